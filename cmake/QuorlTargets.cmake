@@ -1,0 +1,34 @@
+# Shared settings for every target of the project.
+
+add_library(quorl_options INTERFACE)
+target_compile_options(quorl_options INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_definitions(quorl_options INTERFACE
+  QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
+  QUORL_VERSION="${PROJECT_VERSION}")
+if(QUORL_SANITIZE)
+  target_compile_options(quorl_options INTERFACE
+    -O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(quorl_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# quorl_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+function(quorl_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC quorl_options ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+endfunction()
+
+# quorl_add_test(<name> SOURCES ... LIBS ...): one gtest binary per area,
+# sharing the main that owns the Qt application object.
+function(quorl_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE quorl_test_support ${ARG_LIBS})
+  target_precompile_headers(${name} REUSE_FROM quorl_test_support)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORL_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}/tests")
+endfunction()

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace quorl {
+
+// A failure of reading or writing JSON text; its message is the reader's or
+// writer's own and passes through to the person unchanged.
+class JSONError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Any JSON document held in memory without a fixed schema. A plain value:
+// copies are independent. Every number is a double, as JSON itself allows,
+// so integers are exact only up to 2^53.
+class JSONValue {
+public:
+    using Object = std::map<std::string, JSONValue>;
+    using Array = std::vector<JSONValue>;
+
+    enum class Kind { object, array, string, number, boolean, null };
+
+    JSONValue() = default;
+    JSONValue(std::nullptr_t) {}
+    JSONValue(bool flag) : m_payload(flag) {}
+    JSONValue(double number) : m_payload(number) {}
+    JSONValue(int number) : m_payload(static_cast<double>(number)) {}
+    JSONValue(std::int64_t number) : m_payload(static_cast<double>(number)) {}
+    JSONValue(std::string text) : m_payload(std::move(text)) {}
+    JSONValue(std::string_view text) : m_payload(std::string(text)) {}
+    JSONValue(const char *text) : m_payload(std::string(text)) {}
+    JSONValue(Array elements) : m_payload(std::move(elements)) {}
+    JSONValue(Object members) : m_payload(std::move(members)) {}
+
+    static JSONValue makeObject(std::initializer_list<std::pair<const std::string, JSONValue>> members = {})
+    {
+        return JSONValue(Object(members));
+    }
+    static JSONValue makeArray(std::initializer_list<JSONValue> elements = {})
+    {
+        return JSONValue(Array(elements));
+    }
+
+    // Reads one JSON value (a bare scalar at the top level included). Throws
+    // JSONError with the reader's message when the text is not valid JSON.
+    static JSONValue decode(std::string_view text);
+
+    // Writes compact JSON text. Integral numbers below 2^53 in magnitude are
+    // written as plain integers so ids and error codes stay integers on the
+    // wire. Throws JSONError for NaN or infinite numbers.
+    std::string encode() const;
+
+    // Pretty-printed JSON with sorted keys, for showing to the person; the
+    // empty text when the value cannot be written.
+    std::string formatted() const;
+
+    Kind kind() const { return static_cast<Kind>(m_payload.index()); }
+    bool isNull() const { return kind() == Kind::null; }
+    bool isObject() const { return kind() == Kind::object; }
+
+    // The member under `key`; null when this is not an object or has no
+    // such member, so a missing member reads like a null one.
+    const JSONValue &operator[](std::string_view key) const;
+
+    std::optional<std::string> string() const;
+    std::optional<double> number() const;
+    // Present only for an integral number inside the signed 64-bit range.
+    std::optional<std::int64_t> integer() const;
+    // True only for a bool holding true.
+    bool boolean() const;
+    // The elements of an array; empty for every other case.
+    const Array &array() const;
+    // The members of an object, or nullptr for every other case.
+    const Object *objectMembers() const;
+
+    // Adds or replaces a member; turns a non-object value into an object.
+    void set(std::string key, JSONValue value);
+    // Adds an element at the end; turns a non-array value into an array.
+    void append(JSONValue element);
+
+    // Strings compare under Unicode canonical equivalence; numbers as doubles.
+    friend bool operator==(const JSONValue &lhs, const JSONValue &rhs);
+
+private:
+    // Declared in the order of Kind.
+    std::variant<Object, Array, std::string, double, bool, std::monostate> m_payload{std::monostate{}};
+};
+
+} // namespace quorl

@@ -1,0 +1,161 @@
+#include "core/json_value.h"
+#include "core/quorl_error.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace quorl {
+namespace {
+
+TEST(JSONValue, MissingAndNullMembersReadTheSame)
+{
+    const JSONValue withNull = JSONValue::decode(R"({"a": null})");
+    const JSONValue empty = JSONValue::decode("{}");
+    EXPECT_TRUE(withNull["a"].isNull());
+    EXPECT_TRUE(empty["a"].isNull());
+    EXPECT_TRUE(JSONValue::decode("[1]")["a"].isNull());
+    EXPECT_TRUE(JSONValue("text")["a"].isNull());
+}
+
+TEST(JSONValue, IntegerIsPresentOnlyForExactSignedSixtyFourBitValues)
+{
+    struct Case {
+        const char *json;
+        std::optional<std::int64_t> expected;
+    };
+    const Case cases[] = {
+        {"3.0", 3},
+        {"3.5", std::nullopt},
+        {"9223372036854775808", std::nullopt},
+        {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        {"1e300", std::nullopt},
+        {"\"3\"", std::nullopt},
+        {"-0", 0},
+        {"true", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(JSONValue::decode(c.json).integer(), c.expected) << c.json;
+    EXPECT_EQ(JSONValue(std::nan("")).integer(), std::nullopt);
+    EXPECT_EQ(JSONValue(std::numeric_limits<double>::infinity()).integer(), std::nullopt);
+}
+
+TEST(JSONValue, AccessorsNeverConvertBetweenCases)
+{
+    EXPECT_TRUE(JSONValue::decode(R"({"a":1})").array().empty());
+    EXPECT_TRUE(JSONValue("x").array().empty());
+    EXPECT_TRUE(JSONValue().array().empty());
+    EXPECT_FALSE(JSONValue("true").boolean());
+    EXPECT_FALSE(JSONValue(1).boolean());
+    EXPECT_TRUE(JSONValue(true).boolean());
+    EXPECT_EQ(JSONValue(5).string(), std::nullopt);
+    EXPECT_EQ(JSONValue(false).number(), std::nullopt);
+}
+
+TEST(JSONValue, DecodesEachTokenAsItsOwnCase)
+{
+    const JSONValue value = JSONValue::decode(R"([true, 1, "1", null])");
+    ASSERT_EQ(value.array().size(), 4u);
+    EXPECT_EQ(value.array()[0].kind(), JSONValue::Kind::boolean);
+    EXPECT_EQ(value.array()[1].kind(), JSONValue::Kind::number);
+    EXPECT_EQ(value.array()[2].kind(), JSONValue::Kind::string);
+    EXPECT_EQ(value.array()[3].kind(), JSONValue::Kind::null);
+    EXPECT_EQ(JSONValue::decode(" 42 ").number(), 42.0);
+    EXPECT_EQ(JSONValue::decode("\"x\"").string(), "x");
+}
+
+TEST(JSONValue, RefusesInvalidTextWithTheReadersError)
+{
+    for (const char *text : {"", "{", "[1,]", "tru", "1 2", "{\"a\" 1}", "\"\xff\""}) {
+        try {
+            JSONValue::decode(text);
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const JSONError &error) {
+            EXPECT_FALSE(std::string(error.what()).empty());
+        }
+    }
+}
+
+TEST(JSONValue, RefusesNestingDeeperThanTheLimit)
+{
+    const std::string deep(513, '[');
+    EXPECT_THROW(JSONValue::decode(deep + std::string(513, ']')), JSONError);
+    const JSONValue fine = JSONValue::decode(std::string(512, '[') + std::string(512, ']'));
+    EXPECT_EQ(fine.kind(), JSONValue::Kind::array);
+}
+
+TEST(JSONValue, EqualityFollowsThePayloads)
+{
+    EXPECT_EQ(JSONValue::decode(R"({"b":1,"a":2})"), JSONValue::decode(R"({"a":2,"b":1})"));
+    EXPECT_NE(JSONValue::decode("[1,2]"), JSONValue::decode("[2,1]"));
+    EXPECT_EQ(JSONValue(0.0), JSONValue(-0.0));
+    EXPECT_NE(JSONValue(std::nan("")), JSONValue(std::nan("")));
+    EXPECT_NE(JSONValue(1), JSONValue(true));
+    EXPECT_NE(JSONValue("1"), JSONValue(1));
+    EXPECT_EQ(JSONValue(), JSONValue(nullptr));
+    EXPECT_NE(JSONValue::decode(R"({"a":1})"), JSONValue::decode(R"({"a":1,"b":null})"));
+}
+
+TEST(JSONValue, StringsCompareUnderCanonicalEquivalence)
+{
+    EXPECT_EQ(JSONValue("caf\u00e9"), JSONValue("cafe\u0301"));
+    EXPECT_EQ(JSONValue::decode(R"(["caf\u00e9"])"), JSONValue::decode(R"(["cafe\u0301"])"));
+    EXPECT_NE(JSONValue("cafe"), JSONValue("caf\u00e9"));
+}
+
+TEST(JSONValue, EncodesIntegralNumbersAsIntegers)
+{
+    EXPECT_EQ(JSONValue(7).encode(), "7");
+    EXPECT_EQ(JSONValue(-32000).encode(), "-32000");
+    EXPECT_EQ(JSONValue(1.5).encode(), "1.5");
+    EXPECT_EQ(JSONValue::decode(R"({"id":1,"error":{"code":-32000}})").encode(),
+              R"({"error":{"code":-32000},"id":1})");
+    EXPECT_EQ(JSONValue::decode(JSONValue(1e300).encode()), JSONValue(1e300));
+}
+
+TEST(JSONValue, RoundTripsThroughText)
+{
+    const JSONValue value = JSONValue::makeObject({
+        {"text", "line\nbreak \"quoted\" \u00e9"},
+        {"list", JSONValue::makeArray({1, 2.25, false, nullptr, JSONValue::makeObject()})},
+        {"big", 123456789012.0},
+    });
+    EXPECT_EQ(JSONValue::decode(value.encode()), value);
+}
+
+TEST(JSONValue, RefusesToEncodeNonFiniteNumbers)
+{
+    EXPECT_THROW(JSONValue(std::nan("")).encode(), JSONError);
+    EXPECT_THROW(JSONValue::makeArray({std::numeric_limits<double>::infinity()}).encode(), JSONError);
+}
+
+TEST(JSONValue, FormattedSortsKeysOverSeveralLines)
+{
+    const std::string text = JSONValue::decode(R"({"b":1,"a":2})").formatted();
+    EXPECT_LT(text.find("\"a\""), text.find("\"b\""));
+    EXPECT_NE(text.find('\n'), std::string::npos);
+    EXPECT_EQ(JSONValue::makeArray({std::nan("")}).formatted(), "");
+}
+
+TEST(JSONValue, SetAndAppendBuildDocuments)
+{
+    JSONValue message;
+    message.set("method", "ping");
+    message.set("method", "pong");
+    JSONValue list;
+    list.append(1);
+    list.append("two");
+    message.set("params", list);
+    EXPECT_EQ(message, JSONValue::decode(R"({"method":"pong","params":[1,"two"]})"));
+}
+
+TEST(QuorlError, DescribesItselfWithItsSentence)
+{
+    const QuorlError error("Provider disconnected.");
+    EXPECT_STREQ(error.what(), "Provider disconnected.");
+    EXPECT_EQ(errorDescription(std::make_exception_ptr(error)), "Provider disconnected.");
+    EXPECT_EQ(errorDescription(std::make_exception_ptr(JSONError("bad json"))), "bad json");
+}
+
+} // namespace
+} // namespace quorl

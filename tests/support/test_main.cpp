@@ -1,0 +1,14 @@
+#include <QCoreApplication>
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+// Every test binary owns one Qt application object so that coroutines,
+// timers and child-process notifiers have an event loop to run on.
+int main(int argc, char **argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
