@@ -2,26 +2,9 @@
 
 #include "core/quorl_error.h"
 #include "record/timestamp.h"
+#include "record/uuid_text.h"
 
 namespace quorl {
-namespace {
-
-bool isHyphenatedUUID(const std::string &text)
-{
-    if (text.size() != 36)
-        return false;
-    for (std::size_t index = 0; index < text.size(); ++index) {
-        const char c = text[index];
-        const bool hyphenPlace = index == 8 || index == 13 || index == 18 || index == 23;
-        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (hyphenPlace ? c != '-' : !hex)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 Row::Row(std::string table, Values values) : m_table(std::move(table)), m_values(std::move(values)) {}
 
 const SQLValue &Row::value(std::string_view column) const
@@ -84,9 +67,9 @@ std::optional<QUuid> Row::optionalUUID(std::string_view column) const
     const auto text = optionalText(column);
     if (!text)
         return std::nullopt;
-    if (!isHyphenatedUUID(*text))
-        fail(column, "a UUID");
-    return QUuid::fromString(QString::fromLatin1(text->data(), qsizetype(text->size())));
+    if (const auto id = uuidFromText(*text))
+        return id;
+    fail(column, "a UUID");
 }
 
 QUuid Row::uuid(std::string_view column) const
@@ -128,6 +111,13 @@ std::optional<std::size_t> Row::optionalEnumIndex(std::string_view column,
         list += raw;
     }
     fail(column, "one of " + list + " but '" + *stored.text() + "'");
+}
+
+std::optional<Party> Row::optionalParty(std::string_view column) const
+{
+    if (const auto text = optionalText(column))
+        return Party(*text);
+    return std::nullopt;
 }
 
 void Row::stamp(StoreRecord &record) const

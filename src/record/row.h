@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/date.h"
+#include "record/party.h"
 #include "record/sql_value.h"
 #include "record/store_enum.h"
 #include "record/store_record.h"
@@ -40,6 +41,9 @@ public:
     std::optional<std::string> optionalText(std::string_view column) const;
     std::int64_t integer(std::string_view column) const;
     std::optional<std::int64_t> optionalInteger(std::string_view column) const;
+    // A stored party text; an unknown text fails with the party's own
+    // sentence.
+    std::optional<Party> optionalParty(std::string_view column) const;
 
     template<StoreEnum E>
     std::optional<E> optionalEnum(std::string_view column) const
