@@ -21,6 +21,10 @@ struct StoreRecord {
     std::optional<Date> deletedAt;
 
     bool isDeleted() const { return deletedAt.has_value(); }
+
+    // Record types compare every field, these four first, by defaulting
+    // their own equality over this one.
+    bool operator==(const StoreRecord &) const = default;
 };
 
 } // namespace quorl
