@@ -13,7 +13,7 @@ namespace quorl {
 // one list ordered by `position`; a release runs the ones it names in it.
 struct Deployment : StoreRecord {
     std::string name;
-    std::int64_t position = 1;
+    std::int64_t position;
     std::string deployCommand;
     // Nothing checks what it deploys when there is none.
     std::optional<std::string> smokeCommand;

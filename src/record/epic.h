@@ -29,9 +29,9 @@ struct Epic : StoreRecord {
     std::optional<QUuid> environmentID;
     std::optional<QUuid> coordinatorConversationID;
     std::optional<std::string> reportCard;
-    bool tonight = false;
-    bool holdAtPhaseGates = false;
-    bool coordinatorRePlans = false;
+    bool tonight;
+    bool holdAtPhaseGates;
+    bool coordinatorRePlans;
     std::optional<QUuid> startsAfterEpicID;
     std::optional<Date> retroClosedAt;
 

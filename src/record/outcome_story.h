@@ -14,7 +14,7 @@ namespace quorl {
 // the planner's list (counted from 0).
 struct OutcomeStory : StoreRecord {
     QUuid itemID;
-    std::int64_t position = 0;
+    std::int64_t position;
     std::string title;
 
     OutcomeStory(const QUuid &itemID, std::int64_t position, std::string title);

@@ -14,7 +14,7 @@ namespace quorl {
 // Phases are read in the order of `position`.
 struct Phase : StoreRecord {
     QUuid epicID;
-    std::int64_t position = 0;
+    std::int64_t position;
     std::string name;
     std::string proves;
 

@@ -13,7 +13,7 @@ namespace quorl {
 struct ReleaseEpic : StoreRecord {
     QUuid releaseID;
     QUuid epicID;
-    std::int64_t position = 1;
+    std::int64_t position;
 
     ReleaseEpic(const QUuid &releaseID, const QUuid &epicID, std::int64_t position);
 

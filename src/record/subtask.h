@@ -15,12 +15,12 @@ namespace quorl {
 // prototype subtask is judged for its direction only.
 struct Subtask : StoreRecord {
     QUuid storyID;
-    std::int64_t position = 0;
+    std::int64_t position;
     std::string what;
     std::optional<QUuid> surfaceID;
     std::string judge;
     std::string notJudge;
-    bool prototype = false;
+    bool prototype;
 
     Subtask(const QUuid &storyID,
             std::int64_t position,

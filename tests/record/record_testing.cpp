@@ -1,18 +1,6 @@
 #include "record_testing.h"
 
-#include "core/quorl_error.h"
-
 namespace quorl::testing {
-
-std::string failureOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const QuorlError &error) {
-        return error.message();
-    }
-    return {};
-}
 
 Date at(std::string_view timestamp)
 {

@@ -4,6 +4,7 @@
 #include "record/row.h"
 #include "record/sql_value.h"
 #include "record/timestamp.h"
+#include "support/failure_of.h"
 
 #include <QUuid>
 
@@ -12,10 +13,6 @@
 #include <string_view>
 
 namespace quorl::testing {
-
-// The sentence of the QuorlError that `action` throws; empty when it
-// throws none.
-std::string failureOf(const std::function<void()> &action);
 
 Date at(std::string_view timestamp);
 QUuid uuid(std::string_view text);

@@ -28,6 +28,121 @@ Refusal accepted(const char *name, T record, Change change)
     return refused(name, std::move(record), change, "");
 }
 
+std::vector<Refusal> items()
+{
+    const Date when = at("2026-01-10T09:00:00.000Z");
+    return {
+        refused("blank title before everything else", sample::bareItem(),
+                [](Item &i) {
+                    i.title = "  \n ";
+                    i.sourceCount = 0;
+                    i.focus = "a\nb";
+                },
+                "An item's title cannot be empty."),
+        refused("never seen", sample::bareItem(), [](Item &i) { i.sourceCount = 0; }, "An item is seen at least once."),
+        refused("resolution without its time", sample::bareItem(), [](Item &i) { i.resolution = Resolution::wontDo; },
+                "An item's resolution and resolved_at go together."),
+        refused("resolution time alone", sample::bareItem(), [when](Item &i) { i.resolvedAt = when; },
+                "An item's resolution and resolved_at go together."),
+        refused("first sighting alone", sample::bareItem(), [when](Item &i) { i.firstSeenAt = when; },
+                "An item's first and last sighting go together."),
+        refused("focus of two lines", sample::bareItem(), [](Item &i) { i.focus = "retry\r\npath"; },
+                "A story's focus must be one line."),
+        refused("written by its own plan", sample::bareItem(), [](Item &i) { i.planItemID = i.id; },
+                "An item is not written by its own plan."),
+        refused("outcome without a name", sample::bareItem(),
+                [when](Item &i) {
+                    i.outcome = ItemShape::story;
+                    i.outcomeProposedAt = when;
+                },
+                "An outcome's shape and its name go together."),
+        refused("outcome without its proposal time", sample::bareItem(),
+                [](Item &i) {
+                    i.outcome = ItemShape::story;
+                    i.outcomeName = "Sturdy sign-in";
+                },
+                "An outcome and when it was proposed go together."),
+        refused("blank outcome name", sample::bareItem(),
+                [when](Item &i) {
+                    i.outcome = ItemShape::epic;
+                    i.outcomeName = "  ";
+                    i.outcomeProposedAt = when;
+                },
+                "An outcome's name cannot be empty."),
+        refused("outcome name of two lines", sample::bareItem(),
+                [when](Item &i) {
+                    i.outcome = ItemShape::epic;
+                    i.outcomeName = "Sturdy\u2028sign-in";
+                    i.outcomeProposedAt = when;
+                },
+                "An outcome's name must be one line."),
+        refused("signed off with nothing proposed", sample::bareItem(), [when](Item &i) { i.signedOffAt = when; },
+                "Only a proposed outcome is signed off."),
+        accepted("signed off with a resolution but no outcome", sample::bareItem(),
+                 [when](Item &i) {
+                     i.resolution = Resolution::planned;
+                     i.resolvedAt = when;
+                     i.signedOffAt = when;
+                 }),
+        accepted("unset focus", sample::bareItem(), [](Item &) {}),
+        accepted("every field", sample::fullItem(), [](Item &) {}),
+    };
+}
+
+std::vector<Refusal> prototypesAndEnvironments()
+{
+    const Date when = at("2026-02-04T10:00:00.000Z");
+    return {
+        refused("blank prototype path", sample::barePrototype(), [](Prototype &p) { p.path = " "; },
+                "A prototype's path cannot be empty."),
+        accepted("settled nothing", sample::barePrototype(), [](Prototype &p) { p.settled = ""; }),
+        accepted("checkout at 0", sample::bareEnvironment(), [](Environment &) {}),
+        refused("worktree at 0", sample::bareEnvironment(), [](Environment &e) { e.mode = EnvironmentMode::worktree; },
+                "Index 0, and only index 0, is the project checkout."),
+        refused("checkout at 3", sample::bareEnvironment(), [](Environment &e) { e.index = 3; },
+                "Index 0, and only index 0, is the project checkout."),
+        refused("negative index before a blank path", sample::bareEnvironment(),
+                [](Environment &e) {
+                    e.index = -1;
+                    e.path = "";
+                },
+                "An environment index is not negative."),
+        refused("user kind without its id", sample::bareEnvironment(),
+                [](Environment &e) { e.inUseByKind = EnvironmentUserKind::epic; },
+                "What uses an environment needs both its kind and id."),
+        refused("user id without its kind", sample::bareEnvironment(),
+                [](Environment &e) { e.inUseByID = sample::epicID(); },
+                "What uses an environment needs both its kind and id."),
+        refused("blank path", sample::bareEnvironment(), [](Environment &e) { e.path = "   "; },
+                "An environment's path cannot be empty."),
+        refused("closed while up", sample::bareEnvironment(), [when](Environment &e) { e.closedAt = when; },
+                "An environment closes by being removed."),
+        accepted("removed and closed", sample::fullEnvironment(), [](Environment &) {}),
+        accepted("removed, not closed", sample::fullEnvironment(), [](Environment &e) { e.closedAt.reset(); }),
+    };
+}
+
+std::vector<Refusal> releases()
+{
+    const Date when = at("2026-04-01T09:00:00.000Z");
+    return {
+        refused("branched before it started", sample::bareRelease(), [](Release &r) { r.version = "1.2.3"; },
+                "A release is branched only once it is started."),
+        refused("release time without its commit", sample::bareRelease(),
+                [when](Release &r) { r.releasedAt = when; }, "A release's release time and commit go together."),
+        refused("release commit without its time", sample::bareRelease(),
+                [](Release &r) { r.releasedCommit = "def456"; }, "A release's release time and commit go together."),
+        refused("version that is not one", sample::bareRelease(),
+                [when](Release &r) {
+                    r.startedAt = when;
+                    r.version = "1.2";
+                },
+                "\u20181.2\u2019 is not a version (major.minor.patch)."),
+        accepted("version behind a v", sample::fullRelease(), [](Release &) {}),
+        accepted("nothing yet", sample::bareRelease(), [](Release &) {}),
+    };
+}
+
 std::vector<Refusal> findingsAndOutcomeStories()
 {
     return {
@@ -132,7 +247,7 @@ std::vector<Refusal> services()
 
 TEST(WorkRecordValidation, RefusesWithTheFirstFailingChecksSentence)
 {
-    for (const auto &group : {findingsAndOutcomeStories(), epicsAndPhases(), subtasks(), deploymentsAndLinks(),
+    for (const auto &group : {items(), prototypesAndEnvironments(), releases(), findingsAndOutcomeStories(), epicsAndPhases(), subtasks(), deploymentsAndLinks(),
                               services()})
         for (const Refusal &refusal : group)
             EXPECT_EQ(refusal.refuse(), refusal.expected) << refusal.name;

@@ -1,13 +1,18 @@
 #pragma once
 
 #include "record/deployment.h"
+#include "record/environment.h"
 #include "record/epic.h"
+#include "record/item.h"
 #include "record/item_finding.h"
 #include "record/outcome_story.h"
 #include "record/phase.h"
+#include "record/prototype.h"
+#include "record/release.h"
 #include "record/release_deployment.h"
 #include "record/release_epic.h"
 #include "record/service.h"
+#include "record/stage_completion.h"
 #include "record/subtask.h"
 
 namespace quorl::testing {
@@ -29,6 +34,8 @@ QUuid surfaceID();
 QUuid releaseID();
 QUuid deploymentID();
 
+Item fullItem();
+Item bareItem();
 ItemFinding fullItemFinding();
 ItemFinding bareItemFinding();
 OutcomeStory outcomeStory();
@@ -37,6 +44,14 @@ Epic bareEpic();
 Phase phase();
 Subtask fullSubtask();
 Subtask bareSubtask();
+Prototype fullPrototype();
+Prototype barePrototype();
+StageCompletion fullStageCompletion();
+StageCompletion bareStageCompletion();
+Environment fullEnvironment();
+Environment bareEnvironment();
+Release fullRelease();
+Release bareRelease();
 Deployment fullDeployment();
 Deployment bareDeployment();
 ReleaseEpic releaseEpic();
