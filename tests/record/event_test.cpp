@@ -9,7 +9,7 @@ namespace {
 
 using namespace quorl::testing;
 
-const QUuid subject = uuidOf("11111111-2222-4333-8444-555555555555");
+const QUuid subject = uuid("11111111-2222-4333-8444-555555555555");
 
 Event plainEvent(EventKind kind = EventKind::warning)
 {
@@ -37,14 +37,14 @@ TEST(Event, DecodesWhatItEncodesWithTheRowsStamps)
                 QUuid::createUuid(), "abc123", "plan changed", "old plan\nline two");
     event = stampedSample(event);
     event.deletedAt = at("2026-03-05T00:00:00.000Z");
-    const Event decoded = Event::schema.decode(rowFor(event));
+    const Event decoded = Event::schema.decode(storedRow(event));
     EXPECT_EQ(decoded, event);
     EXPECT_EQ(decoded.createdAt, at("2026-03-01T08:00:00.000Z"));
 }
 
 TEST(Event, DecodingNamesTheFirstBadColumn)
 {
-    expectDecodeFailures(plainEvent(), {
+    expectDecodingFailures(plainEvent(), {
                                            {"kind", SQLValue(), "events.kind is not present."},
                                            {"subject_kind", SQLValue(), "events.subject_kind is not present."},
                                            {"commit_sha", SQLValue(7), "events.commit_sha is not text."},
@@ -62,8 +62,8 @@ TEST(Event, DecodingNamesTheFirstBadColumn)
                                             "release_started, release_stopped, released but 'rePlan'."},
                                            {"id", SQLValue(), "events.id is not present."},
                                        });
-    const Row badTwice = withColumn(withColumn(rowFor(plainEvent()), "at", SQLValue("noon")), "kind", SQLValue());
-    EXPECT_EQ(decodeFailure<Event>(badTwice), "Malformed timestamp 'noon' in the record.");
+    const Row badTwice = withValue(withValue(storedRow(plainEvent()), "at", SQLValue("noon")), "kind", SQLValue());
+    EXPECT_EQ(decodingFailure<Event>(badTwice), "Malformed timestamp 'noon' in the record.");
 }
 
 TEST(Event, ValidationKeepsTheDetailOnOneLineAndThePreviousPlanToReplans)
@@ -91,7 +91,7 @@ TEST(Event, ValidationKeepsTheDetailOnOneLineAndThePreviousPlanToReplans)
         Event event = plainEvent(c.kind);
         event.detail = c.detail;
         event.previousPlan = c.previousPlan;
-        EXPECT_EQ(validationFailure(event), c.expected) << c.detail.value_or("-");
+        EXPECT_EQ(refusal(event), c.expected) << c.detail.value_or("-");
     }
 }
 

@@ -19,8 +19,8 @@ TEST(Finding, RoundTripsThroughItsRow)
     Finding setup(FindingKind::setup, "No tests\nat all", "Nothing proves the work.", "tests", QUuid::createUuid(),
                   FindingStatus::done, at("2026-03-04T10:00:00.000Z"), SetupPart::tests);
     setup = stampedSample(setup);
-    EXPECT_EQ(Finding::schema.decode(rowFor(setup)), setup);
-    const Row plain = rowFor(cleanup());
+    EXPECT_EQ(Finding::schema.decode(storedRow(setup)), setup);
+    const Row plain = storedRow(cleanup());
     for (const char *column : {"found_by", "done_at", "part"})
         EXPECT_TRUE(plain.value(column).isNull()) << column;
     EXPECT_EQ(encodedColumns(cleanup()), (std::vector<std::string>{"kind", "what", "why", "where", "found_by",
@@ -29,7 +29,7 @@ TEST(Finding, RoundTripsThroughItsRow)
 
 TEST(Finding, DecodingNamesTheBadColumn)
 {
-    expectDecodeFailures(cleanup(), {
+    expectDecodingFailures(cleanup(), {
                                         {"status", SQLValue(), "housekeeping.status is not present."},
                                         {"kind", SQLValue("optimization"),
                                          "housekeeping.kind is not one of cleanup, optimisation, setup but "
@@ -37,7 +37,7 @@ TEST(Finding, DecodingNamesTheBadColumn)
                                         {"where", SQLValue(1), "housekeeping.where is not text."},
                                         {"what", SQLValue(), "housekeeping.what is not present."},
                                     });
-    EXPECT_EQ(Finding::schema.decode(rowFor(cleanup())).part, std::nullopt);
+    EXPECT_EQ(Finding::schema.decode(storedRow(cleanup())).part, std::nullopt);
 }
 
 TEST(Finding, ValidationAppliesItsRulesInOrder)
@@ -94,7 +94,7 @@ TEST(Finding, ValidationAppliesItsRulesInOrder)
          "What a finding found cannot be empty."},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(validationFailure(c.finding), c.expected) << c.finding.what << " / " << c.finding.why;
+        EXPECT_EQ(refusal(c.finding), c.expected) << c.finding.what << " / " << c.finding.why;
 }
 
 } // namespace

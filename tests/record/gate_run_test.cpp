@@ -21,13 +21,13 @@ TEST(GateRun, RoundTripsThroughItsRow)
                      at("2026-03-04T10:00:00.000Z"), at("2026-03-04T10:10:00.000Z"), GateResult::aborted,
                      "/tmp/gate.log");
     finished = stampedSample(finished);
-    EXPECT_EQ(GateRun::schema.decode(rowFor(finished)), finished);
+    EXPECT_EQ(GateRun::schema.decode(storedRow(finished)), finished);
     EXPECT_FALSE(finished.isRunning());
     const GateRun run = stampedSample(running());
     EXPECT_TRUE(run.isRunning());
-    EXPECT_EQ(GateRun::schema.decode(rowFor(run)), run);
+    EXPECT_EQ(GateRun::schema.decode(storedRow(run)), run);
     for (const GateKind kind : allCases<GateKind>())
-        EXPECT_EQ(rowFor(running(kind)).value("subject_kind"), SQLValue(std::string(rawValue(kind))));
+        EXPECT_EQ(storedRow(running(kind)).value("subject_kind"), SQLValue(std::string(rawValue(kind))));
     EXPECT_EQ(encodedColumns(run), (std::vector<std::string>{"kind", "subject_kind", "subject_id", "commit_sha",
                                                               "requested_by", "started_at", "finished_at", "result",
                                                               "log_path"}));
@@ -36,7 +36,7 @@ TEST(GateRun, RoundTripsThroughItsRow)
 TEST(GateRun, DecodingNamesTheBadColumn)
 {
     const GateRun release = running(GateKind::release);
-    expectDecodeFailures(release, {
+    expectDecodingFailures(release, {
                                       {"subject_kind", SQLValue("epic"),
                                        "gate_runs.subject_kind does not match its kind."},
                                       {"subject_kind", SQLValue(), "gate_runs.subject_kind is not present."},
@@ -44,9 +44,9 @@ TEST(GateRun, DecodingNamesTheBadColumn)
                                       {"requested_by", SQLValue(), "gate_runs.requested_by is not present."},
                                       {"log_path", SQLValue(1), "gate_runs.log_path is not text."},
                                   });
-    const Row mismatchedWithoutStamp = withColumn(withColumn(rowFor(release), "subject_kind", SQLValue("epic")),
+    const Row mismatchedWithoutStamp = withValue(withValue(storedRow(release), "subject_kind", SQLValue("epic")),
                                                   "updated_at", SQLValue());
-    EXPECT_EQ(decodeFailure<GateRun>(mismatchedWithoutStamp), "gate_runs.updated_at is not present.");
+    EXPECT_EQ(decodingFailure<GateRun>(mismatchedWithoutStamp), "gate_runs.updated_at is not present.");
 }
 
 TEST(GateRun, ValidationAppliesItsRulesInOrder)
@@ -61,22 +61,22 @@ TEST(GateRun, ValidationAppliesItsRulesInOrder)
     finishOnly.finishedAt = at("2026-03-04T10:10:00.000Z");
     GateRun finished = finishOnly;
     finished.result = GateResult::red;
-    EXPECT_EQ(validationFailure(running()), "");
-    EXPECT_EQ(validationFailure(blank), "A gate run's commit cannot be empty.");
-    EXPECT_EQ(validationFailure(resultOnly), together);
-    EXPECT_EQ(validationFailure(finishOnly), together);
-    EXPECT_EQ(validationFailure(finished), "");
+    EXPECT_EQ(refusal(running()), "");
+    EXPECT_EQ(refusal(blank), "A gate run's commit cannot be empty.");
+    EXPECT_EQ(refusal(resultOnly), together);
+    EXPECT_EQ(refusal(finishOnly), together);
+    EXPECT_EQ(refusal(finished), "");
 }
 
 TEST(GateRunTest, RoundTripsAndAcceptsAnyOutcome)
 {
     const GateRunTest timed = stampedSample(GateRunTest(QUuid::createUuid(), QUuid::createUuid(), TestResult::failed,
                                                         1200, true));
-    EXPECT_EQ(GateRunTest::schema.decode(rowFor(timed)), timed);
+    EXPECT_EQ(GateRunTest::schema.decode(storedRow(timed)), timed);
     const GateRunTest untimed = stampedSample(GateRunTest(QUuid(), QUuid(), TestResult::skipped, std::nullopt, false));
-    EXPECT_EQ(GateRunTest::schema.decode(rowFor(untimed)), untimed);
-    EXPECT_EQ(validationFailure(GateRunTest(QUuid(), QUuid(), TestResult::passed, -1, true)), "");
-    expectDecodeFailures(timed, {
+    EXPECT_EQ(GateRunTest::schema.decode(storedRow(untimed)), untimed);
+    EXPECT_EQ(refusal(GateRunTest(QUuid(), QUuid(), TestResult::passed, -1, true)), "");
+    expectDecodingFailures(timed, {
                                     {"duration_ms", SQLValue("12"), "gate_run_tests.duration_ms is not an integer."},
                                     {"reran", SQLValue(2), "gate_run_tests.reran is not a boolean."},
                                     {"result", SQLValue(), "gate_run_tests.result is not present."},

@@ -46,16 +46,16 @@ TEST(Input, EncodesTheSubjectKindOfItsKind)
 
 TEST(Input, RoundTripsThroughItsRow)
 {
-    const QUuid agent = uuidOf("6f9619ff-8b86-d011-b42d-00c04fc964ff");
+    const QUuid agent = uuid("6f9619ff-8b86-d011-b42d-00c04fc964ff");
     Input input(InputKind::housekeeping, QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid(),
                 at("2026-03-04T10:00:00.000Z"), Party::conversation(agent), 15, at("2026-03-04T10:30:00.000Z"),
                 InputVerdict::doIt, "", QUuid::createUuid(), std::nullopt);
     input = stampedSample(input);
-    const Row row = rowFor(input);
+    const Row row = storedRow(input);
     EXPECT_EQ(row.value("opened_by"), SQLValue("6f9619ff-8b86-d011-b42d-00c04fc964ff"));
     EXPECT_EQ(Input::schema.decode(row), input);
     const Input open = stampedSample(inputOf(InputKind::direction));
-    EXPECT_EQ(Input::schema.decode(rowFor(open)), open);
+    EXPECT_EQ(Input::schema.decode(storedRow(open)), open);
 }
 
 TEST(Input, IsOpenUntilAnsweredOrDeleted)
@@ -70,7 +70,7 @@ TEST(Input, IsOpenUntilAnsweredOrDeleted)
 TEST(Input, DecodingNamesTheBadColumn)
 {
     const Input look = inputOf(InputKind::look);
-    expectDecodeFailures(look, {
+    expectDecodingFailures(look, {
                                    {"kind", SQLValue(), "inputs.kind is not present."},
                                    {"opened_by", SQLValue("nobody"),
                                     "'nobody' is not the person, Quorl or a conversation id."},
@@ -81,9 +81,9 @@ TEST(Input, DecodingNamesTheBadColumn)
                                    {"about_kind", SQLValue("epic"), "inputs.about_kind does not match its kind."},
                                    {"about_kind", SQLValue(), "inputs.about_kind is not present."},
                                });
-    const Row mismatchedWithoutID = withColumn(withColumn(rowFor(look), "about_kind", SQLValue("epic")), "id",
+    const Row mismatchedWithoutID = withValue(withValue(storedRow(look), "about_kind", SQLValue("epic")), "id",
                                                SQLValue());
-    EXPECT_EQ(decodeFailure<Input>(mismatchedWithoutID), "inputs.id is not present.");
+    EXPECT_EQ(decodingFailure<Input>(mismatchedWithoutID), "inputs.id is not present.");
 }
 
 TEST(Input, ValidationAppliesItsRulesInOrder)
@@ -133,7 +133,7 @@ TEST(Input, ValidationAppliesItsRulesInOrder)
         {withOption(InputKind::answer), ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(validationFailure(c.input), c.expected) << rawValue(c.input.kind);
+        EXPECT_EQ(refusal(c.input), c.expected) << rawValue(c.input.kind);
 }
 
 } // namespace

@@ -19,19 +19,19 @@ TEST(Note, RoundTripsThroughItsRow)
     Note read(NoteAboutKind::release, QUuid::createUuid(), QUuid::createUuid(), "one\ntwo\nthree",
               at("2026-03-04T10:00:00.042Z"));
     read = stampedSample(read);
-    const Row row = rowFor(read);
+    const Row row = storedRow(read);
     EXPECT_EQ(row.value("read_at"), SQLValue("2026-03-04T10:00:00.042Z"));
     EXPECT_EQ(Note::schema.decode(row), read);
     const Note unread = noteOf("unread");
-    EXPECT_TRUE(rowFor(unread).value("conversation_id").isNull());
-    EXPECT_TRUE(rowFor(unread).value("read_at").isNull());
+    EXPECT_TRUE(storedRow(unread).value("conversation_id").isNull());
+    EXPECT_TRUE(storedRow(unread).value("read_at").isNull());
     EXPECT_EQ(encodedColumns(unread),
               (std::vector<std::string>{"about_kind", "about_id", "conversation_id", "text", "read_at"}));
 }
 
 TEST(Note, DecodingNamesTheBadColumn)
 {
-    expectDecodeFailures(noteOf("text"),
+    expectDecodingFailures(noteOf("text"),
                          {
                              {"about_kind", SQLValue("story"),
                               "notes.about_kind is not one of item, epic, release but 'story'."},
@@ -39,15 +39,15 @@ TEST(Note, DecodingNamesTheBadColumn)
                              {"text", SQLValue(5), "notes.text is not text."},
                              {"read_at", SQLValue("yesterday"), "Malformed timestamp 'yesterday' in the record."},
                          });
-    const Row badTwice = withColumn(withColumn(rowFor(noteOf("text")), "about_kind", SQLValue()), "text",
+    const Row badTwice = withValue(withValue(storedRow(noteOf("text")), "about_kind", SQLValue()), "text",
                                     SQLValue(5));
-    EXPECT_EQ(decodeFailure<Note>(badTwice), "notes.about_kind is not present.");
+    EXPECT_EQ(decodingFailure<Note>(badTwice), "notes.about_kind is not present.");
 }
 
 TEST(Note, ValidationRefusesABlankText)
 {
-    EXPECT_EQ(validationFailure(noteOf(" \t\n ")), "A note cannot be empty.");
-    EXPECT_EQ(validationFailure(noteOf("one\ntwo\nthree")), "");
+    EXPECT_EQ(refusal(noteOf(" \t\n ")), "A note cannot be empty.");
+    EXPECT_EQ(refusal(noteOf("one\ntwo\nthree")), "");
 }
 
 } // namespace

@@ -19,7 +19,7 @@ TEST(Option, RoundTripsThroughItsRow)
 {
     Option option(OptionAboutKind::show, QUuid::createUuid(), 2, "Keep it", "two\nlines", true);
     option = stampedSample(option);
-    EXPECT_EQ(Option::schema.decode(rowFor(option)), option);
+    EXPECT_EQ(Option::schema.decode(storedRow(option)), option);
     const Columns columns = Option::schema.encode(optionTitled("Plain"));
     EXPECT_EQ(encodedColumns(option), (std::vector<std::string>{"about_kind", "about_id", "position", "title",
                                                                  "detail", "recommended"}));
@@ -28,7 +28,7 @@ TEST(Option, RoundTripsThroughItsRow)
 
 TEST(Option, DecodingNamesTheBadColumn)
 {
-    expectDecodeFailures(optionTitled("Plain"),
+    expectDecodingFailures(optionTitled("Plain"),
                          {
                              {"recommended", SQLValue(2), "options.recommended is not a boolean."},
                              {"position", SQLValue("1"), "options.position is not an integer."},
@@ -39,9 +39,9 @@ TEST(Option, DecodingNamesTheBadColumn)
                              {"title", SQLValue(1), "options.title is not text."},
                              {"detail", SQLValue(), "options.detail is not present."},
                          });
-    const Row badTwice = withColumn(withColumn(rowFor(optionTitled("Plain")), "about_kind", SQLValue()), "title",
+    const Row badTwice = withValue(withValue(storedRow(optionTitled("Plain")), "about_kind", SQLValue()), "title",
                                     SQLValue());
-    EXPECT_EQ(decodeFailure<Option>(badTwice), "options.about_kind is not present.");
+    EXPECT_EQ(decodingFailure<Option>(badTwice), "options.about_kind is not present.");
 }
 
 TEST(Option, ValidationAppliesItsRulesInOrder)
@@ -60,7 +60,7 @@ TEST(Option, ValidationAppliesItsRulesInOrder)
         {optionTitled("", -1), "An option's title cannot be empty."},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(validationFailure(c.option), c.expected) << c.option.title;
+        EXPECT_EQ(refusal(c.option), c.expected) << c.option.title;
 }
 
 TEST(OptionDraft, ComparesItsThreeFields)
@@ -68,7 +68,7 @@ TEST(OptionDraft, ComparesItsThreeFields)
     EXPECT_EQ((OptionDraft{"A", "detail", true}), (OptionDraft{"A", "detail", true}));
     EXPECT_NE((OptionDraft{"A", "detail", true}), (OptionDraft{"A", "detail", false}));
     const OptionDraft empty{"", "", false};
-    EXPECT_EQ(validationFailure(Option(OptionAboutKind::show, QUuid::createUuid(), 0, empty.title, empty.detail,
+    EXPECT_EQ(refusal(Option(OptionAboutKind::show, QUuid::createUuid(), 0, empty.title, empty.detail,
                                        empty.recommended)),
               "An option's title cannot be empty.");
 }

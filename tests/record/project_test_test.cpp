@@ -22,27 +22,27 @@ TEST(ProjectTest, RoundTripsWithItsLinks)
     ProjectTest full("ui", "snapshot", "npm test", "the page draws", TestStatus::approved, -5, "web",
                      GateKind::release, "project manager", 2);
     full = stampedSample(full);
-    EXPECT_EQ(ProjectTest::schema.decode(rowFor(full)), full);
+    EXPECT_EQ(ProjectTest::schema.decode(storedRow(full)), full);
     const ProjectTest plain = stampedSample(discovered());
-    EXPECT_EQ(ProjectTest::schema.decode(rowFor(plain)), plain);
-    EXPECT_EQ(rowFor(plain).value("gate"), SQLValue());
-    EXPECT_EQ(rowFor(full).value("gate"), SQLValue("release"));
+    EXPECT_EQ(ProjectTest::schema.decode(storedRow(plain)), plain);
+    EXPECT_EQ(storedRow(plain).value("gate"), SQLValue());
+    EXPECT_EQ(storedRow(full).value("gate"), SQLValue("release"));
     EXPECT_EQ(encodedColumns(plain), (std::vector<std::string>{"name", "kind", "command", "proves", "status",
                                                                 "expected_ms", "cwd", "gate", "added_by",
                                                                 "at_once"}));
     const TestScope scope = stampedSample(TestScope(full.id, QUuid::createUuid()));
-    EXPECT_EQ(TestScope::schema.decode(rowFor(scope)), scope);
+    EXPECT_EQ(TestScope::schema.decode(storedRow(scope)), scope);
     const StoryTest offStory = stampedSample(StoryTest(QUuid::createUuid(), full.id, false, std::nullopt));
-    EXPECT_EQ(StoryTest::schema.decode(rowFor(offStory)), offStory);
+    EXPECT_EQ(StoryTest::schema.decode(storedRow(offStory)), offStory);
     const Columns columns = StoryTest::schema.encode(offStory);
     EXPECT_EQ(columns[2], (std::pair<std::string, SQLValue>("selected", 0)));
     EXPECT_EQ(columns[3], (std::pair<std::string, SQLValue>("reason", SQLValue())));
-    EXPECT_EQ(validationFailure(offStory), "");
+    EXPECT_EQ(refusal(offStory), "");
 }
 
 TEST(ProjectTest, DecodingNamesTheBadColumn)
 {
-    expectDecodeFailures(discovered(),
+    expectDecodingFailures(discovered(),
                          {
                              {"status", SQLValue("Approved"),
                               "tests.status is not one of discovered, approved, retired but 'Approved'."},
@@ -52,7 +52,7 @@ TEST(ProjectTest, DecodingNamesTheBadColumn)
                              {"at_once", SQLValue("2"), "tests.at_once is not an integer."},
                              {"proves", SQLValue(1), "tests.proves is not text."},
                          });
-    expectDecodeFailures(StoryTest(QUuid::createUuid(), QUuid::createUuid(), true, "chosen"),
+    expectDecodingFailures(StoryTest(QUuid::createUuid(), QUuid::createUuid(), true, "chosen"),
                          {
                              {"selected", SQLValue(2), "story_tests.selected is not a boolean."},
                              {"selected", SQLValue(), "story_tests.selected is not present."},
@@ -107,7 +107,7 @@ TEST(ProjectTest, ValidationAppliesItsRulesInOrder)
         {variant([](ProjectTest &t) { t.expectedMs = -3; }), ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(validationFailure(c.test), c.expected) << c.test.name << "/" << rawValue(c.test.status);
+        EXPECT_EQ(refusal(c.test), c.expected) << c.test.name << "/" << rawValue(c.test.status);
 }
 
 } // namespace

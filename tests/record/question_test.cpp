@@ -30,10 +30,10 @@ TEST(Question, RoundTripsThroughItsRow)
                   QUuid::createUuid(), at("2026-03-04T10:00:00.000Z"), at("2026-03-04T10:05:00.000Z"), "",
                   Party::person(), "leaning 8080", std::nullopt);
     full = stampedSample(full);
-    EXPECT_EQ(Question::schema.decode(rowFor(full)), full);
+    EXPECT_EQ(Question::schema.decode(storedRow(full)), full);
     Question reopened = stampedSample(asked(QuestionRoute::person));
     reopened.previousAnswer = "8080";
-    EXPECT_EQ(Question::schema.decode(rowFor(reopened)), reopened);
+    EXPECT_EQ(Question::schema.decode(storedRow(reopened)), reopened);
     EXPECT_EQ(encodedColumns(full), (std::vector<std::string>{"conversation_id", "text", "context", "route",
                                                                "target_conversation_id", "asked_at", "answered_at",
                                                                "answer", "answered_by", "stance",
@@ -42,11 +42,11 @@ TEST(Question, RoundTripsThroughItsRow)
 
 TEST(Question, EncodesWhoAnswered)
 {
-    const QUuid agent = uuidOf("6F9619FF-8B86-D011-B42D-00C04FC964FF");
-    EXPECT_EQ(rowFor(answeredBy(asked(), Party::quorl())).value("answered_by"), SQLValue("quorl"));
-    EXPECT_EQ(rowFor(answeredBy(asked(), Party::conversation(agent))).value("answered_by"),
+    const QUuid agent = uuid("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+    EXPECT_EQ(storedRow(answeredBy(asked(), Party::quorl())).value("answered_by"), SQLValue("quorl"));
+    EXPECT_EQ(storedRow(answeredBy(asked(), Party::conversation(agent))).value("answered_by"),
               SQLValue("6f9619ff-8b86-d011-b42d-00c04fc964ff"));
-    EXPECT_TRUE(rowFor(asked()).value("answered_by").isNull());
+    EXPECT_TRUE(storedRow(asked()).value("answered_by").isNull());
 }
 
 TEST(Question, IsAnsweredWhileItHasAnAnswerTime)
@@ -60,7 +60,7 @@ TEST(Question, IsAnsweredWhileItHasAnAnswerTime)
 
 TEST(Question, DecodingNamesTheBadColumn)
 {
-    expectDecodeFailures(asked(), {
+    expectDecodingFailures(asked(), {
                                       {"route", SQLValue(), "questions.route is not present."},
                                       {"route", SQLValue("Person"),
                                        "questions.route is not one of person, coordinator, project_manager but "
@@ -114,7 +114,7 @@ TEST(Question, ValidationAppliesItsRulesInOrder)
         {emptyAnswer, ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(validationFailure(c.question), c.expected) << c.question.text;
+        EXPECT_EQ(refusal(c.question), c.expected) << c.question.text;
 }
 
 } // namespace

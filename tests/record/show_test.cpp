@@ -22,9 +22,9 @@ TEST(Show, RoundTripsThroughItsRow)
                 at("2026-03-04T10:05:00.000Z"), "fine", at("2026-03-04T11:00:00.000Z"), InstallResult::installed,
                 at("2026-03-04T09:59:00.000Z"));
     judged = stampedSample(judged);
-    EXPECT_EQ(Show::schema.decode(rowFor(judged)), judged);
+    EXPECT_EQ(Show::schema.decode(storedRow(judged)), judged);
     const Show plain = stampedSample(waiting());
-    const Show decoded = Show::schema.decode(rowFor(plain));
+    const Show decoded = Show::schema.decode(storedRow(plain));
     EXPECT_EQ(decoded, plain);
     EXPECT_FALSE(decoded.subtaskID);
     EXPECT_FALSE(decoded.verdict);
@@ -36,7 +36,7 @@ TEST(Show, RoundTripsThroughItsRow)
 
 TEST(Show, DecodingNamesTheBadColumn)
 {
-    expectDecodeFailures(waiting(),
+    expectDecodingFailures(waiting(),
                          {
                              {"what_to_check", SQLValue(1), "shows.what_to_check is not text."},
                              {"commit_sha", SQLValue(), "shows.commit_sha is not present."},
@@ -88,7 +88,7 @@ TEST(Show, ValidationAppliesItsRulesInOrder)
          ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(validationFailure(c.show), c.expected) << c.show.whatToCheck;
+        EXPECT_EQ(refusal(c.show), c.expected) << c.show.whatToCheck;
 }
 
 } // namespace

@@ -48,16 +48,16 @@ TEST(Stretch, RoundTripsThroughItsRow)
     EXPECT_EQ(encodedColumns(stretch),
               (std::vector<std::string>{"subject_kind", "subject_id", "kind", "started_at", "ended_at",
                                         "input_tokens", "output_tokens", "cache_read_tokens", "cache_write_tokens"}));
-    EXPECT_EQ(Stretch::schema.decode(rowFor(stretch)), stretch);
+    EXPECT_EQ(Stretch::schema.decode(storedRow(stretch)), stretch);
     const Stretch open = stampedSample(stretchOf("2026-03-04T10:00:00.000Z", std::nullopt));
     EXPECT_TRUE(open.isOpen());
     EXPECT_TRUE(open.tokens.isZero());
-    EXPECT_EQ(Stretch::schema.decode(rowFor(open)), open);
+    EXPECT_EQ(Stretch::schema.decode(storedRow(open)), open);
 }
 
 TEST(Stretch, DecodingNamesTheBadColumn)
 {
-    expectDecodeFailures(stretchOf("2026-03-04T10:00:00.000Z", std::nullopt),
+    expectDecodingFailures(stretchOf("2026-03-04T10:00:00.000Z", std::nullopt),
                          {
                              {"subject_kind", SQLValue(), "stretches.subject_kind is not present."},
                              {"kind", SQLValue(), "stretches.kind is not present."},
@@ -96,7 +96,7 @@ TEST(Stretch, ValidationAppliesItsRulesInOrder)
     for (const Case &c : cases) {
         Stretch stretch = stretchOf("2026-03-04T10:00:00.000Z", c.end, c.kind, c.subject);
         stretch.tokens = c.tokens;
-        EXPECT_EQ(validationFailure(stretch), c.expected) << rawValue(c.kind);
+        EXPECT_EQ(refusal(stretch), c.expected) << rawValue(c.kind);
     }
 }
 

@@ -20,11 +20,11 @@ TEST(Surface, RoundTripsThroughItsRow)
     Surface browser("Web", SurfaceKind::browser, "http://localhost:3000", 1, "npm run dev", "kill", true, "firefox",
                     "work");
     browser = stampedSample(browser);
-    EXPECT_EQ(Surface::schema.decode(rowFor(browser)), browser);
-    EXPECT_EQ(rowFor(browser).value("remote"), SQLValue(1));
-    EXPECT_EQ(rowFor(phone()).value("remote"), SQLValue(0));
+    EXPECT_EQ(Surface::schema.decode(storedRow(browser)), browser);
+    EXPECT_EQ(storedRow(browser).value("remote"), SQLValue(1));
+    EXPECT_EQ(storedRow(phone()).value("remote"), SQLValue(0));
     const Surface plain = stampedSample(phone());
-    EXPECT_EQ(Surface::schema.decode(rowFor(plain)), plain);
+    EXPECT_EQ(Surface::schema.decode(storedRow(plain)), plain);
     EXPECT_EQ(encodedColumns(plain), (std::vector<std::string>{"name", "kind", "target", "slots", "install_command",
                                                                 "stop_command", "remote", "browser",
                                                                 "browser_profile"}));
@@ -32,7 +32,7 @@ TEST(Surface, RoundTripsThroughItsRow)
 
 TEST(Surface, DecodingNamesTheBadColumn)
 {
-    expectDecodeFailures(phone(), {
+    expectDecodingFailures(phone(), {
                                       {"slots", SQLValue("2"), "surfaces.slots is not an integer."},
                                       {"slots", SQLValue(), "surfaces.slots is not present."},
                                       {"remote", SQLValue(2), "surfaces.remote is not a boolean."},
@@ -81,7 +81,7 @@ TEST(Surface, ValidationAppliesItsRulesInOrder)
          ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(validationFailure(c.surface), c.expected) << c.surface.name;
+        EXPECT_EQ(refusal(c.surface), c.expected) << c.surface.name;
 }
 
 } // namespace
