@@ -2,9 +2,12 @@
 
 #include "core/quorl_error.h"
 #include "record/hash_combine.h"
+#include "record/stage_completion.h"
 #include "record/word_title.h"
 
 #include <QHashFunctions>
+
+#include <algorithm>
 
 namespace quorl {
 
@@ -86,6 +89,19 @@ std::vector<Stage> Stage::all(StageSubjectKind kind)
     for (std::size_t index = 0; index < stageWords(kind).size(); ++index)
         stages.push_back({kind, index});
     return stages;
+}
+
+std::optional<Stage> Stage::current(StageSubjectKind kind, const std::vector<StageCompletion> &completions)
+{
+    const auto isDone = [&](const Stage &stage) {
+        return std::any_of(completions.begin(), completions.end(), [&](const StageCompletion &completion) {
+            return completion.isLive() && completion.stage == stage;
+        });
+    };
+    for (const Stage &stage : all(kind))
+        if (!isDone(stage))
+            return stage;
+    return std::nullopt;
 }
 
 std::optional<StoryStage> Stage::storyStage() const

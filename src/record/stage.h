@@ -13,6 +13,8 @@
 
 namespace quorl {
 
+struct StageCompletion;
+
 // The stages of each subject kind, in the order a subject passes them.
 enum class StoryStage { draft, subtasks, build, review, gate, merged };
 QUORL_DECLARE_STORE_ENUM(StoryStage);
@@ -44,6 +46,10 @@ public:
     static Stage parse(StageSubjectKind kind, std::string_view raw);
     // Every stage of the kind, in passing order.
     static std::vector<Stage> all(StageSubjectKind kind);
+    // The first stage of the kind without a live completion, so a stage
+    // whose completion was voided is current again; none once every stage
+    // is complete. The completions are one subject's.
+    static std::optional<Stage> current(StageSubjectKind kind, const std::vector<StageCompletion> &completions);
 
     StageSubjectKind subjectKind() const { return m_kind; }
     std::optional<StoryStage> storyStage() const;

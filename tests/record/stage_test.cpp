@@ -1,4 +1,5 @@
 #include "record/stage.h"
+#include "record/stage_completion.h"
 
 #include "support/failure_of.h"
 
@@ -86,6 +87,47 @@ TEST(Stage, HashingTellsKindsApart)
     EXPECT_EQ(StageSubject::release(id).kind(), StageSubjectKind::release);
     EXPECT_EQ(StageSubject::release(id).id(), id);
     EXPECT_NE(StageSubject::story(id), StageSubject::story(QUuid::createUuid()));
+}
+
+StageCompletion completed(Stage stage)
+{
+    return StageCompletion(stage, QUuid::createUuid(), Date{}, Party::quorl());
+}
+
+std::vector<StageCompletion> completedStory(std::initializer_list<StoryStage> stages)
+{
+    std::vector<StageCompletion> completions;
+    for (const StoryStage stage : stages)
+        completions.push_back(completed(Stage::story(stage)));
+    return completions;
+}
+
+TEST(Stage, CurrentIsTheFirstStageWithoutALiveCompletion)
+{
+    using S = StoryStage;
+    EXPECT_EQ(Stage::current(StageSubjectKind::story, {}), Stage::story(S::draft));
+    EXPECT_EQ(Stage::current(StageSubjectKind::epic, {}), Stage::epic(EpicStage::proposal));
+    EXPECT_EQ(Stage::current(StageSubjectKind::release, {}), Stage::release(ReleaseStage::planned));
+    EXPECT_EQ(Stage::current(StageSubjectKind::story,
+                             completedStory({S::draft, S::subtasks, S::build, S::review, S::gate, S::merged})),
+              std::nullopt);
+    EXPECT_EQ(Stage::current(StageSubjectKind::story, completedStory({S::draft, S::build})),
+              Stage::story(S::subtasks));
+    EXPECT_EQ(Stage::current(StageSubjectKind::story, completedStory({S::draft, S::draft})),
+              Stage::story(S::subtasks));
+}
+
+TEST(Stage, CurrentIgnoresVoidedDeletedAndForeignCompletions)
+{
+    std::vector<StageCompletion> completions = completedStory({StoryStage::draft, StoryStage::subtasks});
+    completions[1].voidedAt = Date{};
+    EXPECT_EQ(Stage::current(StageSubjectKind::story, completions), Stage::story(StoryStage::subtasks));
+    completions[1].voidedAt.reset();
+    completions[1].deletedAt = Date{};
+    EXPECT_EQ(Stage::current(StageSubjectKind::story, completions), Stage::story(StoryStage::subtasks));
+    completions = {completed(Stage::release(ReleaseStage::planned)), completed(Stage::epic(EpicStage::proposal))};
+    EXPECT_EQ(Stage::current(StageSubjectKind::release, completions), Stage::release(ReleaseStage::build));
+    EXPECT_EQ(Stage::current(StageSubjectKind::story, completions), Stage::story(StoryStage::draft));
 }
 
 } // namespace
