@@ -1,0 +1,14 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace quorl::testing {
+
+// Runs the event loop until `condition` holds, for at most `timeout` of
+// real time; returns whether it holds. For events that only the operating
+// system decides the timing of, such as a child process ending.
+bool waitUntil(const std::function<bool()> &condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+} // namespace quorl::testing
