@@ -21,6 +21,7 @@ ScopeSurface decode(const Row &row)
 
 ScopeSurface::ScopeSurface(const QUuid &scopeID, const QUuid &surfaceID) : scopeID(scopeID), surfaceID(surfaceID) {}
 
-const RecordSchema<ScopeSurface> ScopeSurface::schema{"scope_surfaces", encode, decode, acceptEveryRecord<ScopeSurface>};
+const RecordSchema<ScopeSurface> ScopeSurface::schema{
+    "scope_surfaces", encode, decode, acceptEveryRecord<ScopeSurface>};
 
 } // namespace quorl

@@ -75,7 +75,8 @@ JSONValue TokenCount::encode() const
 TokenCount TokenCount::decode(const JSONValue &value, const std::string &codingPath)
 {
     if (value.isNull())
-        throw DecodingError(DecodingError::Kind::valueNotFound, codingPath, "Expected an object value but found nothing.");
+        throw DecodingError(DecodingError::Kind::valueNotFound, codingPath,
+                            "Expected an object value but found nothing.");
     if (!value.isObject())
         throw DecodingError(DecodingError::Kind::typeMismatch, codingPath,
                             "Expected an object value but found another kind of value.");

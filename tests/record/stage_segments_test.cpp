@@ -271,7 +271,8 @@ TEST(StageSegments, StorySegmentsCarryTheirStageAndIndex)
     const std::vector<StageSegment> segments = bar.segments();
     ASSERT_EQ(segments.size(), 6u);
     EXPECT_EQ(segments[1],
-              (StageSegment{Stage::story(StoryStage::subtasks), 1, std::nullopt, SegmentState::todo, "Subtasks", false}));
+              (StageSegment{Stage::story(StoryStage::subtasks), 1, std::nullopt, SegmentState::todo, "Subtasks",
+                            false}));
     EXPECT_EQ(segments[0].subtaskIndex, 0);
     EXPECT_EQ(segments[2], (StageSegment{Stage::story(StoryStage::build), std::nullopt, std::nullopt,
                                          SegmentState::todo, "Build", false}));
@@ -374,7 +375,8 @@ TEST(StageSegments, EpicBarsFollowTheirRules)
              bar.progress().phases.back().deletedAt = noon;
          },
          {"Proposal done", "Queued done", "Phase 1 of 1 next*", "Gate todo", "Retro todo"}},
-        {"any open input waits on the person", [](EpicBar &bar) { bar.standingIn(EpicStage::queued).open(InputKind::answer); },
+        {"any open input waits on the person",
+         [](EpicBar &bar) { bar.standingIn(EpicStage::queued).open(InputKind::answer); },
          {"Proposal done", "Queued current*", "Phases off", "Gate todo", "Retro todo"}},
         {"red epic gate", [](EpicBar &bar) { bar.standingIn(EpicStage::gate).releaseRun(GateResult::red); },
          {"Proposal done", "Queued done", "Phases off", "Gate failed*", "Retro todo"}},
