@@ -6,8 +6,8 @@
 
 namespace quorl {
 
-// A JSON document that is valid JSON but does not have the shape a typed
-// value needs. Carries the key path where decoding stopped ("subject.kind")
+// A document that is valid JSON but does not have the shape a typed value
+// needs. Carries the key path where decoding stopped ("subject.kind")
 // beside the description, so a person can find the bad member.
 class DecodingError : public JSONError {
 public:
