@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quorl {
+
+// The whole content of a file. Throws std::system_error naming the file.
+std::string readWholeFile(const std::filesystem::path &file);
+
+// Replaces the file's content all at once: a temporary file in the same
+// folder is written in full, flushed to disk and renamed over the file, so
+// readers see either the old content or the new. Creates missing folders.
+// Throws std::system_error (std::filesystem::filesystem_error for folders).
+void writeFileAtomically(const std::filesystem::path &file, std::string_view content);
+
+} // namespace quorl
