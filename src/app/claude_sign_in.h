@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace quorl {
+
+// Who the Claude command-line tool is signed in as, read from its sign-in
+// file.
+struct ClaudeSignIn {
+    std::string label;
+    std::string help;
+    std::optional<std::string> email;
+
+    bool operator==(const ClaudeSignIn &) const = default;
+
+    static constexpr const char *notSignedInLabel = "Not signed in";
+
+    // ".claude.json" in CLAUDE_CONFIG_DIR when that is set, else in the home
+    // folder.
+    static std::filesystem::path file(const std::map<std::string, std::string> &environment,
+                                      const std::filesystem::path &home);
+    // Never fails: a missing file is not signed in, a broken one unreadable.
+    static ClaudeSignIn read(const std::filesystem::path &file);
+};
+
+} // namespace quorl

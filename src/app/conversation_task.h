@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorl {
+
+// One step of a plan checklist, from a Claude to-do call or a Codex plan.
+struct ConversationTask {
+    enum class Status { pending, inProgress, completed };
+
+    std::string content;
+    Status status = Status::pending;
+    std::optional<std::string> activeForm;
+
+    // The wording while the step runs, when the agent gave one.
+    const std::string &displayText() const;
+
+    bool operator==(const ConversationTask &) const = default;
+};
+
+std::string_view rawValue(ConversationTask::Status status);
+std::optional<ConversationTask::Status> conversationTaskStatusFromRawValue(std::string_view text);
+
+} // namespace quorl

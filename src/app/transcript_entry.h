@@ -1,0 +1,104 @@
+#pragma once
+
+#include "app/conversation_task.h"
+#include "conversations/conversation_attachment.h"
+#include "conversations/token_usage.h"
+#include "core/json_value.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorl {
+
+struct TranscriptTool {
+    std::string name;
+    JSONValue input;
+    std::vector<std::string> changedPaths;
+    std::optional<std::string> id;
+
+    bool operator==(const TranscriptTool &) const = default;
+};
+
+struct TranscriptToolResult {
+    std::string toolUseID;
+    std::string text;
+    bool isError = false;
+
+    bool operator==(const TranscriptToolResult &) const = default;
+};
+
+struct TranscriptUsage {
+    std::string messageID;
+    TokenUsage tokens;
+
+    bool operator==(const TranscriptUsage &) const = default;
+};
+
+struct TranscriptActivityGroup {
+    std::vector<std::string> memberIDs;
+
+    bool operator==(const TranscriptActivityGroup &) const = default;
+};
+
+// Content moved out of the agent's context into a file it can be restored
+// from.
+struct TranscriptArchive {
+    std::string kind;
+    std::string path;
+    std::int64_t sizeBytes = 0;
+    std::int64_t estimatedTokens = 0;
+
+    bool operator==(const TranscriptArchive &) const = default;
+};
+
+// A history point at which the conversation can be rolled back or forked.
+struct TranscriptCheckpoint {
+    enum class Unit { message, turn };
+
+    std::string through;
+    std::optional<std::string> before;
+    Unit unit = Unit::message;
+
+    bool operator==(const TranscriptCheckpoint &) const = default;
+};
+
+struct TranscriptCompaction {
+    std::optional<std::int64_t> pre;
+    std::optional<std::int64_t> post;
+
+    bool operator==(const TranscriptCompaction &) const = default;
+};
+
+// The person-facing wording of a message the application sent the agent.
+struct TranscriptLine {
+    std::string summary;
+    std::string body;
+
+    bool operator==(const TranscriptLine &) const = default;
+};
+
+// One row of a conversation's transcript; unique by id within it.
+struct TranscriptEntry {
+    std::string id;
+    std::string role;
+    std::string text;
+    std::optional<std::vector<ConversationTask>> checklist;
+    std::optional<TranscriptTool> tool;
+    std::optional<TranscriptUsage> usage;
+    std::vector<ConversationAttachment> attachments;
+    std::optional<TranscriptActivityGroup> activityGroup;
+    std::optional<TranscriptArchive> archive;
+    std::optional<TranscriptCheckpoint> checkpoint;
+    std::optional<TranscriptCompaction> compaction;
+    std::optional<TranscriptToolResult> result;
+    std::optional<std::string> parentToolUseID;
+    std::optional<TranscriptLine> line;
+
+    bool operator==(const TranscriptEntry &) const = default;
+};
+
+using TranscriptEntries = std::vector<TranscriptEntry>;
+
+} // namespace quorl

@@ -1,0 +1,91 @@
+#include "conversations/context_limits.h"
+
+#include "core/decoding_error.h"
+#include "core/state_file.h"
+
+namespace quorl {
+namespace {
+
+const char *modeName(CompactionMode mode)
+{
+    switch (mode) {
+    case CompactionMode::off:
+        return "off";
+    case CompactionMode::atLimit:
+        return "at_limit";
+    case CompactionMode::atLimitAndWhenIdle:
+        break;
+    }
+    return "at_limit_and_idle";
+}
+
+CompactionMode decodeMode(const JSONValue &value)
+{
+    const std::string text = decodeString(value, "compactionMode");
+    for (CompactionMode mode : {CompactionMode::off, CompactionMode::atLimit, CompactionMode::atLimitAndWhenIdle})
+        if (text == modeName(mode))
+            return mode;
+    throw DecodingError(DecodingError::Kind::dataCorrupted, "compactionMode",
+                        "Cannot initialize CompactionMode from invalid String value " + text);
+}
+
+std::int64_t decodeInteger(const JSONValue &value, const std::string &path)
+{
+    if (const auto integer = value.integer())
+        return *integer;
+    throw DecodingError(DecodingError::Kind::typeMismatch, path, "Expected a whole number but found another kind of value.");
+}
+
+} // namespace
+
+JSONValue ContextLimits::encode() const
+{
+    JSONValue byModel = JSONValue::makeObject();
+    for (const auto &[key, limit] : compactTokenLimitByModel)
+        byModel.set(key, JSONValue(limit));
+    return JSONValue::makeObject({
+        {"compactionMode", modeName(compactionMode)},
+        {"compactTokenLimit", compactTokenLimit},
+        {"compactTokenLimitByModel", byModel},
+        {"preserveRecentTurns", preserveRecentTurns},
+        {"idleFloorTokens", idleFloorTokens},
+    });
+}
+
+ContextLimits ContextLimits::decode(const JSONValue &value)
+{
+    if (!value.isObject())
+        throw DecodingError(DecodingError::Kind::typeMismatch, "", "Expected an object but found another kind of value.");
+    ContextLimits limits;
+    if (!value["compactionMode"].isNull())
+        limits.compactionMode = decodeMode(value["compactionMode"]);
+    else if (value["compactAtTokenLimit"].kind() == JSONValue::Kind::boolean)
+        limits.compactionMode = value["compactAtTokenLimit"].boolean() ? CompactionMode::atLimitAndWhenIdle : CompactionMode::off;
+    if (!value["compactTokenLimit"].isNull())
+        limits.compactTokenLimit = decodeInteger(value["compactTokenLimit"], "compactTokenLimit");
+    if (const JSONValue::Object *byModel = value["compactTokenLimitByModel"].objectMembers())
+        for (const auto &[key, limit] : *byModel)
+            limits.compactTokenLimitByModel[key] = decodeInteger(limit, "compactTokenLimitByModel." + key);
+    if (!value["preserveRecentTurns"].isNull())
+        limits.preserveRecentTurns = decodeInteger(value["preserveRecentTurns"], "preserveRecentTurns");
+    if (!value["idleFloorTokens"].isNull())
+        limits.idleFloorTokens = decodeInteger(value["idleFloorTokens"], "idleFloorTokens");
+    return limits;
+}
+
+ContextLimits ContextLimits::readOrDefaults(const std::filesystem::path &directory)
+{
+    try {
+        if (const auto text = readStateFile(directory / contextLimitsFileName))
+            return decode(JSONValue::decode(*text));
+    } catch (const std::exception &) {
+    }
+    return {};
+}
+
+void ContextLimits::write(const std::filesystem::path &directory) const
+{
+    writeStateFile(directory / contextLimitsFileName, prettyStateJSON(encode()));
+}
+
+} // namespace quorl

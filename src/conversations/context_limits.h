@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/json_value.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace quorl {
+
+enum class CompactionMode { off, atLimit, atLimitAndWhenIdle };
+
+// The application-wide compaction settings of "context-limits.json".
+struct ContextLimits {
+    CompactionMode compactionMode = CompactionMode::atLimitAndWhenIdle;
+    std::int64_t compactTokenLimit = 500'000;
+    std::map<std::string, std::int64_t> compactTokenLimitByModel;
+    std::int64_t preserveRecentTurns = 10;
+    std::int64_t idleFloorTokens = 150'000;
+
+    bool operator==(const ContextLimits &) const = default;
+
+    JSONValue encode() const;
+    // A missing key takes its default; a wrongly typed one throws
+    // DecodingError.
+    static ContextLimits decode(const JSONValue &value);
+    // The limits of the file in `directory`, or the defaults when the file is
+    // missing, unreadable or does not decode: nothing of it is worth a word.
+    static ContextLimits readOrDefaults(const std::filesystem::path &directory);
+    // Writes the file pretty-printed with sorted keys; throws with the reason.
+    void write(const std::filesystem::path &directory) const;
+};
+
+inline constexpr const char *contextLimitsFileName = "context-limits.json";
+
+} // namespace quorl

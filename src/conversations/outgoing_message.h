@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorl {
+
+// A message handed to an agent, tracked until its delivery settles.
+struct OutgoingMessage {
+    enum class State { sending, accepted, consumed, completed, cancelled, rejected, unknown };
+
+    std::string id;
+    std::string text;
+    State state = State::sending;
+    std::optional<std::string> sender;
+
+    // The sender (or "You") with the delivery word of the state.
+    std::string label() const;
+    // A message whose delivery failed or was never confirmed can be put back
+    // into the composer.
+    bool recoverable() const;
+
+    bool operator==(const OutgoingMessage &) const = default;
+};
+
+std::string_view rawValue(OutgoingMessage::State state);
+std::optional<OutgoingMessage::State> outgoingStateFromRawValue(std::string_view text);
+
+} // namespace quorl

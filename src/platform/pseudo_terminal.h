@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/types.h>
+
+class QSocketNotifier;
+
+namespace quorl {
+
+// A program on a pseudo-terminal of its own, as a terminal window runs a
+// shell. Output arrives on the main thread; the program is the leader of
+// its own session.
+class PseudoTerminal : public QObject {
+    Q_OBJECT
+
+public:
+    struct Launch {
+        std::filesystem::path cwd;
+        std::map<std::string, std::string> environment;
+        // The program and its arguments; the program is looked up in PATH
+        // when it holds no slash.
+        std::vector<std::string> arguments;
+        unsigned short columns = 80;
+        unsigned short rows = 24;
+    };
+
+    // Throws QuorlError when no terminal can be made or the folder is gone.
+    explicit PseudoTerminal(const Launch &launch, QObject *parent = nullptr);
+    // A program still running is killed with its process group.
+    ~PseudoTerminal() override;
+
+    bool running() const { return !m_exitCode.has_value(); }
+    // The program's exit status once it has ended; 128 + the signal's number
+    // when a signal ended it, as shells report it.
+    std::optional<int> exitCode() const { return m_exitCode; }
+    pid_t processID() const { return m_pid; }
+    // The process group the terminal's input goes to; 0 when unknown.
+    pid_t foregroundProcessGroup() const;
+
+    void write(std::string_view bytes);
+    // Asks the foreground job to terminate, then hangs up on the program.
+    void stop();
+
+Q_SIGNALS:
+    void output(const QByteArray &bytes);
+    void finished();
+
+private:
+    void readOutput();
+    void reap();
+
+    pid_t m_pid = -1;
+    int m_master = -1;
+    int m_processDescriptor = -1;
+    std::optional<int> m_exitCode;
+    std::unique_ptr<QSocketNotifier> m_outputNotifier;
+    std::unique_ptr<QSocketNotifier> m_exitNotifier;
+};
+
+} // namespace quorl
