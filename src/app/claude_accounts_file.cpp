@@ -3,6 +3,7 @@
 #include "core/decoding_error.h"
 #include "core/internet_date.h"
 #include "core/state_file.h"
+#include "core/state_json.h"
 
 #include <algorithm>
 #include <charconv>
@@ -82,7 +83,7 @@ const ClaudeAccountSlot *ClaudeAccountsFile::find(const std::string &id) const
 
 ClaudeAccountSlot ClaudeAccountsFile::slot(const QUuid &conversation) const
 {
-    const auto assigned = conversations.find(conversationKey(conversation));
+    const auto assigned = conversations.find(uppercaseUUID(conversation));
     const std::string id = assigned == conversations.end() ? ClaudeAccountSlot::primaryID : assigned->second;
     const ClaudeAccountSlot *found = find(id);
     return found ? *found : ClaudeAccountSlot::primary;
@@ -155,11 +156,6 @@ std::optional<ClaudeAccountsFile> ClaudeAccountsFile::read(const std::filesystem
 void ClaudeAccountsFile::write(const std::filesystem::path &directory) const
 {
     writeStateFile(directory / fileName, prettyStateJSON(encode()));
-}
-
-std::string conversationKey(const QUuid &conversation)
-{
-    return conversation.toString(QUuid::WithoutBraces).toUpper().toStdString();
 }
 
 } // namespace quorl

@@ -79,6 +79,4 @@ struct ClaudeAccountsFile {
     void write(const std::filesystem::path &directory) const;
 };
 
-std::string conversationKey(const QUuid &conversation);
-
 } // namespace quorl

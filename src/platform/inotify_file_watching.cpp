@@ -1,10 +1,11 @@
 #include "platform/inotify_file_watching.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <array>
 #include <cerrno>
+#include <memory>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -53,15 +54,23 @@ private:
                 events.renamed |= (event->mask & IN_MOVE_SELF) != 0;
             }
         }
-        // The handler may release this source; it runs once this delivery
-        // has returned, and not at all when the source is gone by then.
+        // The handler may release this source, so it runs from the event
+        // loop once this delivery has returned, and not at all when the
+        // source is gone by then.
         if (any)
-            QTimer::singleShot(0, &m_notifier, [handler = m_handler, events] { handler(events); });
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [alive = std::weak_ptr<bool>(m_alive), handler = m_handler, events] {
+                    if (alive.lock())
+                        handler(events);
+                },
+                Qt::QueuedConnection);
     }
 
     int m_descriptor;
     FileWatching::Handler m_handler;
     QSocketNotifier m_notifier;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/claude_accounts_file.h"
 #include "core/decoding_error.h"
+#include "core/state_json.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ TEST(ClaudeAccountsFile, FindsTheSlotOfAConversation)
     const QUuid assigned = QUuid::createUuid();
     const QUuid stale = QUuid::createUuid();
     ClaudeAccountsFile file({{"account-2", std::nullopt}},
-                            {{conversationKey(assigned), "account-2"}, {conversationKey(stale), "account-3"}});
+                            {{uppercaseUUID(assigned), "account-2"}, {uppercaseUUID(stale), "account-3"}});
     EXPECT_EQ(file.slot(assigned).id, "account-2");
     EXPECT_EQ(file.slot(stale), ClaudeAccountSlot::primary);
     EXPECT_EQ(file.slot(QUuid::createUuid()), ClaudeAccountSlot::primary);

@@ -1,0 +1,120 @@
+#include "conversations/conversation_code_run.h"
+#include "conversations/conversation_local_store.h"
+#include "core/quorl_error.h"
+#include "core/state_json.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LocalStoreTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    fs::path root = fs::path(dir.path().toStdString());
+    ConversationLocalStore store{root};
+    QUuid id = QUuid::createUuid();
+
+    void write(const fs::path &path, const std::string &text)
+    {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+};
+
+TEST_F(LocalStoreTest, RoundTripsADraftWithPendingMessages)
+{
+    EXPECT_EQ(store.read(id), std::nullopt);
+    ConversationLocalState state;
+    state.draft = "draft";
+    state.model = "opus";
+    state.permissionMode = "plan";
+    state.attachments = {{"A", "a.png", "image/png", "A-a.png"}};
+    state.pending = {{{"m1", "hi", OutgoingMessage::State::unknown, "Planner"}, {}}};
+    state.historyReloadRequired = true;
+    store.write(id, state);
+    EXPECT_EQ(store.read(id), state);
+    EXPECT_TRUE(fs::exists(root / "Composers" / (uppercaseUUID(id) + ".json")));
+}
+
+TEST_F(LocalStoreTest, RefusesNewerVersionsAndMissingKeys)
+{
+    for (const char *version : {"2", "0"}) {
+        write(store.draftFile(id), std::string(R"({"version": )") + version
+                                       + R"(, "draft": "", "attachments": [], "model": "", "effort": "", "permissionMode": "", "pending": []})");
+        try {
+            store.read(id);
+            FAIL();
+        } catch (const QuorlError &error) {
+            EXPECT_EQ(error.message(), "This draft was saved by a newer native app.");
+        }
+    }
+    write(store.draftFile(id), R"({"version": 1, "draft": "", "attachments": [], "model": "", "effort": "", "permissionMode": ""})");
+    EXPECT_THROW(store.read(id), std::exception);
+    write(store.draftFile(id), R"({"version": 1, "draft": "", "attachments": [], "model": "", "effort": "", "permissionMode": "", "pending": []})");
+    EXPECT_FALSE(store.read(id)->historyReloadRequired);
+}
+
+TEST_F(LocalStoreTest, RoundTripsTheWorkspaceAndReadsTheOlderForm)
+{
+    NativeWorkspaceState state;
+    state.provider = "claude";
+    state.section = "home";
+    state.projects = {{"/p", "epics", id, std::array<double, 4>{1.5, 2, 800, 600}}};
+    store.writeWorkspace(state);
+    EXPECT_EQ(store.readWorkspace(), state);
+    write(store.workspaceFile(), R"({"version": 1, "provider": "codex", "project": "/old", "section": "git"})");
+    const auto older = store.readWorkspace();
+    ASSERT_EQ(older->windows().size(), 1u);
+    EXPECT_EQ(older->windows()[0].project, "/old");
+    write(store.workspaceFile(), R"({"version": 3, "provider": "codex"})");
+    EXPECT_THROW(store.readWorkspace(), QuorlError);
+}
+
+TEST_F(LocalStoreTest, AttachmentsStayInsideTheirFolder)
+{
+    const fs::path attachments = root / "Attachments";
+    write(attachments / "A-a.png", "png");
+    const ConversationAttachment loaded = loadAttachment({"A", "a.png", "image/png", "A-a.png"}, attachments);
+    EXPECT_EQ(loaded.data, QByteArray("png"));
+    EXPECT_EQ(storedAttachment(loaded, attachments).filename, "A-a.png");
+    for (const char *name : {"", ".", "..", "sub/x", "../x"})
+        EXPECT_THROW(loadAttachment({"A", "a", "t", name}, attachments), QuorlError) << name;
+    write(root / "outside", "secret");
+    fs::create_symlink(root / "outside", attachments / "link");
+    try {
+        loadAttachment({"A", "a", "t", "link"}, attachments);
+        FAIL();
+    } catch (const QuorlError &error) {
+        EXPECT_EQ(error.message(), "Saved attachment leaves native storage.");
+    }
+    ConversationAttachment elsewhere = loaded;
+    elsewhere.path = root / "outside";
+    EXPECT_THROW(storedAttachment(elsewhere, attachments), QuorlError);
+    elsewhere.path.reset();
+    EXPECT_THROW(storedAttachment(elsewhere, attachments), QuorlError);
+}
+
+TEST(ConversationCodeRun, RefusesWhatATerminalCannotRun)
+{
+    QTemporaryDir dir;
+    const fs::path cwd(dir.path().toStdString());
+    EXPECT_NO_THROW(ConversationCodeRun::validate("ls", cwd));
+    EXPECT_NO_THROW(ConversationCodeRun::validate(std::string(131'072, 'x'), cwd));
+    for (const std::string &command : {std::string(" \n"), std::string("a\0b", 3), std::string(131'073, 'x')})
+        EXPECT_THROW(ConversationCodeRun::validate(command, cwd), QuorlError);
+    try {
+        ConversationCodeRun::validate("ls", cwd / "gone");
+        FAIL();
+    } catch (const QuorlError &error) {
+        EXPECT_EQ(error.message(), "The conversation\u2019s working directory no longer exists.");
+    }
+}
+
+} // namespace
+} // namespace quorl
