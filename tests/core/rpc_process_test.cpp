@@ -113,6 +113,19 @@ TEST_F(RPCProcessTest, IgnoresTheExitOfAChildClosedBeforeARestart)
     EXPECT_TRUE(connection->running());
 }
 
+TEST_F(RPCProcessTest, RoutesNothingMoreFromAClosedChild)
+{
+    startAgent({"--chatter", "--ignore-term"});
+    ASSERT_TRUE(waitUntil([&] { return !messages.empty(); }));
+    connection->close();
+    messages.clear();
+    startAgent();
+    for (int round = 0; round < 5; ++round)
+        EXPECT_EQ(call("echo", round), JSONValue(round));
+    EXPECT_TRUE(messages.empty());
+    clock.advance(RPCProcess::terminationGrace);
+}
+
 TEST_F(RPCProcessTest, KillsAChildThatIgnoresTerminationTwoSecondsAfterClose)
 {
     startAgent({"--ignore-term"});

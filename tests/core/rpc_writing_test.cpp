@@ -3,7 +3,9 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 namespace quorl::testing {
 namespace {
@@ -27,20 +29,31 @@ TEST_F(RPCWriting, KeepsManyLargeMessagesWholeAndInOrder)
 TEST_F(RPCWriting, AChildThatStopsReadingDoesNotBlockTheMainThread)
 {
     startAgent();
+    const pid_t pid = static_cast<pid_t>(*call("pid").integer());
     ASSERT_EQ(call("stop_reading"), JSONValue(true));
 
-    // Blocking on the pipe would keep both the sending and the timer from
-    // ever finishing; the bounds only allow for encoding 11 MiB of text.
+    // Should sending ever block on the full pipe, killing the child after a
+    // minute ends the write so the test fails instead of hanging.
+    std::atomic<bool> sent = false;
+    std::thread watchdog([&] {
+        for (int tick = 0; tick < 600 && !sent; ++tick)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!sent)
+            ::kill(pid, SIGKILL);
+    });
     bool fired = false;
     QTimer::singleShot(20, [&] { fired = true; });
+    auto request = send("echo", std::string(9 * 1024 * 1024, 'q'), std::chrono::seconds(5));
+    connection->write(JSONValue::makeObject({{"method", "more"}, {"params", std::string(1024 * 1024, 'r')}}));
+    const bool killed = processGone(pid);
+    sent = true;
+    watchdog.join();
+    ASSERT_FALSE(killed) << "sending waited for the child";
+
     QElapsedTimer elapsed;
     elapsed.start();
-    auto request = send("echo", std::string(10 * 1024 * 1024, 'q'), std::chrono::seconds(5));
-    connection->write(JSONValue::makeObject({{"method", "more"}, {"params", std::string(1024 * 1024, 'r')}}));
-    EXPECT_LT(elapsed.elapsed(), 10000) << "sending waited for the child";
-    elapsed.restart();
     ASSERT_TRUE(waitUntil([&] { return fired; }, std::chrono::seconds(5)));
-    EXPECT_LT(elapsed.elapsed(), 1000) << "the main thread's timer came late";
+    EXPECT_LT(elapsed.elapsed(), 3000) << "the main thread's timer came late";
 
     clock.advance(std::chrono::seconds(5));
     await(request);

@@ -20,21 +20,31 @@ Each request from the application names what the agent does:
   big          writes params.bytes bytes of "x" and no line feed
 
 Flags: --ignore-term ignores SIGTERM (and outlives the end of its input);
---exit N exits with status N before reading anything.
+--exit N exits with status N before reading anything; --chatter sends the
+notification "chatter" every 5 ms.
 """
 import json
 import os
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 out = sys.stdout.buffer
+writing = threading.Lock()
 
 
 def send(message):
-    out.write(json.dumps(message, separators=(",", ":")).encode() + b"\n")
-    out.flush()
+    with writing:
+        out.write(json.dumps(message, separators=(",", ":")).encode() + b"\n")
+        out.flush()
+
+
+def chatter():
+    while True:
+        send({"method": "chatter"})
+        time.sleep(0.005)
 
 
 def sleep_forever():
@@ -89,6 +99,8 @@ def main():
     ignore_term = "--ignore-term" in args
     if ignore_term:
         signal.signal(signal.SIGTERM, signal.SIG_IGN)
+    if "--chatter" in args:
+        threading.Thread(target=chatter, daemon=True).start()
     if "--exit" in args:
         os._exit(int(args[args.index("--exit") + 1]))
     for line in sys.stdin.buffer:
