@@ -1,0 +1,235 @@
+// One conversation of Quorl: one SDK session kept open across turns, its
+// messages forwarded as "session/event", its activity as "session/state".
+import { AsyncQueue } from './async_queue.mjs';
+import { toolServer, TOOL_SERVER_NAME } from './tools.mjs';
+import { sentence } from './jsonrpc.mjs';
+import { accountEnvironment } from './account.mjs';
+
+export class Conversation {
+  #sdk;
+  #notify;
+  #forward;
+  #approvals;
+  #session = null;
+  #settings = {};
+  #queued = [];
+  #tasks = new Map();
+  #working = false;
+
+  constructor({ id, sdk, notify, forward, approvals }) {
+    this.id = id;
+    this.#sdk = sdk;
+    this.#notify = notify;
+    this.#forward = forward;
+    this.#approvals = approvals;
+    this.sessionId = null;
+  }
+
+  get resident() {
+    return this.#session !== null;
+  }
+
+  get configDir() {
+    return this.#settings.restartKey?.configDir ?? undefined;
+  }
+
+  get query() {
+    return this.#session?.query ?? null;
+  }
+
+  async startTurn(params) {
+    const settings = turnSettings(params);
+    if (this.#session && !this.#fits(settings, params.sessionId)) await this.close();
+    this.#settings = settings;
+    if (!this.#session) this.#open(params);
+    else await this.#adjust(params);
+    this.#queued.push(params.messageId);
+    this.#working = true;
+    this.#session.input.push(userMessage(params, this.sessionId));
+    this.publishState();
+    return { accepted: true, conversationId: this.id };
+  }
+
+  async interrupt() {
+    this.#approvals.withdrawAll(this.id);
+    if (this.#session) await this.#session.query.interrupt();
+    return { interrupted: this.#session !== null };
+  }
+
+  async close() {
+    const session = this.#session;
+    if (!session) return;
+    this.#session = null;
+    session.input.end();
+    session.query.close?.();
+    await session.done;
+  }
+
+  publishState() {
+    const asking = this.#approvals.pendingFor(this.id) > 0;
+    const loopState = asking ? 'requires_action' : this.#working ? 'running' : 'idle';
+    this.#notify('session/state', {
+      conversationId: this.id,
+      resident: this.#session !== null,
+      loopState,
+      foreground: this.#working && !asking,
+      pending: this.#queued.map((id, index) => ({ id, state: index === 0 ? 'started' : 'accepted' })),
+      tasks: [...this.#tasks.values()],
+    });
+  }
+
+  #fits(settings, sessionId) {
+    if (typeof sessionId === 'string' && this.sessionId !== null && sessionId !== this.sessionId) return false;
+    return JSON.stringify(settings.restartKey) === JSON.stringify(this.#settings.restartKey);
+  }
+
+  #open(params) {
+    const input = new AsyncQueue();
+    const query = this.#sdk.query({ prompt: input, options: this.#options(params) });
+    const session = { input, query, model: params.model, permissionMode: params.permissionMode };
+    this.#session = session;
+    if (typeof params.sessionId === 'string') this.sessionId = params.sessionId;
+    session.done = this.#pump(session);
+  }
+
+  async #adjust(params) {
+    const { query } = this.#session;
+    if (typeof params.model === 'string' && params.model !== this.#session.model) {
+      await query.setModel?.(params.model);
+      this.#session.model = params.model;
+    }
+    if (typeof params.permissionMode === 'string' && params.permissionMode !== this.#session.permissionMode) {
+      await query.setPermissionMode?.(params.permissionMode);
+      this.#session.permissionMode = params.permissionMode;
+    }
+  }
+
+  #options(params) {
+    const options = {
+      cwd: params.cwd,
+      includePartialMessages: true,
+      settingSources: ['user', 'project', 'local'],
+      systemPrompt: { type: 'preset', preset: 'claude_code' },
+      env: accountEnvironment(params.configDir),
+      mcpServers: { ...mcpServers(params.mcpServers), [TOOL_SERVER_NAME]: this.#toolServer() },
+      canUseTool: (tool, input, extra) => this.#ask(tool, input, extra),
+    };
+    if (this.#sdk.claudePath) options.pathToClaudeCodeExecutable = this.#sdk.claudePath;
+    if (typeof params.sessionId === 'string') options.resume = params.sessionId;
+    if (typeof params.instructions === 'string') options.systemPrompt.append = params.instructions;
+    if (typeof params.model === 'string' && params.model !== '') options.model = params.model;
+    if (typeof params.effort === 'string' && params.effort !== '') options.effort = params.effort;
+    if (typeof params.projectRoot === 'string' && params.projectRoot !== params.cwd) {
+      options.additionalDirectories = [params.projectRoot];
+    }
+    if (typeof params.permissionMode === 'string') {
+      options.permissionMode = params.permissionMode;
+      if (params.permissionMode === 'bypassPermissions') options.allowDangerouslySkipPermissions = true;
+    }
+    return options;
+  }
+
+  #toolServer() {
+    return toolServer(this.#sdk, {
+      conversationId: this.id,
+      context: () => ({ role: this.#settings.role, subject: this.#settings.subject }),
+      forward: this.#forward,
+    });
+  }
+
+  async #ask(tool, input, extra) {
+    const answer = this.#approvals.ask(this.id, tool, input, extra);
+    this.publishState();
+    const result = await answer;
+    this.publishState();
+    return result;
+  }
+
+  async #pump(session) {
+    try {
+      for await (const message of session.query) this.#receive(message);
+    } catch (error) {
+      if (this.#session === session || this.#session === null) {
+        this.#notify('session/error', { conversationId: this.id, message: sentence(error) });
+      }
+    }
+    this.#ended(session);
+  }
+
+  #receive(message) {
+    if (message === null || typeof message !== 'object') return;
+    if (typeof message.session_id === 'string' && message.session_id !== '' && !message.parent_tool_use_id) {
+      this.sessionId = message.session_id;
+    }
+    this.#notify('session/event', { conversationId: this.id, event: message });
+    this.#trackTasks(message);
+    if (message.type === 'result') this.#turnEnded(message);
+  }
+
+  #turnEnded(result) {
+    const usage = result.usage ?? {};
+    this.#notify('session/usage', {
+      conversationId: this.id,
+      input: usage.input_tokens,
+      output: usage.output_tokens,
+      cacheRead: usage.cache_read_input_tokens,
+      cacheWrite: usage.cache_creation_input_tokens,
+    });
+    this.#queued.shift();
+    this.#working = this.#queued.length > 0;
+    this.publishState();
+  }
+
+  #trackTasks(message) {
+    if (message.type !== 'system' || typeof message.task_id !== 'string') return;
+    if (message.subtype === 'task_started') {
+      this.#tasks.set(message.task_id, {
+        id: message.task_id,
+        description: typeof message.description === 'string' ? message.description : 'Background task',
+      });
+      this.publishState();
+    } else if (message.subtype === 'task_notification') {
+      this.#tasks.delete(message.task_id);
+      this.publishState();
+    }
+  }
+
+  #ended(session) {
+    const current = this.#session === session;
+    const unfinished = this.#working;
+    if (current) this.#session = null;
+    this.#approvals.withdrawAll(this.id);
+    this.#queued = [];
+    this.#tasks.clear();
+    this.#working = false;
+    this.#notify('session/ended', { conversationId: this.id, unfinished });
+  }
+}
+
+function turnSettings(params) {
+  const restartKey = {
+    cwd: params.cwd,
+    configDir: params.configDir ?? null,
+    instructions: params.instructions ?? null,
+    effort: params.effort ?? null,
+    projectRoot: params.projectRoot ?? null,
+    mcpServers: params.mcpServers ?? null,
+    role: params.role ?? null,
+  };
+  return { restartKey, role: params.role, subject: params.subject };
+}
+
+function mcpServers(value) {
+  return value !== null && typeof value === 'object' && !Array.isArray(value) ? value : {};
+}
+
+function userMessage(params, sessionId) {
+  const content = Array.isArray(params.content) ? params.content : params.text;
+  return {
+    type: 'user',
+    message: { role: 'user', content },
+    parent_tool_use_id: null,
+    session_id: sessionId ?? '',
+    uuid: params.messageId,
+  };
+}
