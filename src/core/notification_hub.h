@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quorl {
+
+// Notifications by name on the main thread. Observers run synchronously
+// within post(), in the order they subscribed; one that subscribes during a
+// posting first hears the next one, and one that unsubscribes during a
+// posting is not called again.
+class NotificationHub : public QObject {
+    Q_OBJECT
+
+public:
+    // `sender` is the object the notification is about, or null when it no
+    // longer exists.
+    using Observer = std::function<void(QObject *sender)>;
+
+    // Ends the subscription when destroyed. Move-only; it may outlive the hub.
+    class Subscription {
+    public:
+        Subscription() = default;
+        Subscription(Subscription &&other) noexcept;
+        Subscription &operator=(Subscription &&other) noexcept;
+        Subscription(const Subscription &) = delete;
+        Subscription &operator=(const Subscription &) = delete;
+        ~Subscription();
+
+        void cancel();
+
+    private:
+        friend class NotificationHub;
+        struct Key {
+            std::string name;
+            std::uint64_t id = 0;
+        };
+        Subscription(std::weak_ptr<void> observers, Key key);
+
+        std::weak_ptr<void> m_observers;
+        Key m_key;
+    };
+
+    explicit NotificationHub(QObject *parent = nullptr);
+    ~NotificationHub() override;
+
+    [[nodiscard]] Subscription subscribe(std::string name, Observer observer);
+    // Main thread only.
+    void post(std::string_view name, QObject *sender);
+
+private:
+    struct Observers;
+    std::shared_ptr<Observers> m_observers;
+};
+
+} // namespace quorl

@@ -1,0 +1,67 @@
+#include "core/serial_executor.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace quorl {
+
+SerialExecutor::SerialExecutor() : m_worker([this] { work(); }) {}
+
+SerialExecutor::~SerialExecutor()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_worker.join();
+}
+
+void SerialExecutor::enqueue(std::function<void()> job)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+void SerialExecutor::work()
+{
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        job();
+    }
+}
+
+void SerialExecutor::JobAwaiter::await_suspend(std::coroutine_handle<> awaiting)
+{
+    // The awaiter lives in the suspended coroutine's frame, so the worker may
+    // write the error into it until it hands the resumption to the main
+    // thread; the event queue orders that write before the resumption.
+    m_executor.enqueue([this, awaiting] {
+        try {
+            m_job();
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [awaiting] { awaiting.resume(); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+void SerialExecutor::JobAwaiter::await_resume()
+{
+    if (m_error)
+        std::rethrow_exception(m_error);
+}
+
+} // namespace quorl

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quorl {
+
+class SQLiteDatabase;
+
+// Brings the record from its user_version to steps.size(), one committed
+// transaction per step, so a failure leaves the record at the last
+// committed version and the next open resumes there. The steps numbered in
+// `foreignKeysOff` (from 1) run with enforcement off and must leave no
+// dangling reference; enforcement is on again however they end. A record
+// newer than the steps is refused untouched.
+void runMigrations(SQLiteDatabase &database, const std::vector<std::string> &steps, const std::set<int> &foreignKeysOff);
+
+} // namespace quorl

@@ -1,0 +1,133 @@
+#include "record/project_identity.h"
+
+#include "core/quorl_error.h"
+
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace quorl {
+namespace {
+
+// A valid identity is 37 bytes; anything far longer cannot be one, so the
+// read stops there.
+constexpr std::size_t readLimit = 4096;
+
+[[noreturn]] void throwSystemError(const std::filesystem::path &path)
+{
+    throw std::system_error(errno, std::generic_category(), path.string());
+}
+
+std::string readFile(const std::filesystem::path &path)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        throwSystemError(path);
+    std::string bytes;
+    char buffer[1024];
+    while (bytes.size() <= readLimit) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            const int error = errno;
+            ::close(descriptor);
+            errno = error;
+            throwSystemError(path);
+        }
+        if (count == 0)
+            break;
+        bytes.append(buffer, std::size_t(count));
+    }
+    ::close(descriptor);
+    return bytes;
+}
+
+void writeExclusively(const std::filesystem::path &path, const std::string &bytes)
+{
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        throwSystemError(path);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            const int error = errno;
+            ::close(descriptor);
+            errno = error;
+            throwSystemError(path);
+        }
+        written += std::size_t(count);
+    }
+    if (::close(descriptor) != 0)
+        throwSystemError(path);
+}
+
+bool isLineBreak(char16_t unit)
+{
+    return (unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029;
+}
+
+std::optional<QUuid> parseStandardUUID(const QString &text)
+{
+    const QUuid id = QUuid::fromString(text);
+    // fromString also takes braces; only the bare 36-character form counts.
+    if (id.isNull() || id.toString(QUuid::WithoutBraces).compare(text, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    return id;
+}
+
+} // namespace
+
+std::filesystem::path ProjectIdentity::fileURL(const std::filesystem::path &projectRoot)
+{
+    return projectRoot / ".quorl" / "project-id";
+}
+
+std::optional<QUuid> ProjectIdentity::read(const std::filesystem::path &projectRoot)
+{
+    const std::filesystem::path path = fileURL(projectRoot);
+    const std::filesystem::file_status status = std::filesystem::status(path);
+    if (!std::filesystem::exists(status))
+        return std::nullopt;
+    if (std::filesystem::is_directory(status))
+        throw QuorlError(path.string() + " is a directory, not the project id.");
+    const std::string bytes = readFile(path);
+    const std::string oneLineMessage = path.string() + " must hold one line with the project's UUID.";
+    if (bytes.size() > readLimit)
+        throw QuorlError(oneLineMessage);
+    // A byte order mark stays a character, so it makes the text no UUID.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    if (decoder.hasError())
+        throw QuorlError(path.string() + " is not UTF-8 text.");
+    if (text.endsWith(QStringLiteral("\r\n")))
+        text.chop(2);
+    else if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    for (const QChar character : text)
+        if (isLineBreak(character.unicode()))
+            throw QuorlError(oneLineMessage);
+    if (const auto id = parseStandardUUID(text))
+        return id;
+    throw QuorlError(oneLineMessage);
+}
+
+QUuid ProjectIdentity::ensure(const std::filesystem::path &projectRoot)
+{
+    if (const auto existing = read(projectRoot))
+        return *existing;
+    const std::filesystem::path path = fileURL(projectRoot);
+    std::filesystem::create_directories(path.parent_path());
+    const QUuid id = QUuid::createUuid();
+    writeExclusively(path, id.toString(QUuid::WithoutBraces).toLower().toStdString() + "\n");
+    return id;
+}
+
+} // namespace quorl

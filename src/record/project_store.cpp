@@ -1,0 +1,93 @@
+#include "record/project_store.h"
+
+#include "core/notification_hub.h"
+#include "record/migration_runner.h"
+#include "record/project_identity.h"
+#include "record/schema.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <mutex>
+
+namespace quorl {
+
+// Turns changing commits on the store's executor into one announcement per
+// burst on the main thread. The connection's callback holds the feed; the
+// feed refers to the store only weakly.
+class ProjectStore::ChangeFeed : public std::enable_shared_from_this<ChangeFeed> {
+public:
+    explicit ChangeFeed(NotificationHub &hub) : m_hub(&hub) {}
+
+    void setStore(ProjectStore *store) { m_store = store; }
+
+    void announce()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (std::exchange(m_pending, true))
+                return;
+        }
+        QMetaObject::invokeMethod(m_hub, [feed = shared_from_this()] { feed->post(); }, Qt::QueuedConnection);
+    }
+
+private:
+    // The flag is cleared before posting, so a commit made while observers
+    // run schedules an announcement of its own.
+    void post()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_pending = false;
+        }
+        m_hub->post(didChange, m_store.data());
+    }
+
+    NotificationHub *const m_hub;
+    // Set and read only on the main thread.
+    QPointer<ProjectStore> m_store;
+    std::mutex m_mutex;
+    bool m_pending = false;
+};
+
+std::filesystem::path ProjectStore::databaseURL(const std::filesystem::path &stateDirectory, const QUuid &projectID)
+{
+    return stateDirectory / "projects" / projectID.toString(QUuid::WithoutBraces).toLower().toStdString()
+        / "record.sqlite";
+}
+
+std::shared_ptr<ProjectStore> ProjectStore::open(const std::filesystem::path &projectRoot,
+                                                 const std::filesystem::path &stateDirectory, NotificationHub &hub,
+                                                 const Clock &clock)
+{
+    const QUuid projectID = ProjectIdentity::ensure(projectRoot);
+    return std::make_shared<ProjectStore>(stateDirectory, projectID, hub, clock);
+}
+
+ProjectStore::ProjectStore(const std::filesystem::path &stateDirectory, const QUuid &projectID, NotificationHub &hub,
+                           const Clock &clock)
+    : m_projectID(projectID),
+      m_url(databaseURL(stateDirectory, projectID)),
+      m_database(openRecord(m_url)),
+      m_feed(std::make_shared<ChangeFeed>(hub)),
+      m_session(*m_database, clock)
+{
+    m_database->setCommitted([feed = m_feed] { feed->announce(); });
+    m_feed->setStore(this);
+}
+
+ProjectStore::~ProjectStore() = default;
+
+std::unique_ptr<SQLiteDatabase> ProjectStore::openRecord(const std::filesystem::path &url)
+{
+    auto database = std::make_unique<SQLiteDatabase>(url);
+    migrate(*database);
+    return database;
+}
+
+void ProjectStore::migrate(SQLiteDatabase &database)
+{
+    runMigrations(database, Schema::migrations(), Schema::rebuildsReferencedTables);
+}
+
+} // namespace quorl

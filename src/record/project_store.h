@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/clock.h"
+#include "core/serial_executor.h"
+#include "record/sqlite_database.h"
+#include "record/store_session.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QUuid>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace quorl {
+
+class NotificationHub;
+
+// One project's lifecycle record. The store owns its SQLite connection and
+// runs every use of it on its own serial executor, one job at a time.
+//
+// Opening is synchronous on the caller's thread: the project id file, the
+// connection, the migration ladder to `schemaVersion`, and only then the
+// change announcement, so migrations announce nothing. After every burst of
+// changing commits, "ProjectStore.didChange" is posted once on the main
+// thread through the hub, with the store as sender (null when the store is
+// gone by then).
+//
+// From the main thread:
+//     auto store = ProjectStore::open(root, stateDirectory, hub);
+//     Note saved = co_await store->insert(note);               // own transaction
+//     std::optional<Note> again = co_await store->fetch<Note>(saved.id);
+//     std::vector<Note> live = co_await store->list<Note>();
+//     co_await store->update(changed);
+//     co_await store->remove<Note>(saved.id);                  // soft delete
+//     co_await store->transaction([=](StoreSession &session) { ...several row writes... });
+//
+// A job must not hold the store's shared pointer; whoever calls keeps the
+// store alive until the awaited call returns. The hub must outlive it.
+class ProjectStore : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::string_view didChange = "ProjectStore.didChange";
+    static constexpr int schemaVersion = 31;
+
+    // <state directory>/projects/<project id in lower case>/record.sqlite
+    static std::filesystem::path databaseURL(const std::filesystem::path &stateDirectory, const QUuid &projectID);
+
+    // Reads or creates the project id file, then opens the store for it.
+    static std::shared_ptr<ProjectStore> open(const std::filesystem::path &projectRoot,
+                                              const std::filesystem::path &stateDirectory, NotificationHub &hub,
+                                              const Clock &clock = SystemClock::shared());
+
+    ProjectStore(const std::filesystem::path &stateDirectory, const QUuid &projectID, NotificationHub &hub,
+                 const Clock &clock = SystemClock::shared());
+    ~ProjectStore() override;
+
+    // Fixed at construction; readable from any thread.
+    const QUuid &projectID() const { return m_projectID; }
+    const std::filesystem::path &url() const { return m_url; }
+
+    // The clock cut to whole milliseconds, the instant the record holds for
+    // it. Safe on any thread.
+    Date now() const { return m_session.now(); }
+
+    // Runs `body(StoreSession &)` on the store's executor.
+    template<typename F>
+    QCoro::Task<std::invoke_result_t<F &, StoreSession &>> perform(F body)
+    {
+        using R = std::invoke_result_t<F &, StoreSession &>;
+        return m_executor.run<R>([this, body = std::move(body)]() mutable -> R { return body(m_session); });
+    }
+
+    // Runs `body(StoreSession &)` in one transaction on the store's executor.
+    template<typename F>
+    QCoro::Task<std::invoke_result_t<F &, StoreSession &>> transaction(F body)
+    {
+        return perform([body = std::move(body)](StoreSession &session) mutable {
+            return session.transaction([&] { return body(session); });
+        });
+    }
+
+    template<RecordType T>
+    QCoro::Task<std::optional<T>> fetch(QUuid id, bool includeDeleted = false)
+    {
+        return perform([id, includeDeleted](StoreSession &session) { return session.fetch<T>(id, includeDeleted); });
+    }
+    template<RecordType T>
+    QCoro::Task<std::vector<T>> list(bool includeDeleted = false)
+    {
+        return perform([includeDeleted](StoreSession &session) { return session.list<T>(includeDeleted); });
+    }
+    template<RecordType T>
+    QCoro::Task<T> insert(T record)
+    {
+        return perform([record = std::move(record)](StoreSession &session) { return session.insert(record); });
+    }
+    template<RecordType T>
+    QCoro::Task<T> update(T record)
+    {
+        return perform([record = std::move(record)](StoreSession &session) { return session.update(record); });
+    }
+    template<RecordType T>
+    QCoro::Task<void> remove(QUuid id)
+    {
+        return perform([id](StoreSession &session) { session.remove<T>(id); });
+    }
+
+private:
+    class ChangeFeed;
+
+    static std::unique_ptr<SQLiteDatabase> openRecord(const std::filesystem::path &url);
+    static void migrate(SQLiteDatabase &database);
+
+    const QUuid m_projectID;
+    const std::filesystem::path m_url;
+    std::unique_ptr<SQLiteDatabase> m_database;
+    std::shared_ptr<ChangeFeed> m_feed;
+    StoreSession m_session;
+    // Last, so it is stopped first: queued jobs still find the connection.
+    SerialExecutor m_executor;
+};
+
+} // namespace quorl

@@ -1,0 +1,205 @@
+#include "record/sqlite_database.h"
+
+#include "core/quorl_error.h"
+
+#include <sqlite3.h>
+
+namespace quorl {
+
+// One compiled statement, finalised when it goes out of scope so that no
+// statement outlives the call that prepared it.
+class SQLiteDatabase::Statement {
+public:
+    Statement(sqlite3 *handle, std::string_view sql, const std::vector<SQLValue> &arguments) : m_handle(handle)
+    {
+        if (sqlite3_prepare_v2(handle, sql.data(), int(sql.size()), &m_statement, nullptr) != SQLITE_OK)
+            throw QuorlError("Cannot prepare " + std::string(sql) + ": " + sqlite3_errmsg(handle));
+        int position = 1;
+        for (const SQLValue &argument : arguments)
+            bind(position++, argument);
+    }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // A text of only whitespace or comments compiles to no statement, which
+    // is done at once.
+    int step() { return m_statement ? sqlite3_step(m_statement) : SQLITE_DONE; }
+    sqlite3_stmt *get() const { return m_statement; }
+    std::string errorMessage() const { return sqlite3_errmsg(m_handle); }
+
+private:
+    void bind(int position, const SQLValue &argument)
+    {
+        if (const std::int64_t *number = argument.integer()) {
+            sqlite3_bind_int64(m_statement, position, *number);
+        } else if (const std::string *text = argument.text()) {
+            // Bound with its length, so a text holding a NUL is kept whole.
+            sqlite3_bind_text64(m_statement, position, text->data(), text->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        } else {
+            sqlite3_bind_null(m_statement, position);
+        }
+    }
+
+    sqlite3 *m_handle;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+SQLiteDatabase::SQLiteDatabase(const std::filesystem::path &url)
+{
+    if (url.has_parent_path())
+        std::filesystem::create_directories(url.parent_path());
+    sqlite3 *handle = nullptr;
+    if (sqlite3_open_v2(url.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const std::string message = handle ? sqlite3_errmsg(handle) : "unknown error";
+        sqlite3_close_v2(handle);
+        throw QuorlError("Cannot open the record at " + url.string() + ": " + message);
+    }
+    m_handle = handle;
+    try {
+        execute("PRAGMA busy_timeout=3000;");
+        if (queryText("PRAGMA journal_mode=WAL") != "wal")
+            throw QuorlError("The record could not switch to write-ahead logging.");
+        execute("PRAGMA foreign_keys=ON;");
+        if (queryInt("PRAGMA foreign_keys") != 1)
+            throw QuorlError("The record could not enforce foreign keys.");
+    } catch (...) {
+        sqlite3_close_v2(m_handle);
+        throw;
+    }
+}
+
+SQLiteDatabase::~SQLiteDatabase()
+{
+    sqlite3_close_v2(m_handle);
+}
+
+void SQLiteDatabase::execute(const std::string &sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(m_handle, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK)
+        return;
+    const std::string message = error ? error : sqlite3_errmsg(m_handle);
+    sqlite3_free(error);
+    throw QuorlError("Record statement failed: " + message);
+}
+
+std::int64_t SQLiteDatabase::run(std::string_view sql, const std::vector<SQLValue> &arguments)
+{
+    Statement statement(m_handle, sql, arguments);
+    if (statement.step() != SQLITE_DONE)
+        throw QuorlError("Record write failed: " + statement.errorMessage());
+    return sqlite3_changes64(m_handle);
+}
+
+std::vector<Row> SQLiteDatabase::query(std::string_view sql, const std::vector<SQLValue> &arguments,
+                                       std::string_view table)
+{
+    Statement statement(m_handle, sql, arguments);
+    std::vector<Row> rows;
+    int code = SQLITE_DONE;
+    while ((code = statement.step()) == SQLITE_ROW) {
+        sqlite3_stmt *const compiled = statement.get();
+        Row::Values values;
+        const int columns = sqlite3_column_count(compiled);
+        for (int column = 0; column < columns; ++column) {
+            const std::string name = sqlite3_column_name(compiled, column);
+            switch (sqlite3_column_type(compiled, column)) {
+            case SQLITE_INTEGER:
+                values.insert_or_assign(name, SQLValue(std::int64_t(sqlite3_column_int64(compiled, column))));
+                break;
+            case SQLITE_TEXT: {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(compiled, column));
+                const auto length = std::size_t(sqlite3_column_bytes(compiled, column));
+                values.insert_or_assign(name, SQLValue(std::string(text, length)));
+                break;
+            }
+            case SQLITE_NULL:
+                values.insert_or_assign(name, SQLValue());
+                break;
+            default:
+                throw QuorlError(std::string(table) + "." + name + " holds a value type the record does not use.");
+            }
+        }
+        rows.emplace_back(std::string(table), std::move(values));
+    }
+    if (code != SQLITE_DONE)
+        throw QuorlError("Record read failed: " + statement.errorMessage());
+    return rows;
+}
+
+std::optional<std::int64_t> SQLiteDatabase::queryInt(std::string_view sql, const std::vector<SQLValue> &arguments)
+{
+    const std::vector<Row> rows = query(sql, arguments, "query");
+    if (rows.empty() || rows.front().values().size() != 1)
+        return std::nullopt;
+    if (const std::int64_t *number = rows.front().values().begin()->second.integer())
+        return *number;
+    return std::nullopt;
+}
+
+std::optional<std::string> SQLiteDatabase::queryText(std::string_view sql)
+{
+    const std::vector<Row> rows = query(sql, {}, "query");
+    if (rows.empty() || rows.front().values().size() != 1)
+        return std::nullopt;
+    if (const std::string *text = rows.front().values().begin()->second.text())
+        return *text;
+    return std::nullopt;
+}
+
+void SQLiteDatabase::runTransaction(const std::function<void()> &body)
+{
+    if (m_transactionDepth >= 1)
+        runNested(body);
+    else
+        runOutermost(body);
+}
+
+void SQLiteDatabase::runOutermost(const std::function<void()> &body)
+{
+    execute("BEGIN IMMEDIATE;");
+    m_transactionDepth = 1;
+    const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_handle);
+    try {
+        body();
+    } catch (...) {
+        m_transactionDepth = 0;
+        executeIgnoringFailure("ROLLBACK;");
+        throw;
+    }
+    m_transactionDepth = 0;
+    try {
+        execute("COMMIT;");
+    } catch (...) {
+        executeIgnoringFailure("ROLLBACK;");
+        throw;
+    }
+    if (sqlite3_total_changes64(m_handle) != changesBefore)
+        m_committed();
+}
+
+void SQLiteDatabase::runNested(const std::function<void()> &body)
+{
+    // Savepoint names are fixed texts numbered by depth; nothing from
+    // outside reaches them.
+    const std::string savepoint = "nested_" + std::to_string(m_transactionDepth);
+    execute("SAVEPOINT " + savepoint + ";");
+    ++m_transactionDepth;
+    try {
+        body();
+    } catch (...) {
+        --m_transactionDepth;
+        executeIgnoringFailure("ROLLBACK TO " + savepoint + "; RELEASE " + savepoint + ";");
+        throw;
+    }
+    --m_transactionDepth;
+    execute("RELEASE " + savepoint + ";");
+}
+
+void SQLiteDatabase::executeIgnoringFailure(const std::string &sql)
+{
+    sqlite3_exec(m_handle, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+} // namespace quorl

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "record/row.h"
+#include "record/sql_value.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+struct sqlite3;
+
+namespace quorl {
+
+// The one connection to a project's record database. Opening insists on a
+// busy timeout of three seconds, write-ahead logging and enforced foreign
+// keys. Statements are compiled for each call and finalised before it
+// returns. Used by one thread at a time; it has no locks.
+//
+// Transactions nest: the outermost body runs between "BEGIN IMMEDIATE;" and
+// "COMMIT;", each nested body under a savepoint of its own, so a nested body
+// that fails takes back only its own writes even when its caller catches the
+// error. After an outermost commit that changed at least one row, the
+// committed callback runs once, on the committing thread.
+class SQLiteDatabase {
+public:
+    // Creates the file's folder (its failure passes on unchanged) and opens
+    // or creates the file.
+    explicit SQLiteDatabase(const std::filesystem::path &url);
+    ~SQLiteDatabase();
+    SQLiteDatabase(const SQLiteDatabase &) = delete;
+    SQLiteDatabase &operator=(const SQLiteDatabase &) = delete;
+
+    // Runs every statement of the text in order; results are discarded.
+    void execute(const std::string &sql);
+    // Runs the first statement once; it must finish in one step. Returns the
+    // rows it inserted, updated or deleted.
+    std::int64_t run(std::string_view sql, const std::vector<SQLValue> &arguments = {});
+    // Runs the first statement and reads every row, labelled with `table`.
+    std::vector<Row> query(std::string_view sql, const std::vector<SQLValue> &arguments, std::string_view table);
+    // The first row's only column when it is of the asked kind.
+    std::optional<std::int64_t> queryInt(std::string_view sql, const std::vector<SQLValue> &arguments = {});
+    std::optional<std::string> queryText(std::string_view sql);
+
+    template<typename F>
+    std::invoke_result_t<F &> transaction(F &&body);
+
+    int transactionDepth() const { return m_transactionDepth; }
+    // Must return promptly and must not use the connection.
+    void setCommitted(std::function<void()> committed) { m_committed = std::move(committed); }
+
+private:
+    class Statement;
+
+    void runTransaction(const std::function<void()> &body);
+    void runOutermost(const std::function<void()> &body);
+    void runNested(const std::function<void()> &body);
+    void executeIgnoringFailure(const std::string &sql);
+
+    sqlite3 *m_handle = nullptr;
+    int m_transactionDepth = 0;
+    std::function<void()> m_committed = [] {};
+};
+
+template<typename F>
+std::invoke_result_t<F &> SQLiteDatabase::transaction(F &&body)
+{
+    using R = std::invoke_result_t<F &>;
+    if constexpr (std::is_void_v<R>) {
+        runTransaction([&body] { body(); });
+    } else {
+        std::optional<R> result;
+        runTransaction([&body, &result] { result.emplace(body()); });
+        return std::move(*result);
+    }
+}
+
+} // namespace quorl

@@ -1,0 +1,164 @@
+#include "record/project_identity.h"
+#include "record/project_store.h"
+#include "record/timestamp.h"
+#include "record_test_support.h"
+#include "sample_records.h"
+#include "support/run_task.h"
+
+#include <QCoreApplication>
+
+#include <future>
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::runTask;
+
+TEST(ProjectStoreLocation, IsTheLowerCaseIdUnderProjects)
+{
+    const QUuid id = QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+    EXPECT_EQ(ProjectStore::databaseURL("/state", id),
+              std::filesystem::path("/state/projects/6f9619ff-8b86-d011-b42d-00c04fc964ff/record.sqlite"));
+}
+
+TEST(ProjectStoreOpening, CreatesTheRecordAtTheCurrentVersionAndFindsItAgain)
+{
+    QTemporaryDir directory;
+    const auto root = testing::pathIn(directory, "project");
+    const auto state = testing::pathIn(directory, "state");
+    NotificationHub hub;
+    int notifications = 0;
+    const auto subscription = hub.subscribe(std::string(ProjectStore::didChange), [&](QObject *) { ++notifications; });
+    QUuid id;
+    {
+        const auto store = ProjectStore::open(root, state, hub);
+        id = store->projectID();
+        EXPECT_EQ(ProjectIdentity::read(root), id);
+        EXPECT_EQ(store->url(), ProjectStore::databaseURL(state, id));
+        EXPECT_TRUE(std::filesystem::exists(store->url()));
+    }
+    const auto again = ProjectStore::open(root, state, hub);
+    EXPECT_EQ(again->projectID(), id);
+    EXPECT_EQ(runTask(again->perform([](StoreSession &session) {
+                  return session.database().queryInt("PRAGMA user_version");
+              })),
+              31);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notifications, 0);
+}
+
+TEST(ProjectStoreOpening, RefusesANewerRecordAndLeavesItUntouched)
+{
+    QTemporaryDir directory;
+    const auto root = testing::pathIn(directory, "project");
+    const auto state = testing::pathIn(directory, "state");
+    const auto url = ProjectStore::databaseURL(state, ProjectIdentity::ensure(root));
+    {
+        SQLiteDatabase database(url);
+        database.execute("CREATE TABLE keep (a); PRAGMA user_version=32;");
+    }
+    NotificationHub hub;
+    EXPECT_EQ(testing::failureOf([&] { ProjectStore::open(root, state, hub); }),
+              "This project's record was written by a newer Quorl (schema 32; this build knows 31).");
+    SQLiteDatabase database(url);
+    EXPECT_EQ(database.queryInt("PRAGMA user_version"), 32);
+    EXPECT_EQ(database.queryInt("SELECT count(*) FROM sqlite_master"), 1);
+}
+
+TEST(ProjectStoreOpening, PassesOnAnInvalidIdentityBeforeTouchingAnyRecord)
+{
+    QTemporaryDir directory;
+    const auto root = testing::pathIn(directory, "project");
+    const auto state = testing::pathIn(directory, "state");
+    std::filesystem::create_directories(ProjectIdentity::fileURL(root));
+    NotificationHub hub;
+    EXPECT_EQ(testing::failureOf([&] { ProjectStore::open(root, state, hub); }),
+              ProjectIdentity::fileURL(root).string() + " is a directory, not the project id.");
+    EXPECT_FALSE(std::filesystem::exists(state));
+}
+
+class StoreClock : public testing::StoreFixture {};
+
+TEST_F(StoreClock, NowIsTheClockCutToTheStoredMillisecond)
+{
+    clock.set(clock.now() + 123456789ns);
+    const Date now = store->now();
+    EXPECT_EQ(Timestamp::format(now), Timestamp::format(clock.now()));
+    EXPECT_LT(now, clock.now());
+    EXPECT_EQ(now, Timestamp::parse(Timestamp::format(clock.now())));
+}
+
+class ChangeAnnouncement : public testing::StoreFixture {
+protected:
+    std::vector<QObject *> senders;
+    NotificationHub::Subscription subscription =
+        hub.subscribe(std::string(ProjectStore::didChange), [this](QObject *sender) { senders.push_back(sender); });
+
+    SampleScope scope(const std::string &name)
+    {
+        SampleScope scope;
+        scope.name = name;
+        return scope;
+    }
+};
+
+TEST_F(ChangeAnnouncement, OneNotificationCoversABurstOfCommits)
+{
+    std::vector<QCoro::Task<SampleScope>> inserts;
+    for (int index = 0; index < 10; ++index)
+        inserts.push_back(store->insert(scope("scope " + std::to_string(index))));
+    std::promise<void> done;
+    auto last = store->perform([&done](StoreSession &) { done.set_value(); });
+    // The main thread stays busy until every commit has been made.
+    done.get_future().wait();
+    EXPECT_TRUE(senders.empty());
+    for (auto &insert : inserts)
+        runTask(std::move(insert));
+    runTask(std::move(last));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(senders, std::vector<QObject *>{store.get()});
+}
+
+TEST_F(ChangeAnnouncement, ACommitWhileObserversRunIsAnnouncedAgain)
+{
+    std::vector<QCoro::Task<void>> during;
+    const auto commitDuringFirst = hub.subscribe(std::string(ProjectStore::didChange), [&](QObject *) {
+        if (during.empty()) {
+            std::promise<void> committed;
+            during.push_back(store->perform([&committed, this](StoreSession &session) {
+                session.insert(scope("during"));
+                committed.set_value();
+            }));
+            committed.get_future().wait();
+        }
+    });
+    runTask(store->insert(scope("first")));
+    QCoreApplication::processEvents();
+    runTask(std::move(during.front()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(senders.size(), 2u);
+}
+
+TEST_F(ChangeAnnouncement, CommitsThatChangeNothingAnnounceNothing)
+{
+    runTask(store->transaction([](StoreSession &session) { return session.list<SampleScope>(); }));
+    runTask(store->transaction([](StoreSession &session) {
+        session.database().run("UPDATE scopes SET name = 'x' WHERE name = 'nothing'");
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(senders.empty());
+}
+
+TEST_F(ChangeAnnouncement, AStoreGoneBeforeTheAnnouncementIsNamedByNoObject)
+{
+    auto insert = store->insert(scope("last"));
+    store.reset();
+    runTask(std::move(insert));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(senders, std::vector<QObject *>{nullptr});
+}
+
+} // namespace
+} // namespace quorl

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/notification_hub.h"
+#include "record/project_store.h"
+#include "record/sqlite_database.h"
+#include "support/manual_clock.h"
+
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace quorl::testing {
+
+std::filesystem::path pathIn(const QTemporaryDir &directory, const std::string &name = "record.sqlite");
+
+// A record built by the ladder's first `version` steps.
+std::unique_ptr<SQLiteDatabase> recordAtVersion(const std::filesystem::path &url, int version);
+// Runs the ladder's remaining steps.
+void migrateToCurrent(SQLiteDatabase &database);
+
+// Puts a copy of a record the ladder has already brought to the current
+// version at `url`, so tests need not run the whole ladder each time.
+void placeCurrentRecord(const std::filesystem::path &url);
+
+// A project folder and a state folder in a temporary directory, with the
+// store opened on a current record.
+class StoreFixture : public ::testing::Test {
+protected:
+    QTemporaryDir directory;
+    std::filesystem::path projectRoot = pathIn(directory, "project");
+    std::filesystem::path stateDirectory = pathIn(directory, "state");
+    NotificationHub hub;
+    ManualClock clock;
+    std::shared_ptr<ProjectStore> store = openStore();
+
+    std::shared_ptr<ProjectStore> openStore();
+};
+
+// The message of the error `action` throws, or "" when it throws none.
+std::string failureOf(const std::function<void()> &action);
+
+std::int64_t countRows(SQLiteDatabase &database, const std::string &table);
+
+} // namespace quorl::testing

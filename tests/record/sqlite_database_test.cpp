@@ -1,0 +1,173 @@
+#include "record/sqlite_database.h"
+#include "record_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace quorl {
+namespace {
+
+using testing::failureOf;
+
+class Connection : public ::testing::Test {
+protected:
+    QTemporaryDir directory;
+    std::filesystem::path url = testing::pathIn(directory, "nested/folder/record.sqlite");
+    SQLiteDatabase database{url};
+    int commits = 0;
+
+    void SetUp() override
+    {
+        database.execute("CREATE TABLE parent (id TEXT PRIMARY KEY);"
+                         "CREATE TABLE child (id TEXT PRIMARY KEY, parent_id TEXT REFERENCES parent(id)"
+                         " DEFERRABLE INITIALLY DEFERRED);"
+                         "CREATE TABLE t (a, b);");
+        database.setCommitted([this] { ++commits; });
+    }
+
+    std::int64_t count(const std::string &table) { return testing::countRows(database, table); }
+};
+
+TEST_F(Connection, OpensWithItsFixedSettingsAndReopensTheSameFile)
+{
+    EXPECT_TRUE(std::filesystem::exists(url));
+    EXPECT_EQ(database.queryText("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(database.queryInt("PRAGMA foreign_keys"), 1);
+    EXPECT_EQ(database.queryInt("PRAGMA busy_timeout"), 3000);
+    database.run("INSERT INTO t VALUES (1, 2)");
+    SQLiteDatabase again(url);
+    EXPECT_EQ(testing::countRows(again, "t"), 1);
+    EXPECT_EQ(again.queryText("PRAGMA journal_mode"), "wal");
+}
+
+TEST_F(Connection, ReportsWhatItCannotOpen)
+{
+    const std::filesystem::path blocker = testing::pathIn(directory, "file");
+    std::ofstream(blocker) << "x";
+    EXPECT_THROW(SQLiteDatabase(blocker / "record.sqlite"), std::filesystem::filesystem_error);
+    const std::filesystem::path folder = testing::pathIn(directory, "folder.sqlite");
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(failureOf([&] { SQLiteDatabase{folder}; }).rfind("Cannot open the record at " + folder.string() + ": ", 0),
+              0u);
+}
+
+TEST_F(Connection, ExecuteRunsEveryStatementButRunAndQueryOnlyTheFirst)
+{
+    database.execute("INSERT INTO t VALUES (1, 1); INSERT INTO t VALUES (2, 2);");
+    EXPECT_EQ(count("t"), 2);
+    database.run("INSERT INTO t VALUES (3, 3); INSERT INTO t VALUES (4, 4);");
+    EXPECT_EQ(count("t"), 3);
+    EXPECT_EQ(database.query("SELECT a FROM t; SELECT b FROM t", {}, "t").size(), 3u);
+    EXPECT_EQ(database.run("UPDATE t SET b = 0 WHERE a = 99"), 0);
+    EXPECT_EQ(database.run("UPDATE t SET b = 0 WHERE a < ?", {SQLValue(3)}), 2);
+    EXPECT_EQ(failureOf([&] { database.run("SELECT a FROM t"); }).rfind("Record write failed: ", 0), 0u);
+    EXPECT_EQ(failureOf([&] { database.execute("INSERT INTO t VALUES (5, 5); BOGUS;"); }),
+              "Record statement failed: near \"BOGUS\": syntax error");
+    EXPECT_EQ(count("t"), 4);
+    EXPECT_EQ(failureOf([&] { database.query("SELEC 1", {}, "t"); }), "Cannot prepare SELEC 1: near \"SELEC\": syntax error");
+}
+
+TEST_F(Connection, ReadsIntegersTextsAndNullsAndRefusesEverythingElse)
+{
+    const auto rows = database.query("SELECT ? AS i, ? AS t, NULL AS n, 1 AS d, 2 AS d", {SQLValue(7), SQLValue("x")}, "t");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value("i"), SQLValue(7));
+    EXPECT_EQ(rows[0].value("t"), SQLValue("x"));
+    EXPECT_TRUE(rows[0].value("n").isNull());
+    EXPECT_EQ(rows[0].value("d"), SQLValue(2));
+    EXPECT_EQ(failureOf([&] { database.query("SELECT 1 AS fine, 1.5 AS ratio", {}, "items"); }),
+              "items.ratio holds a value type the record does not use.");
+    EXPECT_EQ(failureOf([&] { database.query("SELECT x'00' AS raw", {}, "items"); }),
+              "items.raw holds a value type the record does not use.");
+}
+
+TEST_F(Connection, KeepsATextWithANulWhole)
+{
+    const std::string withNul("before\0after", 12);
+    database.run("INSERT INTO t VALUES (?, ?)", {SQLValue(withNul), SQLValue(1)});
+    EXPECT_EQ(database.queryInt("SELECT length(CAST(a AS BLOB)) FROM t"), 12);
+    EXPECT_EQ(database.query("SELECT a FROM t", {}, "t")[0].value("a"), SQLValue(withNul));
+}
+
+TEST_F(Connection, SingleValueQueriesAnswerOnlyForOneColumnOfTheirKind)
+{
+    EXPECT_EQ(database.queryInt("SELECT 5"), 5);
+    EXPECT_EQ(database.queryInt("SELECT a FROM t"), std::nullopt);
+    EXPECT_EQ(database.queryInt("SELECT 1, 2"), std::nullopt);
+    EXPECT_EQ(database.queryInt("SELECT 'five'"), std::nullopt);
+    EXPECT_EQ(database.queryText("SELECT 'five'"), "five");
+    EXPECT_EQ(database.queryText("SELECT 5"), std::nullopt);
+}
+
+TEST_F(Connection, CallsCommittedOnceAfterAChangingOutermostCommit)
+{
+    database.transaction([&] { database.query("SELECT * FROM t", {}, "t"); });
+    EXPECT_EQ(commits, 0);
+    database.transaction([&] {
+        database.transaction([&] {
+            database.transaction([&] {
+                EXPECT_EQ(database.transactionDepth(), 3);
+                database.run("INSERT INTO t VALUES (1, 1)");
+            });
+            EXPECT_EQ(commits, 0);
+        });
+    });
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(database.transactionDepth(), 0);
+    EXPECT_EQ(database.transaction([&] { return 42; }), 42);
+}
+
+TEST_F(Connection, FailedNestedBodyTakesBackOnlyItsOwnWrites)
+{
+    database.transaction([&] {
+        database.run("INSERT INTO t VALUES ('outer', 1)");
+        const std::string failure = failureOf([&] {
+            database.transaction([&] {
+                database.run("INSERT INTO t VALUES ('inner', 2)");
+                throw std::runtime_error("inner failed");
+            });
+        });
+        EXPECT_EQ(failure, "inner failed");
+        EXPECT_EQ(database.transactionDepth(), 1);
+        database.transaction([&] { database.run("INSERT INTO t VALUES ('after', 3)"); });
+    });
+    const auto rows = database.query("SELECT a FROM t ORDER BY b", {}, "t");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].text("a"), "outer");
+    EXPECT_EQ(rows[1].text("a"), "after");
+}
+
+TEST_F(Connection, FailedOutermostBodyRollsEverythingBack)
+{
+    EXPECT_EQ(failureOf([&] {
+                  database.transaction([&] {
+                      database.run("INSERT INTO t VALUES (1, 1)");
+                      database.transaction([&] { database.run("INSERT INTO t VALUES (2, 2)"); });
+                      throw std::runtime_error("outer failed");
+                  });
+              }),
+              "outer failed");
+    EXPECT_EQ(count("t"), 0);
+    EXPECT_EQ(commits, 0);
+    EXPECT_EQ(database.transactionDepth(), 0);
+}
+
+TEST_F(Connection, FailedCommitIsRolledBackAndReported)
+{
+    const std::string failure = failureOf([&] {
+        database.transaction([&] {
+            database.run("INSERT INTO t VALUES (1, 1)");
+            database.run("INSERT INTO child VALUES ('c', 'missing')");
+        });
+    });
+    EXPECT_EQ(failure, "Record statement failed: FOREIGN KEY constraint failed");
+    EXPECT_EQ(database.transactionDepth(), 0);
+    EXPECT_EQ(count("t"), 0);
+    EXPECT_EQ(commits, 0);
+    database.transaction([&] { database.run("INSERT INTO t VALUES (2, 2)"); });
+    EXPECT_EQ(count("t"), 1);
+}
+
+} // namespace
+} // namespace quorl
