@@ -1,6 +1,7 @@
 #include "record/project_identity.h"
 
 #include "core/quorl_error.h"
+#include "record/uuid_text.h"
 
 #include <QStringDecoder>
 
@@ -74,15 +75,6 @@ bool isLineBreak(char16_t unit)
     return (unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029;
 }
 
-std::optional<QUuid> parseStandardUUID(const QString &text)
-{
-    const QUuid id = QUuid::fromString(text);
-    // fromString also takes braces; only the bare 36-character form counts.
-    if (id.isNull() || id.toString(QUuid::WithoutBraces).compare(text, Qt::CaseInsensitive) != 0)
-        return std::nullopt;
-    return id;
-}
-
 } // namespace
 
 std::filesystem::path ProjectIdentity::fileURL(const std::filesystem::path &projectRoot)
@@ -114,7 +106,7 @@ std::optional<QUuid> ProjectIdentity::read(const std::filesystem::path &projectR
     for (const QChar character : text)
         if (isLineBreak(character.unicode()))
             throw QuorlError(oneLineMessage);
-    if (const auto id = parseStandardUUID(text))
+    if (const auto id = uuidFromText(text.toStdString()))
         return id;
     throw QuorlError(oneLineMessage);
 }

@@ -13,13 +13,44 @@ std::filesystem::path pathIn(const QTemporaryDir &directory, const std::string &
     return std::filesystem::path(directory.path().toStdString()) / name;
 }
 
+namespace {
+
+std::vector<std::string> firstSteps(int version)
+{
+    const auto &steps = Schema::migrations();
+    return std::vector<std::string>(steps.begin(), steps.begin() + version);
+}
+
+// The ladder is slow under the sanitizers and every test runs in a process
+// of its own, so each record a test starts from is built once and kept
+// beside the test binary, named after the steps that built it.
+std::filesystem::path builtRecord(int version)
+{
+    std::string ladder;
+    for (const std::string &step : firstSteps(version))
+        ladder += step;
+    const std::filesystem::path folder = QCoreApplication::applicationDirPath().toStdString();
+    const std::filesystem::path path = folder
+        / ("record-v" + std::to_string(version) + "-" + std::to_string(std::hash<std::string>()(ladder)) + ".sqlite");
+    if (std::filesystem::exists(path))
+        return path;
+    QTemporaryDir building(QString::fromStdString((folder / "record-XXXXXX").string()));
+    const std::filesystem::path built = pathIn(building);
+    {
+        SQLiteDatabase database(built);
+        runMigrations(database, firstSteps(version), Schema::rebuildsReferencedTables);
+    }
+    std::filesystem::rename(built, path);
+    return path;
+}
+
+} // namespace
+
 std::unique_ptr<SQLiteDatabase> recordAtVersion(const std::filesystem::path &url, int version)
 {
-    auto database = std::make_unique<SQLiteDatabase>(url);
-    const auto &steps = Schema::migrations();
-    runMigrations(*database, std::vector<std::string>(steps.begin(), steps.begin() + version),
-                  Schema::rebuildsReferencedTables);
-    return database;
+    std::filesystem::create_directories(url.parent_path());
+    std::filesystem::copy_file(builtRecord(version), url);
+    return std::make_unique<SQLiteDatabase>(url);
 }
 
 void migrateToCurrent(SQLiteDatabase &database)
@@ -27,30 +58,9 @@ void migrateToCurrent(SQLiteDatabase &database)
     runMigrations(database, Schema::migrations(), Schema::rebuildsReferencedTables);
 }
 
-// The ladder is slow under the sanitizers and every test runs in a process
-// of its own, so one laddered record is kept beside the test binary, named
-// after the ladder's text so that a changed ladder builds a new one.
 void placeCurrentRecord(const std::filesystem::path &url)
 {
-    static const std::filesystem::path current = [] {
-        std::string ladder;
-        for (const std::string &step : Schema::migrations())
-            ladder += step;
-        const std::filesystem::path folder = QCoreApplication::applicationDirPath().toStdString();
-        const std::filesystem::path path = folder / ("current-record-" + std::to_string(std::hash<std::string>()(ladder)) + ".sqlite");
-        if (std::filesystem::exists(path))
-            return path;
-        QTemporaryDir building(QString::fromStdString((folder / "record-XXXXXX").string()));
-        const std::filesystem::path built = pathIn(building);
-        {
-            SQLiteDatabase database(built);
-            migrateToCurrent(database);
-        }
-        std::filesystem::rename(built, path);
-        return path;
-    }();
-    std::filesystem::create_directories(url.parent_path());
-    std::filesystem::copy_file(current, url);
+    recordAtVersion(url, ProjectStore::schemaVersion);
 }
 
 std::shared_ptr<ProjectStore> StoreFixture::openStore()
@@ -59,16 +69,6 @@ std::shared_ptr<ProjectStore> StoreFixture::openStore()
     if (!std::filesystem::exists(url))
         placeCurrentRecord(url);
     return ProjectStore::open(projectRoot, stateDirectory, hub, clock);
-}
-
-std::string failureOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const std::exception &error) {
-        return error.what();
-    }
-    return {};
 }
 
 std::int64_t countRows(SQLiteDatabase &database, const std::string &table)

@@ -3,6 +3,7 @@
 #include "core/notification_hub.h"
 #include "record/project_store.h"
 #include "record/sqlite_database.h"
+#include "support/failure_of.h"
 #include "support/manual_clock.h"
 
 #include <QTemporaryDir>
@@ -16,7 +17,7 @@ namespace quorl::testing {
 
 std::filesystem::path pathIn(const QTemporaryDir &directory, const std::string &name = "record.sqlite");
 
-// A record built by the ladder's first `version` steps.
+// A copy of a record built by the ladder's first `version` steps.
 std::unique_ptr<SQLiteDatabase> recordAtVersion(const std::filesystem::path &url, int version);
 // Runs the ladder's remaining steps.
 void migrateToCurrent(SQLiteDatabase &database);
@@ -38,9 +39,6 @@ protected:
 
     std::shared_ptr<ProjectStore> openStore();
 };
-
-// The message of the error `action` throws, or "" when it throws none.
-std::string failureOf(const std::function<void()> &action);
 
 std::int64_t countRows(SQLiteDatabase &database, const std::string &table);
 

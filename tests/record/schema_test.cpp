@@ -22,16 +22,10 @@ std::string golden()
     return text;
 }
 
-std::unique_ptr<SQLiteDatabase> currentRecord(const QTemporaryDir &directory)
-{
-    testing::placeCurrentRecord(testing::pathIn(directory));
-    return std::make_unique<SQLiteDatabase>(testing::pathIn(directory));
-}
-
 class FreshRecord : public ::testing::Test {
 protected:
     QTemporaryDir directory;
-    std::unique_ptr<SQLiteDatabase> database = currentRecord(directory);
+    std::unique_ptr<SQLiteDatabase> database = testing::recordAtVersion(testing::pathIn(directory), 31);
 
     void insert(const std::string &sql) { database->run(sql); }
 };
@@ -39,7 +33,8 @@ protected:
 TEST(Ladder, FromNothingYieldsExactlyTheCurrentSchema)
 {
     QTemporaryDir directory;
-    const auto database = testing::recordAtVersion(testing::pathIn(directory), 31);
+    const auto database = std::make_unique<SQLiteDatabase>(testing::pathIn(directory));
+    testing::migrateToCurrent(*database);
     EXPECT_EQ(Schema::migrations().size(), std::size_t(ProjectStore::schemaVersion));
     EXPECT_EQ(database->queryInt("PRAGMA user_version"), 31);
     const std::string expected = golden();

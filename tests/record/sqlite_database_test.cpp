@@ -1,3 +1,4 @@
+#include "core/quorl_error.h"
 #include "record/sqlite_database.h"
 #include "record_test_support.h"
 
@@ -125,7 +126,7 @@ TEST_F(Connection, FailedNestedBodyTakesBackOnlyItsOwnWrites)
         const std::string failure = failureOf([&] {
             database.transaction([&] {
                 database.run("INSERT INTO t VALUES ('inner', 2)");
-                throw std::runtime_error("inner failed");
+                throw QuorlError("inner failed");
             });
         });
         EXPECT_EQ(failure, "inner failed");
@@ -144,7 +145,7 @@ TEST_F(Connection, FailedOutermostBodyRollsEverythingBack)
                   database.transaction([&] {
                       database.run("INSERT INTO t VALUES (1, 1)");
                       database.transaction([&] { database.run("INSERT INTO t VALUES (2, 2)"); });
-                      throw std::runtime_error("outer failed");
+                      throw QuorlError("outer failed");
                   });
               }),
               "outer failed");

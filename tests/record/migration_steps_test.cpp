@@ -1,0 +1,249 @@
+#include "record/migration_runner.h"
+#include "record/schema.h"
+#include "record_test_support.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+using testing::failureOf;
+
+constexpr const char *at = "'2025-03-01T10:00:00.000Z'";
+
+// Seeds a record at the version before the steps under test, then runs the
+// rest of the ladder.
+class LadderFrom : public ::testing::Test {
+protected:
+    QTemporaryDir directory;
+    std::unique_ptr<SQLiteDatabase> database;
+
+    void startAt(int version) { database = testing::recordAtVersion(testing::pathIn(directory), version); }
+
+    // Inserts a row: the common head for `id`, then the named columns.
+    void insert(const std::string &table, const std::string &id, const std::string &columns,
+                const std::string &values, bool deleted = false)
+    {
+        database->run("INSERT INTO " + table + " (id, created_at, updated_at, deleted_at, " + columns + ") VALUES ('"
+                      + id + "', " + at + ", " + at + ", " + (deleted ? at : "NULL") + ", " + values + ")");
+    }
+
+    std::string text(const std::string &sql)
+    {
+        const auto rows = database->query(sql, {}, "t");
+        if (rows.empty())
+            return "<none>";
+        const SQLValue &value = rows.front().values().begin()->second;
+        return value.text() ? *value.text() : value.isNull() ? "<null>" : std::to_string(*value.integer());
+    }
+
+    void item(const std::string &id, const std::string &extraColumns = "", const std::string &extraValues = "")
+    {
+        insert("items", id, "title, body, type, priority, rank, source_kind, source_count, ready_tonight" + extraColumns,
+               "'Item', 'Body', 'feature', 'normal', 1, 'person', 1, 0" + extraValues);
+    }
+    void epic(const std::string &id, const std::string &target = "none", const std::string &coordinator = "NULL",
+              bool deleted = false)
+    {
+        insert("epics", id, "title, paragraph, leaves_out, deploy_target, ship_mode, tonight, coordinator_conversation_id",
+               "'Epic', 'p', 'l', '" + target + "', 'input', 0, " + coordinator, deleted);
+    }
+    void conversation(const std::string &id, const std::string &role, const std::string &aboutKind,
+                      const std::string &aboutID)
+    {
+        insert("conversations", id, "role, about_kind, about_id, provider, opened_at",
+               "'" + role + "', '" + aboutKind + "', '" + aboutID + "', 'claude', " + at);
+    }
+    void input(const std::string &id, const std::string &kind, const std::string &aboutKind, const std::string &aboutID,
+               const std::string &verdict)
+    {
+        const bool answered = verdict != "NULL";
+        insert("inputs", id, "kind, about_kind, about_id, opened_at, opened_by, answered_at, verdict",
+               "'" + kind + "', '" + aboutKind + "', '" + aboutID + "', " + at + ", 'person', "
+                   + (answered ? std::string(at) : "NULL") + ", " + (answered ? "'" + verdict + "'" : "NULL"));
+    }
+};
+
+TEST_F(LadderFrom, TwelveTurnsAreasIntoScopes)
+{
+    startAt(12);
+    item("i1");
+    insert("areas", "a1", "name", "'App'");
+    insert("item_areas", "ia1", "item_id, area_id", "'i1', 'a1'");
+    insert("events", "v1", "at, kind, subject_kind, subject_id", std::string(at) + ", 'warning', 'area', 'a1'");
+    insert("housekeeping", "h1", "kind, what, why, \"where\", status, part",
+           "'setup', 'Name the areas', 'why', 'here', 'open', 'areas'");
+    insert("gate_runs", "g1", "kind, subject_kind, subject_id, commit_sha, requested_by, started_at",
+           std::string("'release', 'epic', 'e1', 'abc', 'quorl', ") + at);
+    testing::migrateToCurrent(*database);
+
+    EXPECT_EQ(text("SELECT name || '/' || kind FROM scopes WHERE id = 'a1'"), "App/app");
+    EXPECT_EQ(text("SELECT scope_id FROM item_scopes WHERE id = 'ia1'"), "a1");
+    EXPECT_EQ(text("SELECT subject_kind FROM events WHERE id = 'v1'"), "scope");
+    EXPECT_EQ(text("SELECT part FROM housekeeping WHERE id = 'h1'"), "scopes");
+    EXPECT_EQ(text("SELECT kind || '/' || subject_kind FROM gate_runs WHERE id = 'g1'"), "epic/epic");
+}
+
+TEST_F(LadderFrom, NineteenMapsRolesThenRequests)
+{
+    startAt(19);
+    for (const char *id : {"i1", "i2", "i3", "i4"})
+        item(id);
+    item("i5", ", resolution, resolved_at", std::string(", 'epic', ") + at);
+    conversation("c1", "planner_coordinator", "item", "i1");
+    conversation("c2", "planner_coordinator", "item", "i2");
+    conversation("c3", "spike", "item", "i3");
+    conversation("c4", "reviewer", "item", "i2");
+    conversation("c5", "triage", "item", "i4");
+    conversation("c6", "planner_coordinator", "epic", "e2");
+    epic("e1", "none", "'c1'", true);
+    input("n1", "triage", "item", "i4", "make_story");
+    input("n2", "triage", "item", "i3", "plan_epic");
+    testing::migrateToCurrent(*database);
+
+    EXPECT_EQ(text("SELECT role FROM conversations WHERE id = 'c1'"), "coordinator");
+    EXPECT_EQ(text("SELECT role FROM conversations WHERE id = 'c2'"), "planner");
+    EXPECT_EQ(text("SELECT role FROM conversations WHERE id = 'c3'"), "planner");
+    EXPECT_EQ(text("SELECT role FROM conversations WHERE id = 'c4'"), "pattern_checker");
+    EXPECT_EQ(text("SELECT role FROM conversations WHERE id = 'c5'"), "planner");
+    EXPECT_EQ(text("SELECT role FROM conversations WHERE id = 'c6'"), "coordinator");
+    EXPECT_EQ(text("SELECT kind || '/' || verdict FROM inputs WHERE id = 'n1'"), "investigate/investigate");
+    EXPECT_EQ(text("SELECT kind || '/' || verdict FROM inputs WHERE id = 'n2'"), "sign_off/signed_off");
+    EXPECT_EQ(text("SELECT resolution FROM items WHERE id = 'i5'"), "planned");
+    EXPECT_EQ(text("SELECT count(*) FROM items WHERE plan_item_id IS NOT NULL"), "0");
+}
+
+TEST_F(LadderFrom, TwentyOneMovesTheReleaseTestsIntoDeployments)
+{
+    startAt(21);
+    epic("e1", "production");
+    epic("e2", "development", "NULL", true);
+    epic("e3", "none");
+    insert("tests", "t1", "name, kind, command, proves, status, gate",
+           "'Release deploy', 'deploy', 'make deploy', 'it ships', 'approved', 'release'");
+    insert("tests", "t2", "name, kind, command, proves, status, gate",
+           "'Release smoke', 'smoke', 'make smoke', 'it runs', 'approved', 'release'");
+    insert("tests", "t3", "name, kind, command, status", "'Unit', 'unit', 'make test', 'discovered'");
+    testing::migrateToCurrent(*database);
+
+    const auto deployments = database->query("SELECT * FROM deployments ORDER BY position", {}, "deployments");
+    ASSERT_EQ(deployments.size(), 2u);
+    EXPECT_EQ(deployments[0].text("name"), "development");
+    EXPECT_EQ(deployments[0].text("deploy_command"), "export QUORL_TARGET=development; make deploy");
+    EXPECT_EQ(deployments[0].text("smoke_command"), "export QUORL_TARGET=development; make smoke");
+    EXPECT_EQ(deployments[1].text("name"), "production");
+    EXPECT_EQ(deployments[1].integer("position"), 2);
+    const QRegularExpression version4(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    for (const Row &deployment : deployments) {
+        EXPECT_TRUE(version4.match(QString::fromStdString(deployment.text("id"))).hasMatch()) << deployment.text("id");
+        EXPECT_EQ(deployment.text("created_at").size(), 24u);
+        EXPECT_TRUE(deployment.value("cwd").isNull());
+    }
+    EXPECT_EQ(text("SELECT group_concat(id) FROM tests WHERE deleted_at IS NOT NULL ORDER BY id"), "t1,t2");
+    EXPECT_EQ(text("SELECT updated_at = deleted_at FROM tests WHERE id = 't1'"), "1");
+}
+
+TEST_F(LadderFrom, TwentyOneWithoutAnApprovedDeployTestCreatesNoDeployment)
+{
+    startAt(21);
+    epic("e1", "none");
+    insert("tests", "t1", "name, kind, command, status, gate", "'Release deploy', 'deploy', 'make deploy', 'discovered', 'release'");
+    testing::migrateToCurrent(*database);
+    EXPECT_EQ(testing::countRows(*database, "deployments"), 0);
+    EXPECT_EQ(text("SELECT deleted_at IS NOT NULL FROM tests WHERE id = 't1'"), "1");
+}
+
+TEST_F(LadderFrom, TwentyFourRetiresShippingAndRecordsEarlyReleases)
+{
+    startAt(24);
+    epic("e1");
+    epic("e2");
+    const std::string completion = "subject_kind, subject_id, stage, completed_at, completed_by";
+    insert("stage_completions", "s1", completion, std::string("'epic', 'e1', 'release', ") + at + ", 'person'");
+    insert("stage_completions", "s2", completion, std::string("'epic', 'e2', 'release', ") + at + ", 'person'");
+    insert("stage_completions", "s3", completion + ", voided_at",
+           std::string("'epic', 'e2', 'gate', ") + at + ", 'person', " + at);
+    insert("events", "v1", "at, kind, subject_kind, subject_id", std::string(at) + ", 'shipped', 'epic', 'e2'");
+    input("n1", "ship", "epic", "e1", "NULL");
+    testing::migrateToCurrent(*database);
+
+    EXPECT_EQ(text("SELECT kind FROM events WHERE id = 'v1'"), "released");
+    EXPECT_EQ(text("SELECT count(*) FROM events WHERE subject_id = 'e2'"), "1");
+    const auto released = database->query("SELECT * FROM events WHERE subject_id = 'e1'", {}, "events");
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0].text("id"), "s1");
+    EXPECT_EQ(released[0].text("kind"), "released");
+    EXPECT_EQ(released[0].text("subject_kind"), "epic");
+    EXPECT_EQ(released[0].text("detail"), "released before releases were a page");
+    EXPECT_EQ(released[0].text("at"), "2025-03-01T10:00:00.000Z");
+    EXPECT_EQ(text("SELECT group_concat(id) FROM stage_completions"), "s3");
+    EXPECT_EQ(testing::countRows(*database, "inputs"), 0);
+}
+
+TEST_F(LadderFrom, TwentySevenSettlesItemsAndRetiresTriage)
+{
+    startAt(27);
+    item("i1", ", prototype, signed_off_at, person_edited_at", std::string(", 'essential', ") + at + ", " + at);
+    item("i2", ", resolution, resolved_at, signed_off_at", std::string(", 'story', ") + at + ", " + at);
+    conversation("c1", "triage", "item", "i1");
+    input("n1", "triage", "item", "i1", "dig_deeper");
+    input("n2", "sign_off", "item", "i2", "dig_deeper");
+    input("n3", "sign_off", "item", "i2", "NULL");
+    input("n4", "triage", "item", "i1", "wont_do");
+    testing::migrateToCurrent(*database);
+
+    EXPECT_EQ(text("SELECT prototype FROM items WHERE id = 'i1'"), "required");
+    EXPECT_EQ(text("SELECT signed_off_at FROM items WHERE id = 'i1'"), "<null>");
+    EXPECT_EQ(text("SELECT signed_off_at FROM items WHERE id = 'i2'"), "2025-03-01T10:00:00.000Z");
+    EXPECT_EQ(text("SELECT role FROM conversations WHERE id = 'c1'"), "planner");
+    EXPECT_EQ(text("SELECT kind || '/' || verdict FROM inputs WHERE id = 'n1'"), "investigate/investigate");
+    EXPECT_EQ(text("SELECT kind || '/' || verdict FROM inputs WHERE id = 'n2'"), "sign_off/sent_back");
+    EXPECT_EQ(text("SELECT count(*) FROM inputs WHERE id = 'n3'"), "0");
+    EXPECT_EQ(text("SELECT kind || '/' || verdict FROM inputs WHERE id = 'n4'"), "investigate/wont_do");
+}
+
+TEST_F(LadderFrom, NineteenStopsAtADanglingReferenceWithForeignKeysOnAndResumesLater)
+{
+    startAt(19);
+    database->execute("PRAGMA foreign_keys=OFF;");
+    insert("subtasks", "s1", "story_id, position, what, judge, not_judge, prototype", "'missing', 1, 'w', 'j', 'n', 0");
+    database->execute("PRAGMA foreign_keys=ON;");
+    EXPECT_EQ(failureOf([&] { testing::migrateToCurrent(*database); }),
+              "Migrating the record to schema 20 left 1 row pointing at nothing.");
+    EXPECT_EQ(database->queryInt("PRAGMA user_version"), 19);
+    EXPECT_EQ(database->queryInt("PRAGMA foreign_keys"), 1);
+    EXPECT_EQ(database->transactionDepth(), 0);
+    EXPECT_EQ(text("SELECT count(*) FROM sqlite_master WHERE name LIKE '%_v20'"), "0");
+
+    database->run("DELETE FROM subtasks");
+    testing::migrateToCurrent(*database);
+    EXPECT_EQ(database->queryInt("PRAGMA user_version"), 31);
+}
+
+TEST_F(LadderFrom, TwentyFourRollsBackAStepThatARowRefuses)
+{
+    startAt(24);
+    input("n1", "look", "show", "s1", "hold");
+    const std::string failure = failureOf([&] { testing::migrateToCurrent(*database); });
+    EXPECT_EQ(failure.rfind("Record statement failed: CHECK constraint failed", 0), 0u) << failure;
+    EXPECT_EQ(database->queryInt("PRAGMA user_version"), 24);
+    EXPECT_EQ(database->queryInt("PRAGMA foreign_keys"), 1);
+    EXPECT_EQ(text("SELECT count(*) FROM pragma_table_info('epics') WHERE name = 'deploy_target'"), "1");
+}
+
+TEST(LadderRunner, RefusesARecordNewerThanItsSteps)
+{
+    QTemporaryDir directory;
+    SQLiteDatabase database(testing::pathIn(directory));
+    database.execute("PRAGMA user_version=32;");
+    EXPECT_EQ(failureOf([&] { testing::migrateToCurrent(database); }),
+              "This project's record was written by a newer Quorl (schema 32; this build knows 31).");
+    EXPECT_EQ(database.queryInt("PRAGMA user_version"), 32);
+    EXPECT_EQ(database.queryInt("SELECT count(*) FROM sqlite_master"), 0);
+}
+
+} // namespace
+} // namespace quorl
