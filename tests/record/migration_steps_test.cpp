@@ -219,8 +219,10 @@ TEST_F(LadderFrom, NineteenStopsAtADanglingReferenceWithForeignKeysOnAndResumesL
     EXPECT_EQ(text("SELECT count(*) FROM sqlite_master WHERE name LIKE '%_v20'"), "0");
 
     database->run("DELETE FROM subtasks");
-    testing::migrateToCurrent(*database);
-    EXPECT_EQ(database->queryInt("PRAGMA user_version"), 31);
+    database.reset();
+    SQLiteDatabase reopened(testing::pathIn(directory));
+    testing::migrateToCurrent(reopened);
+    EXPECT_EQ(reopened.queryInt("PRAGMA user_version"), 31);
 }
 
 TEST_F(LadderFrom, TwentyFourRollsBackAStepThatARowRefuses)
