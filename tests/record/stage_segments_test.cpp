@@ -345,6 +345,13 @@ TEST(StageSegments, EpicBarsFollowTheirRules)
          },
          {"Proposal done", "Queued done", "Phases done", "Phases done", "Phase 3 of 3 next*", "Gate todo",
           "Retro todo"}},
+        {"standing in phases, all passed",
+         [](EpicBar &bar) {
+             bar.standingIn(EpicStage::phases).working();
+             bar.phaseRun(bar.phase(0), GateResult::green);
+             bar.phaseRun(bar.phase(1), GateResult::green);
+         },
+         {"Proposal done", "Queued done", "Phases done", "Phase 2 of 2 done*", "Gate todo", "Retro todo"}},
         {"red and running phase runs away from the focus",
          [](EpicBar &bar) {
              bar.standingIn(EpicStage::phases).open(InputKind::look);
