@@ -60,8 +60,10 @@ std::vector<Unreadable> cases()
                    "stage_completions.subject_kind is not text."),
         unreadable(sample::fullStageCompletion(), "completed_by", SQLValue("Person"),
                    "'Person' is not the person, Quorl or a conversation id."),
-        unreadable(sample::fullStageCompletion(), "completed_by", SQLValue(), "stage_completions.completed_by is not present."),
-        unreadable(sample::fullStageCompletion(), "completed_by", SQLValue(1), "stage_completions.completed_by is not text."),
+        unreadable(sample::fullStageCompletion(), "completed_by", SQLValue(),
+                   "stage_completions.completed_by is not present."),
+        unreadable(sample::fullStageCompletion(), "completed_by", SQLValue(1),
+                   "stage_completions.completed_by is not text."),
         unreadable(sample::fullEnvironment(), "status", SQLValue(), "environments.status is not present."),
         unreadable(sample::fullEnvironment(), "status", SQLValue("gone"),
                    "environments.status is not one of creating, up, removing, removed but 'gone'."),
@@ -103,7 +105,8 @@ std::vector<Unreadable> cases()
         unreadable(sample::fullService(), "pid", SQLValue("4242"), "services.pid is not an integer."),
         unreadable(sample::fullService(), "cwd", SQLValue(), "services.cwd is not present."),
         unreadable(sample::fullService(), "url", SQLValue(80), "services.url is not text."),
-        unreadable(sample::fullService(), "started_at", SQLValue("today"), "Malformed timestamp 'today' in the record."),
+        unreadable(sample::fullService(), "started_at", SQLValue("today"),
+                   "Malformed timestamp 'today' in the record."),
     };
 }
 

@@ -247,8 +247,8 @@ std::vector<Refusal> services()
 
 TEST(WorkRecordValidation, RefusesWithTheFirstFailingChecksSentence)
 {
-    for (const auto &group : {items(), prototypesAndEnvironments(), releases(), findingsAndOutcomeStories(), epicsAndPhases(), subtasks(), deploymentsAndLinks(),
-                              services()})
+    for (const auto &group : {items(), prototypesAndEnvironments(), releases(), findingsAndOutcomeStories(),
+                              epicsAndPhases(), subtasks(), deploymentsAndLinks(), services()})
         for (const Refusal &refusal : group)
             EXPECT_EQ(refusal.refuse(), refusal.expected) << refusal.name;
 }
