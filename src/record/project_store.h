@@ -20,6 +20,7 @@
 namespace quorl {
 
 class NotificationHub;
+struct Service;
 
 // One project's lifecycle record. The store owns its SQLite connection and
 // runs every use of it on its own serial executor, one job at a time.
@@ -111,6 +112,19 @@ public:
     {
         return perform([id](StoreSession &session) { session.remove<T>(id); });
     }
+
+    // Services that agents start. Registering stops the running service of
+    // the same name and directory and starts the new one at the store's
+    // time; stopping a stopped service changes nothing.
+    QCoro::Task<Service> registerService(Service service);
+    QCoro::Task<Service> serviceStarted(QUuid id, std::int64_t pid, std::optional<std::string> logPath);
+    QCoro::Task<Service> stopService(QUuid id);
+    QCoro::Task<std::vector<Service>> runningServices();
+    // The running services of the environment, or whose directory is `path`
+    // or lies under it, compared as plain text.
+    QCoro::Task<std::vector<Service>> runningServices(QUuid environmentID, std::string path);
+    // Every service the conversation registered, stopped ones included.
+    QCoro::Task<std::vector<Service>> services(QUuid conversationID);
 
 private:
     class ChangeFeed;
