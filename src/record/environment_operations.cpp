@@ -1,0 +1,38 @@
+#include "record/environment_operations.h"
+
+#include "core/quorl_error.h"
+#include "record/event_recording.h"
+#include "record/one_line.h"
+#include "record/store_session.h"
+#include "record/work_queries.h"
+
+namespace quorl {
+
+Environment insertEnvironment(StoreSession &session, Environment environment)
+{
+    return session.transaction([&] {
+        environment.index = lowestFreeEnvironmentIndex(session);
+        return session.insertRow(environment);
+    });
+}
+
+Environment closeEnvironment(StoreSession &session, const QUuid &environmentID,
+                             std::optional<std::int64_t> diskReturnedKB, const std::string &detail)
+{
+    return session.transaction([&] {
+        Environment environment = session.require<Environment>(environmentID);
+        if (environment.status == EnvironmentStatus::removed)
+            throw QuorlError("Environment " + std::to_string(environment.index) + " is already closed.");
+        if (diskReturnedKB && *diskReturnedKB < 0)
+            throw QuorlError("Disk returned is not negative.");
+        environment.status = EnvironmentStatus::removed;
+        environment.closedAt = session.now();
+        environment.diskReturnedKB = diskReturnedKB;
+        Environment stored = session.updateRow(environment);
+        recordEvent(session, EventKind::environmentClosed, EventSubjectKind::environment, environmentID, std::nullopt,
+                    oneLine(detail));
+        return stored;
+    });
+}
+
+} // namespace quorl

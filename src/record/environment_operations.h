@@ -1,0 +1,25 @@
+#pragma once
+
+#include "record/environment.h"
+
+#include <QUuid>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quorl {
+
+class StoreSession;
+
+// Records a new environment at the lowest free index. Choosing the index
+// and inserting the row are one transaction, so two creations never pick
+// the same number; the index the caller put in is replaced.
+Environment insertEnvironment(StoreSession &session, Environment environment);
+
+// Closes an environment in the record, freeing its index, with its
+// environment_closed event.
+Environment closeEnvironment(StoreSession &session, const QUuid &environmentID,
+                             std::optional<std::int64_t> diskReturnedKB, const std::string &detail);
+
+} // namespace quorl

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "record/environment.h"
+#include "record/epic.h"
+#include "record/item.h"
+#include "record/item_finding.h"
+#include "record/outcome_story.h"
+#include "record/phase.h"
+#include "record/prototype.h"
+#include "record/resolution_filter.h"
+#include "record/stage.h"
+#include "record/stage_completion.h"
+#include "record/subtask.h"
+
+#include <QUuid>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace quorl {
+
+class StoreSession;
+
+// Read queries over the work records, each one statement in a fixed order.
+// They run on the store's executor and write nothing; an id that names no
+// record gives an empty list.
+
+// Every live item of the epic, stories or not, by phase position, plan
+// order and creation.
+std::vector<Item> storiesOfEpic(StoreSession &session, const QUuid &epicID);
+std::vector<Item> storiesOfPhase(StoreSession &session, const QUuid &phaseID);
+// The backlog order: unsorted first, then high, normal and low; then rank.
+std::vector<Item> items(StoreSession &session, const ResolutionFilter &resolution,
+                        const std::optional<QUuid> &epicID = std::nullopt);
+std::vector<Epic> proposals(StoreSession &session);
+std::vector<Epic> queuedEpics(StoreSession &session);
+std::vector<Phase> phasesOfEpic(StoreSession &session, const QUuid &epicID);
+std::vector<Subtask> subtasksOfStory(StoreSession &session, const QUuid &storyID);
+std::vector<Prototype> prototypesOfItem(StoreSession &session, const QUuid &itemID, bool includeBurnt);
+std::vector<ItemFinding> findingsOfItem(StoreSession &session, const QUuid &itemID);
+std::vector<OutcomeStory> outcomeStoriesOf(StoreSession &session, const QUuid &itemID);
+std::vector<StageCompletion> completionsOf(StoreSession &session, const StageSubject &subject, bool includeVoided);
+std::vector<Environment> liveEnvironments(StoreSession &session);
+// The number a new environment takes: the lowest free one from 1, since 0
+// is the project's own checkout. Only computed: a caller that creates an
+// environment goes through insertEnvironment, which chooses and inserts in
+// one transaction.
+std::int64_t lowestFreeEnvironmentIndex(StoreSession &session);
+
+// The clause every backlog-ordered listing sorts by.
+inline constexpr const char *backlogOrder
+    = "CASE priority WHEN 'unsorted' THEN 0 WHEN 'high' THEN 1 WHEN 'normal' THEN 2 ELSE 3 END, "
+      "rank, created_at, rowid";
+
+} // namespace quorl

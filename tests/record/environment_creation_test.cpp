@@ -1,0 +1,37 @@
+#include "core/notification_hub.h"
+#include "record/environment_operations.h"
+#include "record/project_store.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace quorl::testing {
+namespace {
+
+Environment worktree()
+{
+    return Environment(0, EnvironmentMode::worktree, "/tmp/env", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                       std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                       EnvironmentStatus::creating);
+}
+
+// Both creations are queued on the store's executor before either runs;
+// each chooses its number and inserts its row in one job, so neither can
+// take the number the other is about to insert.
+TEST(EnvironmentCreationTest, CreationsQueuedTogetherTakeDifferentNumbers)
+{
+    QTemporaryDir state;
+    NotificationHub hub;
+    ProjectStore store(state.path().toStdString(), QUuid::createUuid(), hub);
+    auto first = store.perform([](StoreSession &session) { return insertEnvironment(session, worktree()); });
+    auto second = store.perform([](StoreSession &session) { return insertEnvironment(session, worktree()); });
+    const Environment one = runTask(std::move(first));
+    const Environment two = runTask(std::move(second));
+    EXPECT_EQ(one.index, 1);
+    EXPECT_EQ(two.index, 2);
+}
+
+} // namespace
+} // namespace quorl::testing

@@ -1,0 +1,118 @@
+#include "operations_fixture.h"
+
+#include "record/answer_operations.h"
+#include "record/input_operations.h"
+#include "record/note.h"
+#include "record/person_queries.h"
+#include "record/question_operations.h"
+
+namespace quorl::testing {
+namespace {
+
+class PersonQueriesTest : public OperationsTest {
+protected:
+    Question askVia(const RoleConversation &from, QuestionRoute route, const std::string &text)
+    {
+        advance();
+        const std::optional<QUuid> target
+            = route == QuestionRoute::person ? std::nullopt : std::optional(m_coordinator.id);
+        return ask(session(), text, std::nullopt, {}, std::nullopt, route, from.id, target, std::nullopt, std::nullopt);
+    }
+
+    std::vector<std::string> personQuestionTexts()
+    {
+        std::vector<std::string> texts;
+        for (const PersonQuestion &pair : personQuestionsOfItem(session(), m_item.id))
+            texts.push_back(pair.question.text + (pair.input ? " (open)" : ""));
+        return texts;
+    }
+
+    Item m_item = addItem("Dark mode");
+    RoleConversation m_planner = addConversation(ConversationRole::planner, ConversationAboutKind::item, m_item.id);
+    RoleConversation m_developer = addConversation(ConversationRole::developer, ConversationAboutKind::item, m_item.id);
+    RoleConversation m_coordinator = addConversation(ConversationRole::coordinator);
+};
+
+TEST_F(PersonQueriesTest, PersonQuestionsMergeConversationsByAskingTime)
+{
+    askVia(m_developer, QuestionRoute::person, "first");
+    const Question routed = askVia(m_planner, QuestionRoute::coordinator, "routed");
+    const Question answeredByConversation = askVia(m_planner, QuestionRoute::coordinator, "settled elsewhere");
+    answerQuestion(session(), answeredByConversation.id, "no", Party::conversation(m_coordinator.id));
+    askVia(m_developer, QuestionRoute::person, "third");
+    EXPECT_EQ(personQuestionTexts(), (std::vector<std::string>{"first (open)", "third (open)"}));
+
+    passQuestionToPerson(session(), routed.id, m_coordinator.id, std::nullopt);
+    EXPECT_EQ(personQuestionTexts(), (std::vector<std::string>{"first (open)", "routed (open)", "third (open)"}));
+    answer(session(), inputsAbout(session(), routed.id, true).front().id, InputVerdict::answered, "yes");
+    EXPECT_EQ(personQuestionTexts(), (std::vector<std::string>{"first (open)", "routed", "third (open)"}));
+}
+
+TEST_F(PersonQueriesTest, OpenQuestionsForAConversationLeaveOutThoseWaitingOnThePerson)
+{
+    const Question routed = askVia(m_planner, QuestionRoute::coordinator, "routed");
+    EXPECT_EQ(openQuestionsFor(session(), m_coordinator.id).size(), 1u);
+    const Input input = questionFallsToPerson(session(), routed.id, std::nullopt, std::nullopt);
+    EXPECT_TRUE(openQuestionsFor(session(), m_coordinator.id).empty());
+    session().remove<Input>(input.id);
+    EXPECT_EQ(openQuestionsFor(session(), m_coordinator.id).size(), 1u);
+}
+
+TEST_F(PersonQueriesTest, OpenQuestionsAboutASubjectSkipDeletedConversations)
+{
+    askVia(m_planner, QuestionRoute::person, "kept");
+    askVia(m_developer, QuestionRoute::person, "dropped");
+    session().remove<RoleConversation>(m_developer.id);
+    const auto open = openQuestionsAbout(session(), m_item.id);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].text, "kept");
+}
+
+TEST_F(PersonQueriesTest, PlanningItemOnlyWhileUnresolved)
+{
+    const Question question = askVia(m_planner, QuestionRoute::person, "q");
+    EXPECT_EQ(planningItemOfQuestion(session(), question.id)->id, m_item.id);
+    const Epic epic = addEpic("E");
+    const RoleConversation aboutEpic = addConversation(ConversationRole::planner, ConversationAboutKind::epic, epic.id);
+    EXPECT_EQ(planningItemOfQuestion(session(), askVia(aboutEpic, QuestionRoute::person, "e").id), std::nullopt);
+    Item resolved = session().require<Item>(m_item.id);
+    resolved.resolution = Resolution::planned;
+    resolved.resolvedAt = session().now();
+    update(resolved);
+    EXPECT_EQ(planningItemOfQuestion(session(), question.id), std::nullopt);
+}
+
+TEST_F(PersonQueriesTest, NeedsYouPutsWhatHoldsSomethingUpFirst)
+{
+    EXPECT_TRUE(needsYou(session()).empty());
+    const Item first = addItem("first");
+    const Item second = addItem("second");
+    const Item answered = addItem("answered");
+    const Input plain = requestInvestigate(session(), first.id, std::nullopt);
+    advance();
+    const Input holding = requestInvestigate(session(), second.id, std::nullopt);
+    setHoldsUp(session(), holding.id, QUuid::createUuid());
+    const Input done = requestInvestigate(session(), answered.id, std::nullopt);
+    answer(session(), done.id, InputVerdict::investigate, std::nullopt);
+    const auto list = needsYou(session());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].id, holding.id);
+    EXPECT_EQ(list[1].id, plain.id);
+}
+
+TEST_F(PersonQueriesTest, InputsAndNotesWithTheirFlags)
+{
+    const Input open = requestInvestigate(session(), m_item.id, std::nullopt);
+    answer(session(), open.id, InputVerdict::investigate, std::nullopt);
+    requestInvestigate(session(), m_item.id, std::nullopt);
+    EXPECT_EQ(inputsAbout(session(), m_item.id, false).size(), 2u);
+    EXPECT_EQ(inputsAbout(session(), m_item.id, true).size(), 1u);
+
+    session().insert(Note(NoteAboutKind::item, m_item.id, std::nullopt, "unread"));
+    session().insert(Note(NoteAboutKind::item, m_item.id, std::nullopt, "read", session().now()));
+    EXPECT_EQ(notesAbout(session(), m_item.id, false).size(), 2u);
+    EXPECT_EQ(notesAbout(session(), m_item.id, true).size(), 1u);
+}
+
+} // namespace
+} // namespace quorl::testing

@@ -1,0 +1,179 @@
+#include "operations_fixture.h"
+
+#include "core/quorl_error.h"
+#include "record/gate_run.h"
+#include "record/gate_run_test.h"
+#include "record/project_test.h"
+#include "record/proof_queries.h"
+#include "record/scope.h"
+#include "record/test_scope.h"
+
+namespace quorl::testing {
+namespace {
+
+class ProofQueriesTest : public OperationsTest {
+protected:
+    Scope addScope(const std::string &name, ScopeKind kind) { return session().insert(Scope(name, kind)); }
+
+    ProjectTest addTest(const std::string &name, std::vector<QUuid> scopes, TestStatus status = TestStatus::approved)
+    {
+        const ProjectTest test = session().insert(
+            ProjectTest(name, "unit", "run " + name,
+                        status == TestStatus::approved ? std::optional<std::string>("it") : std::nullopt, status,
+                        std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+        for (const QUuid &scope : scopes)
+            session().insert(TestScope(test.id, scope));
+        return test;
+    }
+
+    GateRun addRun(const QUuid &subject, const std::string &commit, bool finished = true)
+    {
+        advance();
+        return session().insert(GateRun(GateKind::story, subject, commit, GateRequester::developer, session().now(),
+                                        finished ? std::optional(session().now()) : std::nullopt,
+                                        finished ? std::optional(GateResult::green) : std::nullopt));
+    }
+
+    void addResult(const GateRun &run, const QUuid &test, TestResult result)
+    {
+        session().insert(GateRunTest(run.id, test, result, std::nullopt, false));
+    }
+
+    std::vector<std::string> candidates(const std::vector<QUuid> &touching)
+    {
+        std::vector<std::string> names;
+        for (const ProjectTest &test : candidateTests(session(), touching))
+            names.push_back(test.name);
+        return names;
+    }
+};
+
+TEST_F(ProofQueriesTest, CandidateTestsFollowTheScopesAStoryTouches)
+{
+    const Scope appA = addScope("app A", ScopeKind::app);
+    const Scope appB = addScope("app B", ScopeKind::app);
+    const Scope featureF = addScope("feature F", ScopeKind::feature);
+    const Scope featureG = addScope("feature G", ScopeKind::feature);
+    addTest("a and f", {appA.id, featureF.id});
+    addTest("only a", {appA.id});
+    addTest("only f", {featureF.id});
+    addTest("no scope", {});
+    addTest("discovered a", {appA.id}, TestStatus::discovered);
+
+    EXPECT_EQ(candidates({appA.id, featureF.id}), (std::vector<std::string>{"a and f", "only a", "only f"}));
+    EXPECT_EQ(candidates({appA.id}), (std::vector<std::string>{"a and f", "only a", "only f"}));
+    EXPECT_EQ(candidates({featureF.id}), (std::vector<std::string>{"a and f", "only f"}));
+    EXPECT_EQ(candidates({appB.id, featureF.id}), (std::vector<std::string>{"only f"}));
+    EXPECT_EQ(candidates({appA.id, featureG.id}), (std::vector<std::string>{"only a"}));
+    EXPECT_EQ(candidates({featureG.id}), (std::vector<std::string>{}));
+    EXPECT_TRUE(candidates({}).empty());
+
+    session().remove<Scope>(featureG.id);
+    const std::string upper = featureG.id.toString(QUuid::WithoutBraces).toUpper().toStdString();
+    EXPECT_REFUSED(candidateTests(session(), {featureG.id}), "No live scopes row " + upper + ".");
+}
+
+TEST_F(ProofQueriesTest, StandingKeepsTheLatestResultThatCounts)
+{
+    const Item story = addStory("S");
+    const ProjectTest flaky = addTest("flaky", {});
+    const ProjectTest skipped = addTest("skipped", {});
+    const GateRun old = addRun(story.id, "c1");
+    addResult(old, flaky.id, TestResult::failed);
+    addResult(old, skipped.id, TestResult::passed);
+    const GateRun newer = addRun(story.id, "c2");
+    addResult(newer, flaky.id, TestResult::passed);
+    addResult(newer, skipped.id, TestResult::skipped);
+    const GateRun running = addRun(story.id, "c3", false);
+    addResult(running, flaky.id, TestResult::failed);
+
+    const auto result = standing(session(), GateKind::story, story.id);
+    ASSERT_EQ(result.size(), 2u);
+    EXPECT_EQ(result.at(flaky.id), (TestStanding{TestResult::passed, "c2"}));
+    EXPECT_EQ(result.at(skipped.id), (TestStanding{TestResult::passed, "c1"}));
+    EXPECT_EQ(standing(session(), GateKind::story, story.id, newer.startedAt).count(skipped.id), 0u);
+    EXPECT_TRUE(standing(session(), GateKind::phase, story.id).empty());
+}
+
+TEST_F(ProofQueriesTest, LatestGateRunBreaksTiesByCreation)
+{
+    const Item story = addStory("S");
+    const Date start = session().now();
+    session().insert(GateRun(GateKind::story, story.id, "first", GateRequester::quorl, start));
+    advance();
+    session().insert(GateRun(GateKind::story, story.id, "second", GateRequester::quorl, start));
+    EXPECT_EQ(latestGateRun(session(), GateKind::story, story.id)->commitSHA, "second");
+    EXPECT_EQ(runningGateRuns(session(), GateKind::story, story.id).size(), 2u);
+    EXPECT_EQ(latestGateRun(session(), GateKind::epic, story.id), std::nullopt);
+}
+
+TEST_F(ProofQueriesTest, LatestShowOfTheStoryIgnoresSubtaskShows)
+{
+    const Item story = addStory("S");
+    const Subtask subtask = addSubtask(story.id, 0);
+    const Surface surface = addSurface("Phone");
+    const RoleConversation developer = addConversation();
+    const Show whole = addShow(story.id, surface.id, developer.id);
+    advance();
+    const Show part = addShow(story.id, surface.id, developer.id, subtask.id);
+    EXPECT_EQ(latestShow(session(), story.id, std::nullopt)->id, whole.id);
+    EXPECT_EQ(latestShow(session(), story.id, subtask.id)->id, part.id);
+    EXPECT_EQ(showsOfStory(session(), story.id).size(), 2u);
+}
+
+TEST_F(ProofQueriesTest, LimitedListsGiveTheNewestRows)
+{
+    const Item story = addStory("S");
+    const Surface surface = addSurface("Phone");
+    const RoleConversation developer = addConversation();
+    const ProjectTest test = addTest("t", {});
+    std::vector<QUuid> shows;
+    for (int i = 0; i < 5; ++i) {
+        advance();
+        shows.push_back(addShow(story.id, surface.id, developer.id).id);
+        addResult(addRun(story.id, "c" + std::to_string(i)), test.id, TestResult::passed);
+    }
+    const auto latest = showsOnSurface(session(), surface.id, 3);
+    ASSERT_EQ(latest.size(), 3u);
+    EXPECT_EQ(latest[0].id, shows[4]);
+    EXPECT_EQ(runsOfTest(session(), test.id, 3).size(), 3u);
+}
+
+TEST_F(ProofQueriesTest, SurfaceLoadsSplitWaitingShowsBySlots)
+{
+    EXPECT_TRUE(surfaceLoads(session()).empty());
+    const Item story = addStory("S");
+    const Surface phone = addSurface("Phone", 1);
+    const Surface browser = addSurface("Browser", 2);
+    const RoleConversation developer = addConversation();
+    Show judged = addShow(story.id, phone.id, developer.id);
+    judged.verdict = ShowVerdict::approved;
+    judged.verdictAt = session().now();
+    update(judged);
+    advance();
+    const Show first = addShow(story.id, phone.id, developer.id);
+    advance();
+    const Show second = addShow(story.id, phone.id, developer.id);
+
+    const auto loads = surfaceLoads(session());
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_EQ(loads[0].surface.name, "Browser");
+    EXPECT_TRUE(loads[0].showing.empty());
+    ASSERT_EQ(loads[1].showing.size(), 1u);
+    EXPECT_EQ(loads[1].showing[0].id, first.id);
+    ASSERT_EQ(loads[1].queued.size(), 1u);
+    EXPECT_EQ(loads[1].queued[0].id, second.id);
+    EXPECT_EQ(surfaceLoad(session(), phone.id).queued.size(), 1u);
+}
+
+TEST_F(ProofQueriesTest, ScopeNamedSkipsDeletedScopes)
+{
+    const Scope scope = addScope("Web", ScopeKind::app);
+    EXPECT_EQ(scopeNamed(session(), "Web")->id, scope.id);
+    EXPECT_EQ(scopeNamed(session(), "web"), std::nullopt);
+    session().remove<Scope>(scope.id);
+    EXPECT_EQ(scopeNamed(session(), "Web"), std::nullopt);
+}
+
+} // namespace
+} // namespace quorl::testing

@@ -1,0 +1,179 @@
+#include "operations_fixture.h"
+
+#include "core/quorl_error.h"
+#include "record/input_operations.h"
+#include "record/outcome_story.h"
+#include "record/person_queries.h"
+#include "record/planning_operations.h"
+#include "record/question_operations.h"
+#include "record/show_operations.h"
+#include "record/stage_completion_operations.h"
+#include "record/work_queries.h"
+
+namespace quorl::testing {
+namespace {
+
+class TransitionRowsTest : public OperationsTest {
+protected:
+    template <typename F>
+    auto inTransaction(F body)
+    {
+        return session().transaction(body);
+    }
+
+    Input openLook(const Show &show, InputKind kind = InputKind::look)
+    {
+        return inTransaction([&] {
+            return openInputRow(session(),
+                                Input(kind, show.id, std::nullopt, std::nullopt, session().now(), Party::quorl(),
+                                      std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                      std::nullopt));
+        });
+    }
+
+    Show judged(const Show &show, ShowVerdict verdict, std::optional<std::string> note = std::nullopt)
+    {
+        return inTransaction([&] { return judgeRow(session(), show.id, verdict, note); });
+    }
+};
+
+TEST_F(TransitionRowsTest, CompletingTwiceIsRefusedButCompletingIfNeededIsNot)
+{
+    const Item story = addStory("S");
+    const RoleConversation developer = addConversation();
+    const StageCompletion draft = inTransaction([&] {
+        return completeRow(session(), Stage::story(StoryStage::draft), story.id, Party::conversation(developer.id));
+    });
+    EXPECT_EQ(draft.completedBy, Party::conversation(developer.id));
+    EXPECT_EQ(eventsConversation(story.id), developer.id);
+    EXPECT_EQ(history(story.id).back(), std::pair(std::string("stage_completed"), std::optional<std::string>("draft")));
+    EXPECT_REFUSED(
+        inTransaction([&] { completeRow(session(), Stage::story(StoryStage::draft), story.id, Party::person()); }),
+        "Draft is already complete.");
+    const auto before = snapshot();
+    inTransaction([&] { completeIfNeeded(session(), Stage::story(StoryStage::draft), story.id, Party::person()); });
+    EXPECT_TRUE(before == snapshot());
+}
+
+TEST_F(TransitionRowsTest, OnlyAStoryHasStoryStages)
+{
+    for (std::optional<Resolution> resolution :
+         {std::optional<Resolution>(), std::optional(Resolution::planned), std::optional(Resolution::wontDo)}) {
+        const Item item = addItem("Idea", resolution);
+        EXPECT_REFUSED(inTransaction([&] {
+                           completeIfNeeded(session(), Stage::story(StoryStage::build), item.id, Party::quorl());
+                       }),
+                       "'Idea' is not a story.");
+    }
+}
+
+TEST_F(TransitionRowsTest, SubtasksSettleWhenEveryLatestShowSignsOff)
+{
+    const Item story = addStory("S");
+    const Surface surface = addSurface("Phone");
+    const RoleConversation developer = addConversation();
+    const Subtask first = addSubtask(story.id, 0);
+    const Subtask second = addSubtask(story.id, 1, true);
+    inTransaction([&] { settleSubtasks(session(), story.id); });
+    EXPECT_FALSE(liveCompletion(session(), Stage::story(StoryStage::subtasks), story.id)) << "no draft yet";
+    inTransaction([&] { completeRow(session(), Stage::story(StoryStage::draft), story.id, Party::person()); });
+
+    const Show firstShow = addShow(story.id, surface.id, developer.id, first.id);
+    openLook(firstShow);
+    judged(firstShow, ShowVerdict::approved);
+    EXPECT_FALSE(liveCompletion(session(), Stage::story(StoryStage::subtasks), story.id));
+
+    advance();
+    const Show secondShow = addShow(story.id, surface.id, developer.id, second.id);
+    openLook(secondShow, InputKind::direction);
+    judged(secondShow, ShowVerdict::directionRight);
+    const auto subtasks = liveCompletion(session(), Stage::story(StoryStage::subtasks), story.id);
+    ASSERT_TRUE(subtasks);
+    EXPECT_EQ(subtasks->completedBy, Party::quorl());
+}
+
+TEST_F(TransitionRowsTest, JudgingAShowRecordsItsVerdictOnItsPart)
+{
+    const Item story = addStory("S");
+    const Surface surface = addSurface("Phone");
+    const RoleConversation developer = addConversation();
+    const Subtask subtask = addSubtask(story.id, 0);
+    const Show show = addShow(story.id, surface.id, developer.id, subtask.id);
+    EXPECT_REFUSED(judged(show, ShowVerdict::approved), "This show has no open input.");
+    const Input look = openLook(show);
+    EXPECT_REFUSED(judged(show, ShowVerdict::directionRight), "'direction_right' is not a verdict on a look input.");
+    const Show result = judged(show, ShowVerdict::sentBack, "");
+    EXPECT_EQ(result.verdictNote, "");
+    EXPECT_EQ(history(subtask.id).back(), std::pair(std::string("verdict"), std::optional<std::string>("sent_back: ")));
+    EXPECT_EQ(session().require<Input>(look.id).verdict, InputVerdict::sentBack);
+    EXPECT_REFUSED(judged(show, ShowVerdict::approved), "This show already has a verdict.");
+}
+
+TEST_F(TransitionRowsTest, ResolvingAStoryCompletesItsDraftAndSettlesIt)
+{
+    const Item item = addItem("Idea");
+    const RoleConversation planner = addConversation(ConversationRole::planner);
+    const Item resolved = inTransaction(
+        [&] { return resolveRow(session(), item.id, Resolution::story, "as\nis", Party::conversation(planner.id)); });
+    EXPECT_EQ(resolved.resolution, Resolution::story);
+    const auto lines = history(item.id);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], std::pair(std::string("verdict"), std::optional<std::string>("story: as · is")));
+    EXPECT_EQ(liveCompletion(session(), Stage::story(StoryStage::draft), item.id)->completedBy,
+              Party::conversation(planner.id));
+    EXPECT_EQ(liveCompletion(session(), Stage::story(StoryStage::subtasks), item.id)->completedBy, Party::quorl());
+    EXPECT_REFUSED(
+        inTransaction([&] { resolveRow(session(), item.id, Resolution::wontDo, std::nullopt, Party::person()); }),
+        "'Idea' is already resolved.");
+}
+
+TEST_F(TransitionRowsTest, SigningOffWaitsForOpenAnswers)
+{
+    Item item = addItem("Dark mode");
+    EXPECT_REFUSED(inTransaction([&] { signOffRow(session(), item.id); }),
+                   "'Dark mode' has no outcome to sign off; its planner proposes one when the discussion is complete.");
+    item.outcome = ItemShape::story;
+    item.outcomeName = "Dark mode";
+    item.outcomeProposedAt = session().now();
+    item = update(item);
+    const RoleConversation planner = addConversation(ConversationRole::planner, ConversationAboutKind::item, item.id);
+    const Question question = ask(session(), "Colour?", std::nullopt, {}, std::nullopt, QuestionRoute::person,
+                                  planner.id, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_REFUSED(inTransaction([&] { signOffRow(session(), item.id); }),
+                   "An answer about 'Dark mode' is being changed; the outcome waits for it.");
+    answerQuestion(session(), question.id, "Blue", Party::person());
+    const Item signedOff = inTransaction([&] { return signOffRow(session(), item.id); });
+    EXPECT_TRUE(signedOff.signedOffAt);
+    EXPECT_EQ(history(item.id).back().second, "signed_off");
+    const auto before = snapshot();
+    inTransaction([&] { signOffRow(session(), item.id); });
+    EXPECT_TRUE(before == snapshot());
+}
+
+TEST_F(TransitionRowsTest, WithdrawingAnOutcomeDeletesItsStoriesAndSignOffInput)
+{
+    const Item bare = addItem("Bare");
+    EXPECT_EQ(inTransaction([&] { return withdrawOutcomeRow(session(), bare.id, "why"); }), bare);
+    Item item = addItem("Accounts");
+    item.outcome = ItemShape::epic;
+    item.outcomeName = "Accounts";
+    item.outcomeProposedAt = session().now();
+    item = update(item);
+    session().insert(OutcomeStory(item.id, 0, "Sign in"));
+    const Input signOff = inTransaction([&] {
+        return openInputRow(session(),
+                            Input(InputKind::signOff, item.id, std::nullopt, std::nullopt, session().now(),
+                                  Party::quorl(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                  std::nullopt));
+    });
+    const Input investigate = requestInvestigate(session(), item.id, std::nullopt);
+    const Item withdrawn = inTransaction([&] { return withdrawOutcomeRow(session(), item.id, "changed\nmind"); });
+    EXPECT_EQ(withdrawn.outcome, std::nullopt);
+    EXPECT_TRUE(outcomeStoriesOf(session(), item.id).empty());
+    EXPECT_EQ(session().fetch<Input>(signOff.id), std::nullopt);
+    EXPECT_TRUE(session().fetch<Input>(investigate.id));
+    EXPECT_EQ(history(item.id).back().second, "outcome withdrawn: changed · mind");
+}
+
+} // namespace
+} // namespace quorl::testing

@@ -1,0 +1,175 @@
+#include "operations_fixture.h"
+
+#include "record/environment.h"
+#include "record/environment_operations.h"
+#include "record/phase.h"
+#include "record/prototype.h"
+#include "record/stage_completion.h"
+#include "record/work_queries.h"
+
+namespace quorl::testing {
+namespace {
+
+class WorkQueriesTest : public OperationsTest {
+protected:
+    Item addBacklogItem(const std::string &title, ItemPriority priority, std::int64_t rank)
+    {
+        Item item = addItem(title);
+        item.priority = priority;
+        item.rank = rank;
+        return update(item);
+    }
+
+    Environment environmentAt(std::int64_t index)
+    {
+        return Environment(index, index == 0 ? EnvironmentMode::checkout : EnvironmentMode::worktree,
+                           "/tmp/e" + std::to_string(index), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                           EnvironmentStatus::up);
+    }
+
+    template <typename T>
+    static std::vector<std::string> titles(const std::vector<T> &records)
+    {
+        std::vector<std::string> result;
+        for (const T &record : records)
+            result.push_back(record.title);
+        return result;
+    }
+};
+
+TEST_F(WorkQueriesTest, ItemsComeInBacklogOrder)
+{
+    addBacklogItem("low", ItemPriority::low, 0);
+    addBacklogItem("normal", ItemPriority::normal, 0);
+    addBacklogItem("high 2", ItemPriority::high, 2);
+    addBacklogItem("high 1", ItemPriority::high, 1);
+    addBacklogItem("unsorted", ItemPriority::unsorted, 9);
+    addBacklogItem("high 1 later", ItemPriority::high, 1);
+    EXPECT_EQ(titles(items(session(), ResolutionFilter::any())),
+              (std::vector<std::string>{"unsorted", "high 1", "high 1 later", "high 2", "normal", "low"}));
+}
+
+TEST_F(WorkQueriesTest, ItemsFilterByResolutionAndEpic)
+{
+    addItem("open");
+    addItem("planned", Resolution::planned);
+    addItem("dropped", Resolution::wontDo);
+    Item inEpic = addStory("story");
+    const Epic epic = addEpic("E");
+    inEpic.epicID = epic.id;
+    update(inEpic);
+    session().remove<Item>(addItem("deleted").id);
+
+    EXPECT_EQ(items(session(), ResolutionFilter::any()).size(), 4u);
+    EXPECT_EQ(titles(items(session(), ResolutionFilter::unresolved())), (std::vector<std::string>{"open"}));
+    EXPECT_EQ(titles(items(session(), ResolutionFilter::resolved(Resolution::planned))),
+              (std::vector<std::string>{"planned"}));
+    EXPECT_EQ(titles(items(session(), ResolutionFilter::any(), epic.id)), (std::vector<std::string>{"story"}));
+    EXPECT_TRUE(items(session(), ResolutionFilter::unresolved(), epic.id).empty());
+}
+
+TEST_F(WorkQueriesTest, StoriesOfAnEpicGoByPhaseThenPlanOrder)
+{
+    const Epic epic = addEpic("E");
+    const Phase first = session().insert(Phase(epic.id, 1, "One", "p"));
+    const Phase second = session().insert(Phase(epic.id, 2, "Two", "p"));
+    const auto place = [&](const std::string &title, std::optional<QUuid> phase, std::int64_t order) {
+        Item story = addStory(title);
+        story.epicID = epic.id;
+        story.phaseID = phase;
+        story.planOrder = order;
+        update(story);
+    };
+    place("second phase, order 0", second.id, 0);
+    place("first phase, order 5", first.id, 5);
+    place("no phase", std::nullopt, 9);
+    place("first phase, order 1", first.id, 1);
+    EXPECT_EQ(titles(storiesOfEpic(session(), epic.id)),
+              (std::vector<std::string>{"no phase", "first phase, order 1", "first phase, order 5",
+                                        "second phase, order 0"}));
+    EXPECT_EQ(titles(storiesOfPhase(session(), first.id)),
+              (std::vector<std::string>{"first phase, order 1", "first phase, order 5"}));
+}
+
+TEST_F(WorkQueriesTest, ProposalsAndTheQueue)
+{
+    Epic proposal = addEpic("proposal");
+    Epic queuedLate = addEpic("queued 2");
+    queuedLate.signedOffAt = queuedLate.buildStartedAt = session().now();
+    queuedLate.queueOrder = 2;
+    update(queuedLate);
+    Epic queuedEarly = addEpic("queued 1");
+    queuedEarly.signedOffAt = queuedEarly.buildStartedAt = session().now();
+    queuedEarly.queueOrder = 1;
+    update(queuedEarly);
+    Epic pickedUp = addEpic("picked up");
+    pickedUp.signedOffAt = pickedUp.buildStartedAt = pickedUp.pickedUpAt = session().now();
+    update(pickedUp);
+    EXPECT_EQ(titles(proposals(session())), (std::vector<std::string>{"proposal"}));
+    EXPECT_EQ(titles(queuedEpics(session())), (std::vector<std::string>{"queued 1", "queued 2"}));
+}
+
+TEST_F(WorkQueriesTest, CompletionsLeaveVoidedOnesOutUnlessAsked)
+{
+    const Item story = addStory("S");
+    session().insert(StageCompletion(Stage::story(StoryStage::draft), story.id, session().now(), Party::person()));
+    advance();
+    session().insert(StageCompletion(Stage::story(StoryStage::subtasks), story.id, session().now(), Party::quorl(),
+                                     session().now()));
+    EXPECT_EQ(completionsOf(session(), StageSubject::story(story.id), false).size(), 1u);
+    const auto all = completionsOf(session(), StageSubject::story(story.id), true);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1].stage, Stage::story(StoryStage::subtasks));
+    EXPECT_TRUE(completionsOf(session(), StageSubject::epic(story.id), true).empty());
+}
+
+TEST_F(WorkQueriesTest, PrototypesWithoutBurntOnes)
+{
+    const Item item = addItem("I");
+    session().insert(Prototype(item.id, PrototypeMode::scratch, "/tmp/a", std::nullopt, std::nullopt, std::nullopt));
+    session().insert(Prototype(item.id, PrototypeMode::scratch, "/tmp/b", std::nullopt, std::nullopt, session().now()));
+    EXPECT_EQ(prototypesOfItem(session(), item.id, false).size(), 1u);
+    EXPECT_EQ(prototypesOfItem(session(), item.id, true).size(), 2u);
+}
+
+TEST_F(WorkQueriesTest, LowestFreeEnvironmentIndex)
+{
+    EXPECT_EQ(lowestFreeEnvironmentIndex(session()), 1);
+    session().insert(environmentAt(0));
+    EXPECT_EQ(lowestFreeEnvironmentIndex(session()), 1);
+    for (std::int64_t index : {1, 2, 4})
+        session().insert(environmentAt(index));
+    EXPECT_EQ(lowestFreeEnvironmentIndex(session()), 3);
+    Environment removed = session().insert(environmentAt(3));
+    removed.status = EnvironmentStatus::removed;
+    update(removed);
+    EXPECT_EQ(lowestFreeEnvironmentIndex(session()), 3);
+    EXPECT_EQ(liveEnvironments(session()).size(), 4u);
+}
+
+TEST_F(WorkQueriesTest, InsertingAnEnvironmentTakesTheFreeIndexInItsOwnTransaction)
+{
+    session().insert(environmentAt(1));
+    const Environment first = insertEnvironment(session(), environmentAt(99));
+    const Environment second = insertEnvironment(session(), environmentAt(99));
+    EXPECT_EQ(first.index, 2);
+    EXPECT_EQ(second.index, 3);
+}
+
+TEST_F(WorkQueriesTest, ClosingAnEnvironmentFreesItsIndex)
+{
+    const Environment environment = insertEnvironment(session(), environmentAt(0 + 1));
+    EXPECT_REFUSED(closeEnvironment(session(), environment.id, -1, "done"), "Disk returned is not negative.");
+    const Environment closed = closeEnvironment(session(), environment.id, 2048, "done\nall");
+    EXPECT_EQ(closed.status, EnvironmentStatus::removed);
+    EXPECT_EQ(closed.diskReturnedKB, 2048);
+    EXPECT_EQ(history(environment.id).back(),
+              std::pair(std::string("environment_closed"), std::optional<std::string>("done · all")));
+    EXPECT_REFUSED(closeEnvironment(session(), environment.id, std::nullopt, "again"),
+                   "Environment 1 is already closed.");
+    EXPECT_EQ(lowestFreeEnvironmentIndex(session()), 1);
+}
+
+} // namespace
+} // namespace quorl::testing
