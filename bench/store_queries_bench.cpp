@@ -96,7 +96,11 @@ struct LargeRecord {
         s.insertRow(ItemScope(story.id, scopes[n % scopes.size()]));
         s.insertRow(StoryTest(story.id, tests[n % tests.size()], true, std::nullopt));
         const Subtask subtask = s.insertRow(Subtask(story.id, 0, "part", std::nullopt, "judge", "not", false));
-        s.insertRow(Show(story.id, subtask.id, surface, developer, "abc", "look", std::nullopt, s.now()));
+        // As in a project under way, most shows have their verdict.
+        const bool waiting = n % 10 == 0;
+        s.insertRow(Show(story.id, subtask.id, surface, developer, "abc", "look", std::nullopt, s.now(),
+                         waiting ? std::nullopt : std::optional(ShowVerdict::approved),
+                         waiting ? std::nullopt : std::optional(s.now())));
         for (int i = 0; i < 5; ++i)
             s.insertRow(Event(s.now(), EventKind::verdict, EventSubjectKind::story, story.id, std::nullopt,
                               std::nullopt, "event " + std::to_string(i)));

@@ -25,12 +25,13 @@ TEST(EnvironmentCreationTest, CreationsQueuedTogetherTakeDifferentNumbers)
     QTemporaryDir state;
     NotificationHub hub;
     ProjectStore store(state.path().toStdString(), QUuid::createUuid(), hub);
-    auto first = store.perform([](StoreSession &session) { return insertEnvironment(session, worktree()); });
-    auto second = store.perform([](StoreSession &session) { return insertEnvironment(session, worktree()); });
-    const Environment one = runTask(std::move(first));
-    const Environment two = runTask(std::move(second));
-    EXPECT_EQ(one.index, 1);
-    EXPECT_EQ(two.index, 2);
+    const auto create = [&] {
+        return store.perform([](StoreSession &session) { return insertEnvironment(session, worktree()).index; });
+    };
+    auto first = create();
+    auto second = create();
+    EXPECT_EQ(runTask(std::move(first)), 1);
+    EXPECT_EQ(runTask(std::move(second)), 2);
 }
 
 } // namespace
