@@ -11,6 +11,13 @@ namespace quorl {
 
 class StoreSession;
 
+// Like every store operation, these run on the store's executor with the
+// session it hands out; an operation that is not a row operation opens its
+// own transaction, which joins the caller's when one runs:
+//
+//     Input input = co_await store.perform(
+//         [=](StoreSession &session) { return requestInvestigate(session, itemID, minutes); });
+
 // Every input of the record is opened and answered through these two row
 // operations, inside the caller's transaction: each opening writes its
 // input_opened event, each answer its input_answered event, and at most
