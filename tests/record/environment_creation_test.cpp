@@ -1,11 +1,8 @@
-#include "core/notification_hub.h"
 #include "record/environment_operations.h"
-#include "record/project_store.h"
+#include "record_test_support.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 namespace quorl::testing {
 namespace {
@@ -17,16 +14,15 @@ Environment worktree()
                        EnvironmentStatus::creating);
 }
 
+using EnvironmentCreationTest = StoreFixture;
+
 // Both creations are queued on the store's executor before either runs;
 // each chooses its number and inserts its row in one job, so neither can
 // take the number the other is about to insert.
-TEST(EnvironmentCreationTest, CreationsQueuedTogetherTakeDifferentNumbers)
+TEST_F(EnvironmentCreationTest, CreationsQueuedTogetherTakeDifferentNumbers)
 {
-    QTemporaryDir state;
-    NotificationHub hub;
-    ProjectStore store(state.path().toStdString(), QUuid::createUuid(), hub);
     const auto create = [&] {
-        return store.perform([](StoreSession &session) { return insertEnvironment(session, worktree()).index; });
+        return store->perform([](StoreSession &session) { return insertEnvironment(session, worktree()).index; });
     };
     auto first = create();
     auto second = create();

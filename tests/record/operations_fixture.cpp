@@ -2,41 +2,16 @@
 
 #include "record/event.h"
 #include "record/live_select.h"
-#include "record/migration_runner.h"
-#include "record/schema.h"
 #include "record/sqlite_database.h"
-
-#include <QFile>
-
-#include <stdexcept>
+#include "record_test_support.h"
 
 namespace quorl::testing {
 
-namespace {
-
-// Running the whole ladder for every test would dominate the suite, so
-// each test starts from a copy of one record migrated once.
-const QString &migratedRecord()
-{
-    static QTemporaryDir directory;
-    static const QString file = [] {
-        const QString path = directory.filePath(QStringLiteral("record.sqlite"));
-        SQLiteDatabase database(path.toStdString());
-        runMigrations(database, Schema::migrations(), Schema::rebuildsReferencedTables);
-        database.execute("PRAGMA wal_checkpoint(TRUNCATE);");
-        return path;
-    }();
-    return file;
-}
-
-} // namespace
-
 OperationsTest::OperationsTest()
 {
-    const QString file = m_directory.filePath(QStringLiteral("record.sqlite"));
-    if (!QFile::copy(migratedRecord(), file))
-        throw std::runtime_error("Cannot copy the migrated record.");
-    m_database = std::make_unique<SQLiteDatabase>(file.toStdString());
+    const std::filesystem::path file = pathIn(m_directory);
+    placeCurrentRecord(file);
+    m_database = std::make_unique<SQLiteDatabase>(file);
     m_session = std::make_unique<StoreSession>(*m_database, m_clock);
 }
 
