@@ -1,23 +1,13 @@
 #include "record/check.h"
 
 #include "core/quorl_error.h"
+#include "record/text_trimming.h"
 
 #include <QList>
 #include <QString>
 
 namespace quorl {
 namespace {
-
-// The platform's whitespace-and-newline set: space separators, the line and
-// paragraph separators, tab through carriage return, and next line.
-bool isWhitespaceOrNewline(char32_t codePoint)
-{
-    if (codePoint == 0x09 || (codePoint >= 0x0A && codePoint <= 0x0D) || codePoint == 0x85)
-        return true;
-    const QChar::Category category = QChar::category(codePoint);
-    return category == QChar::Separator_Space || category == QChar::Separator_Line
-        || category == QChar::Separator_Paragraph;
-}
 
 // Every one of these is a grapheme-cluster boundary, so a cluster starts
 // with it wherever it stands (a CR LF pair starts with its CR).

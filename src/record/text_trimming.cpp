@@ -5,8 +5,6 @@
 
 namespace quorl {
 
-namespace {
-
 bool isWhitespaceOrNewline(char32_t codePoint)
 {
     if (codePoint == 0x09 || (codePoint >= 0x0A && codePoint <= 0x0D) || codePoint == 0x85)
@@ -15,8 +13,6 @@ bool isWhitespaceOrNewline(char32_t codePoint)
     return category == QChar::Separator_Space || category == QChar::Separator_Line
         || category == QChar::Separator_Paragraph;
 }
-
-} // namespace
 
 std::string trimmedOfWhitespaceAndLineBreaks(std::string_view text)
 {

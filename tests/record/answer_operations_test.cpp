@@ -190,5 +190,41 @@ TEST_F(AnswerTest, AFailingStepLeavesNothingOfTheAnswer)
     EXPECT_TRUE(session().require<Input>(signOff.id).isOpen());
 }
 
+// The chosen option and the finding are read after the input: when either
+// has gone, the answer is refused and the input stays open.
+TEST_F(AnswerTest, RefusesWhenWhatTheAnswerNeedsHasGone)
+{
+    const Show show = addShow(m_story.id, m_surface.id, m_developer.id);
+    session().transaction([&] { insertOptions(session(), {{"Wider", "", false}}, OptionAboutKind::show, show.id); });
+    const Input direction = openOn(InputKind::direction, show.id);
+    const Option option = optionsOf(session(), show.id).front();
+    choose(session(), option.id, direction.id);
+    session().remove<Option>(option.id);
+    EXPECT_REFUSED(answer(session(), direction.id, InputVerdict::redirect, std::nullopt),
+                   "No live options row " + option.id.toString(QUuid::WithoutBraces).toUpper().toStdString() + ".");
+
+    const Finding finding = recordFinding(session(), FindingKind::cleanup, "Old log", "Disk", "logs", std::nullopt);
+    const Input housekeeping = proposeFinding(session(), finding.id, std::nullopt);
+    session().remove<Finding>(finding.id);
+    EXPECT_REFUSED(answer(session(), housekeeping.id, InputVerdict::dismiss, std::nullopt),
+                   "No live housekeeping row " + finding.id.toString(QUuid::WithoutBraces).toUpper().toStdString()
+                       + ".");
+
+    const QUuid missing = QUuid::createUuid();
+    EXPECT_REFUSED(answer(session(), missing, InputVerdict::approved, std::nullopt),
+                   "No live inputs row " + missing.toString(QUuid::WithoutBraces).toUpper().toStdString() + ".");
+}
+
+TEST_F(AnswerTest, AJudgedShowRefusesTheAnswer)
+{
+    const Show show = addShow(m_story.id, m_surface.id, m_developer.id);
+    const Input look = openOn(InputKind::look, show.id);
+    const Input direction = openOn(InputKind::direction, show.id);
+    answer(session(), look.id, InputVerdict::sentBack, "Too dark");
+    EXPECT_REFUSED(answer(session(), direction.id, InputVerdict::directionRight, std::nullopt),
+                   "This show already has a verdict.");
+    EXPECT_TRUE(session().require<Input>(direction.id).isOpen());
+}
+
 } // namespace
 } // namespace quorl::testing

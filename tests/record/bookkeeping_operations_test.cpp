@@ -3,6 +3,7 @@
 #include "core/quorl_error.h"
 #include "record/conversation_operations.h"
 #include "record/finding_operations.h"
+#include "record/input_operations.h"
 #include "record/note_operations.h"
 #include "record/prototype_operations.h"
 #include "record/release.h"
@@ -151,6 +152,62 @@ TEST_F(BookkeepingTest, LimitsAreEventsOnly)
     EXPECT_EQ(limitReset(session(), conversation.id).kind, EventKind::limitReset);
     const QUuid missing = QUuid::createUuid();
     EXPECT_REFUSED(limitHit(session(), missing, "x"), "No live conversations row " + upper(missing) + ".");
+}
+
+TEST_F(BookkeepingTest, MissingRecordsAreRefusedByTable)
+{
+    const QUuid missing = QUuid::createUuid();
+    const std::string id = upper(missing);
+    const RoleConversation author = addConversation();
+    EXPECT_REFUSED(markRead(session(), missing), "No live notes row " + id + ".");
+    EXPECT_REFUSED(deferToItem(session(), missing, "T", "", author.id), "No live items row " + id + ".");
+    EXPECT_REFUSED(recordPrototype(session(), missing, PrototypeMode::worktree, "/tmp/p", std::nullopt, std::nullopt,
+                                   author.id),
+                   "No live items row " + id + ".");
+    EXPECT_REFUSED(burnPrototype(session(), missing), "No live prototypes row " + id + ".");
+    EXPECT_REFUSED(proposeFinding(session(), missing, std::nullopt), "No live housekeeping row " + id + ".");
+    EXPECT_REFUSED(findingDone(session(), missing), "No live housekeeping row " + id + ".");
+    EXPECT_REFUSED(setSession(session(), missing, "s"), "No live conversations row " + id + ".");
+    EXPECT_REFUSED(closeConversation(session(), missing), "No live conversations row " + id + ".");
+    EXPECT_REFUSED(interruptConversation(session(), missing), "No live conversations row " + id + ".");
+    EXPECT_REFUSED(limitReset(session(), missing), "No live conversations row " + id + ".");
+}
+
+// Each call below is refused part way, by a record check or by the
+// database; nothing of it may stay.
+TEST_F(BookkeepingTest, ARefusalPartWayLeavesNothing)
+{
+    const Item item = addItem("I");
+    const RoleConversation planner = addConversation(ConversationRole::planner);
+    EXPECT_REFUSED(recordPrototype(session(), item.id, PrototypeMode::scratch, " ", std::nullopt, std::nullopt,
+                                   planner.id),
+                   "A prototype's path cannot be empty.");
+    EXPECT_WRITE_REFUSED(recordPrototype(session(), item.id, PrototypeMode::scratch, "/tmp/p", QUuid::createUuid(),
+                                         std::nullopt, planner.id));
+    EXPECT_WRITE_REFUSED(openConversation(session(), planner.id, ConversationRole::developer, std::nullopt,
+                                          Provider::claude, std::nullopt));
+    EXPECT_WRITE_REFUSED(recordFinding(session(), FindingKind::cleanup, "x", "y", "z", QUuid::createUuid()));
+
+    // A housekeeping input already open on an open finding: the status
+    // change to proposed goes back with the refused opening.
+    const Finding finding = recordFinding(session(), FindingKind::cleanup, "Dead code", "Noise", "src", std::nullopt);
+    session().transaction([&] {
+        openInputRow(session(), Input(InputKind::housekeeping, finding.id, std::nullopt, std::nullopt, session().now(),
+                                      Party::person(), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                      std::nullopt, std::nullopt));
+    });
+    EXPECT_REFUSED(proposeFinding(session(), finding.id, std::nullopt),
+                   "A housekeeping input is already open on that.");
+    EXPECT_EQ(session().require<Finding>(finding.id).status, FindingStatus::open);
+}
+
+TEST_F(BookkeepingTest, ADismissedFindingIsNotDone)
+{
+    Finding finding = recordFinding(session(), FindingKind::cleanup, "Old flag", "Unused", "src", std::nullopt);
+    finding.status = FindingStatus::dismissed;
+    update(finding);
+    EXPECT_REFUSED(findingDone(session(), finding.id), "This finding is already dismissed.");
+    EXPECT_REFUSED(proposeFinding(session(), finding.id, std::nullopt), "Only an open finding can be proposed.");
 }
 
 } // namespace

@@ -190,5 +190,14 @@ TEST_F(EpicCompositionTest, DeletingAProposalGivesEverythingBack)
     EXPECT_EQ(history(epic.id).back().second, "deleted; its stories are back on Stories");
 }
 
+TEST_F(EpicCompositionTest, RefusesAMissingEpic)
+{
+    const Item story = addStory("S");
+    const QUuid missing = QUuid::createUuid();
+    const std::string id = missing.toString(QUuid::WithoutBraces).toUpper().toStdString();
+    EXPECT_REFUSED(setStoriesOfEpic(session(), missing, {story.id}), "No live epics row " + id + ".");
+    EXPECT_REFUSED(deleteProposal(session(), missing), "No live epics row " + id + ".");
+}
+
 } // namespace
 } // namespace quorl::testing

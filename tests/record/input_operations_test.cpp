@@ -136,6 +136,21 @@ TEST_F(InputOperationsTest, RecordChecksRefuseABadlyBuiltInput)
     Input negative = newInput(InputKind::investigate, item.id);
     negative.minutes = -1;
     EXPECT_REFUSED(open(negative), "An input's minutes are not negative.");
+    Input verdictOnly = newInput(InputKind::investigate, item.id);
+    verdictOnly.verdict = InputVerdict::investigate;
+    EXPECT_REFUSED(open(verdictOnly), "An input's answer time and verdict go together.");
+    Input holding = newInput(InputKind::investigate, item.id);
+    holding.holds = item.id;
+    EXPECT_REFUSED(open(holding), "Only a housekeeping input holds a story.");
+}
+
+TEST_F(InputOperationsTest, RefusesMissingInputsAndItems)
+{
+    const QUuid missing = QUuid::createUuid();
+    const std::string id = missing.toString(QUuid::WithoutBraces).toUpper().toStdString();
+    EXPECT_REFUSED(answerRow(missing, InputVerdict::approved), "No live inputs row " + id + ".");
+    EXPECT_REFUSED(setHoldsUp(session(), missing, std::nullopt), "No live inputs row " + id + ".");
+    EXPECT_REFUSED(requestInvestigate(session(), missing, std::nullopt), "No live items row " + id + ".");
 }
 
 } // namespace

@@ -91,4 +91,19 @@ private:
         EXPECT_TRUE(before_ == snapshot()) << "The refused call left rows behind.";                                    \
     } while (false)
 
+// As EXPECT_REFUSED for a write the database itself refuses (a reference
+// to no row, a second live row under a unique key), whose wording comes
+// from SQLite.
+#define EXPECT_WRITE_REFUSED(call)                                                                                     \
+    do {                                                                                                               \
+        const auto before_ = snapshot();                                                                               \
+        try {                                                                                                          \
+            call;                                                                                                      \
+            ADD_FAILURE() << "Expected the database to refuse the write.";                                             \
+        } catch (const QuorlError &error_) {                                                                           \
+            EXPECT_TRUE(error_.message().starts_with("Record write failed: ")) << error_.message();                    \
+        }                                                                                                              \
+        EXPECT_TRUE(before_ == snapshot()) << "The refused call left rows behind.";                                    \
+    } while (false)
+
 } // namespace quorl::testing

@@ -1,6 +1,7 @@
 #include "operations_fixture.h"
 
 #include "record/answer_operations.h"
+#include "record/finding.h"
 #include "record/input_operations.h"
 #include "record/note.h"
 #include "record/person_queries.h"
@@ -112,6 +113,48 @@ TEST_F(PersonQueriesTest, InputsAndNotesWithTheirFlags)
     session().insert(Note(NoteAboutKind::item, m_item.id, std::nullopt, "read", session().now()));
     EXPECT_EQ(notesAbout(session(), m_item.id, false).size(), 2u);
     EXPECT_EQ(notesAbout(session(), m_item.id, true).size(), 1u);
+}
+
+TEST_F(PersonQueriesTest, ConversationsQuestionsAndFindingsInTheirOrder)
+{
+    advance();
+    const RoleConversation later = addConversation(ConversationRole::planner, ConversationAboutKind::item, m_item.id);
+    const RoleConversation gone = addConversation(ConversationRole::planner, ConversationAboutKind::item, m_item.id);
+    session().remove<RoleConversation>(gone.id);
+    const auto ids = [](const std::vector<RoleConversation> &list) {
+        std::vector<QUuid> result;
+        for (const RoleConversation &conversation : list)
+            result.push_back(conversation.id);
+        return result;
+    };
+    EXPECT_EQ(ids(conversationsAbout(session(), m_item.id)),
+              (std::vector<QUuid>{m_planner.id, m_developer.id, later.id}));
+    EXPECT_EQ(ids(conversationsOfRole(session(), ConversationRole::planner)),
+              (std::vector<QUuid>{m_planner.id, later.id}));
+
+    askVia(m_planner, QuestionRoute::person, "one");
+    askVia(m_developer, QuestionRoute::person, "elsewhere");
+    const Question two = askVia(m_planner, QuestionRoute::coordinator, "two");
+    askVia(m_planner, QuestionRoute::person, "three");
+    session().remove<Question>(two.id);
+    std::vector<std::string> texts;
+    for (const Question &question : questionsAskedBy(session(), m_planner.id))
+        texts.push_back(question.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"one", "three"}));
+
+    for (const std::string what : {"b", "a", "c"}) {
+        advance();
+        const bool done = what == "c";
+        session().insert(Finding(FindingKind::cleanup, what, "why", "where", std::nullopt,
+                                 done ? FindingStatus::done : FindingStatus::open,
+                                 done ? std::optional(session().now()) : std::nullopt));
+    }
+    std::vector<std::string> open;
+    for (const Finding &finding : findings(session(), FindingStatus::open))
+        open.push_back(finding.what);
+    EXPECT_EQ(open, (std::vector<std::string>{"b", "a"})) << "oldest first";
+    EXPECT_EQ(findings(session(), FindingStatus::done).size(), 1u);
+    EXPECT_TRUE(findings(session(), FindingStatus::dismissed).empty());
 }
 
 } // namespace

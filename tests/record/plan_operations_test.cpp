@@ -156,5 +156,16 @@ TEST_F(PlanOperationsTest, ARePlanSignOffRollsBackWhenTheBuildCannotStart)
     EXPECT_EQ(again.signedOffAt, building.signedOffAt);
 }
 
+TEST_F(PlanOperationsTest, SignOffRefusesAnEpicWithoutAPlan)
+{
+    const Epic unplanned = addEpic("Billing");
+    EXPECT_REFUSED(signOffEpic(session(), unplanned.id), "\u2018Billing\u2019 has no plan to sign off yet.");
+    EXPECT_REFUSED(signOffAndStartBuild(session(), unplanned.id), "\u2018Billing\u2019 has no plan to sign off yet.");
+    const QUuid missing = QUuid::createUuid();
+    const std::string id = missing.toString(QUuid::WithoutBraces).toUpper().toStdString();
+    EXPECT_REFUSED(submitPlan(session(), missing, m_planner.id, std::nullopt), "No live epics row " + id + ".");
+    EXPECT_REFUSED(startBuild(session(), missing), "No live epics row " + id + ".");
+}
+
 } // namespace
 } // namespace quorl::testing

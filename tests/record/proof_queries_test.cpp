@@ -6,6 +6,7 @@
 #include "record/project_test.h"
 #include "record/proof_queries.h"
 #include "record/scope.h"
+#include "record/story_test.h"
 #include "record/test_scope.h"
 
 namespace quorl::testing {
@@ -164,6 +165,77 @@ TEST_F(ProofQueriesTest, SurfaceLoadsSplitWaitingShowsBySlots)
     ASSERT_EQ(loads[1].queued.size(), 1u);
     EXPECT_EQ(loads[1].queued[0].id, second.id);
     EXPECT_EQ(surfaceLoad(session(), phone.id).queued.size(), 1u);
+}
+
+// Tests are listed by name whatever order they were added in, and links
+// that were soft-deleted no longer connect a test to its scope or story.
+TEST_F(ProofQueriesTest, TestsFollowTheirLiveLinksByName)
+{
+    const Scope web = addScope("Web", ScopeKind::app);
+    const ProjectTest zeta = addTest("zeta", {web.id});
+    const ProjectTest alpha = addTest("alpha", {web.id});
+    const ProjectTest unlinked = addTest("mid", {web.id});
+    addTest("found", {}, TestStatus::discovered);
+    for (const TestScope &link : session().select<TestScope>(
+             "SELECT * FROM test_scopes WHERE test_id = ?", {sqlUUID(unlinked.id)}))
+        session().remove<TestScope>(link.id);
+    const auto names = [](const std::vector<ProjectTest> &list) {
+        std::vector<std::string> result;
+        for (const ProjectTest &test : list)
+            result.push_back(test.name);
+        return result;
+    };
+    EXPECT_EQ(names(tests(session(), TestStatus::approved)), (std::vector<std::string>{"alpha", "mid", "zeta"}));
+    EXPECT_EQ(names(tests(session(), TestStatus::discovered)), (std::vector<std::string>{"found"}));
+    EXPECT_EQ(names(testsOfScope(session(), web.id)), (std::vector<std::string>{"alpha", "zeta"}));
+
+    Item urgent = addStory("urgent");
+    urgent.priority = ItemPriority::high;
+    urgent = update(urgent);
+    const Item later = addStory("later");
+    session().insert(StoryTest(later.id, zeta.id, true, "covers it"));
+    session().insert(StoryTest(urgent.id, zeta.id, true, std::nullopt));
+    advance();
+    session().insert(StoryTest(later.id, alpha.id, false, "not needed"));
+    const StoryTest dropped = session().insert(StoryTest(later.id, unlinked.id, true, std::nullopt));
+    session().remove<StoryTest>(dropped.id);
+
+    const auto links = storyTestsOfStory(session(), later.id);
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].testID, zeta.id);
+    EXPECT_EQ(links[1].testID, alpha.id);
+    EXPECT_EQ(names(selectedTestsOfStory(session(), later.id)), (std::vector<std::string>{"zeta"}));
+    std::vector<std::string> selecting;
+    for (const Item &item : storiesSelectingTest(session(), zeta.id))
+        selecting.push_back(item.title);
+    EXPECT_EQ(selecting, (std::vector<std::string>{"urgent", "later"})) << "backlog order";
+    EXPECT_TRUE(storiesSelectingTest(session(), alpha.id).empty());
+}
+
+TEST_F(ProofQueriesTest, GateRunsComeNewestFirstWithResultsInRecordingOrder)
+{
+    const Item story = addStory("S");
+    const ProjectTest first = addTest("first", {});
+    const ProjectTest second = addTest("second", {});
+    const GateRun older = addRun(story.id, "c1");
+    const GateRun newer = addRun(story.id, "c2");
+    advance();
+    session().insert(GateRun(GateKind::phase, story.id, "c3", GateRequester::quorl, session().now()));
+    const GateRun deleted = addRun(story.id, "c4");
+    session().remove<GateRun>(deleted.id);
+    std::vector<std::string> commits;
+    for (const GateRun &run : gateRunsFor(session(), story.id))
+        commits.push_back(run.commitSHA);
+    EXPECT_EQ(commits, (std::vector<std::string>{"c3", "c2", "c1"}));
+
+    addResult(newer, second.id, TestResult::failed);
+    advance();
+    addResult(newer, first.id, TestResult::passed);
+    addResult(older, first.id, TestResult::failed);
+    const auto results = testsOfGateRun(session(), newer.id);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].testID, second.id);
+    EXPECT_EQ(results[1].testID, first.id);
 }
 
 TEST_F(ProofQueriesTest, ScopeNamedSkipsDeletedScopes)

@@ -6,6 +6,7 @@
 #include "record/option.h"
 #include "record/person_queries.h"
 #include "record/question_operations.h"
+#include "record/show.h"
 
 namespace quorl::testing {
 namespace {
@@ -86,6 +87,48 @@ TEST_F(QuestionOperationsTest, ChoosesAnOptionOfTheSameQuestion)
     const Input chosen = choose(session(), optionsOf(session(), question.id).front().id, input.id);
     EXPECT_EQ(chosen.optionID, optionsOf(session(), question.id).front().id);
     EXPECT_TRUE(chosen.isOpen());
+}
+
+TEST_F(QuestionOperationsTest, RefusesChoicesAndHandOversThatCannotBe)
+{
+    const QUuid missing = QUuid::createUuid();
+    const std::string id = missing.toString(QUuid::WithoutBraces).toUpper().toStdString();
+    EXPECT_REFUSED(ask(session(), "Q", std::nullopt, {}, std::nullopt, QuestionRoute::coordinator, m_planner.id,
+                       missing, std::nullopt, std::nullopt),
+                   "No live conversations row " + id + ".");
+    EXPECT_REFUSED(ask(session(), "Q", " \n", {}, std::nullopt, QuestionRoute::person, m_planner.id, std::nullopt,
+                       std::nullopt, std::nullopt),
+                   "A question's context cannot be empty.");
+    EXPECT_REFUSED(askPerson("Q", {{"two\nlines", "", false}}), "An option's title must be one line.");
+
+    const Question question = askPerson("Which colour?", {{"Blue", "", false}});
+    const Input input = openInputsOf(question).front();
+    EXPECT_REFUSED(choose(session(), missing, input.id), "No live options row " + id + ".");
+    EXPECT_REFUSED(choose(session(), missing, missing), "No live inputs row " + id + ".");
+
+    // An option offered with a show, picked for the show's look input.
+    const Item story = addStory("Sign in");
+    const Show show = addShow(story.id, addSurface("Browser").id, m_planner.id);
+    session().transaction([&] { insertOptions(session(), {{"Wide", "", true}}, OptionAboutKind::show, show.id); });
+    const Input look = session().transaction([&] {
+        return openInputRow(session(), Input(InputKind::look, show.id, std::nullopt, std::nullopt, session().now(),
+                                             Party::quorl(), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                             std::nullopt, std::nullopt));
+    });
+    EXPECT_REFUSED(choose(session(), optionsOf(session(), show.id).front().id, look.id),
+                   "Only a direction or an answer picks an option.");
+
+    answer(session(), input.id, InputVerdict::answered, "Blue");
+    EXPECT_REFUSED(choose(session(), optionsOf(session(), question.id).front().id, input.id),
+                   "This input is already answered.");
+    const Question routed = askCoordinator("Split?");
+    answerQuestion(session(), routed.id, "No", Party::conversation(m_coordinator.id));
+    EXPECT_REFUSED(questionFallsToPerson(session(), routed.id, std::nullopt, std::nullopt),
+                   "This question is already answered.");
+    EXPECT_REFUSED(passQuestionToPerson(session(), routed.id, m_coordinator.id, std::nullopt),
+                   "This question is already answered.");
+    EXPECT_REFUSED(answerQuestion(session(), missing, "x", Party::person()), "No live questions row " + id + ".");
+    EXPECT_REFUSED(keepAnswer(session(), missing), "No live questions row " + id + ".");
 }
 
 TEST_F(QuestionOperationsTest, PassingToThePersonAddsTheConversationsWords)

@@ -50,6 +50,37 @@ TEST_F(StretchOperationsTest, SubjectsAreCheckedByKind)
                    "No live epics row " + missing.toString(QUuid::WithoutBraces).toUpper().toStdString() + ".");
 }
 
+TEST_F(StretchOperationsTest, AnEndBeforeTheStartLeavesTheStretchOpen)
+{
+    const Stretch stretch = open(StretchKind::working, m_conversation.id);
+    EXPECT_REFUSED(closeStretch(session(), StretchKind::working, StretchSubjectKind::conversation, m_conversation.id,
+                                stretch.startedAt - std::chrono::milliseconds(1)),
+                   "A stretch cannot end before it starts.");
+    EXPECT_TRUE(session().require<Stretch>(stretch.id).isOpen());
+    const QUuid missing = QUuid::createUuid();
+    EXPECT_REFUSED(open(StretchKind::working, missing),
+                   "No live conversations row " + missing.toString(QUuid::WithoutBraces).toUpper().toStdString() + ".");
+    EXPECT_REFUSED(open(StretchKind::working, missing, StretchSubjectKind::release),
+                   "No live releases row " + missing.toString(QUuid::WithoutBraces).toUpper().toStdString() + ".");
+}
+
+// A subject's stretches come by start, whatever their kind, and the
+// stretches of other subjects and deleted ones stay out.
+TEST_F(StretchOperationsTest, StretchesOfASubjectComeByStart)
+{
+    const Date start = session().now();
+    open(StretchKind::waitingForInput, m_conversation.id, StretchSubjectKind::conversation,
+         start + std::chrono::seconds(5));
+    open(StretchKind::working, m_conversation.id, StretchSubjectKind::conversation, start);
+    const Stretch deleted = open(StretchKind::idle, m_conversation.id);
+    session().remove<Stretch>(deleted.id);
+    open(StretchKind::working, addConversation().id);
+    std::vector<StretchKind> kinds;
+    for (const Stretch &stretch : stretchesFor(session(), m_conversation.id))
+        kinds.push_back(stretch.kind);
+    EXPECT_EQ(kinds, (std::vector<StretchKind>{StretchKind::working, StretchKind::waitingForInput}));
+}
+
 TEST_F(StretchOperationsTest, AGivenTimeIsKeptToTheMillisecond)
 {
     const Date given = session().now() + std::chrono::microseconds(1500);

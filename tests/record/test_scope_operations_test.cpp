@@ -88,6 +88,47 @@ TEST_F(TestScopeOperationsTest, ApprovingReplacesLinksAndKeepsWhatIsRecorded)
     EXPECT_REFUSED(approveTest(session(), test.id, "x", {}, std::nullopt, 0), "A test's at-once is one or more.");
 }
 
+TEST_F(TestScopeOperationsTest, RetiringKeepsLinksAndApprovingBringsTheTestBack)
+{
+    const Scope a = scope("A");
+    const Item story = addStory("S");
+    const ProjectTest test = proposeTest(session(), draft("Login", "npm test"), {a.id});
+    changeTests(session(), story.id, test.id, true, "needed", Party::person());
+    EXPECT_EQ(retireTest(session(), test.id).status, TestStatus::retired);
+    EXPECT_EQ(linkedScopes(test.id), (std::vector<QUuid>{a.id}));
+    EXPECT_EQ(storyTestsOfStory(session(), story.id).size(), 1u);
+    EXPECT_EQ(proposeTest(session(), draft("Login", "npm test"), {}).status, TestStatus::discovered)
+        << "a retired test blocks no proposal";
+    EXPECT_EQ(approveTest(session(), test.id, "it signs in", {a.id}, std::nullopt, std::nullopt).status,
+              TestStatus::approved);
+}
+
+// A scope listed twice that was not linked before is inserted twice, and
+// the table's unique pair refuses the second: the approval is undone.
+TEST_F(TestScopeOperationsTest, ARefusedLinkUndoesTheWholeApproval)
+{
+    const Scope a = scope("A");
+    const Scope b = scope("B");
+    const ProjectTest test = proposeTest(session(), draft("Login", "npm test"), {a.id});
+    EXPECT_WRITE_REFUSED(approveTest(session(), test.id, "it signs in", {b.id, b.id}, std::nullopt, std::nullopt));
+    EXPECT_EQ(session().require<ProjectTest>(test.id).status, TestStatus::discovered);
+    EXPECT_EQ(linkedScopes(test.id), (std::vector<QUuid>{a.id}));
+    EXPECT_WRITE_REFUSED(setScope(session(), "New", std::nullopt, {"src/**"}, {QUuid::createUuid()}));
+    EXPECT_EQ(scopeNamed(session(), "New"), std::nullopt);
+    EXPECT_REFUSED(setScope(session(), " ", std::nullopt, {}, {}), "A scope's name cannot be empty.");
+
+    const QUuid missing = QUuid::createUuid();
+    const std::string id = missing.toString(QUuid::WithoutBraces).toUpper().toStdString();
+    EXPECT_REFUSED(approveTest(session(), missing, "x", {}, std::nullopt, std::nullopt),
+                   "No live tests row " + id + ".");
+    EXPECT_REFUSED(retireTest(session(), missing), "No live tests row " + id + ".");
+    EXPECT_REFUSED(changeTests(session(), missing, test.id, true, "r", Party::person()),
+                   "No live items row " + id + ".");
+    const Item story = addStory("S");
+    EXPECT_REFUSED(changeTests(session(), story.id, missing, true, "r", Party::person()),
+                   "No live tests row " + id + ".");
+}
+
 TEST_F(TestScopeOperationsTest, ChangingAStorysTestsKeepsOneRow)
 {
     const Item story = addStory("S");

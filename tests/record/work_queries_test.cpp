@@ -2,6 +2,8 @@
 
 #include "record/environment.h"
 #include "record/environment_operations.h"
+#include "record/item_finding.h"
+#include "record/outcome_story.h"
 #include "record/phase.h"
 #include "record/prototype.h"
 #include "record/stage_completion.h"
@@ -90,6 +92,65 @@ TEST_F(WorkQueriesTest, StoriesOfAnEpicGoByPhaseThenPlanOrder)
                                         "second phase, order 0"}));
     EXPECT_EQ(titles(storiesOfPhase(session(), first.id)),
               (std::vector<std::string>{"first phase, order 1", "first phase, order 5"}));
+}
+
+// Parts are inserted out of position order and one of each is
+// soft-deleted: the lists keep their order and never show the deleted row.
+TEST_F(WorkQueriesTest, PartsComeInTheirOrderWithoutDeletedRows)
+{
+    const Epic epic = addEpic("E");
+    const Item story = addStory("S");
+    const RoleConversation planner = addConversation(ConversationRole::planner);
+    for (std::int64_t position : {2, 0, 1}) {
+        session().insert(Phase(epic.id, position, "phase " + std::to_string(position), "p"));
+        addSubtask(story.id, position);
+        session().insert(OutcomeStory(story.id, position, "outcome " + std::to_string(position)));
+        advance();
+        session().insert(ItemFinding(story.id, planner.id, "finding " + std::to_string(position)));
+    }
+    session().remove<Phase>(phasesOfEpic(session(), epic.id).at(1).id);
+    session().remove<Subtask>(subtasksOfStory(session(), story.id).at(1).id);
+    session().remove<OutcomeStory>(outcomeStoriesOf(session(), story.id).at(1).id);
+    session().remove<ItemFinding>(findingsOfItem(session(), story.id).at(1).id);
+
+    const auto positions = [](const auto &records) {
+        std::vector<std::int64_t> result;
+        for (const auto &record : records)
+            result.push_back(record.position);
+        return result;
+    };
+    const std::vector<std::int64_t> kept{0, 2};
+    EXPECT_EQ(positions(phasesOfEpic(session(), epic.id)), kept);
+    EXPECT_EQ(positions(subtasksOfStory(session(), story.id)), kept);
+    EXPECT_EQ(positions(outcomeStoriesOf(session(), story.id)), kept);
+    std::vector<std::string> findings;
+    for (const ItemFinding &finding : findingsOfItem(session(), story.id))
+        findings.push_back(finding.text);
+    EXPECT_EQ(findings, (std::vector<std::string>{"finding 2", "finding 1"})) << "oldest first, deleted left out";
+    EXPECT_TRUE(phasesOfEpic(session(), story.id).empty());
+}
+
+TEST_F(WorkQueriesTest, DeletedItemsEnvironmentsAndCompletionsStayOut)
+{
+    const Epic epic = addEpic("E");
+    Item story = addStory("S");
+    story.epicID = epic.id;
+    story = update(story);
+    const StageCompletion completion = session().insert(
+        StageCompletion(Stage::story(StoryStage::draft), story.id, session().now(), Party::person()));
+    const Prototype prototype = session().insert(
+        Prototype(story.id, PrototypeMode::scratch, "/tmp/a", std::nullopt, std::nullopt, std::nullopt));
+    const Environment environment = session().insert(environmentAt(1));
+    session().remove<Item>(story.id);
+    session().remove<StageCompletion>(completion.id);
+    session().remove<Prototype>(prototype.id);
+    session().remove<Environment>(environment.id);
+    EXPECT_TRUE(storiesOfEpic(session(), epic.id).empty());
+    EXPECT_TRUE(items(session(), ResolutionFilter::any()).empty());
+    EXPECT_TRUE(completionsOf(session(), StageSubject::story(story.id), true).empty());
+    EXPECT_TRUE(prototypesOfItem(session(), story.id, true).empty());
+    EXPECT_TRUE(liveEnvironments(session()).empty());
+    EXPECT_EQ(lowestFreeEnvironmentIndex(session()), 1);
 }
 
 TEST_F(WorkQueriesTest, ProposalsAndTheQueue)
