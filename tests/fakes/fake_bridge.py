@@ -13,6 +13,8 @@ fails with code -32000, as the real bridge fails what it cannot answer.
 import os
 import sys
 
+# The source tree stays clean of compiled caches.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
 
 from fake_peer import Peer  # noqa: E402

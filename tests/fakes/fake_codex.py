@@ -12,6 +12,8 @@ the script does not name fails with code -32601.
 import os
 import sys
 
+# The source tree stays clean of compiled caches.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
 
 from fake_peer import Peer  # noqa: E402
