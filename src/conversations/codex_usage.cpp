@@ -82,4 +82,20 @@ CodexUsage CodexUsage::decode(const JSONValue &value, const std::string &path)
                       optionalInteger(value, "capacity", path), requiredDate(value, "captured", path)};
 }
 
+std::optional<CodexUsageReport> CodexUsageReport::accepted(const JSONValue &params,
+                                                          const std::optional<std::string> &turnID,
+                                                          const std::optional<std::string> &latestTurnID, Date now)
+{
+    const auto reported = params["turnId"].string();
+    if (!reported)
+        return std::nullopt;
+    const std::optional<std::string> &reference = turnID ? turnID : latestTurnID;
+    if (reference && *reference != *reported)
+        return std::nullopt;
+    auto usage = CodexUsage::fromReport(params["tokenUsage"], now);
+    if (!usage)
+        return std::nullopt;
+    return CodexUsageReport{*reported, std::move(*usage)};
+}
+
 } // namespace quorl

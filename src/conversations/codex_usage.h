@@ -51,4 +51,20 @@ struct CodexUsage {
     static CodexUsage decode(const JSONValue &value, const std::string &path = {});
 };
 
+// A usage report a conversation keeps: the report's turn becomes the latest
+// Codex turn and the usage replaces the stored one.
+struct CodexUsageReport {
+    std::string turnID;
+    CodexUsage usage;
+
+    bool operator==(const CodexUsageReport &) const = default;
+
+    // From the params of "thread/tokenUsage/updated", given the turn the
+    // conversation runs and the latest turn it saw. Only a report about
+    // the running turn, or after the turn ended about the latest one, is
+    // kept; none leaves the stored usage as it was.
+    static std::optional<CodexUsageReport> accepted(const JSONValue &params, const std::optional<std::string> &turnID,
+                                                    const std::optional<std::string> &latestTurnID, Date now);
+};
+
 } // namespace quorl

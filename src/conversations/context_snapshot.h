@@ -21,6 +21,8 @@ struct ContextSnapshot {
     };
 
     static constexpr const char *unnamedModel = "Provider model";
+    // The context error when a reply gives no snapshot.
+    static constexpr const char *unusableReply = "The provider did not return a usable context summary.";
 
     std::int64_t total = 0;
     std::int64_t capacity = 0;

@@ -16,8 +16,7 @@ namespace quorl::testing {
 
 // What a fake peer does for one call of a method: steps before the answer,
 // the answer (a result, an error, none at all, or an exit), steps after.
-// Without result, error, hang or exit the peer answers with its default
-// for the method, or an empty object when the method has none.
+// Without result, error, hang or exit the result is an empty object.
 struct FakeReaction {
     std::vector<JSONValue> before;
     std::optional<JSONValue> result;

@@ -108,5 +108,37 @@ TEST(CodexUsage, SavedFormWithoutARequiredKeyCannotBeRead)
     }
 }
 
+TEST(CodexUsage, KeepsReportsOfTheRunningTurnOrAfterItEndedOfTheLatestTurn)
+{
+    const JSONValue tokenUsage = JSONValue::makeObject({{"total", reportCounts(900, 800, 100)},
+                                                        {"last", reportCounts(90, 80, 10)},
+                                                        {"modelContextWindow", 1000}});
+    auto params = [&](JSONValue turn) { return JSONValue::makeObject({{"turnId", turn}, {"tokenUsage", tokenUsage}}); };
+    struct Case {
+        const char *name;
+        JSONValue params;
+        std::optional<std::string> running;
+        std::optional<std::string> latest;
+        bool kept;
+    };
+    const std::vector<Case> cases{
+        {"the running turn", params("A"), "A", "A", true},
+        {"another turn while one runs", params("B"), "A", "B", false},
+        {"the latest turn after it ended", params("L"), std::nullopt, "L", true},
+        {"an older turn after the latest ended", params("O"), std::nullopt, "L", false},
+        {"the first report of a conversation", params("N"), std::nullopt, std::nullopt, true},
+        {"a report without a turn", params(7), std::nullopt, std::nullopt, false},
+        {"a report without usable counts", JSONValue::makeObject({{"turnId", "A"}, {"tokenUsage", 5}}), "A", "A", false},
+    };
+    for (const Case &test : cases) {
+        const auto report = CodexUsageReport::accepted(test.params, test.running, test.latest, capturedAt);
+        EXPECT_EQ(report.has_value(), test.kept) << test.name;
+        if (report) {
+            EXPECT_EQ(report->turnID, test.params["turnId"].string()) << test.name;
+            EXPECT_EQ(report->usage, CodexUsage::fromReport(tokenUsage, capturedAt)) << test.name;
+        }
+    }
+}
+
 } // namespace
 } // namespace quorl

@@ -16,11 +16,17 @@ A list of reactions is used one per call, in order; the last one repeats.
 A reaction is an object:
 
   before  steps run before the answer
-  result  the reply's result            \
-  error   the reply's error object       | at most one of these; without
-  hang    true: never answer             | any the peer's own default for
-  exit    status: exit without answering/  the method applies
+  result  the reply's result
+  error   the reply's error object
+  hang    true: the request is never answered
+  exit    a status: the peer exits without answering
   after   steps run after the answer
+
+At most one of result, error, hang and exit; without any of them the
+result is an empty object.
+
+A method the script does not name gets the peer's own default reaction
+(its handshake), or an error reply.
 
 Steps:
   {"notify": method, "params": P}           sends a notification
