@@ -2,6 +2,7 @@
 
 #include "app/app_settings.h"
 #include "app/approval.h"
+#include "app/model_choice.h"
 #include "app/transcript_entry.h"
 #include "conversations/claude_activity.h"
 #include "conversations/conversation_attachment.h"
@@ -21,14 +22,6 @@
 #include <vector>
 
 namespace quorl {
-
-// A model the pickers offer: its id and the title shown for it.
-struct ModelChoice {
-    std::string id;
-    std::string title;
-
-    bool operator==(const ModelChoice &) const = default;
-};
 
 // The live, observable state of one conversation. Main thread only. Every
 // assignment of a published field is announced through willChange() before

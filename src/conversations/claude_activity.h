@@ -25,6 +25,11 @@ struct ClaudeActivity {
     bool foreground() const;
 
     bool operator==(const ClaudeActivity &) const = default;
+
+    // From the params of a "session/state" notification. Entries without a
+    // text id are skipped and a later entry replaces an earlier one with the
+    // same id; a pending entry without a state counts as accepted.
+    static ClaudeActivity fromReport(const JSONValue &params);
 };
 
 } // namespace quorl

@@ -91,6 +91,13 @@ void requireObject(const JSONValue &value, const std::string &path)
         mismatch(path, "an object");
 }
 
+const JSONValue &requiredMember(const JSONValue &object, const std::string &key, const std::string &path)
+{
+    if (object[key].isNull())
+        missing(codingPathAppending(path, key));
+    return object[key];
+}
+
 std::string requiredString(const JSONValue &object, const std::string &key, const std::string &path)
 {
     const std::string memberPath = codingPathAppending(path, key);
@@ -114,6 +121,24 @@ std::optional<bool> optionalBool(const JSONValue &object, const std::string &key
     if (value.kind() != JSONValue::Kind::boolean)
         mismatch(codingPathAppending(path, key), "a flag");
     return value.boolean();
+}
+
+std::int64_t requiredInteger(const JSONValue &object, const std::string &key, const std::string &path)
+{
+    if (object[key].isNull())
+        missing(codingPathAppending(path, key));
+    return *optionalInteger(object, key, path);
+}
+
+std::optional<std::int64_t> optionalInteger(const JSONValue &object, const std::string &key, const std::string &path)
+{
+    const JSONValue &value = object[key];
+    if (value.isNull())
+        return std::nullopt;
+    const auto integer = value.integer();
+    if (!integer)
+        mismatch(codingPathAppending(path, key), "a whole number");
+    return integer;
 }
 
 QUuid requiredUUID(const JSONValue &object, const std::string &key, const std::string &path)

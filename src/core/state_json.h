@@ -5,6 +5,7 @@
 
 #include <QUuid>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,9 +29,14 @@ std::optional<QUuid> parseUUID(std::string_view text);
 // optional one that is missing or null gives no value. Failures are
 // DecodingError with the member's key path below `path`.
 void requireObject(const JSONValue &value, const std::string &path);
+// The member itself, of any JSON type.
+const JSONValue &requiredMember(const JSONValue &object, const std::string &key, const std::string &path);
 std::string requiredString(const JSONValue &object, const std::string &key, const std::string &path);
 std::optional<std::string> optionalString(const JSONValue &object, const std::string &key, const std::string &path);
 std::optional<bool> optionalBool(const JSONValue &object, const std::string &key, const std::string &path);
+// Whole numbers in the signed 64-bit range; a fraction is a type mismatch.
+std::int64_t requiredInteger(const JSONValue &object, const std::string &key, const std::string &path);
+std::optional<std::int64_t> optionalInteger(const JSONValue &object, const std::string &key, const std::string &path);
 QUuid requiredUUID(const JSONValue &object, const std::string &key, const std::string &path);
 std::optional<QUuid> optionalUUID(const JSONValue &object, const std::string &key, const std::string &path);
 Date requiredDate(const JSONValue &object, const std::string &key, const std::string &path);
