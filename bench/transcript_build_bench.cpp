@@ -40,7 +40,7 @@ const std::vector<JSONValue> &claudeHistory()
         const std::string image = pngBase64();
         std::vector<JSONValue> history;
         for (int index = 0; index < historyItems; ++index) {
-            const std::string uuid = "E" + std::to_string(index);
+            const std::string uuid = std::string("E").append(std::to_string(index));
             std::string text;
             switch (index % 5) {
             case 0:

@@ -1,5 +1,6 @@
 #include "conversations/claude_transcript.h"
 
+#include "conversations/joined_text.h"
 #include "conversations/tool_content.h"
 #include "core/json_value.h"
 #include "core/state_json.h"
@@ -136,14 +137,6 @@ std::string questionText(const JSONValue &question)
     return text;
 }
 
-std::string joined(const std::vector<std::string> &pieces, const char *separator)
-{
-    std::string text;
-    for (std::size_t index = 0; index < pieces.size(); ++index)
-        text += (index ? separator : "") + pieces[index];
-    return text;
-}
-
 TranscriptEntry entry(std::string id, std::string role, std::string text)
 {
     TranscriptEntry made;
@@ -249,7 +242,7 @@ private:
             for (const JSONValue &question : questions)
                 texts.push_back(questionText(question));
             made.role = "Question";
-            made.text = joined(texts, "\n\n");
+            made.text = joinedText(texts, "\n\n");
         } else {
             made.role = "Tool" + std::string(middleDot) + name;
             made.text = command ? ClaudeTranscript::fenced(*command, "sh")
@@ -269,7 +262,7 @@ private:
         if (markdown.empty() && content.attachments().empty())
             return;
         const bool isError = block["is_error"].boolean();
-        const std::string parts = joined(content.lines(), "\n");
+        const std::string parts = joinedText(content.lines(), "\n");
         TranscriptEntry made = entry(id, isError ? "Tool error" : "Tool result", std::move(markdown));
         made.attachments = content.attachments();
         made.archive = TranscriptArchive::parse(parts);

@@ -49,16 +49,24 @@ bool isKeyword(const QString &word)
     return words.contains(word);
 }
 
-void colourMatches(ColouredText &text, const QString &pattern, CodeColour colour)
+// Calls `visit` with every match of the pattern over the whole text; a
+// pattern that does not compile matches nothing.
+template<typename Visit>
+void forEachMatch(const ColouredText &text, const QString &pattern, Visit visit)
 {
     const QRegularExpression expression(pattern);
     if (!expression.isValid())
         return;
     auto matches = expression.globalMatch(text.text());
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
+    while (matches.hasNext())
+        visit(matches.next());
+}
+
+void colourMatches(ColouredText &text, const QString &pattern, CodeColour colour)
+{
+    forEachMatch(text, pattern, [&text, colour](const QRegularExpressionMatch &match) {
         text.colour(match.capturedStart(), match.capturedLength(), colour);
-    }
+    });
 }
 
 void colourDiff(ColouredText &text)
@@ -75,12 +83,7 @@ void colourCode(ColouredText &text, bool hashComments)
     const QString pattern = QStringLiteral("(?<comment>") + comment + QStringLiteral(")|(?<string>")
                             + QStringLiteral("\"(?:\\\\.|[^\"\\\\])*(?:\"|$)|'(?:\\\\.|[^'\\\\])*(?:'|$)|`(?:\\\\.|[^`\\\\])*(?:`|$)")
                             + QStringLiteral(")|(?<number>\\b\\d+(?:\\.\\d+)?\\b)|(?<word>\\b[A-Za-z_][A-Za-z_0-9]*\\b)");
-    const QRegularExpression expression(pattern);
-    if (!expression.isValid())
-        return;
-    auto matches = expression.globalMatch(text.text());
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
+    forEachMatch(text, pattern, [&text](const QRegularExpressionMatch &match) {
         const qsizetype start = match.capturedStart();
         const qsizetype length = match.capturedLength();
         if (match.capturedStart(QStringLiteral("comment")) >= 0)
@@ -91,7 +94,7 @@ void colourCode(ColouredText &text, bool hashComments)
             text.colour(start, length, CodeColour::orange);
         else if (isKeyword(match.captured()))
             text.colour(start, length, CodeColour::purple);
-    }
+    });
 }
 
 } // namespace

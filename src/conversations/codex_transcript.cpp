@@ -1,6 +1,7 @@
 #include "conversations/codex_transcript.h"
 
 #include "conversations/claude_transcript.h"
+#include "conversations/joined_text.h"
 #include "conversations/tool_content.h"
 #include "core/json_value.h"
 
@@ -15,17 +16,6 @@ namespace fs = std::filesystem;
 
 const char *const middleDot = " · ";
 
-std::string joined(const std::vector<std::string> &pieces, std::string_view separator)
-{
-    std::string text;
-    for (std::size_t index = 0; index < pieces.size(); ++index) {
-        if (index)
-            text += separator;
-        text += pieces[index];
-    }
-    return text;
-}
-
 // The members of `keys` that are strings, joined.
 std::string nameOf(const JSONValue &item, std::initializer_list<const char *> keys, std::string_view separator)
 {
@@ -33,7 +23,7 @@ std::string nameOf(const JSONValue &item, std::initializer_list<const char *> ke
     for (const char *key : keys)
         if (auto part = item[key].string())
             parts.push_back(std::move(*part));
-    return joined(parts, separator);
+    return joinedText(parts, separator);
 }
 
 std::string text(const JSONValue &item, const char *key)
@@ -76,7 +66,9 @@ TranscriptEntry toolEntry(const JSONValue &item, std::string role, const std::st
                           JSONValue input)
 {
     TranscriptEntry entry = made(item, std::move(role), std::move(body));
-    entry.tool = TranscriptTool{name, std::move(input), {}, std::nullopt};
+    entry.tool.emplace();
+    entry.tool->name = name;
+    entry.tool->input = std::move(input);
     return entry;
 }
 
@@ -108,7 +100,7 @@ std::string contentText(const JSONValue &value)
             pieces.push_back(contentText(element["content"]));
         }
     }
-    return joined(pieces, "\n\n");
+    return joinedText(pieces, "\n\n");
 }
 
 std::optional<ConversationAttachment> imageOf(const JSONValue &element, const std::string &itemID, std::size_t position,
@@ -176,10 +168,10 @@ std::string agentMessageText(const JSONValue &item)
         for (const JSONValue &option : question["options"].array())
             if (auto label = option.string())
                 options.push_back("- " + *label);
-        questions.push_back("### " + *title + (options.empty() ? "" : "\n\n" + joined(options, "\n")));
+        questions.push_back("### " + *title + (options.empty() ? "" : "\n\n" + joinedText(options, "\n")));
     }
     if (!questions.empty())
-        body += "\n\n" + joined(questions, "\n\n") + "\n\n*Reply in the message box when ready.*";
+        body += "\n\n" + joinedText(questions, "\n\n") + "\n\n*Reply in the message box when ready.*";
     return body;
 }
 
@@ -190,7 +182,7 @@ std::optional<TranscriptEntry> joinedTexts(const JSONValue &item, const char *ro
     for (const JSONValue &element : list.array())
         if (auto piece = member ? element[member].string() : element.string())
             texts.push_back(std::move(*piece));
-    std::string body = joined(texts, "\n\n");
+    std::string body = joinedText(texts, "\n\n");
     if (body.empty())
         return std::nullopt;
     return made(item, role, std::move(body));
@@ -212,7 +204,7 @@ TranscriptEntry mcpToolCall(const JSONValue &item)
         parts.emplace_back("Interactive tool view is not connected in the native preview. Returned text and media "
                            "remain available here.");
     TranscriptEntry entry =
-        toolEntry(item, toolRole(statusFailed(item) || !error.isNull(), name), name, joined(parts, "\n\n"), item["arguments"]);
+        toolEntry(item, toolRole(statusFailed(item) || !error.isNull(), name), name, joinedText(parts, "\n\n"), item["arguments"]);
     entry.attachments = content.attachments();
     return entry;
 }
@@ -245,7 +237,7 @@ TranscriptEntry webSearch(const JSONValue &item)
         parts.push_back(fencedJSON(action));
     if (const JSONValue &results = item["results"]; !results.isNull())
         parts.push_back(fencedJSON(results));
-    return toolEntry(item, toolRole(false, "Web search"), "Web search", joined(parts, "\n\n"), described(item["query"]));
+    return toolEntry(item, toolRole(false, "Web search"), "Web search", joinedText(parts, "\n\n"), described(item["query"]));
 }
 
 TranscriptEntry collabAgentToolCall(const JSONValue &item)
@@ -262,7 +254,7 @@ TranscriptEntry collabAgentToolCall(const JSONValue &item)
             lines.push_back(std::move(line));
         }
     TranscriptEntry entry = made(item, toolRole(statusFailed(item), "Agents"),
-                                 ClaudeTranscript::fenced(joined(lines, "\n\n"), "text"));
+                                 ClaudeTranscript::fenced(joinedText(lines, "\n\n"), "text"));
     entry.tool = TranscriptTool{tool, described(tool), {}, std::nullopt};
     return entry;
 }
@@ -317,7 +309,7 @@ TranscriptEntry imageGeneration(const JSONValue &item)
             parts.emplace_back("No supported image bytes or saved file are available yet.");
     }
     TranscriptEntry entry = toolEntry(item, toolRole(failed, "Image generation"), "Image generation",
-                                      joined(parts, "\n\n"), JSONValue::makeObject());
+                                      joinedText(parts, "\n\n"), JSONValue::makeObject());
     if (image)
         entry.attachments.push_back(std::move(*image));
     return entry;

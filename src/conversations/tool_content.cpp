@@ -1,6 +1,7 @@
 #include "conversations/tool_content.h"
 
 #include "conversations/claude_transcript.h"
+#include "conversations/joined_text.h"
 #include "core/json_value.h"
 
 #include <algorithm>
@@ -90,9 +91,11 @@ void ToolContent::appendBlock(const JSONValue &block, const std::string &id)
             m_lines.push_back(std::move(*line));
     } else if (type == "image" || type == "document" || type == "inputImage" || type == "input_image") {
         const JSONValue &source = block["source"];
-        const std::string title = text(block, "title").value_or("Tool image");
-        if (auto url = firstText(block, {"imageUrl", "image_url", "url"}); url || (url = text(source, "url"))) {
-            appendURL(*url, id, title);
+        auto url = firstText(block, {"imageUrl", "image_url", "url"});
+        if (!url)
+            url = text(source, "url");
+        if (url) {
+            appendURL(*url, id, text(block, "title").value_or("Tool image"));
             return;
         }
         auto data = text(block, "data");
@@ -176,17 +179,11 @@ void ToolContent::appendReference(const std::optional<std::string> &reference)
 std::string ToolContent::markdown() const
 {
     std::vector<std::string> pieces;
-    std::string joined;
-    for (std::size_t index = 0; index < m_lines.size(); ++index)
-        joined += (index ? "\n" : "") + m_lines[index];
-    if (!joined.empty())
-        pieces.push_back(ClaudeTranscript::fenced(joined, "text"));
+    if (std::string text = joinedText(m_lines, "\n"); !text.empty())
+        pieces.push_back(ClaudeTranscript::fenced(text, "text"));
     for (const QUrl &link : m_links)
         pieces.push_back("[Open resource in browser](<" + link.toString(QUrl::FullyEncoded).toStdString() + ">)");
-    std::string markdown;
-    for (const std::string &piece : pieces)
-        markdown += (markdown.empty() ? "" : "\n\n") + piece;
-    return markdown;
+    return joinedText(pieces, "\n\n");
 }
 
 std::optional<ConversationAttachment> ToolContent::generatedImage(const std::string &image, const std::string &id)

@@ -153,11 +153,13 @@ std::optional<TranscriptLine::Envelope> TranscriptLine::envelope(std::string_vie
     if (!match.hasMatch())
         return std::nullopt;
     const QString attributes = match.captured(1);
-    const auto attribute = [&attributes](const char *name) {
-        const QRegularExpression pattern(QStringLiteral("\\b") + QLatin1String(name) + QStringLiteral("=\"([^\"]*)\""));
+    static const QRegularExpression from(QStringLiteral("\\bfrom=\"([^\"]*)\""));
+    static const QRegularExpression kind(QStringLiteral("\\bkind=\"([^\"]*)\""));
+    static const QRegularExpression title(QStringLiteral("\\btitle=\"([^\"]*)\""));
+    const auto attribute = [&attributes](const QRegularExpression &pattern) {
         return pattern.match(attributes).captured(1).toStdString();
     };
-    return Envelope{attribute("from"), attribute("kind"), attribute("title"), match.captured(2).trimmed().toStdString()};
+    return Envelope{attribute(from), attribute(kind), attribute(title), match.captured(2).trimmed().toStdString()};
 }
 
 TranscriptLine TranscriptLine::message(const Envelope &envelope)
