@@ -37,8 +37,9 @@ Item requireItemInPlanning(StoreSession &session, const QUuid &itemID)
 std::size_t unansweredPersonQuestions(StoreSession &session, const QUuid &itemID)
 {
     const auto questions = personQuestionsOfItem(session, itemID);
-    return static_cast<std::size_t>(std::count_if(questions.begin(), questions.end(),
-                                                  [](const PersonQuestion &pair) { return !pair.question.answeredAt; }));
+    return static_cast<std::size_t>(std::count_if(questions.begin(), questions.end(), [](const PersonQuestion &pair) {
+        return !pair.question.answeredAt;
+    }));
 }
 
 std::optional<Input> firstOpenSignOff(StoreSession &session, const QUuid &itemID)

@@ -75,7 +75,7 @@ void settleStages(StoreSession &session, const Show &show, ShowVerdict verdict)
 }
 
 Show giveVerdict(StoreSession &session, Show show, const QUuid &inputID, ShowVerdict verdict,
-           const std::optional<std::string> &note)
+                 const std::optional<std::string> &note)
 {
     answerInputRow(session, inputID, inputVerdict(verdict), note);
     show.verdict = verdict;

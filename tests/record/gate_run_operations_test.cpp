@@ -43,7 +43,8 @@ TEST_F(GateRunOperationsTest, FinishingKeepsEveryOutcomeInOrderAndTheResult)
     EXPECT_EQ(started.startedAt, session().now());
     advance();
     const GateRun finished = finishGate(session(), started.id, GateResult::red,
-                                        {{ui.id, TestResult::failed, 900, true}, {unit.id, TestResult::passed, std::nullopt, false}},
+                                        {{ui.id, TestResult::failed, 900, true},
+                                         {unit.id, TestResult::passed, std::nullopt, false}},
                                         "/logs/run");
     EXPECT_EQ(finished.result, GateResult::red);
     EXPECT_EQ(finished.finishedAt, session().now());
@@ -114,8 +115,8 @@ TEST_F(GateRunOperationsTest, AFailedFinishLeavesTheRunRunningWithoutItsOutcomes
     const GateRun started = startGate(session(), GateKind::story, story.id, "c1", GateRequester::developer);
     story.resolution = Resolution::wontDo;
     update(story);
-    EXPECT_THROW(finishGate(session(), started.id, GateResult::green, {{addTest("unit").id, TestResult::passed, 5, false}},
-                            "/logs"),
+    const QUuid test = addTest("unit").id;
+    EXPECT_THROW(finishGate(session(), started.id, GateResult::green, {{test, TestResult::passed, 5, false}}, "/logs"),
                  QuorlError);
     EXPECT_TRUE(session().require<GateRun>(started.id).isRunning());
     EXPECT_TRUE(testsOfGateRun(session(), started.id).empty());

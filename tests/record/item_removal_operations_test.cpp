@@ -39,7 +39,8 @@ TEST_F(ItemRemovalTest, DeletingAnItemDiscardsItsDraftEpicsAndAnswersItsQuestion
     const Item deleted = deleteItem(session(), item.id);
     EXPECT_EQ(deleted.resolution, Resolution::wontDo);
     EXPECT_FALSE(session().fetch<Item>(item.id, false)->isDeleted());
-    EXPECT_EQ(history(item.id).back(), std::pair(std::string("verdict"), std::optional<std::string>("wont_do: deleted")));
+    EXPECT_EQ(history(item.id).back(),
+              std::pair(std::string("verdict"), std::optional<std::string>("wont_do: deleted")));
     for (const Epic &epic : {first, second}) {
         EXPECT_FALSE(session().fetch<Epic>(epic.id));
         EXPECT_EQ(history(epic.id).back().second, "discarded: its plan was deleted");
@@ -92,7 +93,8 @@ TEST_F(ItemRemovalTest, ADroppedStoryLeavesItsEpicAndKeepsItsStages)
     });
     advance();
 
-    const Item dropped = dropStory(session(), story.id, "Covered by\nthe new login", Party::conversation(coordinator.id));
+    const Item dropped
+        = dropStory(session(), story.id, "Covered by\nthe new login", Party::conversation(coordinator.id));
     EXPECT_EQ(dropped.resolution, Resolution::wontDo);
     EXPECT_EQ(dropped.epicID, std::nullopt);
     EXPECT_EQ(dropped.phaseID, std::nullopt);
