@@ -7,6 +7,7 @@
 #include "record/one_line.h"
 #include "record/option.h"
 #include "record/plan_operations.h"
+#include "record/plan_submission_operations.h"
 #include "record/planning_operations.h"
 #include "record/question_operations.h"
 #include "record/show_operations.h"
@@ -44,8 +45,7 @@ void answerGreenLight(StoreSession &session, const Input &input, InputVerdict ve
     }
     if (!answer)
         throw QuorlError("Sending a plan back needs a note for the planner.");
-    recordVerdict(session, EventSubjectKind::epic, input.aboutID, "sent_back: " + oneLine(*answer));
-    answerInputRow(session, input.id, verdict, answer);
+    sendBackPlanRow(session, input, *answer);
 }
 
 void answerSignOff(StoreSession &session, const Input &input, InputVerdict verdict,

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "record/item.h"
+#include "record/item_finding.h"
 #include "record/party.h"
 
 #include <QUuid>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quorl {
 
@@ -24,5 +26,26 @@ Item signOffRow(StoreSession &session, const QUuid &itemID);
 // Takes back the item's proposed outcome with its stories and its open
 // sign-off inputs; an item without one is returned unchanged.
 Item withdrawOutcomeRow(StoreSession &session, const QUuid &itemID, const std::string &why);
+
+// The same work, each in a transaction of its own.
+
+Item resolve(StoreSession &session, const QUuid &itemID, Resolution resolution, const std::optional<std::string> &note,
+             const Party &by);
+// Stores the body exactly as given; an unchanged body writes nothing.
+Item editDescription(StoreSession &session, const QUuid &itemID, const std::string &body);
+// What the person wants the item to become; fixed while an outcome is
+// proposed.
+Item setPlanning(StoreSession &session, const QUuid &itemID, const std::optional<ItemShape> &becomes,
+                 PrototypeWish prototype);
+ItemFinding recordFinding(StoreSession &session, const QUuid &itemID, const std::string &text,
+                          const std::optional<QUuid> &by);
+// The planner's proposal, replacing an earlier one, with the person's
+// sign-off input (kept when one is open already).
+Item proposeOutcome(StoreSession &session, const QUuid &itemID, ItemShape shape, const std::string &name,
+                    const std::vector<std::string> &stories, const QUuid &by);
+// Answers the open sign-off input, if any, and signs the outcome off.
+Item signOff(StoreSession &session, const QUuid &itemID);
+// Answers the open sign-off input with the note and withdraws the outcome.
+Item sendBackOutcome(StoreSession &session, const QUuid &itemID, const std::string &note);
 
 } // namespace quorl

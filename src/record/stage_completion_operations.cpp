@@ -47,9 +47,18 @@ EventSubjectKind eventSubjectKind(StageSubjectKind kind)
     return EventSubjectKind::release;
 }
 
-bool signsOff(const std::optional<Show> &show)
+bool signedOff(const std::optional<Show> &show)
 {
-    return show && (show->verdict == ShowVerdict::approved || show->verdict == ShowVerdict::directionRight);
+    return show && show->verdict && signsOff(*show->verdict);
+}
+
+bool everySubtaskSignedOff(StoreSession &session, const QUuid &storyID)
+{
+    for (const Subtask &subtask : subtasksOfStory(session, storyID)) {
+        if (!signedOff(latestShow(session, storyID, subtask.id)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -72,6 +81,11 @@ StageCompletion completeRow(StoreSession &session, const Stage &stage, const QUu
     return stored;
 }
 
+StageCompletion complete(StoreSession &session, const Stage &stage, const QUuid &subjectID, const Party &by)
+{
+    return session.transaction([&] { return completeRow(session, stage, subjectID, by); });
+}
+
 void completeIfNeeded(StoreSession &session, const Stage &stage, const QUuid &subjectID, const Party &by)
 {
     if (liveCompletion(session, stage, subjectID))
@@ -85,11 +99,41 @@ void settleSubtasks(StoreSession &session, const QUuid &storyID)
         return;
     if (!liveCompletion(session, Stage::story(StoryStage::draft), storyID))
         return;
-    for (const Subtask &subtask : subtasksOfStory(session, storyID)) {
-        if (!signsOff(latestShow(session, storyID, subtask.id)))
-            return;
-    }
-    completeRow(session, Stage::story(StoryStage::subtasks), storyID, Party::quorl());
+    if (everySubtaskSignedOff(session, storyID))
+        completeRow(session, Stage::story(StoryStage::subtasks), storyID, Party::quorl());
+}
+
+bool unsettleSubtasks(StoreSession &session, const QUuid &storyID)
+{
+    return session.transaction([&] {
+        std::optional<StageCompletion> live = liveCompletion(session, Stage::story(StoryStage::subtasks), storyID);
+        if (!live || everySubtaskSignedOff(session, storyID))
+            return false;
+        voidRow(session, *live);
+        return true;
+    });
+}
+
+void voidRow(StoreSession &session, StageCompletion completion)
+{
+    completion.voidedAt = session.now();
+    session.updateRow(completion);
+}
+
+bool voidIfLive(StoreSession &session, const Stage &stage, const QUuid &subjectID)
+{
+    std::optional<StageCompletion> live = liveCompletion(session, stage, subjectID);
+    if (!live)
+        return false;
+    voidRow(session, *live);
+    return true;
+}
+
+std::optional<Stage> currentStage(StoreSession &session, const StageSubject &subject)
+{
+    if (subject.kind() == StageSubjectKind::release)
+        throw QuorlError("A release's stage comes from its start and its release gate runs, not its completions.");
+    return Stage::current(subject.kind(), completionsOf(session, subject, false));
 }
 
 } // namespace quorl

@@ -54,6 +54,19 @@ std::vector<Epic> queuedEpics(StoreSession &session)
                             "queue_order, build_started_at, rowid");
 }
 
+std::vector<Epic> epicsOfPlan(StoreSession &session, const QUuid &planItemID)
+{
+    return selectLive<Epic>(session, "item_id = ?", "created_at, rowid", {sqlUUID(planItemID)});
+}
+
+std::vector<Item> storiesOfPlan(StoreSession &session, const QUuid &planItemID)
+{
+    return selectLive<Item>(session,
+                            "plan_item_id = ? AND (epic_id IS NULL OR epic_id NOT IN (SELECT id FROM epics WHERE "
+                            "item_id = ?))",
+                            "created_at, rowid", {sqlUUID(planItemID), sqlUUID(planItemID)});
+}
+
 std::vector<Phase> phasesOfEpic(StoreSession &session, const QUuid &epicID)
 {
     return selectLive<Phase>(session, "epic_id = ?", "position", {sqlUUID(epicID)});

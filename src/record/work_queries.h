@@ -34,6 +34,11 @@ std::vector<Item> storiesOfPhase(StoreSession &session, const QUuid &phaseID);
 std::vector<Item> items(StoreSession &session, const ResolutionFilter &resolution,
                         const std::optional<QUuid> &epicID = std::nullopt);
 std::vector<Epic> proposals(StoreSession &session);
+// The epics written for a plan item, oldest first.
+std::vector<Epic> epicsOfPlan(StoreSession &session, const QUuid &planItemID);
+// The stories written for a plan item that sit in none of its epics, oldest
+// first; a story placed in another plan's epic is still loose here.
+std::vector<Item> storiesOfPlan(StoreSession &session, const QUuid &planItemID);
 std::vector<Epic> queuedEpics(StoreSession &session);
 std::vector<Phase> phasesOfEpic(StoreSession &session, const QUuid &epicID);
 std::vector<Subtask> subtasksOfStory(StoreSession &session, const QUuid &storyID);

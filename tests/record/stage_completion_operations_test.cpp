@@ -10,6 +10,8 @@
 #include "record/stage_completion_operations.h"
 #include "record/work_queries.h"
 
+#include <algorithm>
+
 namespace quorl::testing {
 namespace {
 
@@ -173,6 +175,73 @@ TEST_F(TransitionRowsTest, WithdrawingAnOutcomeDeletesItsStoriesAndSignOffInput)
     EXPECT_EQ(session().fetch<Input>(signOff.id), std::nullopt);
     EXPECT_TRUE(session().fetch<Input>(investigate.id));
     EXPECT_EQ(history(item.id).back().second, "outcome withdrawn: changed · mind");
+}
+
+TEST_F(TransitionRowsTest, ASubtaskWithoutASignedOffShowUnsettlesTheStory)
+{
+    const Item story = addStory("S");
+    const Surface surface = addSurface("Phone");
+    const RoleConversation developer = addConversation();
+    inTransaction([&] { completeRow(session(), Stage::story(StoryStage::draft), story.id, Party::person()); });
+    EXPECT_FALSE(unsettleSubtasks(session(), story.id)) << "nothing to void";
+    inTransaction([&] { settleSubtasks(session(), story.id); });
+    complete(session(), Stage::story(StoryStage::build), story.id, Party::quorl());
+    complete(session(), Stage::story(StoryStage::review), story.id, Party::quorl());
+    EXPECT_FALSE(unsettleSubtasks(session(), story.id)) << "no subtasks: still settled";
+
+    const Subtask subtask = addSubtask(story.id, 0);
+    const Show approvedShow = addShow(story.id, surface.id, developer.id, subtask.id);
+    openLook(approvedShow);
+    judged(approvedShow, ShowVerdict::approved);
+    advance();
+    const Show sentBack = addShow(story.id, surface.id, developer.id, subtask.id);
+    openLook(sentBack);
+    judged(sentBack, ShowVerdict::sentBack, "again");
+    EXPECT_TRUE(unsettleSubtasks(session(), story.id)) << "the latest show counts, not the older approval";
+    EXPECT_FALSE(unsettleSubtasks(session(), story.id));
+    EXPECT_EQ(currentStage(session(), StageSubject::story(story.id)), Stage::story(StoryStage::subtasks));
+
+    complete(session(), Stage::story(StoryStage::subtasks), story.id, Party::person());
+    const auto all = completionsOf(session(), StageSubject::story(story.id), true);
+    const auto subtaskRows = std::count_if(all.begin(), all.end(), [](const StageCompletion &completion) {
+        return completion.stage == Stage::story(StoryStage::subtasks);
+    });
+    EXPECT_EQ(subtaskRows, 2) << "the voided completion stays as history";
+    EXPECT_EQ(currentStage(session(), StageSubject::story(story.id)), Stage::story(StoryStage::gate));
+}
+
+TEST_F(TransitionRowsTest, TheCurrentStageIsTheFirstWithoutALiveCompletion)
+{
+    const Epic epic = addEpic("E");
+    for (EpicStage stage : {EpicStage::proposal, EpicStage::queued, EpicStage::phases, EpicStage::gate})
+        complete(session(), Stage::epic(stage), epic.id, Party::quorl());
+    EXPECT_EQ(currentStage(session(), StageSubject::epic(epic.id)), Stage::epic(EpicStage::retro));
+    complete(session(), Stage::epic(EpicStage::retro), epic.id, Party::quorl());
+    EXPECT_EQ(currentStage(session(), StageSubject::epic(epic.id)), std::nullopt);
+    inTransaction([&] { voidIfLive(session(), Stage::epic(EpicStage::queued), epic.id); });
+    EXPECT_EQ(currentStage(session(), StageSubject::epic(epic.id)), Stage::epic(EpicStage::queued));
+}
+
+TEST_F(TransitionRowsTest, CompletingInItsOwnTransactionRecordsWhoCompleted)
+{
+    const Item story = addStory("S");
+    const RoleConversation developer = addConversation();
+    const struct {
+        Party party;
+        StoryStage stage;
+        std::optional<QUuid> conversation;
+    } cases[] = {{Party::conversation(developer.id), StoryStage::draft, developer.id},
+                 {Party::person(), StoryStage::subtasks, std::nullopt},
+                 {Party::quorl(), StoryStage::build, std::nullopt}};
+    for (const auto &c : cases) {
+        const StageCompletion done = complete(session(), Stage::story(c.stage), story.id, c.party);
+        EXPECT_EQ(done.completedBy, c.party);
+        EXPECT_EQ(done.completedAt, session().now());
+        const Event event = eventsOf(story.id).back();
+        EXPECT_EQ(event.subjectKind, EventSubjectKind::story);
+        EXPECT_EQ(event.conversationID, c.conversation);
+        EXPECT_EQ(event.detail, std::string(Stage::story(c.stage).rawValue()));
+    }
 }
 
 } // namespace
