@@ -236,10 +236,11 @@ TEST_F(ReleaseProgressionTest, ListsStartedReleasesFirstByTheirStart)
     const Release planned = createRelease(session(), ReleaseKind::minor, {});
     advance();
     const Release second = createRelease(session(), ReleaseKind::minor, {readyEpic("B").id});
+    advance();
     const Release third = createRelease(session(), ReleaseKind::minor, {readyEpic("C").id});
     advance();
-    startRelease(session(), second.id, Party::person());
     startRelease(session(), third.id, Party::person());
+    startRelease(session(), second.id, Party::person());
     advance();
     startRelease(session(), early.id, Party::person());
     const Release out = branchedRelease({readyEpic("D").id});
