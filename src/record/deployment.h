@@ -17,8 +17,8 @@ struct Deployment : StoreRecord {
     std::string deployCommand;
     // Nothing checks what it deploys when there is none.
     std::optional<std::string> smokeCommand;
-    // Where both commands run: an absolute path as it is, any other inside
-    // the release's worktree, none the worktree itself.
+    // Where both commands run: a relative path inside the release's
+    // worktree, none the worktree itself.
     std::optional<std::string> cwd;
 
     Deployment(std::string name,
