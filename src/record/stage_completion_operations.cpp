@@ -1,5 +1,7 @@
 #include "record/stage_completion_operations.h"
 
+#include "record/release_stage.h"
+
 #include "core/quorl_error.h"
 #include "record/epic.h"
 #include "record/event_recording.h"
@@ -131,8 +133,14 @@ bool voidIfLive(StoreSession &session, const Stage &stage, const QUuid &subjectI
 
 std::optional<Stage> currentStage(StoreSession &session, const StageSubject &subject)
 {
-    if (subject.kind() == StageSubjectKind::release)
-        throw QuorlError("A release's stage comes from its start and its release gate runs, not its completions.");
+    // A release's own completions are not consulted: its stage follows
+    // from its start and its release gate runs.
+    if (subject.kind() == StageSubjectKind::release) {
+        const ReleaseStage stage = releaseStage(session, subject.id());
+        if (stage == ReleaseStage::released)
+            return std::nullopt;
+        return Stage::release(stage);
+    }
     return Stage::current(subject.kind(), completionsOf(session, subject, false));
 }
 

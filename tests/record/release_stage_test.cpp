@@ -3,6 +3,7 @@
 #include "record/release_composition_operations.h"
 #include "record/release_progression_operations.h"
 #include "record/release_stage.h"
+#include "record/stage_completion_operations.h"
 
 namespace quorl::testing {
 namespace {
@@ -21,6 +22,20 @@ TEST_F(ReleaseStageTest, PlannedAndReleasedIgnoreGateRuns)
     advance();
     addReleaseGate(out.id, GateResult::red);
     EXPECT_EQ(releaseStage(session(), out.id), ReleaseStage::released);
+}
+
+TEST_F(ReleaseStageTest, TheCurrentStageOfAReleaseIsItsDerivedStageUntilReleased)
+{
+    const Release planned = createRelease(session(), ReleaseKind::minor, {readyEpic("A").id});
+    EXPECT_EQ(currentStage(session(), StageSubject::release(planned.id)), Stage::release(ReleaseStage::planned));
+
+    const Release release = startedRelease({readyEpic("B").id});
+    addReleaseGate(release.id, GateResult::green);
+    EXPECT_EQ(currentStage(session(), StageSubject::release(release.id)), Stage::release(ReleaseStage::deploy));
+
+    const Release out = branchedRelease({readyEpic("C").id});
+    released(session(), out.id, "rel");
+    EXPECT_EQ(currentStage(session(), StageSubject::release(out.id)), std::nullopt);
 }
 
 TEST_F(ReleaseStageTest, TheLaterCreatedOfTwoRunsStartedTogetherCounts)
