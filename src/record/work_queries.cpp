@@ -54,6 +54,11 @@ std::vector<Epic> queuedEpics(StoreSession &session)
                             "queue_order, build_started_at, rowid");
 }
 
+std::vector<Epic> epicsOfPlan(StoreSession &session, const QUuid &planItemID)
+{
+    return selectLive<Epic>(session, "item_id = ?", "created_at, rowid", {sqlUUID(planItemID)});
+}
+
 std::vector<Phase> phasesOfEpic(StoreSession &session, const QUuid &epicID)
 {
     return selectLive<Phase>(session, "epic_id = ?", "position", {sqlUUID(epicID)});

@@ -35,6 +35,8 @@ std::vector<Item> items(StoreSession &session, const ResolutionFilter &resolutio
                         const std::optional<QUuid> &epicID = std::nullopt);
 std::vector<Epic> proposals(StoreSession &session);
 std::vector<Epic> queuedEpics(StoreSession &session);
+// The live epics written from a plan item, by creation.
+std::vector<Epic> epicsOfPlan(StoreSession &session, const QUuid &planItemID);
 std::vector<Phase> phasesOfEpic(StoreSession &session, const QUuid &epicID);
 std::vector<Subtask> subtasksOfStory(StoreSession &session, const QUuid &storyID);
 std::vector<Prototype> prototypesOfItem(StoreSession &session, const QUuid &itemID, bool includeBurnt);
