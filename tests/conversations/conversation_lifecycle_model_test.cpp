@@ -6,8 +6,7 @@
 #include "record/option.h"
 #include "support/wait_until.h"
 
-#include <QCoro/QCoroSignal>
-#include <QTimer>
+#include <coroutine>
 
 namespace quorl::testing {
 namespace {
@@ -25,21 +24,26 @@ public:
     std::vector<Answer> answers;
     std::optional<std::string> refusal;
     bool holding = false;
-    // A held answer goes on at the gate's next turn of the event loop.
-    QTimer gate;
+    // A held answer goes on when released.
+    std::coroutine_handle<> waiting;
 
     void release()
     {
-        gate.setSingleShot(true);
-        gate.start(0);
+        if (const auto held = std::exchange(waiting, {}))
+            held.resume();
     }
 
     QCoro::Task<void> answer(QUuid input, InputVerdict verdict, std::optional<std::string> note) override
     {
         answers.push_back({input, verdict, note});
         if (holding) {
-            auto released = qCoro(&gate, &QTimer::timeout);
-            co_await released;
+            struct Hold {
+                std::coroutine_handle<> &slot;
+                bool await_ready() const { return false; }
+                void await_suspend(std::coroutine_handle<> handle) { slot = handle; }
+                void await_resume() const {}
+            };
+            co_await Hold{waiting};
         }
         if (refusal)
             throw QuorlError(*refusal);
