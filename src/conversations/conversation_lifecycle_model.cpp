@@ -83,10 +83,15 @@ bool ConversationLifecycleModel::begin()
     return true;
 }
 
-void ConversationLifecycleModel::fail(std::exception_ptr error)
+bool ConversationLifecycleModel::succeeded(const QPointer<ConversationLifecycleModel> &self, std::exception_ptr error)
 {
-    assign(m_verdictError, std::optional<std::string>(errorDescription(error)));
-    assign(m_sending, false);
+    if (!self)
+        return false;
+    if (!error)
+        return true;
+    self->assign(self->m_verdictError, std::optional<std::string>(errorDescription(error)));
+    self->assign(self->m_sending, false);
+    return false;
 }
 
 void ConversationLifecycleModel::judge(InputVerdict verdict, LifecycleActionSource &model,
@@ -112,12 +117,8 @@ QCoro::Task<void> ConversationLifecycleModel::judging(ConversationLifecycle::Rev
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self)
+    if (!succeeded(self, error))
         co_return;
-    if (error) {
-        fail(error);
-        co_return;
-    }
     assign(m_writing, std::optional<InputVerdict>());
     if (m_facts) {
         m_facts->review.reset();
@@ -160,12 +161,8 @@ QCoro::Task<void> ConversationLifecycleModel::answering(QUuid question, std::opt
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self)
+    if (!succeeded(self, error))
         co_return;
-    if (error) {
-        fail(error);
-        co_return;
-    }
     if (m_facts) {
         std::erase_if(m_facts->questions, [&](const auto &asked) { return asked.id == question; });
         Q_EMIT changed();
@@ -195,12 +192,8 @@ QCoro::Task<void> ConversationLifecycleModel::greenLighting(QUuid wait, Lifecycl
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self)
+    if (!succeeded(self, error))
         co_return;
-    if (error) {
-        fail(error);
-        co_return;
-    }
     if (m_facts) {
         std::erase_if(m_facts->greenLights, [&](const auto &each) { return each.id == wait; });
         Q_EMIT changed();

@@ -62,7 +62,9 @@ private:
     }
     // Starts an action unless one runs; false when it may not start.
     bool begin();
-    void fail(std::exception_ptr error);
+    // Whether an action's success is to be applied: not when the model is
+    // gone, nor when the action failed, whose sentence is then kept.
+    static bool succeeded(const QPointer<ConversationLifecycleModel> &self, std::exception_ptr error);
     QCoro::Task<void> judging(ConversationLifecycle::Review review, InputVerdict verdict,
                               std::optional<std::string> note, LifecycleActionSource &model,
                               std::function<void()> done);

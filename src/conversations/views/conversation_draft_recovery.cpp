@@ -92,7 +92,12 @@ void ConversationDraftRecovery::rebuild()
         }
         delete item;
     }
-    setVisible(!m_shown.isEmpty());
+    // A view not yet placed in its column is never shown as a window of
+    // its own.
+    if (m_shown.isEmpty())
+        hide();
+    else if (parentWidget())
+        show();
     if (m_shown.problem) {
         QWidget *problem = block(QColor(Qt::red));
         problem->setObjectName(QStringLiteral("localStateProblem"));
