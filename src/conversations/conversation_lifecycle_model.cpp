@@ -83,6 +83,16 @@ bool ConversationLifecycleModel::begin()
     return true;
 }
 
+void ConversationLifecycleModel::finished(const QPointer<ConversationLifecycleModel> &self,
+                                          const std::function<void()> &done)
+{
+    if (done)
+        done();
+    // `done` may have closed the conversation and the model with it.
+    if (self)
+        self->assign(self->m_sending, false);
+}
+
 bool ConversationLifecycleModel::succeeded(const QPointer<ConversationLifecycleModel> &self, std::exception_ptr error)
 {
     if (!self)
@@ -124,10 +134,7 @@ QCoro::Task<void> ConversationLifecycleModel::judging(ConversationLifecycle::Rev
         m_facts->review.reset();
         Q_EMIT changed();
     }
-    if (done)
-        done();
-    if (self)
-        assign(m_sending, false);
+    finished(self, done);
 }
 
 void ConversationLifecycleModel::answer(const ConversationLifecycle::AskedQuestion &question,
@@ -167,10 +174,7 @@ QCoro::Task<void> ConversationLifecycleModel::answering(QUuid question, std::opt
         std::erase_if(m_facts->questions, [&](const auto &asked) { return asked.id == question; });
         Q_EMIT changed();
     }
-    if (done)
-        done();
-    if (self)
-        assign(m_sending, false);
+    finished(self, done);
 }
 
 void ConversationLifecycleModel::greenLight(const ConversationLifecycle::GreenLightWait &wait,

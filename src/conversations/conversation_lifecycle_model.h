@@ -65,6 +65,8 @@ private:
     // Whether an action's success is to be applied: not when the model is
     // gone, nor when the action failed, whose sentence is then kept.
     static bool succeeded(const QPointer<ConversationLifecycleModel> &self, std::exception_ptr error);
+    // Calls the caller's `done`, then ends the action.
+    static void finished(const QPointer<ConversationLifecycleModel> &self, const std::function<void()> &done);
     QCoro::Task<void> judging(ConversationLifecycle::Review review, InputVerdict verdict,
                               std::optional<std::string> note, LifecycleActionSource &model,
                               std::function<void()> done);
