@@ -1,0 +1,67 @@
+#include "conversations/conversation_time.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace quorl {
+
+namespace {
+
+std::string formatted(Date date, const QTimeZone &zone, const char *pattern)
+{
+    const QLocale british(QLocale::English, QLocale::UnitedKingdom);
+    return british.toString(zonedDateTime(date, zone), QString::fromLatin1(pattern)).toStdString();
+}
+
+bool sameDay(Date date, Date now, const QTimeZone &zone)
+{
+    return zonedDateTime(date, zone).date() == zonedDateTime(now, zone).date();
+}
+
+} // namespace
+
+QDateTime zonedDateTime(Date date, const QTimeZone &zone)
+{
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(milliseconds, zone);
+}
+
+std::string ConversationTime::when(Date date, Date now, const QTimeZone &zone)
+{
+    return formatted(date, zone, sameDay(date, now, zone) ? "HH:mm" : "d MMM HH:mm");
+}
+
+std::string ConversationTime::clock(Date date, const QTimeZone &zone)
+{
+    return formatted(date, zone, "HH:mm");
+}
+
+std::string ConversationTime::span(double seconds)
+{
+    const auto minutes = static_cast<long long>(std::trunc(seconds / 60));
+    if (minutes < 60)
+        return std::to_string(minutes) + "m";
+    char text[48];
+    std::snprintf(text, sizeof text, "%lldh %02lldm", minutes / 60, minutes % 60);
+    return text;
+}
+
+std::string ConversationTime::times(int count)
+{
+    if (count == 1)
+        return "once";
+    if (count == 2)
+        return "twice";
+    return std::to_string(count) + " times";
+}
+
+std::string LifecycleTime::day(Date date, Date now, const QTimeZone &zone)
+{
+    return sameDay(date, now, zone) ? "today" : formatted(date, zone, "d MMM");
+}
+
+} // namespace quorl

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/date.h"
+
+#include <QTimeZone>
+
+#include <string>
+
+namespace quorl {
+
+// The time and count texts of the lifecycle panel and the inspector. Dates
+// are written for the en_GB locale in the given zone, the person's own by
+// default.
+struct ConversationTime {
+    // "HH:mm" on the calendar day of `now`, otherwise "d MMM HH:mm".
+    static std::string when(Date date, Date now, const QTimeZone &zone = QTimeZone::systemTimeZone());
+    static std::string clock(Date date, const QTimeZone &zone = QTimeZone::systemTimeZone());
+    // Whole minutes: "42m", or hours and two-digit minutes ("1h 02m").
+    // Finite durations only.
+    static std::string span(double seconds);
+    // "once", "twice", otherwise the count and " times".
+    static std::string times(int count);
+};
+
+// The day texts shared with the overview.
+struct LifecycleTime {
+    // "today" on the calendar day of `now`, otherwise "d MMM".
+    static std::string day(Date date, Date now, const QTimeZone &zone = QTimeZone::systemTimeZone());
+};
+
+// The date at that instant in the zone.
+QDateTime zonedDateTime(Date date, const QTimeZone &zone);
+
+} // namespace quorl

@@ -1,0 +1,16 @@
+#include <QApplication>
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+// Widget tests own a full application object and always run on the
+// offscreen platform, also when the build lists their tests.
+int main(int argc, char **argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
