@@ -45,13 +45,14 @@ JSONValue encodeStoredList(const std::vector<StoredComposerAttachment> &list)
     return result;
 }
 
-void requireVersion(const JSONValue &document, const char *refusal)
+void requireVersion(const JSONValue &document, std::string_view kind)
 {
     const JSONValue &version = document["version"];
     if (version.isNull())
         throw DecodingError(DecodingError::Kind::valueNotFound, "version", "No value found for a required key.");
-    if (version.integer() != 1)
-        throw QuorlError(refusal);
+    const std::optional<std::int64_t> number = version.integer();
+    if (number != 1)
+        throw QuorlError(savedFormatRefusal(kind, number));
 }
 
 OutgoingMessage decodeMessage(const JSONValue &value, const std::string &path)
@@ -79,6 +80,17 @@ fs::path resolved(const fs::path &path)
 
 } // namespace
 
+std::string savedFormatRefusal(std::string_view kind, std::optional<std::int64_t> version)
+{
+    const std::string what(kind);
+    if (version && *version > 1)
+        return "This " + what + " was saved by a newer native app.";
+    if (version)
+        return "This " + what + " file has format version " + std::to_string(*version)
+            + ", which no native app writes, so it was not read.";
+    return "This " + what + " file's format version is not a whole number, so it was not read.";
+}
+
 std::vector<ProjectWindowState> NativeWorkspaceState::windows() const
 {
     if (!projects.empty() || !project)
@@ -98,7 +110,7 @@ std::optional<ConversationLocalState> ConversationLocalStore::read(const QUuid &
         return std::nullopt;
     const JSONValue document = JSONValue::decode(*text);
     requireObject(document, "");
-    requireVersion(document, "This draft was saved by a newer native app.");
+    requireVersion(document, "draft");
     ConversationLocalState state;
     state.draft = requiredString(document, "draft", "");
     state.attachments = decodeStoredList(document, "attachments", "");
@@ -149,7 +161,7 @@ std::optional<NativeWorkspaceState> ConversationLocalStore::readWorkspace() cons
         return std::nullopt;
     const JSONValue document = JSONValue::decode(*text);
     requireObject(document, "");
-    requireVersion(document, "This workspace was saved by a newer native app.");
+    requireVersion(document, "workspace");
     NativeWorkspaceState state;
     state.section = optionalString(document, "section", "");
     state.project = optionalString(document, "project", "");

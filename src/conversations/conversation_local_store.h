@@ -7,9 +7,11 @@
 #include <QUuid>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorl {
@@ -90,5 +92,12 @@ StoredComposerAttachment storedAttachment(const ConversationAttachment &attachme
 // too large.
 ConversationAttachment loadAttachment(const StoredComposerAttachment &stored,
                                       const std::filesystem::path &attachmentsDirectory);
+
+// The sentence a saved draft or workspace file is refused with when its
+// format version is not the one this app writes. Only a later version was
+// saved by a newer app; for any other, pointing the person at an update
+// would send them looking for one that does not exist. `version` is none
+// when the file's version is not a whole number.
+std::string savedFormatRefusal(std::string_view kind, std::optional<std::int64_t> version);
 
 } // namespace quorl

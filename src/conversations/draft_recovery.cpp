@@ -21,14 +21,4 @@ std::vector<StoredComposerAttachment> DraftRecovery::removing(std::vector<Stored
     return missing;
 }
 
-std::string draftVersionRefusal(std::optional<std::int64_t> version)
-{
-    if (version && *version > 1)
-        return "This draft was saved by a newer native app.";
-    if (version)
-        return "This draft file has format version " + std::to_string(*version)
-            + ", which no native app writes, so it was not read.";
-    return "This draft file's format version is not a whole number, so it was not read.";
-}
-
 } // namespace quorl

@@ -2,7 +2,6 @@
 
 #include "conversations/conversation_attachment.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,11 +37,5 @@ struct DraftRecovery {
     static std::vector<StoredComposerAttachment> removing(std::vector<StoredComposerAttachment> missing,
                                                           const std::string &id);
 };
-
-// The sentence a saved draft file is refused with when its format version
-// is not the one this app writes: only a later version was saved by a
-// newer app. `version` is none when the file's version is not a whole
-// number.
-std::string draftVersionRefusal(std::optional<std::int64_t> version);
 
 } // namespace quorl

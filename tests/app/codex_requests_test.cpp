@@ -2,6 +2,7 @@
 
 #include "conversations/conversation_attachment.h"
 #include "core/rpc_process.h"
+#include "core/state_json.h"
 #include "fake_peer_script.h"
 #include "support/failure_of.h"
 #include "support/json_value_printer.h"
@@ -17,7 +18,7 @@ using Policy = ConversationPermissions::CodexPolicy;
 ConversationAttachment attachment(std::string mediaType, std::optional<std::string> path)
 {
     ConversationAttachment file;
-    file.id = QUuid::createUuid();
+    file.id = uppercaseUUID(QUuid::createUuid());
     file.name = "file";
     file.mediaType = std::move(mediaType);
     if (path)

@@ -42,18 +42,37 @@ TEST_F(LocalStoreTest, RoundTripsADraftWithPendingMessages)
     EXPECT_TRUE(fs::exists(root / "Composers" / (uppercaseUUID(id) + ".json")));
 }
 
-TEST_F(LocalStoreTest, RefusesNewerVersionsAndMissingKeys)
+TEST_F(LocalStoreTest, SaysANewerAppWroteTheFileOnlyForALaterFormat)
 {
-    for (const char *version : {"2", "0"}) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"2", "This draft was saved by a newer native app."},
+        {"40", "This draft was saved by a newer native app."},
+        {"0", "This draft file has format version 0, which no native app writes, so it was not read."},
+        {"-3", "This draft file has format version -3, which no native app writes, so it was not read."},
+        {"1.5", "This draft file's format version is not a whole number, so it was not read."},
+        {"\"1\"", "This draft file's format version is not a whole number, so it was not read."},
+    };
+    for (const auto &[version, sentence] : cases) {
         write(store.draftFile(id), std::string(R"({"version": )") + version
                                        + R"(, "draft": "", "attachments": [], "model": "", "effort": "", "permissionMode": "", "pending": []})");
         try {
             store.read(id);
-            FAIL();
+            ADD_FAILURE() << version;
         } catch (const QuorlError &error) {
-            EXPECT_EQ(error.message(), "This draft was saved by a newer native app.");
+            EXPECT_EQ(error.message(), sentence) << version;
         }
     }
+    write(store.workspaceFile(), R"({"version": 0, "provider": "codex"})");
+    try {
+        store.readWorkspace();
+        ADD_FAILURE();
+    } catch (const QuorlError &error) {
+        EXPECT_EQ(error.message(), "This workspace file has format version 0, which no native app writes, so it was not read.");
+    }
+}
+
+TEST_F(LocalStoreTest, RefusesMissingKeys)
+{
     write(store.draftFile(id), R"({"version": 1, "draft": "", "attachments": [], "model": "", "effort": "", "permissionMode": ""})");
     EXPECT_THROW(store.read(id), std::exception);
     write(store.draftFile(id), R"({"version": 1, "draft": "", "attachments": [], "model": "", "effort": "", "permissionMode": "", "pending": []})");

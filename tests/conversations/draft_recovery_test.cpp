@@ -32,18 +32,5 @@ TEST(DraftRecoveryTest, RemovingTakesEveryEntryOfThatIdAndKeepsTheOrder)
     EXPECT_EQ(DraftRecovery::removing(list, "Z"), list);
 }
 
-TEST(DraftRecoveryTest, OnlyALaterFormatIsSaidToComeFromANewerApp)
-{
-    const std::pair<std::optional<std::int64_t>, const char *> cases[] = {
-        {2, "This draft was saved by a newer native app."},
-        {40, "This draft was saved by a newer native app."},
-        {0, "This draft file has format version 0, which no native app writes, so it was not read."},
-        {-3, "This draft file has format version -3, which no native app writes, so it was not read."},
-        {std::nullopt, "This draft file's format version is not a whole number, so it was not read."},
-    };
-    for (const auto &[version, sentence] : cases)
-        EXPECT_EQ(draftVersionRefusal(version), sentence);
-}
-
 } // namespace
 } // namespace quorl
