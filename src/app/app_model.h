@@ -284,6 +284,12 @@ private:
     void limitResumeCheck(std::weak_ptr<ConversationRuntime> runtime, Date at);
     bool belongsToProject(const Conversation &record) const;
     std::string homeOrProjectPath() const;
+    // Connects Claude and takes one "account/read" reply for the primary
+    // slot into the models and the account; false when the model went away
+    // meanwhile. Throws what connecting or the request threw.
+    QCoro::Task<bool> readPrimaryAccountReply();
+    void primaryAccountFailed(const std::exception_ptr &failure);
+    void refreshDetached(const std::shared_ptr<ConversationRuntime> &runtime);
     JSONValue accountReadParams(const std::optional<std::filesystem::path> &configDirectory) const;
     void showTerminalWindow(const std::shared_ptr<TerminalSession> &terminal, std::string title);
     void signInWatchCheck(std::weak_ptr<TerminalSession> terminal, ClaudeAccountSlot slot, int check);

@@ -47,22 +47,15 @@ QCoro::Task<void> AppModel::readClaudeAccount()
     QPointer<AppModel> self(this);
     std::exception_ptr failure;
     try {
-        co_await connect(Provider::claude);
-        if (!self)
+        if (!co_await readPrimaryAccountReply())
             co_return;
-        const JSONValue reply = co_await m_claude->request(std::string(accountRead), accountReadParams(std::nullopt));
-        if (!self)
-            co_return;
-        rememberClaudeModels(reply["models"].array());
-        rememberClaudeAccount(reply);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
     if (failure) {
-        const bool cliHasLogin = ClaudeSignIn::read(toolSignInFile()).label != ClaudeSignIn::notSignedInLabel;
-        m_shared->setClaudeAccount(ClaudeAccountState::failed(failure, cliHasLogin));
+        primaryAccountFailed(failure);
         m_log->record("Claude account check failed: " + errorDescription(failure), LogCategory::app);
     }
     ClaudeAccountState done = m_shared->claudeAccount();
@@ -160,8 +153,7 @@ QCoro::Task<void> AppModel::signOutOfClaude()
     if (!self)
         co_return;
     if (failure) {
-        const bool cliHasLogin = ClaudeSignIn::read(toolSignInFile()).label != ClaudeSignIn::notSignedInLabel;
-        m_shared->setClaudeAccount(ClaudeAccountState::failed(failure, cliHasLogin));
+        primaryAccountFailed(failure);
         co_return;
     }
     m_log->record("Signed out of Claude", LogCategory::app);

@@ -252,8 +252,13 @@ void AppModel::select(const QUuid &id)
     setTerminal(kept == terminals.end() ? nullptr : kept->second);
     if (m_project)
         rememberProject(*m_project);
+    refreshDetached(chosen);
+}
+
+void AppModel::refreshDetached(const std::shared_ptr<ConversationRuntime> &runtime)
+{
     QPointer<AppModel> self(this);
-    std::weak_ptr<ConversationRuntime> weak = chosen;
+    std::weak_ptr<ConversationRuntime> weak = runtime;
     startDetached([](QPointer<AppModel> self, std::weak_ptr<ConversationRuntime> weak) -> QCoro::Task<void> {
         if (const auto runtime = weak.lock(); self && runtime)
             co_await self->m_services->agentClient.refresh(*self, *runtime, false);
@@ -278,12 +283,7 @@ void AppModel::newConversation()
     m_shared->setConversations(std::move(list));
     setSelection(created->id());
     setSection(WorkspaceSection::conversations);
-    QPointer<AppModel> self(this);
-    std::weak_ptr<ConversationRuntime> weak = created;
-    startDetached([](QPointer<AppModel> self, std::weak_ptr<ConversationRuntime> weak) -> QCoro::Task<void> {
-        if (const auto runtime = weak.lock(); self && runtime)
-            co_await self->m_services->agentClient.refresh(*self, *runtime, false);
-    }(self, weak));
+    refreshDetached(created);
 }
 
 std::shared_ptr<ConversationRuntime> AppModel::openRoleConversation(ConversationRole role,

@@ -102,6 +102,26 @@ JSONValue AppModel::accountReadParams(const std::optional<std::filesystem::path>
     return params;
 }
 
+QCoro::Task<bool> AppModel::readPrimaryAccountReply()
+{
+    QPointer<AppModel> self(this);
+    co_await connect(Provider::claude);
+    if (!self)
+        co_return false;
+    const JSONValue reply = co_await m_claude->request(std::string(accountRead), accountReadParams(std::nullopt));
+    if (!self)
+        co_return false;
+    rememberClaudeModels(reply["models"].array());
+    rememberClaudeAccount(reply);
+    co_return true;
+}
+
+void AppModel::primaryAccountFailed(const std::exception_ptr &failure)
+{
+    const bool cliHasLogin = ClaudeSignIn::read(toolSignInFile()).label != ClaudeSignIn::notSignedInLabel;
+    m_shared->setClaudeAccount(ClaudeAccountState::failed(failure, cliHasLogin));
+}
+
 QCoro::Task<void> AppModel::loadClaudeModels()
 {
     if (!m_shared->claudeModels().empty() || m_shared->claudeModelsLoading)
@@ -110,14 +130,8 @@ QCoro::Task<void> AppModel::loadClaudeModels()
     QPointer<AppModel> self(this);
     std::exception_ptr failure;
     try {
-        co_await connect(Provider::claude);
-        if (!self)
+        if (!co_await readPrimaryAccountReply())
             co_return;
-        const JSONValue reply = co_await m_claude->request(std::string(accountRead), accountReadParams(std::nullopt));
-        if (!self)
-            co_return;
-        rememberClaudeModels(reply["models"].array());
-        rememberClaudeAccount(reply);
         m_shared->setClaudeModelsIssue(std::nullopt);
     } catch (...) {
         failure = std::current_exception();
@@ -126,8 +140,7 @@ QCoro::Task<void> AppModel::loadClaudeModels()
         co_return;
     if (failure) {
         m_shared->setClaudeModelsIssue(errorDescription(failure));
-        const ClaudeSignIn record = ClaudeSignIn::read(ClaudeSignIn::file(m_services->environment, m_services->home));
-        m_shared->setClaudeAccount(ClaudeAccountState::failed(failure, record.label != ClaudeSignIn::notSignedInLabel));
+        primaryAccountFailed(failure);
     }
     m_shared->claudeModelsLoading = false;
 }

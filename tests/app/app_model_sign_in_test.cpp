@@ -2,6 +2,8 @@
 
 #include "app/app_log.h"
 #include "app/claude_account_slots.h"
+#include "core/quorl_error.h"
+#include "support/run_task.h"
 #include "support/wait_until.h"
 #include "workspace/terminal_session.h"
 
@@ -137,6 +139,61 @@ TEST_F(AppModelSignIn, NamesEachSlotsProblem)
         root->shared().setClaudeSlotAccounts(states);
         EXPECT_EQ(root->claudeAccountProblem({c.slot, std::nullopt}), c.problem);
     }
+}
+
+} // namespace
+} // namespace quorl
+
+namespace quorl {
+namespace {
+
+class AppModelClaudeModels : public ::testing::Test, protected testing::AppModelFixture {};
+
+TEST_F(AppModelClaudeModels, LoadsTheModelsOnceAndRemembersThePrimaryAccount)
+{
+    claude.answer = [](const std::string &, const JSONValue &) {
+        JSONValue models = JSONValue::makeArray({
+            JSONValue::makeObject({{"value", "opus"}, {"displayName", "Opus"},
+                                   {"supportedEffortLevels", JSONValue::makeArray({"low", 3, "high"})},
+                                   {"resolvedModel", "claude-opus-4"}}),
+            JSONValue::makeObject({{"displayName", "No value"}}),
+            JSONValue::makeObject({{"value", "sonnet"}, {"displayName", 7}}),
+            JSONValue::makeObject({{"value", "opus"}, {"supportedEffortLevels", JSONValue::makeArray({"max"})}}),
+        });
+        return JSONValue::makeObject({{"models", models}, {"subscription", true}, {"email", "me@example.com"}});
+    };
+    auto root = makeRoot(false);
+    testing::runTask([&]() -> QCoro::Task<void> {
+        auto first = root->loadClaudeModels();
+        auto second = root->loadClaudeModels();
+        co_await std::move(first);
+        co_await std::move(second);
+    }());
+    EXPECT_EQ(claude.requests.size(), 1u);
+    EXPECT_EQ(claude.requests.front().second["cwd"].string(), home.string());
+    EXPECT_EQ(root->shared().claudeModels(),
+              (std::vector<ModelChoice>{{"opus", "Opus"}, {"sonnet", "sonnet"}, {"opus", "opus"}}));
+    EXPECT_EQ(root->shared().claudeModelEfforts().at("opus"), std::vector<std::string>{"max"});
+    EXPECT_TRUE(root->shared().claudeModelEfforts().at("sonnet").empty());
+    EXPECT_EQ(root->shared().claudeModelResolved(), (std::map<std::string, std::string>{{"opus", "claude-opus-4"}}));
+    EXPECT_EQ(root->shared().claudeAccount().status, Status::signedIn);
+    EXPECT_EQ(root->shared().claudeAccount().email, "me@example.com");
+    testing::runTask(root->loadClaudeModels());
+    EXPECT_EQ(claude.requests.size(), 1u);
+}
+
+TEST_F(AppModelClaudeModels, AFailedLoadShowsWhyAndClassifiesTheAccount)
+{
+    signIn(home / ".claude.json", "me@example.com");
+    claude.answer = [](const std::string &, const JSONValue &) -> JSONValue {
+        throw QuorlError("Invalid API key · Please run /login");
+    };
+    auto root = makeRoot(false);
+    testing::runTask(root->loadClaudeModels());
+    EXPECT_EQ(root->shared().claudeModelsIssue(), "Invalid API key · Please run /login");
+    EXPECT_EQ(root->shared().claudeAccount().status, Status::expired);
+    EXPECT_FALSE(root->shared().claudeModelsLoading);
+    EXPECT_TRUE(root->shared().claudeModels().empty());
 }
 
 } // namespace

@@ -101,6 +101,39 @@ TEST_F(AppModelStartUp, SettingsRoundTripAndEqualValuesWriteNothing)
     EXPECT_EQ(again->shared().settingsIssue(), std::nullopt);
 }
 
+TEST_F(AppModelStartUp, ALaterSuccessfulSaveClearsTheSettingsProblem)
+{
+    auto root = makeRoot();
+    fs::create_directories(state / "settings.json" / "occupied");
+    AppSettings changed = root->settings();
+    changed.showInMenuBar = false;
+    root->setSettings(changed);
+    ASSERT_TRUE(root->shared().settingsIssue());
+    EXPECT_TRUE(root->shared().settingsIssue()->starts_with("Settings could not be saved: "));
+    EXPECT_FALSE(root->settings().showInMenuBar);
+
+    ContextLimits limits = root->contextLimits();
+    limits.idleFloorTokens = 1;
+    root->setContextLimits(limits);
+    EXPECT_EQ(root->shared().settingsIssue(), std::nullopt);
+    EXPECT_EQ(ContextLimits::readOrDefaults(state).idleFloorTokens, 1);
+}
+
+TEST_F(AppModelStartUp, LogsEachNewIssueOnce)
+{
+    auto root = makeRoot();
+    root->setIssue("Something is off.");
+    root->setIssue("Something is off.");
+    root->setIssue(std::nullopt);
+    root->setIssue("Something is off.");
+    const std::string log = root->log().tail(AppLog::memoryLines);
+    std::size_t lines = 0;
+    for (std::size_t at = log.find("Issue: Something is off."); at != std::string::npos;
+         at = log.find("Issue: Something is off.", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u);
+}
+
 TEST_F(AppModelStartUp, KeepsAnUnreadableSettingsFileAndReportsIt)
 {
     const std::string broken = R"({"showProjectPanel": "sometimes", "futureKey": 1})";
