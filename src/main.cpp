@@ -4,6 +4,7 @@
 #include "core/notification_hub.h"
 #include "core/rpc_process.h"
 #include "platform/dbus_system_activity.h"
+#include "platform/desktop_entry_catalog.h"
 #include "platform/inotify_file_watching.h"
 #include "platform/termination_signals.h"
 #include "record/project_store.h"
@@ -105,6 +106,8 @@ int main(int argc, char *argv[])
     for (const QString &argument : QCoreApplication::arguments())
         services->arguments.push_back(argument.toStdString());
     services->home = environment.contains("HOME") ? environment.at("HOME") : std::string("/");
+    quorl::DesktopEntryCatalog applications({}, quorl::DesktopEntryCatalog::standardFolders(environment, services->home));
+    services->applications = &applications;
 
     quorl::RPCProcess codex(clock);
     quorl::RPCProcess claude(clock);

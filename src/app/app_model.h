@@ -252,6 +252,16 @@ public:
     void clearClaudeRefusal(const ConversationRuntime &runtime);
     std::optional<ClaudeAccountProblem> claudeAccountProblem(const ClaudeAccountSlot &slot);
 
+    // Add-ons.
+    void refreshAddOns();
+    AddOnState addOnState(AddOn::ID id) const;
+    // The dictation add-on to record with, when it is wanted and can.
+    std::optional<std::filesystem::path> dictelRecordApp() const;
+    void openAddOn(AddOn::ID id) const;
+    // The MCP servers a Claude turn of this model's project gets; throws
+    // when the project's credential settings cannot be read.
+    JSONValue addOnMCPServers() const;
+
     // The environment agent processes and terminals get.
     std::map<std::string, std::string> environment() const;
     // Sends a message into a conversation through the agent client.

@@ -38,6 +38,8 @@ struct AppServices {
     // Builds each record's engine and queue; none leaves a record without.
     LifecycleWiring *lifecycle = nullptr;
     ChildProcessRegistry *childProcesses = nullptr;
+    // Finds and opens the add-ons; none finds none.
+    ApplicationCatalog *applications = nullptr;
     std::map<std::string, std::string> environment;
     std::vector<std::string> arguments;
     std::filesystem::path home;
