@@ -106,6 +106,10 @@ void AppModel::chooseProject()
 
 void AppModel::openProject(const fs::path &folder)
 {
+    if (!m_shared->dirtyGovernanceEditors.empty()) {
+        setIssue("An edit to a pattern or principle has not saved; resolve it on its page before switching projects.");
+        return;
+    }
     std::error_code error;
     if (!fs::is_directory(folder, error)) {
         setIssue(std::string(folderMissing));

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,9 @@ public:
     bool windowsRestored = false;
     bool terminating = false;
     std::unique_ptr<BrowserRoutes> browserRoutes;
+    // The open pattern and principle editors that hold unsaved edits; the
+    // document windows keep it.
+    std::set<QUuid> dirtyGovernanceEditors;
 
 Q_SIGNALS:
     void willChange();

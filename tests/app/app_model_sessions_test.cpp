@@ -33,6 +33,15 @@ TEST_F(AppModelSessions, FindsOneSessionPerFolderHoweverThePathIsWritten)
     EXPECT_EQ(root->openSession(home / "missing"), nullptr);
     EXPECT_EQ(root->issue(), "Project folder no longer exists.");
     EXPECT_EQ(root->shared().sessions().size(), 1u);
+
+    opened->openProject(project);
+    EXPECT_EQ(root->issue(), "Project folder no longer exists.");
+    EXPECT_EQ(opened->issue(), std::nullopt);
+    root->shared().dirtyGovernanceEditors.insert(QUuid::createUuid());
+    EXPECT_EQ(root->openSession(makeProject("other")), nullptr);
+    EXPECT_EQ(root->issue(),
+              "An edit to a pattern or principle has not saved; resolve it on its page before switching projects.");
+    EXPECT_EQ(root->shared().sessions().size(), 1u);
 }
 
 TEST_F(AppModelSessions, CreatesConversationsAtTheFrontWithTheRoleDefaults)
