@@ -21,8 +21,8 @@ void enforceForeignKeys(SQLiteDatabase &database)
 {
     database.execute("PRAGMA foreign_keys=ON;");
     const std::vector<Row> answer = database.query("PRAGMA foreign_keys", {}, "query");
-    const bool on = answer.size() == 1 && answer.front().values().size() == 1
-        && answer.front().values().begin()->second == SQLValue(1);
+    const bool on = answer.size() == 1 && answer.front().cells().size() == 1
+        && answer.front().cells().front() == SQLValue(1);
     if (!on)
         throw QuorlError("The record could not enforce foreign keys.");
 }

@@ -10,24 +10,55 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace quorl {
 
-// One result row: the table it was read for (used only in error
-// sentences) and every column by name. Getters refuse a value of the wrong
-// kind with "<table>.<column> is not <description>.".
+// The table a result was read for (used only in error sentences) and its
+// column names, held once per result and shared by all of its rows. Where
+// two columns share a name, the later one is the one found by that name.
+class RowColumns {
+public:
+    RowColumns(std::string table, std::vector<std::string> names);
+    // The index views the names, so it stays where it was built.
+    RowColumns(const RowColumns &) = delete;
+    RowColumns &operator=(const RowColumns &) = delete;
+
+    const std::string &table() const { return m_table; }
+    // In the statement's order.
+    const std::vector<std::string> &names() const { return m_names; }
+    std::optional<std::size_t> find(std::string_view name) const;
+
+private:
+    std::string m_table;
+    std::vector<std::string> m_names;
+    // Each distinct name (viewing m_names) with its column, sorted by name.
+    std::vector<std::pair<std::string_view, std::size_t>> m_byName;
+};
+
+// One result row: its result's shared columns and one value per column.
+// Getters refuse a value of the wrong kind with
+// "<table>.<column> is not <description>.".
 class Row {
 public:
     using Values = std::map<std::string, SQLValue, std::less<>>;
 
-    Row(std::string table, Values values);
+    // `cells` holds one value per name of `columns`, in the same order.
+    Row(std::shared_ptr<const RowColumns> columns, std::vector<SQLValue> cells);
+    // A row of exactly these columns, as tests build them.
+    Row(std::string table, const Values &values);
 
-    const std::string &table() const { return m_table; }
-    const Values &values() const { return m_values; }
+    const std::string &table() const { return m_columns->table(); }
+    const std::vector<std::string> &columnNames() const { return m_columns->names(); }
+    const std::vector<SQLValue> &cells() const { return m_cells; }
+    // Every column by name, for comparing and rebuilding rows.
+    Values values() const;
 
     // Throws "<table> has no column <column>." for a column the row lacks.
     const SQLValue &value(std::string_view column) const;
@@ -73,12 +104,14 @@ public:
     [[noreturn]] void fail(std::string_view column, std::string_view description) const;
 
 private:
+    // The stored text, or null for a null value.
+    const std::string *optionalTextCell(std::string_view column) const;
     std::optional<std::size_t> optionalEnumIndex(std::string_view column,
                                                  const std::vector<std::string_view> &rawValues) const;
     void stamp(StoreRecord &record) const;
 
-    std::string m_table;
-    Values m_values;
+    std::shared_ptr<const RowColumns> m_columns;
+    std::vector<SQLValue> m_cells;
 };
 
 } // namespace quorl

@@ -97,31 +97,40 @@ std::vector<Row> SQLiteDatabase::query(std::string_view sql, const std::vector<S
 {
     Statement statement(m_handle, sql, arguments);
     std::vector<Row> rows;
+    std::shared_ptr<const RowColumns> names;
     int code = SQLITE_DONE;
     while ((code = statement.step()) == SQLITE_ROW) {
         sqlite3_stmt *const compiled = statement.get();
-        Row::Values values;
         const int columns = sqlite3_column_count(compiled);
+        if (!names) {
+            std::vector<std::string> columnNames;
+            columnNames.reserve(std::size_t(columns));
+            for (int column = 0; column < columns; ++column)
+                columnNames.emplace_back(sqlite3_column_name(compiled, column));
+            names = std::make_shared<const RowColumns>(std::string(table), std::move(columnNames));
+        }
+        std::vector<SQLValue> cells;
+        cells.reserve(std::size_t(columns));
         for (int column = 0; column < columns; ++column) {
-            const std::string name = sqlite3_column_name(compiled, column);
             switch (sqlite3_column_type(compiled, column)) {
             case SQLITE_INTEGER:
-                values.insert_or_assign(name, SQLValue(std::int64_t(sqlite3_column_int64(compiled, column))));
+                cells.emplace_back(std::int64_t(sqlite3_column_int64(compiled, column)));
                 break;
             case SQLITE_TEXT: {
                 const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(compiled, column));
                 const auto length = std::size_t(sqlite3_column_bytes(compiled, column));
-                values.insert_or_assign(name, SQLValue(std::string(text, length)));
+                cells.emplace_back(std::string(text, length));
                 break;
             }
             case SQLITE_NULL:
-                values.insert_or_assign(name, SQLValue());
+                cells.emplace_back();
                 break;
             default:
-                throw QuorlError(std::string(table) + "." + name + " holds a value type the record does not use.");
+                throw QuorlError(std::string(table) + "." + names->names()[std::size_t(column)]
+                                 + " holds a value type the record does not use.");
             }
         }
-        rows.emplace_back(std::string(table), std::move(values));
+        rows.emplace_back(names, std::move(cells));
     }
     if (code != SQLITE_DONE)
         throw QuorlError("Record read failed: " + statement.errorMessage());
@@ -131,9 +140,9 @@ std::vector<Row> SQLiteDatabase::query(std::string_view sql, const std::vector<S
 std::optional<std::int64_t> SQLiteDatabase::queryInt(std::string_view sql, const std::vector<SQLValue> &arguments)
 {
     const std::vector<Row> rows = query(sql, arguments, "query");
-    if (rows.empty() || rows.front().values().size() != 1)
+    if (rows.empty() || rows.front().cells().size() != 1)
         return std::nullopt;
-    if (const std::int64_t *number = rows.front().values().begin()->second.integer())
+    if (const std::int64_t *number = rows.front().cells().front().integer())
         return *number;
     return std::nullopt;
 }
@@ -141,9 +150,9 @@ std::optional<std::int64_t> SQLiteDatabase::queryInt(std::string_view sql, const
 std::optional<std::string> SQLiteDatabase::queryText(std::string_view sql)
 {
     const std::vector<Row> rows = query(sql, {}, "query");
-    if (rows.empty() || rows.front().values().size() != 1)
+    if (rows.empty() || rows.front().cells().size() != 1)
         return std::nullopt;
-    if (const std::string *text = rows.front().values().begin()->second.text())
+    if (const std::string *text = rows.front().cells().front().text())
         return *text;
     return std::nullopt;
 }

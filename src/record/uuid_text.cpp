@@ -1,31 +1,45 @@
 #include "record/uuid_text.h"
 
-#include <QString>
+#include <array>
 
 namespace quorl {
 namespace {
 
-bool isHyphenatedUUID(std::string_view text)
+// The digit's value, or -1 for a character that is no hexadecimal digit.
+int hexValue(char c)
 {
-    if (text.size() != 36)
-        return false;
-    for (std::size_t index = 0; index < text.size(); ++index) {
-        const char c = text[index];
-        const bool hyphenPlace = index == 8 || index == 13 || index == 18 || index == 23;
-        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (hyphenPlace ? c != '-' : !hex)
-            return false;
-    }
-    return true;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 } // namespace
 
 std::optional<QUuid> uuidFromText(std::string_view text)
 {
-    if (!isHyphenatedUUID(text))
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
         return std::nullopt;
-    return QUuid::fromString(QString::fromLatin1(text.data(), qsizetype(text.size())));
+    // Read by hand rather than through QString: ids are decoded for every
+    // row of every read.
+    std::array<uchar, 16> bytes{};
+    std::size_t at = 0;
+    for (uchar &byte : bytes) {
+        if (at == 8 || at == 13 || at == 18 || at == 23)
+            ++at;
+        const int high = hexValue(text[at]);
+        const int low = hexValue(text[at + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        byte = uchar(high << 4 | low);
+        at += 2;
+    }
+    return QUuid(uint(bytes[0]) << 24 | uint(bytes[1]) << 16 | uint(bytes[2]) << 8 | bytes[3],
+                 ushort(bytes[4] << 8 | bytes[5]), ushort(bytes[6] << 8 | bytes[7]), bytes[8], bytes[9], bytes[10],
+                 bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
 }
 
 } // namespace quorl

@@ -35,7 +35,7 @@ protected:
         const auto rows = database->query(sql, {}, "t");
         if (rows.empty())
             return "<none>";
-        const SQLValue &value = rows.front().values().begin()->second;
+        const SQLValue &value = rows.front().cells().front();
         return value.text() ? *value.text() : value.isNull() ? "<null>" : std::to_string(*value.integer());
     }
 

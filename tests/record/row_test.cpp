@@ -1,6 +1,7 @@
 #include "core/quorl_error.h"
 #include "record/row.h"
 #include "record/timestamp.h"
+#include "record/uuid_text.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,24 @@ TEST(Row, GettersReadTheirKinds)
     EXPECT_EQ(flavoured.optionalEnum<Flavour>("f"), Flavour::sourCherry);
     EXPECT_EQ(failureOf([&] { flavoured.optionalEnum<Flavour>("g"); }),
               "t.g is not one of sweet, sour_cherry, bitter but 'Sweet'.");
+}
+
+TEST(Row, ReadsIdsOnlyInTheHyphenatedForm)
+{
+    const QUuid expected = QUuid::fromString(QStringLiteral("6f9619ff-8b86-d011-b42d-00c04fc964ff"));
+    EXPECT_EQ(uuidFromText("6f9619ff-8b86-d011-b42d-00c04fc964ff"), expected);
+    EXPECT_EQ(uuidFromText("6F9619FF-8b86-D011-b42d-00C04Fc964fF"), expected);
+    EXPECT_EQ(uuidFromText("ffffffff-ffff-ffff-ffff-ffffffffffff"),
+              QUuid::fromString(QStringLiteral("ffffffff-ffff-ffff-ffff-ffffffffffff")));
+    const char *refused[] = {
+        "6f9619ff-8b86-d011-b42d-00c04fc964f",   "6f9619ff-8b86-d011-b42d-00c04fc964ff0",
+        "6f9619ff8b86-d011-b42d-00c04fc964ff0",  "6f9619ff-8b86-d011-b42d0-0c04fc964ff",
+        "6f9619fg-8b86-d011-b42d-00c04fc964ff",  "6f9619ff-8b86-d011-b42d-00c04fc964f:",
+        " 6f9619ff-8b86-d011-b42d-00c04fc964f",  "6f9619ff-8b86-d011-b42d-00c04fc964f\0",
+        "{6f9619ff-8b86-d011-b42d-00c04fc964f}", "",
+    };
+    for (const char *text : refused)
+        EXPECT_EQ(uuidFromText(text), std::nullopt) << text;
 }
 
 struct Sample : StoreRecord {
