@@ -1,5 +1,6 @@
 #include "conversations/conversation_link.h"
 
+#include "core/hex_digit.h"
 #include "core/state_json.h"
 
 #include <QString>
@@ -68,17 +69,6 @@ std::optional<URLParts> split(std::string_view text)
     return parts;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // None for a malformed escape or bytes that are not UTF-8.
 std::optional<std::string> percentDecoded(std::string_view text)
 {
@@ -90,8 +80,8 @@ std::optional<std::string> percentDecoded(std::string_view text)
         }
         if (i + 2 >= text.size())
             return std::nullopt;
-        const int high = hexValue(text[i + 1]);
-        const int low = hexValue(text[i + 2]);
+        const int high = hexDigitValue(text[i + 1]);
+        const int low = hexDigitValue(text[i + 2]);
         if (high < 0 || low < 0)
             return std::nullopt;
         bytes += static_cast<char>(high * 16 + low);

@@ -1,23 +1,10 @@
 #include "record/uuid_text.h"
 
+#include "core/hex_digit.h"
+
 #include <array>
 
 namespace quorl {
-namespace {
-
-// The digit's value, or -1 for a character that is no hexadecimal digit.
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 std::optional<QUuid> uuidFromText(std::string_view text)
 {
@@ -30,8 +17,8 @@ std::optional<QUuid> uuidFromText(std::string_view text)
     for (uchar &byte : bytes) {
         if (at == 8 || at == 13 || at == 18 || at == 23)
             ++at;
-        const int high = hexValue(text[at]);
-        const int low = hexValue(text[at + 1]);
+        const int high = hexDigitValue(text[at]);
+        const int low = hexDigitValue(text[at + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         byte = uchar(high << 4 | low);
