@@ -1,0 +1,324 @@
+#pragma once
+
+#include "app/app_services.h"
+#include "app/app_shared.h"
+#include "app/agent_client.h"
+#include "app/workspace_section.h"
+#include "core/agent_tool_subject.h"
+#include "core/conversation_role.h"
+#include "core/provider.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+
+#include <QCoro/QCoroTask>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quorl {
+
+class AgentToolHandler;
+class AppLog;
+class ConversationRepository;
+class LifecycleEngine;
+class LifecycleQueue;
+class ProjectStore;
+class RPCConnection;
+class RPCIncomingRequest;
+struct ConversationLocalState;
+struct ProjectWindowState;
+
+// The setup gaps of a session's project.
+struct ProjectSetupState {
+    std::optional<std::string> projectText;
+    std::vector<std::string> findings;
+
+    bool operator==(const ProjectSetupState &) const = default;
+};
+
+// The conversation list's query, all-projects switch and filter.
+struct ConversationNavigationState {
+    enum class Filter { all, working, attention };
+
+    std::string query;
+    bool allProjects = false;
+    Filter filter = Filter::all;
+};
+
+// What closing a session's last window must do.
+struct ProjectCloseDecision {
+    enum class Kind { closeNow, askFirst };
+
+    Kind kind = Kind::closeNow;
+    int workingConversations = 0;
+    int runningTasks = 0;
+
+    bool operator==(const ProjectCloseDecision &) const = default;
+};
+
+// The application's observable model. One root is built at launch; every
+// open project gets a child model, its session, that shares the root's
+// state and connections. Main thread only; every assignment of a published
+// field is announced through willChange() before the value changes, and the
+// shared state's announcements are forwarded the same way.
+class AppModel : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr const char *defaultStateFolderName = "Quorl Native POC";
+    static constexpr const char *stateDirectoryVariable = "QUORL_NATIVE_STATE_DIR";
+    static constexpr const char *storageUnavailable = "Native conversation storage is unavailable.";
+    static constexpr const char *folderMissing = "Project folder no longer exists.";
+    static constexpr std::string_view accountRead = "account/read";
+    static constexpr std::string_view accountLogout = "account/logout";
+
+    // The root. The connections are not started; they start on first use.
+    AppModel(RPCConnection &codex, RPCConnection &claude, std::shared_ptr<const AppServices> services,
+             std::optional<std::filesystem::path> stateDirectory, bool restoreProject,
+             bool automaticallyDeliverSchedules, bool persistLocalState, std::optional<bool> runsQueue);
+    // A session of the parent's root.
+    static std::shared_ptr<AppModel> makeSession(AppModel &parent);
+    ~AppModel() override;
+
+    // The state directory the root takes when none is given.
+    static std::filesystem::path defaultStateDirectory(const AppServices &services);
+
+    AppShared &shared() const { return *m_shared; }
+    AppModel *parentModel() const { return m_parent; }
+    AppModel &root() { return m_parent ? *m_parent : *this; }
+    const AppServices &services() const { return *m_services; }
+
+    // Published fields.
+    WorkspaceSection section() const { return m_section; }
+    void setSection(WorkspaceSection value);
+    int workspaceRevision() const { return m_workspaceRevision; }
+    void setWorkspaceRevision(int value) { assign(m_workspaceRevision, value); }
+    const std::optional<QUuid> &selection() const { return m_selection; }
+    void setSelection(std::optional<QUuid> value);
+    const std::optional<std::filesystem::path> &project() const { return m_project; }
+    // Saves the workspace, then opens or closes the project's record.
+    void setProject(std::optional<std::filesystem::path> value);
+    const std::shared_ptr<ProjectStore> &record() const { return m_record; }
+    // Rebuilds the project's engine and registers the record's routes.
+    void setRecord(std::shared_ptr<ProjectStore> value);
+    LifecycleQueue *queue() const { return m_queue.get(); }
+    const std::optional<std::string> &recordIssue() const { return m_recordIssue; }
+    void setRecordIssue(std::optional<std::string> value) { assign(m_recordIssue, std::move(value)); }
+    const ProjectSetupState &projectSetup() const { return m_projectSetup; }
+    void setProjectSetup(ProjectSetupState value) { assign(m_projectSetup, std::move(value)); }
+    bool pendingProjectSheet() const { return m_pendingProjectSheet; }
+    void setPendingProjectSheet(bool value) { assign(m_pendingProjectSheet, value); }
+    int windowCount() const { return m_windowCount; }
+    void setWindowCount(int value) { assign(m_windowCount, value); }
+    const std::optional<std::string> &issue() const { return m_issue; }
+    // Logs each new text.
+    void setIssue(std::optional<std::string> value);
+    const std::shared_ptr<TerminalSession> &terminal() const { return m_terminal; }
+    void setTerminal(std::shared_ptr<TerminalSession> value) { assign(m_terminal, std::move(value)); }
+    bool showTerminal() const { return m_showTerminal; }
+    void setShowTerminal(bool value) { assign(m_showTerminal, value); }
+
+    // Unpublished fields.
+    bool runsQueue() const { return m_runsQueue; }
+    bool automaticallyDeliverSchedules() const { return m_automaticallyDeliverSchedules; }
+    const std::filesystem::path &stateDirectory() const { return m_stateDirectory; }
+    const std::filesystem::path &attachmentsDirectory() const { return m_attachmentsDirectory; }
+    AppLog &log() const { return *m_log; }
+    ConversationRepository *repository() const { return m_repository.get(); }
+    RPCConnection &codex() const { return *m_codex; }
+    RPCConnection &claude() const { return *m_claude; }
+    RPCConnection &connection(Provider provider) const { return provider == Provider::claude ? *m_claude : *m_codex; }
+    AgentToolHandler *agentTools() const;
+    LifecycleEngine *engine() const { return m_engine.get(); }
+    bool stateDirectoryIsDefault() const { return m_stateDirectoryIsDefault; }
+
+    std::optional<std::array<double, 4>> windowFrame;
+    bool closingWithAgents = false;
+    TimerHandle projectSetupTask;
+    std::function<void()> revealWorkspace;
+    Provider provider = Provider::claude;
+    ConversationNavigationState conversationNavigation;
+
+    // Shared state and its saves.
+    const AppSettings &settings() const { return m_shared->settings(); }
+    void setSettings(AppSettings value) { m_shared->setSettings(std::move(value)); }
+    const ContextLimits &contextLimits() const { return m_shared->contextLimits(); }
+    void setContextLimits(ContextLimits value) { m_shared->setContextLimits(std::move(value)); }
+    const RuntimeList &conversations() const { return m_shared->conversations(); }
+    void saveSettings();
+    void saveContextLimits();
+    void saveClaudeAccounts();
+    void conversationsChanged();
+    void refreshActivityHold();
+    void openRecord(const std::filesystem::path &projectRoot);
+    QCoro::Task<void> loadClaudeModels();
+    void rememberClaudeModels(const std::vector<JSONValue> &models);
+    void rememberClaudeAccount(const JSONValue &reply);
+    ClaudeSignIn claudeSignIn(const ClaudeAccountSlot &slot);
+    // Starts and initialises the back-end once; callers that come meanwhile
+    // wait for the same start. Throws what the start threw.
+    QCoro::Task<void> connect(Provider provider);
+    // The child of a back-end ended: forget its start so the next use
+    // starts it again.
+    void childExited(Provider provider, const std::string &reason);
+
+    // Local state and the workspace.
+    void attachLocalState(const std::shared_ptr<ConversationRuntime> &runtime);
+    bool flushLocalState(ConversationRuntime &runtime);
+    bool saveConversationDrafts();
+    void retryLocalState(ConversationRuntime &runtime);
+    void saveWorkspace();
+    void restoreWorkspace();
+
+    // Cut-short marks.
+    void markCutShort(const QUuid &conversation, CutShortMark::Reason reason, std::optional<std::string> message,
+                      Date at);
+    void clearCutShort(const QUuid &conversation);
+    void dismissCutShort(const QUuid &conversation);
+    void markRunningWorkCutShortForRestart();
+    void saveCutShort();
+    std::vector<std::pair<std::shared_ptr<ConversationRuntime>, CutShortMark>> cutShortConversations() const;
+
+    // Scheduled messages.
+    void armScheduleTimer();
+
+    // Recent projects.
+    void loadRecentProjects(const std::filesystem::path &directory,
+                            const std::optional<std::filesystem::path> &electronConfig);
+    void rememberProject(const std::filesystem::path &project);
+    void projectOpened(const std::filesystem::path &project);
+
+    // Sessions and conversations.
+    AppModel *session(const std::filesystem::path &folder);
+    AppModel *openSession(const std::filesystem::path &folder);
+    void chooseProject();
+    void openProject(const std::filesystem::path &folder);
+    void showProject(const std::filesystem::path &folder, std::optional<WorkspaceSection> section);
+    void closeSession(AppModel &session);
+    void stopAgents();
+    void cancel(const std::shared_ptr<ConversationRuntime> &runtime);
+    ProjectCloseDecision closeDecision() const;
+    AgentToolHandler *agentTools(const std::string &conversationID) const;
+    void select(const QUuid &id);
+    void newConversation();
+    std::shared_ptr<ConversationRuntime> openRoleConversation(ConversationRole role,
+                                                              const std::optional<AgentToolSubject> &subject,
+                                                              const std::filesystem::path &cwd,
+                                                              const std::string &opening,
+                                                              const std::optional<std::string> &title);
+    void persist(const ConversationRuntime &runtime);
+    bool hasRunningWork() const;
+    std::vector<std::shared_ptr<TerminalSession>> workspaceTerminals() const;
+    std::shared_ptr<ConversationRuntime> selected() const;
+    // The conversations of the model's project, in list order.
+    RuntimeList projectConversations() const;
+    std::shared_ptr<ConversationRuntime> runtime(const QUuid &id) const;
+
+    // Terminals and shutdown.
+    void startTerminal();
+    void popOutTerminal();
+    void stopFocusedTerminal();
+    void runCode(const std::string &code, ConversationRuntime &runtime, bool preview);
+    void reopenCodeTerminal(const std::shared_ptr<TerminalSession> &terminal);
+    void closeCodeTerminal(const std::shared_ptr<TerminalSession> &terminal);
+    std::shared_ptr<TerminalSession> focusedTerminal() const;
+    // Writes a conversation's pending last-activity time at once.
+    void flushActivity(const QUuid &conversation);
+    void shutdown();
+
+    // Claude accounts.
+    QCoro::Task<void> readClaudeAccount();
+    QCoro::Task<void> readClaudeAccount(ClaudeAccountSlot slot);
+    void signInToClaude(const ClaudeAccountSlot &slot);
+    QCoro::Task<void> signOutOfClaude();
+    std::optional<std::filesystem::path> claudeConfigDirectory(const ConversationRuntime &runtime) const;
+    std::set<std::string> signedInSlots();
+    void addClaudeAccount();
+    void removeClaudeAccount(const ClaudeAccountSlot &slot);
+    void usageLimitHit(ConversationRuntime &runtime, std::optional<Date> resetsAt, Date now);
+    void usageLimitLifted(ConversationRuntime &runtime, Date now);
+    void scheduleLimitResume(const std::shared_ptr<ConversationRuntime> &runtime, Date at);
+    void armLimitResumeTimers();
+    void watchClaudeSignIns();
+    void claudeSignInFileChanged(const std::string &slotID);
+    void recordClaudeRefusal(ConversationRuntime &runtime, const std::string &code, const std::optional<std::string> &text);
+    void clearClaudeRefusal(const ConversationRuntime &runtime);
+    std::optional<ClaudeAccountProblem> claudeAccountProblem(const ClaudeAccountSlot &slot);
+
+    // The environment agent processes and terminals get.
+    std::map<std::string, std::string> environment() const;
+    // Sends a message into a conversation through the agent client.
+    void dispatchInput(ConversationRuntime &runtime, DispatchRequest request);
+
+Q_SIGNALS:
+    void willChange();
+
+private:
+    template<typename T>
+    void assign(T &field, T value)
+    {
+        Q_EMIT willChange();
+        field = std::move(value);
+    }
+    struct SessionOf {
+        AppModel &root;
+    };
+    explicit AppModel(SessionOf parent);
+    void startUp(std::optional<std::filesystem::path> stateDirectory, bool restoreProject, bool persistLocalState);
+    void forwardSharedChanges();
+    void wireConnections();
+    void loadLocalState(const std::shared_ptr<ConversationRuntime> &runtime);
+    void restoreLocalState(const ConversationLocalState &state, ConversationRuntime &runtime);
+    void restore(const ProjectWindowState &window);
+    void rewireEngine();
+    void stopEngineAndQueue();
+    void deliverDueSchedules();
+    void sendResumePrompt(ConversationRuntime &runtime, const CutShortMark &mark);
+    void limitResumeCheck(std::weak_ptr<ConversationRuntime> runtime, Date at);
+    bool belongsToProject(const Conversation &record) const;
+    std::string homeOrProjectPath() const;
+    JSONValue accountReadParams(const std::optional<std::filesystem::path> &configDirectory) const;
+    void showTerminalWindow(const std::shared_ptr<TerminalSession> &terminal, std::string title);
+    void signInWatchCheck(std::weak_ptr<TerminalSession> terminal, ClaudeAccountSlot slot, int check);
+    std::filesystem::path toolSignInFile() const;
+
+    std::shared_ptr<const AppServices> m_services;
+    std::shared_ptr<AppShared> m_shared;
+    QPointer<AppModel> m_parent;
+    QMetaObject::Connection m_sharedChanges;
+    WorkspaceSection m_section = WorkspaceSection::home;
+    int m_workspaceRevision = 0;
+    std::optional<QUuid> m_selection;
+    std::optional<std::filesystem::path> m_project;
+    std::shared_ptr<ProjectStore> m_record;
+    std::unique_ptr<LifecycleEngine> m_engine;
+    std::unique_ptr<LifecycleQueue> m_queue;
+    bool m_runsQueue = false;
+    std::optional<std::string> m_recordIssue;
+    ProjectSetupState m_projectSetup;
+    bool m_pendingProjectSheet = false;
+    int m_windowCount = 0;
+    std::filesystem::path m_stateDirectory;
+    bool m_stateDirectoryIsDefault = false;
+    std::shared_ptr<AppLog> m_log;
+    std::optional<std::string> m_issue;
+    std::shared_ptr<TerminalSession> m_terminal;
+    bool m_showTerminal = true;
+    bool m_automaticallyDeliverSchedules = false;
+    std::shared_ptr<ConversationRepository> m_repository;
+    std::filesystem::path m_attachmentsDirectory;
+    RPCConnection *m_codex = nullptr;
+    RPCConnection *m_claude = nullptr;
+    // Files whose content could not be read at start-up: they are kept as
+    // the person left them instead of being overwritten by defaults.
+    std::set<std::string> m_unreadableFiles;
+};
+
+} // namespace quorl

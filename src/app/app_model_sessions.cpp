@@ -1,0 +1,416 @@
+#include "app/app_model.h"
+
+#include "app/detached_task.h"
+#include "app/lifecycle_hooks.h"
+#include "core/conversation_repository.h"
+#include "core/quorl_error.h"
+#include "core/state_file.h"
+#include "core/state_json.h"
+#include "workspace/terminal_session.h"
+
+namespace quorl {
+namespace fs = std::filesystem;
+namespace {
+
+std::string standardized(const fs::path &path)
+{
+    std::string text = fs::absolute(path).lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+std::optional<std::string> standardizedProject(const std::optional<fs::path> &project)
+{
+    if (!project)
+        return std::nullopt;
+    return standardized(*project);
+}
+
+std::string conversationFolder(const Conversation &record)
+{
+    return standardized(record.workflowProject.value_or(record.project));
+}
+
+bool isWorking(const ConversationRuntime &runtime)
+{
+    return runtime.busy() || runtime.forking();
+}
+
+std::shared_ptr<ConversationRuntime> mostRecent(const RuntimeList &runtimes)
+{
+    std::shared_ptr<ConversationRuntime> chosen;
+    for (const auto &runtime : runtimes)
+        if (!chosen || runtime->record().recency() > chosen->record().recency())
+            chosen = runtime;
+    return chosen;
+}
+
+} // namespace
+
+bool AppModel::belongsToProject(const Conversation &record) const
+{
+    const auto mine = standardizedProject(m_project);
+    return mine && conversationFolder(record) == *mine;
+}
+
+RuntimeList AppModel::projectConversations() const
+{
+    RuntimeList result;
+    if (!m_project)
+        return result;
+    for (const auto &runtime : conversations())
+        if (belongsToProject(runtime->record()))
+            result.push_back(runtime);
+    return result;
+}
+
+AppModel *AppModel::session(const fs::path &folder)
+{
+    const std::string wanted = standardized(folder);
+    if (standardizedProject(m_project) == wanted)
+        return this;
+    AppModel &first = root();
+    if (standardizedProject(first.m_project) == wanted)
+        return &first;
+    for (const auto &candidate : m_shared->sessions())
+        if (standardizedProject(candidate->m_project) == wanted)
+            return candidate.get();
+    return nullptr;
+}
+
+AppModel *AppModel::openSession(const fs::path &folder)
+{
+    if (AppModel *existing = session(folder))
+        return existing;
+    auto created = makeSession(*this);
+    created->openProject(folder);
+    if (!created->m_project) {
+        setIssue(created->m_issue);
+        return nullptr;
+    }
+    auto sessions = m_shared->sessions();
+    sessions.push_back(created);
+    m_shared->setSessions(std::move(sessions));
+    saveWorkspace();
+    return created.get();
+}
+
+void AppModel::chooseProject()
+{
+    if (!m_services->chooseFolder)
+        return;
+    if (const auto folder = m_services->chooseFolder())
+        openProject(*folder);
+}
+
+void AppModel::openProject(const fs::path &folder)
+{
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        setIssue(std::string(folderMissing));
+        return;
+    }
+    const std::string path = standardized(folder);
+    if (m_shared->openProjectWindow && standardizedProject(m_project) != path && (!m_parent || m_project)) {
+        showProject(folder, std::nullopt);
+        return;
+    }
+    setProject(fs::path(path));
+    if (m_issue == folderMissing)
+        setIssue(std::nullopt);
+    rememberProject(path);
+    projectOpened(path);
+    const auto &terminals = m_shared->terminalSessions;
+    const auto kept = terminals.find(path);
+    setTerminal(kept == terminals.end() ? nullptr : kept->second);
+    if (revealWorkspace)
+        revealWorkspace();
+    if (const auto current = selected(); current && belongsToProject(current->record()))
+        return;
+    const auto latest = mostRecent(projectConversations());
+    if (m_section == WorkspaceSection::conversations) {
+        if (latest)
+            select(latest->id());
+        else
+            newConversation();
+        return;
+    }
+    assign(m_selection, latest ? std::optional(latest->id()) : std::nullopt);
+    saveWorkspace();
+}
+
+void AppModel::showProject(const fs::path &folder, std::optional<WorkspaceSection> section)
+{
+    if (!m_shared->openProjectWindow) {
+        if (section)
+            setSection(*section);
+        openProject(folder);
+        return;
+    }
+    AppModel *target = openSession(folder);
+    if (!target)
+        return;
+    if (section && target->m_windowCount == 0)
+        target->setSection(*section);
+    m_shared->openProjectWindow(target->m_project.value_or(folder), std::nullopt);
+    if (m_shared->closeLauncher)
+        m_shared->closeLauncher();
+}
+
+void AppModel::closeSession(AppModel &closing)
+{
+    if (!closing.m_parent)
+        return;
+    std::shared_ptr<AppModel> keep;
+    for (const auto &candidate : m_shared->sessions())
+        if (candidate.get() == &closing)
+            keep = candidate;
+    closing.stopEngineAndQueue();
+    closing.projectSetupTask.cancel();
+    closing.setRecord(nullptr);
+    auto sessions = m_shared->sessions();
+    std::erase_if(sessions, [&](const auto &candidate) { return candidate.get() == &closing; });
+    m_shared->setSessions(std::move(sessions));
+    saveWorkspace();
+}
+
+void AppModel::cancel(const std::shared_ptr<ConversationRuntime> &runtime)
+{
+    runtime->cancelRequested = true;
+    ++runtime->stopRevision;
+    QPointer<AppModel> self(this);
+    std::weak_ptr<ConversationRuntime> weak = runtime;
+    startDetached([](QPointer<AppModel> self, std::weak_ptr<ConversationRuntime> weak) -> QCoro::Task<void> {
+        const auto runtime = weak.lock();
+        if (!self || !runtime)
+            co_return;
+        try {
+            co_await self->m_services->agentClient.interruptCurrentWork(*self, *runtime);
+        } catch (...) {
+            runtime->setError(errorDescription(std::current_exception()));
+        }
+    }(self, weak));
+}
+
+void AppModel::stopAgents()
+{
+    if (m_queue) {
+        m_queue->stop();
+        Q_EMIT willChange();
+        m_queue.reset();
+    }
+    for (const auto &runtime : projectConversations())
+        if (isWorking(*runtime))
+            cancel(runtime);
+    closingWithAgents = true;
+}
+
+ProjectCloseDecision AppModel::closeDecision() const
+{
+    if (closingWithAgents)
+        return {};
+    const RuntimeList mine = projectConversations();
+    const int working = int(std::count_if(mine.begin(), mine.end(), [](const auto &runtime) { return isWorking(*runtime); }));
+    const int tasks = m_engine ? int(m_engine->runningGateTasks() + m_engine->runningSurfaceTasks()) : 0;
+    if (working == 0 && tasks == 0)
+        return {};
+    return {ProjectCloseDecision::Kind::askFirst, working, tasks};
+}
+
+AgentToolHandler *AppModel::agentTools(const std::string &conversationID) const
+{
+    std::shared_ptr<ConversationRuntime> found;
+    for (const auto &runtime : conversations())
+        if (uppercaseUUID(runtime->id()) == conversationID)
+            found = runtime;
+    if (!found)
+        return agentTools();
+    const std::string folder = conversationFolder(found->record());
+    std::vector<const AppModel *> candidates{this, m_parent ? m_parent.data() : this};
+    for (const auto &session : m_shared->sessions())
+        candidates.push_back(session.get());
+    for (const AppModel *candidate : candidates)
+        if (standardizedProject(candidate->m_project) == folder)
+            return candidate->agentTools() ? candidate->agentTools() : agentTools();
+    return agentTools();
+}
+
+void AppModel::select(const QUuid &id)
+{
+    setSelection(id);
+    const auto chosen = runtime(id);
+    if (!chosen)
+        return;
+    if (!m_project || !belongsToProject(chosen->record())) {
+        const auto mine = standardizedProject(m_project);
+        if (!mine || standardized(chosen->record().project) != *mine)
+            setProject(fs::path(chosen->record().project));
+    }
+    const auto &terminals = m_shared->terminalSessions;
+    const auto kept = terminals.find(chosen->record().project);
+    setTerminal(kept == terminals.end() ? nullptr : kept->second);
+    if (m_project)
+        rememberProject(*m_project);
+    QPointer<AppModel> self(this);
+    std::weak_ptr<ConversationRuntime> weak = chosen;
+    startDetached([](QPointer<AppModel> self, std::weak_ptr<ConversationRuntime> weak) -> QCoro::Task<void> {
+        if (const auto runtime = weak.lock(); self && runtime)
+            co_await self->m_services->agentClient.refresh(*self, *runtime, false);
+    }(self, weak));
+}
+
+void AppModel::newConversation()
+{
+    if (!m_project || !m_repository)
+        return;
+    Conversation record = Conversation::create(provider, m_project->string(), m_services->clock.now());
+    auto created = std::make_shared<ConversationRuntime>(record, m_services->clock);
+    created->apply(settings().defaults(ConversationRole::adhoc));
+    try {
+        m_repository->save(created->record());
+    } catch (...) {
+        setIssue(errorDescription(std::current_exception()));
+        return;
+    }
+    RuntimeList list = conversations();
+    list.insert(list.begin(), created);
+    m_shared->setConversations(std::move(list));
+    setSelection(created->id());
+    setSection(WorkspaceSection::conversations);
+    QPointer<AppModel> self(this);
+    std::weak_ptr<ConversationRuntime> weak = created;
+    startDetached([](QPointer<AppModel> self, std::weak_ptr<ConversationRuntime> weak) -> QCoro::Task<void> {
+        if (const auto runtime = weak.lock(); self && runtime)
+            co_await self->m_services->agentClient.refresh(*self, *runtime, false);
+    }(self, weak));
+}
+
+std::shared_ptr<ConversationRuntime> AppModel::openRoleConversation(ConversationRole role,
+                                                                    const std::optional<AgentToolSubject> &subject,
+                                                                    const fs::path &cwd, const std::string &opening,
+                                                                    const std::optional<std::string> &title)
+{
+    if (!m_repository) {
+        setIssue(std::string(storageUnavailable));
+        return nullptr;
+    }
+    const std::string folder = standardized(cwd);
+    Conversation record = Conversation::create(Provider::claude, folder, m_services->clock.now());
+    if (const auto mine = standardizedProject(m_project); mine && *mine != folder)
+        record.workflowProject = m_project->string();
+    record.title = title.value_or(std::string(quorl::title(role)));
+    record.role = role;
+    record.subject = subject;
+    auto created = std::make_shared<ConversationRuntime>(record, m_services->clock);
+    created->apply(settings().defaults(role));
+    try {
+        persist(*created);
+    } catch (...) {
+        setIssue(errorDescription(std::current_exception()));
+        return nullptr;
+    }
+    RuntimeList list = conversations();
+    list.insert(list.begin(), created);
+    m_shared->setConversations(std::move(list));
+    DispatchRequest request;
+    request.text = opening;
+    request.permissionMode = created->permissionMode();
+    request.id = uppercaseUUID(QUuid::createUuid());
+    request.restoreDraftOnFailure = true;
+    request.clearDraft = false;
+    dispatchInput(*created, std::move(request));
+    return created;
+}
+
+void AppModel::persist(const ConversationRuntime &runtime)
+{
+    if (!m_repository)
+        throw QuorlError(storageUnavailable);
+    m_repository->save(runtime.record());
+}
+
+bool AppModel::hasRunningWork() const
+{
+    for (const auto &runtime : conversations())
+        if (isWorking(*runtime))
+            return true;
+    for (const auto &[key, terminal] : m_shared->terminalSessions)
+        if (terminal->running())
+            return true;
+    return false;
+}
+
+std::vector<std::shared_ptr<TerminalSession>> AppModel::workspaceTerminals() const
+{
+    std::vector<std::shared_ptr<TerminalSession>> result;
+    if (!m_project)
+        return result;
+    const fs::path mine = *m_project;
+    auto add = [&](const std::shared_ptr<TerminalSession> &terminal) {
+        if (terminal->cwd() != mine)
+            return;
+        if (std::none_of(result.begin(), result.end(), [&](const auto &kept) { return kept->id() == terminal->id(); }))
+            result.push_back(terminal);
+    };
+    for (const auto &[key, terminal] : m_shared->terminalSessions)
+        add(terminal);
+    for (const auto &terminal : m_shared->codeRunSessions())
+        add(terminal);
+    return result;
+}
+
+std::shared_ptr<ConversationRuntime> AppModel::selected() const
+{
+    return m_selection ? runtime(*m_selection) : nullptr;
+}
+
+void AppModel::loadRecentProjects(const fs::path &directory, const std::optional<fs::path> &electronConfig)
+{
+    m_shared->recentProjectStore = std::make_unique<RecentProjectStore>(directory);
+    const RecentProjectStore &store = *m_shared->recentProjectStore;
+    try {
+        if (store.exists()) {
+            m_shared->setRecentProjects(store.read());
+        } else if (electronConfig) {
+            auto imported = RecentProjectStore::importEarlier(*electronConfig);
+            if (!imported.empty()) {
+                store.write(imported);
+                m_shared->setRecentProjects(std::move(imported));
+            }
+        }
+        m_shared->setRecentProjectsIssue(std::nullopt);
+    } catch (...) {
+        m_shared->setRecentProjectsIssue("Recent projects could not be read: "
+                                         + errorDescription(std::current_exception()));
+    }
+}
+
+void AppModel::rememberProject(const fs::path &project)
+{
+    if (!m_shared->recentProjectStore)
+        return;
+    auto projects = RecentProjectStore::remembering(m_shared->recentProjects(), project.string());
+    try {
+        m_shared->recentProjectStore->write(projects);
+        m_shared->setRecentProjects(std::move(projects));
+    } catch (...) {
+        m_shared->setRecentProjectsIssue("Recent projects could not be saved: "
+                                         + errorDescription(std::current_exception()));
+    }
+}
+
+void AppModel::projectOpened(const fs::path &project)
+{
+    try {
+        const auto text = readStateFile(project / ".quorl" / "project.json");
+        const JSONValue profile = text ? JSONValue::decode(*text) : JSONValue::makeObject();
+        const auto name = profile["name"].string();
+        if (!name || name->empty())
+            setPendingProjectSheet(true);
+    } catch (...) {
+        setIssue("The project's settings could not be read: " + errorDescription(std::current_exception()));
+    }
+}
+
+} // namespace quorl

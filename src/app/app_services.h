@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/app_shared.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorl {
+
+class AgentClient;
+class ApplicationCatalog;
+class ChildProcessRegistry;
+class Clock;
+class FileWatching;
+class LifecycleWiring;
+class NotificationHub;
+class SystemActivity;
+
+// What the application model is given from outside: the platform, the
+// process's own environment and the neighbours that are built elsewhere.
+// Everything referenced must outlive every model.
+struct AppServices {
+    AppServices(Clock &clock, AgentClient &agentClient, NotificationHub &hub, SystemActivity &systemActivity,
+                FileWatching &fileWatching)
+        : clock(clock), agentClient(agentClient), hub(hub), systemActivity(systemActivity), fileWatching(fileWatching)
+    {
+    }
+
+    Clock &clock;
+    AgentClient &agentClient;
+    NotificationHub &hub;
+    SystemActivity &systemActivity;
+    FileWatching &fileWatching;
+    // Builds each record's engine and queue; none leaves a record without.
+    LifecycleWiring *lifecycle = nullptr;
+    ChildProcessRegistry *childProcesses = nullptr;
+    std::map<std::string, std::string> environment;
+    std::vector<std::string> arguments;
+    std::filesystem::path home;
+    // Gives the signed-in registry user's pattern count; none answers none.
+    AppShared::PatternCount patternCount;
+    // Asks the person for a project folder; none when nothing was chosen.
+    std::function<std::optional<std::filesystem::path>()> chooseFolder;
+
+    // $XDG_DATA_HOME, else ".local/share" in the home folder.
+    std::filesystem::path dataHome() const;
+};
+
+} // namespace quorl

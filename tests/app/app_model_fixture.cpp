@@ -1,0 +1,138 @@
+#include "app_model_fixture.h"
+
+#include "core/conversation_repository.h"
+#include "core/quorl_error.h"
+
+#include <QCoro/QCoroTimer>
+#include <QTimer>
+
+#include <fstream>
+#include <sstream>
+
+namespace quorl::testing {
+
+QCoro::Task<JSONValue> ScriptedConnection::request(std::string method, JSONValue params, Duration, CancellationToken)
+{
+    requests.emplace_back(method, params);
+    if (!answer)
+        throw QuorlError("No answer was scripted.");
+    co_return answer(method, params);
+}
+
+QCoro::Task<void> RecordingAgentClient::start(AppModel &, Provider provider)
+{
+    starts.push_back(provider);
+    // One turn of the event loop, as a child's handshake takes, so that
+    // callers arriving meanwhile find the start under way.
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await turn;
+    if (startFailure)
+        throw QuorlError(*startFailure);
+    co_return;
+}
+
+QCoro::Task<JSONValue> RecordingAgentClient::claudeRequest(AppModel &, RPCIncomingRequest)
+{
+    co_return JSONValue();
+}
+
+void RecordingAgentClient::dispatchInput(AppModel &model, ConversationRuntime &runtime, DispatchRequest request)
+{
+    dispatches.push_back({runtime.id(), request});
+    model.clearCutShort(runtime.id());
+}
+
+QCoro::Task<void> RecordingAgentClient::refresh(AppModel &, ConversationRuntime &, bool)
+{
+    ++refreshes;
+    co_return;
+}
+
+QCoro::Task<void> RecordingAgentClient::interruptCurrentWork(AppModel &, ConversationRuntime &runtime)
+{
+    interrupts.push_back(runtime.id());
+    co_return;
+}
+
+std::map<std::string, std::string> RecordingAgentClient::environment(const AppModel &model) const
+{
+    return {{"HOME", model.services().home.string()}, {"PATH", "/usr/bin:/bin"}};
+}
+
+std::unique_ptr<SystemActivity::Hold> CountingActivity::begin(const std::string &given)
+{
+    class Counted final : public Hold {
+    public:
+        explicit Counted(std::shared_ptr<int> alive) : m_alive(std::move(alive)) { ++*m_alive; }
+        ~Counted() override { --*m_alive; }
+
+    private:
+        std::shared_ptr<int> m_alive;
+    };
+    ++begun;
+    reason = given;
+    return std::make_unique<Counted>(alive);
+}
+
+AppModelFixture::AppModelFixture()
+    : home(temporary.path().toStdString()), state(home / "state")
+{
+    environment["HOME"] = home.string();
+}
+
+std::shared_ptr<const AppServices> AppModelFixture::services()
+{
+    auto made = std::make_shared<AppServices>(clock, client, hub, activity, watching);
+    made->environment = environment;
+    made->arguments = arguments;
+    made->home = home;
+    return made;
+}
+
+std::unique_ptr<AppModel> AppModelFixture::makeRoot(bool restoreProject, bool persistLocalState,
+                                                    std::optional<std::filesystem::path> stateDirectory)
+{
+    if (!stateDirectory && !environment.contains(AppModel::stateDirectoryVariable))
+        stateDirectory = state;
+    return std::make_unique<AppModel>(codex, claude, services(), stateDirectory, restoreProject, true,
+                                      persistLocalState, std::nullopt);
+}
+
+Conversation AppModelFixture::saveConversation(const std::string &project, const std::string &title)
+{
+    ConversationRepository repository(state / "quorl.sqlite");
+    Conversation conversation = Conversation::create(Provider::claude, project, clock.now());
+    conversation.title = title;
+    repository.save(conversation);
+    return conversation;
+}
+
+std::filesystem::path AppModelFixture::makeProject(const std::string &name) const
+{
+    const std::filesystem::path folder = home / name;
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::string AppModelFixture::read(const std::filesystem::path &file) const
+{
+    std::ifstream stream(file);
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+void AppModelFixture::write(const std::filesystem::path &file, const std::string &text) const
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
+
+void AppModelFixture::signIn(const std::filesystem::path &file, const std::string &email) const
+{
+    write(file, R"({"oauthAccount": {"emailAddress": ")" + email + R"("}})");
+}
+
+} // namespace quorl::testing

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "app/agent_client.h"
+#include "app/app_model.h"
+#include "core/notification_hub.h"
+#include "core/rpc_connection.h"
+#include "platform/inotify_file_watching.h"
+#include "platform/system_activity.h"
+#include "support/manual_clock.h"
+
+#include <QTemporaryDir>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorl::testing {
+
+// A connection whose requests the test answers; it records what was sent
+// and whether it was closed.
+class ScriptedConnection final : public RPCConnection {
+public:
+    std::vector<std::pair<std::string, JSONValue>> requests;
+    std::function<JSONValue(const std::string &, const JSONValue &)> answer;
+    int closes = 0;
+
+    void start(const std::string &, const std::vector<std::string> &, const Environment &) override {}
+    QCoro::Task<JSONValue> request(std::string method, JSONValue params, Duration, CancellationToken) override;
+    void write(const JSONValue &) override {}
+    void close() override { ++closes; }
+};
+
+// The agent client of the tests: starts succeed or fail as told, and every
+// dispatched message is kept.
+class RecordingAgentClient final : public AgentClient {
+public:
+    struct Dispatch {
+        QUuid conversation;
+        DispatchRequest request;
+    };
+
+    std::vector<Dispatch> dispatches;
+    std::vector<Provider> starts;
+    std::optional<std::string> startFailure;
+    std::vector<QUuid> interrupts;
+    int refreshes = 0;
+
+    QCoro::Task<void> start(AppModel &model, Provider provider) override;
+    void claudeMessage(AppModel &, const JSONValue &) override {}
+    QCoro::Task<JSONValue> claudeRequest(AppModel &, RPCIncomingRequest) override;
+    void codexMessage(AppModel &, const JSONValue &) override {}
+    void dispatchInput(AppModel &model, ConversationRuntime &runtime, DispatchRequest request) override;
+    QCoro::Task<void> refresh(AppModel &, ConversationRuntime &, bool) override;
+    QCoro::Task<void> interruptCurrentWork(AppModel &, ConversationRuntime &runtime) override;
+    std::map<std::string, std::string> environment(const AppModel &) const override;
+};
+
+// Counts the holds that are alive.
+class CountingActivity final : public SystemActivity {
+public:
+    int begun = 0;
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+    std::string reason;
+
+    std::unique_ptr<Hold> begin(const std::string &reason) override;
+};
+
+// A temporary home with a state directory in it, and everything a root
+// model is built from.
+class AppModelFixture {
+public:
+    AppModelFixture();
+
+    QTemporaryDir temporary;
+    std::filesystem::path home;
+    std::filesystem::path state;
+    ManualClock clock;
+    NotificationHub hub;
+    InotifyFileWatching watching;
+    RecordingAgentClient client;
+    CountingActivity activity;
+    ScriptedConnection codex;
+    ScriptedConnection claude;
+    std::vector<std::string> arguments{"quorl"};
+    std::map<std::string, std::string> environment;
+
+    std::shared_ptr<const AppServices> services() ;
+    std::unique_ptr<AppModel> makeRoot(bool restoreProject = true, bool persistLocalState = true,
+                                       std::optional<std::filesystem::path> stateDirectory = std::nullopt);
+
+    // A saved conversation in the state directory's conversation list.
+    Conversation saveConversation(const std::string &project, const std::string &title);
+    std::filesystem::path makeProject(const std::string &name) const;
+    std::string read(const std::filesystem::path &file) const;
+    void write(const std::filesystem::path &file, const std::string &text) const;
+    // A sign-in file that shows the email as signed in.
+    void signIn(const std::filesystem::path &file, const std::string &email) const;
+};
+
+} // namespace quorl::testing

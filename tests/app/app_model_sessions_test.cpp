@@ -1,0 +1,291 @@
+#include "app_model_fixture.h"
+
+#include "app/app_log.h"
+#include "app/lifecycle_hooks.h"
+#include "conversations/conversation_local_store.h"
+#include "core/conversation_repository.h"
+#include "core/quorl_error.h"
+#include "core/state_json.h"
+#include "support/run_task.h"
+#include "support/wait_until.h"
+#include "workspace/terminal_session.h"
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class AppModelSessions : public ::testing::Test, protected testing::AppModelFixture {};
+
+TEST_F(AppModelSessions, FindsOneSessionPerFolderHoweverThePathIsWritten)
+{
+    const fs::path project = makeProject("site");
+    auto root = makeRoot();
+    AppModel *opened = root->openSession(project);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(root->openSession(project / ".." / "site"), opened);
+    EXPECT_EQ(root->session(fs::path(project.string() + "/")), opened);
+    EXPECT_EQ(root->shared().sessions().size(), 1u);
+
+    EXPECT_EQ(root->openSession(home / "missing"), nullptr);
+    EXPECT_EQ(root->issue(), "Project folder no longer exists.");
+    EXPECT_EQ(root->shared().sessions().size(), 1u);
+}
+
+TEST_F(AppModelSessions, CreatesConversationsAtTheFrontWithTheRoleDefaults)
+{
+    const fs::path project = makeProject("site");
+    saveConversation(project.string(), "Older");
+    AppSettings settings;
+    settings.set({"sonnet", "low", "default"}, ConversationRole::adhoc);
+    settings.set({"opus", "high", "acceptEdits"}, ConversationRole::developer);
+    settings.write(state);
+    auto root = makeRoot();
+    AppModel &session = *root->openSession(project);
+
+    session.newConversation();
+    const auto made = root->conversations().front();
+    EXPECT_EQ(made->record().title, "New conversation");
+    EXPECT_EQ(made->record().project, project.string());
+    EXPECT_EQ(made->model(), "sonnet");
+    EXPECT_EQ(made->permissionMode(), "default");
+    EXPECT_EQ(session.selection(), made->id());
+    EXPECT_EQ(session.section(), WorkspaceSection::conversations);
+    EXPECT_TRUE(made->localStateChanged);
+
+    const fs::path worktree = makeProject("site-worktree");
+    auto role = session.openRoleConversation(ConversationRole::developer, std::nullopt, worktree, "Build it.", std::nullopt);
+    ASSERT_NE(role, nullptr);
+    EXPECT_EQ(root->conversations().front(), role);
+    EXPECT_EQ(role->record().workflowProject, project.string());
+    EXPECT_EQ(role->record().project, worktree.string());
+    EXPECT_EQ(role->model(), "opus");
+    ASSERT_EQ(client.dispatches.size(), 1u);
+    EXPECT_EQ(client.dispatches.front().request.text, "Build it.");
+    EXPECT_EQ(client.dispatches.front().request.permissionMode, "acceptEdits");
+    EXPECT_EQ(session.projectConversations().size(), 3u);
+
+    const auto saved = ConversationRepository(state / "quorl.sqlite").all();
+    EXPECT_EQ(saved.size(), 3u);
+}
+
+TEST_F(AppModelSessions, RefusesRoleConversationsWithoutStorage)
+{
+    write(state / "quorl.sqlite", "this is not a database file at all, it is text");
+    auto root = makeRoot();
+    EXPECT_EQ(root->repository(), nullptr);
+    ASSERT_TRUE(root->issue());
+    EXPECT_EQ(root->openRoleConversation(ConversationRole::developer, std::nullopt, home, "Go.", std::nullopt), nullptr);
+    EXPECT_EQ(root->issue(), "Native conversation storage is unavailable.");
+    EXPECT_THROW(root->persist(ConversationRuntime(Conversation::create(Provider::claude, "/p", clock.now()), clock)),
+                 QuorlError);
+}
+
+TEST_F(AppModelSessions, SelectingAnotherProjectsConversationMovesToItsProjectPath)
+{
+    const fs::path first = makeProject("first");
+    const fs::path second = makeProject("second");
+    Conversation other = Conversation::create(Provider::claude, second.string(), clock.now());
+    other.workflowProject = (home / "workflow").string();
+    ConversationRepository(state / "quorl.sqlite").save(other);
+    auto root = makeRoot();
+    AppModel &session = *root->openSession(first);
+    session.select(other.id);
+    EXPECT_EQ(session.project(), second);
+    EXPECT_EQ(session.selected()->id(), other.id);
+}
+
+TEST_F(AppModelSessions, RoutesToolCallsToTheSessionOfTheConversationsProject)
+{
+    struct Engine final : LifecycleEngine {
+        QCoro::Task<JSONValue> call(AgentToolCall) override { co_return JSONValue(); }
+        void stop() override { ++*stops; }
+        std::size_t runningGateTasks() const override { return gates; }
+        std::size_t runningSurfaceTasks() const override { return 0; }
+        std::shared_ptr<int> stops = std::make_shared<int>(0);
+        std::size_t gates = 0;
+    };
+    struct Queue final : LifecycleQueue {
+        void stop() override { ++*stops; }
+        std::shared_ptr<int> stops = std::make_shared<int>(0);
+    };
+    struct Wiring final : LifecycleWiring {
+        std::vector<Engine *> engines;
+        std::shared_ptr<int> queueStops = std::make_shared<int>(0);
+        std::unique_ptr<LifecycleEngine> makeEngine(AppModel &) override
+        {
+            auto made = std::make_unique<Engine>();
+            engines.push_back(made.get());
+            return made;
+        }
+        std::unique_ptr<LifecycleQueue> makeQueue(AppModel &, LifecycleEngine &) override
+        {
+            auto made = std::make_unique<Queue>();
+            made->stops = queueStops;
+            return made;
+        }
+    } wiring;
+    const fs::path first = makeProject("first");
+    const fs::path second = makeProject("second");
+    const Conversation there = saveConversation(second.string(), "There");
+    auto withWiring = std::make_shared<AppServices>(*services());
+    withWiring->lifecycle = &wiring;
+    AppModel root(codex, claude, withWiring, state, true, true, true, std::nullopt);
+    AppModel &one = *root.openSession(first);
+    AppModel &two = *root.openSession(second);
+    ASSERT_NE(two.agentTools(), nullptr);
+    ASSERT_NE(two.queue(), nullptr);
+    EXPECT_EQ(one.agentTools(uppercaseUUID(there.id)), two.agentTools());
+    EXPECT_EQ(one.agentTools(there.id.toString(QUuid::WithoutBraces).toStdString()), one.agentTools());
+
+    EXPECT_EQ(two.closeDecision(), ProjectCloseDecision{});
+    root.runtime(there.id)->setTurnID("turn");
+    wiring.engines.back()->gates = 2;
+    EXPECT_EQ(two.closeDecision(), (ProjectCloseDecision{ProjectCloseDecision::Kind::askFirst, 1, 2}));
+    two.stopAgents();
+    EXPECT_EQ(two.closeDecision(), ProjectCloseDecision{});
+    EXPECT_EQ(two.queue(), nullptr);
+    EXPECT_EQ(*wiring.queueStops, 1);
+    testing::waitUntil([&] { return !client.interrupts.empty(); });
+    EXPECT_EQ(client.interrupts, std::vector<QUuid>{there.id});
+
+    const std::shared_ptr<int> engineStops = wiring.engines.back()->stops;
+    root.closeSession(two);
+    EXPECT_EQ(*engineStops, 1);
+    EXPECT_EQ(root.shared().sessions().size(), 1u);
+}
+
+TEST_F(AppModelSessions, StartsOneBackEndOnceForConcurrentCallers)
+{
+    client.startFailure = "The helper is missing.";
+    auto root = makeRoot(false);
+    std::vector<std::string> outcomes;
+    auto attempt = [&]() -> QCoro::Task<void> {
+        try {
+            co_await root->connect(Provider::claude);
+            outcomes.push_back("ok");
+        } catch (const QuorlError &error) {
+            outcomes.push_back(error.message());
+        }
+    };
+    testing::runTask([&]() -> QCoro::Task<void> {
+        auto first = attempt();
+        auto second = attempt();
+        co_await std::move(first);
+        co_await std::move(second);
+    }());
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"The helper is missing.", "The helper is missing."}));
+    EXPECT_EQ(client.starts.size(), 1u);
+    EXPECT_EQ(claude.closes, 1);
+    EXPECT_TRUE(root->shared().connections.empty());
+    EXPECT_NE(root->log().tail(5).find("Claude helper could not start: The helper is missing."), std::string::npos);
+
+    client.startFailure.reset();
+    testing::runTask(root->connect(Provider::claude));
+    testing::runTask(root->connect(Provider::claude));
+    EXPECT_EQ(client.starts.size(), 2u);
+    root->childExited(Provider::claude, "signal 9");
+    testing::runTask(root->connect(Provider::claude));
+    EXPECT_EQ(client.starts.size(), 3u);
+}
+
+TEST_F(AppModelSessions, HoldsTheSystemAwakeOnceWhileAnyConversationWorks)
+{
+    const Conversation first = saveConversation("/work/a", "First");
+    const Conversation second = saveConversation("/work/a", "Second");
+    auto root = makeRoot(false);
+    root->refreshActivityHold();
+    EXPECT_EQ(activity.begun, 0);
+    root->runtime(first.id)->setTurnID("t1");
+    root->refreshActivityHold();
+    root->runtime(second.id)->setTurnID("t2");
+    root->refreshActivityHold();
+    EXPECT_EQ(activity.begun, 1);
+    EXPECT_EQ(*activity.alive, 1);
+    EXPECT_EQ(activity.reason, "Quorl is running agent conversations");
+    root->runtime(first.id)->setTurnID(std::nullopt);
+    root->runtime(second.id)->setTurnID(std::nullopt);
+    root->refreshActivityHold();
+    EXPECT_EQ(*activity.alive, 0);
+}
+
+TEST_F(AppModelSessions, ShutdownSavesMarksFlushesAndClosesInOrder)
+{
+    const fs::path project = makeProject("site");
+    const Conversation working = saveConversation(project.string(), "Working");
+    const Conversation idle = saveConversation(project.string(), "Idle");
+    arguments = {"quorl", "--project", project.string()};
+    auto root = makeRoot();
+    ASSERT_EQ(root->shared().sessions().size(), 1u);
+    AppModel &session = *root->shared().sessions().front();
+    session.startTerminal();
+    ASSERT_NE(session.terminal(), nullptr);
+    const auto terminal = session.terminal();
+    EXPECT_TRUE(root->hasRunningWork());
+
+    root->runtime(working.id)->setTurnID("turn");
+    root->refreshActivityHold();
+    root->runtime(idle.id)->setDraft("unsent words");
+    root->markCutShort(idle.id, CutShortMark::Reason::limit, std::nullopt, clock.now());
+    root->scheduleLimitResume(root->runtime(idle.id), clock.now() + 1h);
+
+    root->shutdown();
+
+    EXPECT_TRUE(root->shared().terminating);
+    EXPECT_TRUE(root->shared().limitResumeTimers.empty());
+    const CutShortMarks marks = CutShortStore(state / "cut-short.json").read();
+    EXPECT_EQ(marks.at(working.id).reason, CutShortMark::Reason::restart);
+    EXPECT_EQ(marks.at(idle.id).reason, CutShortMark::Reason::limit);
+    EXPECT_EQ(ConversationLocalStore(state).read(idle.id)->draft, "unsent words");
+    EXPECT_EQ(codex.closes, 1);
+    EXPECT_EQ(claude.closes, 1);
+    EXPECT_EQ(*activity.alive, 0);
+    EXPECT_TRUE(testing::waitUntil([&] { return !terminal->running(); }));
+
+    // Windows closing while quitting leave the saved workspace as it was.
+    root->closeSession(session);
+    const auto saved = ConversationLocalStore(state).readWorkspace();
+    ASSERT_EQ(saved->projects.size(), 1u);
+    EXPECT_EQ(saved->projects.front().project, project.string());
+    clock.advance(2h);
+    EXPECT_TRUE(client.dispatches.empty());
+}
+
+TEST_F(AppModelSessions, RunsCodeBlocksInTerminalsOfTheirOwn)
+{
+    const fs::path project = makeProject("site");
+    const Conversation saved = saveConversation(project.string(), "Code");
+    auto root = makeRoot(false);
+    auto runtime = root->runtime(saved.id);
+
+    root->runCode("echo hi", *runtime, true);
+    EXPECT_EQ(runtime->notice(), "Sample terminal run · no process started.\necho hi");
+    EXPECT_TRUE(root->shared().codeRunSessions().empty());
+
+    root->runCode(std::string("echo a\0b", 8), *runtime, false);
+    ASSERT_TRUE(runtime->notice());
+    EXPECT_TRUE(runtime->notice()->starts_with("Could not run in a terminal: "));
+    EXPECT_TRUE(root->shared().terminalSessions.empty());
+
+    const std::string longLine = "echo " + std::string(80, 'x') + "\necho done";
+    root->runCode(longLine, *runtime, false);
+    ASSERT_EQ(root->shared().codeRunSessions().size(), 1u);
+    const auto terminal = root->shared().codeRunSessions().front();
+    EXPECT_EQ(terminal->title(), longLine.substr(0, 60));
+    EXPECT_EQ(root->shared().terminalSessions.at(uppercaseUUID(terminal->id())), terminal);
+    ASSERT_EQ(root->shared().windows.size(), 1u);
+    EXPECT_EQ(root->shared().windows.front()->title(), "Quorl — " + longLine.substr(0, 60));
+
+    root->reopenCodeTerminal(terminal);
+    EXPECT_EQ(root->shared().windows.size(), 1u);
+    EXPECT_EQ(root->shared().windows.front()->timesShown(), 2);
+    root->closeCodeTerminal(terminal);
+    EXPECT_TRUE(root->shared().windows.empty());
+    terminal->stop();
+}
+
+} // namespace
+} // namespace quorl
