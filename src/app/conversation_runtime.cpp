@@ -1,5 +1,6 @@
 #include "app/conversation_runtime.h"
 
+#include "conversations/usage_shares.h"
 #include "core/state_json.h"
 
 #include <algorithm>
@@ -331,6 +332,11 @@ void ConversationRuntime::setCodexUsage(std::optional<CodexUsage> value)
     report(false);
 }
 
+std::optional<double> ConversationRuntime::contextFraction() const
+{
+    return quorl::contextFraction(m_record.provider, m_contextSnapshot, m_codexUsage);
+}
+
 void ConversationRuntime::resetAfterHistoryChange()
 {
     std::vector<OutgoingMessage> kept;
@@ -348,7 +354,9 @@ void ConversationRuntime::resetAfterHistoryChange()
     setContextSnapshot(std::nullopt);
     setCodexUsage(std::nullopt);
     latestCodexTurnID.reset();
-    setCodexPlan(std::nullopt);
+    // Reset in place: moving an empty checklist in trips a false warning.
+    Q_EMIT willChange();
+    m_codexPlan.reset();
     setCodexPlanExplanation(std::nullopt);
     setCodexRetry(std::nullopt);
     setContextError(std::nullopt);

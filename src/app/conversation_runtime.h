@@ -193,6 +193,9 @@ public:
     void setContextSnapshot(std::optional<ContextSnapshot> value);
     const std::optional<CodexUsage> &codexUsage() const { return m_codexUsage; }
     void setCodexUsage(std::optional<CodexUsage> value);
+    // How full the context window is, 0 to 1, from the source of the
+    // conversation's back-end.
+    std::optional<double> contextFraction() const;
     // The Codex history behind the shown transcript; none for Claude.
     std::optional<CodexHistory> codexHistory;
     // Forgets the live turn, delivery and usage state once the history was

@@ -72,18 +72,20 @@ QCoro::Task<std::string> HistoryRewriting::fork(AppModel &model, std::shared_ptr
 {
     const Conversation record = runtime->record();
     const std::string session = sessionOf(*runtime);
+    // The connections outlive every model; only they are used after the
+    // first wait.
+    RPCConnection &connection = model.connection(record.provider);
     co_await model.connect(record.provider);
     if (record.provider == Provider::claude) {
-        const JSONValue reply =
-            co_await send(model.claude(), ClaudeBridgeRequests::sessionFork(
-                                              record.id, session, record.project,
-                                              ClaudeBridgeRequests::forkTitle(record.title), through));
+        const JSONValue reply = co_await send(
+            connection, ClaudeBridgeRequests::sessionFork(record.id, session, record.project,
+                                                          ClaudeBridgeRequests::forkTitle(record.title), through));
         co_return ClaudeBridgeRequests::forkedSession(reply, session);
     }
-    RPCConnection &codex = model.codex();
-    SubscriptionPolicy::requireCodex(co_await send(codex, CodexRequests::accountRead()));
+    SubscriptionPolicy::requireCodex(co_await send(connection, CodexRequests::accountRead()));
     const ConversationPermissions::CodexPolicy policy(runtime->permissionMode(), record.project);
-    const JSONValue reply = co_await send(codex, CodexRequests::threadFork(session, record.project, policy, through));
+    const JSONValue reply =
+        co_await send(connection, CodexRequests::threadFork(session, record.project, policy, through));
     co_return CodexRequests::forkedThread(reply, session);
 }
 
@@ -92,9 +94,10 @@ QCoro::Task<std::string> HistoryRewriting::rollback(AppModel &model, std::shared
 {
     const Conversation record = runtime->record();
     const std::string session = sessionOf(*runtime);
+    RPCConnection &claude = model.claude();
     co_await model.connect(Provider::claude);
     const JSONValue reply = co_await send(
-        model.claude(),
+        claude,
         ClaudeBridgeRequests::sessionRollback(record.id, session, record.project, upToMessageID, record.title));
     co_return ClaudeBridgeRequests::rolledBackSession(reply, session);
 }
