@@ -19,10 +19,10 @@ QCoro::Task<void> refreshContext(AppModel &model, std::shared_ptr<ConversationRu
     runtime->setLoadingContext(true);
     runtime->setContextError(std::nullopt);
     QPointer<AppModel> self(&model);
-    const AgentRequest request =
-        ClaudeBridgeRequests::sessionContext(runtime->id(), session, record.project, runtime->model());
     try {
-        const JSONValue reply = co_await model.claude().request(request.method, request.params);
+        const JSONValue reply = co_await sendRequest(
+            model.claude(),
+            ClaudeBridgeRequests::sessionContext(runtime->id(), session, record.project, runtime->model()));
         if (!self) {
             runtime->setLoadingContext(false);
             co_return;

@@ -18,25 +18,21 @@
 namespace quorl {
 namespace {
 
-QCoro::Task<JSONValue> send(RPCConnection &connection, AgentRequest request)
-{
-    co_return co_await connection.request(std::move(request.method), std::move(request.params));
-}
-
 void storeModels(ConversationRuntime &runtime, AgentModelList list)
 {
     runtime.setModels(std::move(list.models));
     runtime.setModelEfforts(std::move(list.modelEfforts));
 }
 
-QCoro::Task<void> readClaude(AppModel &model, ConversationRuntime &runtime)
+std::optional<std::string> configDir(AppModel &model, const ConversationRuntime &runtime)
 {
-    const auto configDirectory = model.claudeConfigDirectory(runtime);
-    std::optional<std::string> configDir;
-    if (configDirectory)
-        configDir = configDirectory->string();
-    const JSONValue reply =
-        co_await send(model.claude(), ClaudeBridgeRequests::accountRead(runtime.record().project, configDir));
+    if (const auto folder = model.claudeConfigDirectory(runtime))
+        return folder->string();
+    return std::nullopt;
+}
+
+void storeClaudeAccount(AppModel &model, ConversationRuntime &runtime, const JSONValue &reply)
+{
     storeModels(runtime, AgentModelList::fromClaudeAccount(reply));
     runtime.setCommands(claudeCommands(reply));
     model.rememberClaudeModels(reply["models"].array());
@@ -50,19 +46,14 @@ QCoro::Task<void> readClaude(AppModel &model, ConversationRuntime &runtime)
     }
 }
 
-QCoro::Task<void> readCodex(AppModel &model, ConversationRuntime &runtime)
-{
-    SubscriptionPolicy::requireCodex(co_await send(model.codex(), CodexRequests::accountRead()));
-    storeModels(runtime, AgentModelList::fromCodexModels(co_await send(model.codex(), CodexRequests::modelList())));
-}
-
 // Records which account failed, so the account views show it too.
 void claudeFailed(AppModel &model, ConversationRuntime &runtime, std::exception_ptr failure)
 {
     const ClaudeAccountSlot slot = model.shared().claudeAccounts().slot(runtime.id());
     const ClaudeSignIn signIn = model.claudeSignIn(slot);
     if (slot.isPrimary()) {
-        const ClaudeSignIn tool = ClaudeSignIn::read(ClaudeSignIn::file(model.services().environment, model.services().home));
+        const ClaudeSignIn tool =
+            ClaudeSignIn::read(ClaudeSignIn::file(model.services().environment, model.services().home));
         model.shared().setClaudeAccount(ClaudeAccountState::failed(failure, AccountRefresh::cliHasLogin(tool)));
     } else {
         auto accounts = model.shared().claudeSlotAccounts();
@@ -79,19 +70,25 @@ QCoro::Task<void> refreshConversation(AppModel &model, std::shared_ptr<Conversat
 {
     if (runtime->busy() || runtime->forking())
         co_return;
-    const bool hasSession = runtime->record().sessionID.has_value();
-    runtime->setLoadingHistory(hasSession);
+    runtime->setLoadingHistory(runtime->record().sessionID.has_value());
     const Provider provider = runtime->record().provider;
     QPointer<AppModel> self(&model);
     std::exception_ptr failure;
+    // The connections outlive every model; the model itself is checked after
+    // each wait.
+    RPCConnection &connection = model.connection(provider);
     try {
         co_await model.connect(provider);
-        if (!self)
-            co_return;
-        if (provider == Provider::claude)
-            co_await readClaude(*self, *runtime);
-        else
-            co_await readCodex(*self, *runtime);
+        if (self && provider == Provider::claude) {
+            const JSONValue reply = co_await sendRequest(
+                connection, ClaudeBridgeRequests::accountRead(runtime->record().project, configDir(*self, *runtime)));
+            if (self)
+                storeClaudeAccount(*self, *runtime, reply);
+        } else if (self) {
+            SubscriptionPolicy::requireCodex(co_await sendRequest(connection, CodexRequests::accountRead()));
+            storeModels(*runtime,
+                        AgentModelList::fromCodexModels(co_await sendRequest(connection, CodexRequests::modelList())));
+        }
     } catch (...) {
         failure = std::current_exception();
     }

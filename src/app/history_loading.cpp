@@ -70,7 +70,8 @@ LoadedHistory claudeEntries(const JSONValue &reply, const std::string &session)
     LoadedHistory loaded;
     std::optional<std::string> previous;
     for (const JSONValue &message : messages.array()) {
-        if (const auto at = ConversationRecency::timestamp(message["timestamp"]); at && (!loaded.updated || *at > *loaded.updated))
+        const auto at = ConversationRecency::timestamp(message["timestamp"]);
+        if (at && (!loaded.updated || *at > *loaded.updated))
             loaded.updated = at;
         // Only the main thread's messages of this very session are points a
         // roll-back or fork can cut at.
@@ -105,20 +106,27 @@ bool coversLiveEntries(const TranscriptEntries &loaded, const TranscriptEntries 
     return true;
 }
 
+// The first load after an unconfirmed history change shows whatever the
+// back-end holds now, live entries or not.
+void applyAfterHistoryChange(ConversationRuntime &runtime, LoadedHistory loaded)
+{
+    runtime.resetAfterHistoryChange();
+    runtime.replace(loaded.entries);
+    if (loaded.codex)
+        for (const std::string &turn : loaded.codex->turnIDs())
+            runtime.retiredCodexTurnIDs.erase(turn);
+    runtime.codexHistory = std::move(loaded.codex);
+    runtime.setHistoryReloadRequired(false);
+    runtime.setHistoryIssue(std::nullopt);
+    runtime.setHistoryActionError(std::nullopt);
+}
+
 void apply(AppModel &model, ConversationRuntime &runtime, LoadedHistory loaded, bool explicitReload)
 {
     if (loaded.updated)
         model.noteActivity(runtime, *loaded.updated, false);
     if (runtime.historyReloadRequired()) {
-        runtime.resetAfterHistoryChange();
-        runtime.replace(loaded.entries);
-        if (loaded.codex)
-            for (const std::string &turn : loaded.codex->turnIDs())
-                runtime.retiredCodexTurnIDs.erase(turn);
-        runtime.codexHistory = std::move(loaded.codex);
-        runtime.setHistoryReloadRequired(false);
-        runtime.setHistoryIssue(std::nullopt);
-        runtime.setHistoryActionError(std::nullopt);
+        applyAfterHistoryChange(runtime, std::move(loaded));
         return;
     }
     if (!loaded.entries.empty()) {
@@ -161,8 +169,8 @@ QCoro::Task<void> loadHistory(AppModel &model, std::shared_ptr<ConversationRunti
     LoadedHistory loaded;
     try {
         if (claude) {
-            const AgentRequest request = ClaudeBridgeRequests::sessionRead(*session, runtime->record().project);
-            const JSONValue reply = co_await model.claude().request(request.method, request.params);
+            const JSONValue reply = co_await sendRequest(
+                model.claude(), ClaudeBridgeRequests::sessionRead(*session, runtime->record().project));
             loaded = claudeEntries(reply, *session);
         } else {
             CodexHistory history = co_await CodexHistory::read(model.codex(), *session);

@@ -27,11 +27,6 @@ constexpr const char *unconfirmed =
     "Rollback could not be confirmed. Reload saved history before sending or changing it again.";
 constexpr const char *noSession = "This conversation has no saved session yet.";
 
-QCoro::Task<JSONValue> send(RPCConnection &connection, AgentRequest request)
-{
-    co_return co_await connection.request(std::move(request.method), std::move(request.params));
-}
-
 std::string sessionOf(const ConversationRuntime &runtime)
 {
     if (!runtime.record().sessionID)
@@ -77,15 +72,15 @@ QCoro::Task<std::string> HistoryRewriting::fork(AppModel &model, std::shared_ptr
     RPCConnection &connection = model.connection(record.provider);
     co_await model.connect(record.provider);
     if (record.provider == Provider::claude) {
-        const JSONValue reply = co_await send(
+        const JSONValue reply = co_await sendRequest(
             connection, ClaudeBridgeRequests::sessionFork(record.id, session, record.project,
                                                           ClaudeBridgeRequests::forkTitle(record.title), through));
         co_return ClaudeBridgeRequests::forkedSession(reply, session);
     }
-    SubscriptionPolicy::requireCodex(co_await send(connection, CodexRequests::accountRead()));
+    SubscriptionPolicy::requireCodex(co_await sendRequest(connection, CodexRequests::accountRead()));
     const ConversationPermissions::CodexPolicy policy(runtime->permissionMode(), record.project);
     const JSONValue reply =
-        co_await send(connection, CodexRequests::threadFork(session, record.project, policy, through));
+        co_await sendRequest(connection, CodexRequests::threadFork(session, record.project, policy, through));
     co_return CodexRequests::forkedThread(reply, session);
 }
 
@@ -96,7 +91,7 @@ QCoro::Task<std::string> HistoryRewriting::rollback(AppModel &model, std::shared
     const std::string session = sessionOf(*runtime);
     RPCConnection &claude = model.claude();
     co_await model.connect(Provider::claude);
-    const JSONValue reply = co_await send(
+    const JSONValue reply = co_await sendRequest(
         claude,
         ClaudeBridgeRequests::sessionRollback(record.id, session, record.project, upToMessageID, record.title));
     co_return ClaudeBridgeRequests::rolledBackSession(reply, session);
@@ -114,16 +109,16 @@ QCoro::Task<void> HistoryRewriting::revert(AppModel &model, std::shared_ptr<Conv
     QPointer<AppModel> self(&model);
     RPCConnection &codex = model.codex();
     co_await model.connect(Provider::codex);
-    SubscriptionPolicy::requireCodex(co_await send(codex, CodexRequests::accountRead()));
+    SubscriptionPolicy::requireCodex(co_await sendRequest(codex, CodexRequests::accountRead()));
     CodexHistory fresh = co_await CodexHistory::read(codex, thread);
     auto removed = removedTurns(fresh, chosenFrom, *runtime, chosen, thread);
     if (!removed)
         throw QuorlError(changed);
     if (fresh.thread["status"]["type"].string() == "notLoaded") {
         const ConversationPermissions::CodexPolicy policy(runtime->permissionMode(), record.project);
-        CodexRequests::confirmResumed(
-            co_await send(codex, CodexRequests::resumeForRevert(thread, record.project, policy, runtime->model())),
-            thread);
+        const JSONValue resumed = co_await sendRequest(
+            codex, CodexRequests::resumeForRevert(thread, record.project, policy, runtime->model()));
+        CodexRequests::confirmResumed(resumed, thread);
         fresh = co_await CodexHistory::read(codex, thread);
         if (!removedTurns(fresh, chosenFrom, *runtime, chosen, thread))
             throw QuorlError(changedWhileResuming);
@@ -145,7 +140,7 @@ QCoro::Task<void> HistoryRewriting::revert(AppModel &model, std::shared_ptr<Conv
             retired.push_back(turn);
 
     try {
-        CodexRequests::confirmReverted(co_await send(codex, CodexRequests::threadRevert(thread, chosen.through)),
+        CodexRequests::confirmReverted(co_await sendRequest(codex, CodexRequests::threadRevert(thread, chosen.through)),
                                        thread);
     } catch (const RPCRequestError &) {
         for (const std::string &turn : retired)

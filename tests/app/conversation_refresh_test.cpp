@@ -29,8 +29,9 @@ protected:
 TEST_F(ConversationRefreshTest, AClaudeRefreshListsModelsThenLoadsHistoryAndContext)
 {
     peers.bridge.on("account/read", FakeReaction::reply(claudeAccount))
-        .on("session/read", FakeReaction::reply(JSONValue::decode(
-                                R"({"messages": [{"type": "assistant", "uuid": "M1", "message": {"content": "Hi"}}]})")))
+        .on("session/read",
+            FakeReaction::reply(JSONValue::decode(
+                R"({"messages": [{"type": "assistant", "uuid": "M1", "message": {"content": "Hi"}}]})")))
         .on("session/context", FakeReaction::reply(JSONValue::decode(R"({"totalTokens": 10, "maxTokens": 100})")));
     const auto runtime = peers.conversation(Provider::claude, "S1");
     runtime->setError("earlier failure");
@@ -94,7 +95,8 @@ TEST(FailedClaudeRefresh, NamesTheAccountAndRecordsItsState)
     };
     const std::vector<Case> cases{
         {"other slot, read failure", true, std::nullopt, "Claude account account-2: Not logged in. Please run /login."},
-        {"primary slot, start failure", false, "Node.js was not found.", "Claude account primary: Node.js was not found."},
+        {"primary slot, start failure", false, "Node.js was not found.",
+         "Claude account primary: Node.js was not found."},
     };
     for (const Case &test : cases) {
         testing::AgentPeerFixture peers;

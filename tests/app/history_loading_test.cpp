@@ -1,6 +1,7 @@
 #include "app/history_loading.h"
 
 #include "agent_peer_fixture.h"
+#include "core/conversation_repository.h"
 #include "core/internet_date.h"
 #include "support/json_value_printer.h"
 #include "support/run_task.h"
@@ -226,7 +227,8 @@ TEST_F(HistoryLoadingTest, PagedCodexHistoryGivesTurnCheckpointsOnlyToEndedTurns
                                    "updatedAt": 1800000000}})")))
         .on("thread/turns/list",
             FakeReaction::reply(JSONValue::makeObject(
-                {{"data", JSONValue::makeArray({codexTurn("U1", "completed", "one"), codexTurn("U2", "inProgress", "two")})},
+                {{"data",
+                  JSONValue::makeArray({codexTurn("U1", "completed", "one"), codexTurn("U2", "inProgress", "two")})},
                  {"nextCursor", "c1"}})))
         .on("thread/turns/list",
             FakeReaction::reply(JSONValue::makeObject(
@@ -252,8 +254,9 @@ TEST_F(HistoryLoadingTest, PagedCodexHistoryGivesTurnCheckpointsOnlyToEndedTurns
 
 TEST_F(HistoryLoadingTest, AnEmptyPagedCodexThreadIsNewOnlyToAnExplicitReload)
 {
-    peers.codex.on("thread/read", FakeReaction::reply(JSONValue::decode(
-                                      R"({"thread": {"id": "T1", "historyMode": "paginated", "status": {"type": "idle"}}})")))
+    peers.codex
+        .on("thread/read", FakeReaction::reply(JSONValue::decode(
+                               R"({"thread": {"id": "T1", "historyMode": "paginated", "status": {"type": "idle"}}})")))
         .on("thread/turns/list", FakeReaction::reply(JSONValue::decode(R"({"data": [], "nextCursor": null})")));
     const auto explicitly = peers.conversation(Provider::codex, "T1");
     explicitly->replace({entry("shown", "earlier")});
@@ -281,6 +284,31 @@ TEST_F(HistoryLoadingTest, NoSessionOrARunningForkLeavesTheConversationAlone)
     testing::runTask(loadHistory(peers.model(), forking, false));
     EXPECT_EQ(forking->historyRevision, 0);
     EXPECT_TRUE(peers.bridge.received("session/read").empty());
+}
+
+TEST(ConversationActivity, ALoadedDateIsWrittenAboutASecondLaterOnceAndNeverGoesBack)
+{
+    testing::AgentPeerFixture peers;
+    const Conversation saved = peers.base.saveConversation(peers.project.string(), "Plan");
+    const auto runtime = peers.model().runtime(saved.id);
+    ASSERT_TRUE(runtime);
+    const auto stored = [&peers, &saved] {
+        for (const Conversation &record : ConversationRepository(peers.base.state / "quorl.sqlite").all())
+            if (record.id == saved.id)
+                return record.lastActivity;
+        return std::optional<Date>();
+    };
+    const Date first = peers.base.clock.now() + std::chrono::minutes(1);
+    peers.model().noteActivity(*runtime, first, false);
+    peers.model().noteActivity(*runtime, first + std::chrono::seconds(2), false);
+    peers.model().noteActivity(*runtime, first, false);
+    EXPECT_EQ(runtime->record().lastActivity, first + std::chrono::seconds(2));
+    EXPECT_EQ(stored(), std::nullopt);
+    peers.base.clock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(stored(), first + std::chrono::seconds(2));
+
+    peers.model().noteActivity(*runtime, first + std::chrono::seconds(5), true);
+    EXPECT_EQ(stored(), first + std::chrono::seconds(5));
 }
 
 } // namespace

@@ -30,9 +30,9 @@ JSONValue codexTurn(const std::string &id, const std::string &status = "complete
 
 JSONValue thread(const std::string &status, const char *historyMode = "paginated")
 {
-    return JSONValue::makeObject({{"thread", JSONValue::makeObject({{"id", "T1"},
-                                                                    {"historyMode", historyMode},
-                                                                    {"status", JSONValue::makeObject({{"type", status}})}})}});
+    const JSONValue state = JSONValue::makeObject({{"type", status}});
+    return JSONValue::makeObject(
+        {{"thread", JSONValue::makeObject({{"id", "T1"}, {"historyMode", historyMode}, {"status", state}})}});
 }
 
 JSONValue page(std::vector<JSONValue> turns)
@@ -267,7 +267,8 @@ TEST_F(HistoryRewritingTest, ARevertOfAThreadStillWorkingIsRefused)
     peers.codex.on("account/read", FakeReaction::reply(signedInCodex))
         .on("thread/read", FakeReaction::reply(thread("idle")))
         .on("thread/turns/list", FakeReaction::reply(page({codexTurn("U1"), codexTurn("U2")})))
-        .on("thread/turns/list", FakeReaction::reply(page({codexTurn("U1"), codexTurn("U2"), codexTurn("U3", "inProgress")})));
+        .on("thread/turns/list",
+            FakeReaction::reply(page({codexTurn("U1"), codexTurn("U2"), codexTurn("U3", "inProgress")})));
     const auto runtime = loadedCodex();
     EXPECT_EQ(peers.failureOf(HistoryRewriting::revert(peers.model(), runtime, secondTurn)), changed);
     EXPECT_TRUE(peers.codex.received("thread/revert").empty());
