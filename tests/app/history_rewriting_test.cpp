@@ -3,10 +3,12 @@
 #include "agent_peer_fixture.h"
 #include "app/history_loading.h"
 #include "conversations/conversation_local_store.h"
+#include "conversations/conversation_permissions.h"
 #include "core/quorl_error.h"
 #include "core/state_json.h"
 #include "support/json_value_printer.h"
 #include "support/run_task.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -136,23 +138,37 @@ TEST_F(HistoryRewritingTest, AClaudeRollBackKeepsTheTitleAndCutsBeforeTheChosenM
                                      {"title", "Plan"}}));
 }
 
-TEST_F(HistoryRewritingTest, ACodexForkChecksTheAccountFirst)
+TEST_F(HistoryRewritingTest, ACodexForkChecksTheAccountAndThePolicyBeforeItIsSent)
 {
     peers.codex.on("account/read", FakeReaction::reply(signedInCodex))
+        .on("account/read", FakeReaction::reply(signedInCodex))
         .on("account/read", FakeReaction::reply(JSONValue::decode(R"({"account": null})")))
         .on("thread/fork", FakeReaction::reply(JSONValue::decode(R"({"thread": {"id": "T2"}})")));
     const auto runtime = peers.conversation(Provider::codex, "T1");
     runtime->setPermissionMode("default");
     EXPECT_EQ(testing::runTask(HistoryRewriting::fork(peers.model(), runtime, "U1")), "T2");
     const JSONValue sent = peers.codex.onlyParams("thread/fork");
-    EXPECT_EQ(sent["threadId"].string(), "T1");
-    EXPECT_EQ(sent["cwd"].string(), peers.project.string());
-    EXPECT_EQ(sent["modelProvider"].string(), "openai");
-    EXPECT_EQ(sent["lastTurnId"].string(), "U1");
-    EXPECT_TRUE(sent["approvalPolicy"].string());
-    EXPECT_TRUE(sent["sandbox"].string());
+    const ConversationPermissions::CodexPolicy policy("default", peers.project.string());
+    EXPECT_EQ(sent, JSONValue::makeObject({{"threadId", "T1"},
+                                           {"cwd", peers.project.string()},
+                                           {"modelProvider", "openai"},
+                                           {"approvalPolicy", policy.approvalPolicy},
+                                           {"sandbox", policy.sandbox},
+                                           {"lastTurnId", "U1"}}));
 
-    EXPECT_NE(failureOf(HistoryRewriting::fork(peers.model(), runtime, std::nullopt)), "");
+    // Codex has no policy for this mode.
+    runtime->setPermissionMode("acceptEdits");
+    std::string refusal;
+    try {
+        ConversationPermissions::CodexPolicy("acceptEdits", peers.project.string());
+    } catch (...) {
+        refusal = errorDescription(std::current_exception());
+    }
+    EXPECT_EQ(failureOf(HistoryRewriting::fork(peers.model(), runtime, std::nullopt)), refusal);
+    runtime->setPermissionMode("default");
+    EXPECT_EQ(failureOf(HistoryRewriting::fork(peers.model(), runtime, std::nullopt)),
+              "Sign in to Codex with ChatGPT. Quorl Native only uses subscriptions and will not switch to API billing.");
+    EXPECT_EQ(peers.codex.received("account/read").size(), 3u);
     EXPECT_EQ(peers.codex.received("thread/fork").size(), 1u);
 }
 
@@ -223,6 +239,22 @@ TEST_F(HistoryRewritingTest, ARefusedRevertTakesItsMarksBackAndAnUnknownOneEmpti
     testing::runTask(loadHistory(peers.model(), unknown, false));
     EXPECT_FALSE(unknown->historyReloadRequired());
     EXPECT_EQ(unknown->pendingEntries().size(), 3u);
+}
+
+TEST_F(HistoryRewritingTest, ARevertThatTimesOutIsUnknownNotRefused)
+{
+    scriptThread("idle");
+    peers.codex.on("thread/revert", FakeReaction::hangs());
+    const auto runtime = loadedCodex();
+    auto revert = HistoryRewriting::revert(peers.model(), runtime, secondTurn);
+    ASSERT_TRUE(testing::waitUntil([this] { return !peers.codex.received("thread/revert").empty(); }));
+    peers.base.clock.advance(RPCConnection::defaultTimeout);
+    EXPECT_NE(peers.failureOf(std::move(revert)), "");
+    EXPECT_TRUE(runtime->historyReloadRequired());
+    EXPECT_TRUE(runtime->pendingEntries().empty());
+    EXPECT_EQ(runtime->historyIssue(),
+              "Rollback could not be confirmed. Reload saved history before sending or changing it again.");
+    EXPECT_EQ(runtime->retiredCodexTurnIDs, (std::set<std::string>{"U2", "U3"}));
 }
 
 TEST_F(HistoryRewritingTest, ARevertIsRefusedBeforeItsRequestWhenTheHistoryDoesNotFit)
