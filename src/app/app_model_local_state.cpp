@@ -94,6 +94,8 @@ bool AppModel::flushLocalState(ConversationRuntime &runtime)
             state.pending.push_back(std::move(pending));
         }
         state.historyReloadRequired = runtime.historyReloadRequired();
+        state.contextSnapshot = runtime.contextSnapshot();
+        state.codexUsage = runtime.codexUsage();
         m_shared->localStore->write(runtime.id(), state);
     } catch (...) {
         runtime.setLocalStateError("Draft and delivery recovery could not be saved. "
@@ -121,6 +123,8 @@ void AppModel::restoreLocalState(const ConversationLocalState &state, Conversati
     runtime.setEffort(state.effort);
     runtime.setPermissionMode(state.permissionMode);
     runtime.setHistoryReloadRequired(state.historyReloadRequired);
+    runtime.setContextSnapshot(state.contextSnapshot);
+    runtime.setCodexUsage(state.codexUsage);
     if (state.historyReloadRequired)
         runtime.setHistoryIssue("Reload saved history to confirm the previous history change before sending.");
 

@@ -9,17 +9,6 @@
 namespace quorl {
 namespace {
 
-bool isEndedTurn(const JSONValue &turn)
-{
-    const std::string status = turn["status"].string().value_or("");
-    return status == "completed" || status == "interrupted" || status == "failed";
-}
-
-QCoro::Task<JSONValue> send(RPCConnection &connection, AgentRequest request)
-{
-    co_return co_await connection.request(std::move(request.method), std::move(request.params));
-}
-
 QCoro::Task<std::vector<JSONValue>> readPages(RPCConnection &connection, const std::string &session)
 {
     std::vector<JSONValue> turns;
@@ -27,7 +16,7 @@ QCoro::Task<std::vector<JSONValue>> readPages(RPCConnection &connection, const s
     std::set<std::string> seenCursors;
     std::optional<std::string> cursor;
     for (int pages = 0;; ++pages) {
-        const JSONValue page = co_await send(connection, CodexRequests::turnsList(session, cursor));
+        const JSONValue page = co_await sendRequest(connection, CodexRequests::turnsList(session, cursor));
         const JSONValue::Object *members = page.objectMembers();
         if (!members || members->empty() || !members->count("nextCursor")
             || page["data"].kind() != JSONValue::Kind::array)
@@ -53,7 +42,7 @@ QCoro::Task<std::vector<JSONValue>> readPages(RPCConnection &connection, const s
 
 QCoro::Task<CodexHistory> CodexHistory::read(RPCConnection &connection, std::string session)
 {
-    const JSONValue first = co_await send(connection, CodexRequests::threadRead(session, false));
+    const JSONValue first = co_await sendRequest(connection, CodexRequests::threadRead(session, false));
     const auto firstID = first["thread"]["id"].string();
     if (firstID && *firstID != session)
         throw QuorlError("Codex returned history for a different conversation.");
@@ -64,11 +53,17 @@ QCoro::Task<CodexHistory> CodexHistory::read(RPCConnection &connection, std::str
         co_return CodexHistory{first["thread"], std::move(turns)};
     }
 
-    const JSONValue whole = co_await send(connection, CodexRequests::threadRead(session, true));
+    const JSONValue whole = co_await sendRequest(connection, CodexRequests::threadRead(session, true));
     const auto wholeID = whole["thread"]["id"].string();
     if (whole["thread"]["turns"].kind() != JSONValue::Kind::array || (wholeID && *wholeID != session))
         throw QuorlError("Codex returned an incomplete history response.");
     co_return CodexHistory{whole["thread"], whole["thread"]["turns"].array()};
+}
+
+bool CodexHistory::ended(const JSONValue &turn)
+{
+    const std::string status = turn["status"].string().value_or("");
+    return status == "completed" || status == "interrupted" || status == "failed";
 }
 
 bool CodexHistory::settled() const
@@ -77,7 +72,7 @@ bool CodexHistory::settled() const
     if (status != "idle" && status != "notLoaded")
         return false;
     for (const JSONValue &turn : turns)
-        if (!isEndedTurn(turn))
+        if (!ended(turn))
             return false;
     return true;
 }

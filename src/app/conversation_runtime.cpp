@@ -1,5 +1,6 @@
 #include "app/conversation_runtime.h"
 
+#include "conversations/usage_shares.h"
 #include "core/state_json.h"
 
 #include <algorithm>
@@ -317,6 +318,52 @@ void ConversationRuntime::setHistoryReloadRequired(bool value)
 {
     assign(m_historyReloadRequired, value);
     report(true);
+}
+
+void ConversationRuntime::setContextSnapshot(std::optional<ContextSnapshot> value)
+{
+    assign(m_contextSnapshot, std::move(value));
+    report(false);
+}
+
+void ConversationRuntime::setCodexUsage(std::optional<CodexUsage> value)
+{
+    assign(m_codexUsage, std::move(value));
+    report(false);
+}
+
+std::optional<double> ConversationRuntime::contextFraction() const
+{
+    return quorl::contextFraction(m_record.provider, m_contextSnapshot, m_codexUsage);
+}
+
+void ConversationRuntime::resetAfterHistoryChange()
+{
+    std::vector<OutgoingMessage> kept;
+    for (const OutgoingMessage &message : m_outgoing)
+        if (message.state == OutgoingMessage::State::rejected || message.state == OutgoingMessage::State::unknown)
+            kept.push_back(message);
+    std::erase_if(sentAttachments, [&kept](const auto &sent) {
+        return std::none_of(kept.begin(), kept.end(),
+                            [&sent](const OutgoingMessage &message) { return message.id == sent.first; });
+    });
+    setOutgoing(std::move(kept));
+    setTurnID(std::nullopt);
+    setActiveCommands({});
+    setClaudeActivity(ClaudeActivity());
+    setContextSnapshot(std::nullopt);
+    setCodexUsage(std::nullopt);
+    latestCodexTurnID.reset();
+    // Reset in place: moving an empty checklist in trips a false warning.
+    Q_EMIT willChange();
+    m_codexPlan.reset();
+    setCodexPlanExplanation(std::nullopt);
+    setCodexRetry(std::nullopt);
+    setContextError(std::nullopt);
+    setError(std::nullopt);
+    setNeedsAttention(false);
+    setInterrupted(false);
+    cancelRequested = false;
 }
 
 std::shared_ptr<ConversationRuntime> runtimeForClaudeNotification(const RuntimeList &runtimes, const JSONValue &params)

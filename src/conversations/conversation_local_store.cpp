@@ -127,6 +127,10 @@ std::optional<ConversationLocalState> ConversationLocalStore::read(const QUuid &
         state.pending.push_back({decodeMessage(input["message"], path + ".message"), decodeStoredList(input, "attachments", path)});
     }
     state.historyReloadRequired = optionalBool(document, "historyReloadRequired", "").value_or(false);
+    if (!document["contextSnapshot"].isNull())
+        state.contextSnapshot = ContextSnapshot::decode(document["contextSnapshot"], "contextSnapshot");
+    if (!document["codexUsage"].isNull())
+        state.codexUsage = CodexUsage::decode(document["codexUsage"], "codexUsage");
     return state;
 }
 
@@ -141,7 +145,7 @@ void ConversationLocalStore::write(const QUuid &conversation, const Conversation
             message.set("sender", *input.message.sender);
         pending.append(JSONValue::makeObject({{"message", message}, {"attachments", encodeStoredList(input.attachments)}}));
     }
-    const JSONValue document = JSONValue::makeObject({
+    JSONValue document = JSONValue::makeObject({
         {"version", 1},
         {"draft", state.draft},
         {"attachments", encodeStoredList(state.attachments)},
@@ -151,6 +155,10 @@ void ConversationLocalStore::write(const QUuid &conversation, const Conversation
         {"pending", pending},
         {"historyReloadRequired", state.historyReloadRequired},
     });
+    if (state.contextSnapshot)
+        document.set("contextSnapshot", state.contextSnapshot->encode());
+    if (state.codexUsage)
+        document.set("codexUsage", state.codexUsage->encode());
     writeStateFile(draftFile(conversation), document.encode());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conversations/codex_usage.h"
+#include "conversations/context_snapshot.h"
 #include "conversations/conversation_attachment.h"
 #include "conversations/outgoing_message.h"
 #include "core/json_value.h"
@@ -34,6 +36,8 @@ struct ConversationLocalState {
     std::string permissionMode;
     std::vector<PendingInput> pending;
     bool historyReloadRequired = false;
+    std::optional<ContextSnapshot> contextSnapshot;
+    std::optional<CodexUsage> codexUsage;
 
     bool operator==(const ConversationLocalState &) const = default;
 };

@@ -2,7 +2,6 @@
 
 #include "conversations/conversation_attachment.h"
 #include "core/rpc_process.h"
-#include "core/state_json.h"
 #include "fake_peer_script.h"
 #include "support/failure_of.h"
 #include "support/json_value_printer.h"
@@ -18,7 +17,7 @@ using Policy = ConversationPermissions::CodexPolicy;
 ConversationAttachment attachment(std::string mediaType, std::optional<std::string> path)
 {
     ConversationAttachment file;
-    file.id = uppercaseUUID(QUuid::createUuid());
+    file.id = "file-1";
     file.name = "file";
     file.mediaType = std::move(mediaType);
     if (path)

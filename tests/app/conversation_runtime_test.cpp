@@ -345,8 +345,43 @@ TEST_F(RuntimeTest, LocalStateReportsSayWhenToSave)
     runtime->setStagedAttachments({});
     runtime->setMissingDraftAttachments({});
     runtime->setHistoryReloadRequired(true);
+    runtime->setContextSnapshot(std::nullopt);
+    runtime->setCodexUsage(std::nullopt);
     runtime->setNotice("No report for this.");
-    EXPECT_EQ(reports, (std::vector<bool>{false, true, true, true, true, true, true}));
+    EXPECT_EQ(reports, (std::vector<bool>{false, true, true, true, true, true, true, false, false}));
+}
+
+TEST_F(RuntimeTest, AHistoryChangeKeepsOnlyRecoverableMessagesAndForgetsTheLiveTurn)
+{
+    track("sending", State::sending);
+    track("rejected", State::rejected);
+    track("unknown", State::unknown);
+    track("completed", State::completed);
+    runtime->sentAttachments = {{"sending", {ConversationAttachment{}}}, {"unknown", {ConversationAttachment{}}}};
+    runtime->setTurnID("turn");
+    runtime->setActiveCommands({"command"});
+    runtime->setContextSnapshot(ContextSnapshot{1, 2, "m", {}, {}, {}, clock.now()});
+    runtime->setError("failed");
+    runtime->setInterrupted(true);
+    runtime->latestCodexTurnID = "turn";
+    runtime->cancelRequested = true;
+    reports.clear();
+    runtime->resetAfterHistoryChange();
+
+    std::vector<std::string> kept;
+    for (const OutgoingMessage &message : runtime->outgoing())
+        kept.push_back(message.id);
+    EXPECT_EQ(kept, (std::vector<std::string>{"rejected", "unknown"}));
+    EXPECT_EQ(runtime->sentAttachments.size(), 1u);
+    EXPECT_TRUE(runtime->sentAttachments.contains("unknown"));
+    EXPECT_FALSE(runtime->busy());
+    EXPECT_TRUE(runtime->activeCommands().empty());
+    EXPECT_EQ(runtime->contextSnapshot(), std::nullopt);
+    EXPECT_EQ(runtime->error(), std::nullopt);
+    EXPECT_FALSE(runtime->interrupted());
+    EXPECT_EQ(runtime->latestCodexTurnID, std::nullopt);
+    EXPECT_FALSE(runtime->cancelRequested);
+    EXPECT_EQ(reports.front(), true);
 }
 
 TEST_F(RuntimeTest, ApplyingDefaultsSetsAllThreeFields)

@@ -37,6 +37,9 @@ TEST_F(LocalStoreTest, RoundTripsADraftWithPendingMessages)
     state.attachments = {{"A", "a.png", "image/png", "A-a.png"}};
     state.pending = {{{"m1", "hi", OutgoingMessage::State::unknown, "Planner"}, {}}};
     state.historyReloadRequired = true;
+    const Date captured{std::chrono::seconds(1800000000)};
+    state.contextSnapshot = ContextSnapshot{50000, 200000, "opus", {{"Messages", 40000, "messages"}}, 180000, true, captured};
+    state.codexUsage = CodexUsage{{900, 800, 100, 400, std::nullopt, 3}, {50, 40, 10, {}, {}, {}}, std::nullopt, captured};
     store.write(id, state);
     EXPECT_EQ(store.read(id), state);
     EXPECT_TRUE(fs::exists(root / "Composers" / (uppercaseUUID(id) + ".json")));
@@ -77,6 +80,10 @@ TEST_F(LocalStoreTest, RefusesMissingKeys)
     EXPECT_THROW(store.read(id), std::exception);
     write(store.draftFile(id), R"({"version": 1, "draft": "", "attachments": [], "model": "", "effort": "", "permissionMode": "", "pending": []})");
     EXPECT_FALSE(store.read(id)->historyReloadRequired);
+    EXPECT_EQ(store.read(id)->codexUsage, std::nullopt);
+    write(store.draftFile(id), R"({"version": 1, "draft": "", "attachments": [], "model": "", "effort": "", "permissionMode": "", "pending": [],
+        "codexUsage": {"total": {"total": 1, "input": 1, "output": 0}, "last": {"total": 1, "input": 1, "output": 0}}})");
+    EXPECT_THROW(store.read(id), std::exception);
 }
 
 TEST_F(LocalStoreTest, RoundTripsTheWorkspaceAndReadsTheOlderForm)
