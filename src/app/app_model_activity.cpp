@@ -1,6 +1,7 @@
 #include "app/app_model.h"
 
 #include "core/clock.h"
+#include "core/quorl_error.h"
 
 #include <cmath>
 
@@ -41,6 +42,25 @@ void AppModel::noteActivity(ConversationRuntime &runtime, Date at, bool flush)
         if (self)
             self->flushActivity(id);
     });
+}
+
+void AppModel::flushActivity(const QUuid &conversation)
+{
+    if (const auto pending = m_shared->activitySaves.find(conversation); pending != m_shared->activitySaves.end()) {
+        TimerHandle handle = std::move(pending->second);
+        m_shared->activitySaves.erase(pending);
+        handle.cancel();
+    }
+    const auto target = runtime(conversation);
+    if (!target)
+        return;
+    std::optional<std::string> problem;
+    try {
+        persist(*target);
+    } catch (...) {
+        problem = "Last activity could not be saved: " + errorDescription(std::current_exception());
+    }
+    target->setActivitySaveError(std::move(problem));
 }
 
 } // namespace quorl

@@ -120,25 +120,6 @@ void AppModel::closeCodeTerminal(const std::shared_ptr<TerminalSession> &termina
         }
 }
 
-void AppModel::flushActivity(const QUuid &conversation)
-{
-    if (const auto pending = m_shared->activitySaves.find(conversation); pending != m_shared->activitySaves.end()) {
-        TimerHandle handle = std::move(pending->second);
-        m_shared->activitySaves.erase(pending);
-        handle.cancel();
-    }
-    const auto target = runtime(conversation);
-    if (!target)
-        return;
-    std::optional<std::string> problem;
-    try {
-        persist(*target);
-    } catch (...) {
-        problem = errorDescription(std::current_exception());
-    }
-    target->setActivitySaveError(std::move(problem));
-}
-
 void AppModel::shutdown()
 {
     m_shared->scheduleTimer.cancel();

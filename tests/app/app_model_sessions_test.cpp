@@ -93,6 +93,18 @@ TEST_F(AppModelSessions, RefusesRoleConversationsWithoutStorage)
                  QuorlError);
 }
 
+TEST_F(AppModelSessions, AFailedActivitySaveIsShownOnTheConversationAndTheNewDateKept)
+{
+    write(state / "quorl.sqlite", "this is not a database file at all, it is text");
+    auto root = makeRoot();
+    auto runtime = std::make_shared<ConversationRuntime>(Conversation::create(Provider::claude, "/p", clock.now()), clock);
+    root->shared().setConversations({runtime});
+    const Date at = clock.now() + std::chrono::seconds(5);
+    root->noteActivity(*runtime, at, true);
+    EXPECT_EQ(runtime->activitySaveError(), "Last activity could not be saved: Native conversation storage is unavailable.");
+    EXPECT_EQ(runtime->record().lastActivity, at);
+}
+
 TEST_F(AppModelSessions, SelectingAnotherProjectsConversationMovesToItsProjectPath)
 {
     const fs::path first = makeProject("first");
