@@ -3,7 +3,7 @@
 #include "app/app_settings.h"
 #include "app/approval.h"
 #include "app/model_choice.h"
-#include "app/transcript_entry.h"
+#include "conversations/transcript_entry.h"
 #include "conversations/claude_activity.h"
 #include "conversations/conversation_attachment.h"
 #include "conversations/outgoing_message.h"

@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uintmax_t attachmentLimit = 33'554'432;
+constexpr std::uintmax_t attachmentLimit = conversationAttachmentLimit;
 
 JSONValue encodeStored(const StoredComposerAttachment &stored)
 {
@@ -203,7 +203,7 @@ StoredComposerAttachment storedAttachment(const ConversationAttachment &attachme
     const fs::path file = resolved(*attachment.path);
     if (file.parent_path() != resolved(attachmentsDirectory))
         throw QuorlError("The attachment is outside native storage: " + attachment.name);
-    return {uppercaseUUID(attachment.id), attachment.name, attachment.mediaType, file.filename().string()};
+    return {attachment.id, attachment.name, attachment.mediaType, file.filename().string()};
 }
 
 ConversationAttachment loadAttachment(const StoredComposerAttachment &stored, const fs::path &attachmentsDirectory)
@@ -221,8 +221,7 @@ ConversationAttachment loadAttachment(const StoredComposerAttachment &stored, co
     const std::string bytes = readWholeFile(file);
     if (bytes.size() > attachmentLimit)
         throw QuorlError("Saved attachment is too large.");
-    const auto id = parseUUID(stored.id);
-    return {id.value_or(QUuid()), stored.name, stored.mediaType, QByteArray::fromStdString(bytes), file};
+    return {stored.id, stored.name, stored.mediaType, QByteArray::fromStdString(bytes), file};
 }
 
 } // namespace quorl

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace quorl {
+
+class JSONValue;
 
 // The token counts one agent message reported; a count the agent did not
 // report stays absent rather than zero.
@@ -14,6 +17,13 @@ struct TokenUsage {
     std::optional<std::int64_t> cacheCreation;
 
     bool operator==(const TokenUsage &) const = default;
+
+    // A Claude usage object; a count counts only as a non-negative whole
+    // number, and none when the object holds no count at all.
+    static std::optional<TokenUsage> fromUsage(const JSONValue &usage);
 };
+
+// The short form of a token count: 950, 120k, 1.0M, 1.2M.
+std::string tokenCountText(std::int64_t count);
 
 } // namespace quorl

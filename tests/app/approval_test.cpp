@@ -1,5 +1,5 @@
 #include "app/approval.h"
-#include "app/transcript_entry.h"
+#include "conversations/transcript_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST(TranscriptEntry, EqualityReachesTheAttachmentBytes)
     TranscriptEntry first;
     first.id = "e";
     first.text = "Hi";
-    first.attachments.push_back({QUuid::createUuid(), "a.png", "image/png", QByteArray("one"), std::nullopt});
+    first.attachments.push_back({"A1", "a.png", "image/png", QByteArray("one"), std::nullopt});
     TranscriptEntry second = first;
     EXPECT_EQ(first, second);
     second.attachments.front().data = QByteArray("two");

@@ -319,7 +319,7 @@ TEST_F(RuntimeTest, NewOrChangedComparesEveryField)
 {
     TranscriptEntry built = entry("a", "Assistant", "x");
     EXPECT_TRUE(runtime->isNewOrChanged(built));
-    built.attachments.push_back({QUuid::createUuid(), "f", "image/png", QByteArray("1"), std::nullopt});
+    built.attachments.push_back({"F1", "f", "image/png", QByteArray("1"), std::nullopt});
     runtime->put(built);
     EXPECT_FALSE(runtime->isNewOrChanged(built));
     built.attachments.front().data = QByteArray("2");

@@ -83,6 +83,7 @@ TEST_F(LocalStoreTest, AttachmentsStayInsideTheirFolder)
     const ConversationAttachment loaded = loadAttachment({"A", "a.png", "image/png", "A-a.png"}, attachments);
     EXPECT_EQ(loaded.data, QByteArray("png"));
     EXPECT_EQ(storedAttachment(loaded, attachments).filename, "A-a.png");
+    EXPECT_EQ(storedAttachment(loaded, attachments).id, "A");
     for (const char *name : {"", ".", "..", "sub/x", "../x"})
         EXPECT_THROW(loadAttachment({"A", "a", "t", name}, attachments), QuorlError) << name;
     write(root / "outside", "secret");

@@ -1,4 +1,6 @@
-#include "app/conversation_task.h"
+#include "conversations/conversation_task.h"
+
+#include "core/json_value.h"
 
 namespace quorl {
 
@@ -29,6 +31,22 @@ std::optional<ConversationTask::Status> conversationTaskStatusFromRawValue(std::
         if (rawValue(status) == text)
             return status;
     return std::nullopt;
+}
+
+std::optional<std::vector<ConversationTask>> ConversationTask::parse(const JSONValue &todos)
+{
+    if (todos.kind() != JSONValue::Kind::array)
+        return std::nullopt;
+    std::vector<ConversationTask> tasks;
+    for (const JSONValue &element : todos.array()) {
+        auto content = element["content"].string();
+        const auto statusText = element["status"].string();
+        const auto status = statusText ? conversationTaskStatusFromRawValue(*statusText) : std::nullopt;
+        if (!content || !status)
+            return std::nullopt;
+        tasks.push_back({std::move(*content), *status, element["activeForm"].string()});
+    }
+    return tasks;
 }
 
 } // namespace quorl

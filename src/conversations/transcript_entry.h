@@ -1,8 +1,10 @@
 #pragma once
 
-#include "app/conversation_task.h"
+#include "conversations/conversation_task.h"
 #include "conversations/conversation_attachment.h"
 #include "conversations/token_usage.h"
+#include "conversations/transcript_archive.h"
+#include "conversations/transcript_line.h"
 #include "core/json_value.h"
 
 #include <cstdint>
@@ -42,17 +44,6 @@ struct TranscriptActivityGroup {
     bool operator==(const TranscriptActivityGroup &) const = default;
 };
 
-// Content moved out of the agent's context into a file it can be restored
-// from.
-struct TranscriptArchive {
-    std::string kind;
-    std::string path;
-    std::int64_t sizeBytes = 0;
-    std::int64_t estimatedTokens = 0;
-
-    bool operator==(const TranscriptArchive &) const = default;
-};
-
 // A history point at which the conversation can be rolled back or forked.
 struct TranscriptCheckpoint {
     enum class Unit { message, turn };
@@ -68,15 +59,10 @@ struct TranscriptCompaction {
     std::optional<std::int64_t> pre;
     std::optional<std::int64_t> post;
 
+    // The line shown for the compaction, counts in their short form.
+    std::string text() const;
+
     bool operator==(const TranscriptCompaction &) const = default;
-};
-
-// The person-facing wording of a message the application sent the agent.
-struct TranscriptLine {
-    std::string summary;
-    std::string body;
-
-    bool operator==(const TranscriptLine &) const = default;
 };
 
 // One row of a conversation's transcript; unique by id within it.

@@ -3,8 +3,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorl {
+
+class JSONValue;
 
 // One step of a plan checklist, from a Claude to-do call or a Codex plan.
 struct ConversationTask {
@@ -18,6 +21,11 @@ struct ConversationTask {
     const std::string &displayText() const;
 
     bool operator==(const ConversationTask &) const = default;
+
+    // The steps of a TodoWrite call's `todos`; none when it is not an array
+    // or any element lacks a string content or a known status, so a list is
+    // never shown with steps silently missing.
+    static std::optional<std::vector<ConversationTask>> parse(const JSONValue &todos);
 };
 
 std::string_view rawValue(ConversationTask::Status status);
