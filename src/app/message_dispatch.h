@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/agent_client.h"
+
+namespace quorl {
+
+class AppModel;
+class ConversationRuntime;
+
+// Records the message with its recovery copy saved, then sends it to the
+// conversation's agent after every earlier send of the conversation. A
+// recovery copy that cannot be saved refuses the message and gives the
+// draft back; every later failure lands in the runtime.
+void dispatchMessage(AppModel &model, ConversationRuntime &runtime, DispatchRequest request);
+
+} // namespace quorl
