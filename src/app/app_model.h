@@ -229,6 +229,10 @@ public:
     void reopenCodeTerminal(const std::shared_ptr<TerminalSession> &terminal);
     void closeCodeTerminal(const std::shared_ptr<TerminalSession> &terminal);
     std::shared_ptr<TerminalSession> focusedTerminal() const;
+    // Records that the conversation was active at `at`; the record is
+    // written at once with `flush`, else about a second later, so a stream
+    // of messages writes it at most about once a second.
+    void noteActivity(ConversationRuntime &runtime, Date at, bool flush);
     // Writes a conversation's pending last-activity time at once.
     void flushActivity(const QUuid &conversation);
     void shutdown();

@@ -9,12 +9,6 @@
 namespace quorl {
 namespace {
 
-bool isEndedTurn(const JSONValue &turn)
-{
-    const std::string status = turn["status"].string().value_or("");
-    return status == "completed" || status == "interrupted" || status == "failed";
-}
-
 QCoro::Task<JSONValue> send(RPCConnection &connection, AgentRequest request)
 {
     co_return co_await connection.request(std::move(request.method), std::move(request.params));
@@ -71,13 +65,19 @@ QCoro::Task<CodexHistory> CodexHistory::read(RPCConnection &connection, std::str
     co_return CodexHistory{whole["thread"], whole["thread"]["turns"].array()};
 }
 
+bool CodexHistory::ended(const JSONValue &turn)
+{
+    const std::string status = turn["status"].string().value_or("");
+    return status == "completed" || status == "interrupted" || status == "failed";
+}
+
 bool CodexHistory::settled() const
 {
     const std::string status = thread["status"]["type"].string().value_or("");
     if (status != "idle" && status != "notLoaded")
         return false;
     for (const JSONValue &turn : turns)
-        if (!isEndedTurn(turn))
+        if (!ended(turn))
             return false;
     return true;
 }

@@ -28,6 +28,8 @@ struct CodexHistory {
     // add up, and a request's own error unchanged.
     static QCoro::Task<CodexHistory> read(RPCConnection &connection, std::string session);
 
+    // Whether a turn has ended: completed, interrupted or failed.
+    static bool ended(const JSONValue &turn);
     // Whether the thread is idle or not loaded and no turn still runs.
     bool settled() const;
     // The ids of the turns that have one, in order.

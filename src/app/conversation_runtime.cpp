@@ -319,6 +319,45 @@ void ConversationRuntime::setHistoryReloadRequired(bool value)
     report(true);
 }
 
+void ConversationRuntime::setContextSnapshot(std::optional<ContextSnapshot> value)
+{
+    assign(m_contextSnapshot, std::move(value));
+    report(false);
+}
+
+void ConversationRuntime::setCodexUsage(std::optional<CodexUsage> value)
+{
+    assign(m_codexUsage, std::move(value));
+    report(false);
+}
+
+void ConversationRuntime::resetAfterHistoryChange()
+{
+    std::vector<OutgoingMessage> kept;
+    for (const OutgoingMessage &message : m_outgoing)
+        if (message.state == OutgoingMessage::State::rejected || message.state == OutgoingMessage::State::unknown)
+            kept.push_back(message);
+    std::erase_if(sentAttachments, [&kept](const auto &sent) {
+        return std::none_of(kept.begin(), kept.end(),
+                            [&sent](const OutgoingMessage &message) { return message.id == sent.first; });
+    });
+    setOutgoing(std::move(kept));
+    setTurnID(std::nullopt);
+    setActiveCommands({});
+    setClaudeActivity(ClaudeActivity());
+    setContextSnapshot(std::nullopt);
+    setCodexUsage(std::nullopt);
+    latestCodexTurnID.reset();
+    setCodexPlan(std::nullopt);
+    setCodexPlanExplanation(std::nullopt);
+    setCodexRetry(std::nullopt);
+    setContextError(std::nullopt);
+    setError(std::nullopt);
+    setNeedsAttention(false);
+    setInterrupted(false);
+    cancelRequested = false;
+}
+
 std::shared_ptr<ConversationRuntime> runtimeForClaudeNotification(const RuntimeList &runtimes, const JSONValue &params)
 {
     const auto conversation = params["conversationId"].string();

@@ -2,9 +2,12 @@
 
 #include "app/app_settings.h"
 #include "app/approval.h"
+#include "app/codex_history.h"
 #include "app/model_choice.h"
 #include "conversations/transcript_entry.h"
 #include "conversations/claude_activity.h"
+#include "conversations/codex_usage.h"
+#include "conversations/context_snapshot.h"
 #include "conversations/conversation_attachment.h"
 #include "conversations/outgoing_message.h"
 #include "core/clock.h"
@@ -191,6 +194,17 @@ public:
     // awaits before it goes out.
     std::shared_ptr<ConnectionStart> operation;
 
+    // Saved history, context summary and token usage.
+    const std::optional<ContextSnapshot> &contextSnapshot() const { return m_contextSnapshot; }
+    void setContextSnapshot(std::optional<ContextSnapshot> value);
+    const std::optional<CodexUsage> &codexUsage() const { return m_codexUsage; }
+    void setCodexUsage(std::optional<CodexUsage> value);
+    // The Codex history behind the shown transcript; none for Claude.
+    std::optional<CodexHistory> codexHistory;
+    // Forgets the live turn, delivery and usage state once the history was
+    // replaced, keeping only the messages the person may still recover.
+    void resetAfterHistoryChange();
+
     const TranscriptEntries &pendingEntries() const { return m_pendingEntries; }
     bool publicationPending() const { return m_publishTask.isActive(); }
 
@@ -251,6 +265,8 @@ private:
     std::optional<std::string> m_activitySaveError;
     std::optional<std::string> m_contextError;
     bool m_loadingContext = false;
+    std::optional<ContextSnapshot> m_contextSnapshot;
+    std::optional<CodexUsage> m_codexUsage;
 };
 
 using RuntimeList = std::vector<std::shared_ptr<ConversationRuntime>>;
