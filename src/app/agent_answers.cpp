@@ -92,7 +92,7 @@ QCoro::Task<void> sendAnswer(QPointer<AppModel> model, std::weak_ptr<Conversatio
 } // namespace
 
 std::optional<QCoro::Task<void>> answerApproval(AppModel &model, const std::shared_ptr<ConversationRuntime> &runtime,
-                                                const QUuid &approval, bool allow,
+                                                QUuid approval, bool allow,
                                                 std::map<std::string, std::string> answers,
                                                 std::optional<PermissionGrant> grant)
 {

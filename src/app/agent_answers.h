@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/permission_grant.h"
 #include "core/json_value.h"
 
 #include <QUuid>
@@ -17,14 +18,13 @@ namespace quorl {
 class AppModel;
 class ConversationRuntime;
 struct Approval;
-struct PermissionGrant;
 
 // Sends the person's answer to a pending approval of the runtime. Returns
 // the task that sends it, or none when the approval is gone, held by
 // another role, or already being answered. An answer the back-end does not
 // confirm leaves the approval in place with its response error.
 std::optional<QCoro::Task<void>> answerApproval(AppModel &model, const std::shared_ptr<ConversationRuntime> &runtime,
-                                                const QUuid &approval, bool allow,
+                                                QUuid approval, bool allow,
                                                 std::map<std::string, std::string> answers,
                                                 std::optional<PermissionGrant> grant);
 

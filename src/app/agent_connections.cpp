@@ -7,6 +7,7 @@
 #include "app/claude_notifications.h"
 #include "app/codex_notifications.h"
 #include "app/codex_requests.h"
+#include "app/conversation_refresh.h"
 #include "app/message_dispatch.h"
 #include "core/quorl_error.h"
 #include "core/rpc_connection.h"
@@ -137,9 +138,10 @@ void AgentConnections::dispatchInput(AppModel &model, ConversationRuntime &runti
     dispatchMessage(model, runtime, std::move(request));
 }
 
-QCoro::Task<void> AgentConnections::refresh(AppModel &, ConversationRuntime &, bool)
+QCoro::Task<void> AgentConnections::refresh(AppModel &model, ConversationRuntime &runtime, bool explicitReload)
 {
-    co_return;
+    if (auto shared = model.runtime(runtime.id()))
+        co_await refreshConversation(model, std::move(shared), explicitReload);
 }
 
 QCoro::Task<void> AgentConnections::interruptCurrentWork(AppModel &model, ConversationRuntime &runtime)

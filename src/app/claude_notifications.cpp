@@ -1,6 +1,6 @@
 #include "app/claude_notifications.h"
 
-#include "app/agent_answers.h"
+#include "app/agent_follow_ups.h"
 #include "app/app_log.h"
 #include "app/app_model.h"
 #include "app/claude_refusal.h"
@@ -59,7 +59,7 @@ void stateReported(AppModel &model, ConversationRuntime &runtime, const JSONValu
         return;
     if (runtime.cancelRequested)
         runtime.setNotice("Current work stopped.");
-    (void)model;
+    reloadHistoryLater(model, runtime, false);
 }
 
 void sessionEnded(AppModel &model, ConversationRuntime &runtime, const JSONValue &params)
@@ -79,6 +79,7 @@ void sessionEnded(AppModel &model, ConversationRuntime &runtime, const JSONValue
     }
     if (runtime.cancelRequested)
         runtime.setNotice("Stopped. Send a message to continue this conversation.");
+    reloadHistoryLater(model, runtime, false);
 }
 
 std::string resetText(const JSONValue &resetsAt)
@@ -168,6 +169,7 @@ void sessionEvent(AppModel &model, ConversationRuntime &runtime, const JSONValue
         model.usageLimitLifted(runtime, model.services().clock.now());
         runtime.replyCompleted(event["uuid"].string() ? std::optional<std::string>("claude:" + *event["uuid"].string())
                                                       : std::nullopt);
+        refreshContextLater(model, runtime);
     }
     if (topLevel)
         if (const auto session = event["session_id"].string(); session && session != runtime.record().sessionID) {

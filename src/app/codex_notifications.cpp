@@ -1,6 +1,7 @@
 #include "app/codex_notifications.h"
 
 #include "app/agent_answers.h"
+#include "app/agent_follow_ups.h"
 #include "app/app_log.h"
 #include "app/app_model.h"
 #include "app/codex_questions.h"
@@ -80,7 +81,7 @@ void serverRequest(AppModel &model, ConversationRuntime &runtime, const std::str
     addApproval(runtime, std::move(approval));
 }
 
-void turnStarted(AppModel &model, ConversationRuntime &runtime, const JSONValue &params)
+void turnStarted(ConversationRuntime &runtime, const JSONValue &params)
 {
     const auto turn = params["turn"]["id"].string();
     if (!turn || runtime.completedTurnIDs.contains(*turn))
@@ -91,7 +92,6 @@ void turnStarted(AppModel &model, ConversationRuntime &runtime, const JSONValue 
     runtime.latestCodexTurnID = turn;
     runtime.setInterrupted(false);
     runtime.setCodexRetry(std::nullopt);
-    (void)model;
 }
 
 void itemChanged(AppModel &model, ConversationRuntime &runtime, const std::string &method, const JSONValue &params)
@@ -118,7 +118,7 @@ void itemChanged(AppModel &model, ConversationRuntime &runtime, const std::strin
     runtime.put(*entry);
 }
 
-void turnCompleted(ConversationRuntime &runtime, const JSONValue &params)
+void turnCompleted(AppModel &model, ConversationRuntime &runtime, const JSONValue &params)
 {
     const auto reported = params["turn"]["id"].string();
     if (!reported)
@@ -128,9 +128,10 @@ void turnCompleted(ConversationRuntime &runtime, const JSONValue &params)
     closeCodexRequests(runtime, [&](const Approval &approval) { return approval.detail["turnId"].string() == turn; });
     if (runtime.turnID() && *runtime.turnID() != turn)
         return;
-    runtime.setTurnID(std::nullopt);
+    const std::optional<std::string> none;
+    runtime.setTurnID(none);
     runtime.setActiveCommands({});
-    runtime.setCodexRetry(std::nullopt);
+    runtime.setCodexRetry(none);
     const auto status = params["turn"]["status"].string();
     if (status == "completed")
         runtime.replyCompleted("codex:" + turn);
@@ -138,6 +139,7 @@ void turnCompleted(ConversationRuntime &runtime, const JSONValue &params)
         runtime.setNotice("Stopped. Send a message to continue this conversation.");
     else if (status == "failed")
         runtime.setError(params["turn"]["error"]["message"].string().value_or("Turn failed."));
+    reloadHistoryLater(model, runtime, false);
 }
 
 void errorReported(ConversationRuntime &runtime, const JSONValue &params)
@@ -176,15 +178,23 @@ void notification(AppModel &model, ConversationRuntime &runtime, const std::stri
         ++runtime.historyRevision;
         runtime.setHistoryReloadRequired(true);
         runtime.replace({});
+        runtime.codexHistory.reset();
         runtime.setHistoryIssue("Conversation history changed. Reload saved history before continuing.");
+        reloadHistoryLater(model, runtime, true);
     } else if (method == "serverRequest/resolved") {
         const JSONValue &id = params["requestId"];
         if (id.isNull())
             return;
         runtime.closedCodexRequestIDs.insert(id.formatted());
         closeCodexRequests(runtime, [&](const Approval &approval) { return approval.requestID == id; });
+    } else if (method == "thread/tokenUsage/updated") {
+        if (const auto report = CodexUsageReport::accepted(params, runtime.turnID(), runtime.latestCodexTurnID,
+                                                           model.services().clock.now())) {
+            runtime.latestCodexTurnID = report->turnID;
+            runtime.setCodexUsage(report->usage);
+        }
     } else if (method == "turn/started") {
-        turnStarted(model, runtime, params);
+        turnStarted(runtime, params);
     } else if (method == "item/started" || method == "item/completed") {
         itemChanged(model, runtime, method, params);
     } else if (method == "item/agentMessage/delta" || method == "item/plan/delta") {
@@ -194,7 +204,7 @@ void notification(AppModel &model, ConversationRuntime &runtime, const std::stri
         const std::string id = params["itemId"].string().value_or(plan ? "plan-stream" : "stream");
         runtime.put(id, plan ? "Plan" : "Assistant", params["delta"].string().value_or(""), true, std::nullopt);
     } else if (method == "turn/completed") {
-        turnCompleted(runtime, params);
+        turnCompleted(model, runtime, params);
     } else if (method == "error") {
         errorReported(runtime, params);
     } else if (method == "warning") {

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <filesystem>
 
 namespace quorl::testing {
@@ -67,11 +69,14 @@ protected:
         environment["HOME"] = home.string();
         resources.development = home / "resources";
     }
+    // The connections close first, so that reads still waiting on them
+    // fail and end while their model is alive.
     ~AgentClientTest() override
     {
-        root.reset();
         codex.close();
         claude.close();
+        QCoreApplication::processEvents();
+        root.reset();
     }
 
     // Puts the fake on the search path as the program the client starts.

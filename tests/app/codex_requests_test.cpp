@@ -17,7 +17,7 @@ using Policy = ConversationPermissions::CodexPolicy;
 ConversationAttachment attachment(std::string mediaType, std::optional<std::string> path)
 {
     ConversationAttachment file;
-    file.id = QUuid::createUuid();
+    file.id = "file-1";
     file.name = "file";
     file.mediaType = std::move(mediaType);
     if (path)
