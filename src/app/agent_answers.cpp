@@ -82,6 +82,8 @@ QCoro::Task<void> sendAnswer(QPointer<AppModel> model, std::weak_ptr<Conversatio
                              "Response not confirmed: " + errorDescription(failure) + " Your answers are still here.");
         } else {
             removeApproval(*runtime, id);
+            if (model)
+                model->noteActivity(*runtime, model->services().clock.now(), false);
         }
     }
     auto responding = runtime->respondingApprovals();

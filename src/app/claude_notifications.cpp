@@ -137,6 +137,12 @@ void sessionEvent(AppModel &model, ConversationRuntime &runtime, const JSONValue
     const auto type = event["type"].string();
     const bool topLevel = isTopLevel(event);
     const TranscriptEntries built = ClaudeTranscript::entries(event);
+    const bool changed = std::any_of(built.begin(), built.end(),
+                                     [&](const TranscriptEntry &entry) { return runtime.isNewOrChanged(entry); });
+    if (changed || type == "result") {
+        const auto stamped = parseInternetDate(event["timestamp"].string().value_or(""));
+        model.noteActivity(runtime, stamped.value_or(model.services().clock.now()), type == "result");
+    }
 
     if (type == "tool_progress" && event["tool_name"].string() == "Bash" && topLevel && event["task_id"].isNull()
         && runtime.claudeActivity().foreground())

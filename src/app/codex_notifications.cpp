@@ -34,6 +34,33 @@ bool isStale(const ConversationRuntime &runtime, const JSONValue &params)
     return !turn || runtime.completedTurnIDs.contains(*turn) || (runtime.turnID() && runtime.turnID() != turn);
 }
 
+// The steps of a Codex plan; none when any step lacks its text or a known
+// status, so a plan is never shown with steps silently missing.
+std::optional<std::vector<ConversationTask>> codexPlan(const JSONValue &plan)
+{
+    if (plan.kind() != JSONValue::Kind::array)
+        return std::nullopt;
+    std::vector<ConversationTask> steps;
+    for (const JSONValue &element : plan.array()) {
+        const auto step = element["step"].string();
+        const auto status = element["status"].string();
+        ConversationTask task;
+        if (!step || !status)
+            return std::nullopt;
+        if (*status == "pending")
+            task.status = ConversationTask::Status::pending;
+        else if (*status == "inProgress")
+            task.status = ConversationTask::Status::inProgress;
+        else if (*status == "completed")
+            task.status = ConversationTask::Status::completed;
+        else
+            return std::nullopt;
+        task.content = *step;
+        steps.push_back(std::move(task));
+    }
+    return steps;
+}
+
 void addApproval(ConversationRuntime &runtime, Approval approval)
 {
     auto approvals = runtime.approvals();
@@ -81,7 +108,7 @@ void serverRequest(AppModel &model, ConversationRuntime &runtime, const std::str
     addApproval(runtime, std::move(approval));
 }
 
-void turnStarted(ConversationRuntime &runtime, const JSONValue &params)
+void turnStarted(AppModel &model, ConversationRuntime &runtime, const JSONValue &params)
 {
     const auto turn = params["turn"]["id"].string();
     if (!turn || runtime.completedTurnIDs.contains(*turn))
@@ -92,6 +119,7 @@ void turnStarted(ConversationRuntime &runtime, const JSONValue &params)
     runtime.latestCodexTurnID = turn;
     runtime.setInterrupted(false);
     runtime.setCodexRetry(std::nullopt);
+    model.noteActivity(runtime, model.services().clock.now(), false);
 }
 
 void itemChanged(AppModel &model, ConversationRuntime &runtime, const std::string &method, const JSONValue &params)
@@ -113,9 +141,12 @@ void itemChanged(AppModel &model, ConversationRuntime &runtime, const std::strin
     const auto entry = CodexTranscript::entry(item, model.attachmentsDirectory());
     if (!entry)
         return;
+    const bool changed = runtime.isNewOrChanged(*entry);
     if (item["type"].string() == "userMessage")
         runtime.delivery(entry->id, State::consumed);
     runtime.put(*entry);
+    if (changed)
+        model.noteActivity(runtime, model.services().clock.now(), false);
 }
 
 void turnCompleted(AppModel &model, ConversationRuntime &runtime, const JSONValue &params)
@@ -124,10 +155,12 @@ void turnCompleted(AppModel &model, ConversationRuntime &runtime, const JSONValu
     if (!reported)
         return;
     const std::string turn = *reported;
-    runtime.completedTurnIDs.insert(turn);
+    const bool completedBefore = !runtime.completedTurnIDs.insert(turn).second;
     closeCodexRequests(runtime, [&](const Approval &approval) { return approval.detail["turnId"].string() == turn; });
     if (runtime.turnID() && *runtime.turnID() != turn)
         return;
+    if (!completedBefore)
+        model.noteActivity(runtime, model.services().clock.now(), true);
     const std::optional<std::string> none;
     runtime.setTurnID(none);
     runtime.setActiveCommands({});
@@ -193,8 +226,15 @@ void notification(AppModel &model, ConversationRuntime &runtime, const std::stri
             runtime.latestCodexTurnID = report->turnID;
             runtime.setCodexUsage(report->usage);
         }
+    } else if (method == "turn/plan/updated") {
+        if (isStale(runtime, params))
+            return;
+        if (auto plan = codexPlan(params["plan"])) {
+            runtime.setCodexPlan(std::move(plan));
+            runtime.setCodexPlanExplanation(params["explanation"].string());
+        }
     } else if (method == "turn/started") {
-        turnStarted(runtime, params);
+        turnStarted(model, runtime, params);
     } else if (method == "item/started" || method == "item/completed") {
         itemChanged(model, runtime, method, params);
     } else if (method == "item/agentMessage/delta" || method == "item/plan/delta") {

@@ -167,6 +167,7 @@ QCoro::Task<void> sendCodexTurn(AppModel &model, ConversationRuntime &runtime, c
 QCoro::Task<void> afterAcceptance(AppModel &model, ConversationRuntime &runtime, const DispatchRequest &request,
                                   const Captured &captured)
 {
+    model.noteActivity(runtime, model.services().clock.now(), false);
     if (const OutgoingMessage *message = outgoingMessage(runtime, request.id);
         message && message->state == State::sending)
         runtime.delivery(request.id, State::accepted);

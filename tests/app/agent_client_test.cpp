@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 
 #include <filesystem>
+#include <fstream>
 
 namespace quorl::testing {
 namespace {
@@ -326,6 +327,78 @@ TEST_F(AgentClientTest, MissingProgramRefusesTheMessageAndGivesTheDraftBack)
     EXPECT_EQ(conversation->error(), "Cannot find codex. Install it or use the packaged Quorl application.");
     EXPECT_EQ(stateOf(*conversation, "MESSAGE-1"), State::rejected);
     EXPECT_EQ(conversation->draft(), "Try it");
+}
+
+TEST_F(AgentClientTest, RecoveryCopyThatCannotBeSavedRefusesTheMessageAndKeepsTheDraft)
+{
+    const Conversation saved = save(Provider::claude);
+    fs::create_directories(state);
+    std::ofstream(state / "Composers") << "not a folder";
+    makeRoot();
+    const auto conversation = runtime(saved);
+    conversation->setDraft("Keep me");
+    root->dispatchInput(*conversation, message("Keep me", "MESSAGE-1"));
+
+    EXPECT_EQ(conversation->error(),
+              "Message not sent because its recovery copy could not be saved. Your draft is still here.");
+    EXPECT_EQ(conversation->draft(), "Keep me");
+    EXPECT_TRUE(conversation->outgoing().empty());
+    EXPECT_FALSE(conversation->busy());
+    EXPECT_FALSE(conversation->operation);
+}
+
+// How the bridge's session notices settle a turn that was accepted.
+TEST_F(AgentClientTest, SessionNoticesSettleTheTurn)
+{
+    struct Case {
+        const char *name;
+        JSONValue notice;
+        std::optional<std::string> error;
+        State delivery;
+        std::optional<CutShortMark::Reason> mark;
+    };
+    const auto conversationNotice = [](const std::string &method, JSONValue params) {
+        params.set("conversationId", "$params.conversationId");
+        return notifyStep(method, std::move(params));
+    };
+    const std::vector<Case> cases{
+        {"unfinished end", conversationNotice("session/ended", JSONValue::makeObject({{"unfinished", true}})),
+         "Claude disconnected with unfinished work. Delivery may be unconfirmed.", State::unknown,
+         CutShortMark::Reason::error},
+        {"finished end", conversationNotice("session/ended", JSONValue::makeObject({{"unfinished", false}})),
+         std::nullopt, State::accepted, std::nullopt},
+        {"usage limit", claudeEvent(JSONValue::makeObject(
+                            {{"type", "rate_limit_event"},
+                             {"rate_limit_info", JSONValue::makeObject({{"status", "rejected"}})}})),
+         "Claude’s subscription usage limit was reached. No API fallback has been requested.", State::accepted,
+         CutShortMark::Reason::limit},
+        {"failed result", claudeEvent(JSONValue::makeObject({{"type", "result"}, {"is_error", true}, {"result", "Boom."}})),
+         "Boom.", State::accepted, CutShortMark::Reason::error},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        FakePeerScript bridge(FakePeer::bridge);
+        bridge.on("turn/start",
+                  FakeReaction::reply(JSONValue::makeObject(),
+                                      {test.notice, conversationNotice("approval/request", JSONValue::makeObject(
+                                                                                               {{"id", "sentinel"}}))}));
+        fs::remove(bin / "node");
+        usePeer(FakePeer::bridge, bridge);
+        const Conversation saved = save(Provider::claude);
+        makeRoot();
+        const auto conversation = runtime(saved);
+        root->dispatchInput(*conversation, message("Go", "MESSAGE-1"));
+        // The sentinel approval arrives after the notice was applied.
+        ASSERT_TRUE(waitUntil([&] { return !conversation->approvals().empty(); }));
+        EXPECT_EQ(conversation->error(), test.error);
+        EXPECT_EQ(stateOf(*conversation, "MESSAGE-1"), test.delivery);
+        const auto &marks = root->shared().cutShort();
+        const auto mark = marks.find(saved.id);
+        EXPECT_EQ(mark == marks.end() ? std::nullopt : std::optional(mark->second.reason), test.mark);
+        claude.close();
+        QCoreApplication::processEvents();
+        root.reset();
+    }
 }
 
 JSONValue codexNotice(const std::string &method, JSONValue params)
