@@ -11,6 +11,7 @@
 #include "core/quorl_error.h"
 #include "core/rpc_connection.h"
 #include "core/rpc_request_error.h"
+#include "core/state_json.h"
 #include "core/subscription_policy.h"
 
 #include <QPointer>
@@ -26,6 +27,7 @@ using State = OutgoingMessage::State;
 
 constexpr const char *stoppedBeforeSending = "Stopped before sending.";
 constexpr std::size_t titleLength = 64;
+constexpr qsizetype messageAttachmentLimit = 67'108'864;
 
 // A stop the person pressed while the message waited to go out.
 struct StoppedBeforeSending : QuorlError {
@@ -301,6 +303,33 @@ void dispatchMessage(AppModel &model, ConversationRuntime &runtime, DispatchRequ
     runtime.operation = done;
     startDetached(sendTask(QPointer<AppModel>(&model), model.runtime(runtime.id()), std::move(request),
                            std::move(captured), done));
+}
+
+void sendDraft(AppModel &model, ConversationRuntime &runtime)
+{
+    const std::string text = QString::fromStdString(runtime.draft()).trimmed().toStdString();
+    const bool blocked = runtime.localStateUnreadable || runtime.forking() || runtime.historyReloadRequired()
+                         || !runtime.missingDraftAttachments().empty() || runtime.stagingAttachments() > 0;
+    if (blocked || (text.empty() && runtime.stagedAttachments().empty()) || runtime.needsRecordSave())
+        return;
+    for (const Approval &approval : runtime.approvals())
+        if (!approval.questions.empty())
+            return;
+    qsizetype total = 0;
+    for (const ConversationAttachment &attachment : runtime.stagedAttachments())
+        total += attachment.data.size();
+    if (total > messageAttachmentLimit) {
+        runtime.setError("Attachments exceed 64 MB in one message. Remove some files before sending.");
+        return;
+    }
+    DispatchRequest request;
+    request.text = text;
+    request.attachments = runtime.stagedAttachments();
+    request.permissionMode = runtime.permissionMode();
+    request.id = uppercaseUUID(QUuid::createUuid());
+    request.restoreDraftOnFailure = true;
+    request.clearDraft = true;
+    dispatchMessage(model, runtime, std::move(request));
 }
 
 } // namespace quorl

@@ -13,4 +13,9 @@ class ConversationRuntime;
 // draft back; every later failure lands in the runtime.
 void dispatchMessage(AppModel &model, ConversationRuntime &runtime, DispatchRequest request);
 
+// The composer's send: the trimmed draft and the staged attachments as a
+// new message. Does nothing while the draft cannot be sent, while the
+// record needs saving or while the agent waits for answers to questions.
+void sendDraft(AppModel &model, ConversationRuntime &runtime);
+
 } // namespace quorl

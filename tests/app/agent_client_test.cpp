@@ -1,6 +1,7 @@
 #include "app/agent_answers.h"
 #include "app/agent_connections.h"
 #include "app/app_model.h"
+#include "app/message_dispatch.h"
 #include "app/lifecycle_hooks.h"
 #include "app_model_fixture.h"
 #include "core/conversation_repository.h"
@@ -327,6 +328,74 @@ TEST_F(AgentClientTest, MissingProgramRefusesTheMessageAndGivesTheDraftBack)
     EXPECT_EQ(conversation->error(), "Cannot find codex. Install it or use the packaged Quorl application.");
     EXPECT_EQ(stateOf(*conversation, "MESSAGE-1"), State::rejected);
     EXPECT_EQ(conversation->draft(), "Try it");
+}
+
+TEST_F(AgentClientTest, FailedHandshakeRefusesTheMessageAndTheNextSendStartsAFreshChild)
+{
+    FakePeerScript mismatched(FakePeer::bridge);
+    mismatched.on("initialize", FakeReaction::reply(JSONValue::makeObject({{"protocolVersion", "2"}})));
+    usePeer(FakePeer::bridge, mismatched);
+    const Conversation saved = save(Provider::claude);
+    makeRoot();
+    const auto conversation = runtime(saved);
+    conversation->setDraft("First try");
+    root->dispatchInput(*conversation, message("First try", "MESSAGE-1"));
+    ASSERT_TRUE(waitUntil([&] { return !conversation->busy(); }));
+    EXPECT_EQ(conversation->error(), "Claude bridge protocol mismatch.");
+    EXPECT_EQ(stateOf(*conversation, "MESSAGE-1"), State::rejected);
+    EXPECT_EQ(conversation->draft(), "First try");
+    EXPECT_FALSE(root->shared().connections.contains(Provider::claude));
+
+    FakePeerScript fixed(FakePeer::bridge);
+    fixed.on("turn/start", FakeReaction::reply(JSONValue::makeObject()));
+    fixed.write();
+    fs::copy_file(fixed.scriptFile(), mismatched.scriptFile(), fs::copy_options::overwrite_existing);
+    conversation->setDraft({});
+    root->dispatchInput(*conversation, message("Second try", "MESSAGE-2"));
+    ASSERT_TRUE(waitUntil([&] { return !conversation->busy(); }));
+    EXPECT_EQ(stateOf(*conversation, "MESSAGE-2"), State::accepted);
+    EXPECT_EQ(fixed.received("initialize").size(), 1u);
+    EXPECT_FALSE(conversation->error());
+}
+
+TEST_F(AgentClientTest, SendTakesAttachmentsUpToSixtyFourMebibytes)
+{
+    const Conversation saved = save(Provider::claude);
+    environment["PATH"] = "";
+    makeRoot();
+    const auto conversation = runtime(saved);
+    // Two files, each as large as one attachment may be; the second one
+    // byte larger takes the message over the limit.
+    for (const qsizetype extra : {qsizetype(0), qsizetype(1)}) {
+        SCOPED_TRACE(extra);
+        conversation->setOutgoing({});
+        conversation->setError(std::nullopt);
+        std::vector<ConversationAttachment> attachments;
+        for (const qsizetype size : {qsizetype(33'554'432), qsizetype(33'554'432) + extra}) {
+            ConversationAttachment attachment;
+            attachment.id = "ATTACHMENT-" + std::to_string(attachments.size());
+            attachment.name = "large.bin";
+            attachment.mediaType = "application/octet-stream";
+            attachment.data = QByteArray(size, 'x');
+            // Staged files have their stored copy, as the composer makes.
+            attachment.path = root->attachmentsDirectory() / (attachment.id + ".bin");
+            fs::create_directories(root->attachmentsDirectory());
+            std::ofstream(*attachment.path, std::ios::binary).write(attachment.data.constData(), size);
+            attachments.push_back(std::move(attachment));
+        }
+        conversation->setStagedAttachments(attachments);
+        conversation->setDraft("  Here it is \n");
+        sendDraft(*root, *conversation);
+        if (extra == 0) {
+            ASSERT_EQ(conversation->outgoing().size(), 1u) << conversation->error().value_or("");
+            EXPECT_EQ(conversation->outgoing().front().text, "Here it is");
+            EXPECT_EQ(conversation->draft(), "");
+        } else {
+            EXPECT_TRUE(conversation->outgoing().empty());
+            EXPECT_EQ(conversation->error(), "Attachments exceed 64 MB in one message. Remove some files before sending.");
+        }
+        ASSERT_TRUE(waitUntil([&] { return !conversation->busy(); }));
+    }
 }
 
 TEST_F(AgentClientTest, RecoveryCopyThatCannotBeSavedRefusesTheMessageAndKeepsTheDraft)
