@@ -1,4 +1,4 @@
-#include "app/agent_client.h"
+#include "app/agent_connections.h"
 #include "app/app_log.h"
 #include "app/app_model.h"
 #include "core/notification_hub.h"
@@ -96,7 +96,10 @@ int main(int argc, char *argv[])
 
     quorl::SystemClock &clock = quorl::SystemClock::shared();
     auto environment = processEnvironment();
-    quorl::UnavailableAgentClient agentClient(environment);
+    quorl::AgentResources resources;
+    resources.packaged = (QCoreApplication::applicationDirPath() + QStringLiteral("/resources")).toStdString();
+    resources.development = QUORL_SOURCE_RESOURCES;
+    quorl::AgentConnections agentClient(environment, resources);
     quorl::NotificationHub hub;
     quorl::DBusSystemActivity systemActivity;
     quorl::InotifyFileWatching fileWatching;

@@ -49,25 +49,4 @@ public:
     virtual std::map<std::string, std::string> environment(const AppModel &model) const = 0;
 };
 
-// The client of a build that cannot talk to agents yet: every attempt to
-// reach one fails with a sentence that says so.
-class UnavailableAgentClient final : public AgentClient {
-public:
-    explicit UnavailableAgentClient(std::map<std::string, std::string> processEnvironment);
-
-    static constexpr const char *unavailable = "This build of Quorl cannot talk to agents yet.";
-
-    QCoro::Task<void> start(AppModel &model, Provider provider) override;
-    void claudeMessage(AppModel &model, const JSONValue &message) override;
-    QCoro::Task<JSONValue> claudeRequest(AppModel &model, RPCIncomingRequest request) override;
-    void codexMessage(AppModel &model, const JSONValue &message) override;
-    void dispatchInput(AppModel &model, ConversationRuntime &runtime, DispatchRequest request) override;
-    QCoro::Task<void> refresh(AppModel &model, ConversationRuntime &runtime, bool explicitReload) override;
-    QCoro::Task<void> interruptCurrentWork(AppModel &model, ConversationRuntime &runtime) override;
-    std::map<std::string, std::string> environment(const AppModel &model) const override;
-
-private:
-    std::map<std::string, std::string> m_processEnvironment;
-};
-
 } // namespace quorl

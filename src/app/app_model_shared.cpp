@@ -225,23 +225,21 @@ void AppModel::childExited(Provider provider, const std::string &reason)
     for (const auto &runtime : conversations()) {
         if (runtime->record().provider != provider)
             continue;
-        if (runtime->busy())
+        const bool busy = runtime->busy();
+        if (busy)
             markCutShort(runtime->id(), CutShortMark::Reason::error, reason, m_services->clock.now());
+        runtime->setInterrupted(runtime->interrupted() || busy);
         runtime->setError(reason);
         runtime->setTurnID(std::nullopt);
-        runtime->setDispatching({});
+        runtime->setActiveCommands({});
         runtime->setClaudeActivity({});
         runtime->setApprovals({});
         runtime->setConnection("Disconnected");
-        auto outgoing = runtime->outgoing();
-        bool unsettled = false;
-        for (auto &message : outgoing)
-            if (message.state == OutgoingMessage::State::sending || message.state == OutgoingMessage::State::accepted) {
-                message.state = OutgoingMessage::State::unknown;
-                unsettled = true;
-            }
-        if (unsettled)
-            runtime->setOutgoing(std::move(outgoing));
+        runtime->closedCodexRequestIDs.clear();
+        runtime->setCodexRetry(std::nullopt);
+        for (const OutgoingMessage &message : std::vector<OutgoingMessage>(runtime->outgoing()))
+            if (message.state == OutgoingMessage::State::sending || message.state == OutgoingMessage::State::accepted)
+                runtime->delivery(message.id, OutgoingMessage::State::unknown);
     }
     refreshActivityHold();
 }

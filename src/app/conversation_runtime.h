@@ -26,6 +26,8 @@
 
 namespace quorl {
 
+class ConnectionStart;
+
 // The live, observable state of one conversation. Main thread only. Every
 // assignment of a published field is announced through willChange() before
 // the value changes; views rebuild from that.
@@ -187,6 +189,10 @@ public:
     int historyRevision = 0;
     std::set<std::string> completedTurnIDs;
     std::optional<std::string> lastDispatchID;
+
+    // The agent client's send chain: the latest send, which the next one
+    // awaits before it goes out.
+    std::shared_ptr<ConnectionStart> operation;
 
     // Saved history, context summary and token usage.
     const std::optional<ContextSnapshot> &contextSnapshot() const { return m_contextSnapshot; }

@@ -1,0 +1,25 @@
+#include "app/agent_follow_ups.h"
+
+#include "app/app_model.h"
+#include "app/context_refresh.h"
+#include "app/conversation_runtime.h"
+#include "app/detached_task.h"
+#include "app/history_loading.h"
+
+namespace quorl {
+
+void reloadHistoryLater(AppModel &model, const ConversationRuntime &runtime, bool explicitReload)
+{
+    if (runtime.forking())
+        return;
+    if (auto shared = model.runtime(runtime.id()))
+        startDetached(loadHistory(model, std::move(shared), explicitReload));
+}
+
+void refreshContextLater(AppModel &model, const ConversationRuntime &runtime)
+{
+    if (auto shared = model.runtime(runtime.id()))
+        startDetached(refreshContext(model, std::move(shared)));
+}
+
+} // namespace quorl

@@ -1,0 +1,167 @@
+#include "app/claude_notifications.h"
+#include "app/codex_notifications.h"
+#include "app/conversation_runtime.h"
+#include "app_model_fixture.h"
+#include "core/conversation_repository.h"
+#include "core/state_json.h"
+#include "support/json_value_printer.h"
+
+#include <gtest/gtest.h>
+
+namespace quorl::testing {
+namespace {
+
+// Applies agent messages straight to a root model's conversations, with
+// the back-ends' connections scripted.
+class AgentNotifications : public AppModelFixture, public ::testing::Test {
+protected:
+    std::shared_ptr<ConversationRuntime> open(Provider provider)
+    {
+        ConversationRepository repository(state / "quorl.sqlite");
+        Conversation conversation = Conversation::create(provider, makeProject("project").string(), clock.now());
+        // Each conversation of a test has a thread of its own.
+        thread = "thread-" + std::to_string(++opened);
+        if (provider == Provider::codex)
+            conversation.sessionID = thread;
+        repository.save(conversation);
+        root = makeRoot(false);
+        return root->runtime(conversation.id);
+    }
+
+    void codexNotice(const std::string &method, JSONValue params)
+    {
+        params.set("threadId", thread);
+        handleCodexMessage(*root, JSONValue::makeObject({{"method", method}, {"params", std::move(params)}}));
+    }
+
+    void claudeNotice(const ConversationRuntime &runtime, const std::string &method, JSONValue params)
+    {
+        params.set("conversationId", uppercaseUUID(runtime.id()));
+        handleClaudeMessage(*root, JSONValue::makeObject({{"method", method}, {"params", std::move(params)}}));
+    }
+
+    static JSONValue turn(const std::string &id, const std::string &status)
+    {
+        return JSONValue::makeObject({{"turn", JSONValue::makeObject({{"id", id}, {"status", status}})}});
+    }
+
+    std::unique_ptr<AppModel> root;
+    std::string thread;
+    int opened = 0;
+};
+
+TEST_F(AgentNotifications, CodexTurnCompletionsEndOnlyTheRunningTurn)
+{
+    struct Case {
+        const char *name;
+        JSONValue completion;
+        std::optional<std::string> running;
+        std::optional<std::string> error;
+        std::optional<std::string> notice;
+    };
+    const std::vector<Case> cases{
+        {"older turn", turn("turn-0", "completed"), "turn-1", std::nullopt, std::nullopt},
+        {"failed without error", turn("turn-1", "failed"), std::nullopt, "Turn failed.", std::nullopt},
+        {"interrupted", turn("turn-1", "interrupted"), std::nullopt, std::nullopt,
+         "Stopped. Send a message to continue this conversation."},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto conversation = open(Provider::codex);
+        codexNotice("turn/started", JSONValue::makeObject({{"turn", JSONValue::makeObject({{"id", "turn-1"}})}}));
+        ASSERT_EQ(conversation->turnID(), "turn-1");
+        codexNotice("turn/completed", test.completion);
+        EXPECT_EQ(conversation->turnID(), test.running);
+        EXPECT_EQ(conversation->error(), test.error);
+        EXPECT_EQ(conversation->notice(), test.notice);
+        EXPECT_TRUE(conversation->completedTurnIDs.contains(*test.completion["turn"]["id"].string()));
+    }
+}
+
+TEST_F(AgentNotifications, CodexRetryLineShowsUntilTheTurnMovesOn)
+{
+    const auto conversation = open(Provider::codex);
+    codexNotice("turn/started", JSONValue::makeObject({{"turn", JSONValue::makeObject({{"id", "turn-1"}})}}));
+    const JSONValue failure = JSONValue::makeObject({{"message", "Overloaded."}});
+    codexNotice("error", JSONValue::makeObject({{"turnId", "turn-1"}, {"error", failure}, {"willRetry", true}}));
+    EXPECT_EQ(conversation->codexRetry(), "Overloaded.");
+    EXPECT_FALSE(conversation->error());
+    codexNotice("item/agentMessage/delta", JSONValue::makeObject({{"turnId", "turn-1"}, {"itemId", "m"}, {"delta", "Hi"}}));
+    EXPECT_FALSE(conversation->codexRetry());
+    codexNotice("error", JSONValue::makeObject({{"turnId", "turn-0"}, {"error", failure}}));
+    EXPECT_FALSE(conversation->error());
+    codexNotice("error", JSONValue::makeObject({{"turnId", "turn-1"}}));
+    EXPECT_EQ(conversation->error(), "Provider error.");
+}
+
+TEST_F(AgentNotifications, CodexRequestsAreShownOnceAndReroutesReplaceTheirNotice)
+{
+    const auto conversation = open(Provider::codex);
+    codexNotice("turn/started", JSONValue::makeObject({{"turn", JSONValue::makeObject({{"id", "turn-1"}})}}));
+    for (const JSONValue &id : {JSONValue(7), JSONValue(7), JSONValue("7")})
+        handleCodexMessage(*root, JSONValue::makeObject({{"id", id},
+                                                         {"method", "item/fileChange/requestApproval"},
+                                                         {"params", JSONValue::makeObject({{"threadId", "thread-1"},
+                                                                                           {"turnId", "turn-1"}})}}));
+    ASSERT_EQ(conversation->approvals().size(), 2u);
+    EXPECT_EQ(conversation->approvals().front().title, "Approve file changes");
+    codexNotice("serverRequest/resolved", JSONValue::makeObject({{"requestId", 7}}));
+    ASSERT_EQ(conversation->approvals().size(), 1u);
+    EXPECT_EQ(conversation->approvals().front().requestID, JSONValue("7"));
+    handleCodexMessage(*root, JSONValue::makeObject({{"id", 7},
+                                                     {"method", "item/fileChange/requestApproval"},
+                                                     {"params", JSONValue::makeObject({{"threadId", "thread-1"}})}}));
+    EXPECT_EQ(conversation->approvals().size(), 1u);
+
+    codexNotice("model/rerouted", JSONValue::makeObject({{"turnId", "turn-1"}, {"fromModel", "a"}, {"toModel", "b"}}));
+    codexNotice("model/rerouted",
+                JSONValue::makeObject({{"turnId", "turn-1"}, {"fromModel", "a"}, {"toModel", "c"}, {"reason", "load"}}));
+    const TranscriptEntry *notice = conversation->pendingEntry("codex-reroute-turn-1");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->role, "Provider notice");
+    EXPECT_EQ(notice->text, "Codex changed the model for this turn from a to c.\n\nReason: load");
+    codexNotice("turn/completed", turn("turn-1", "completed"));
+    EXPECT_TRUE(conversation->approvals().empty());
+}
+
+TEST_F(AgentNotifications, ClaudeApprovalsAndStreamedTextFollowTheBridge)
+{
+    const auto conversation = open(Provider::claude);
+    claudeNotice(*conversation, "approval/request", JSONValue::makeObject({{"id", 3}}));
+    claudeNotice(*conversation, "approval/request", JSONValue::makeObject({{"id", 3}, {"tool", "Bash"}}));
+    ASSERT_EQ(conversation->approvals().size(), 1u);
+    EXPECT_EQ(conversation->approvals().front().title, "Tool approval");
+    EXPECT_TRUE(conversation->approvals().front().questions.empty());
+    claudeNotice(*conversation, "approval/resolved", JSONValue::makeObject({{"id", 3}}));
+    EXPECT_TRUE(conversation->approvals().empty());
+
+    const auto stream = [&](JSONValue parent, const std::string &text) {
+        JSONValue event = JSONValue::makeObject(
+            {{"type", "stream_event"},
+             {"event", JSONValue::makeObject({{"delta", JSONValue::makeObject({{"text", text}})}})}});
+        event.set("parent_tool_use_id", std::move(parent));
+        claudeNotice(*conversation, "session/event", JSONValue::makeObject({{"event", event}}));
+    };
+    stream(nullptr, "Hel");
+    stream("tool-1", "sub-agent");
+    stream(nullptr, "lo");
+    ASSERT_TRUE(conversation->pendingEntry("claude-stream"));
+    EXPECT_EQ(conversation->pendingEntry("claude-stream")->text, "Hello");
+    claudeNotice(*conversation, "session/event",
+                 JSONValue::makeObject({{"event", JSONValue::makeObject(
+                                                      {{"type", "assistant"},
+                                                       {"uuid", "a-1"},
+                                                       {"message", JSONValue::makeObject(
+                                                                       {{"content", JSONValue::makeArray({JSONValue::makeObject(
+                                                                                        {{"type", "text"}, {"text", "Hello"}})})}})}})}}));
+    EXPECT_FALSE(conversation->pendingEntry("claude-stream"));
+    EXPECT_TRUE(conversation->pendingEntry("a-1"));
+
+    claudeNotice(*conversation, "session/state", JSONValue::makeObject({{"loopState", "running"}}));
+    conversation->cancelRequested = true;
+    claudeNotice(*conversation, "session/state", JSONValue::makeObject({{"loopState", "idle"}}));
+    EXPECT_EQ(conversation->notice(), "Current work stopped.");
+}
+
+} // namespace
+} // namespace quorl::testing
