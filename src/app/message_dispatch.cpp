@@ -117,7 +117,7 @@ QCoro::Task<void> sendClaudeTurn(AppModel &model, ConversationRuntime &runtime, 
         turn.attachmentBlocks.push_back(claudeBlock(attachment));
     if (const auto folder = model.claudeConfigDirectory(runtime))
         turn.configDir = folder->string();
-    turn.mcpServers = JSONValue::makeObject();
+    turn.mcpServers = model.addOnMCPServers();
     const AgentRequest start = ClaudeBridgeRequests::turnStart(runtime.record(), turn);
     requested = true;
     co_await model.claude().request(start.method, start.params);

@@ -222,6 +222,25 @@ TEST_F(AgentClientTest, ClaudeMessageReachesTheBridgeAndItsReplyBecomesTheTransc
     EXPECT_EQ(ConversationRepository(state / "quorl.sqlite").all().front().sessionID, "session-1");
 }
 
+TEST_F(AgentClientTest, UnreadableCredentialSettingsRefuseTheClaudeTurnBeforeItIsSent)
+{
+    FakePeerScript bridge(FakePeer::bridge);
+    usePeer(FakePeer::bridge, bridge);
+    const Conversation saved = save(Provider::claude);
+    fs::create_directories(project / ".quorl");
+    std::ofstream(project / ".quorl" / "project.json") << R"({"quorl": {"credentials": {}}})";
+    makeRoot();
+    AppModel *session = root->openSession(project);
+    ASSERT_TRUE(session);
+    const auto conversation = runtime(saved);
+    conversation->setDraft("Go");
+    session->dispatchInput(*conversation, message("Go", "MESSAGE-1"));
+    ASSERT_TRUE(waitUntil([&] { return !conversation->busy(); }));
+    EXPECT_EQ(stateOf(*conversation, "MESSAGE-1"), State::rejected);
+    EXPECT_TRUE(conversation->error());
+    EXPECT_TRUE(bridge.received("turn/start").empty());
+}
+
 TEST_F(AgentClientTest, ClaudeApprovalIsAnsweredOnceAndLeavesTheList)
 {
     FakePeerScript bridge(FakePeer::bridge);
