@@ -205,7 +205,6 @@ public:
     void stopAgents();
     void cancel(const std::shared_ptr<ConversationRuntime> &runtime);
     ProjectCloseDecision closeDecision() const;
-    AgentToolHandler *agentTools(const std::string &conversationID) const;
     void select(const QUuid &id);
     void newConversation();
     std::shared_ptr<ConversationRuntime> openRoleConversation(ConversationRole role,

@@ -222,24 +222,6 @@ ProjectCloseDecision AppModel::closeDecision() const
     return {ProjectCloseDecision::Kind::askFirst, working, tasks};
 }
 
-AgentToolHandler *AppModel::agentTools(const std::string &conversationID) const
-{
-    std::shared_ptr<ConversationRuntime> found;
-    for (const auto &runtime : conversations())
-        if (uppercaseUUID(runtime->id()) == conversationID)
-            found = runtime;
-    if (!found)
-        return agentTools();
-    const std::string folder = conversationFolder(found->record());
-    std::vector<const AppModel *> candidates{this, m_parent ? m_parent.data() : this};
-    for (const auto &session : m_shared->sessions())
-        candidates.push_back(session.get());
-    for (const AppModel *candidate : candidates)
-        if (standardizedProject(candidate->m_project) == folder)
-            return candidate->agentTools() ? candidate->agentTools() : agentTools();
-    return agentTools();
-}
-
 void AppModel::select(const QUuid &id)
 {
     setSelection(id);

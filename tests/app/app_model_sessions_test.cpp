@@ -119,7 +119,7 @@ TEST_F(AppModelSessions, SelectingAnotherProjectsConversationMovesToItsProjectPa
     EXPECT_EQ(session.selected()->id(), other.id);
 }
 
-TEST_F(AppModelSessions, RoutesToolCallsToTheSessionOfTheConversationsProject)
+TEST_F(AppModelSessions, EachSessionHasItsOwnEngineAndQueueThatStopWithIt)
 {
     struct Engine final : LifecycleEngine {
         QCoro::Task<JSONValue> call(AgentToolCall) override { co_return JSONValue(); }
@@ -155,12 +155,10 @@ TEST_F(AppModelSessions, RoutesToolCallsToTheSessionOfTheConversationsProject)
     auto withWiring = std::make_shared<AppServices>(*services());
     withWiring->lifecycle = &wiring;
     AppModel root(codex, claude, withWiring, state, true, true, true, std::nullopt);
-    AppModel &one = *root.openSession(first);
+    root.openSession(first);
     AppModel &two = *root.openSession(second);
     ASSERT_NE(two.agentTools(), nullptr);
     ASSERT_NE(two.queue(), nullptr);
-    EXPECT_EQ(one.agentTools(uppercaseUUID(there.id)), two.agentTools());
-    EXPECT_EQ(one.agentTools(there.id.toString(QUuid::WithoutBraces).toStdString()), one.agentTools());
 
     EXPECT_EQ(two.closeDecision(), ProjectCloseDecision{});
     root.runtime(there.id)->setTurnID("turn");
