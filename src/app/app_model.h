@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/observable_model.h"
 #include "app/app_services.h"
 #include "app/app_shared.h"
 #include "app/agent_client.h"
@@ -68,7 +69,7 @@ struct ProjectCloseDecision {
 // state and connections. Main thread only; every assignment of a published
 // field is announced through willChange() before the value changes, and the
 // shared state's announcements are forwarded the same way.
-class AppModel : public QObject {
+class AppModel : public ObservableModel {
     Q_OBJECT
 
 public:
@@ -270,16 +271,7 @@ public:
     // Sends a message into a conversation through the agent client.
     void dispatchInput(ConversationRuntime &runtime, DispatchRequest request);
 
-Q_SIGNALS:
-    void willChange();
-
 private:
-    template<typename T>
-    void assign(T &field, T value)
-    {
-        Q_EMIT willChange();
-        field = std::move(value);
-    }
     struct SessionOf {
         AppModel &root;
     };

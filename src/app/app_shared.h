@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/observable_model.h"
 #include "app/add_on.h"
 #include "app/app_settings.h"
 #include "app/claude_account_state.h"
@@ -48,7 +49,7 @@ class TerminalSession;
 // before the value changes. Assigning the settings, the context limits, the
 // cut-short marks or the account slots a different value saves it at once
 // through the host; an equal value writes nothing.
-class AppShared : public QObject {
+class AppShared : public ObservableModel {
     Q_OBJECT
 
 public:
@@ -161,16 +162,7 @@ public:
     // document windows keep it.
     std::set<QUuid> dirtyGovernanceEditors;
 
-Q_SIGNALS:
-    void willChange();
-
 private:
-    template<typename T>
-    void assign(T &field, T value)
-    {
-        Q_EMIT willChange();
-        field = std::move(value);
-    }
 
     RuntimeList m_conversations;
     CutShortMarks m_cutShort;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/observable_model.h"
 #include "app/app_settings.h"
 #include "app/approval.h"
 #include "app/codex_history.h"
@@ -31,7 +32,7 @@ class ConnectionStart;
 // The live, observable state of one conversation. Main thread only. Every
 // assignment of a published field is announced through willChange() before
 // the value changes; views rebuild from that.
-class ConversationRuntime : public QObject {
+class ConversationRuntime : public ObservableModel {
     Q_OBJECT
 
 public:
@@ -211,16 +212,7 @@ public:
     const TranscriptEntries &pendingEntries() const { return m_pendingEntries; }
     bool publicationPending() const { return m_publishTask.isActive(); }
 
-Q_SIGNALS:
-    void willChange();
-
 private:
-    template<typename T>
-    void assign(T &field, T value)
-    {
-        Q_EMIT willChange();
-        field = std::move(value);
-    }
     void report(bool immediate);
     void schedulePublication();
 
