@@ -7,6 +7,7 @@
 #include "core/subscription_policy.h"
 #include "support/failure_of.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace quorl::testing {
@@ -54,6 +55,14 @@ bool sameParam(const JSONValue &message, const char *method, const char *key, co
     return message["method"].string() == method && message["params"][key].string() == value;
 }
 
+// A notification that carries the turn object itself.
+std::function<bool(const JSONValue &)> ofTurn(const char *method, const std::string &turn)
+{
+    return [=](const JSONValue &message) {
+        return message["method"].string() == method && message["params"]["turn"]["id"].string() == turn;
+    };
+}
+
 TEST_F(CodexPeerTest, HandshakeIsAnsweredAndTheInitializedNotificationAccepted)
 {
     const JSONValue reply = handshake();
@@ -90,8 +99,9 @@ TEST_F(CodexPeerTest, ModelListBecomesOurModelsWithTheirEfforts)
         ASSERT_TRUE(list.modelEfforts.contains(id)) << id;
         const std::vector<std::string> &efforts = list.modelEfforts.at(id);
         EXPECT_FALSE(efforts.empty()) << id;
-        if (const auto effort = model["defaultReasoningEffort"].string())
+        if (const auto effort = model["defaultReasoningEffort"].string()) {
             EXPECT_THAT(efforts, ::testing::Contains(*effort)) << id;
+        }
         if (model["isDefault"].boolean())
             defaults.push_back(id);
     }
@@ -132,12 +142,7 @@ TEST_F(CodexPeerTest, TurnWithoutNetworkReportsRetriesUntilInterrupted)
     const std::string turn = reply["turn"]["id"].string().value_or("");
     ASSERT_FALSE(turn.empty()) << reply.formatted();
 
-    const JSONValue started = awaitMessage(
-        "\"turn/started\" of the turn",
-        [&](const JSONValue &message) {
-            return message["method"].string() == "turn/started" && message["params"]["turn"]["id"].string() == turn;
-        },
-        10s);
+    const JSONValue started = awaitMessage("\"turn/started\" of the turn", ofTurn("turn/started", turn), 10s);
     EXPECT_EQ(started["params"]["threadId"].string(), thread);
 
     const JSONValue userItem = awaitMessage(
@@ -159,12 +164,7 @@ TEST_F(CodexPeerTest, TurnWithoutNetworkReportsRetriesUntilInterrupted)
     EXPECT_THAT(retry["params"]["error"]["message"].string().value_or(""), ::testing::Not(::testing::IsEmpty()));
 
     send(CodexRequests::turnInterrupt(thread, turn));
-    const JSONValue completed = awaitMessage(
-        "\"turn/completed\" of the turn",
-        [&](const JSONValue &message) {
-            return message["method"].string() == "turn/completed" && message["params"]["turn"]["id"].string() == turn;
-        },
-        20s);
+    const JSONValue completed = awaitMessage("\"turn/completed\" of the turn", ofTurn("turn/completed", turn), 20s);
     EXPECT_EQ(completed["params"]["threadId"].string(), thread);
     EXPECT_EQ(completed["params"]["turn"]["status"].string(), "interrupted");
 }
