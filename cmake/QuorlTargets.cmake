@@ -20,17 +20,25 @@ function(quorl_add_library name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()
 
-# quorl_add_test(<name> SOURCES ... LIBS ...): one gtest binary per area,
-# sharing the main that owns the Qt application object.
+# quorl_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT <s>]): one
+# gtest binary per area, sharing the main that owns the Qt application
+# object; LABELS lets ctest pick or leave out a group of tests.
 function(quorl_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quorl_test_support ${ARG_LIBS})
   target_precompile_headers(${name} REUSE_FROM quorl_test_support)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_TIMEOUT)
+    list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ${properties})
 endfunction()
 
 # quorl_add_widget_test(<name> SOURCES ... LIBS ...): a gtest binary whose

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/clock.h"
+#include "core/json_value.h"
+#include "core/rpc_process.h"
+#include "support/json_value_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorl::testing {
+
+// The agent programs installed for these tests: the Codex command line
+// from the pinned cache folder, the Claude bridge with its SDK next to it,
+// and node on the search path. A missing piece carries the sentence that
+// says why its tests skip.
+struct RealPeers {
+    std::optional<std::string> codex;
+    std::string codexMissing;
+    std::optional<std::string> node;
+    std::string bridgeScript;
+    std::string claudeMissing;
+
+    static const RealPeers &installed();
+};
+
+// One real agent child per test, with a home, Codex home and Claude
+// configuration folder of its own under the build folder (Codex refuses
+// parts of its set-up under the system temporary folder). Every proxy
+// variable points at a local port that refuses connections, so no request
+// of the child leaves this machine even where the network is open.
+class RealPeerTest : public ::testing::Test {
+protected:
+    RealPeerTest();
+    ~RealPeerTest() override;
+
+    const std::filesystem::path &home() const { return m_home; }
+    std::filesystem::path codexHome() const { return m_home / "codex"; }
+    std::filesystem::path claudeConfig() const { return m_home / "claude"; }
+    RPCConnection::Environment environment() const;
+
+    void start(const std::string &executable, const std::vector<std::string> &arguments);
+    JSONValue call(const std::string &method, const JSONValue &params);
+    // Waits in real time for a message from the child that matches;
+    // earlier messages count too. Fails the test when none comes in time.
+    JSONValue awaitMessage(const std::string &what, const std::function<bool(const JSONValue &)> &matches,
+                           std::chrono::milliseconds timeout);
+    JSONValue awaitMessage(const std::string &method, std::chrono::milliseconds timeout);
+
+    std::unique_ptr<RPCProcess> connection;
+    std::vector<JSONValue> messages;
+    std::vector<std::string> exits;
+
+private:
+    std::filesystem::path m_home;
+    int m_refusingPort = -1;
+    int m_refusingSocket = -1;
+};
+
+} // namespace quorl::testing
