@@ -133,6 +133,11 @@ void PseudoTerminal::stop()
     if (group > 1)
         ::kill(-group, SIGTERM);
     ::kill(m_pid, SIGHUP);
+    // A shell stopped by job control (SIGTTIN, SIGTTOU) keeps those signals
+    // pending until it runs again, as a hang-up of the terminal would wake it.
+    if (group > 1)
+        ::kill(-group, SIGCONT);
+    ::kill(m_pid, SIGCONT);
 }
 
 void PseudoTerminal::readOutput()
