@@ -28,6 +28,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -123,71 +125,68 @@ struct LargeRecord {
     std::vector<QUuid> stories;
 };
 
-LargeRecord &record()
-{
-    static LargeRecord large;
-    return large;
-}
+using Query = std::function<std::int64_t(StoreSession &, const LargeRecord &, std::size_t)>;
 
-template <typename Query>
-void timeQuery(benchmark::State &state, Query query)
+// Each query is timed against the one record, built before any timing starts
+// so that neither the clock nor a profiler sees it being filled.
+void registerQuery(LargeRecord &large, const char *name, Query query)
 {
-    LargeRecord &large = record();
-    std::size_t turn = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(query(*large.session, large, turn++));
+    benchmark::RegisterBenchmark(name, [&large, query = std::move(query)](benchmark::State &state) {
+        std::size_t turn = 0;
+        for (auto _ : state)
+            benchmark::DoNotOptimize(query(*large.session, large, turn++));
+    })->Unit(benchmark::kMicrosecond);
 }
 
 #define QUERY_BENCHMARK(name, expression)                                                                              \
-    void name(benchmark::State &state)                                                                                 \
-    {                                                                                                                  \
-        timeQuery(state, [](StoreSession &s, LargeRecord &r, std::size_t i) {                                          \
-            (void)r;                                                                                                   \
-            (void)i;                                                                                                   \
-            return expression;                                                                                         \
-        });                                                                                                            \
-    }                                                                                                                  \
-    BENCHMARK(name)->Unit(benchmark::kMicrosecond)
+    registerQuery(large, #name, [](StoreSession &s, const LargeRecord &r, std::size_t i) -> std::int64_t {            \
+        (void)r;                                                                                                       \
+        (void)i;                                                                                                       \
+        return std::int64_t(expression);                                                                               \
+    })
 
-QUERY_BENCHMARK(StoriesOfEpic, storiesOfEpic(s, r.epics[i % r.epics.size()]).size());
-QUERY_BENCHMARK(StoriesOfPhase, storiesOfPhase(s, r.phases[i % r.phases.size()]).size());
-QUERY_BENCHMARK(ItemsOfEpic, items(s, ResolutionFilter::any(), r.epics[i % r.epics.size()]).size());
-QUERY_BENCHMARK(ItemsUnresolved, items(s, ResolutionFilter::unresolved()).size());
-QUERY_BENCHMARK(ItemsAll, items(s, ResolutionFilter::any()).size());
-QUERY_BENCHMARK(Proposals, proposals(s).size());
-QUERY_BENCHMARK(QueuedEpics, queuedEpics(s).size());
-QUERY_BENCHMARK(PhasesOfEpic, phasesOfEpic(s, r.epics[i % r.epics.size()]).size());
-QUERY_BENCHMARK(SubtasksOfStory, subtasksOfStory(s, r.stories[i % r.stories.size()]).size());
-QUERY_BENCHMARK(PrototypesOfItem, prototypesOfItem(s, r.stories[i % r.stories.size()], true).size());
-QUERY_BENCHMARK(FindingsOfItem, findingsOfItem(s, r.stories[i % r.stories.size()]).size());
-QUERY_BENCHMARK(OutcomeStoriesOf, outcomeStoriesOf(s, r.stories[i % r.stories.size()]).size());
-QUERY_BENCHMARK(CompletionsOf, completionsOf(s, StageSubject::story(r.stories[i % r.stories.size()]), false).size());
-QUERY_BENCHMARK(LiveEnvironments, liveEnvironments(s).size());
-QUERY_BENCHMARK(LowestFreeEnvironmentIndex, lowestFreeEnvironmentIndex(s));
+void registerQueries(LargeRecord &large)
+{
+    QUERY_BENCHMARK(StoriesOfEpic, storiesOfEpic(s, r.epics[i % r.epics.size()]).size());
+    QUERY_BENCHMARK(StoriesOfPhase, storiesOfPhase(s, r.phases[i % r.phases.size()]).size());
+    QUERY_BENCHMARK(ItemsOfEpic, items(s, ResolutionFilter::any(), r.epics[i % r.epics.size()]).size());
+    QUERY_BENCHMARK(ItemsUnresolved, items(s, ResolutionFilter::unresolved()).size());
+    QUERY_BENCHMARK(ItemsAll, items(s, ResolutionFilter::any()).size());
+    QUERY_BENCHMARK(Proposals, proposals(s).size());
+    QUERY_BENCHMARK(QueuedEpics, queuedEpics(s).size());
+    QUERY_BENCHMARK(PhasesOfEpic, phasesOfEpic(s, r.epics[i % r.epics.size()]).size());
+    QUERY_BENCHMARK(SubtasksOfStory, subtasksOfStory(s, r.stories[i % r.stories.size()]).size());
+    QUERY_BENCHMARK(PrototypesOfItem, prototypesOfItem(s, r.stories[i % r.stories.size()], true).size());
+    QUERY_BENCHMARK(FindingsOfItem, findingsOfItem(s, r.stories[i % r.stories.size()]).size());
+    QUERY_BENCHMARK(OutcomeStoriesOf, outcomeStoriesOf(s, r.stories[i % r.stories.size()]).size());
+    QUERY_BENCHMARK(CompletionsOf, completionsOf(s, StageSubject::story(r.stories[i % r.stories.size()]), false).size());
+    QUERY_BENCHMARK(LiveEnvironments, liveEnvironments(s).size());
+    QUERY_BENCHMARK(LowestFreeEnvironmentIndex, lowestFreeEnvironmentIndex(s));
 
-QUERY_BENCHMARK(ScopeNamed, scopeNamed(s, "scope 7").has_value());
-QUERY_BENCHMARK(PathsOfScope, pathsOfScope(s, r.scopes[i % r.scopes.size()]).size());
-QUERY_BENCHMARK(SurfacesOfScope, surfacesOfScope(s, r.scopes[i % r.scopes.size()]).size());
-QUERY_BENCHMARK(ScopesOfItem, scopesOfItem(s, r.stories[i % r.stories.size()]).size());
-QUERY_BENCHMARK(ScopesOfTest, scopesOfTest(s, r.tests[i % r.tests.size()]).size());
-QUERY_BENCHMARK(TestsApproved, tests(s, TestStatus::approved).size());
-QUERY_BENCHMARK(TestsOfScope, testsOfScope(s, r.scopes[i % r.scopes.size()]).size());
-QUERY_BENCHMARK(CandidateTests,
-                candidateTests(s, {r.scopes[i % r.scopes.size()], r.scopes[(i + 1) % r.scopes.size()]}).size());
-QUERY_BENCHMARK(StoryTestsOfStory, storyTestsOfStory(s, r.stories[i % r.stories.size()]).size());
-QUERY_BENCHMARK(SelectedTestsOfStory, selectedTestsOfStory(s, r.stories[i % r.stories.size()]).size());
-QUERY_BENCHMARK(StoriesSelectingTest, storiesSelectingTest(s, r.tests[i % r.tests.size()]).size());
-QUERY_BENCHMARK(GateRunsFor, gateRunsFor(s, r.stories[i % r.stories.size()]).size());
-QUERY_BENCHMARK(LatestGateRun, latestGateRun(s, GateKind::story, r.stories[i % r.stories.size()]).has_value());
-QUERY_BENCHMARK(RunningGateRuns, runningGateRuns(s, GateKind::story, r.stories[i % r.stories.size()]).size());
-QUERY_BENCHMARK(Standing, standing(s, GateKind::story, r.stories[(i * 4) % r.stories.size()]).size());
-QUERY_BENCHMARK(RunsOfTest, runsOfTest(s, r.tests[i % r.tests.size()], 20).size());
-QUERY_BENCHMARK(ShowsOfStory, showsOfStory(s, r.stories[i % r.stories.size()]).size());
-QUERY_BENCHMARK(LatestShow, latestShow(s, r.stories[i % r.stories.size()], std::nullopt).has_value());
-QUERY_BENCHMARK(ShowsOnSurface, showsOnSurface(s, r.surface, 20).size());
-QUERY_BENCHMARK(SurfaceLoads, surfaceLoads(s).size());
-QUERY_BENCHMARK(SurfaceLoadOne, surfaceLoad(s, r.surface).queued.size());
-QUERY_BENCHMARK(EventsForStory, eventsFor(s, r.stories[i % r.stories.size()]).size());
+    QUERY_BENCHMARK(ScopeNamed, scopeNamed(s, "scope 7").has_value());
+    QUERY_BENCHMARK(PathsOfScope, pathsOfScope(s, r.scopes[i % r.scopes.size()]).size());
+    QUERY_BENCHMARK(SurfacesOfScope, surfacesOfScope(s, r.scopes[i % r.scopes.size()]).size());
+    QUERY_BENCHMARK(ScopesOfItem, scopesOfItem(s, r.stories[i % r.stories.size()]).size());
+    QUERY_BENCHMARK(ScopesOfTest, scopesOfTest(s, r.tests[i % r.tests.size()]).size());
+    QUERY_BENCHMARK(TestsApproved, tests(s, TestStatus::approved).size());
+    QUERY_BENCHMARK(TestsOfScope, testsOfScope(s, r.scopes[i % r.scopes.size()]).size());
+    QUERY_BENCHMARK(CandidateTests,
+                    candidateTests(s, {r.scopes[i % r.scopes.size()], r.scopes[(i + 1) % r.scopes.size()]}).size());
+    QUERY_BENCHMARK(StoryTestsOfStory, storyTestsOfStory(s, r.stories[i % r.stories.size()]).size());
+    QUERY_BENCHMARK(SelectedTestsOfStory, selectedTestsOfStory(s, r.stories[i % r.stories.size()]).size());
+    QUERY_BENCHMARK(StoriesSelectingTest, storiesSelectingTest(s, r.tests[i % r.tests.size()]).size());
+    QUERY_BENCHMARK(GateRunsFor, gateRunsFor(s, r.stories[i % r.stories.size()]).size());
+    QUERY_BENCHMARK(LatestGateRun, latestGateRun(s, GateKind::story, r.stories[i % r.stories.size()]).has_value());
+    QUERY_BENCHMARK(RunningGateRuns, runningGateRuns(s, GateKind::story, r.stories[i % r.stories.size()]).size());
+    QUERY_BENCHMARK(Standing, standing(s, GateKind::story, r.stories[(i * 4) % r.stories.size()]).size());
+    QUERY_BENCHMARK(RunsOfTest, runsOfTest(s, r.tests[i % r.tests.size()], 20).size());
+    QUERY_BENCHMARK(ShowsOfStory, showsOfStory(s, r.stories[i % r.stories.size()]).size());
+    QUERY_BENCHMARK(LatestShow, latestShow(s, r.stories[i % r.stories.size()], std::nullopt).has_value());
+    QUERY_BENCHMARK(ShowsOnSurface, showsOnSurface(s, r.surface, 20).size());
+    QUERY_BENCHMARK(SurfaceLoads, surfaceLoads(s).size());
+    QUERY_BENCHMARK(SurfaceLoadOne, surfaceLoad(s, r.surface).queued.size());
+    QUERY_BENCHMARK(EventsForStory, eventsFor(s, r.stories[i % r.stories.size()]).size());
+}
 
 } // namespace
 } // namespace quorl
@@ -196,6 +195,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
+    quorl::LargeRecord large;
+    quorl::registerQueries(large);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -4,14 +4,24 @@
 #include "record/timestamp.h"
 #include "record/uuid_text.h"
 
-#include <algorithm>
+#include <cstdint>
 
 namespace quorl {
 namespace {
 
-bool byName(const std::pair<std::string_view, std::size_t> &entry, std::string_view name)
+constexpr std::size_t noColumn = std::size_t(-1);
+
+// Length and three letters, spread by a Fibonacci multiply: far cheaper
+// than hashing every byte, and enough to tell most of a table's names apart
+// ("created_at" from "updated_at"); names that collide cost only a further
+// comparison each.
+std::uint64_t nameHash(std::string_view name)
 {
-    return entry.first < name;
+    std::uint64_t key = name.size();
+    if (!name.empty())
+        key |= std::uint64_t(std::uint8_t(name.front())) << 16 | std::uint64_t(std::uint8_t(name[name.size() / 2])) << 24
+            | std::uint64_t(std::uint8_t(name.back())) << 32;
+    return key * 0x9E3779B97F4A7C15ull;
 }
 
 } // namespace
@@ -19,23 +29,33 @@ bool byName(const std::pair<std::string_view, std::size_t> &entry, std::string_v
 RowColumns::RowColumns(std::string table, std::vector<std::string> names)
     : m_table(std::move(table)), m_names(std::move(names))
 {
-    m_byName.reserve(m_names.size());
-    for (std::size_t index = 0; index < m_names.size(); ++index)
-        m_byName.emplace_back(m_names[index], index);
-    // Stable, so that of equal names the last column stays last and is kept.
-    std::stable_sort(m_byName.begin(), m_byName.end(),
-                     [](const auto &left, const auto &right) { return left.first < right.first; });
-    const auto kept = std::unique(m_byName.rbegin(), m_byName.rend(),
-                                  [](const auto &left, const auto &right) { return left.first == right.first; });
-    m_byName.erase(m_byName.begin(), kept.base());
+    std::size_t size = 4;
+    m_shift = 62;
+    while (size < 2 * m_names.size()) {
+        size *= 2;
+        --m_shift;
+    }
+    m_slots.assign(size, {std::string_view(), noColumn});
+    const std::size_t mask = size - 1;
+    for (std::size_t index = 0; index < m_names.size(); ++index) {
+        const std::string_view name = m_names[index];
+        std::size_t slot = std::size_t(nameHash(name) >> m_shift);
+        // Of equal names the later column takes the slot.
+        while (m_slots[slot].second != noColumn && m_slots[slot].first != name)
+            slot = (slot + 1) & mask;
+        m_slots[slot] = {name, index};
+    }
 }
 
 std::optional<std::size_t> RowColumns::find(std::string_view name) const
 {
-    const auto found = std::lower_bound(m_byName.begin(), m_byName.end(), name, byName);
-    if (found == m_byName.end() || found->first != name)
-        return std::nullopt;
-    return found->second;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = std::size_t(nameHash(name) >> m_shift); m_slots[slot].second != noColumn;
+         slot = (slot + 1) & mask) {
+        if (m_slots[slot].first == name)
+            return m_slots[slot].second;
+    }
+    return std::nullopt;
 }
 
 Row::Row(std::shared_ptr<const RowColumns> columns, std::vector<SQLValue> cells)

@@ -38,8 +38,13 @@ public:
 private:
     std::string m_table;
     std::vector<std::string> m_names;
-    // Each distinct name (viewing m_names) with its column, sorted by name.
-    std::vector<std::pair<std::string_view, std::size_t>> m_byName;
+    // An open-addressed table of each distinct name (viewing m_names) with
+    // its column; decoders look up every column of every row by name, and a
+    // hash probe costs a fraction of a binary search of string comparisons.
+    // Its size is a power of two, at least twice the number of names.
+    std::vector<std::pair<std::string_view, std::size_t>> m_slots;
+    // The slot of a hash is its top bits: 64 less the table's size in bits.
+    int m_shift = 0;
 };
 
 // One result row: its result's shared columns and one value per column.

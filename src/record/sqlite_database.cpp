@@ -50,7 +50,10 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path &url)
     if (url.has_parent_path())
         std::filesystem::create_directories(url.parent_path());
     sqlite3 *handle = nullptr;
-    if (sqlite3_open_v2(url.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    // One thread at a time uses the connection, so it takes no mutex of its
+    // own: in serialized mode every column read of every row locked one.
+    if (sqlite3_open_v2(url.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK) {
         const std::string message = handle ? sqlite3_errmsg(handle) : "unknown error";
         sqlite3_close_v2(handle);
         throw QuorlError("Cannot open the record at " + url.string() + ": " + message);

@@ -83,6 +83,23 @@ TEST_F(Connection, ReadsIntegersTextsAndNullsAndRefusesEverythingElse)
               "items.raw holds a value type the record does not use.");
 }
 
+TEST_F(Connection, FindsEveryColumnOfAWideResultByName)
+{
+    // Names alike in length and letters, as a record table's are.
+    std::string sql = "SELECT ";
+    for (int column = 0; column < 40; ++column)
+        sql += (column ? ", " : "") + std::to_string(column) + " AS c" + std::to_string(column) + "_at";
+    sql += ", 99 AS c7_at";
+    const auto rows = database.query(sql, {}, "wide");
+    ASSERT_EQ(rows.size(), 1u);
+    for (int column = 0; column < 40; ++column) {
+        const std::string name = "c" + std::to_string(column) + "_at";
+        EXPECT_EQ(rows[0].integer(name), column == 7 ? 99 : column) << name;
+    }
+    for (const char *absent : {"c40_at", "c1", "", "c0_at "})
+        EXPECT_EQ(failureOf([&] { rows[0].value(absent); }), "wide has no column " + std::string(absent) + ".");
+}
+
 TEST_F(Connection, KeepsATextWithANulWhole)
 {
     const std::string withNul("before\0after", 12);
