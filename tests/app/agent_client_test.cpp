@@ -476,8 +476,10 @@ TEST_F(AgentClientTest, SessionNoticesSettleTheTurn)
         makeRoot();
         const auto conversation = runtime(saved);
         root->dispatchInput(*conversation, message("Go", "MESSAGE-1"));
-        // The sentinel approval arrives after the notice was applied.
-        ASSERT_TRUE(waitUntil([&] { return !conversation->approvals().empty(); }));
+        // The sentinel approval arrives after the notice was applied; the
+        // send itself may settle after both.
+        ASSERT_TRUE(waitUntil(
+            [&] { return !conversation->approvals().empty() && conversation->dispatching().empty(); }));
         EXPECT_EQ(conversation->error(), test.error);
         EXPECT_EQ(stateOf(*conversation, "MESSAGE-1"), test.delivery);
         const auto &marks = root->shared().cutShort();
