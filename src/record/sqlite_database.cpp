@@ -1,24 +1,45 @@
 #include "record/sqlite_database.h"
 
 #include "core/quorl_error.h"
+#include "record/statement_cache.h"
 
 #include <sqlite3.h>
 
 namespace quorl {
 
-// One compiled statement, finalised when it goes out of scope so that no
-// statement outlives the call that prepared it.
+namespace {
+
+// Enough for every fixed text the record's queries use; texts built on the
+// fly beyond it push out the least recently used ones.
+constexpr std::size_t cachedStatements = 64;
+
+} // namespace
+
+// One compiled statement for the length of a call, taken from the cache or
+// compiled afresh. It goes back reset and with its bindings cleared, after a
+// failed step too, so the next call with the same text starts clean and no
+// reader is left holding a snapshot of the file.
 class SQLiteDatabase::Statement {
 public:
-    Statement(sqlite3 *handle, std::string_view sql, const std::vector<SQLValue> &arguments) : m_handle(handle)
+    Statement(SQLiteDatabase &database, std::string_view sql, const std::vector<SQLValue> &arguments)
+        : m_handle(database.m_handle), m_cache(*database.m_statements), m_sql(sql)
     {
-        if (sqlite3_prepare_v2(handle, sql.data(), int(sql.size()), &m_statement, nullptr) != SQLITE_OK)
-            throw QuorlError("Cannot prepare " + std::string(sql) + ": " + sqlite3_errmsg(handle));
+        m_statement = m_cache.take(sql);
+        if (!m_statement
+            && sqlite3_prepare_v2(m_handle, sql.data(), int(sql.size()), &m_statement, nullptr) != SQLITE_OK)
+            throw QuorlError("Cannot prepare " + std::string(sql) + ": " + sqlite3_errmsg(m_handle));
         int position = 1;
         for (const SQLValue &argument : arguments)
             bind(position++, argument);
     }
-    ~Statement() { sqlite3_finalize(m_statement); }
+    ~Statement()
+    {
+        if (!m_statement)
+            return;
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+        m_cache.give(m_sql, m_statement);
+    }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
@@ -42,10 +63,13 @@ private:
     }
 
     sqlite3 *m_handle;
+    StatementCache &m_cache;
+    std::string_view m_sql;
     sqlite3_stmt *m_statement = nullptr;
 };
 
 SQLiteDatabase::SQLiteDatabase(const std::filesystem::path &url)
+    : m_statements(std::make_unique<StatementCache>(cachedStatements))
 {
     if (url.has_parent_path())
         std::filesystem::create_directories(url.parent_path());
@@ -67,13 +91,21 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path &url)
         if (queryInt("PRAGMA foreign_keys") != 1)
             throw QuorlError("The record could not enforce foreign keys.");
     } catch (...) {
-        sqlite3_close_v2(m_handle);
+        close();
         throw;
     }
 }
 
 SQLiteDatabase::~SQLiteDatabase()
 {
+    close();
+}
+
+void SQLiteDatabase::close() noexcept
+{
+    // A statement left unfinalised would keep the connection open as a
+    // zombie after sqlite3_close_v2.
+    m_statements->clear();
     sqlite3_close_v2(m_handle);
 }
 
@@ -89,7 +121,7 @@ void SQLiteDatabase::execute(const std::string &sql)
 
 std::int64_t SQLiteDatabase::run(std::string_view sql, const std::vector<SQLValue> &arguments)
 {
-    Statement statement(m_handle, sql, arguments);
+    Statement statement(*this, sql, arguments);
     if (statement.step() != SQLITE_DONE)
         throw QuorlError("Record write failed: " + statement.errorMessage());
     return sqlite3_changes64(m_handle);
@@ -98,7 +130,7 @@ std::int64_t SQLiteDatabase::run(std::string_view sql, const std::vector<SQLValu
 std::vector<Row> SQLiteDatabase::query(std::string_view sql, const std::vector<SQLValue> &arguments,
                                        std::string_view table)
 {
-    Statement statement(m_handle, sql, arguments);
+    Statement statement(*this, sql, arguments);
     std::vector<Row> rows;
     std::shared_ptr<const RowColumns> names;
     int code = SQLITE_DONE;

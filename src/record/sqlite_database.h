@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,10 +17,13 @@ struct sqlite3;
 
 namespace quorl {
 
+class StatementCache;
+
 // The one connection to a project's record database. Opening insists on a
 // busy timeout of three seconds, write-ahead logging and enforced foreign
-// keys. Statements are compiled for each call and finalised before it
-// returns. Used by one thread at a time; it has no locks.
+// keys. Statements of run and query are kept compiled by their text for the
+// next call with the same text, up to a bound, and finalised when the
+// connection closes. Used by one thread at a time; it has no locks.
 //
 // Transactions nest: the outermost body runs between "BEGIN IMMEDIATE;" and
 // "COMMIT;", each nested body under a savepoint of its own, so a nested body
@@ -60,8 +64,10 @@ private:
     void runOutermost(const std::function<void()> &body);
     void runNested(const std::function<void()> &body);
     void executeIgnoringFailure(const std::string &sql);
+    void close() noexcept;
 
     sqlite3 *m_handle = nullptr;
+    std::unique_ptr<StatementCache> m_statements;
     int m_transactionDepth = 0;
     std::function<void()> m_committed = [] {};
 };

@@ -118,6 +118,77 @@ TEST_F(Connection, SingleValueQueriesAnswerOnlyForOneColumnOfTheirKind)
     EXPECT_EQ(database.queryText("SELECT 5"), std::nullopt);
 }
 
+TEST_F(Connection, ReusesATextWithEachCallsOwnBindings)
+{
+    const std::string insert = "INSERT INTO t VALUES (?, ?)";
+    const std::string select = "SELECT b FROM t WHERE a = ?";
+    for (int value = 0; value < 5; ++value)
+        EXPECT_EQ(database.run(insert, {SQLValue(value), SQLValue("b" + std::to_string(value))}), 1);
+    for (int value = 4; value >= 0; --value) {
+        const auto rows = database.query(select, {SQLValue(value)}, "t");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].text("b"), "b" + std::to_string(value));
+    }
+    // Fewer arguments than placeholders: the ones left out are NULL, never the
+    // last call's values.
+    EXPECT_EQ(database.run(insert, {SQLValue(9)}), 1);
+    EXPECT_TRUE(database.query(select, {SQLValue(9)}, "t")[0].value("b").isNull());
+    EXPECT_TRUE(database.query(select, {}, "t").empty());
+}
+
+TEST_F(Connection, AFailedUseLeavesTheNextUseOfTheSameTextWorking)
+{
+    database.execute("CREATE TABLE u (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);");
+    const std::string insert = "INSERT INTO u (name) VALUES (?) RETURNING id";
+    EXPECT_EQ(database.query(insert, {SQLValue("one")}, "u").size(), 1u);
+    EXPECT_EQ(failureOf([&] { database.query(insert, {SQLValue("one")}, "u"); }),
+              "Record read failed: UNIQUE constraint failed: u.name");
+    EXPECT_EQ(failureOf([&] { database.run("INSERT INTO u (name) VALUES (?)", {SQLValue()}); }),
+              "Record write failed: NOT NULL constraint failed: u.name");
+    const auto rows = database.query(insert, {SQLValue("two")}, "u");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].integer("id"), 2);
+    EXPECT_EQ(database.run("INSERT INTO u (name) VALUES (?)", {SQLValue("three")}), 1);
+    // Nothing is left stepping: the whole table can be dropped.
+    database.execute("DROP TABLE u;");
+}
+
+TEST_F(Connection, AnswersRightForMoreDistinctTextsThanItKeeps)
+{
+    const auto valueOf = [&](int number) {
+        return database.queryInt("SELECT ? + " + std::to_string(number), {SQLValue(1000)});
+    };
+    for (int round = 0; round < 2; ++round)
+        for (int number = 0; number < 300; ++number)
+            ASSERT_EQ(valueOf(number), 1000 + number) << number;
+    EXPECT_EQ(valueOf(0), 1000);
+    EXPECT_EQ(valueOf(299), 1299);
+}
+
+TEST_F(Connection, AQueryAfterTheSchemaChangesSeesTheNewSchema)
+{
+    database.run("INSERT INTO t VALUES (1, 2)");
+    const std::string select = "SELECT * FROM t";
+    EXPECT_EQ(database.query(select, {}, "t")[0].cells().size(), 2u);
+    database.execute("ALTER TABLE t ADD COLUMN c TEXT NOT NULL DEFAULT 'new';");
+    const auto widened = database.query(select, {}, "t");
+    ASSERT_EQ(widened.size(), 1u);
+    EXPECT_EQ(widened[0].text("c"), "new");
+    database.transaction([&] {
+        database.execute("DROP TABLE t; CREATE TABLE t (z TEXT);");
+        database.run("INSERT INTO t VALUES ('rebuilt')");
+    });
+    const auto rebuilt = database.query(select, {}, "t");
+    ASSERT_EQ(rebuilt.size(), 1u);
+    ASSERT_EQ(rebuilt[0].cells().size(), 1u);
+    EXPECT_EQ(rebuilt[0].text("z"), "rebuilt");
+    database.execute("DROP TABLE t;");
+    const std::string failure = failureOf([&] { database.query(select, {}, "t"); });
+    EXPECT_TRUE(failure.ends_with(": no such table: t")) << failure;
+    database.execute("CREATE TABLE t (y);");
+    EXPECT_TRUE(database.query(select, {}, "t").empty());
+}
+
 TEST_F(Connection, CallsCommittedOnceAfterAChangingOutermostCommit)
 {
     database.transaction([&] { database.query("SELECT * FROM t", {}, "t"); });
