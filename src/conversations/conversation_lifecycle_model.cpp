@@ -20,6 +20,27 @@ std::string standardised(const std::filesystem::path &folder)
     return path;
 }
 
+// The page actions' answer, its failure handed back rather than thrown so
+// that the caller settles its own state once, whichever way it went. (A
+// task cannot carry an exception_ptr as its value, hence the wrapper.)
+struct AnswerOutcome {
+    std::exception_ptr error;
+};
+
+QCoro::Task<AnswerOutcome> answerThroughActions(LifecycleActionSource &model, QUuid input, InputVerdict verdict,
+                                                     std::optional<std::string> words)
+{
+    try {
+        const std::shared_ptr<LifecycleActing> actions = model.actions();
+        // Named before it is awaited: g++ 12 frees an awaited temporary twice.
+        auto reply = actions->answer(input, verdict, std::move(words));
+        co_await reply;
+    } catch (...) {
+        co_return AnswerOutcome{std::current_exception()};
+    }
+    co_return AnswerOutcome{};
+}
+
 } // namespace
 
 ConversationLifecycleModel::ConversationLifecycleModel(const Clock &clock, LifecycleReading reading, QObject *parent)
@@ -119,14 +140,8 @@ QCoro::Task<void> ConversationLifecycleModel::judging(ConversationLifecycle::Rev
                                                       std::function<void()> done)
 {
     const QPointer<ConversationLifecycleModel> self(this);
-    std::exception_ptr error;
-    try {
-        const std::shared_ptr<LifecycleActing> actions = model.actions();
-        auto reply = actions->answer(review.inputID, verdict, std::move(note));
-        co_await reply;
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto answering = answerThroughActions(model, review.inputID, verdict, std::move(note));
+    const std::exception_ptr error = (co_await answering).error;
     if (!succeeded(self, error))
         co_return;
     assign(m_writing, std::optional<InputVerdict>());
@@ -162,11 +177,12 @@ QCoro::Task<void> ConversationLifecycleModel::answering(QUuid question, std::opt
                 [option = *option, question](StoreSession &session) { choose(session, option, question); });
             co_await choosing;
         }
-        const std::shared_ptr<LifecycleActing> actions = model.actions();
-        auto reply = actions->answer(question, InputVerdict::answered, text);
-        co_await reply;
     } catch (...) {
         error = std::current_exception();
+    }
+    if (!error) {
+        auto answering = answerThroughActions(model, question, InputVerdict::answered, text);
+        error = (co_await answering).error;
     }
     if (!succeeded(self, error))
         co_return;
@@ -188,14 +204,8 @@ void ConversationLifecycleModel::greenLight(const ConversationLifecycle::GreenLi
 QCoro::Task<void> ConversationLifecycleModel::greenLighting(QUuid wait, LifecycleActionSource &model)
 {
     const QPointer<ConversationLifecycleModel> self(this);
-    std::exception_ptr error;
-    try {
-        const std::shared_ptr<LifecycleActing> actions = model.actions();
-        auto reply = actions->answer(wait, InputVerdict::greenLight, std::nullopt);
-        co_await reply;
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto answering = answerThroughActions(model, wait, InputVerdict::greenLight, std::nullopt);
+    const std::exception_ptr error = (co_await answering).error;
     if (!succeeded(self, error))
         co_return;
     if (m_facts) {
