@@ -38,12 +38,27 @@ test('a turn streams events, usage, state and ends idle, applying account folder
   assert.deepEqual(running.params.pending, [{ id: 'M1', state: 'started' }]);
   const { options } = sdk.queries[0];
   assert.equal(options.env.CLAUDE_CONFIG_DIR, '/tmp/slot');
+  assert.equal(options.env.CLAUDE_CODE_MAX_RETRIES, '3');
   assert.deepEqual(Object.keys(options.mcpServers).sort(), ['extra', 'quorl']);
   assert.equal(options.model, 'opus');
   assert.equal(options.systemPrompt.append, 'Be brief.');
   assert.ok(sdk.servers[0].tools.some((t) => t.name === 'complete_build'));
   assert.ok(!sdk.servers[0].tools.some((t) => t.name === 'approve_test'));
   client.close();
+});
+
+test("a person's own bound on the agent's request retries is kept", async () => {
+  process.env.CLAUDE_CODE_MAX_RETRIES = '7';
+  try {
+    const sdk = scriptedSdk(async function* (message) { yield* answered(message); });
+    const client = connect(sdk);
+    await client.request('turn/start', turn());
+    await client.notification('session/usage');
+    assert.equal(sdk.queries[0].options.env.CLAUDE_CODE_MAX_RETRIES, '7');
+    client.close();
+  } finally {
+    delete process.env.CLAUDE_CODE_MAX_RETRIES;
+  }
 });
 
 test('a second turn reuses the session and resumes its id', async () => {

@@ -28,6 +28,20 @@ protected:
 
     JSONValue send(const AgentRequest &request) { return call(request.method, request.params); }
     std::string project() const { return (home() / "project").string(); }
+
+    // Starts "Say hello." in a new conversation and returns the
+    // conversation's id as the bridge names it.
+    std::string startTurn()
+    {
+        const Conversation record = Conversation::create(Provider::claude, project(), Date());
+        ClaudeBridgeRequests::Turn turn;
+        turn.messageID = "quorl-message-1";
+        turn.text = "Say hello.";
+        turn.permissionMode = "default";
+        const JSONValue accepted = send(ClaudeBridgeRequests::turnStart(record, turn));
+        EXPECT_TRUE(accepted["accepted"].boolean()) << accepted.formatted();
+        return uppercaseUUID(record.id);
+    }
 };
 
 bool eventOf(const JSONValue &message, const std::string &conversation, const char *type)
@@ -70,14 +84,7 @@ TEST_F(ClaudePeerTest, AccountReadWithNobodySignedInListsModelsButNoSubscription
 TEST_F(ClaudePeerTest, TurnWithoutSignInEndsInAnAccountRefusalAndAnIdleSession)
 {
     send(ClaudeBridgeRequests::initialize());
-    const Conversation record = Conversation::create(Provider::claude, project(), Date());
-    const std::string conversation = uppercaseUUID(record.id);
-    ClaudeBridgeRequests::Turn turn;
-    turn.messageID = "quorl-message-1";
-    turn.text = "Say hello.";
-    turn.permissionMode = "default";
-    const JSONValue accepted = send(ClaudeBridgeRequests::turnStart(record, turn));
-    EXPECT_TRUE(accepted["accepted"].boolean()) << accepted.formatted();
+    const std::string conversation = startTurn();
 
     const JSONValue refusal = awaitMessage(
         "the agent's refusal", [&](const JSONValue &message) { return eventOf(message, conversation, "assistant"); },
@@ -104,6 +111,34 @@ TEST_F(ClaudePeerTest, TurnWithoutSignInEndsInAnAccountRefusalAndAnIdleSession)
         30s);
     EXPECT_FALSE(idle["params"]["foreground"].boolean());
     EXPECT_TRUE(idle["params"]["pending"].array().empty());
+}
+
+// Signed in (with made-up tokens), the agent sends the turn and meets the
+// closed network. Left to itself it would retry for about three minutes;
+// the bridge bounds its retries, so the failure reaches the conversation
+// within seconds, as an error result explaining the refused connection.
+TEST_F(ClaudePeerTest, TurnThatCannotReachTheNetworkFailsAfterABoundedNumberOfRetries)
+{
+    writeMadeUpClaudeSignIn();
+    send(ClaudeBridgeRequests::initialize());
+    const auto started = std::chrono::steady_clock::now();
+    const std::string conversation = startTurn();
+
+    const JSONValue result = awaitMessage(
+        "the turn's result", [&](const JSONValue &message) { return eventOf(message, conversation, "result"); },
+        60s)["params"]["event"];
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 45s);
+    EXPECT_TRUE(result["is_error"].boolean()) << result.formatted();
+    EXPECT_THAT(result["result"].string().value_or(""), ::testing::HasSubstr("Connection refused"));
+
+    std::size_t retries = 0;
+    for (const JSONValue &message : messages)
+        if (eventOf(message, conversation, "system") && message["params"]["event"]["subtype"].string() == "api_retry") {
+            ++retries;
+            EXPECT_EQ(message["params"]["event"]["max_retries"].number(), 3.0);
+        }
+    EXPECT_GE(retries, 1u);
+    EXPECT_LE(retries, 3u);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include <fstream>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -139,6 +141,19 @@ RPCConnection::Environment RealPeerTest::environment() const
                              "CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC", "CODEX_NON_INTERACTIVE"})
         environment[name] = "1";
     return environment;
+}
+
+void RealPeerTest::writeMadeUpClaudeSignIn() const
+{
+    const auto expires = std::chrono::duration_cast<std::chrono::milliseconds>(
+        (std::chrono::system_clock::now() + std::chrono::hours(24 * 30)).time_since_epoch());
+    const JSONValue credentials = JSONValue::makeObject(
+        {{"claudeAiOauth", JSONValue::makeObject({{"accessToken", "made-up-access-token"},
+                                                  {"refreshToken", "made-up-refresh-token"},
+                                                  {"expiresAt", static_cast<double>(expires.count())},
+                                                  {"scopes", JSONValue::makeArray({"user:inference", "user:profile"})},
+                                                  {"subscriptionType", "max"}})}});
+    std::ofstream(claudeConfig() / ".credentials.json") << credentials.encode();
 }
 
 void RealPeerTest::start(const std::string &executable, const std::vector<std::string> &arguments)

@@ -45,6 +45,10 @@ protected:
     std::filesystem::path codexHome() const { return m_home / "codex"; }
     std::filesystem::path claudeConfig() const { return m_home / "claude"; }
     RPCConnection::Environment environment() const;
+    // A Claude sign-in with made-up tokens in the configuration folder: the
+    // agent believes someone is signed in and reaches for the network,
+    // where the refusing proxy stops it.
+    void writeMadeUpClaudeSignIn() const;
 
     void start(const std::string &executable, const std::vector<std::string> &arguments);
     JSONValue call(const std::string &method, const JSONValue &params);

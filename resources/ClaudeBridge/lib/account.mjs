@@ -5,8 +5,15 @@ import { spawn } from 'node:child_process';
 import { AsyncQueue } from './async_queue.mjs';
 import { BridgeError } from './jsonrpc.mjs';
 
+// Left alone, the agent retries a request it cannot send ten times with a
+// growing pause, so a closed network holds a turn for about three minutes
+// before the person sees why. A few quick retries still ride out a brief
+// outage; a person who set their own bound keeps it.
+const MAX_REQUEST_RETRIES = '3';
+
 export function accountEnvironment(configDir) {
   const env = { ...process.env };
+  env.CLAUDE_CODE_MAX_RETRIES ??= MAX_REQUEST_RETRIES;
   if (typeof configDir === 'string' && configDir !== '') env.CLAUDE_CONFIG_DIR = configDir;
   return env;
 }
