@@ -8,7 +8,6 @@
 #include "support/failure_of.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace quorl::testing {
 namespace {
@@ -22,10 +21,7 @@ protected:
         const RealPeers &peers = RealPeers::installed();
         if (!peers.codex)
             GTEST_SKIP() << peers.codexMissing;
-        // Codex's own switches against checking for updates and sending
-        // usage analytics live in its configuration file.
-        std::ofstream(codexHome() / "config.toml") << "check_for_update_on_startup = false\n"
-                                                      "[analytics]\nenabled = false\n";
+        writeCodexSettings();
         start(*peers.codex, {"app-server", "--stdio", "-c", "model_provider=\"openai\""});
     }
 

@@ -4,12 +4,17 @@
 #include "support/run_task.h"
 #include "support/wait_until.h"
 
+#include <QByteArray>
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -154,6 +159,65 @@ void RealPeerTest::writeMadeUpClaudeSignIn() const
                                                   {"scopes", JSONValue::makeArray({"user:inference", "user:profile"})},
                                                   {"subscriptionType", "max"}})}});
     std::ofstream(claudeConfig() / ".credentials.json") << credentials.encode();
+}
+
+void RealPeerTest::writeCodexSettings() const
+{
+    std::ofstream(codexHome() / "config.toml") << "check_for_update_on_startup = false\n"
+                                                  "[analytics]\nenabled = false\n";
+}
+
+void RealPeerTest::writeMadeUpCodexSignIn() const
+{
+    const auto part = [](const JSONValue &value) {
+        return QByteArray::fromStdString(value.encode())
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+            .toStdString();
+    };
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    // The identity token names no ChatGPT workspace: for a named one Codex
+    // first looks its routing up on the network, and "account/read" fails.
+    const JSONValue claims = JSONValue::makeObject(
+        {{"email", "someone@example.com"},
+         {"iat", static_cast<double>(now.count())},
+         {"exp", static_cast<double>(now.count() + 30 * 24 * 3600)},
+         {"https://api.openai.com/auth", JSONValue::makeObject({{"chatgpt_plan_type", "pro"}})}});
+    const std::string token = part(JSONValue::makeObject({{"alg", "none"}, {"typ", "JWT"}})) + "." + part(claims) + ".bWFkZS11cA";
+    // A fresh refresh time keeps Codex from renewing the tokens first.
+    const JSONValue auth = JSONValue::makeObject(
+        {{"tokens", JSONValue::makeObject(
+                        {{"id_token", token}, {"access_token", token}, {"refresh_token", "made-up-refresh-token"}})},
+         {"last_refresh", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()}});
+    std::ofstream(codexHome() / "auth.json") << auth.encode();
+}
+
+std::optional<pid_t> RealPeerTest::childProcess(const std::string &argument) const
+{
+    const std::string parent = std::to_string(::getpid());
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const pid_t pid = entry.toInt(&numeric);
+        if (!numeric)
+            continue;
+        // The parent is the fourth field of the status line, after the
+        // command name in parentheses.
+        std::ifstream stat("/proc/" + entry.toStdString() + "/stat");
+        const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto closing = line.rfind(')');
+        if (closing == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(closing + 1));
+        std::string state, parentID;
+        fields >> state >> parentID;
+        if (parentID != parent)
+            continue;
+        std::ifstream cmdline("/proc/" + entry.toStdString() + "/cmdline");
+        std::string word;
+        while (std::getline(cmdline, word, '\0'))
+            if (word.find(argument) != std::string::npos)
+                return pid;
+    }
+    return std::nullopt;
 }
 
 void RealPeerTest::start(const std::string &executable, const std::vector<std::string> &arguments)

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace quorl::testing {
 
 // The agent programs installed for these tests: the Codex command line
@@ -49,6 +51,15 @@ protected:
     // agent believes someone is signed in and reaches for the network,
     // where the refusing proxy stops it.
     void writeMadeUpClaudeSignIn() const;
+    // Codex's own switches against checking for updates and sending usage
+    // analytics, in its configuration file.
+    void writeCodexSettings() const;
+    // A ChatGPT sign-in with made-up tokens in the Codex home: Codex reports
+    // a ChatGPT account and sends turns, which meet the refusing proxy.
+    void writeMadeUpCodexSignIn() const;
+    // The process id of this test's own child whose command line holds the
+    // argument, when one runs.
+    std::optional<pid_t> childProcess(const std::string &argument) const;
 
     void start(const std::string &executable, const std::vector<std::string> &arguments);
     JSONValue call(const std::string &method, const JSONValue &params);
