@@ -136,6 +136,29 @@ protected:
         ASSERT_EQ(::kill(-*child, SIGKILL), 0);
     }
 
+    // What a killed child leaves: its working conversation disconnected,
+    // interrupted and marked cut short with the exit as its error; its idle
+    // one disconnected without a mark; the other back-end's untouched.
+    void expectCutShortByTheExit(const Conversation &working, const Conversation &idle,
+                                 const Conversation &otherBackEnd)
+    {
+        const auto conversation = runtime(working);
+        ASSERT_TRUE(waitUntil([&] { return conversation->connection() == "Disconnected"; }, 10s));
+        ASSERT_TRUE(conversation->error());
+        EXPECT_THAT(*conversation->error(), ::testing::StartsWith("Provider process exited"));
+        EXPECT_TRUE(conversation->interrupted());
+        EXPECT_FALSE(conversation->busy());
+        const std::optional<CutShortMark> mark = cutShortMark(working);
+        ASSERT_TRUE(mark);
+        EXPECT_EQ(mark->reason, CutShortMark::Reason::error);
+        EXPECT_EQ(mark->message, conversation->error());
+
+        EXPECT_EQ(runtime(idle)->connection(), "Disconnected");
+        EXPECT_FALSE(cutShortMark(idle));
+        EXPECT_EQ(runtime(otherBackEnd)->connection(), "Not connected");
+        EXPECT_FALSE(root->shared().connections.contains(working.provider));
+    }
+
     fs::path state;
     fs::path project;
     ManualClock clock;
@@ -327,26 +350,13 @@ TEST_F(AgentClientCodexTest, KilledChildCutsTheRunningTurnShortAndLeavesClaudeAl
     ASSERT_EQ(stateOf(*conversation, "MESSAGE-1"), State::consumed);
 
     kill("app-server");
-    ASSERT_TRUE(waitUntil([&] { return conversation->connection() == "Disconnected"; }, 10s));
-    ASSERT_TRUE(conversation->error());
-    EXPECT_THAT(*conversation->error(), ::testing::StartsWith("Provider process exited"));
+    expectCutShortByTheExit(saved, idle, claudeConversation);
     EXPECT_FALSE(conversation->turnID());
     EXPECT_FALSE(conversation->codexRetry());
-    EXPECT_TRUE(conversation->interrupted());
-    EXPECT_FALSE(conversation->busy());
     // Codex had taken the message; that stays so.
     EXPECT_EQ(stateOf(*conversation, "MESSAGE-1"), State::consumed);
-    const std::optional<CutShortMark> mark = cutShortMark(saved);
-    ASSERT_TRUE(mark);
-    EXPECT_EQ(mark->reason, CutShortMark::Reason::error);
-    EXPECT_EQ(mark->message, conversation->error());
-
-    EXPECT_EQ(runtime(idle)->connection(), "Disconnected");
     EXPECT_FALSE(runtime(idle)->interrupted());
-    EXPECT_FALSE(cutShortMark(idle));
-    EXPECT_EQ(runtime(claudeConversation)->connection(), "Not connected");
     EXPECT_FALSE(runtime(claudeConversation)->error());
-    EXPECT_FALSE(root->shared().connections.contains(Provider::codex));
 }
 
 class AgentClientClaudeTest : public AgentClientPeerTest {
@@ -436,24 +446,11 @@ TEST_F(AgentClientClaudeTest, KilledBridgeLeavesTheQueuedMessageUnconfirmed)
     ASSERT_TRUE(conversation->claudeActivity().working());
 
     kill("bridge.mjs");
-    ASSERT_TRUE(waitUntil([&] { return conversation->connection() == "Disconnected"; }, 10s));
-    ASSERT_TRUE(conversation->error());
-    EXPECT_THAT(*conversation->error(), ::testing::StartsWith("Provider process exited"));
-    EXPECT_TRUE(conversation->interrupted());
-    EXPECT_FALSE(conversation->busy());
+    expectCutShortByTheExit(saved, idle, codexConversation);
     EXPECT_FALSE(conversation->claudeActivity().working());
     EXPECT_EQ(stateOf(*conversation, "MESSAGE-1"), State::consumed);
     EXPECT_EQ(stateOf(*conversation, "MESSAGE-2"), State::unknown);
     EXPECT_EQ(roleOf(*conversation, "MESSAGE-2"), "You · Delivery unconfirmed");
-    const std::optional<CutShortMark> mark = cutShortMark(saved);
-    ASSERT_TRUE(mark);
-    EXPECT_EQ(mark->reason, CutShortMark::Reason::error);
-    EXPECT_EQ(mark->message, conversation->error());
-
-    EXPECT_EQ(runtime(idle)->connection(), "Disconnected");
-    EXPECT_FALSE(cutShortMark(idle));
-    EXPECT_EQ(runtime(codexConversation)->connection(), "Not connected");
-    EXPECT_FALSE(root->shared().connections.contains(Provider::claude));
 }
 
 } // namespace
