@@ -86,8 +86,13 @@ Row::Values Row::values() const
 
 const SQLValue &Row::value(std::string_view column) const
 {
+    return m_cells[position(column)];
+}
+
+std::size_t Row::position(std::string_view column) const
+{
     if (const auto index = m_columns->find(column))
-        return m_cells[*index];
+        return *index;
     throw QuorlError(table() + " has no column " + std::string(column) + ".");
 }
 

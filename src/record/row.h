@@ -67,6 +67,8 @@ public:
 
     // Throws "<table> has no column <column>." for a column the row lacks.
     const SQLValue &value(std::string_view column) const;
+    // Where that column's value sits in cells(); throws as value() does.
+    std::size_t position(std::string_view column) const;
 
     QUuid uuid(std::string_view column) const;
     std::optional<QUuid> optionalUUID(std::string_view column) const;
