@@ -2,6 +2,11 @@
 
 add_library(quorl_options INTERFACE)
 target_compile_options(quorl_options INTERFACE -Wall -Wextra -Wpedantic)
+# Qt has everything built position-independent, and GCC then keeps every
+# call to a function of external linkage a call, in case a shared library
+# replaces it. The project's libraries are static, so nothing can, and the
+# compiler may inline one function of a source into another as it sees fit.
+target_compile_options(quorl_options INTERFACE -fno-semantic-interposition)
 target_compile_definitions(quorl_options INTERFACE
   QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
   QUORL_VERSION="${PROJECT_VERSION}")

@@ -1,5 +1,6 @@
 #include "record/proof_queries.h"
 
+#include "record/backlog_order.h"
 #include "record/live_select.h"
 #include "record/store_session.h"
 #include "record/work_queries.h"

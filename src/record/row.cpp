@@ -5,26 +5,43 @@
 #include "record/uuid_text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace quorl {
 namespace {
 
 constexpr std::size_t noColumn = std::size_t(-1);
 
-// Length and three letters, spread by a Fibonacci multiply: far cheaper
-// than hashing every byte, and enough to tell most of a table's names apart
-// ("created_at" from "updated_at"); names that collide cost only a further
-// comparison each.
-std::uint64_t nameHash(std::string_view name)
+template<typename Word>
+std::uint64_t load(const char *bytes)
 {
-    std::uint64_t key = name.size();
-    if (!name.empty())
-        key |= std::uint64_t(std::uint8_t(name.front())) << 16 | std::uint64_t(std::uint8_t(name[name.size() / 2])) << 24
-            | std::uint64_t(std::uint8_t(name.back())) << 32;
-    return key * 0x9E3779B97F4A7C15ull;
+    Word word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
 }
 
 } // namespace
+
+RowColumns::NameKey RowColumns::keyOf(std::string_view name)
+{
+    const char *bytes = name.data();
+    const std::size_t size = name.size();
+    if (size >= 8)
+        return {load<std::uint64_t>(bytes), load<std::uint64_t>(bytes + size - 8), size};
+    if (size >= 4)
+        return {load<std::uint32_t>(bytes), load<std::uint32_t>(bytes + size - 4), size};
+    if (size > 0)
+        return {std::uint64_t(std::uint8_t(bytes[0])) | std::uint64_t(std::uint8_t(bytes[size / 2])) << 8
+                    | std::uint64_t(std::uint8_t(bytes[size - 1])) << 16,
+                0, size};
+    return {};
+}
+
+// Both words and the length, spread by Fibonacci multiplies.
+std::uint64_t RowColumns::hashOf(const NameKey &key)
+{
+    return ((key.head * 0x9E3779B97F4A7C15ull) ^ key.tail ^ key.size) * 0x9E3779B97F4A7C15ull;
+}
 
 RowColumns::RowColumns(std::string table, std::vector<std::string> names)
     : m_table(std::move(table)), m_names(std::move(names))
@@ -35,25 +52,32 @@ RowColumns::RowColumns(std::string table, std::vector<std::string> names)
         size *= 2;
         --m_shift;
     }
-    m_slots.assign(size, {std::string_view(), noColumn});
+    m_slots.assign(size, {NameKey(), noColumn});
     const std::size_t mask = size - 1;
     for (std::size_t index = 0; index < m_names.size(); ++index) {
         const std::string_view name = m_names[index];
-        std::size_t slot = std::size_t(nameHash(name) >> m_shift);
+        const NameKey key = keyOf(name);
+        std::size_t slot = std::size_t(hashOf(key) >> m_shift);
         // Of equal names the later column takes the slot.
-        while (m_slots[slot].second != noColumn && m_slots[slot].first != name)
+        while (m_slots[slot].column != noColumn && !holds(m_slots[slot], key, name))
             slot = (slot + 1) & mask;
-        m_slots[slot] = {name, index};
+        m_slots[slot] = {key, index};
     }
+}
+
+bool RowColumns::holds(const Slot &slot, const NameKey &key, std::string_view name) const
+{
+    return slot.key == key && (key.size <= 16 || m_names[slot.column] == name);
 }
 
 std::optional<std::size_t> RowColumns::find(std::string_view name) const
 {
+    const NameKey key = keyOf(name);
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t slot = std::size_t(nameHash(name) >> m_shift); m_slots[slot].second != noColumn;
+    for (std::size_t slot = std::size_t(hashOf(key) >> m_shift); m_slots[slot].column != noColumn;
          slot = (slot + 1) & mask) {
-        if (m_slots[slot].first == name)
-            return m_slots[slot].second;
+        if (holds(m_slots[slot], key, name))
+            return m_slots[slot].column;
     }
     return std::nullopt;
 }
@@ -86,8 +110,18 @@ Row::Values Row::values() const
 
 const SQLValue &Row::value(std::string_view column) const
 {
+    return m_cells[position(column)];
+}
+
+std::size_t Row::position(std::string_view column) const
+{
     if (const auto index = m_columns->find(column))
-        return m_cells[*index];
+        return *index;
+    failNoColumn(column);
+}
+
+void Row::failNoColumn(std::string_view column) const
+{
     throw QuorlError(table() + " has no column " + std::string(column) + ".");
 }
 

@@ -8,6 +8,7 @@
 
 #include <QUuid>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,7 +27,7 @@ namespace quorl {
 class RowColumns {
 public:
     RowColumns(std::string table, std::vector<std::string> names);
-    // The index views the names, so it stays where it was built.
+    // Shared by every row of a result, never copied.
     RowColumns(const RowColumns &) = delete;
     RowColumns &operator=(const RowColumns &) = delete;
 
@@ -36,13 +37,33 @@ public:
     std::optional<std::size_t> find(std::string_view name) const;
 
 private:
+    // A name as its length and two words: its first and last eight bytes
+    // (four for a shorter name, single bytes below that). Two names of up
+    // to sixteen bytes are equal exactly when their keys are, so a lookup
+    // compares no text unless the name is longer.
+    struct NameKey {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        std::size_t size = 0;
+        bool operator==(const NameKey &) const = default;
+    };
+
+    struct Slot {
+        NameKey key;
+        std::size_t column;
+    };
+
+    static NameKey keyOf(std::string_view name);
+    static std::uint64_t hashOf(const NameKey &key);
+    bool holds(const Slot &slot, const NameKey &key, std::string_view name) const;
+
     std::string m_table;
     std::vector<std::string> m_names;
-    // An open-addressed table of each distinct name (viewing m_names) with
-    // its column; decoders look up every column of every row by name, and a
-    // hash probe costs a fraction of a binary search of string comparisons.
-    // Its size is a power of two, at least twice the number of names.
-    std::vector<std::pair<std::string_view, std::size_t>> m_slots;
+    // An open-addressed table of each distinct name's key with its column;
+    // decoders look up every column of every row by name, and a hash probe
+    // costs a fraction of a binary search of string comparisons. Its size is
+    // a power of two, at least twice the number of names.
+    std::vector<Slot> m_slots;
     // The slot of a hash is its top bits: 64 less the table's size in bits.
     int m_shift = 0;
 };
@@ -67,6 +88,8 @@ public:
 
     // Throws "<table> has no column <column>." for a column the row lacks.
     const SQLValue &value(std::string_view column) const;
+    // Where that column's value sits in cells(); throws as value() does.
+    std::size_t position(std::string_view column) const;
 
     QUuid uuid(std::string_view column) const;
     std::optional<QUuid> optionalUUID(std::string_view column) const;
@@ -109,6 +132,7 @@ public:
     [[noreturn]] void fail(std::string_view column, std::string_view description) const;
 
 private:
+    [[noreturn]] void failNoColumn(std::string_view column) const;
     // The stored text, or null for a null value.
     const std::string *optionalTextCell(std::string_view column) const;
     std::optional<std::size_t> optionalEnumIndex(std::string_view column,

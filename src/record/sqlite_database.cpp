@@ -147,13 +147,18 @@ std::vector<Row> SQLiteDatabase::query(std::string_view sql, const std::vector<S
         std::vector<SQLValue> cells;
         cells.reserve(std::size_t(columns));
         for (int column = 0; column < columns; ++column) {
-            switch (sqlite3_column_type(compiled, column)) {
+            // The column's value is reached once and read directly, rather
+            // than through a checked call for its type, text and length each.
+            // Such unprotected values are safe with the connection used by
+            // one thread at a time.
+            sqlite3_value *const value = sqlite3_column_value(compiled, column);
+            switch (sqlite3_value_type(value)) {
             case SQLITE_INTEGER:
-                cells.emplace_back(std::int64_t(sqlite3_column_int64(compiled, column)));
+                cells.emplace_back(std::int64_t(sqlite3_value_int64(value)));
                 break;
             case SQLITE_TEXT: {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(compiled, column));
-                const auto length = std::size_t(sqlite3_column_bytes(compiled, column));
+                const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+                const auto length = std::size_t(sqlite3_value_bytes(value));
                 cells.emplace_back(std::string(text, length));
                 break;
             }

@@ -1,5 +1,6 @@
 #include "record/work_queries.h"
 
+#include "record/backlog_order.h"
 #include "record/live_select.h"
 #include "record/store_session.h"
 
@@ -40,7 +41,8 @@ std::vector<Item> items(StoreSession &session, const ResolutionFilter &resolutio
         condition += " AND epic_id = ?";
         values.push_back(sqlUUID(*epicID));
     }
-    return selectLive<Item>(session, condition, backlogOrder, std::move(values));
+    // Sorted here rather than by SQLite, which gives the same order.
+    return session.select<Item>(liveStatement(Item::schema.table, condition, "rowid"), values, putInBacklogOrder);
 }
 
 std::vector<Epic> proposals(StoreSession &session)

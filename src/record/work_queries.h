@@ -53,9 +53,4 @@ std::vector<Environment> liveEnvironments(StoreSession &session);
 // one transaction.
 std::int64_t lowestFreeEnvironmentIndex(StoreSession &session);
 
-// The clause every backlog-ordered listing sorts by.
-inline constexpr const char *backlogOrder
-    = "CASE priority WHEN 'unsorted' THEN 0 WHEN 'high' THEN 1 WHEN 'normal' THEN 2 ELSE 3 END, "
-      "rank, created_at, rowid";
-
 } // namespace quorl

@@ -79,6 +79,27 @@ TEST(Row, GettersReadTheirKinds)
               "t.g is not one of sweet, sour_cherry, bitter but 'Sweet'.");
 }
 
+// Names of every length that share their first and last bytes, as a
+// lookup that compares only some bytes would confuse.
+TEST(Row, FindsColumnsByTheirWholeName)
+{
+    const std::vector<std::string> names{
+        "a", "b", "ab", "ba", "abc", "acc", "abcd", "abce", "abcde", "abdde", "abcdefg", "abcxefg", "abcdefgh",
+        "abcdefgx", "abcdefghi", "abcdxfghi", "abcdefghijklmnop", "outcome_proposed_a", "outcome_xroposed_a",
+        "developer_conversation_id", "developer_xonversation_id", std::string("nul\0", 4),
+    };
+    Row::Values values;
+    for (std::size_t index = 0; index < names.size(); ++index)
+        values.emplace(names[index], SQLValue(std::int64_t(index)));
+    const Row row("names", values);
+    for (std::size_t index = 0; index < names.size(); ++index)
+        EXPECT_EQ(row.integer(names[index]), std::int64_t(index)) << names[index];
+    for (const std::string absent : {"", "c", "bb", "abb", "abcf", "abcdf", "abcdefh", "abcdefgy", "abcdefghj",
+                                     "abcdefghijklmnoq", "outcome_yroposed_a", "outcome_proposxd_a",
+                                     "developer_yonversation_id", "nul", "nul\1"})
+        EXPECT_EQ(failureOf([&] { row.value(absent); }), "names has no column " + absent + ".") << absent;
+}
+
 TEST(Row, ReadsIdsOnlyInTheHyphenatedForm)
 {
     const QUuid expected = QUuid::fromString(QStringLiteral("6f9619ff-8b86-d011-b42d-00c04fc964ff"));

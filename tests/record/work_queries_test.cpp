@@ -1,8 +1,10 @@
 #include "operations_fixture.h"
 
+#include "record/backlog_order.h"
 #include "record/environment.h"
 #include "record/environment_operations.h"
 #include "record/item_finding.h"
+#include "record/live_select.h"
 #include "record/outcome_story.h"
 #include "record/phase.h"
 #include "record/prototype.h"
@@ -50,6 +52,48 @@ TEST_F(WorkQueriesTest, ItemsComeInBacklogOrder)
     addBacklogItem("high 1 later", ItemPriority::high, 1);
     EXPECT_EQ(titles(items(session(), ResolutionFilter::any())),
               (std::vector<std::string>{"unsorted", "high 1", "high 1 later", "high 2", "normal", "low"}));
+}
+
+// Ties of priority, rank and creation time, in and out of an epic, with
+// deleted rows among them: every listing comes in the order of the
+// statement that sorts by the backlog clause itself.
+TEST_F(WorkQueriesTest, ItemsComeInTheBacklogStatementsOrderThroughTies)
+{
+    const Epic epic = addEpic("E");
+    int added = 0;
+    const auto add = [&](ItemPriority priority, std::int64_t rank, bool inEpic, bool deleted) {
+        Item item = addBacklogItem("item " + std::to_string(++added), priority, rank);
+        if (inEpic) {
+            item.epicID = epic.id;
+            item = update(item);
+        }
+        if (deleted)
+            session().remove<Item>(item.id);
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const ItemPriority priority :
+             {ItemPriority::low, ItemPriority::high, ItemPriority::unsorted, ItemPriority::normal}) {
+            add(priority, 2, round == 1, false);
+            add(priority, 1, round != 0, round == 2);
+            add(priority, 2, false, round == 0);
+        }
+        if (round == 1)
+            advance();
+    }
+    const auto ids = [](const std::vector<Item> &listed) {
+        std::vector<QUuid> result;
+        for (const Item &item : listed)
+            result.push_back(item.id);
+        return result;
+    };
+    const auto bySQLite = [&](const std::string &condition, const std::vector<SQLValue> &values) {
+        return ids(session().select<Item>(liveStatement("items", condition, backlogOrder), values));
+    };
+    const std::vector<QUuid> all = ids(items(session(), ResolutionFilter::any()));
+    EXPECT_EQ(all.size(), 28u);
+    EXPECT_EQ(all, bySQLite("1", {}));
+    EXPECT_EQ(ids(items(session(), ResolutionFilter::any(), epic.id)), bySQLite("epic_id = ?", {sqlUUID(epic.id)}));
+    EXPECT_EQ(ids(items(session(), ResolutionFilter::unresolved())), bySQLite("resolution IS NULL", {}));
 }
 
 TEST_F(WorkQueriesTest, ItemsFilterByResolutionAndEpic)
