@@ -35,12 +35,6 @@ private:
     std::variant<std::int64_t, std::string, std::monostate> m_payload{std::monostate{}};
 };
 
-// How SQLite's ORDER BY sorts stored values: nulls first, then integers by
-// value, then texts byte by byte (its BINARY collation, in which a text comes
-// before every longer one that it begins). Less than, equal to or greater
-// than zero.
-int compareStored(const SQLValue &left, const SQLValue &right);
-
 SQLValue sqlText(const std::optional<std::string> &text);
 SQLValue sqlInteger(std::optional<std::int64_t> number);
 SQLValue sqlBool(bool flag);
