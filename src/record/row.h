@@ -130,6 +130,9 @@ public:
     [[noreturn]] void fail(std::string_view column, std::string_view description) const;
 
 private:
+    // Refills the cells of one row for each step of a statement.
+    friend class SQLiteDatabase;
+
     // The stored text, or null for a null value.
     const std::string *optionalTextCell(std::string_view column) const;
     std::optional<std::size_t> optionalEnumIndex(std::string_view column,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace quorl {
@@ -28,6 +29,15 @@ public:
     bool isNull() const { return kind() == Kind::null; }
     const std::int64_t *integer() const { return std::get_if<std::int64_t>(&m_payload); }
     const std::string *text() const { return std::get_if<std::string>(&m_payload); }
+
+    // Holds `text`, in the room of the text held before where it fits.
+    void assignText(std::string_view text)
+    {
+        if (std::string *held = std::get_if<std::string>(&m_payload))
+            held->assign(text.data(), text.size());
+        else
+            m_payload.emplace<std::string>(text);
+    }
 
     friend bool operator==(const SQLValue &, const SQLValue &) = default;
 

@@ -85,7 +85,11 @@ public:
     template<RecordType T>
     std::vector<T> select(std::string_view sql, const std::vector<SQLValue> &values)
     {
-        return decodeAll<T>(m_database.query(sql, values, T::schema.table));
+        // Each row is decoded as it is read, so the rows are never all held.
+        std::vector<T> records;
+        m_database.forEachRow(sql, values, T::schema.table,
+                              [&records](const Row &row) { records.push_back(T::schema.decode(row)); });
+        return records;
     }
     // The placeholders ("?, ?, ?") and values of an IN list of ids, in order.
     static std::pair<std::string, std::vector<SQLValue>> list(const std::vector<QUuid> &ids);
