@@ -1,6 +1,6 @@
 #pragma once
 
-#include "record/row.h"
+#include "record/item.h"
 
 #include <vector>
 
@@ -11,11 +11,13 @@ inline constexpr const char *backlogOrder
     = "CASE priority WHEN 'unsorted' THEN 0 WHEN 'high' THEN 1 WHEN 'normal' THEN 2 ELSE 3 END, "
       "rank, created_at, rowid";
 
-// Puts rows of items, read in rowid order, in the order that "ORDER BY " +
-// backlogOrder gives them. For a whole backlog SQLite's sorter copies every
-// wide row in and out again and compares the copies field by field, which
-// costs more than reading the rows; here the keys are compared by SQLite's
-// own rules, and the reading order settles the last ties as rowid does.
-void putInBacklogOrder(std::vector<Row> &rows);
+// Puts items decoded from rows read in rowid order in the order that
+// "ORDER BY " + backlogOrder gives those rows. Decoding is strict, so each
+// key holds what its column must: one of the four priorities, an integer
+// rank and a creation time whose fixed-width text sorts as the time does;
+// the reading order settles the last ties as rowid does. For a whole
+// backlog SQLite's sorter copies every wide row in and out again, which
+// costs more than reading the rows.
+void putInBacklogOrder(std::vector<Item> &items);
 
 } // namespace quorl

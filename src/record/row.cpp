@@ -110,18 +110,8 @@ Row::Values Row::values() const
 
 const SQLValue &Row::value(std::string_view column) const
 {
-    return m_cells[position(column)];
-}
-
-std::size_t Row::position(std::string_view column) const
-{
     if (const auto index = m_columns->find(column))
-        return *index;
-    failNoColumn(column);
-}
-
-void Row::failNoColumn(std::string_view column) const
-{
+        return m_cells[*index];
     throw QuorlError(table() + " has no column " + std::string(column) + ".");
 }
 

@@ -88,8 +88,6 @@ public:
 
     // Throws "<table> has no column <column>." for a column the row lacks.
     const SQLValue &value(std::string_view column) const;
-    // Where that column's value sits in cells(); throws as value() does.
-    std::size_t position(std::string_view column) const;
 
     QUuid uuid(std::string_view column) const;
     std::optional<QUuid> optionalUUID(std::string_view column) const;
@@ -132,7 +130,9 @@ public:
     [[noreturn]] void fail(std::string_view column, std::string_view description) const;
 
 private:
-    [[noreturn]] void failNoColumn(std::string_view column) const;
+    // Refills the cells of one row for each step of a statement.
+    friend class SQLiteDatabase;
+
     // The stored text, or null for a null value.
     const std::string *optionalTextCell(std::string_view column) const;
     std::optional<std::size_t> optionalEnumIndex(std::string_view column,

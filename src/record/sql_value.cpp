@@ -3,34 +3,6 @@
 #include "record/timestamp.h"
 
 namespace quorl {
-namespace {
-
-int storageClassPlace(SQLValue::Kind kind)
-{
-    switch (kind) {
-    case SQLValue::Kind::null:
-        return 0;
-    case SQLValue::Kind::integer:
-        return 1;
-    case SQLValue::Kind::text:
-        break;
-    }
-    return 2;
-}
-
-} // namespace
-
-int compareStored(const SQLValue &left, const SQLValue &right)
-{
-    if (left.kind() != right.kind())
-        return storageClassPlace(left.kind()) - storageClassPlace(right.kind());
-    if (const std::int64_t *number = left.integer())
-        return *number < *right.integer() ? -1 : *number > *right.integer() ? 1 : 0;
-    // Compares as unsigned bytes, as memcmp does, whatever the bytes hold.
-    if (const std::string *text = left.text())
-        return text->compare(*right.text());
-    return 0;
-}
 
 SQLValue sqlText(const std::optional<std::string> &text)
 {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace quorl {
@@ -29,17 +30,20 @@ public:
     const std::int64_t *integer() const { return std::get_if<std::int64_t>(&m_payload); }
     const std::string *text() const { return std::get_if<std::string>(&m_payload); }
 
+    // Holds `text`, in the room of the text held before where it fits.
+    void assignText(std::string_view text)
+    {
+        if (std::string *held = std::get_if<std::string>(&m_payload))
+            held->assign(text.data(), text.size());
+        else
+            m_payload.emplace<std::string>(text);
+    }
+
     friend bool operator==(const SQLValue &, const SQLValue &) = default;
 
 private:
     std::variant<std::int64_t, std::string, std::monostate> m_payload{std::monostate{}};
 };
-
-// How SQLite's ORDER BY sorts stored values: nulls first, then integers by
-// value, then texts byte by byte (its BINARY collation, in which a text comes
-// before every longer one that it begins). Less than, equal to or greater
-// than zero.
-int compareStored(const SQLValue &left, const SQLValue &right);
 
 SQLValue sqlText(const std::optional<std::string> &text);
 SQLValue sqlInteger(std::optional<std::int64_t> number);

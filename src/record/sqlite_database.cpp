@@ -5,6 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+#include <string_view>
+
 namespace quorl {
 
 namespace {
@@ -130,23 +133,33 @@ std::int64_t SQLiteDatabase::run(std::string_view sql, const std::vector<SQLValu
 std::vector<Row> SQLiteDatabase::query(std::string_view sql, const std::vector<SQLValue> &arguments,
                                        std::string_view table)
 {
-    Statement statement(*this, sql, arguments);
     std::vector<Row> rows;
-    std::shared_ptr<const RowColumns> names;
+    forEachRow(sql, arguments, table, [&rows](const Row &row) { rows.push_back(row); });
+    return rows;
+}
+
+void SQLiteDatabase::forEachRow(std::string_view sql, const std::vector<SQLValue> &arguments, std::string_view table,
+                                const std::function<void(const Row &)> &read)
+{
+    Statement statement(*this, sql, arguments);
+    std::optional<Row> row;
     int code = SQLITE_DONE;
     while ((code = statement.step()) == SQLITE_ROW) {
         sqlite3_stmt *const compiled = statement.get();
         const int columns = sqlite3_column_count(compiled);
-        if (!names) {
+        if (!row) {
             std::vector<std::string> columnNames;
             columnNames.reserve(std::size_t(columns));
             for (int column = 0; column < columns; ++column)
                 columnNames.emplace_back(sqlite3_column_name(compiled, column));
-            names = std::make_shared<const RowColumns>(std::string(table), std::move(columnNames));
+            row.emplace(std::make_shared<const RowColumns>(std::string(table), std::move(columnNames)),
+                        std::vector<SQLValue>(std::size_t(columns)));
         }
-        std::vector<SQLValue> cells;
-        cells.reserve(std::size_t(columns));
+        // Each text goes into the room its column's text took in the row
+        // before, so a long result costs no allocation per cell.
+        std::vector<SQLValue> &cells = row->m_cells;
         for (int column = 0; column < columns; ++column) {
+            SQLValue &cell = cells[std::size_t(column)];
             // The column's value is reached once and read directly, rather
             // than through a checked call for its type, text and length each.
             // Such unprotected values are safe with the connection used by
@@ -154,27 +167,24 @@ std::vector<Row> SQLiteDatabase::query(std::string_view sql, const std::vector<S
             sqlite3_value *const value = sqlite3_column_value(compiled, column);
             switch (sqlite3_value_type(value)) {
             case SQLITE_INTEGER:
-                cells.emplace_back(std::int64_t(sqlite3_value_int64(value)));
+                cell = SQLValue(std::int64_t(sqlite3_value_int64(value)));
                 break;
-            case SQLITE_TEXT: {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
-                const auto length = std::size_t(sqlite3_value_bytes(value));
-                cells.emplace_back(std::string(text, length));
+            case SQLITE_TEXT:
+                cell.assignText(std::string_view(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                                 std::size_t(sqlite3_value_bytes(value))));
                 break;
-            }
             case SQLITE_NULL:
-                cells.emplace_back();
+                cell = SQLValue();
                 break;
             default:
-                throw QuorlError(std::string(table) + "." + names->names()[std::size_t(column)]
+                throw QuorlError(std::string(table) + "." + row->columnNames()[std::size_t(column)]
                                  + " holds a value type the record does not use.");
             }
         }
-        rows.emplace_back(names, std::move(cells));
+        read(*row);
     }
     if (code != SQLITE_DONE)
         throw QuorlError("Record read failed: " + statement.errorMessage());
-    return rows;
 }
 
 std::optional<std::int64_t> SQLiteDatabase::queryInt(std::string_view sql, const std::vector<SQLValue> &arguments)

@@ -46,6 +46,11 @@ public:
     std::int64_t run(std::string_view sql, const std::vector<SQLValue> &arguments = {});
     // Runs the first statement and reads every row, labelled with `table`.
     std::vector<Row> query(std::string_view sql, const std::vector<SQLValue> &arguments, std::string_view table);
+    // As query, handing each row to `read` as soon as it is read. The row is
+    // one object refilled for every step, so `read` copies what it keeps;
+    // what it throws ends the reading.
+    void forEachRow(std::string_view sql, const std::vector<SQLValue> &arguments, std::string_view table,
+                    const std::function<void(const Row &)> &read);
     // The first row's only column when it is of the asked kind.
     std::optional<std::int64_t> queryInt(std::string_view sql, const std::vector<SQLValue> &arguments = {});
     std::optional<std::string> queryText(std::string_view sql);

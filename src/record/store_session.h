@@ -85,18 +85,11 @@ public:
     template<RecordType T>
     std::vector<T> select(std::string_view sql, const std::vector<SQLValue> &values)
     {
-        return decodeAll<T>(m_database.query(sql, values, T::schema.table));
-    }
-    // As above for a statement that reads its rows in rowid order and
-    // leaves their final order to `order`, which sorts them before they are
-    // decoded.
-    template<RecordType T>
-    std::vector<T> select(std::string_view sql, const std::vector<SQLValue> &values,
-                          void (*order)(std::vector<Row> &))
-    {
-        std::vector<Row> rows = m_database.query(sql, values, T::schema.table);
-        order(rows);
-        return decodeAll<T>(rows);
+        // Each row is decoded as it is read, so the rows are never all held.
+        std::vector<T> records;
+        m_database.forEachRow(sql, values, T::schema.table,
+                              [&records](const Row &row) { records.push_back(T::schema.decode(row)); });
+        return records;
     }
     // The placeholders ("?, ?, ?") and values of an IN list of ids, in order.
     static std::pair<std::string, std::vector<SQLValue>> list(const std::vector<QUuid> &ids);

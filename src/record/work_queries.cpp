@@ -1,5 +1,6 @@
 #include "record/work_queries.h"
 
+#include "core/quorl_error.h"
 #include "record/backlog_order.h"
 #include "record/live_select.h"
 #include "record/store_session.h"
@@ -41,8 +42,17 @@ std::vector<Item> items(StoreSession &session, const ResolutionFilter &resolutio
         condition += " AND epic_id = ?";
         values.push_back(sqlUUID(*epicID));
     }
-    // Sorted here rather than by SQLite, which gives the same order.
-    return session.select<Item>(liveStatement(Item::schema.table, condition, "rowid"), values, putInBacklogOrder);
+    // Read in rowid order and sorted here, which for rows that decode gives
+    // SQLite's own order. A row that cannot be read fails the query either
+    // way; the statement that sorts by itself then runs, so that the failure
+    // reported is still that of the first such row in backlog order.
+    try {
+        std::vector<Item> listed = selectLive<Item>(session, condition, "rowid", values);
+        putInBacklogOrder(listed);
+        return listed;
+    } catch (const QuorlError &) {
+        return selectLive<Item>(session, condition, backlogOrder, std::move(values));
+    }
 }
 
 std::vector<Epic> proposals(StoreSession &session)

@@ -100,6 +100,43 @@ TEST_F(Connection, FindsEveryColumnOfAWideResultByName)
         EXPECT_EQ(failureOf([&] { rows[0].value(absent); }), "wide has no column " + std::string(absent) + ".");
 }
 
+// The row handed on is one object refilled for every step: a column whose
+// value changes kind, or whose text grows or shrinks from one row to the
+// next, reads exactly as a row of its own does.
+TEST_F(Connection, HandsOnEveryRowAsItIsRead)
+{
+    const std::string longText(40, 'l');
+    const std::vector<std::pair<SQLValue, SQLValue>> written{
+        {SQLValue(longText), SQLValue(1)},
+        {SQLValue(), SQLValue("x")},
+        {SQLValue("short"), SQLValue(2)},
+        {SQLValue(7), SQLValue(longText)},
+        {SQLValue(""), SQLValue()},
+        {SQLValue(longText + longText), SQLValue(3)},
+    };
+    for (const auto &[a, b] : written)
+        database.run("INSERT INTO t VALUES (?, ?)", {a, b});
+    const std::string select = "SELECT a, b FROM t ORDER BY rowid";
+    std::vector<Row::Values> handed;
+    database.forEachRow(select, {}, "t", [&](const Row &row) { handed.push_back(row.values()); });
+    ASSERT_EQ(handed.size(), written.size());
+    for (std::size_t index = 0; index < written.size(); ++index) {
+        EXPECT_EQ(handed[index], (Row::Values{{"a", written[index].first}, {"b", written[index].second}})) << index;
+        EXPECT_EQ(database.query(select, {}, "t")[index].values(), handed[index]) << index;
+    }
+
+    int read = 0;
+    EXPECT_EQ(failureOf([&] {
+                  database.forEachRow(select, {}, "t", [&](const Row &) {
+                      if (++read == 2)
+                          throw QuorlError("Enough.");
+                  });
+              }),
+              "Enough.");
+    EXPECT_EQ(read, 2);
+    EXPECT_EQ(database.query(select, {}, "t").size(), written.size()) << "the statement starts afresh";
+}
+
 TEST_F(Connection, KeepsATextWithANulWhole)
 {
     const std::string withNul("before\0after", 12);

@@ -10,6 +10,7 @@
 #include "record/prototype.h"
 #include "record/stage_completion.h"
 #include "record/work_queries.h"
+#include "support/failure_of.h"
 
 namespace quorl::testing {
 namespace {
@@ -54,31 +55,31 @@ TEST_F(WorkQueriesTest, ItemsComeInBacklogOrder)
               (std::vector<std::string>{"unsorted", "high 1", "high 1 later", "high 2", "normal", "low"}));
 }
 
-// Ties of priority, rank and creation time, in and out of an epic, with
-// deleted rows among them: every listing comes in the order of the
-// statement that sorts by the backlog clause itself.
+// Ties of priority, rank and creation time, ranks far apart, times a
+// millisecond and weeks apart, in and out of an epic, with deleted rows
+// among them: every listing comes in the order of the statement that sorts
+// by the backlog clause itself.
 TEST_F(WorkQueriesTest, ItemsComeInTheBacklogStatementsOrderThroughTies)
 {
     const Epic epic = addEpic("E");
-    int added = 0;
-    const auto add = [&](ItemPriority priority, std::int64_t rank, bool inEpic, bool deleted) {
-        Item item = addBacklogItem("item " + std::to_string(++added), priority, rank);
-        if (inEpic) {
-            item.epicID = epic.id;
-            item = update(item);
-        }
-        if (deleted)
-            session().remove<Item>(item.id);
-    };
-    for (int round = 0; round < 3; ++round) {
+    const std::int64_t ranks[] = {2, -5, 2, std::int64_t(1) << 40};
+    std::size_t live = 0;
+    for (int round = 0; round < 4; ++round) {
         for (const ItemPriority priority :
              {ItemPriority::low, ItemPriority::high, ItemPriority::unsorted, ItemPriority::normal}) {
-            add(priority, 2, round == 1, false);
-            add(priority, 1, round != 0, round == 2);
-            add(priority, 2, false, round == 0);
+            for (int k = 0; k < 4; ++k) {
+                Item item = addBacklogItem("item", priority, ranks[(k + round) % 4]);
+                if ((k + round) % 3 == 0) {
+                    item.epicID = epic.id;
+                    item = update(item);
+                }
+                if ((k * 5 + round) % 7 == 0)
+                    session().remove<Item>(item.id);
+                else
+                    ++live;
+            }
         }
-        if (round == 1)
-            advance();
+        advance(round == 1 ? 1 : 2'000'000'000);
     }
     const auto ids = [](const std::vector<Item> &listed) {
         std::vector<QUuid> result;
@@ -90,10 +91,44 @@ TEST_F(WorkQueriesTest, ItemsComeInTheBacklogStatementsOrderThroughTies)
         return ids(session().select<Item>(liveStatement("items", condition, backlogOrder), values));
     };
     const std::vector<QUuid> all = ids(items(session(), ResolutionFilter::any()));
-    EXPECT_EQ(all.size(), 28u);
+    EXPECT_EQ(all.size(), live);
     EXPECT_EQ(all, bySQLite("1", {}));
     EXPECT_EQ(ids(items(session(), ResolutionFilter::any(), epic.id)), bySQLite("epic_id = ?", {sqlUUID(epic.id)}));
     EXPECT_EQ(ids(items(session(), ResolutionFilter::unresolved())), bySQLite("resolution IS NULL", {}));
+}
+
+// Two rows written by something other than the store, each unreadable in
+// its own way: the earlier one sorts last, so the backlog fails with the
+// later row's sentence, as the statement that sorts by itself does, not
+// with the one a read in insertion order meets first.
+TEST_F(WorkQueriesTest, AnUnreadableBacklogFailsWithTheFirstFailureInBacklogOrder)
+{
+    struct Case {
+        const char *earlier;
+        const char *later;
+    };
+    const Case cases[] = {
+        {"rank = 'x'", "first_seen_at = 'bad', last_seen_at = 'bad'"},
+        {"rank = 1.5", "plan_order = 2.5"},
+        {"source_count = 1.5", "plan_order = x'00'"},
+    };
+    addBacklogItem("fine", ItemPriority::normal, 0);
+    for (const Case &c : cases) {
+        const Item earlier = addBacklogItem("earlier", ItemPriority::low, 0);
+        const Item later = addBacklogItem("later", ItemPriority::unsorted, 0);
+        session().database().run(std::string("UPDATE items SET ") + c.earlier + " WHERE id = ?", {sqlUUID(earlier.id)});
+        session().database().run(std::string("UPDATE items SET ") + c.later + " WHERE id = ?", {sqlUUID(later.id)});
+        const auto failureReading = [&](const char *order) {
+            return failureOf([&] { session().select<Item>(liveStatement("items", "1", order), {}); });
+        };
+        const std::string expected = failureReading(backlogOrder);
+        ASSERT_FALSE(expected.empty()) << c.later;
+        ASSERT_NE(failureReading("rowid"), expected) << c.later;
+        EXPECT_EQ(failureOf([&] { items(session(), ResolutionFilter::any()); }), expected) << c.later;
+        session().remove<Item>(earlier.id);
+        session().remove<Item>(later.id);
+    }
+    EXPECT_EQ(items(session(), ResolutionFilter::any()).size(), 1u);
 }
 
 TEST_F(WorkQueriesTest, ItemsFilterByResolutionAndEpic)
