@@ -48,11 +48,24 @@ void putInBacklogOrder(std::vector<Item> &items)
         places.push_back({priorityPlace(item.priority), item.rank, item.createdAt, read});
     }
     std::sort(places.begin(), places.end());
-    std::vector<Item> sorted;
-    sorted.reserve(items.size());
-    for (const Place &place : places)
-        sorted.push_back(std::move(items[place.read]));
-    items = std::move(sorted);
+    // The items are moved along each cycle of the permutation, so the
+    // backlog is never held twice: place k is to take the item read at
+    // places[k].read, and a place that has its item is marked as reading
+    // its own.
+    for (std::size_t start = 0; start < places.size(); ++start) {
+        if (places[start].read == start)
+            continue;
+        Item first = std::move(items[start]);
+        std::size_t place = start;
+        while (places[place].read != start) {
+            const std::size_t from = places[place].read;
+            items[place] = std::move(items[from]);
+            places[place].read = place;
+            place = from;
+        }
+        items[place] = std::move(first);
+        places[place].read = place;
+    }
 }
 
 } // namespace quorl
