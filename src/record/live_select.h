@@ -12,15 +12,34 @@
 namespace quorl {
 
 // The one statement form of the store's record queries: live rows of one
-// table that meet a condition, in a fixed order, optionally capped.
-std::string liveStatement(std::string_view table, std::string_view condition, std::string_view order,
-                          std::optional<std::int64_t> limit = std::nullopt);
+// table that meet a condition, in a fixed order.
+std::string liveStatement(std::string_view table, std::string_view condition, std::string_view order);
+
+// The rowids of the first `limit` of those rows, in that order.
+std::vector<std::int64_t> firstLiveRowids(StoreSession &session, std::string_view table, std::string_view condition,
+                                          std::string_view order, const std::vector<SQLValue> &values,
+                                          std::int64_t limit);
+// Reads one row of `table` whole by its rowid.
+std::string rowStatement(std::string_view table);
 
 template <typename T>
 std::vector<T> selectLive(StoreSession &session, std::string_view condition, std::string_view order,
                           std::vector<SQLValue> values = {}, std::optional<std::int64_t> limit = std::nullopt)
 {
-    return session.select<T>(liveStatement(T::schema.table, condition, order, limit), std::move(values));
+    if (!limit)
+        return session.select<T>(liveStatement(T::schema.table, condition, order), std::move(values));
+    // A capped read picks its rows by rowid first and only then reads those
+    // rows whole. Capped in one statement, SQLite copies every matching row
+    // whole into its sorter to keep the first few, which for a long table
+    // costs many times the reading of the rows it returns. Nothing else runs
+    // on the store between the two steps.
+    std::vector<T> records;
+    const std::string byRowid = rowStatement(T::schema.table);
+    for (const std::int64_t rowid : firstLiveRowids(session, T::schema.table, condition, order, values, *limit)) {
+        for (T &record : session.select<T>(byRowid, {SQLValue(rowid)}))
+            records.push_back(std::move(record));
+    }
+    return records;
 }
 
 template <typename T>

@@ -122,22 +122,43 @@ TEST_F(ProofQueriesTest, LatestShowOfTheStoryIgnoresSubtaskShows)
     EXPECT_EQ(showsOfStory(session(), story.id).size(), 2u);
 }
 
+// A capped list holds the newest live rows of its subject, newest first,
+// equal times broken by the later row: deleted rows and other subjects'
+// rows neither show nor take a place.
 TEST_F(ProofQueriesTest, LimitedListsGiveTheNewestRows)
 {
     const Item story = addStory("S");
     const Surface surface = addSurface("Phone");
+    const Surface other = addSurface("Browser");
     const RoleConversation developer = addConversation();
     const ProjectTest test = addTest("t", {});
+    const ProjectTest otherTest = addTest("u", {});
     std::vector<QUuid> shows;
     for (int i = 0; i < 5; ++i) {
-        advance();
+        if (i != 3)
+            advance();
         shows.push_back(addShow(story.id, surface.id, developer.id).id);
-        addResult(addRun(story.id, "c" + std::to_string(i)), test.id, TestResult::passed);
+        addShow(story.id, other.id, developer.id);
     }
-    const auto latest = showsOnSurface(session(), surface.id, 3);
-    ASSERT_EQ(latest.size(), 3u);
-    EXPECT_EQ(latest[0].id, shows[4]);
-    EXPECT_EQ(runsOfTest(session(), test.id, 3).size(), 3u);
+    std::vector<QUuid> runs;
+    for (int i = 0; i < 5; ++i) {
+        const GateRun run = addRun(story.id, "c" + std::to_string(i));
+        runs.push_back(session().insert(GateRunTest(run.id, test.id, TestResult::passed, std::nullopt, false)).id);
+        addResult(run, otherTest.id, TestResult::passed);
+    }
+    session().remove<Show>(shows[4]);
+    session().remove<GateRunTest>(runs[4]);
+    const auto idsOf = [](const auto &records) {
+        std::vector<QUuid> ids;
+        for (const auto &record : records)
+            ids.push_back(record.id);
+        return ids;
+    };
+    EXPECT_EQ(idsOf(showsOnSurface(session(), surface.id, 3)), (std::vector<QUuid>{shows[3], shows[2], shows[1]}));
+    EXPECT_EQ(idsOf(showsOnSurface(session(), surface.id, 10)),
+              (std::vector<QUuid>{shows[3], shows[2], shows[1], shows[0]}));
+    EXPECT_TRUE(showsOnSurface(session(), surface.id, 0).empty());
+    EXPECT_EQ(idsOf(runsOfTest(session(), test.id, 2)), (std::vector<QUuid>{runs[3], runs[2]}));
 }
 
 TEST_F(ProofQueriesTest, SurfaceLoadsSplitWaitingShowsBySlots)
