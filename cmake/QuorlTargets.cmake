@@ -22,6 +22,10 @@ function(quorl_add_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC quorl_options ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  # Nearly every source reads these through the project's own headers;
+  # parsed once per library they no longer cost each source their parse.
+  target_precompile_headers(${name} PRIVATE
+    <QObject> <QString> <QUuid> <chrono> <functional> <map> <memory> <optional> <string> <vector>)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()
 
