@@ -34,21 +34,21 @@ Date StoreSession::now() const
     }
 }
 
-std::vector<Row> StoreSession::fetchRows(std::string_view table, const QUuid &id, bool includeDeleted)
+std::string StoreSession::fetchStatement(std::string_view table, bool includeDeleted)
 {
     std::string sql = "SELECT * FROM " + std::string(table) + " WHERE id = ?";
     if (!includeDeleted)
         sql += " AND deleted_at IS NULL";
-    return m_database.query(sql, {sqlUUID(id)}, table);
+    return sql;
 }
 
-std::vector<Row> StoreSession::listRows(std::string_view table, bool includeDeleted)
+std::string StoreSession::listStatement(std::string_view table, bool includeDeleted)
 {
     std::string sql = "SELECT * FROM " + std::string(table);
     if (!includeDeleted)
         sql += " WHERE deleted_at IS NULL";
     sql += " ORDER BY created_at, rowid";
-    return m_database.query(sql, {}, table);
+    return sql;
 }
 
 std::pair<std::string, std::vector<SQLValue>> StoreSession::list(const std::vector<QUuid> &ids)

@@ -64,7 +64,7 @@ public:
     template<RecordType T>
     std::optional<T> fetch(const QUuid &id, bool includeDeleted = false)
     {
-        std::vector<T> found = decodeAll<T>(fetchRows(T::schema.table, id, includeDeleted));
+        std::vector<T> found = select<T>(fetchStatement(T::schema.table, includeDeleted), {sqlUUID(id)});
         return found.empty() ? std::nullopt : std::optional<T>(std::move(found.front()));
     }
     template<RecordType T>
@@ -78,7 +78,7 @@ public:
     template<RecordType T>
     std::vector<T> list(bool includeDeleted = false)
     {
-        return decodeAll<T>(listRows(T::schema.table, includeDeleted));
+        return select<T>(listStatement(T::schema.table, includeDeleted), {});
     }
     // The caller's statement word for word; it must return every column the
     // type decodes. Rows are labelled with the type's table.
@@ -131,18 +131,8 @@ public:
     }
 
 private:
-    template<RecordType T>
-    static std::vector<T> decodeAll(const std::vector<Row> &rows)
-    {
-        std::vector<T> records;
-        records.reserve(rows.size());
-        for (const Row &row : rows)
-            records.push_back(T::schema.decode(row));
-        return records;
-    }
-
-    std::vector<Row> fetchRows(std::string_view table, const QUuid &id, bool includeDeleted);
-    std::vector<Row> listRows(std::string_view table, bool includeDeleted);
+    static std::string fetchStatement(std::string_view table, bool includeDeleted);
+    static std::string listStatement(std::string_view table, bool includeDeleted);
     void writeInsert(std::string_view table, const QUuid &id, const Columns &columns);
     void writeUpdate(std::string_view table, const QUuid &id, const Columns &columns);
     void softDelete(std::string_view table, const QUuid &id);
