@@ -1,5 +1,7 @@
 #include "core/rpc_child.h"
 
+#include "core/child_spawn.h"
+
 #include <QSocketNotifier>
 
 #include <array>
@@ -7,7 +9,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -22,124 +23,13 @@ namespace {
 constexpr int outputPipeSize = 1024 * 1024;
 constexpr std::size_t chunkSize = outputPipeSize;
 
-struct Pipe {
-    int read = -1;
-    int write = -1;
-};
-
-// When the application runs with a standard stream closed, a new pipe can
-// land on descriptor 0, 1 or 2, and duplicating it onto itself in the child
-// would leave it marked close-on-exec. Pipe ends are kept above 2.
-int aboveStandardStreams(int fd)
-{
-    if (fd > STDERR_FILENO)
-        return fd;
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    const int error = errno;
-    ::close(fd);
-    if (moved < 0)
-        throw std::system_error(error, std::generic_category(), "Cannot create a pipe for the provider");
-    return moved;
-}
-
-Pipe makePipe()
-{
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        throw std::system_error(errno, std::generic_category(), "Cannot create a pipe for the provider");
-    const int read = aboveStandardStreams(fds[0]);
-    const int write = aboveStandardStreams(fds[1]);
-    return Pipe{read, write};
-}
-
 void closeQuietly(int fd)
 {
     if (fd >= 0)
         ::close(fd);
 }
 
-// argv and envp in the form exec wants, kept alive by the strings they
-// point into.
-class ExecStrings {
-public:
-    ExecStrings(const std::string &executable, const std::vector<std::string> &arguments,
-                const std::map<std::string, std::string> &environment)
-    {
-        m_arguments.push_back(executable);
-        m_arguments.insert(m_arguments.end(), arguments.begin(), arguments.end());
-        for (const auto &[name, value] : environment)
-            m_environment.push_back(name + "=" + value);
-        m_argv = pointers(m_arguments);
-        m_envp = pointers(m_environment);
-    }
-    char **argv() { return m_argv.data(); }
-    char **envp() { return m_envp.data(); }
-
-private:
-    static std::vector<char *> pointers(std::vector<std::string> &strings)
-    {
-        std::vector<char *> result;
-        for (std::string &text : strings)
-            result.push_back(text.data());
-        result.push_back(nullptr);
-        return result;
-    }
-
-    std::vector<std::string> m_arguments;
-    std::vector<std::string> m_environment;
-    std::vector<char *> m_argv;
-    std::vector<char *> m_envp;
-};
-
-// The child starts with every signal at its default and none blocked: the
-// application ignores SIGPIPE, and an agent must not inherit that.
-class SpawnSettings {
-public:
-    SpawnSettings(const Pipe &input, const Pipe &output, const Pipe &errors)
-    {
-        posix_spawn_file_actions_init(&m_actions);
-        posix_spawn_file_actions_adddup2(&m_actions, input.read, STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&m_actions, output.write, STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&m_actions, errors.write, STDERR_FILENO);
-        posix_spawnattr_init(&m_attributes);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        for (int signal : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGCHLD})
-            sigaddset(&defaults, signal);
-        sigset_t none;
-        sigemptyset(&none);
-        posix_spawnattr_setsigdefault(&m_attributes, &defaults);
-        posix_spawnattr_setsigmask(&m_attributes, &none);
-        posix_spawnattr_setpgroup(&m_attributes, 0);
-        posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    }
-    ~SpawnSettings()
-    {
-        posix_spawn_file_actions_destroy(&m_actions);
-        posix_spawnattr_destroy(&m_attributes);
-    }
-    const posix_spawn_file_actions_t *actions() const { return &m_actions; }
-    const posix_spawnattr_t *attributes() const { return &m_attributes; }
-
-private:
-    posix_spawn_file_actions_t m_actions;
-    posix_spawnattr_t m_attributes;
-};
-
-int exitStatus(int waitStatus)
-{
-    if (WIFSIGNALED(waitStatus))
-        return WTERMSIG(waitStatus);
-    return WEXITSTATUS(waitStatus);
-}
-
-void signalGroupOf(pid_t pid, int signal)
-{
-    // The child leads its own group, so its helpers go with it; a child
-    // that moved itself elsewhere is still signalled alone.
-    if (::kill(-pid, signal) != 0)
-        ::kill(pid, signal);
-}
+const std::string pipePurpose = "the provider";
 
 // Reaps a child whose owner is gone, after the forced kill that was still
 // due, so no zombie stays behind and no signal goes to a recycled pid.
@@ -151,7 +41,7 @@ void reapInBackground(pid_t pid, int pidfd, std::optional<std::chrono::steady_cl
                 *killAt - std::chrono::steady_clock::now());
             pollfd exit{pidfd, POLLIN, 0};
             if (::poll(&exit, 1, static_cast<int>(std::max<std::int64_t>(wait.count(), 0))) == 0)
-                signalGroupOf(pid, SIGKILL);
+                signalChildGroup(pid, SIGKILL);
         }
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -166,31 +56,26 @@ RPCChild::RPCChild(const std::string &executable, const std::vector<std::string>
                    const std::map<std::string, std::string> &environment, QObject *parent)
     : QObject(parent)
 {
-    const Pipe input = makePipe();
-    const Pipe output = makePipe();
-    const Pipe errors = makePipe();
-    ExecStrings strings(executable, arguments, environment);
-    const int launched = [&] {
-        SpawnSettings settings(input, output, errors);
-        return posix_spawn(&m_pid, executable.c_str(), settings.actions(), settings.attributes(), strings.argv(),
-                           strings.envp());
-    }();
+    const ChildPipe input = makeChildPipe(pipePurpose);
+    const ChildPipe output = makeChildPipe(pipePurpose);
+    const ChildPipe errors = makeChildPipe(pipePurpose);
+    try {
+        m_pid = spawnChild(executable, arguments, environment, ChildStreams{input.read, output.write, errors.write});
+    } catch (...) {
+        for (int fd : {input.read, input.write, output.read, output.write, errors.read, errors.write})
+            closeQuietly(fd);
+        throw;
+    }
     closeQuietly(input.read);
     closeQuietly(output.write);
     closeQuietly(errors.write);
-    if (launched != 0) {
-        closeQuietly(input.write);
-        closeQuietly(output.read);
-        closeQuietly(errors.read);
-        throw std::system_error(launched, std::generic_category(), "Cannot launch " + executable);
-    }
     m_input = input.write;
     m_output = output.read;
     m_errors = errors.read;
     m_pidfd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
     if (m_pidfd < 0) {
         const int error = errno;
-        signalGroupOf(m_pid, SIGKILL);
+        signalChildGroup(m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
         m_reaped = true;
         closeFd(m_input);
@@ -316,7 +201,7 @@ void RPCChild::noticeExit()
     closeFd(m_pidfd);
     ExitHandler handler = m_onExit;
     if (handler)
-        handler(reaped < 0 ? -1 : exitStatus(status));
+        handler(reaped < 0 ? -1 : childExitStatus(status));
 }
 
 void RPCChild::terminate(Clock &clock, Duration grace)
@@ -332,7 +217,7 @@ void RPCChild::signalGroup(int signal) const
 {
     // Until the child is reaped its pid cannot be handed to another process.
     if (!m_reaped)
-        signalGroupOf(m_pid, signal);
+        signalChildGroup(m_pid, signal);
 }
 
 void RPCChild::closeFd(int &fd) const

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace quorl {
+
+// The two ends of a pipe, both close-on-exec and above the standard streams.
+struct ChildPipe {
+    int read = -1;
+    int write = -1;
+};
+
+// Throws std::system_error with `purpose` ("Cannot create a pipe for …").
+ChildPipe makeChildPipe(const std::string &purpose);
+
+// The descriptors that become the child's standard streams.
+struct ChildStreams {
+    int input = -1;
+    int output = -1;
+    int errors = -1;
+};
+
+// Starts the executable at exactly this path with exactly these arguments
+// and environment, as the leader of a new process group, with every signal
+// at its default and none blocked (the application ignores SIGPIPE; a child
+// must not inherit that). Returns the child's pid, which is also its group.
+// Throws std::system_error naming `executable` when it cannot be started.
+pid_t spawnChild(const std::string &executable, const std::vector<std::string> &arguments,
+                 const std::map<std::string, std::string> &environment, const ChildStreams &streams);
+
+// Signals the child's whole group, so helpers it started go with it; a
+// child that moved itself to another group is still signalled alone.
+void signalChildGroup(pid_t pid, int signal);
+
+// The exit code, or the number of the signal that ended the child.
+int childExitStatus(int waitStatus);
+
+} // namespace quorl

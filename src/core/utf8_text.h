@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorl {
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// code points above U+10FFFF).
+bool isValidUTF8(std::string_view bytes);
+
+// The bytes as UTF-8 text, each maximal ill-formed subsequence replaced by
+// U+FFFD, so text read from a file or a child is always valid to hand on.
+std::string replacingInvalidUTF8(std::string_view bytes);
+
+} // namespace quorl

@@ -1,0 +1,90 @@
+#include "project/project_queue_settings.h"
+
+#include "core/file_access.h"
+#include "core/quorl_error.h"
+#include "core/utf8_text.h"
+#include "project/ordered_json.h"
+
+#include <system_error>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Far above any hand-written settings file; a larger one is not read into
+// memory for every Claude message.
+constexpr std::uintmax_t settingsLimit = 1 << 20;
+
+fs::path settingsFile(const fs::path &project)
+{
+    return project / ".quorl" / "project.json";
+}
+
+// The file's bytes; none when nothing is there.
+std::optional<std::string> settingsBytes(const fs::path &project)
+{
+    const fs::path file = settingsFile(project);
+    std::error_code error;
+    if (fs::symlink_status(file, error).type() == fs::file_type::not_found)
+        return std::nullopt;
+    if (fs::is_regular_file(file, error) && fs::file_size(file, error) > settingsLimit)
+        throw QuorlError("The project's settings file is too large.");
+    return readWholeFile(file);
+}
+
+OrderedJSON parsedDocument(const std::optional<std::string> &text)
+{
+    if (!text)
+        return OrderedJSON::object();
+    OrderedJSON document = OrderedJSON::parse(*text);
+    if (!document.isObject())
+        throw QuorlError("Project settings must be a JSON object.");
+    return document;
+}
+
+// Whether the text was written; false when the file no longer holds the
+// bytes the change was made on.
+bool writeChanged(const fs::path &project, const std::optional<std::string> &readBytes,
+                  const std::function<void(OrderedJSON &)> &change)
+{
+    const std::optional<std::string> readText =
+        readBytes ? std::optional(replacingInvalidUTF8(*readBytes)) : std::nullopt;
+    OrderedJSON document = parsedDocument(readText);
+    change(document);
+    std::string text = document.rendered(0);
+    if (!readText || readText->ends_with('\n'))
+        text += '\n';
+    if (readText && *readText == text)
+        return true;
+    // Reading puts U+FFFD in place of invalid bytes; writing that back
+    // would change parts of the person's file nobody edited.
+    if (readBytes && !isValidUTF8(*readBytes))
+        throw QuorlError("The project's settings file is not UTF-8 text, so Quorl left it as it was and saved "
+                         "nothing. Fix the file's encoding, then save again.");
+    if (settingsBytes(project) != readBytes)
+        return false;
+    writeFileAtomically(settingsFile(project), text);
+    return true;
+}
+
+} // namespace
+
+OrderedJSON ProjectQueueSettings::document(const fs::path &project)
+{
+    const std::optional<std::string> bytes = settingsBytes(project);
+    return parsedDocument(bytes ? std::optional(replacingInvalidUTF8(*bytes)) : std::nullopt);
+}
+
+void ProjectQueueSettings::edit(const fs::path &project, const std::function<void(OrderedJSON &)> &change)
+{
+    // A second program may save the file between the read and the write;
+    // its edit is kept by making the same change again on what it wrote.
+    for (int attempt = 0; attempt < 2; ++attempt)
+        if (writeChanged(project, settingsBytes(project), change))
+            return;
+    throw QuorlError("The project's settings file kept changing while Quorl saved it, so Quorl left it as it was "
+                     "and saved nothing. Try again.");
+}
+
+} // namespace quorl

@@ -1,0 +1,150 @@
+#include "workspace/git_process.h"
+
+#include "core/child_spawn.h"
+#include "core/quorl_error.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace quorl {
+namespace {
+
+constexpr std::size_t chunkSize = 64 * 1024;
+const std::string pipePurpose = "git";
+
+void closeQuietly(int &fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+int millisecondsUntil(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 60'000));
+}
+
+} // namespace
+
+GitProcess::GitProcess(const std::vector<std::string> &arguments,
+                       const std::map<std::string, std::string> &environment, int errorFile)
+{
+    int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (input < 0)
+        throw std::system_error(errno, std::generic_category(), "Cannot open /dev/null for git");
+    ChildPipe output;
+    try {
+        output = makeChildPipe(pipePurpose);
+        m_pid = spawnChild("/usr/bin/git", arguments, environment, ChildStreams{input, output.write, errorFile});
+    } catch (...) {
+        closeQuietly(input);
+        closeQuietly(output.read);
+        closeQuietly(output.write);
+        throw;
+    }
+    m_launched = std::chrono::steady_clock::now();
+    closeQuietly(input);
+    closeQuietly(output.write);
+    m_output = output.read;
+    m_exit = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+    if (m_exit < 0) {
+        const int error = errno;
+        signalChildGroup(m_pid, SIGKILL);
+        reap();
+        closeQuietly(m_output);
+        throw std::system_error(error, std::generic_category(), "Cannot watch the git process");
+    }
+}
+
+GitProcess::~GitProcess()
+{
+    if (!m_reaped && m_pid > 0) {
+        signalChildGroup(m_pid, SIGKILL);
+        reap();
+    }
+    closeQuietly(m_output);
+    closeQuietly(m_exit);
+}
+
+GitProcess::Ended GitProcess::finish(std::chrono::duration<double> timeout, std::chrono::milliseconds grace,
+                                     std::size_t limit)
+{
+    const auto terminateAt = m_launched + std::chrono::duration_cast<std::chrono::steady_clock::duration>(timeout);
+    const auto killAt = terminateAt + grace;
+    enum class Stage { running, terminated, killed } stage = Stage::running;
+    bool reading = true;
+    bool exited = false;
+    std::string output;
+    std::string chunk(chunkSize, '\0');
+    // Git is not reaped before the end, so while any helper of its group
+    // lives the group id cannot pass to another process.
+    while (reading || !exited) {
+        if (exited && stage == Stage::killed)
+            break;
+        const auto now = std::chrono::steady_clock::now();
+        if (stage == Stage::running && now >= terminateAt) {
+            signalChildGroup(m_pid, SIGTERM);
+            stage = Stage::terminated;
+        }
+        if (stage == Stage::terminated && now >= killAt) {
+            signalChildGroup(m_pid, SIGKILL);
+            stage = Stage::killed;
+        }
+        pollfd watched[2];
+        nfds_t count = 0;
+        if (reading)
+            watched[count++] = pollfd{m_output, POLLIN, 0};
+        if (!exited)
+            watched[count++] = pollfd{m_exit, POLLIN, 0};
+        const int wait = stage == Stage::killed ? -1
+            : millisecondsUntil(stage == Stage::running ? terminateAt : killAt);
+        const int ready = ::poll(watched, count, wait);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            throw std::system_error(errno, std::generic_category(), "Cannot wait for git");
+        for (nfds_t index = 0; index < count; ++index) {
+            if (watched[index].revents == 0)
+                continue;
+            if (watched[index].fd == m_exit) {
+                exited = true;
+                continue;
+            }
+            const ssize_t received = ::read(m_output, chunk.data(), chunk.size());
+            if (received < 0 && errno == EINTR)
+                continue;
+            if (received <= 0) {
+                reading = false;
+                continue;
+            }
+            output.append(chunk.data(), static_cast<std::size_t>(received));
+            if (output.size() > limit) {
+                signalChildGroup(m_pid, SIGKILL);
+                reap();
+                throw QuorlError("This Git result is too large to display (8 MB). Narrow the selection.");
+            }
+        }
+    }
+    return Ended{std::move(output), reap()};
+}
+
+int GitProcess::reap()
+{
+    int status = 0;
+    pid_t reaped;
+    do {
+        reaped = ::waitpid(m_pid, &status, 0);
+    } while (reaped < 0 && errno == EINTR);
+    m_reaped = true;
+    return reaped < 0 ? -1 : childExitStatus(status);
+}
+
+} // namespace quorl

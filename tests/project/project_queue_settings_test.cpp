@@ -1,0 +1,205 @@
+#include "project/ordered_json.h"
+#include "project/project_queue_settings.h"
+
+#include "core/file_access.h"
+#include "support/failure_of.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::failureOf;
+
+class ProjectSettingsFile : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    fs::path project = fs::path(dir.path().toStdString());
+    fs::path file = project / ".quorl" / "project.json";
+
+    void write(const std::string &text)
+    {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    std::optional<std::string> read() const
+    {
+        if (!fs::exists(file))
+            return std::nullopt;
+        return readWholeFile(file);
+    }
+};
+
+TEST_F(ProjectSettingsFile, LoadsEachSettingOrNamesWhatIsWrong)
+{
+    struct Case {
+        std::optional<std::string> text;
+        ProjectQueueSettings settings;
+        std::string failure;
+    };
+    const std::vector<Case> cases{
+        {std::nullopt, {}, ""},
+        {R"({"quorl": {"diskFloorGB": 0, "setupCommand": "  make env \n", "stopCommand": "   ",
+             "tonightAt": " 7:05 "}, "worktreeDirectory": "../trees"})",
+         {0, "make env", std::nullopt, "../trees", "7:05"}, ""},
+        {R"({"quorl": {"diskFloorGB": null, "tonightAt": null}})", {}, ""},
+        {R"({"quorl": {"diskFloorGB": 007}})", {7, {}, {}, {}, {}}, ""},
+        {"[]", {}, "Project settings must be a JSON object."},
+        {R"({"quorl": "x"})", {}, "The project's quorl settings must be an object."},
+        {R"({"quorl": null})", {}, "The project's quorl settings must be an object."},
+        {R"({"quorl": {"diskFloorGB": -1}})", {}, "The project's quorl.diskFloorGB setting must be a whole number."},
+        {R"({"quorl": {"diskFloorGB": 1.5}})", {}, "The project's quorl.diskFloorGB setting must be a whole number."},
+        {R"({"quorl": {"diskFloorGB": 1e3}})", {}, "The project's quorl.diskFloorGB setting must be a whole number."},
+        {R"({"quorl": {"diskFloorGB": "20"}})", {}, "The project's quorl.diskFloorGB setting must be a whole number."},
+        {R"({"quorl": {"diskFloorGB": 99999999999999999999}})", {},
+         "The project's quorl.diskFloorGB setting must be a whole number."},
+        {R"({"quorl": {"setupCommand": 5}})", {}, "The project's quorl.setupCommand setting must be text."},
+        {R"({"quorl": {"stopCommand": []}})", {}, "The project's quorl.stopCommand setting must be text."},
+        {R"({"worktreeDirectory": true})", {}, "The project's worktreeDirectory setting must be text."},
+        {R"({"quorl": {"tonightAt": 22}})", {}, "The project's quorl.tonightAt setting must be text."},
+        {R"({"quorl": {"tonightAt": "25:00"}})", {},
+         "The project's quorl.tonightAt setting must be a time like 22:00, not \u201825:00\u2019."},
+        {"{\"quorl\": {}", {}, "The settings file ends early at byte 12 of the settings file."},
+    };
+    for (const Case &testCase : cases) {
+        fs::remove_all(project / ".quorl");
+        if (testCase.text)
+            write(*testCase.text);
+        if (testCase.failure.empty())
+            EXPECT_EQ(ProjectQueueSettings::load(project), testCase.settings) << *testCase.text;
+        else
+            EXPECT_EQ(failureOf([&] { ProjectQueueSettings::load(project); }), testCase.failure) << *testCase.text;
+    }
+}
+
+TEST(ProjectQueueSettingsClock, ReadsOnlyHoursAndTwoDigitMinutes)
+{
+    using Clock = ProjectQueueSettings::Clock;
+    const std::vector<std::pair<std::string, std::optional<Clock>>> cases{
+        {"22:00", Clock{22, 0}}, {"7:05", Clock{7, 5}}, {"07:05", Clock{7, 5}}, {"+7:05", Clock{7, 5}},
+        {"0:00", Clock{0, 0}},   {"7:5", std::nullopt},  {"24:00", std::nullopt}, {"22:60", std::nullopt},
+        {"22", std::nullopt},    {"22:00:00", std::nullopt}, {":05", std::nullopt}, {"-1:00", std::nullopt},
+        {"a:00", std::nullopt},  {"7:0x", std::nullopt},
+    };
+    for (const auto &[text, time] : cases)
+        EXPECT_EQ(ProjectQueueSettings::clock(text), time) << text;
+    EXPECT_EQ(ProjectQueueSettings::normalisedTonight(" 9:30 \n"), "09:30");
+    EXPECT_EQ(ProjectQueueSettings::normalisedTonight("  "), std::nullopt);
+    EXPECT_EQ(failureOf([] { ProjectQueueSettings::normalisedTonight(" 9:3 "); }),
+              "Tonight must be a time like 22:00, not \u20189:3\u2019.");
+}
+
+TEST_F(ProjectSettingsFile, SavesOnlyWhatChangedAndKeepsTheRestAsWritten)
+{
+    struct Case {
+        std::string name;
+        std::optional<std::string> before;
+        ProjectQueueSettings previous;
+        ProjectQueueSettings edited;
+        std::optional<std::string> after;
+        std::string failure;
+    };
+    const std::string foreign = R"({"name": "Site", "x": {"k": [1.50, -0]},
+        "quorl": {"diskFloorGB": 020, "colour": "#abcdef"}, "z": 1E+3})";
+    const std::vector<Case> cases{
+        {"a new file", std::nullopt, {}, {20, {}, {}, {}, {}},
+         "{\n  \"quorl\": {\n    \"diskFloorGB\": 20\n  }\n}\n", ""},
+        {"foreign keys, their order and hand-written numbers", foreign, {20, {}, {}, {}, {}},
+         {20, {}, "make stop", {}, {}},
+         "{\n  \"name\": \"Site\",\n  \"x\": {\n    \"k\": [\n      1.50,\n      -0\n    ]\n  },\n  \"quorl\": {\n"
+         "    \"diskFloorGB\": 020,\n    \"colour\": \"#abcdef\",\n    \"stopCommand\": \"make stop\"\n  },\n"
+         "  \"z\": 1E+3\n}",
+         ""},
+        {"a member another writer changed is left alone", R"({"quorl": {"diskFloorGB": 20}})" "\n", {},
+         {{}, "make", {}, {}, {}},
+         "{\n  \"quorl\": {\n    \"diskFloorGB\": 20,\n    \"setupCommand\": \"make\"\n  }\n}\n", ""},
+        {"new members in their order", std::nullopt, {}, {5, " ./setup ", "stop", "../wt", "9:30"},
+         "{\n  \"quorl\": {\n    \"diskFloorGB\": 5,\n    \"setupCommand\": \" ./setup \",\n    \"stopCommand\": "
+         "\"stop\",\n    \"tonightAt\": \"09:30\"\n  },\n  \"worktreeDirectory\": \"../wt\"\n}\n",
+         ""},
+        {"quorl removed when emptied", R"({"name": "a", "quorl": {"tonightAt": "22:00", "setupCommand": "x"}})" "\n",
+         {{}, "x", {}, {}, "22:00"}, {{}, "  ", {}, {}, {}}, "{\n  \"name\": \"a\"\n}\n", ""},
+        {"quorl kept while it holds other keys", R"({"quorl": {"colour": "#000000", "tonightAt": "22:00"}})",
+         {{}, {}, {}, {}, "22:00"}, {},
+         "{\n  \"quorl\": {\n    \"colour\": \"#000000\"\n  }\n}", ""},
+        {"a one-digit hour is rewritten with two", R"({"quorl": {"tonightAt": "7:05"}})" "\n",
+         {{}, {}, {}, {}, "7:05"}, {{}, {}, {}, {}, "7:05"},
+         "{\n  \"quorl\": {\n    \"tonightAt\": \"07:05\"\n  }\n}\n", ""},
+        {"the worktree folder is a top-level key", R"({"worktreeDirectory": "a", "quorl": {}})",
+         {{}, {}, {}, "a", {}}, {{}, {}, {}, "", {}}, "{}", ""},
+        {"an invalid time leaves the file untouched", "{ \"quorl\" : {} }", {}, {{}, {}, {}, {}, "9:3"},
+         "{ \"quorl\" : {} }", "Tonight must be a time like 22:00, not \u20189:3\u2019."},
+        {"a quorl that is no object", R"({"quorl": [1]})", {}, {1, {}, {}, {}, {}}, R"({"quorl": [1]})",
+         "The project's quorl settings must be an object."},
+        {"a file that does not parse", "{\"quorl\": ", {}, {1, {}, {}, {}, {}}, "{\"quorl\": ",
+         "The settings file ends early at byte 10 of the settings file."},
+    };
+    for (const Case &testCase : cases) {
+        fs::remove_all(project / ".quorl");
+        if (testCase.before)
+            write(*testCase.before);
+        EXPECT_EQ(failureOf([&] { testCase.edited.save(project, testCase.previous); }), testCase.failure)
+            << testCase.name;
+        EXPECT_EQ(read(), testCase.after) << testCase.name;
+    }
+}
+
+TEST_F(ProjectSettingsFile, LeavesAFileWhoseTextWouldNotChangeUnwritten)
+{
+    const std::string text = "{\n  \"quorl\": {\n    \"stopCommand\": \"stop\"\n  }\n}";
+    write(text);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(file, old);
+    const ProjectQueueSettings previous = ProjectQueueSettings::load(project);
+    previous.save(project, previous);
+    ProjectQueueSettings{{}, {}, "stop", {}, {}}.save(project, ProjectQueueSettings{});
+    EXPECT_EQ(fs::last_write_time(file), old);
+    EXPECT_EQ(read(), text);
+
+    write("{\n    \"name\": \"a\"\n}\n");
+    previous.save(project, previous);
+    EXPECT_EQ(read(), "{\n  \"name\": \"a\"\n}\n");
+}
+
+TEST_F(ProjectSettingsFile, RefusesToRewriteAFileThatIsNotUTF8)
+{
+    const std::string text = "{\"name\": \"caf\xE9\", \"quorl\": {}}\n";
+    write(text);
+    EXPECT_EQ(ProjectQueueSettings::document(project)["name"]->text(), "caf\xEF\xBF\xBD");
+    const ProjectQueueSettings previous = ProjectQueueSettings::load(project);
+    EXPECT_EQ(failureOf([&] { ProjectQueueSettings{1, {}, {}, {}, {}}.save(project, previous); }),
+              "The project's settings file is not UTF-8 text, so Quorl left it as it was and saved nothing. "
+              "Fix the file's encoding, then save again.");
+    EXPECT_EQ(read(), text);
+}
+
+TEST_F(ProjectSettingsFile, KeepsAnEditSavedByAnotherProgramDuringTheRewrite)
+{
+    write(R"({"quorl": {}})");
+    int calls = 0;
+    ProjectQueueSettings::edit(project, [&](OrderedJSON &document) {
+        if (++calls == 1)
+            write(R"({"name": "Theirs", "quorl": {}})");
+        document.set("worktreeDirectory", OrderedJSON::string("../wt"));
+    });
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(read(), "{\n  \"name\": \"Theirs\",\n  \"quorl\": {},\n  \"worktreeDirectory\": \"../wt\"\n}");
+
+    calls = 0;
+    EXPECT_EQ(failureOf([&] {
+                  ProjectQueueSettings::edit(project, [&](OrderedJSON &document) {
+                      write("{\"name\": \"Theirs " + std::to_string(++calls) + "\"}");
+                      document.set("worktreeDirectory", std::nullopt);
+                  });
+              }),
+              "The project's settings file kept changing while Quorl saved it, so Quorl left it as it was and saved "
+              "nothing. Try again.");
+    EXPECT_EQ(read(), "{\"name\": \"Theirs 2\"}");
+}
+
+} // namespace
+} // namespace quorl
