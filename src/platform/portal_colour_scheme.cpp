@@ -18,16 +18,42 @@ const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Setting
 const QString appearanceNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString colourSchemeKey = QStringLiteral("color-scheme");
 
+// Receives the portal's change signal whole, so no slot signature has to
+// match its D-Bus arguments.
+class SettingChangedReceiver final : public QObject {
+    Q_OBJECT
+public:
+    SettingChangedReceiver(std::function<void(const QVariant &)> take, QObject *parent)
+        : QObject(parent), m_take(std::move(take))
+    {
+    }
+
+public Q_SLOTS:
+    void settingChanged(const QDBusMessage &message)
+    {
+        const QList<QVariant> arguments = message.arguments();
+        if (arguments.size() == 3 && arguments[0].toString() == appearanceNamespace
+            && arguments[1].toString() == colourSchemeKey)
+            m_take(arguments[2]);
+    }
+
+private:
+    std::function<void(const QVariant &)> m_take;
+};
+
 } // namespace
 
-PortalColourScheme::PortalColourScheme(QObject *parent)
+PortalColourScheme::PortalColourScheme(QObject *parent) : PortalColourScheme(QDBusConnection::sessionBus(), parent) {}
+
+PortalColourScheme::PortalColourScheme(const QDBusConnection &given, QObject *parent)
     : SystemColourScheme(parent), m_platform(schemeOf(QGuiApplication::palette()))
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = given;
     if (!bus.isConnected())
         return;
-    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
+    auto *receiver = new SettingChangedReceiver([this](const QVariant &value) { take(value); }, this);
+    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), receiver,
+                SLOT(settingChanged(QDBusMessage)));
     // Asked without waiting, so a slow or absent portal never holds up the
     // window; the platform's lightness stands in until the answer comes.
     QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
@@ -37,15 +63,10 @@ PortalColourScheme::PortalColourScheme(QObject *parent)
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
         call->deleteLater();
         const QDBusPendingReply<QVariant> reply = *call;
-        if (!reply.isError())
+        // A change signal that came first is newer than this answer.
+        if (!reply.isError() && !m_portal)
             take(reply.value());
     });
-}
-
-void PortalColourScheme::settingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value)
-{
-    if (nameSpace == appearanceNamespace && key == colourSchemeKey)
-        take(value.variant());
 }
 
 void PortalColourScheme::take(const QVariant &value)
@@ -53,7 +74,7 @@ void PortalColourScheme::take(const QVariant &value)
     // Read answers the setting wrapped in one more variant than the signal
     // carries; unwrap until the number shows.
     QVariant inner = value;
-    while (inner.canConvert<QDBusVariant>() && inner.metaType() == QMetaType::fromType<QDBusVariant>())
+    while (inner.metaType() == QMetaType::fromType<QDBusVariant>())
         inner = qvariant_cast<QDBusVariant>(inner).variant();
     bool isNumber = false;
     const uint setting = inner.toUInt(&isNumber);
@@ -68,3 +89,5 @@ void PortalColourScheme::take(const QVariant &value)
 }
 
 } // namespace quorl
+
+#include "portal_colour_scheme.moc"

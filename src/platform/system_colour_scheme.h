@@ -6,7 +6,7 @@
 
 #include <optional>
 
-class QDBusVariant;
+class QDBusConnection;
 class QVariant;
 
 namespace quorl {
@@ -30,11 +30,10 @@ Q_SIGNALS:
 class PortalColourScheme final : public SystemColourScheme {
     Q_OBJECT
 public:
+    // On the session bus, or on the given one.
     explicit PortalColourScheme(QObject *parent = nullptr);
+    explicit PortalColourScheme(const QDBusConnection &bus, QObject *parent = nullptr);
     ColourScheme scheme() const override { return m_portal.value_or(m_platform); }
-
-private Q_SLOTS:
-    void settingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
 
 private:
     void take(const QVariant &value);

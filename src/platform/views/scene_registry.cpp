@@ -39,10 +39,14 @@ QWidget *SceneRegistry::open(const QString &sceneId, const std::optional<WindowV
         return nullptr;
     }
     QWidget *window = find(*scene, value);
-    if (!window)
+    if (window) {
+        window->show();
+        window->raise();
+    } else {
+        // A new window is shown in front already.
         window = make(*scene, value);
-    window->show();
-    window->raise();
+        window->show();
+    }
     window->activateWindow();
     return window;
 }
