@@ -2,9 +2,9 @@
 
 #include "app/detached_task.h"
 #include "app/lifecycle_hooks.h"
+#include "app/project_credentials.h"
 #include "core/conversation_repository.h"
 #include "core/quorl_error.h"
-#include "core/state_file.h"
 #include "core/state_json.h"
 #include "workspace/terminal_session.h"
 
@@ -389,8 +389,7 @@ void AppModel::rememberProject(const fs::path &project)
 void AppModel::projectOpened(const fs::path &project)
 {
     try {
-        const auto text = readStateFile(project / ".quorl" / "project.json");
-        const JSONValue profile = text ? JSONValue::decode(*text) : JSONValue::makeObject();
+        const JSONValue profile = readProjectSettingsDocument(project);
         const auto name = profile["name"].string();
         if (!name || name->empty())
             setPendingProjectSheet(true);

@@ -1,7 +1,7 @@
 #include "app/project_credentials.h"
 
 #include "core/quorl_error.h"
-#include "core/state_file.h"
+#include "core/project_file.h"
 
 #include <QFileInfo>
 
@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uintmax_t projectSettingsLimit = 1 << 20;
+constexpr std::size_t projectSettingsLimit = 1 << 20;
 
 AgentCredentialSource::Kind decodeKind(const JSONValue &source)
 {
@@ -30,14 +30,15 @@ AgentCredentialSource::Kind decodeKind(const JSONValue &source)
 
 } // namespace
 
+JSONValue readProjectSettingsDocument(const fs::path &project)
+{
+    const auto text = readProjectFile(project, fs::path(".quorl") / "project.json", projectSettingsLimit);
+    return text ? JSONValue::decode(*text) : JSONValue::makeObject();
+}
+
 std::optional<std::vector<AgentCredentialSource>> ProjectCredentials::load(const fs::path &project)
 {
-    const fs::path file = project / ".quorl" / "project.json";
-    std::error_code error;
-    if (fs::is_regular_file(file, error) && fs::file_size(file, error) > projectSettingsLimit)
-        throw QuorlError("The project's settings file is too large.");
-    const auto text = readStateFile(file);
-    const JSONValue document = text ? JSONValue::decode(*text) : JSONValue::makeObject();
+    const JSONValue document = readProjectSettingsDocument(project);
     const JSONValue &quorl = document["quorl"];
     if (quorl.isNull())
         return std::nullopt;

@@ -17,6 +17,11 @@ struct AgentCredentialSource {
     Kind kind = Kind::keyhold;
 };
 
+// The project's ".quorl/project.json" as a document; an empty object when
+// the project has none. Throws QuorlError when it cannot be read, JSONError
+// when it is not JSON.
+JSONValue readProjectSettingsDocument(const std::filesystem::path &project);
+
 struct ProjectCredentials {
     // None when the project's settings name no credential list; throws
     // when they cannot be read or the list is malformed.
