@@ -50,14 +50,18 @@ function(quorl_add_test name)
     PROPERTIES ${properties})
 endfunction()
 
-# quorl_add_widget_test(<name> SOURCES ... LIBS ...): a gtest binary whose
-# main owns a QApplication, for tests of real widgets.
+# quorl_add_widget_test(<name> SOURCES ... LIBS ... [LABELS ...]): a gtest
+# binary whose main owns a QApplication, for tests of real widgets.
 function(quorl_add_widget_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quorl_widget_test_support ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ${properties})
 endfunction()

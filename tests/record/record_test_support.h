@@ -7,6 +7,7 @@
 #include "support/manual_clock.h"
 
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>

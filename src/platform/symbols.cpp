@@ -1,0 +1,81 @@
+#include "platform/symbols.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QtDebug>
+
+#include <cmath>
+
+namespace quorl {
+
+SymbolTable::SymbolTable(const QString &text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList words = trimmed.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() == 2)
+            m_files.emplace(words[0], QStringLiteral(":/icons/%1.svg").arg(words[1]));
+        else
+            qWarning("The symbol table line “%s” is not a symbol name and a file name.", qUtf8Printable(trimmed));
+    }
+}
+
+const SymbolTable &SymbolTable::bundled()
+{
+    static const SymbolTable table = [] {
+        QFile file(QStringLiteral(":/icons/symbols.txt"));
+        if (!file.open(QIODevice::ReadOnly))
+            qWarning("The symbol table is missing from the program's resources.");
+        return SymbolTable(QString::fromUtf8(file.readAll()));
+    }();
+    return table;
+}
+
+std::optional<QString> SymbolTable::file(const QString &name) const
+{
+    const auto found = m_files.find(name);
+    if (found == m_files.end())
+        return std::nullopt;
+    return found->second;
+}
+
+QStringList SymbolTable::names() const
+{
+    QStringList names;
+    for (const auto &entry : m_files)
+        names.append(entry.first);
+    return names;
+}
+
+QImage drawSymbol(const QString &name, double size, const QColor &tint, double devicePixelRatio)
+{
+    const std::optional<QString> file = SymbolTable::bundled().file(name);
+    if (!file) {
+        qWarning("The symbol “%s” is not in the symbol table.", qUtf8Printable(name));
+        return {};
+    }
+    QSvgRenderer renderer(*file);
+    if (!renderer.isValid()) {
+        qWarning("The symbol “%s” could not be read from %s.", qUtf8Printable(name), qUtf8Printable(*file));
+        return {};
+    }
+    const int pixels = int(std::ceil(size * devicePixelRatio));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    // Lucide strokes in currentColor, which the renderer draws black: keep
+    // the drawn coverage and give it the tint.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), tint);
+    painter.end();
+    image.setDevicePixelRatio(devicePixelRatio);
+    return image;
+}
+
+} // namespace quorl

@@ -1,0 +1,103 @@
+#include "platform/views/scene_registry.h"
+
+#include <QWidget>
+#include <QtDebug>
+
+#include <algorithm>
+
+namespace quorl {
+
+SceneRegistry::~SceneRegistry()
+{
+    // The windows outlive no registry: closing them here keeps their
+    // destruction from calling back into a registry that is gone.
+    for (const OpenWindow &open : m_open) {
+        if (open.window) {
+            open.window->disconnect(this);
+            delete open.window;
+        }
+    }
+}
+
+void SceneRegistry::declare(Scene scene)
+{
+    const QString id = scene.id;
+    m_scenes.insert_or_assign(id, std::move(scene));
+}
+
+const Scene *SceneRegistry::scene(const QString &id) const
+{
+    const auto found = m_scenes.find(id);
+    return found == m_scenes.end() ? nullptr : &found->second;
+}
+
+QWidget *SceneRegistry::open(const QString &sceneId, const std::optional<WindowValue> &value)
+{
+    const Scene *scene = this->scene(sceneId);
+    if (!scene) {
+        qWarning("No scene is declared with the id “%s”.", qUtf8Printable(sceneId));
+        return nullptr;
+    }
+    QWidget *window = find(*scene, value);
+    if (window) {
+        window->show();
+        window->raise();
+    } else {
+        // A new window is shown in front already.
+        window = make(*scene, value);
+        window->show();
+    }
+    window->activateWindow();
+    return window;
+}
+
+std::vector<QWidget *> SceneRegistry::windows(const QString &sceneId) const
+{
+    std::vector<QWidget *> windows;
+    for (const OpenWindow &open : m_open) {
+        if (open.scene == sceneId && open.window)
+            windows.push_back(open.window);
+    }
+    return windows;
+}
+
+QWidget *SceneRegistry::find(const Scene &scene, const std::optional<WindowValue> &value) const
+{
+    // A group opened without a value always makes a new window.
+    if (scene.kind == SceneKind::windowGroup && !value)
+        return nullptr;
+    for (const OpenWindow &open : m_open) {
+        if (open.scene != scene.id || !open.window)
+            continue;
+        if (scene.kind == SceneKind::singleWindow || open.identity == value->identity)
+            return open.window;
+    }
+    return nullptr;
+}
+
+QWidget *SceneRegistry::make(const Scene &scene, const std::optional<WindowValue> &value)
+{
+    QWidget *window = scene.content ? scene.content(value) : nullptr;
+    if (!window)
+        window = new QWidget;
+    window->setParent(nullptr, Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(scene.title);
+    if (!scene.minimumSize.isEmpty())
+        window->setMinimumSize(scene.minimumSize);
+    if (!scene.defaultSize.isEmpty())
+        window->resize(scene.defaultSize);
+    std::optional<QString> identity;
+    if (scene.kind == SceneKind::windowGroup && value)
+        identity = value->identity;
+    m_open.push_back({scene.id, identity, window});
+    connect(window, &QObject::destroyed, this, &SceneRegistry::forget);
+    return window;
+}
+
+void SceneRegistry::forget(QObject *window)
+{
+    std::erase_if(m_open, [window](const OpenWindow &open) { return !open.window || open.window == window; });
+}
+
+} // namespace quorl

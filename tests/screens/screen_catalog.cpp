@@ -1,0 +1,12 @@
+#include "screens/screen_catalog.h"
+
+namespace quorl::testing {
+
+ScreenCatalog allScreens()
+{
+    ScreenCatalog catalog;
+    addFoundationScreens(catalog);
+    return catalog;
+}
+
+} // namespace quorl::testing

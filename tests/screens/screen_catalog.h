@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace quorl::testing {
+
+class ViewFixture;
+
+// One screen of an area: a window or widget built from the fixtures, drawn
+// at a fixed size with the fixture's fixed clock and zone.
+struct ScreenScene {
+    QString area;
+    QString name;
+    QSize size;
+    std::function<QWidget *(ViewFixture &fixture)> build;
+};
+
+class ScreenCatalog {
+public:
+    void add(ScreenScene scene) { m_scenes.push_back(std::move(scene)); }
+    const std::vector<ScreenScene> &scenes() const { return m_scenes; }
+
+private:
+    std::vector<ScreenScene> m_scenes;
+};
+
+// Each area adds its scenes through one function of its own.
+void addFoundationScreens(ScreenCatalog &catalog);
+
+// Every area's scenes.
+ScreenCatalog allScreens();
+
+} // namespace quorl::testing

@@ -1,0 +1,110 @@
+#include "screens/screen_rendering.h"
+
+#include "platform/appearance.h"
+#include "screens/screen_catalog.h"
+#include "screens/widget_dump.h"
+#include "support/views/view_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QWidget>
+
+namespace quorl::testing {
+
+namespace {
+
+// The warnings Qt reports while one scene is drawn; Qt's handler is a plain
+// function, so the list it fills is the one file-wide place this can be.
+QStringList *warnings = nullptr;
+
+void collectWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && warnings)
+        warnings->append(message);
+}
+
+class WarningCollector {
+public:
+    explicit WarningCollector(QStringList &into) : m_previous(qInstallMessageHandler(collectWarning))
+    {
+        warnings = &into;
+    }
+    ~WarningCollector()
+    {
+        warnings = nullptr;
+        qInstallMessageHandler(m_previous);
+    }
+    WarningCollector(const WarningCollector &) = delete;
+    WarningCollector &operator=(const WarningCollector &) = delete;
+
+private:
+    QtMessageHandler m_previous;
+};
+
+bool writeText(const QString &path, const QString &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0;
+}
+
+QString drawScene(const ScreenScene &scene, ColourScheme scheme, ViewFixture &fixture, const QString &folder)
+{
+    QApplication::setPalette(Appearance::palette(scheme));
+    // The scene sits in a host window of its size, so its layout's
+    // constraints stay inside and a window is drawn at exactly that size.
+    QWidget host;
+    host.resize(scene.size);
+    QWidget *widget = scene.build(fixture);
+    if (!widget)
+        return QStringLiteral("The scene %1/%2 built nothing.").arg(scene.area, scene.name);
+    widget->setParent(&host);
+    widget->setGeometry(QRect(QPoint(0, 0), scene.size));
+    host.show();
+    QApplication::processEvents();
+    const QString base = QStringLiteral("%1/%2-%3").arg(folder, scene.name,
+        QLatin1String(scheme == ColourScheme::dark ? "dark" : "light"));
+    if (!widget->grab().save(base + QLatin1String(".png")))
+        return QStringLiteral("The picture %1.png could not be written.").arg(base);
+    if (!writeText(base + QLatin1String(".txt"), dumpWidgets(*widget)))
+        return QStringLiteral("The dump %1.txt could not be written.").arg(base);
+    return {};
+}
+
+} // namespace
+
+ScreenRun renderScreens(const ScreenCatalog &catalog, const QString &output, const QString &area)
+{
+    ScreenRun run;
+    const QPalette before = QApplication::palette();
+    for (const ScreenScene &scene : catalog.scenes()) {
+        if (!area.isEmpty() && scene.area != area)
+            continue;
+        const QString folder = QStringLiteral("%1/%2").arg(output, scene.area);
+        if (!QDir().mkpath(folder)) {
+            run.failures.append(QStringLiteral("The folder %1 could not be made.").arg(folder));
+            continue;
+        }
+        QStringList warned;
+        QString failure;
+        {
+            WarningCollector collector(warned);
+            ViewFixture fixture;
+            for (const ColourScheme scheme : {ColourScheme::light, ColourScheme::dark}) {
+                failure = drawScene(scene, scheme, fixture, folder);
+                if (!failure.isEmpty())
+                    break;
+                run.written += 2;
+            }
+        }
+        if (failure.isEmpty() && !warned.isEmpty())
+            failure = QStringLiteral("The scene %1/%2 made Qt warn: %3").arg(scene.area, scene.name,
+                                                                             warned.join(QLatin1String(" | ")));
+        if (!failure.isEmpty())
+            run.failures.append(failure);
+    }
+    QApplication::setPalette(before);
+    return run;
+}
+
+} // namespace quorl::testing

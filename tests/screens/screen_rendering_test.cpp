@@ -1,0 +1,60 @@
+#include "platform/symbols.h"
+#include "screens/screen_catalog.h"
+#include "screens/screen_rendering.h"
+
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quorl::testing {
+namespace {
+
+TEST(ScreenRendering, WritesEveryFoundationSceneInBothAppearancesWithItsDump)
+{
+    QTemporaryDir output;
+    ScreenCatalog catalog;
+    addFoundationScreens(catalog);
+    const ScreenRun run = renderScreens(catalog, output.path());
+    EXPECT_TRUE(run.failures.isEmpty()) << run.failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(run.written, int(catalog.scenes().size()) * 4);
+    for (const ScreenScene &scene : catalog.scenes()) {
+        for (const char *appearance : {"light", "dark"}) {
+            const QString base = QStringLiteral("%1/foundation/%2-%3").arg(output.path(), scene.name,
+                                                                           QLatin1String(appearance));
+            const QImage picture(base + QLatin1String(".png"));
+            EXPECT_EQ(picture.size(), scene.size) << base.toStdString();
+            EXPECT_TRUE(QFile::exists(base + QLatin1String(".txt"))) << base.toStdString();
+        }
+    }
+    // The dump reads the colours a person sees: canvas behind, ink in front.
+    QFile dump(output.path() + QLatin1String("/foundation/colours-dark.txt"));
+    ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(dump.readAll());
+    EXPECT_TRUE(text.contains(QLatin1String("QLabel \"canvas\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("fg=#fafafa bg=#18181b"))) << text.toStdString();
+}
+
+TEST(ScreenRendering, FailsASceneThatMakesQtWarnAndDrawsTheOthers)
+{
+    QTemporaryDir output;
+    ScreenCatalog catalog;
+    catalog.add({QStringLiteral("broken"), QStringLiteral("unknown-symbol"), {120, 40}, [](ViewFixture &) {
+                     auto *label = new QLabel;
+                     label->setPixmap(QPixmap::fromImage(drawSymbol(QStringLiteral("no.such.symbol"), 16, Qt::black)));
+                     return label;
+                 }});
+    catalog.add({QStringLiteral("broken"), QStringLiteral("plain"), {120, 40}, [](ViewFixture &) {
+                     return new QLabel(QStringLiteral("Fine"));
+                 }});
+    const ScreenRun run = renderScreens(catalog, output.path());
+    ASSERT_EQ(run.failures.size(), 1);
+    EXPECT_TRUE(run.failures.first().contains(QLatin1String("broken/unknown-symbol")));
+    EXPECT_TRUE(run.failures.first().contains(QLatin1String("no.such.symbol")));
+    EXPECT_TRUE(QFile::exists(output.path() + QLatin1String("/broken/plain-dark.png")));
+}
+
+} // namespace
+} // namespace quorl::testing
