@@ -55,16 +55,6 @@ void requireOneLine(Kind kind, std::string_view value)
                          + " must not hold line breaks or other control characters.");
 }
 
-const OrderedJSON &quorlSettings(const OrderedJSON &document, const OrderedJSON &empty)
-{
-    const OrderedJSON *quorl = document["quorl"];
-    if (!quorl)
-        return empty;
-    if (!quorl->isObject())
-        throw QuorlError("The project's quorl settings must be an object.");
-    return *quorl;
-}
-
 std::string trimmedOfSpacesAndTabs(const std::string &text)
 {
     const std::size_t first = text.find_first_not_of(" \t");
@@ -116,9 +106,8 @@ bool isExecutableFile(const fs::path &file)
 
 ProjectCredentials::Sources ProjectCredentials::load(const fs::path &project)
 {
-    const OrderedJSON document = ProjectQueueSettings::document(project);
-    const OrderedJSON empty = OrderedJSON::object();
-    const OrderedJSON *credentials = quorlSettings(document, empty)["credentials"];
+    const OrderedJSON quorl = ProjectQueueSettings::quorlObject(ProjectQueueSettings::document(project));
+    const OrderedJSON *credentials = quorl["credentials"];
     if (!credentials || credentials->kind() == OrderedJSON::Kind::null)
         return std::nullopt;
     if (credentials->kind() != OrderedJSON::Kind::array)
@@ -141,8 +130,7 @@ void ProjectCredentials::save(const Sources &sources, const fs::path &project)
         }
     }
     ProjectQueueSettings::edit(project, [&](OrderedJSON &document) {
-        const OrderedJSON empty = OrderedJSON::object();
-        OrderedJSON quorl = quorlSettings(document, empty);
+        OrderedJSON quorl = ProjectQueueSettings::quorlObject(document);
         std::optional<OrderedJSON> list;
         if (sources) {
             std::vector<OrderedJSON> entries;
@@ -151,7 +139,7 @@ void ProjectCredentials::save(const Sources &sources, const fs::path &project)
             list = OrderedJSON::array(std::move(entries));
         }
         quorl.set("credentials", std::move(list));
-        document.set("quorl", quorl.members().empty() ? std::nullopt : std::optional(std::move(quorl)));
+        ProjectQueueSettings::setQuorlObject(document, std::move(quorl));
     });
 }
 

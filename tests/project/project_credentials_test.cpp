@@ -1,6 +1,6 @@
 #include "project/project_credentials.h"
 
-#include "core/file_access.h"
+#include "settings_file_fixture.h"
 #include "support/failure_of.h"
 
 #include <QTemporaryDir>
@@ -26,22 +26,7 @@ const std::string notChosen =
     "This project has not chosen its sources yet (Project settings \u203A Agent credentials). Look for a `keyhold` "
     "or `1password` MCP server in this conversation before asking.";
 
-class ProjectCredentialsFile : public ::testing::Test {
-protected:
-    QTemporaryDir dir;
-    fs::path project = fs::path(dir.path().toStdString());
-    fs::path file = project / ".quorl" / "project.json";
-
-    void write(const std::string &text)
-    {
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-    }
-    std::optional<std::string> read() const
-    {
-        return fs::exists(file) ? std::optional(readWholeFile(file)) : std::nullopt;
-    }
-};
+using ProjectCredentialsFile = testing::SettingsFileFixture;
 
 TEST_F(ProjectCredentialsFile, LoadsTheStoredKindsOrNamesTheFirstBadEntry)
 {

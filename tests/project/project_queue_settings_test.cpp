@@ -1,7 +1,7 @@
 #include "project/ordered_json.h"
 #include "project/project_queue_settings.h"
 
-#include "core/file_access.h"
+#include "settings_file_fixture.h"
 #include "support/failure_of.h"
 
 #include <QTemporaryDir>
@@ -15,24 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::failureOf;
 
-class ProjectSettingsFile : public ::testing::Test {
-protected:
-    QTemporaryDir dir;
-    fs::path project = fs::path(dir.path().toStdString());
-    fs::path file = project / ".quorl" / "project.json";
-
-    void write(const std::string &text)
-    {
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-    }
-    std::optional<std::string> read() const
-    {
-        if (!fs::exists(file))
-            return std::nullopt;
-        return readWholeFile(file);
-    }
-};
+using ProjectSettingsFile = testing::SettingsFileFixture;
 
 TEST_F(ProjectSettingsFile, LoadsEachSettingOrNamesWhatIsWrong)
 {
