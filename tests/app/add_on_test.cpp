@@ -85,6 +85,19 @@ TEST_F(AddOnTest, ProjectCredentialsChooseTheServedKinds)
     EXPECT_THROW(ProjectCredentials::load(project), QuorlError);
 }
 
+TEST_F(AddOnTest, ProjectSettingsAreNeverReadThroughALinkOutOfTheProject)
+{
+    const fs::path project = root / "project";
+    fs::create_directories(project / ".quorl");
+    write(root / "elsewhere.json", R"({"quorl": {"credentials": []}})");
+    fs::create_symlink(root / "elsewhere.json", project / ".quorl" / "project.json");
+    EXPECT_THROW(ProjectCredentials::load(project), QuorlError);
+    fs::remove(project / ".quorl" / "project.json");
+    // An endless device would keep the reader busy for ever.
+    fs::create_symlink("/dev/zero", project / ".quorl" / "project.json");
+    EXPECT_THROW(ProjectCredentials::load(project), QuorlError);
+}
+
 TEST_F(AddOnTest, OnePasswordServerIsTheFirstExecutableInSearchOrder)
 {
     const fs::path home = root / "home";

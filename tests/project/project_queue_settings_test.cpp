@@ -160,6 +160,24 @@ TEST_F(ProjectSettingsFile, RefusesToRewriteAFileThatIsNotUTF8)
     EXPECT_EQ(read(), text);
 }
 
+TEST_F(ProjectSettingsFile, NeitherReadsNorWritesThroughALinkOutOfTheProject)
+{
+    QTemporaryDir outside;
+    const fs::path elsewhere = fs::path(outside.path().toStdString());
+    std::ofstream(elsewhere / "project.json") << R"({"quorl": {"diskFloorGB": 1}})";
+    fs::create_directories(file.parent_path());
+    fs::create_symlink(elsewhere / "project.json", file);
+    EXPECT_EQ(failureOf([&] { ProjectQueueSettings::load(project); }),
+              file.string() + " leads outside the project, so it was not read.");
+
+    fs::remove_all(project / ".quorl");
+    fs::create_directory_symlink(elsewhere, project / ".quorl");
+    fs::remove(elsewhere / "project.json");
+    EXPECT_EQ(failureOf([&] { ProjectQueueSettings{2, {}, {}, {}, {}}.save(project, {}); }),
+              (project / ".quorl").string() + " is a symbolic link, so nothing is written into it.");
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
 TEST_F(ProjectSettingsFile, KeepsAnEditSavedByAnotherProgramDuringTheRewrite)
 {
     write(R"({"quorl": {}})");
