@@ -54,20 +54,22 @@ QLabel *label(const QString &text, QFont font, QWidget *parent, const QString &n
     return label;
 }
 
-QWidget *page()
+// A page on the canvas colour laid out as a grid.
+QGridLayout *gridPage(QMargins margins, int columnSpacing, int rowSpacing)
 {
     auto *page = new QWidget;
     page->setAutoFillBackground(true);
-    return page;
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(margins);
+    grid->setHorizontalSpacing(columnSpacing);
+    grid->setVerticalSpacing(rowSpacing);
+    return grid;
 }
 
 QWidget *colours()
 {
-    QWidget *root = page();
-    auto *grid = new QGridLayout(root);
-    grid->setContentsMargins(24, 24, 24, 24);
-    grid->setHorizontalSpacing(16);
-    grid->setVerticalSpacing(8);
+    QGridLayout *grid = gridPage({24, 24, 24, 24}, 16, 8);
+    QWidget *root = grid->parentWidget();
     const auto table = QuorlTheme::colours();
     const int rows = int(table.size() + 1) / 2;
     for (int index = 0; index < int(table.size()); ++index) {
@@ -89,11 +91,8 @@ QWidget *colours()
 
 QWidget *faces(bool mono)
 {
-    QWidget *root = page();
-    auto *grid = new QGridLayout(root);
-    grid->setContentsMargins(24, 20, 24, 20);
-    grid->setHorizontalSpacing(24);
-    grid->setVerticalSpacing(2);
+    QGridLayout *grid = gridPage({24, 20, 24, 20}, 24, 2);
+    QWidget *root = grid->parentWidget();
     const std::pair<QFont::Weight, const char *> weights[] = {
         {QFont::Normal, "regular"}, {QFont::Medium, "medium"}, {QFont::DemiBold, "semibold"}, {QFont::Bold, "bold"}};
     for (int size = 11; size <= 25; ++size) {
@@ -112,11 +111,8 @@ QWidget *faces(bool mono)
 
 QWidget *symbols()
 {
-    QWidget *root = page();
-    auto *grid = new QGridLayout(root);
-    grid->setContentsMargins(24, 24, 24, 24);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(6);
+    QGridLayout *grid = gridPage({24, 24, 24, 24}, 10, 6);
+    QWidget *root = grid->parentWidget();
     const QStringList names = SymbolTable::bundled().names();
     const int columns = 3;
     const int rows = int(names.size() + columns - 1) / columns;

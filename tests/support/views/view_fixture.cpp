@@ -11,6 +11,15 @@ AppModel &ViewFixture::root()
     return *m_root;
 }
 
+TranscriptEntry ViewFixture::entry(std::string id, std::string role, std::string text)
+{
+    TranscriptEntry entry;
+    entry.id = std::move(id);
+    entry.role = std::move(role);
+    entry.text = std::move(text);
+    return entry;
+}
+
 std::shared_ptr<ConversationRuntime> ViewFixture::runtime(const std::string &title,
                                                           const std::vector<TranscriptEntry> &entries)
 {
@@ -19,6 +28,9 @@ std::shared_ptr<ConversationRuntime> ViewFixture::runtime(const std::string &tit
     auto runtime = std::make_shared<ConversationRuntime>(record, clock);
     for (const TranscriptEntry &entry : entries)
         runtime->put(entry);
+    // A runtime publishes what was put after a short delay.
+    if (!entries.empty())
+        clock.advance(ConversationRuntime::publicationDelay);
     return runtime;
 }
 

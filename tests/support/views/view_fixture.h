@@ -32,8 +32,12 @@ public:
     // The root model, made on first use.
     AppModel &root();
 
+    // An entry of a message: who speaks ("You", "Assistant", …) and its markdown.
+    static TranscriptEntry entry(std::string id, std::string role, std::string text);
+
     // A runtime of a Claude conversation titled `title`, created at the
-    // fixture's now, with `entries` put into it in order.
+    // fixture's now, with `entries` put into it in order and published (the
+    // clock moves on by the runtime's publication delay).
     std::shared_ptr<ConversationRuntime> runtime(const std::string &title,
                                                  const std::vector<TranscriptEntry> &entries = {});
 
