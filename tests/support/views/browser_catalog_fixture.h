@@ -16,13 +16,14 @@ namespace quorl::testing {
 // Records what the menus and alerts ask of the desktop.
 class RecordingBrowserDesktop final : public BrowserDesktop {
 public:
+    bool accepts = true;
     std::vector<QUrl> defaults;
     std::vector<BrowserOpenFailure> alerts;
 
     bool openWithDefault(const QUrl &link) override
     {
         defaults.push_back(link);
-        return true;
+        return accepts;
     }
     void alert(const BrowserOpenFailure &failure) override { alerts.push_back(failure); }
 };
