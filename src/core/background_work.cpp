@@ -26,8 +26,7 @@ public:
             } catch (...) {
                 m_error = std::current_exception();
             }
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [awaiting] { awaiting.resume(); },
-                                      Qt::QueuedConnection);
+            resumeOnMainThread(awaiting);
         });
     }
 
@@ -43,6 +42,11 @@ private:
 };
 
 } // namespace
+
+void resumeOnMainThread(std::coroutine_handle<> awaiting)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
+}
 
 QCoro::Task<void> runInBackground(std::function<void()> job)
 {

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <coroutine>
 #include <functional>
 
 namespace quorl {
@@ -12,5 +13,8 @@ namespace quorl {
 // chose, scanning a project's folders); the job keeps what it needs by value,
 // since nothing waits for it when its caller is gone.
 QCoro::Task<void> runInBackground(std::function<void()> job);
+
+// Resumes the coroutine on the main thread's event loop, from any thread.
+void resumeOnMainThread(std::coroutine_handle<> awaiting);
 
 } // namespace quorl

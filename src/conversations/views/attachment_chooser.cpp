@@ -1,6 +1,7 @@
 #include "conversations/views/attachment_chooser.h"
 
 #include "app/attachment_staging.h"
+#include "app/conversation_runtime.h"
 
 #include <QFileDialog>
 #include <QGridLayout>

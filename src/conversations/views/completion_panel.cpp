@@ -56,11 +56,14 @@ CompletionPanel::CompletionPanel(QWidget *window)
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(10, 10, 10, 10);
     stack->setSpacing(6);
+    stack->setSizeConstraint(QLayout::SetNoConstraint);
     m_heading->setFont(QuorlTheme::font(13, QFont::DemiBold));
     m_heading->setWordWrap(true);
     m_heading->setMaximumHeight(m_heading->fontMetrics().lineSpacing() * 2);
     m_footer->setFont(QuorlTheme::font(11));
     m_list->setFocusPolicy(Qt::NoFocus);
+    // The panel's height is fixed by its rows; the list takes what is left.
+    m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setAccessibleName(QStringLiteral("Composer suggestions"));
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

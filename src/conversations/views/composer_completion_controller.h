@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversations/composer_completion.h"
+#include "conversations/views/completion_panel.h"
 #include "core/json_value.h"
 
 #include <QCoro/QCoroTask>
@@ -18,7 +19,6 @@ class QPlainTextEdit;
 
 namespace quorl {
 
-class CompletionPanel;
 class ProjectStore;
 
 // The "/" and "@" completion of one composer text view: detects the query at

@@ -11,11 +11,11 @@
 namespace quorl {
 namespace {
 
-constexpr int padding = 10;
-constexpr int height = 28;
-constexpr int gap = 5;
-constexpr int iconSize = 11;
-constexpr int chevronSize = 8;
+constexpr int pillPadding = 10;
+constexpr int pillHeight = 28;
+constexpr int pillGap = 5;
+constexpr int iconSide = 11;
+constexpr int chevronSide = 8;
 
 QFont valueFont()
 {
@@ -68,17 +68,17 @@ void ConversationSettingPill::setMaximumPillWidth(int width)
 
 int ConversationSettingPill::naturalWidth() const
 {
-    int width = padding * 2 + iconSize + gap + QFontMetrics(valueFont()).horizontalAdvance(m_value);
+    int width = pillPadding * 2 + iconSide + pillGap + QFontMetrics(valueFont()).horizontalAdvance(m_value);
     if (m_title)
-        width += QFontMetrics(captionFont()).horizontalAdvance(*m_title + QLatin1Char(':')) + gap;
+        width += QFontMetrics(captionFont()).horizontalAdvance(*m_title + QLatin1Char(':')) + pillGap;
     if (m_interactive)
-        width += gap + chevronSize;
+        width += pillGap + chevronSide;
     return width;
 }
 
 QSize ConversationSettingPill::sizeHint() const
 {
-    return {std::min(naturalWidth(), m_maximumWidth), height};
+    return {std::min(naturalWidth(), m_maximumWidth), pillHeight};
 }
 
 QSize ConversationSettingPill::minimumSizeHint() const
@@ -99,28 +99,28 @@ void ConversationSettingPill::paintEvent(QPaintEvent *)
     painter.drawPath(shape);
 
     const QColor muted = QuorlTheme::muted.in(colours);
-    int x = padding;
-    const int middle = height / 2;
-    painter.drawImage(QPoint(x, middle - iconSize / 2),
-                      drawSymbol(m_icon, iconSize, muted, devicePixelRatioF()));
-    x += iconSize + gap;
+    int x = pillPadding;
+    const int middle = pillHeight / 2;
+    painter.drawImage(QPoint(x, middle - iconSide / 2),
+                      drawSymbol(m_icon, iconSide, muted, devicePixelRatioF()));
+    x += iconSide + pillGap;
     if (m_title) {
         painter.setFont(captionFont());
         painter.setPen(muted);
         const QString caption = *m_title + QLatin1Char(':');
         const int width = QFontMetrics(captionFont()).horizontalAdvance(caption);
-        painter.drawText(QRect(x, 0, width, height), Qt::AlignVCenter | Qt::AlignLeft, caption);
-        x += width + gap;
+        painter.drawText(QRect(x, 0, width, pillHeight), Qt::AlignVCenter | Qt::AlignLeft, caption);
+        x += width + pillGap;
     }
-    const int chevronRoom = m_interactive ? gap + chevronSize : 0;
-    const int valueWidth = std::max(0, width() - padding - chevronRoom - x);
+    const int chevronRoom = m_interactive ? pillGap + chevronSide : 0;
+    const int valueWidth = std::max(0, width() - pillPadding - chevronRoom - x);
     painter.setFont(valueFont());
     painter.setPen(QuorlTheme::ink.in(colours));
     const QString shown = QFontMetrics(valueFont()).elidedText(m_value, Qt::ElideMiddle, valueWidth);
-    painter.drawText(QRect(x, 0, valueWidth, height), Qt::AlignVCenter | Qt::AlignLeft, shown);
+    painter.drawText(QRect(x, 0, valueWidth, pillHeight), Qt::AlignVCenter | Qt::AlignLeft, shown);
     if (m_interactive)
-        painter.drawImage(QPoint(width() - padding - chevronSize, middle - chevronSize / 2),
-                          drawSymbol(QStringLiteral("chevron.down"), chevronSize, muted, devicePixelRatioF()));
+        painter.drawImage(QPoint(width() - pillPadding - chevronSide, middle - chevronSide / 2),
+                          drawSymbol(QStringLiteral("chevron.down"), chevronSide, muted, devicePixelRatioF()));
 }
 
 void ConversationSettingPill::enterEvent(QEnterEvent *event)

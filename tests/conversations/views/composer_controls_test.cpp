@@ -13,6 +13,7 @@
 #include "support/views/view_fixture.h"
 
 #include <QApplication>
+#include <QCoro/QCoroTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -20,6 +21,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
 
 #include <filesystem>
 
@@ -64,10 +67,10 @@ TEST_F(ComposerControlsTest, RemovingAStripCardSavesAtOnceAndKeepsTheStoredFile)
     EXPECT_FALSE(strip.isHidden());
     QToolButton *remove = nullptr;
     for (QToolButton *button : strip.findChildren<QToolButton *>())
-        if (button->accessibleName() == "Remove notes.txt")
+        if (button->accessibleName() == u"Remove notes.txt"_s)
             remove = button;
     ASSERT_TRUE(remove);
-    EXPECT_EQ(remove->toolTip(), "Remove notes.txt");
+    EXPECT_EQ(remove->toolTip(), u"Remove notes.txt"_s);
     remove->click();
     ASSERT_EQ(runtime->stagedAttachments().size(), 1u);
     EXPECT_EQ(runtime->stagedAttachments().front().id, plan.id);
@@ -85,8 +88,8 @@ TEST_F(ComposerControlsTest, PreviewShowsWhatTheAttachmentHolds)
         QString shown;
     };
     const std::vector<Case> cases{
-        {{"1", "shot.png", "image/png", "not an image", std::nullopt}, "This image could not be decoded."},
-        {{"2", "plan.pdf", "application/pdf", "%PDF-1.4 broken", std::nullopt}, "This PDF could not be decoded."},
+        {{"1", "shot.png", "image/png", "not an image", std::nullopt}, u"This image could not be decoded."_s},
+        {{"2", "plan.pdf", "application/pdf", "%PDF-1.4 broken", std::nullopt}, u"This PDF could not be decoded."_s},
     };
     for (const Case &test : cases) {
         AttachmentPreview preview(test.attachment);
@@ -94,7 +97,7 @@ TEST_F(ComposerControlsTest, PreviewShowsWhatTheAttachmentHolds)
         QStringList labels;
         for (QLabel *label : preview.findChildren<QLabel *>())
             labels << label->text();
-        EXPECT_TRUE(labels.contains(test.shown)) << labels.join(" | ").toStdString();
+        EXPECT_TRUE(labels.contains(test.shown)) << labels.join(u" | "_s).toStdString();
     }
     // The cut at 131,072 bytes splits "é", which shows as one replacement.
     QByteArray text(AttachmentPreview::bytesOfText - 1, 'a');
@@ -106,6 +109,8 @@ TEST_F(ComposerControlsTest, PreviewShowsWhatTheAttachmentHolds)
     bool closed = false;
     AttachmentPreview closing({"4", "a.txt", "text/plain", "x", std::nullopt}, [&] { closed = true; });
     closing.show();
+    closing.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&closing));
     QTest::keyClick(&closing, Qt::Key_Escape);
     EXPECT_TRUE(closed);
 }
@@ -121,25 +126,25 @@ TEST_F(ComposerControlsTest, ChangingTheModelResetsTheEffortAndSaves)
     effort.setDefaults({});
     runtime->setEffort("high");
     settle();
-    EXPECT_EQ(model.pill()->value(), "Opus 4");
-    EXPECT_EQ(effort.pill()->value(), "High");
+    EXPECT_EQ(model.pill()->value(), u"Opus 4"_s);
+    EXPECT_EQ(effort.pill()->value(), u"High"_s);
     QStringList levels;
     for (QAction *action : effort.menu()->actions())
         if (!action->isSeparator())
             levels << action->text();
-    EXPECT_EQ(levels, (QStringList{"Default", "Low", "High"}));
+    EXPECT_EQ(levels, (QStringList{u"Default"_s, u"Low"_s, u"High"_s}));
 
     saves.clear();
     QAction *sonnet = nullptr;
     for (QAction *action : model.menu()->actions())
-        if (action->text() == "Sonnet 4.5")
+        if (action->text() == u"Sonnet 4.5"_s)
             sonnet = action;
     ASSERT_TRUE(sonnet);
     sonnet->trigger();
     settle();
     EXPECT_EQ(runtime->model(), "claude-sonnet-4-5");
     EXPECT_EQ(runtime->effort(), "");
-    EXPECT_EQ(effort.pill()->value(), "Default effort");
+    EXPECT_EQ(effort.pill()->value(), u"Default effort"_s);
     EXPECT_EQ(saves, (std::vector<bool>{true, true}));
 
     runtime->setForking(true);
@@ -153,19 +158,19 @@ TEST_F(ComposerControlsTest, ModelMenuNamesDefaultsAndKeepsAnUnlistedChoice)
     fixture.root().shared().setClaudeModels({{"claude-opus-4-1-20250805", "Opus 4.1"}});
     ConversationModelSetting model(fixture.root(), *runtime);
     model.setDefaults({"opus-4-1", {}});
-    EXPECT_EQ(model.pill()->value(), "opus-4-1");
+    EXPECT_EQ(model.pill()->value(), u"opus-4-1"_s);
     runtime->setModels({{"claude-opus-4-1-20250805", "Opus 4.1"}});
     settle();
-    EXPECT_EQ(model.pill()->value(), "Opus 4.1");
+    EXPECT_EQ(model.pill()->value(), u"Opus 4.1"_s);
     runtime->setModel("custom-model");
     settle();
-    EXPECT_EQ(model.pill()->value(), "custom-model");
+    EXPECT_EQ(model.pill()->value(), u"custom-model"_s);
     QStringList choices;
     for (QAction *action : model.menu()->actions())
         if (!action->isSeparator())
             choices << action->text();
-    EXPECT_EQ(choices, (QStringList{"Default (custom-model)", "Opus 4.1", "custom-model"}));
-    EXPECT_EQ(model.pill()->toolTip(), "Model: custom-model");
+    EXPECT_EQ(choices, (QStringList{u"Default (custom-model)"_s, u"Opus 4.1"_s, u"custom-model"_s}));
+    EXPECT_EQ(model.pill()->toolTip(), u"Model: custom-model"_s);
 }
 
 TEST(ComposerControlsLayout, WrapsAndKeepsTheLastChildAtTheTrailingEdge)
@@ -223,23 +228,23 @@ TEST_F(ComposerControlsTest, PickerInsertsAtTheCaretOrAppendsToTheDraft)
     for (QPushButton *row : picker->popover()->findChildren<QPushButton *>())
         for (QLabel *label : row->findChildren<QLabel *>())
             rows << label->text();
-    EXPECT_TRUE(rows.contains("/compact"));
-    EXPECT_FALSE(rows.contains("no name"));
-    picker->insert("/compact ");
+    EXPECT_TRUE(rows.contains(u"/compact"_s));
+    EXPECT_FALSE(rows.contains(u"no name"_s));
+    picker->insert(u"/compact "_s);
     EXPECT_FALSE(picker->showing());
     EXPECT_EQ(runtime->draft(), "Please /compact  now");
 
-    picker->setCategory("Stories");
-    picker->setSearch("NATIVE");
+    picker->setCategory(u"Stories"_s);
+    picker->setSearch(u"NATIVE"_s);
     picker->toggle();
     QStringList stories;
     for (QPushButton *row : picker->popover()->findChildren<QPushButton *>())
         for (QLabel *label : row->findChildren<QLabel *>())
             stories << label->text();
-    EXPECT_EQ(stories, (QStringList{"Native conversation", "6bd848b0-88ae-47e2-8412-ae58dcb64b47"}));
+    EXPECT_EQ(stories, (QStringList{u"Native conversation"_s, u"6bd848b0-88ae-47e2-8412-ae58dcb64b47"_s}));
 
     delete editor;
-    picker->insert("tail");
+    picker->insert(u"tail"_s);
     EXPECT_EQ(runtime->draft(), "Please /compact  nowtail");
 }
 
@@ -264,7 +269,7 @@ protected:
     QCoro::Task<std::vector<ConversationReference>> read()
     {
         while (!released)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         if (fail)
             throw QuorlError("Project settings exceed 1 MB.");
         co_return answer;
@@ -294,9 +299,9 @@ protected:
 
 TEST_F(CompletionControllerTest, KeysMoveWrapChooseAndClose)
 {
-    type("/");
+    type(u"/"_s);
     ASSERT_TRUE(controller.query());
-    EXPECT_EQ(controller.status(), "Commands");
+    EXPECT_EQ(controller.status(), u"Commands"_s);
     struct Step {
         int key;
         Qt::KeyboardModifiers modifiers;
@@ -319,15 +324,15 @@ TEST_F(CompletionControllerTest, KeysMoveWrapChooseAndClose)
         EXPECT_EQ(controller.query().has_value(), step.open);
     }
 
-    type("b");
+    type(u"b"_s);
     ASSERT_EQ(controller.items().size(), 1u);
     EXPECT_TRUE(controller.handleKey(Qt::Key_Tab, Qt::NoModifier));
-    EXPECT_EQ(text->toPlainText(), "/b");
-    EXPECT_EQ(controller.undoActionName(), "Insert command");
+    EXPECT_EQ(text->toPlainText(), u"/b"_s);
+    EXPECT_EQ(controller.undoActionName(), u"Insert command"_s);
 
     text->clear();
-    type("/zz");
-    EXPECT_EQ(controller.status(), "No matching commands");
+    type(u"/zz"_s);
+    EXPECT_EQ(controller.status(), u"No matching commands"_s);
     EXPECT_FALSE(controller.handleKey(Qt::Key_Return, Qt::NoModifier));
     EXPECT_TRUE(controller.handleKey(Qt::Key_Escape, Qt::NoModifier));
     EXPECT_FALSE(controller.query());
@@ -336,41 +341,41 @@ TEST_F(CompletionControllerTest, KeysMoveWrapChooseAndClose)
 
 TEST_F(CompletionControllerTest, AcceptIsRefusedWhenTheTextChangedUnderneath)
 {
-    type("/a");
+    type(u"/a"_s);
     ASSERT_TRUE(controller.query());
     const QSignalBlocker quiet(text);
-    text->insertPlainText("x");
+    text->insertPlainText(u"x"_s);
     EXPECT_FALSE(controller.accept(0));
-    EXPECT_EQ(text->toPlainText(), "/ax");
+    EXPECT_EQ(text->toPlainText(), u"/ax"_s);
     EXPECT_FALSE(controller.query());
 }
 
 TEST_F(CompletionControllerTest, ReferencesAreReadOncePerOpeningAndALateReadIsDropped)
 {
-    type("@");
-    EXPECT_EQ(controller.status(), "Loading project references…");
+    type(u"@"_s);
+    EXPECT_EQ(controller.status(), u"Loading project references…"_s);
     EXPECT_EQ(reads, 1);
-    type("b");
+    type(u"b"_s);
     EXPECT_EQ(reads, 1);
     controller.dismiss();
     released = true;
     settle();
     EXPECT_FALSE(controller.query());
 
-    type(" @");
+    type(u" @"_s);
     EXPECT_EQ(reads, 2);
     settle();
-    EXPECT_EQ(controller.status(), "Project references");
+    EXPECT_EQ(controller.status(), u"Project references"_s);
     EXPECT_EQ(controller.items().size(), 2u);
-    type("bat");
+    type(u"bat"_s);
     EXPECT_EQ(controller.items().size(), 1u);
     EXPECT_EQ(reads, 2);
 
     controller.dismiss();
     fail = true;
-    type(" @");
+    type(u" @"_s);
     settle();
-    EXPECT_EQ(controller.status(), "Project settings exceed 1 MB.");
+    EXPECT_EQ(controller.status(), u"Project settings exceed 1 MB."_s);
     EXPECT_TRUE(controller.items().empty());
 }
 

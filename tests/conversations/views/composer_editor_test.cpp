@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 #include <filesystem>
 #include <fstream>
 
@@ -69,7 +71,7 @@ protected:
 
 TEST_F(ComposerEditorTest, TypingWritesTheDraftAndOutsideChangesMoveTheCaretWithin)
 {
-    QTest::keyClicks(editor->textView(), "Hello");
+    QTest::keyClicks(editor->textView(), u"Hello"_s);
     EXPECT_EQ(runtime->draft(), "Hello");
 
     runtime->setDraft(std::string(100, 'a'));
@@ -79,7 +81,7 @@ TEST_F(ComposerEditorTest, TypingWritesTheDraftAndOutsideChangesMoveTheCaretWith
     editor->textView()->setTextCursor(caret);
     runtime->setDraft(std::string(10, 'b'));
     settle();
-    EXPECT_EQ(editor->textView()->toPlainText(), QString(10, 'b'));
+    EXPECT_EQ(editor->textView()->toPlainText(), QString(10, QLatin1Char('b')));
     EXPECT_EQ(editor->textView()->textCursor().position(), 10);
     EXPECT_FALSE(editor->textView()->textCursor().hasSelection());
 
@@ -109,7 +111,7 @@ TEST_F(ComposerEditorTest, PastingAnImageStagesPastedImagePng)
     EXPECT_EQ(runtime->draft(), "");
 
     auto *words = new QMimeData;
-    words->setText("plain words");
+    words->setText(u"plain words"_s);
     QApplication::clipboard()->setMimeData(words);
     editor->textView()->paste();
     EXPECT_EQ(runtime->draft(), "plain words");
@@ -145,10 +147,10 @@ TEST_F(ComposerEditorTest, DroppingFilesStagesThemInOrderAndNamesTheOneThatFails
 TEST_F(ComposerEditorTest, CompletionPanelFollowsTheCaretWithoutTakingTheFocus)
 {
     QPlainTextEdit *text = editor->textView();
-    QTest::keyClicks(text, "@");
+    QTest::keyClicks(text, u"@"_s);
     ComposerCompletionController &completion = editor->completion();
     ASSERT_TRUE(completion.query());
-    EXPECT_EQ(completion.status(), "Sample references");
+    EXPECT_EQ(completion.status(), u"Sample references"_s);
     CompletionPanel *panel = completion.panel();
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isVisible());
@@ -161,7 +163,7 @@ TEST_F(ComposerEditorTest, CompletionPanelFollowsTheCaretWithoutTakingTheFocus)
     EXPECT_EQ(firstX, std::max(text->viewport()->mapToGlobal(trigger.topLeft()).x(), 8));
 
     completion.dismiss();
-    QTest::keyClicks(text, "                    @asy");
+    QTest::keyClicks(text, u"                    @asy"_s);
     ASSERT_TRUE(panel->isVisible());
     EXPECT_GT(panel->x(), firstX);
     EXPECT_EQ(completion.items().size(), 1u);
@@ -173,9 +175,9 @@ TEST_F(ComposerEditorTest, CompletionPanelFollowsTheCaretWithoutTakingTheFocus)
     QTest::keyClick(text, Qt::Key_Return);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(runtime->draft(), "@                    @.quorl/patterns/async-loading.md");
-    EXPECT_EQ(completion.undoActionName(), "Insert reference");
+    EXPECT_EQ(completion.undoActionName(), u"Insert reference"_s);
     text->undo();
-    EXPECT_EQ(text->toPlainText(), "@                    @asy");
+    EXPECT_EQ(text->toPlainText(), u"@                    @asy"_s);
 }
 
 TEST(CompletionPanel, SizeFollowsTheWindowAndTheRows)
