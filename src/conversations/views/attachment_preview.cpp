@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -94,16 +95,10 @@ AttachmentPreview::AttachmentPreview(ConversationAttachment attachment, std::fun
     auto *header = new QHBoxLayout;
     auto *name = new QLabel(QString::fromStdString(m_attachment.name));
     name->setFont(QuorlTheme::font(20, QFont::DemiBold));
-    auto *done = new QPushButton(QStringLiteral("Done"));
-    done->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(done, &QPushButton::clicked, this, [this] {
-        if (m_close)
-            m_close();
-        else
-            window()->close();
-    });
+    auto *doneButton = new QPushButton(QStringLiteral("Done"));
+    connect(doneButton, &QPushButton::clicked, this, &AttachmentPreview::done);
     header->addWidget(name, 1);
-    header->addWidget(done);
+    header->addWidget(doneButton);
     stack->addLayout(header);
     stack->addWidget(content(), 1);
 
@@ -113,6 +108,24 @@ AttachmentPreview::AttachmentPreview(ConversationAttachment attachment, std::fun
     connect(save, &QPushButton::clicked, this, &AttachmentPreview::saveCopy);
     footer->addWidget(save);
     stack->addLayout(footer);
+}
+
+void AttachmentPreview::done()
+{
+    if (m_close)
+        m_close();
+    else
+        window()->close();
+}
+
+// Escape is the cancel key of the panel, wherever the focus is inside it.
+void AttachmentPreview::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        done();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QString AttachmentPreview::textOf(const ConversationAttachment &attachment)

@@ -27,7 +27,11 @@ public:
     // The first bytes of a text attachment as text, invalid UTF-8 replaced.
     static QString textOf(const ConversationAttachment &attachment);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    void done();
     QWidget *content();
     void saveCopy();
 

@@ -92,6 +92,11 @@ void CompletionPanel::show(const QString &heading, const std::vector<ComposerCom
         labelPalette.setColor(QPalette::WindowText, colour);
         label->setPalette(labelPalette);
     };
+    QPalette listPalette = m_list->palette();
+    // A quiet highlight the row's own ink stays readable on, light or dark.
+    listPalette.setColor(QPalette::Highlight, QuorlTheme::border.in(palette));
+    listPalette.setColor(QPalette::HighlightedText, QuorlTheme::ink.in(palette));
+    m_list->setPalette(listPalette);
     paint(m_heading, QuorlTheme::ink.in(palette));
     paint(m_footer, QuorlTheme::muted.in(palette));
     m_heading->setText(heading);

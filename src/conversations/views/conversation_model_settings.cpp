@@ -147,6 +147,7 @@ void ConversationModelSetting::refresh()
     }
     const QString title = text(ConversationResolved::selectedTitle(runtime, m_model->shared(), m_cli));
     m_pill->setValue(title);
+    updateGeometry();
     m_pill->setToolTip(QStringLiteral("Model: ") + title);
     m_pill->setAccessibleName(QStringLiteral("Model: ") + title);
     setEnabled(!runtime.busy() && !runtime.forking());
@@ -186,6 +187,7 @@ void ConversationEffortSetting::refresh()
 {
     const QString resolved = text(ConversationResolved::effort(*m_runtime, m_cli));
     m_pill->setValue(resolved);
+    updateGeometry();
     m_pill->setToolTip(QStringLiteral("Effort: ") + resolved);
     setEnabled(!m_runtime->busy() && !m_runtime->forking());
 }

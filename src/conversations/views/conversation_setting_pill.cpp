@@ -4,6 +4,7 @@
 #include "platform/symbols.h"
 
 #include <QPainter>
+#include <QLayout>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -46,6 +47,10 @@ void ConversationSettingPill::setValue(const QString &value)
         return;
     m_value = value;
     updateAccessibleName();
+    // A layout not yet shown keeps its measure until told, and a pill's
+    // value often changes before its row first appears.
+    if (parentWidget() && parentWidget()->layout())
+        parentWidget()->layout()->invalidate();
     updateGeometry();
     update();
 }
@@ -68,9 +73,9 @@ void ConversationSettingPill::setMaximumPillWidth(int width)
 
 int ConversationSettingPill::naturalWidth() const
 {
-    int width = pillPadding * 2 + iconSide + pillGap + QFontMetrics(valueFont()).horizontalAdvance(m_value);
+    int width = pillPadding * 2 + iconSide + pillGap + QFontMetrics(valueFont(), this).horizontalAdvance(m_value);
     if (m_title)
-        width += QFontMetrics(captionFont()).horizontalAdvance(*m_title + QLatin1Char(':')) + pillGap;
+        width += QFontMetrics(captionFont(), this).horizontalAdvance(*m_title + QLatin1Char(':')) + pillGap;
     if (m_interactive)
         width += pillGap + chevronSide;
     return width;
@@ -108,7 +113,7 @@ void ConversationSettingPill::paintEvent(QPaintEvent *)
         painter.setFont(captionFont());
         painter.setPen(muted);
         const QString caption = *m_title + QLatin1Char(':');
-        const int width = QFontMetrics(captionFont()).horizontalAdvance(caption);
+        const int width = QFontMetrics(captionFont(), this).horizontalAdvance(caption);
         painter.drawText(QRect(x, 0, width, pillHeight), Qt::AlignVCenter | Qt::AlignLeft, caption);
         x += width + pillGap;
     }
@@ -116,7 +121,7 @@ void ConversationSettingPill::paintEvent(QPaintEvent *)
     const int valueWidth = std::max(0, width() - pillPadding - chevronRoom - x);
     painter.setFont(valueFont());
     painter.setPen(QuorlTheme::ink.in(colours));
-    const QString shown = QFontMetrics(valueFont()).elidedText(m_value, Qt::ElideMiddle, valueWidth);
+    const QString shown = QFontMetrics(valueFont(), this).elidedText(m_value, Qt::ElideMiddle, valueWidth);
     painter.drawText(QRect(x, 0, valueWidth, pillHeight), Qt::AlignVCenter | Qt::AlignLeft, shown);
     if (m_interactive)
         painter.drawImage(QPoint(width() - pillPadding - chevronSide, middle - chevronSide / 2),

@@ -123,7 +123,11 @@ void StagedAttachmentStrip::rebuild()
     if (ids == m_shownIDs && m_row)
         return;
     m_shownIDs = ids;
-    setVisible(!staged.empty());
+    // A strip not yet placed must not show itself as a window of its own.
+    if (staged.empty())
+        hide();
+    else if (isHidden() && (parentWidget() || testAttribute(Qt::WA_WState_ExplicitShowHide)))
+        show();
 
     auto *content = new QWidget;
     content->setAutoFillBackground(false);

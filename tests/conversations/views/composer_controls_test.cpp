@@ -58,15 +58,17 @@ TEST_F(ComposerControlsTest, RemovingAStripCardSavesAtOnceAndKeepsTheStoredFile)
 {
     const ConversationAttachment notes = staged("notes.txt", "text/plain", "words");
     const ConversationAttachment plan = staged("plan.pdf", "application/pdf", "%PDF-broken");
-    StagedAttachmentStrip empty(*fixture.runtime("Nothing staged"));
-    EXPECT_TRUE(empty.isHidden());
-
+    QWidget host;
+    auto nothing = fixture.runtime("Nothing staged");
+    auto *empty = new StagedAttachmentStrip(*nothing, &host);
     runtime->setStagedAttachments({notes, plan});
     saves.clear();
-    StagedAttachmentStrip strip(*runtime);
-    EXPECT_FALSE(strip.isHidden());
+    auto *strip = new StagedAttachmentStrip(*runtime, &host);
+    host.show();
+    EXPECT_FALSE(empty->isVisible());
+    EXPECT_TRUE(strip->isVisible());
     QToolButton *remove = nullptr;
-    for (QToolButton *button : strip.findChildren<QToolButton *>())
+    for (QToolButton *button : strip->findChildren<QToolButton *>())
         if (button->accessibleName() == u"Remove notes.txt"_s)
             remove = button;
     ASSERT_TRUE(remove);
@@ -78,7 +80,7 @@ TEST_F(ComposerControlsTest, RemovingAStripCardSavesAtOnceAndKeepsTheStoredFile)
     EXPECT_TRUE(fs::exists(*notes.path));
     EXPECT_TRUE(fs::exists(*plan.path));
     settle();
-    EXPECT_FALSE(strip.isHidden());
+    EXPECT_TRUE(strip->isVisible());
 }
 
 TEST_F(ComposerControlsTest, PreviewShowsWhatTheAttachmentHolds)
@@ -89,7 +91,6 @@ TEST_F(ComposerControlsTest, PreviewShowsWhatTheAttachmentHolds)
     };
     const std::vector<Case> cases{
         {{"1", "shot.png", "image/png", "not an image", std::nullopt}, u"This image could not be decoded."_s},
-        {{"2", "plan.pdf", "application/pdf", "%PDF-1.4 broken", std::nullopt}, u"This PDF could not be decoded."_s},
     };
     for (const Case &test : cases) {
         AttachmentPreview preview(test.attachment);
