@@ -1,49 +1,15 @@
 #include "workspace/workspace_worktrees.h"
 
 #include "core/quorl_error.h"
-#include "core/utf8_text.h"
+#include "workspace/du_run.h"
 #include "record/text_trimming.h"
 
-#include <QUuid>
-
-#include <fstream>
 #include <sstream>
 
 namespace quorl {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Removes the measurement's log however the measurement ends.
-class TemporaryLog {
-public:
-    TemporaryLog()
-        : m_path(fs::temp_directory_path()
-                 / ("quorl-du-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".log"))
-    {
-    }
-    ~TemporaryLog()
-    {
-        std::error_code ignored;
-        fs::remove(m_path, ignored);
-    }
-    TemporaryLog(const TemporaryLog &) = delete;
-    TemporaryLog &operator=(const TemporaryLog &) = delete;
-    const fs::path &path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-std::string readAll(const fs::path &file)
-{
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream)
-        throw std::system_error(errno, std::generic_category(), "Cannot read " + file.string());
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
 
 // The last "<digits>\t…" line: du's total comes last, after any complaint
 // about a folder it could not read.
@@ -86,23 +52,16 @@ QCoro::Task<WorkspaceProcess::Run> WorkspaceWorktrees::runEnvironmentCommand(
 QCoro::Task<WorkspaceWorktrees::DiskUse> WorkspaceWorktrees::diskUse(fs::path path, double timeout,
                                                                     CancellationToken cancel)
 {
-    const TemporaryLog log;
     std::vector<std::string> arguments{std::string("-sk"), path.string()};
-    std::map<std::string, std::string> variables{{std::string("PATH"), std::string("/usr/bin:/bin")},
-                                                 {std::string("LC_ALL"), std::string("C")}};
-    const WorkspaceProcess::Run run =
-        co_await WorkspaceProcess::run("/usr/bin/du", std::move(arguments), "/", std::move(variables), log.path(),
-                                       timeout, 2, 900, std::move(cancel));
-    if (run.cancelled)
-        throw CancellationError();
-    if (run.timedOut)
+    const DuOutput output = co_await runDu(std::move(arguments), timeout, std::move(cancel));
+    if (output.run.timedOut)
         throw QuorlError("Measuring " + path.string() + " took longer than "
                          + std::to_string(static_cast<long long>(timeout)) + " seconds.");
-    const std::string text = replacingInvalidUTF8(readAll(log.path()));
+    const std::string &text = output.text;
     const std::optional<std::int64_t> kilobytes = reportedKilobytes(text);
     if (!kilobytes)
         throw QuorlError("du could not measure " + path.string() + ": " + trimmedOfWhitespaceAndLineBreaks(text));
-    co_return DiskUse{*kilobytes * 1024, run.status == 0};
+    co_return DiskUse{*kilobytes * 1024, output.run.status == 0};
 }
 
 } // namespace quorl
