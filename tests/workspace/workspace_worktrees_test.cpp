@@ -11,20 +11,10 @@ namespace quorl {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::refusal;
 using testing::runTask;
 using testing::WorktreeFixture;
 using Kind = WorkspaceWorktrees::MergeOutcome::Kind;
-
-template<typename T>
-std::string refusal(QCoro::Task<T> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const std::exception &error) {
-        return error.what();
-    }
-    return "(no refusal)";
-}
 
 class Worktrees : public ::testing::Test, public WorktreeFixture {
 protected:

@@ -1,12 +1,29 @@
 #pragma once
 
+#include "support/run_task.h"
+
 #include <QTemporaryDir>
 
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace quorl::testing {
+
+// The sentence a refused operation threw; "(no refusal)" when it went
+// through.
+template<typename T>
+std::string refusal(QCoro::Task<T> task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const std::exception &error) {
+        return error.what();
+    }
+    return "(no refusal)";
+}
+
 
 // A project cloned from a bare "origin" in a temporary folder, with one
 // commit on `branch`; git runs with a fixed identity.

@@ -9,18 +9,8 @@ namespace quorl {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::refusal;
 using testing::runTask;
-
-template<typename T>
-std::string refusal(QCoro::Task<T> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const std::exception &error) {
-        return error.what();
-    }
-    return "(no refusal)";
-}
 
 class Releases : public ::testing::Test, public testing::WorktreeFixture {
 protected:
