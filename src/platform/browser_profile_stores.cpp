@@ -59,22 +59,6 @@ bool isLineBreak(QChar character)
         || code == 0x2029;
 }
 
-bool isSpaceInLine(QChar character)
-{
-    return character == QLatin1Char('\t') || character.category() == QChar::Separator_Space;
-}
-
-QString trimmedInLine(const QString &line)
-{
-    qsizetype start = 0;
-    qsizetype end = line.size();
-    while (start < end && isSpaceInLine(line[start]))
-        ++start;
-    while (end > start && isSpaceInLine(line[end - 1]))
-        --end;
-    return line.mid(start, end - start);
-}
-
 } // namespace
 
 std::vector<BrowserProfile> chromiumProfiles(const fs::path &store)
@@ -141,7 +125,9 @@ std::vector<BrowserProfile> firefoxProfiles(const fs::path &store)
     for (qsizetype index = 0; index <= text.size(); ++index) {
         if (index < text.size() && !isLineBreak(text[index]))
             continue;
-        const QString line = trimmedInLine(text.mid(start, index - start));
+        // A line holds no line break, so trimming drops exactly the spaces
+        // and tabs at its ends.
+        const QString line = text.mid(start, index - start).trimmed();
         start = index + 1;
         if (line.startsWith(QLatin1Char('['))) {
             inProfile = line.startsWith(QStringLiteral("[Profile"));

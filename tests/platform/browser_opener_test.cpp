@@ -1,40 +1,20 @@
 #include "platform/browser_opener.h"
 
-#include "platform/browser_catalog.h"
 #include "support/failure_of.h"
-#include "support/manual_clock.h"
 #include "support/run_task.h"
-#include "support/wait_until.h"
+#include "support/views/browser_catalog_fixture.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace quorl {
 namespace {
 
-class RecordingDesktop final : public BrowserDesktop {
-public:
-    bool accepts = true;
-    std::vector<QUrl> defaults;
-    std::vector<BrowserOpenFailure> alerts;
-
-    bool openWithDefault(const QUrl &link) override
-    {
-        defaults.push_back(link);
-        return accepts;
-    }
-    void alert(const BrowserOpenFailure &failure) override { alerts.push_back(failure); }
-};
-
 class BrowserOpenerTest : public ::testing::Test {
 protected:
-    QTemporaryDir directory;
-    testing::ManualClock clock;
-    BrowserCatalog catalog{clock, std::filesystem::path(directory.path().toStdString()) / "Quorl.conf",
-                           [](const std::set<std::string> &) { return BrowserScan{}; }};
-    RecordingDesktop desktop;
     // A desktop with no applications at all.
-    BrowserOpener opener{catalog, BrowserPlaces{}, &desktop};
+    testing::BrowserCatalogFixture browsers{BrowserScan{}};
+    testing::RecordingBrowserDesktop &desktop = browsers.desktop;
+    BrowserOpener &opener = browsers.opener;
     const QUrl link{QStringLiteral("https://example.com/a b?q=1#top")};
 };
 
