@@ -1,0 +1,34 @@
+#pragma once
+
+#include "lifecycle/views/lifecycle_fact.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+
+namespace quorl::LifecycleParts {
+
+// The value side of a fact: its symbol, its selectable value (monospaced at
+// 11.5 px when code-like, "—" when muted) and its note, on one baseline.
+class FactValue final : public QWidget {
+    Q_OBJECT
+public:
+    explicit FactValue(const LifecycleFact &fact, QWidget *parent = nullptr);
+
+    QLabel &value() const { return *m_value; }
+
+private:
+    QLabel *m_value;
+};
+
+// Facts as a two-column grid: the muted labels in a column of a fixed
+// width, the values beside them.
+class Facts final : public QWidget {
+    Q_OBJECT
+public:
+    Facts(const std::vector<LifecycleFact> &facts, double labelWidth, QWidget *parent = nullptr);
+};
+
+} // namespace quorl::LifecycleParts
