@@ -6,7 +6,6 @@
 
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QPainter>
 
 #include <algorithm>
@@ -50,9 +49,6 @@ private:
 
 FactValue::FactValue(const LifecycleFact &fact, QWidget *parent) : QWidget(parent)
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(int(std::round(5.76)));
     const bool mono = fact.mono && !fact.muted;
     const QFont valueFont = mono ? QuorlTheme::font(11.5, QFont::Normal, true) : factFont();
     m_value = new ThemedLabel(fact.muted ? QStringLiteral("—") : QString::fromStdString(fact.text),
@@ -61,25 +57,81 @@ FactValue::FactValue(const LifecycleFact &fact, QWidget *parent) : QWidget(paren
     m_value->setWordWrap(true);
     m_value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_value->setObjectName(QStringLiteral("value"));
-    ThemedLabel *note = nullptr;
     if (fact.note)
-        note = new ThemedLabel(QString::fromStdString(*fact.note), LifecycleStyle::mutedForeground, factFont(), this);
+        m_note = new ThemedLabel(QString::fromStdString(*fact.note), LifecycleStyle::mutedForeground, factFont(), this);
 
-    // Box layouts align tops, so each item is lowered until its first
-    // baseline meets the lowest one.
+    // Every item is lowered until its first baseline meets the lowest one.
     const int valueAscent = QFontMetrics(valueFont).ascent();
     const int noteAscent = QFontMetrics(factFont()).ascent();
     const int symbolAscent = int(symbolSize);
-    const int baseline = std::max({valueAscent, note ? noteAscent : 0, fact.symbol ? symbolAscent : 0});
+    const int baseline = std::max({valueAscent, m_note ? noteAscent : 0, fact.symbol ? symbolAscent : 0});
     if (fact.symbol)
-        row->addWidget(new SymbolLabel(QString::fromStdString(*fact.symbol), baseline - symbolAscent, this), 0,
-                       Qt::AlignTop);
+        m_symbol = new SymbolLabel(QString::fromStdString(*fact.symbol), baseline - symbolAscent, this);
     m_value->setContentsMargins(0, baseline - valueAscent, 0, 0);
-    row->addWidget(m_value, 1, Qt::AlignTop);
-    if (note) {
-        note->setContentsMargins(0, baseline - noteAscent, 0, 0);
-        row->addWidget(note, 0, Qt::AlignTop);
+    if (m_note)
+        m_note->setContentsMargins(0, baseline - noteAscent, 0, 0);
+    m_valueWidth = QFontMetrics(valueFont).boundingRect(QRect(0, 0, 1 << 20, 1 << 20), 0, m_value->text()).width() + 1;
+
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+FactValue::Placement FactValue::placement(int width) const
+{
+    Placement placement;
+    const int gap = int(std::round(5.76));
+    int x = 0;
+    if (m_symbol) {
+        placement.symbol = QRect(QPoint(x, 0), m_symbol->size());
+        x += m_symbol->width() + gap;
     }
+    const int noteWidth = m_note ? m_note->sizeHint().width() + gap : 0;
+    // The value wraps within what the symbol and the note leave, and the
+    // note follows it; what is left over lies after both.
+    const int valueWidth = std::max(1, std::min(m_valueWidth, width - x - noteWidth));
+    placement.value = QRect(x, 0, valueWidth, m_value->heightForWidth(valueWidth));
+    if (m_note)
+        placement.note = QRect(QPoint(x + valueWidth + gap, 0), m_note->sizeHint());
+    placement.height = std::max({placement.value.height(), placement.note.height(), placement.symbol.height()});
+    return placement;
+}
+
+bool FactValue::hasHeightForWidth() const
+{
+    return true;
+}
+
+int FactValue::heightForWidth(int width) const
+{
+    return placement(width).height;
+}
+
+QSize FactValue::sizeHint() const
+{
+    const int gap = int(std::round(5.76));
+    int width = m_valueWidth;
+    if (m_symbol)
+        width += m_symbol->width() + gap;
+    if (m_note)
+        width += m_note->sizeHint().width() + gap;
+    return {width, heightForWidth(width)};
+}
+
+QSize FactValue::minimumSizeHint() const
+{
+    return {0, placement(sizeHint().width()).height};
+}
+
+void FactValue::resizeEvent(QResizeEvent *event)
+{
+    const Placement placed = placement(width());
+    if (m_symbol)
+        m_symbol->setGeometry(placed.symbol);
+    m_value->setGeometry(placed.value);
+    if (m_note)
+        m_note->setGeometry(placed.note);
+    QWidget::resizeEvent(event);
 }
 
 Facts::Facts(const std::vector<LifecycleFact> &facts, double labelWidth, QWidget *parent) : QWidget(parent)

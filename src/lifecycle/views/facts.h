@@ -19,8 +19,28 @@ public:
 
     QLabel &value() const { return *m_value; }
 
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    struct Placement {
+        QRect symbol;
+        QRect value;
+        QRect note;
+        int height = 0;
+    };
+    Placement placement(int width) const;
+
+    QWidget *m_symbol = nullptr;
     QLabel *m_value;
+    QLabel *m_note = nullptr;
+    // The value's width on one line (or its longest line).
+    int m_valueWidth;
 };
 
 // Facts as a two-column grid: the muted labels in a column of a fixed

@@ -58,7 +58,7 @@ FactChip::FactChip(const QString &text, const QString &symbol, bool warning, QWi
 
 KindTag::KindTag(const QString &text, QWidget *parent) : ChipView(tagLook(text), parent) {}
 
-AttentionChip::AttentionChip(const QString &text, const QString &symbol, QWidget *parent)
+LifecycleParts::AttentionChip::AttentionChip(const QString &text, const QString &symbol, QWidget *parent)
     : ChipView(attentionLook(text, symbol), parent)
 {
 }

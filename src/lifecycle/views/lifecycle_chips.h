@@ -19,6 +19,8 @@ public:
     explicit KindTag(const QString &text, QWidget *parent = nullptr);
 };
 
+namespace LifecycleParts {
+
 // A small amber chip of what asks for the person's attention; it keeps its
 // full width.
 class AttentionChip final : public ChipView {
@@ -26,5 +28,7 @@ class AttentionChip final : public ChipView {
 public:
     AttentionChip(const QString &text, const QString &symbol, QWidget *parent = nullptr);
 };
+
+} // namespace LifecycleParts
 
 } // namespace quorl

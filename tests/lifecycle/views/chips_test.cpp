@@ -249,7 +249,7 @@ TEST(Chips, OutlineAndColourByWarningAndKind)
     EXPECT_EQ(plain.sizePolicy().horizontalPolicy(), QSizePolicy::Maximum) << "a fact chip may be narrowed";
 
     KindTag tag(QStringLiteral("Browser"));
-    AttentionChip attention(QStringLiteral("Waiting on you"), QStringLiteral("hand.raised"));
+    LifecycleParts::AttentionChip attention(QStringLiteral("Waiting on you"), QStringLiteral("hand.raised"));
     EXPECT_EQ(tag.height(), 18);
     EXPECT_EQ(attention.height(), 18);
     EXPECT_EQ(attention.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed) << "it keeps its full width";
