@@ -4,8 +4,9 @@
 #include "app/lifecycle_hooks.h"
 #include "core/conversation_repository.h"
 #include "core/quorl_error.h"
-#include "core/state_file.h"
 #include "core/state_json.h"
+#include "project/ordered_json.h"
+#include "project/project_queue_settings.h"
 #include "workspace/terminal_session.h"
 
 namespace quorl {
@@ -389,10 +390,9 @@ void AppModel::rememberProject(const fs::path &project)
 void AppModel::projectOpened(const fs::path &project)
 {
     try {
-        const auto text = readStateFile(project / ".quorl" / "project.json");
-        const JSONValue profile = text ? JSONValue::decode(*text) : JSONValue::makeObject();
-        const auto name = profile["name"].string();
-        if (!name || name->empty())
+        const OrderedJSON settings = ProjectQueueSettings::document(project);
+        const OrderedJSON *name = settings["name"];
+        if (!name || name->kind() != OrderedJSON::Kind::string || name->text().empty())
             setPendingProjectSheet(true);
     } catch (...) {
         setIssue("The project's settings could not be read: " + errorDescription(std::current_exception()));

@@ -1,6 +1,7 @@
 #include "conversations/pre_reading.h"
 
-#include <QFile>
+#include "core/project_file.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -39,14 +40,17 @@ std::string utf8Text(const QByteArray &bytes)
 }
 
 // A file the listing could not read may still be readable as text; the
-// same cap as the libraries' own keeps a huge file out of the prompt.
-std::string readAfresh(const std::filesystem::path &file)
+// same cap as the libraries' own keeps a huge file out of the prompt, and a
+// link out of the project reads nothing.
+std::string readAfresh(const std::filesystem::path &project, const std::filesystem::path &file)
 {
-    constexpr qint64 limit = 4 * 1024 * 1024;
-    QFile handle(QString::fromStdString(file.string()));
-    if (!handle.open(QIODevice::ReadOnly))
+    constexpr std::size_t limit = 4 * 1024 * 1024;
+    try {
+        const auto bytes = readProjectFile(project, file, limit);
+        return bytes ? QString::fromUtf8(bytes->data(), qsizetype(bytes->size())).toStdString() : std::string();
+    } catch (const QuorlError &) {
         return {};
-    return utf8Text(handle.read(limit));
+    }
 }
 
 std::string relativeTo(const std::string &prefix, const std::filesystem::path &url)
@@ -126,7 +130,7 @@ PreReading::readings(GovernanceLibrary &library, std::filesystem::path project, 
     for (const GovernanceItem &item : gathered.items)
         result.push_back({item.kind, relativeTo(prefix, item.url), utf8Text(item.source), std::nullopt});
     for (const GovernanceListing::Unreadable &entry : gathered.unreadable)
-        result.push_back({entry.kind, relativeTo(prefix, entry.url), readAfresh(entry.url), entry.why});
+        result.push_back({entry.kind, relativeTo(prefix, entry.url), readAfresh(project, entry.url), entry.why});
     co_return result;
 }
 

@@ -1,5 +1,6 @@
 #include "record/project_identity.h"
 
+#include "core/project_file.h"
 #include "core/quorl_error.h"
 #include "record/uuid_text.h"
 
@@ -23,34 +24,9 @@ constexpr std::size_t readLimit = 4096;
     throw std::system_error(errno, std::generic_category(), path.string());
 }
 
-std::string readFile(const std::filesystem::path &path)
-{
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        throwSystemError(path);
-    std::string bytes;
-    char buffer[1024];
-    while (bytes.size() <= readLimit) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0) {
-            const int error = errno;
-            ::close(descriptor);
-            errno = error;
-            throwSystemError(path);
-        }
-        if (count == 0)
-            break;
-        bytes.append(buffer, std::size_t(count));
-    }
-    ::close(descriptor);
-    return bytes;
-}
-
 void writeExclusively(const std::filesystem::path &path, const std::string &bytes)
 {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (descriptor < 0)
         throwSystemError(path);
     std::size_t written = 0;
@@ -85,15 +61,21 @@ std::filesystem::path ProjectIdentity::fileURL(const std::filesystem::path &proj
 std::optional<QUuid> ProjectIdentity::read(const std::filesystem::path &projectRoot)
 {
     const std::filesystem::path path = fileURL(projectRoot);
-    const std::filesystem::file_status status = std::filesystem::status(path);
-    if (!std::filesystem::exists(status))
-        return std::nullopt;
-    if (std::filesystem::is_directory(status))
-        throw QuorlError(path.string() + " is a directory, not the project id.");
-    const std::string bytes = readFile(path);
     const std::string oneLineMessage = path.string() + " must hold one line with the project's UUID.";
-    if (bytes.size() > readLimit)
-        throw QuorlError(oneLineMessage);
+    std::error_code error;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path, error)))
+        throw QuorlError(path.string() + " is a directory, not the project id.");
+    std::optional<std::string> read;
+    try {
+        read = readProjectFile(projectRoot, path, readLimit);
+    } catch (const ProjectFileRefusal &refusal) {
+        if (refusal.reason() == ProjectFileRefusal::Reason::tooLarge)
+            throw QuorlError(oneLineMessage);
+        throw;
+    }
+    if (!read)
+        return std::nullopt;
+    const std::string &bytes = *read;
     // A byte order mark stays a character, so it makes the text no UUID.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
@@ -115,8 +97,7 @@ QUuid ProjectIdentity::ensure(const std::filesystem::path &projectRoot)
 {
     if (const auto existing = read(projectRoot))
         return *existing;
-    const std::filesystem::path path = fileURL(projectRoot);
-    std::filesystem::create_directories(path.parent_path());
+    const std::filesystem::path path = projectStateFolderForWriting(projectRoot) / fileURL(projectRoot).filename();
     const QUuid id = QUuid::createUuid();
     writeExclusively(path, id.toString(QUuid::WithoutBraces).toLower().toStdString() + "\n");
     return id;

@@ -9,8 +9,11 @@ namespace quorl {
 
 // The project's identity, kept in ".quorl/project-id" under its root folder
 // and committed with it, so a moved folder or a second clone finds the same
-// record. Errors of the platform (reading, creating the folder, creating
-// the file) pass on as std::system_error or std::filesystem::filesystem_error.
+// record. The file is read like every file of a project (never through a
+// link leading out of it, never more than a bound) and written only into a
+// ".quorl" that is no link; refusals and read failures are QuorlErrors.
+// Errors of the platform in creating the folder or the file pass on as
+// std::system_error or std::filesystem::filesystem_error.
 struct ProjectIdentity {
     static std::filesystem::path fileURL(const std::filesystem::path &projectRoot);
     // No value when nothing stands at the file's path; throws QuorlError for

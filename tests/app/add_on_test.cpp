@@ -1,6 +1,6 @@
 #include "app/add_on.h"
 #include "app/app_log.h"
-#include "app/project_credentials.h"
+#include "project/project_credentials.h"
 #include "core/quorl_error.h"
 #include "platform/desktop_entry_catalog.h"
 #include "support/manual_clock.h"
@@ -72,7 +72,7 @@ TEST_F(AddOnTest, ProjectCredentialsChooseTheServedKinds)
     write(project / ".quorl" / "project.json", R"({"quorl": {"credentials": []}})");
     EXPECT_TRUE(ProjectCredentials::served(ProjectCredentials::load(project)).empty());
     write(project / ".quorl" / "project.json",
-          R"({"quorl": {"credentials": [{"kind": "envFile"}, {"kind": "onePassword"}, {"kind": "keyhold"}]}})");
+          R"({"quorl": {"credentials": [{"kind": "env_file", "path": ".env"}, {"kind": "one_password"}, {"kind": "keyhold"}]}})");
     EXPECT_EQ(ProjectCredentials::served(ProjectCredentials::load(project)), (std::set<Kind>{Kind::keyhold, Kind::onePassword}));
     write(project / ".quorl" / "project.json", R"({"quorl": {"credentials": {}}})");
     try {
@@ -82,6 +82,19 @@ TEST_F(AddOnTest, ProjectCredentialsChooseTheServedKinds)
         EXPECT_EQ(error.message(), "The project's agent credentials must be a list.");
     }
     write(project / ".quorl" / "project.json", R"({"quorl": 1})");
+    EXPECT_THROW(ProjectCredentials::load(project), QuorlError);
+}
+
+TEST_F(AddOnTest, ProjectSettingsAreNeverReadThroughALinkOutOfTheProject)
+{
+    const fs::path project = root / "project";
+    fs::create_directories(project / ".quorl");
+    write(root / "elsewhere.json", R"({"quorl": {"credentials": []}})");
+    fs::create_symlink(root / "elsewhere.json", project / ".quorl" / "project.json");
+    EXPECT_THROW(ProjectCredentials::load(project), QuorlError);
+    fs::remove(project / ".quorl" / "project.json");
+    // An endless device would keep the reader busy for ever.
+    fs::create_symlink("/dev/zero", project / ".quorl" / "project.json");
     EXPECT_THROW(ProjectCredentials::load(project), QuorlError);
 }
 

@@ -1,4 +1,5 @@
 #include "record/project_identity.h"
+#include "core/quorl_error.h"
 #include "record_test_support.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,22 @@ TEST_F(Identity, RefusesAFolderInThePlaceOfTheFile)
     EXPECT_EQ(failureOf([&] { ProjectIdentity::read(root); }), expected);
     EXPECT_EQ(failureOf([&] { ProjectIdentity::ensure(root); }), expected);
     EXPECT_TRUE(std::filesystem::is_empty(file));
+}
+
+TEST_F(Identity, NeitherReadsNorWritesThroughALinkOutOfTheProject)
+{
+    const std::filesystem::path outside = testing::pathIn(directory, "outside");
+    std::filesystem::create_directories(outside);
+    std::filesystem::create_symlink(outside, root / ".quorl");
+    EXPECT_THROW(ProjectIdentity::ensure(root), QuorlError);
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
+
+    std::ofstream(outside / "project-id") << "6f9619ff-8b86-d011-b42d-00c04fc964ff\n";
+    EXPECT_THROW(ProjectIdentity::read(root), QuorlError);
+    std::filesystem::remove(root / ".quorl");
+    std::filesystem::create_directories(root / ".quorl");
+    std::filesystem::create_symlink("/dev/zero", file);
+    EXPECT_THROW(ProjectIdentity::read(root), QuorlError);
 }
 
 TEST_F(Identity, PassesOnThePlatformsErrorWhenTheFolderCannotBeMade)
