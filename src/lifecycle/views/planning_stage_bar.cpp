@@ -1,7 +1,5 @@
 #include "lifecycle/views/planning_stage_bar.h"
 
-#include "lifecycle/views/weighted_row.h"
-
 #include <QHBoxLayout>
 
 #include <algorithm>
@@ -43,23 +41,15 @@ std::string PlanningStageBar::nowText(const std::vector<Segment> &segments)
 void PlanningStageBar::drawFull(const std::vector<Segment> &segments)
 {
     const std::optional<std::size_t> current = currentIndex(segments);
-    auto *row = new WeightedRow(2, this);
+    std::vector<Block> blocks;
     for (std::size_t index = 0; index < segments.size(); ++index) {
         const Segment &segment = segments[index];
         const bool now = index == current;
-        SegmentPiece piece;
-        piece.text = QString::fromStdString(now && segment.label ? *segment.label : segment.name);
-        piece.label = {segment.state, now, true};
-        piece.first = index == 0;
-        piece.last = index + 1 == segments.size();
-        piece.height = 16;
-        piece.fitsWidth = true;
-        piece.pulses = now && segment.state == SegmentState::running;
-        piece.tooltip = QString::fromStdString(segment.label.value_or(segment.name));
-        row->addWidget(add(std::move(piece)), now ? 1.6 : 1.0);
+        blocks.push_back({QString::fromStdString(now && segment.label ? *segment.label : segment.name),
+                          segment.state, now, QString::fromStdString(segment.label.value_or(segment.name)),
+                          now ? 1.6 : 1.0});
     }
-    setFixedHeight(16);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    drawBlocks(blocks);
 }
 
 void PlanningStageBar::drawPill(const std::vector<Segment> &segments)

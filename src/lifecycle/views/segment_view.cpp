@@ -2,6 +2,7 @@
 
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/view_animations.h"
+#include "lifecycle/views/weighted_row.h"
 #include "platform/symbols.h"
 
 #include <QFontMetricsF>
@@ -103,6 +104,26 @@ SegmentView *SegmentBar::add(SegmentPiece piece)
     auto *view = new SegmentView(std::move(piece), this);
     m_pieces.push_back(view);
     return view;
+}
+
+void SegmentBar::drawBlocks(const std::vector<Block> &blocks)
+{
+    auto *row = new WeightedRow(2, this);
+    for (std::size_t index = 0; index < blocks.size(); ++index) {
+        const Block &block = blocks[index];
+        SegmentPiece piece;
+        piece.text = block.text;
+        piece.label = {block.state, block.now, true};
+        piece.first = index == 0;
+        piece.last = index + 1 == blocks.size();
+        piece.height = 16;
+        piece.fitsWidth = true;
+        piece.pulses = block.now && block.state == SegmentState::running;
+        piece.tooltip = block.tooltip;
+        row->addWidget(add(std::move(piece)), block.weight);
+    }
+    setFixedHeight(16);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void SegmentBar::paintEvent(QPaintEvent *)

@@ -73,7 +73,19 @@ public:
 protected:
     using QWidget::QWidget;
 
+    // A block of a full bar; the blocks share the bar's width by weight.
+    struct Block {
+        QString text;
+        SegmentState state;
+        // The block the bar is at: bold, and pulsing while it runs.
+        bool now;
+        QString tooltip;
+        double weight;
+    };
+
     SegmentView *add(SegmentPiece piece);
+    // The full bar: a 16 px row of the blocks, as wide as it is given.
+    void drawBlocks(const std::vector<Block> &blocks);
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -2,7 +2,6 @@
 
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/stage_bar_text.h"
-#include "lifecycle/views/weighted_row.h"
 
 #include <QHBoxLayout>
 
@@ -66,23 +65,13 @@ StageBar::Drawing StageBar::drawing(const std::vector<StageSegment> &segments,
 
 void StageBar::drawFull()
 {
-    auto *row = new WeightedRow(2, this);
+    std::vector<Block> blocks;
     for (std::size_t index = 0; index < m_segments.size(); ++index) {
-        const StageSegment &segment = m_segments[index];
         const bool now = index == m_now;
-        SegmentPiece piece;
-        piece.text = qText(StageBarText::full(m_segments, index));
-        piece.label = {segment.state, now, true};
-        piece.first = index == 0;
-        piece.last = index + 1 == m_segments.size();
-        piece.height = 16;
-        piece.fitsWidth = true;
-        piece.pulses = now && segment.state == SegmentState::running;
-        piece.tooltip = qText(StageBarText::tooltip(segment, m_parts));
-        row->addWidget(add(std::move(piece)), now ? 1.4 : 1.0);
+        blocks.push_back({qText(StageBarText::full(m_segments, index)), m_segments[index].state, now,
+                          qText(StageBarText::tooltip(m_segments[index], m_parts)), now ? 1.4 : 1.0});
     }
-    setFixedHeight(16);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    drawBlocks(blocks);
     setAccessibleName(QStringLiteral("Stage: ") + (m_now ? qText(StageBarText::full(m_segments, *m_now)) : QString()));
 }
 
