@@ -56,7 +56,6 @@ LifecycleMark::LifecycleMark(Kind kind, double size, QWidget *parent)
 {
     const int pixels = int(std::ceil(size));
     setFixedSize(pixels, pixels);
-    setAccessibleName(kind == Kind::run ? QStringLiteral("Running") : QStringLiteral("Waiting on you"));
 }
 
 void LifecycleMark::paintEvent(QPaintEvent *)
