@@ -2,9 +2,11 @@
 
 #include "conversations/name_order.h"
 #include "core/background_work.h"
+#include "core/project_file.h"
 #include "core/quorl_error.h"
 #include "core/utf8_text.h"
 #include "project/ordered_json.h"
+#include "project/project_queue_settings.h"
 #include "record/project_store.h"
 #include "record/work_queries.h"
 
@@ -20,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t settingsLimit = 1'048'576;
 constexpr std::size_t markdownPrefix = 65'536;
 
 struct Directories {
@@ -63,19 +64,20 @@ std::optional<std::string> textMember(const OrderedJSON &document, const char *k
 
 Directories directories(const fs::path &root)
 {
-    const fs::path settings = root / ".quorl" / "project.json";
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(settings, error)))
-        return {};
-    const fs::path resolved = fs::weakly_canonical(settings);
-    if (!resolved.string().starts_with(root.string() + "/"))
-        throw QuorlError("Project settings point outside this project.");
-    const std::string bytes = readPrefix(resolved, settingsLimit + 1);
-    if (bytes.size() > settingsLimit)
-        throw QuorlError("Project settings exceed 1 MB.");
-    const OrderedJSON document = OrderedJSON::parse(bytes);
-    if (!document.isObject())
-        throw QuorlError("The project settings file does not hold a JSON object.");
+    OrderedJSON document;
+    try {
+        document = ProjectQueueSettings::document(root);
+    } catch (const ProjectFileRefusal &refusal) {
+        switch (refusal.reason()) {
+        case ProjectFileRefusal::Reason::outsideProject:
+            throw QuorlError("Project settings point outside this project.");
+        case ProjectFileRefusal::Reason::tooLarge:
+            throw QuorlError("Project settings exceed 1 MB.");
+        case ProjectFileRefusal::Reason::notRegularFile:
+            throw;
+        }
+        throw;
+    }
     return {textMember(document, "patternsDirectory"), textMember(document, "principlesDirectory"),
             textMember(document, "docsDirectory")};
 }
