@@ -43,7 +43,9 @@ ComposerEditor::ComposerEditor(AppModel &model, ConversationRuntime &runtime, Co
     m_completion->setEditor(m_textView);
     m_textView->completion = m_completion;
     handle.editor = m_textView;
-    publishFocusedValues(this, FocusedValues{&handle});
+    FocusedValues published;
+    published.composerEditor = &handle;
+    publishFocusedValues(this, published);
 
     connect(m_textView, &QPlainTextEdit::textChanged, this, &ComposerEditor::textChanged);
     connect(m_textView, &QPlainTextEdit::cursorPositionChanged, m_completion,
