@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -46,6 +47,14 @@ protected:
     void SetUp() override
     {
         runtime->localStateChanged = [this](bool immediate) { saves.push_back(immediate); };
+    }
+
+    // The model and effort menus read the Claude settings file on the shared
+    // pool; each read is let finish, so no test ends with a read suspended.
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        settle();
     }
 
     ConversationAttachment staged(const std::string &name, const std::string &type, const QByteArray &bytes)
