@@ -1,21 +1,26 @@
 #include "app/detached_task.h"
 
+#include "app/app_log.h"
+#include "core/quorl_error.h"
+
 namespace quorl {
 namespace {
 
-QCoro::Task<void> swallowing(QCoro::Task<void> task)
+QCoro::Task<void> swallowing(QCoro::Task<void> task, std::shared_ptr<AppLog> log)
 {
     try {
         co_await std::move(task);
     } catch (...) {
+        if (log)
+            log->record("A background task failed: " + errorDescription(std::current_exception()), LogCategory::app);
     }
 }
 
 } // namespace
 
-void startDetached(QCoro::Task<void> task)
+void startDetached(QCoro::Task<void> task, std::shared_ptr<AppLog> log)
 {
-    [[maybe_unused]] auto running = swallowing(std::move(task));
+    [[maybe_unused]] auto running = swallowing(std::move(task), std::move(log));
 }
 
 } // namespace quorl
