@@ -1,7 +1,8 @@
 #include "core/file_access.h"
 
+#include "core/file_descriptor.h"
+
 #include <cerrno>
-#include <utility>
 #include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
@@ -13,25 +14,6 @@ namespace {
 {
     throw std::system_error(error, std::generic_category(), std::string(action) + " " + file.string());
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-
-    int get() const { return m_fd; }
-    // Closing can report a write that failed late, so it is checked.
-    int close() { return ::close(std::exchange(m_fd, -1)); }
-
-private:
-    int m_fd;
-};
 
 bool writeAll(int fd, std::string_view content)
 {
@@ -50,7 +32,7 @@ bool writeAll(int fd, std::string_view content)
 
 std::string readWholeFile(const std::filesystem::path &file)
 {
-    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         failFor("Cannot read", file, errno);
     std::string content;
@@ -73,7 +55,7 @@ void writeFileAtomically(const std::filesystem::path &file, std::string_view con
     if (!folder.empty())
         std::filesystem::create_directories(folder);
     std::string temporary = file.string() + ".XXXXXX";
-    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
         failFor("Cannot write", file, errno);
     const bool written = writeAll(fd.get(), content) && ::fsync(fd.get()) == 0;

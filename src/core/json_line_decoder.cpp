@@ -29,9 +29,12 @@ const std::vector<std::string_view> &LineFramer::append(std::string_view chunk)
     std::size_t searchFrom = m_scanned;
     while (searchFrom < m_buffer.size()) {
         const void *found = std::memchr(m_buffer.data() + searchFrom, '\n', m_buffer.size() - searchFrom);
-        if (!found)
+        if (!found) {
+            m_searched += m_buffer.size() - searchFrom;
             break;
+        }
         const std::size_t lineEnd = static_cast<const char *>(found) - m_buffer.data();
+        m_searched += lineEnd + 1 - searchFrom;
         const std::size_t length = lineEnd - lineStart;
         if (length > maxLineLength)
             throwTooLong();

@@ -23,9 +23,13 @@ public:
     const std::vector<std::string_view> &append(std::string_view chunk);
 
     std::size_t bufferedBytes() const { return m_buffer.size() - m_consumed; }
+    // Bytes searched for a line feed over all calls; linear time means this
+    // never exceeds the bytes received.
+    std::size_t searchedBytes() const { return m_searched; }
 
 private:
     std::string m_buffer;
+    std::size_t m_searched = 0;
     // Bytes at the front of m_buffer that earlier calls already handed out.
     std::size_t m_consumed = 0;
     // Bytes of the unfinished line already searched for a line feed.

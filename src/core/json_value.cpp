@@ -148,6 +148,11 @@ const JSONValue::Array emptyArray;
 
 JSONValue JSONValue::decode(std::string_view text)
 {
+    // The reader takes a NUL byte for the end of the text, so "123" and a
+    // NUL would pass as 123 whatever follows; JSON text holds no raw NUL
+    // anywhere, inside strings or between tokens.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+        throw JSONError("The JSON text holds a NUL byte at offset " + std::to_string(nul) + ".");
     ValueBuilder builder;
     if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder))
         throw JSONError(builder.error());

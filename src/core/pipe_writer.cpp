@@ -1,16 +1,24 @@
 #include "core/pipe_writer.h"
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
-#include <poll.h>
+#include <mutex>
 #include <pthread.h>
-#include <sys/eventfd.h>
+#include <thread>
 #include <unistd.h>
 
 namespace quorl {
 namespace {
+
+struct Message {
+    std::string bytes;
+    std::optional<std::int64_t> tag;
+};
 
 // SIGPIPE from a write is sent to the writing thread. Blocked here, it
 // stays pending instead of ending the process, and is taken back after the
@@ -33,90 +41,91 @@ void discardBrokenPipeSignal()
     }
 }
 
-} // namespace
-
-PipeWriter::PipeWriter(int fd, FailureHandler onFailure)
-    : m_fd(fd), m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_onFailure(std::move(onFailure))
-{
-    fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) | O_NONBLOCK);
-    m_thread = std::thread([this] { run(); });
-}
-
-PipeWriter::~PipeWriter()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_ready.notify_one();
-    const std::uint64_t one = 1;
-    [[maybe_unused]] auto ignored = ::write(m_wake, &one, sizeof one);
-    m_thread.join();
-    ::close(m_fd);
-    ::close(m_wake);
-}
-
-void PipeWriter::send(std::string bytes, std::optional<std::int64_t> tag)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_queue.push_back(Message{std::move(bytes), tag});
-    }
-    m_ready.notify_one();
-}
-
-void PipeWriter::run()
-{
-    blockBrokenPipeSignal();
-    for (;;) {
-        Message message;
-        {
-            std::unique_lock lock(m_mutex);
-            m_ready.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            if (m_stopping)
-                return;
-            message = std::move(m_queue.front());
-            m_queue.pop_front();
-        }
-        int error = 0;
-        const Outcome outcome = writeWhole(message.bytes, error);
-        if (outcome == Outcome::stopped)
-            return;
-        if (outcome == Outcome::failed && m_onFailure)
-            m_onFailure(message.tag, error);
-    }
-}
-
-PipeWriter::Outcome PipeWriter::writeWhole(const std::string &bytes, int &error)
+// Zero when the whole message went out, else the system's error number.
+int writeWhole(int fd, const std::string &bytes)
 {
     std::size_t offset = 0;
     while (offset < bytes.size()) {
-        const ssize_t written = ::write(m_fd, bytes.data() + offset, bytes.size() - offset);
+        const ssize_t written = ::write(fd, bytes.data() + offset, bytes.size() - offset);
         if (written > 0) {
             offset += static_cast<std::size_t>(written);
             continue;
         }
         if (written < 0 && errno == EINTR)
             continue;
-        if (written < 0 && errno == EAGAIN) {
-            if (!waitUntilWritable())
-                return Outcome::stopped;
-            continue;
-        }
-        error = written < 0 ? errno : EIO;
+        const int error = written < 0 ? errno : EIO;
         discardBrokenPipeSignal();
-        return Outcome::failed;
+        return error;
     }
-    return Outcome::written;
+    return 0;
 }
 
-// False when the writer was told to stop while waiting.
-bool PipeWriter::waitUntilWritable()
-{
-    pollfd fds[2] = {{m_fd, POLLOUT, 0}, {m_wake, POLLIN, 0}};
-    while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
+} // namespace
+
+// Shared with the writer thread, which outlives the writer while it finishes
+// the message it is writing.
+struct PipeWriter::State {
+    int fd;
+    FailureHandler onFailure;
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<Message> queue;
+    std::atomic<bool> stopping = false;
+    // Held while the failure handler runs, so that once the destructor has
+    // taken it, the handler neither runs nor will.
+    std::mutex reporting;
+
+    void run()
+    {
+        blockBrokenPipeSignal();
+        for (;;) {
+            Message message;
+            {
+                std::unique_lock lock(mutex);
+                ready.wait(lock, [this] { return stopping || !queue.empty(); });
+                if (stopping)
+                    break;
+                message = std::move(queue.front());
+                queue.pop_front();
+            }
+            if (const int error = writeWhole(fd, message.bytes)) {
+                std::lock_guard report(reporting);
+                if (!stopping && onFailure)
+                    onFailure(message.tag, error);
+            }
+        }
+        ::close(fd);
     }
-    return (fds[1].revents & POLLIN) == 0;
+};
+
+PipeWriter::PipeWriter(int fd, FailureHandler onFailure) : m_state(std::make_shared<State>())
+{
+    // Blocking writes: the thread has nothing else to do while the child
+    // catches up.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m_state->fd = fd;
+    m_state->onFailure = std::move(onFailure);
+    std::thread([state = m_state] { state->run(); }).detach();
+}
+
+PipeWriter::~PipeWriter()
+{
+    {
+        std::lock_guard report(m_state->reporting);
+        std::lock_guard lock(m_state->mutex);
+        m_state->stopping = true;
+        m_state->queue.clear();
+    }
+    m_state->ready.notify_one();
+}
+
+void PipeWriter::send(std::string bytes, std::optional<std::int64_t> tag)
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->queue.push_back(Message{std::move(bytes), tag});
+    }
+    m_state->ready.notify_one();
 }
 
 } // namespace quorl

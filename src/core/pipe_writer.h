@@ -1,13 +1,10 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace quorl {
 
@@ -18,13 +15,15 @@ namespace quorl {
 class PipeWriter {
 public:
     // Called on the writer thread with the tag of a message that could not
-    // be written and the system's error number.
+    // be written and the system's error number; never once the writer is
+    // destroyed.
     using FailureHandler = std::function<void(std::optional<std::int64_t> tag, int error)>;
 
     PipeWriter(int fd, FailureHandler onFailure);
-    // Stops at once: a message in the middle of being written is cut off,
-    // later ones are dropped, and the pipe is closed so the child reads end
-    // of file. Never waits for the child.
+    // Stops at once without waiting for the child: later messages are
+    // dropped, but the one being written is finished on the writer thread
+    // before the pipe closes, so the child never reads half a line. A child
+    // that no longer reads holds that thread until it ends.
     ~PipeWriter();
 
     PipeWriter(const PipeWriter &) = delete;
@@ -33,24 +32,9 @@ public:
     void send(std::string bytes, std::optional<std::int64_t> tag);
 
 private:
-    struct Message {
-        std::string bytes;
-        std::optional<std::int64_t> tag;
-    };
-    enum class Outcome { written, failed, stopped };
+    struct State;
 
-    void run();
-    Outcome writeWhole(const std::string &bytes, int &error);
-    bool waitUntilWritable();
-
-    int m_fd;
-    int m_wake;
-    FailureHandler m_onFailure;
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    std::deque<Message> m_queue;
-    bool m_stopping = false;
-    std::thread m_thread;
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace quorl

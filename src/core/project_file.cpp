@@ -1,5 +1,7 @@
 #include "core/project_file.h"
 
+#include "core/file_descriptor.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -11,23 +13,6 @@ namespace quorl {
 namespace {
 
 namespace fs = std::filesystem;
-
-class ReadDescriptor {
-public:
-    explicit ReadDescriptor(int fd) : m_fd(fd) {}
-    ~ReadDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    ReadDescriptor(const ReadDescriptor &) = delete;
-    ReadDescriptor &operator=(const ReadDescriptor &) = delete;
-
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 [[noreturn]] void refuse(ProjectFileRefusal::Reason reason, const fs::path &file, const std::string &why)
 {
@@ -71,7 +56,7 @@ std::optional<std::string> readProjectFile(const fs::path &projectRoot, const fs
         refuse(ProjectFileRefusal::Reason::outsideProject, path, "leads outside the project");
     // Non-blocking, so that opening a pipe someone put in the link's place
     // cannot wait for a writer; the type is checked on what was opened.
-    ReadDescriptor fd(::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    FileDescriptor fd(::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
         if (errno == ELOOP)
             refuse(ProjectFileRefusal::Reason::outsideProject, path, "changed into a link while it was read");

@@ -67,17 +67,28 @@ void runStepWithoutForeignKeys(SQLiteDatabase &database, const std::string &scri
     enforceForeignKeys(database);
 }
 
+// A negative version is never written; such a record is read as new, and
+// the first step then refuses whatever tables it already holds.
+int recordVersion(SQLiteDatabase &database)
+{
+    return int(std::max<std::int64_t>(0, database.queryInt("PRAGMA user_version").value_or(0)));
+}
+
 } // namespace
+
+void refuseNewerRecord(SQLiteDatabase &database, std::size_t stepCount)
+{
+    const int current = recordVersion(database);
+    if (current > int(stepCount))
+        throw QuorlError("This project's record was written by a newer Quorl (schema " + std::to_string(current)
+                         + "; this build knows " + std::to_string(stepCount) + ").");
+}
 
 void runMigrations(SQLiteDatabase &database, const std::vector<std::string> &steps, const std::set<int> &foreignKeysOff)
 {
     const int count = int(steps.size());
-    // A negative version is never written; such a record is read as new,
-    // and the first step then refuses whatever tables it already holds.
-    const int current = int(std::max<std::int64_t>(0, database.queryInt("PRAGMA user_version").value_or(0)));
-    if (current > count)
-        throw QuorlError("This project's record was written by a newer Quorl (schema " + std::to_string(current)
-                         + "; this build knows " + std::to_string(count) + ").");
+    refuseNewerRecord(database, steps.size());
+    const int current = recordVersion(database);
     for (int version = current + 1; version <= count; ++version) {
         const std::string &script = steps[std::size_t(version - 1)];
         if (foreignKeysOff.contains(version))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,5 +16,9 @@ class SQLiteDatabase;
 // dangling reference; enforcement is on again however they end. A record
 // newer than the steps is refused untouched.
 void runMigrations(SQLiteDatabase &database, const std::vector<std::string> &steps, const std::set<int> &foreignKeysOff);
+
+// Throws when the record's user_version is above the number of steps this
+// build knows. Only reads, so it can run before the connection writes.
+void refuseNewerRecord(SQLiteDatabase &database, std::size_t stepCount);
 
 } // namespace quorl

@@ -80,7 +80,10 @@ ProjectStore::~ProjectStore() = default;
 
 std::unique_ptr<SQLiteDatabase> ProjectStore::openRecord(const std::filesystem::path &url)
 {
-    auto database = std::make_unique<SQLiteDatabase>(url);
+    // A record from a newer build is refused before the connection writes
+    // anything, so that build still finds it exactly as it left it.
+    auto database = std::make_unique<SQLiteDatabase>(
+        url, [](SQLiteDatabase &opened) { refuseNewerRecord(opened, Schema::migrations().size()); });
     migrate(*database);
     return database;
 }

@@ -71,7 +71,8 @@ private:
     sqlite3_stmt *m_statement = nullptr;
 };
 
-SQLiteDatabase::SQLiteDatabase(const std::filesystem::path &url)
+SQLiteDatabase::SQLiteDatabase(const std::filesystem::path &url,
+                               const std::function<void(SQLiteDatabase &)> &beforeWriting)
     : m_statements(std::make_unique<StatementCache>(cachedStatements))
 {
     if (url.has_parent_path())
@@ -88,6 +89,8 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path &url)
     m_handle = handle;
     try {
         execute("PRAGMA busy_timeout=3000;");
+        if (beforeWriting)
+            beforeWriting(*this);
         if (queryText("PRAGMA journal_mode=WAL") != "wal")
             throw QuorlError("The record could not switch to write-ahead logging.");
         execute("PRAGMA foreign_keys=ON;");
@@ -219,6 +222,7 @@ void SQLiteDatabase::runOutermost(const std::function<void()> &body)
 {
     execute("BEGIN IMMEDIATE;");
     m_transactionDepth = 1;
+    m_rolledBackChanges = 0;
     const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_handle);
     try {
         body();
@@ -234,7 +238,7 @@ void SQLiteDatabase::runOutermost(const std::function<void()> &body)
         executeIgnoringFailure("ROLLBACK;");
         throw;
     }
-    if (sqlite3_total_changes64(m_handle) != changesBefore)
+    if (sqlite3_total_changes64(m_handle) - changesBefore > m_rolledBackChanges)
         m_committed();
 }
 
@@ -245,11 +249,16 @@ void SQLiteDatabase::runNested(const std::function<void()> &body)
     const std::string savepoint = "nested_" + std::to_string(m_transactionDepth);
     execute("SAVEPOINT " + savepoint + ";");
     ++m_transactionDepth;
+    const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_handle);
+    const std::int64_t rolledBackBefore = m_rolledBackChanges;
     try {
         body();
     } catch (...) {
         --m_transactionDepth;
         executeIgnoringFailure("ROLLBACK TO " + savepoint + "; RELEASE " + savepoint + ";");
+        // Everything since the savepoint is gone, including what inner
+        // savepoints already counted as rolled back.
+        m_rolledBackChanges = rolledBackBefore + (sqlite3_total_changes64(m_handle) - changesBefore);
         throw;
     }
     --m_transactionDepth;

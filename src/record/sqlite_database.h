@@ -33,8 +33,12 @@ class StatementCache;
 class SQLiteDatabase {
 public:
     // Creates the file's folder (its failure passes on unchanged) and opens
-    // or creates the file.
-    explicit SQLiteDatabase(const std::filesystem::path &url);
+    // or creates the file. `beforeWriting` runs before the first statement
+    // that may change the file (switching to write-ahead logging rewrites
+    // its header); what it throws closes the connection and passes on, the
+    // file left byte for byte as it was.
+    explicit SQLiteDatabase(const std::filesystem::path &url,
+                            const std::function<void(SQLiteDatabase &)> &beforeWriting = {});
     ~SQLiteDatabase();
     SQLiteDatabase(const SQLiteDatabase &) = delete;
     SQLiteDatabase &operator=(const SQLiteDatabase &) = delete;
@@ -74,6 +78,9 @@ private:
     sqlite3 *m_handle = nullptr;
     std::unique_ptr<StatementCache> m_statements;
     int m_transactionDepth = 0;
+    // Rows changed inside savepoints that were rolled back: SQLite's running
+    // count of changes keeps them, though the commit no longer holds them.
+    std::int64_t m_rolledBackChanges = 0;
     std::function<void()> m_committed = [] {};
 };
 

@@ -161,6 +161,17 @@ TEST(LineFramer, SearchesEachByteOnce)
     const auto &lines = framer.append("\n");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].size(), 1600u * 64 * 1024);
+    // A framer that rescanned the unfinished line would have searched it
+    // about 800 times over.
+    EXPECT_EQ(framer.searchedBytes(), 1600u * 64 * 1024 + 1);
+
+    LineFramer mixed;
+    std::size_t received = 0;
+    for (std::string_view chunk : {"ab", "c\nde", "\n\nf", "g", "h\n", "tail"}) {
+        mixed.append(chunk);
+        received += chunk.size();
+        EXPECT_EQ(mixed.searchedBytes(), received) << chunk;
+    }
 }
 
 } // namespace

@@ -76,6 +76,15 @@ TEST(JSONValue, RefusesInvalidTextWithTheReadersError)
     }
 }
 
+TEST(JSONValue, RefusesAnyByteAfterTheValueButWhitespace)
+{
+    using namespace std::string_literals;
+    for (const std::string &text : {"123\0"s, "123\0 "s, "123 \0"s, "{}\0{\"a\": 1}"s, "\"a\"\0"s, "\0"s, "[1]x"s}) {
+        EXPECT_THROW(JSONValue::decode(text), JSONError) << text.size();
+    }
+    EXPECT_EQ(JSONValue::decode("123 \t\r\n").number(), 123.0);
+}
+
 TEST(JSONValue, RefusesNestingDeeperThanTheLimit)
 {
     const std::string deep(513, '[');

@@ -10,6 +10,11 @@
 #include <future>
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <fstream>
+#include <iterator>
+
 namespace quorl {
 namespace {
 
@@ -55,16 +60,24 @@ TEST(ProjectStoreOpening, RefusesANewerRecordAndLeavesItUntouched)
     const auto root = testing::pathIn(directory, "project");
     const auto state = testing::pathIn(directory, "state");
     const auto url = ProjectStore::databaseURL(state, ProjectIdentity::ensure(root));
-    {
-        SQLiteDatabase database(url);
-        database.execute("CREATE TABLE keep (a); PRAGMA user_version=32;");
-    }
+    // Written as a newer build might leave it: in the rollback journal mode,
+    // which this build's connection would switch.
+    std::filesystem::create_directories(url.parent_path());
+    sqlite3 *handle = nullptr;
+    ASSERT_EQ(sqlite3_open(url.c_str(), &handle), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(handle, "CREATE TABLE keep (a); PRAGMA user_version=32;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(handle);
+    const auto bytes = [&] {
+        std::ifstream stream(url, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(stream), {});
+    };
+    const std::string before = bytes();
     NotificationHub hub;
     EXPECT_EQ(testing::failureOf([&] { ProjectStore::open(root, state, hub); }),
               "This project's record was written by a newer Quorl (schema 32; this build knows 31).");
-    SQLiteDatabase database(url);
-    EXPECT_EQ(database.queryInt("PRAGMA user_version"), 32);
-    EXPECT_EQ(database.queryInt("SELECT count(*) FROM sqlite_master"), 1);
+    EXPECT_EQ(bytes(), before);
+    EXPECT_FALSE(std::filesystem::exists(url.string() + "-wal"));
 }
 
 TEST(ProjectStoreOpening, PassesOnAnInvalidIdentityBeforeTouchingAnyRecord)

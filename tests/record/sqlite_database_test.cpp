@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace quorl {
 namespace {
@@ -242,6 +243,31 @@ TEST_F(Connection, CallsCommittedOnceAfterAChangingOutermostCommit)
     EXPECT_EQ(commits, 1);
     EXPECT_EQ(database.transactionDepth(), 0);
     EXPECT_EQ(database.transaction([&] { return 42; }), 42);
+}
+
+TEST_F(Connection, AnnouncesACommitOnlyWhenRowsOutsideRolledBackSavepointsChanged)
+{
+    const auto failingWrite = [&](int depth) {
+        std::function<void(int)> nest = [&](int level) {
+            database.transaction([&] {
+                database.run("INSERT INTO t VALUES ('gone', 1)");
+                if (level < depth)
+                    nest(level + 1);
+                throw QuorlError("taken back");
+            });
+        };
+        EXPECT_EQ(failureOf([&] { nest(1); }), "taken back");
+    };
+    database.transaction([&] { failingWrite(1); });
+    EXPECT_EQ(commits, 0);
+    database.transaction([&] { failingWrite(3); });
+    EXPECT_EQ(commits, 0);
+    database.transaction([&] {
+        failingWrite(2);
+        database.run("INSERT INTO t VALUES ('kept', 2)");
+    });
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(count("t"), 1);
 }
 
 TEST_F(Connection, FailedNestedBodyTakesBackOnlyItsOwnWrites)

@@ -1,7 +1,10 @@
+#include "record_test_support.h"
 #include "record_testing.h"
 #include "work_samples.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quorl {
 namespace {
@@ -21,15 +24,29 @@ T stamped(T record)
 
 struct RoundTrip {
     const char *name;
-    std::function<void()> check;
+    std::function<void(SQLiteDatabase &record)> check;
 };
+
+// The columns of the table in a current record, but the four common ones
+// the writer adds, by name.
+std::vector<std::string> tableColumns(SQLiteDatabase &record, std::string_view table)
+{
+    std::vector<std::string> names;
+    for (const Row &row : record.query("SELECT name FROM pragma_table_info(?) WHERE name NOT IN "
+                                       "('id', 'created_at', 'updated_at', 'deleted_at') ORDER BY name",
+                                       {SQLValue(std::string(table))}, "columns"))
+        names.push_back(*row.cells().front().text());
+    return names;
+}
 
 template<typename T>
 RoundTrip roundTrip(const char *name, T record)
 {
-    return {name, [record = stamped(std::move(record))] {
+    return {name, [record = stamped(std::move(record))](SQLiteDatabase &current) {
                 EXPECT_EQ(T::schema.decode(storedRow(record)), record);
-                EXPECT_EQ(encodedColumns(record).size(), T::schema.encode(record).size());
+                std::vector<std::string> encoded = encodedColumns(record);
+                std::sort(encoded.begin(), encoded.end());
+                EXPECT_EQ(encoded, tableColumns(current, T::schema.table));
             }};
 }
 
@@ -38,7 +55,7 @@ RoundTrip roundTrip(const char *name, T record)
 template<typename T>
 RoundTrip sameColumns(const char *name, const T &full, const T &bare)
 {
-    return {name, [=] { EXPECT_EQ(encodedColumns(full), encodedColumns(bare)); }};
+    return {name, [=](SQLiteDatabase &) { EXPECT_EQ(encodedColumns(full), encodedColumns(bare)); }};
 }
 
 std::vector<RoundTrip> roundTrips()
@@ -83,9 +100,13 @@ std::vector<RoundTrip> roundTrips()
 
 TEST(WorkRecordEncoding, DecodingTheEncodedRowGivesTheRecordBack)
 {
+    QTemporaryDir directory;
+    const std::filesystem::path url = pathIn(directory);
+    placeCurrentRecord(url);
+    SQLiteDatabase current(url);
     for (const RoundTrip &trip : roundTrips()) {
         SCOPED_TRACE(trip.name);
-        trip.check();
+        trip.check(current);
     }
 }
 
