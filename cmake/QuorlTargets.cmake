@@ -11,9 +11,21 @@ target_compile_definitions(quorl_options INTERFACE
   QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
   QUORL_VERSION="${PROJECT_VERSION}")
 if(QUORL_SANITIZE)
+  # The sanitized build is the test build. Most of its compile time goes
+  # into generating the code of template instances, which -O1 made more
+  # than twice as expensive as -Og, and into debug information, of which
+  # the sanitizers' stack traces need only the line tables (-g1).
   target_compile_options(quorl_options INTERFACE
-    -O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    -Og -g1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(quorl_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Where mold is installed it links the test binaries, which carry the
+# sanitizers and Qt, faster than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=mold QUORL_HAS_MOLD)
+if(QUORL_HAS_MOLD)
+  target_link_options(quorl_options INTERFACE -fuse-ld=mold)
 endif()
 
 # quorl_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
@@ -56,6 +68,7 @@ function(quorl_add_widget_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quorl_widget_test_support ${ARG_LIBS})
+  target_precompile_headers(${name} REUSE_FROM quorl_widget_test_support)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARG_LABELS)

@@ -78,7 +78,12 @@ void AppModel::startUp(std::optional<fs::path> stateDirectory, bool restoreProje
     m_log = std::make_shared<AppLog>(persistLocalState ? std::optional(m_stateDirectory / "logs") : std::nullopt,
                                      services.clock);
     m_attachmentsDirectory = m_stateDirectory / "Attachments";
-    m_shared = std::make_shared<AppShared>(ContextLimits::readOrDefaults(m_stateDirectory));
+    AppShared::BrowserSetup browsers;
+    browsers.clock = &services.clock;
+    browsers.places = BrowserPlaces::of(services.environment, services.home, std::string(desktopID));
+    browsers.userDefaults = browsers.places.configHome / "Quorl" / "Quorl.conf";
+    browsers.desktop = services.browserDesktop;
+    m_shared = std::make_shared<AppShared>(ContextLimits::readOrDefaults(m_stateDirectory), std::move(browsers));
 
     RuntimeList runtimes;
     try {
@@ -225,10 +230,7 @@ void AppModel::setRecord(std::shared_ptr<ProjectStore> value)
 {
     assign(m_record, std::move(value));
     rewireEngine();
-    if (m_project)
-        m_shared->browserRoutes->registerRecord(m_record, m_project->string());
-    else
-        m_shared->browserRoutes->registerRecord(nullptr, {});
+    m_shared->browserRoutes->registerStore(m_record);
 }
 
 void AppModel::setIssue(std::optional<std::string> value)

@@ -75,6 +75,9 @@ class AppModel : public ObservableModel {
 public:
     static constexpr const char *defaultStateFolderName = "Quorl Native POC";
     static constexpr const char *stateDirectoryVariable = "QUORL_NATIVE_STATE_DIR";
+    // The desktop entry the application is installed under; it opens web
+    // links, but is never offered as a browser.
+    static constexpr const char *desktopID = "quorl.desktop";
     static constexpr const char *storageUnavailable = "Native conversation storage is unavailable.";
     static constexpr const char *folderMissing = "Project folder no longer exists.";
     static constexpr std::string_view accountRead = "account/read";

@@ -1,6 +1,6 @@
 #include "app/app_model.h"
 
-#include "app/project_credentials.h"
+#include "project/project_credentials.h"
 #include "platform/application_catalog.h"
 
 namespace quorl {

@@ -2,10 +2,11 @@
 
 #include "app/detached_task.h"
 #include "app/lifecycle_hooks.h"
-#include "app/project_credentials.h"
 #include "core/conversation_repository.h"
 #include "core/quorl_error.h"
 #include "core/state_json.h"
+#include "project/ordered_json.h"
+#include "project/project_queue_settings.h"
 #include "workspace/terminal_session.h"
 
 namespace quorl {
@@ -389,9 +390,9 @@ void AppModel::rememberProject(const fs::path &project)
 void AppModel::projectOpened(const fs::path &project)
 {
     try {
-        const JSONValue profile = readProjectSettingsDocument(project);
-        const auto name = profile["name"].string();
-        if (!name || name->empty())
+        const OrderedJSON settings = ProjectQueueSettings::document(project);
+        const OrderedJSON *name = settings["name"];
+        if (!name || name->kind() != OrderedJSON::Kind::string || name->text().empty())
             setPendingProjectSheet(true);
     } catch (...) {
         setIssue("The project's settings could not be read: " + errorDescription(std::current_exception()));

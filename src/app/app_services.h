@@ -13,6 +13,7 @@ namespace quorl {
 
 class AgentClient;
 class ApplicationCatalog;
+class BrowserDesktop;
 class ChildProcessRegistry;
 class Clock;
 class FileWatching;
@@ -40,6 +41,9 @@ struct AppServices {
     ChildProcessRegistry *childProcesses = nullptr;
     // Finds and opens the add-ons; none finds none.
     ApplicationCatalog *applications = nullptr;
+    // Opens links with the desktop's default handler and shows the alert of
+    // a failed opening; none opens no link without a chosen browser.
+    BrowserDesktop *browserDesktop = nullptr;
     std::map<std::string, std::string> environment;
     std::vector<std::string> arguments;
     std::filesystem::path home;

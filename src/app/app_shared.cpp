@@ -2,6 +2,8 @@
 
 #include "app/app_model.h"
 #include "app/attention_center.h"
+#include "platform/browser_catalog.h"
+#include "platform/browser_opener.h"
 #include "app/browser_routes.h"
 #include "app/connection_start.h"
 #include "app/sign_in_file_watch.h"
@@ -11,9 +13,33 @@
 
 namespace quorl {
 
-AppShared::AppShared(ContextLimits contextLimits)
-    : browserRoutes(std::make_unique<BrowserRoutes>()), m_contextLimits(std::move(contextLimits))
+AppShared::AppShared(ContextLimits contextLimits, BrowserSetup browsers)
+    : m_browserSetup(std::move(browsers)), m_contextLimits(std::move(contextLimits))
 {
+    QPointer<AppShared> self(this);
+    browserRoutes = std::make_unique<BrowserRoutes>([self](const QUrl &link, const std::optional<BrowserChoice> &choice) {
+        if (self)
+            self->browserOpener().openOrAlert(link, choice);
+    });
+}
+
+BrowserCatalog &AppShared::browserCatalog()
+{
+    if (!m_browserCatalog) {
+        const BrowserPlaces places = m_browserSetup.places;
+        m_browserCatalog = std::make_unique<BrowserCatalog>(
+            m_browserSetup.clock ? *m_browserSetup.clock : SystemClock::shared(), m_browserSetup.userDefaults,
+            [places](const std::set<std::string> &reading) { return discoverBrowsers(reading, places); });
+    }
+    return *m_browserCatalog;
+}
+
+BrowserOpener &AppShared::browserOpener()
+{
+    if (!m_browserOpener)
+        m_browserOpener =
+            std::make_unique<BrowserOpener>(browserCatalog(), m_browserSetup.places, m_browserSetup.desktop);
+    return *m_browserOpener;
 }
 
 AppShared::~AppShared() = default;

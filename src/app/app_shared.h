@@ -15,6 +15,7 @@
 #include "core/clock.h"
 #include "core/provider.h"
 #include "core/scheduled_message.h"
+#include "platform/browser_places.h"
 #include "platform/system_activity.h"
 
 #include <QObject>
@@ -36,6 +37,9 @@ namespace quorl {
 
 class AppModel;
 class AttentionCenter;
+class BrowserCatalog;
+class BrowserDesktop;
+class BrowserOpener;
 class BrowserRoutes;
 class ConnectionStart;
 class ConversationLocalStore;
@@ -56,7 +60,17 @@ public:
     using OpenProjectWindow = std::function<void(const std::filesystem::path &, std::optional<WorkspaceSection>)>;
     using PatternCount = std::function<QCoro::Task<std::optional<int>>()>;
 
-    explicit AppShared(ContextLimits contextLimits);
+    // What the browser catalogue and the opening of links are made from
+    // on first use.
+    struct BrowserSetup {
+        Clock *clock = nullptr;
+        BrowserPlaces places;
+        // The user defaults file.
+        std::filesystem::path userDefaults;
+        BrowserDesktop *desktop = nullptr;
+    };
+
+    AppShared(ContextLimits contextLimits, BrowserSetup browsers);
     ~AppShared() override;
 
     QPointer<AppModel> host;
@@ -157,13 +171,18 @@ public:
     std::function<void()> showLauncher;
     bool windowsRestored = false;
     bool terminating = false;
+    // Created on first use: creating the catalogue starts a discovery.
+    BrowserCatalog &browserCatalog();
+    BrowserOpener &browserOpener();
     std::unique_ptr<BrowserRoutes> browserRoutes;
     // The open pattern and principle editors that hold unsaved edits; the
     // document windows keep it.
     std::set<QUuid> dirtyGovernanceEditors;
 
 private:
-
+    BrowserSetup m_browserSetup;
+    std::unique_ptr<BrowserCatalog> m_browserCatalog;
+    std::unique_ptr<BrowserOpener> m_browserOpener;
     RuntimeList m_conversations;
     CutShortMarks m_cutShort;
     std::vector<RecentProject> m_recentProjects;

@@ -1,12 +1,12 @@
 #include "platform/desktop_entry_catalog.h"
 
-#include <QProcess>
+#include "platform/desktop_entry.h"
+
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 namespace quorl {
@@ -16,62 +16,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view entrySuffix = ".desktop";
 constexpr std::string_view schemePrefix = "x-scheme-handler/";
-
-struct DesktopEntry {
-    std::map<std::string, std::string> keys;
-};
-
-std::optional<DesktopEntry> readEntry(const fs::path &path)
-{
-    std::ifstream stream(path);
-    if (!stream)
-        return std::nullopt;
-    DesktopEntry entry;
-    bool inMainGroup = false;
-    bool sawMainGroup = false;
-    std::string line;
-    while (std::getline(stream, line)) {
-        if (line.empty() || line.front() == '#')
-            continue;
-        if (line.front() == '[') {
-            inMainGroup = line == "[Desktop Entry]";
-            sawMainGroup |= inMainGroup;
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (!inMainGroup || equals == std::string::npos)
-            continue;
-        const std::string key = QString::fromStdString(line.substr(0, equals)).trimmed().toStdString();
-        entry.keys.try_emplace(key, QString::fromStdString(line.substr(equals + 1)).trimmed().toStdString());
-    }
-    if (!sawMainGroup)
-        return std::nullopt;
-    return entry;
-}
-
-// The words of an Exec line with its field codes taken out; "%u" and "%U"
-// become `link` when one is given.
-QStringList execWords(const std::string &exec, const std::optional<std::string> &link)
-{
-    QStringList words = QProcess::splitCommand(QString::fromStdString(exec));
-    QStringList result;
-    bool linked = false;
-    for (const QString &word : words) {
-        if (word == QStringLiteral("%u") || word == QStringLiteral("%U") || word == QStringLiteral("%f")
-            || word == QStringLiteral("%F")) {
-            if (link && !linked)
-                result.append(QString::fromStdString(*link));
-            linked = true;
-            continue;
-        }
-        if (word.size() == 2 && word.front() == QLatin1Char('%'))
-            continue;
-        result.append(word);
-    }
-    if (link && !linked)
-        result.append(QString::fromStdString(*link));
-    return result;
-}
 
 fs::path resolveProgram(const QString &program)
 {
@@ -94,10 +38,8 @@ std::vector<std::string> schemesOf(const std::string &mimeTypes)
 
 void launch(QStringList words)
 {
-    if (words.isEmpty())
-        return;
-    const QString program = words.takeFirst();
-    QProcess::startDetached(program, words);
+    // Opening a companion application reports nothing when it fails.
+    startDetachedWords(std::move(words));
 }
 
 } // namespace
@@ -138,7 +80,7 @@ std::optional<fs::path> DesktopEntryCatalog::locate(const std::string &applicati
                 entries.push_back(it->path());
         std::stable_sort(entries.begin(), entries.end());
         for (const fs::path &entry : entries)
-            if (entry.filename() == fileName && readEntry(entry))
+            if (entry.filename() == fileName && readDesktopEntry(entry))
                 return entry;
         return std::nullopt;
     }
@@ -146,7 +88,7 @@ std::optional<fs::path> DesktopEntryCatalog::locate(const std::string &applicati
         return configured->second;
     for (const fs::path &candidate : m_folders) {
         const fs::path entry = candidate / fileName;
-        if (readEntry(entry))
+        if (readDesktopEntry(entry))
             return entry;
     }
     return std::nullopt;
@@ -160,7 +102,7 @@ std::optional<InstalledApplication> DesktopEntryCatalog::describe(const fs::path
             return std::nullopt;
         return InstalledApplication{location, location, std::nullopt, {}};
     }
-    const auto entry = readEntry(location);
+    const auto entry = readDesktopEntry(location);
     if (!entry)
         return std::nullopt;
     InstalledApplication application{location, {}, std::nullopt, {}};
@@ -178,7 +120,7 @@ std::optional<InstalledApplication> DesktopEntryCatalog::describe(const fs::path
 
 void DesktopEntryCatalog::open(const InstalledApplication &application) const
 {
-    const auto entry = application.location.extension() == entrySuffix ? readEntry(application.location) : std::nullopt;
+    const auto entry = application.location.extension() == entrySuffix ? readDesktopEntry(application.location) : std::nullopt;
     if (entry && entry->keys.contains("Exec"))
         launch(execWords(entry->keys.at("Exec"), std::nullopt));
     else
@@ -187,7 +129,7 @@ void DesktopEntryCatalog::open(const InstalledApplication &application) const
 
 void DesktopEntryCatalog::openLink(const InstalledApplication &application, const std::string &link) const
 {
-    const auto entry = application.location.extension() == entrySuffix ? readEntry(application.location) : std::nullopt;
+    const auto entry = application.location.extension() == entrySuffix ? readDesktopEntry(application.location) : std::nullopt;
     if (entry && entry->keys.contains("Exec"))
         launch(execWords(entry->keys.at("Exec"), link));
     else

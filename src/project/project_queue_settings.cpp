@@ -12,16 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const OrderedJSON &quorlSettings(const OrderedJSON &document, const OrderedJSON &empty)
-{
-    const OrderedJSON *quorl = document["quorl"];
-    if (!quorl)
-        return empty;
-    if (!quorl->isObject())
-        throw QuorlError("The project's quorl settings must be an object.");
-    return *quorl;
-}
-
 std::optional<std::string> settingText(const OrderedJSON *value, const std::string &name)
 {
     if (!value || value->kind() == OrderedJSON::Kind::null)
@@ -79,11 +69,26 @@ void setText(OrderedJSON &object, const char *key, const std::optional<std::stri
 
 } // namespace
 
+OrderedJSON ProjectQueueSettings::quorlObject(const OrderedJSON &document)
+{
+    const OrderedJSON *quorl = document["quorl"];
+    if (!quorl)
+        return OrderedJSON::object();
+    if (!quorl->isObject())
+        throw QuorlError("The project's quorl settings must be an object.");
+    return *quorl;
+}
+
+void ProjectQueueSettings::setQuorlObject(OrderedJSON &document, OrderedJSON quorl)
+{
+    const bool empty = quorl.members().empty();
+    document.set("quorl", empty ? std::nullopt : std::optional(std::move(quorl)));
+}
+
 ProjectQueueSettings ProjectQueueSettings::load(const fs::path &project)
 {
     const OrderedJSON document = ProjectQueueSettings::document(project);
-    const OrderedJSON empty = OrderedJSON::object();
-    const OrderedJSON &quorl = quorlSettings(document, empty);
+    const OrderedJSON quorl = quorlObject(document);
     ProjectQueueSettings settings;
     settings.tonightAt = settingText(quorl["tonightAt"], "quorl.tonightAt");
     if (settings.tonightAt && !clock(*settings.tonightAt))
@@ -100,8 +105,7 @@ void ProjectQueueSettings::save(const fs::path &project, const ProjectQueueSetti
 {
     const std::optional<std::string> tonight = normalisedTonight(tonightAt);
     edit(project, [&](OrderedJSON &document) {
-        const OrderedJSON empty = OrderedJSON::object();
-        OrderedJSON quorl = quorlSettings(document, empty);
+        OrderedJSON quorl = quorlObject(document);
         if (diskFloorGB && diskFloorGB != previous.diskFloorGB)
             quorl.set("diskFloorGB", OrderedJSON::number(std::to_string(*diskFloorGB)));
         else if (!diskFloorGB && previous.diskFloorGB)
@@ -114,7 +118,7 @@ void ProjectQueueSettings::save(const fs::path &project, const ProjectQueueSetti
             quorl.set("tonightAt", OrderedJSON::string(*tonight));
         else if (!tonight && previous.tonightAt)
             quorl.set("tonightAt", std::nullopt);
-        document.set("quorl", quorl.members().empty() ? std::nullopt : std::optional(std::move(quorl)));
+        setQuorlObject(document, std::move(quorl));
         if (worktreeDirectory != previous.worktreeDirectory)
             setText(document, "worktreeDirectory", worktreeDirectory);
     });

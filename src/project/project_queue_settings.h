@@ -64,6 +64,12 @@ struct ProjectQueueSettings {
     // Throws QuorlError for a file that does not parse or is no object, and
     // the platform's error when it cannot be read.
     static OrderedJSON document(const std::filesystem::path &project);
+    // The document's `quorl` object; an empty object when there is none.
+    // Throws QuorlError when it is something else.
+    static OrderedJSON quorlObject(const OrderedJSON &document);
+    // Puts the `quorl` object back where it stood (at the end when new),
+    // or removes it when it holds nothing.
+    static void setQuorlObject(OrderedJSON &document, OrderedJSON quorl);
     static ProjectQueueSettings load(const std::filesystem::path &project);
     // Writes only the members whose values differ from `previous`, the
     // settings as loaded before the edit.

@@ -1,11 +1,11 @@
 #include "project/project_queue_settings.h"
 
 #include "core/file_access.h"
+#include "core/project_file.h"
 #include "core/quorl_error.h"
 #include "core/utf8_text.h"
 #include "project/ordered_json.h"
 
-#include <system_error>
 
 namespace quorl {
 namespace {
@@ -14,23 +14,14 @@ namespace fs = std::filesystem;
 
 // Far above any hand-written settings file; a larger one is not read into
 // memory for every Claude message.
-constexpr std::uintmax_t settingsLimit = 1 << 20;
+constexpr std::size_t settingsLimit = 1 << 20;
 
-fs::path settingsFile(const fs::path &project)
-{
-    return project / ".quorl" / "project.json";
-}
-
-// The file's bytes; none when nothing is there.
+// The file's bytes; none when nothing is there. A cloned repository's file
+// is outside input, so it is read only inside the project and when it is a
+// regular file of a sane size.
 std::optional<std::string> settingsBytes(const fs::path &project)
 {
-    const fs::path file = settingsFile(project);
-    std::error_code error;
-    if (fs::symlink_status(file, error).type() == fs::file_type::not_found)
-        return std::nullopt;
-    if (fs::is_regular_file(file, error) && fs::file_size(file, error) > settingsLimit)
-        throw QuorlError("The project's settings file is too large.");
-    return readWholeFile(file);
+    return readProjectFile(project, fs::path(".quorl") / "project.json", settingsLimit);
 }
 
 OrderedJSON parsedDocument(const std::optional<std::string> &text)
@@ -64,7 +55,7 @@ bool writeChanged(const fs::path &project, const std::optional<std::string> &rea
                          "nothing. Fix the file's encoding, then save again.");
     if (settingsBytes(project) != readBytes)
         return false;
-    writeFileAtomically(settingsFile(project), text);
+    writeFileAtomically(projectStateFolderForWriting(project) / "project.json", text);
     return true;
 }
 

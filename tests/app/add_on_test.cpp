@@ -1,6 +1,6 @@
 #include "app/add_on.h"
 #include "app/app_log.h"
-#include "app/project_credentials.h"
+#include "project/project_credentials.h"
 #include "core/quorl_error.h"
 #include "platform/desktop_entry_catalog.h"
 #include "support/manual_clock.h"
@@ -72,7 +72,7 @@ TEST_F(AddOnTest, ProjectCredentialsChooseTheServedKinds)
     write(project / ".quorl" / "project.json", R"({"quorl": {"credentials": []}})");
     EXPECT_TRUE(ProjectCredentials::served(ProjectCredentials::load(project)).empty());
     write(project / ".quorl" / "project.json",
-          R"({"quorl": {"credentials": [{"kind": "envFile"}, {"kind": "onePassword"}, {"kind": "keyhold"}]}})");
+          R"({"quorl": {"credentials": [{"kind": "env_file", "path": ".env"}, {"kind": "one_password"}, {"kind": "keyhold"}]}})");
     EXPECT_EQ(ProjectCredentials::served(ProjectCredentials::load(project)), (std::set<Kind>{Kind::keyhold, Kind::onePassword}));
     write(project / ".quorl" / "project.json", R"({"quorl": {"credentials": {}}})");
     try {

@@ -43,7 +43,7 @@ TEST_F(AppModelAddOns, HandsTurnsTheServersTheProjectServesOnceTheAddOnsAreDetec
     EXPECT_EQ(session.addOnMCPServers(), JSONValue::makeObject({{"keyhold", keyhold}}));
     EXPECT_EQ(session.dictelRecordApp(), applications / "app.quorl.Dictel.desktop");
 
-    write(project / ".quorl" / "project.json", R"({"quorl": {"credentials": [{"kind": "onePassword"}]}})");
+    write(project / ".quorl" / "project.json", R"({"quorl": {"credentials": [{"kind": "one_password"}]}})");
     const JSONValue onlyOnePassword = JSONValue::makeObject(
         {{"1password", JSONValue::makeObject({{"type", "stdio"}, {"command", onePassword.string()},
                                                {"args", JSONValue::makeArray()}})}});

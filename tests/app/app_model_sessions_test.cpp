@@ -44,6 +44,34 @@ TEST_F(AppModelSessions, FindsOneSessionPerFolderHoweverThePathIsWritten)
     EXPECT_EQ(root->shared().sessions().size(), 1u);
 }
 
+TEST_F(AppModelSessions, AsksForTheProjectSheetByTheNameInTheProjectSettingsFile)
+{
+    struct Case {
+        std::optional<std::string> settings;
+        bool asks;
+        std::optional<std::string> issue;
+    };
+    const std::vector<Case> cases{
+        {std::nullopt, true, std::nullopt},
+        {R"({"name": "Site", "name": ""})", false, std::nullopt},
+        {R"({"name": "", "projectName": "Old"})", true, std::nullopt},
+        {R"({"name": 7})", true, std::nullopt},
+        {"{", false, "The project's settings could not be read: Expected a key at byte 1 of the settings file."},
+        {"[]", false, "The project's settings could not be read: Project settings must be a JSON object."},
+    };
+    int index = 0;
+    for (const Case &testCase : cases) {
+        const fs::path project = makeProject("site" + std::to_string(index++));
+        if (testCase.settings)
+            write(project / ".quorl" / "project.json", *testCase.settings);
+        auto root = makeRoot();
+        AppModel *session = root->openSession(project);
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->pendingProjectSheet(), testCase.asks) << testCase.settings.value_or("no file");
+        EXPECT_EQ(session->issue(), testCase.issue) << testCase.settings.value_or("no file");
+    }
+}
+
 TEST_F(AppModelSessions, CreatesConversationsAtTheFrontWithTheRoleDefaults)
 {
     const fs::path project = makeProject("site");

@@ -1,7 +1,7 @@
 #include "project/ordered_json.h"
 #include "project/project_queue_settings.h"
 
-#include "core/file_access.h"
+#include "settings_file_fixture.h"
 #include "support/failure_of.h"
 
 #include <QTemporaryDir>
@@ -15,24 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::failureOf;
 
-class ProjectSettingsFile : public ::testing::Test {
-protected:
-    QTemporaryDir dir;
-    fs::path project = fs::path(dir.path().toStdString());
-    fs::path file = project / ".quorl" / "project.json";
-
-    void write(const std::string &text)
-    {
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-    }
-    std::optional<std::string> read() const
-    {
-        if (!fs::exists(file))
-            return std::nullopt;
-        return readWholeFile(file);
-    }
-};
+using ProjectSettingsFile = testing::SettingsFileFixture;
 
 TEST_F(ProjectSettingsFile, LoadsEachSettingOrNamesWhatIsWrong)
 {
@@ -175,6 +158,24 @@ TEST_F(ProjectSettingsFile, RefusesToRewriteAFileThatIsNotUTF8)
               "The project's settings file is not UTF-8 text, so Quorl left it as it was and saved nothing. "
               "Fix the file's encoding, then save again.");
     EXPECT_EQ(read(), text);
+}
+
+TEST_F(ProjectSettingsFile, NeitherReadsNorWritesThroughALinkOutOfTheProject)
+{
+    QTemporaryDir outside;
+    const fs::path elsewhere = fs::path(outside.path().toStdString());
+    std::ofstream(elsewhere / "project.json") << R"({"quorl": {"diskFloorGB": 1}})";
+    fs::create_directories(file.parent_path());
+    fs::create_symlink(elsewhere / "project.json", file);
+    EXPECT_EQ(failureOf([&] { ProjectQueueSettings::load(project); }),
+              file.string() + " leads outside the project, so it was not read.");
+
+    fs::remove_all(project / ".quorl");
+    fs::create_directory_symlink(elsewhere, project / ".quorl");
+    fs::remove(elsewhere / "project.json");
+    EXPECT_EQ(failureOf([&] { ProjectQueueSettings{2, {}, {}, {}, {}}.save(project, {}); }),
+              (project / ".quorl").string() + " is a symbolic link, so nothing is written into it.");
+    EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
 TEST_F(ProjectSettingsFile, KeepsAnEditSavedByAnotherProgramDuringTheRewrite)

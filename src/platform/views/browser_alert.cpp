@@ -1,0 +1,54 @@
+#include "platform/views/browser_alert.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace quorl {
+
+namespace {
+
+const QString copyLinkName = QStringLiteral("copyLink");
+
+} // namespace
+
+std::unique_ptr<QMessageBox> browserAlertBox(const BrowserOpenFailure &failure, QWidget *parent)
+{
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(QStringLiteral("Quorl"));
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QString::fromStdString(failure.title));
+    box->setInformativeText(QString::fromStdString(failure.informativeText()));
+    // Profile names and links are the outside world's text: never markup.
+    // The title is the alert's bold line.
+    if (auto *title = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+    }
+    if (auto *details = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        details->setTextFormat(Qt::PlainText);
+    box->setDefaultButton(box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
+    box->addButton(QStringLiteral("Copy Link"), QMessageBox::ActionRole)->setObjectName(copyLinkName);
+    return box;
+}
+
+bool SystemBrowserDesktop::openWithDefault(const QUrl &link)
+{
+    return QDesktopServices::openUrl(link);
+}
+
+void SystemBrowserDesktop::alert(const BrowserOpenFailure &failure)
+{
+    const std::unique_ptr<QMessageBox> box = browserAlertBox(failure);
+    box->exec();
+    if (box->clickedButton() && box->clickedButton()->objectName() == copyLinkName)
+        QGuiApplication::clipboard()->setText(QString::fromStdString(failure.link));
+}
+
+} // namespace quorl
