@@ -1,6 +1,7 @@
 #include "app/agent_connections.h"
 #include "app/app_log.h"
 #include "app/app_model.h"
+#include "app/workspace_child_processes.h"
 #include "core/notification_hub.h"
 #include "core/rpc_process.h"
 #include "platform/dbus_system_activity.h"
@@ -111,6 +112,8 @@ int main(int argc, char *argv[])
     services->home = environment.contains("HOME") ? environment.at("HOME") : std::string("/");
     quorl::DesktopEntryCatalog applications({}, quorl::DesktopEntryCatalog::standardFolders(environment, services->home));
     services->applications = &applications;
+    quorl::WorkspaceChildProcesses childProcesses;
+    services->childProcesses = &childProcesses;
 
     quorl::RPCProcess codex(clock);
     quorl::RPCProcess claude(clock);

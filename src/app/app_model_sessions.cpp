@@ -366,7 +366,10 @@ void AppModel::loadRecentProjects(const fs::path &directory, const std::optional
                 m_shared->setRecentProjects(std::move(imported));
             }
         }
-        m_shared->setRecentProjectsIssue(std::nullopt);
+        // A named empty value: GCC 12 takes the moved nullopt temporary for
+        // a string that may be read uninitialised.
+        const std::optional<std::string> none;
+        m_shared->setRecentProjectsIssue(none);
     } catch (...) {
         m_shared->setRecentProjectsIssue("Recent projects could not be read: "
                                          + errorDescription(std::current_exception()));

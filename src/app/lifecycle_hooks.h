@@ -2,6 +2,7 @@
 
 #include "core/agent_tool_call.h"
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 

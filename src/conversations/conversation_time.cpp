@@ -13,8 +13,7 @@ namespace {
 
 std::string formatted(Date date, const QTimeZone &zone, const char *pattern)
 {
-    const QLocale british(QLocale::English, QLocale::UnitedKingdom);
-    return british.toString(zonedDateTime(date, zone), QString::fromLatin1(pattern)).toStdString();
+    return britishDate(date, QString::fromLatin1(pattern), zone);
 }
 
 bool sameDay(Date date, Date now, const QTimeZone &zone)
@@ -23,6 +22,12 @@ bool sameDay(Date date, Date now, const QTimeZone &zone)
 }
 
 } // namespace
+
+std::string britishDate(Date date, const QString &pattern, const QTimeZone &zone)
+{
+    const QLocale british(QLocale::English, QLocale::UnitedKingdom);
+    return british.toString(zonedDateTime(date, zone), pattern).toStdString();
+}
 
 QDateTime zonedDateTime(Date date, const QTimeZone &zone)
 {

@@ -30,5 +30,8 @@ struct LifecycleTime {
 
 // The date at that instant in the zone.
 QDateTime zonedDateTime(Date date, const QTimeZone &zone);
+// The date written with a date pattern in the en_GB locale, whatever the
+// person's own, in the zone.
+std::string britishDate(Date date, const QString &pattern, const QTimeZone &zone);
 
 } // namespace quorl

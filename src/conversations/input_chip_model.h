@@ -4,6 +4,9 @@
 
 #include <QUuid>
 
+#include <cstddef>
+#include <functional>
+
 #include <optional>
 #include <string>
 
@@ -22,3 +25,8 @@ struct InputChipModel {
 };
 
 } // namespace quorl
+
+template<>
+struct std::hash<quorl::InputChipModel> {
+    std::size_t operator()(const quorl::InputChipModel &chip) const noexcept;
+};

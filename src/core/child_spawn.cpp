@@ -61,17 +61,21 @@ private:
 
 class SpawnSettings {
 public:
-    explicit SpawnSettings(const ChildStreams &streams)
+    SpawnSettings(const ChildStreams &streams, const ChildPlacement &placement)
     {
         posix_spawn_file_actions_init(&m_actions);
         posix_spawn_file_actions_adddup2(&m_actions, streams.input, STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&m_actions, streams.output, STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&m_actions, streams.errors, STDERR_FILENO);
+        if (!placement.directory.empty())
+            posix_spawn_file_actions_addchdir_np(&m_actions, placement.directory.c_str());
+        if (placement.closeOtherDescriptors)
+            posix_spawn_file_actions_addclosefrom_np(&m_actions, STDERR_FILENO + 1);
         posix_spawnattr_init(&m_attributes);
+        // Only ignored signals survive an exec; the set names them all so
+        // none the application ignores (SIGPIPE among them) reaches a child.
         sigset_t defaults;
-        sigemptyset(&defaults);
-        for (int signal : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGCHLD})
-            sigaddset(&defaults, signal);
+        sigfillset(&defaults);
         sigset_t none;
         sigemptyset(&none);
         posix_spawnattr_setsigdefault(&m_attributes, &defaults);
@@ -111,10 +115,11 @@ ChildPipe makeChildPipe(const std::string &purpose)
 }
 
 pid_t spawnChild(const std::string &executable, const std::vector<std::string> &arguments,
-                 const std::map<std::string, std::string> &environment, const ChildStreams &streams)
+                 const std::map<std::string, std::string> &environment, const ChildStreams &streams,
+                 const ChildPlacement &placement)
 {
     ExecStrings strings(executable, arguments, environment);
-    SpawnSettings settings(streams);
+    SpawnSettings settings(streams, placement);
     pid_t pid = -1;
     const int launched =
         posix_spawn(&pid, executable.c_str(), settings.actions(), settings.attributes(), strings.argv(), strings.envp());

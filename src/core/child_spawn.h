@@ -23,13 +23,23 @@ struct ChildStreams {
     int errors = -1;
 };
 
+// How the child starts beyond its streams. `directory` empty keeps the
+// application's working folder. `closeOtherDescriptors` closes every
+// descriptor above 2 in the child, so one the application opened without
+// close-on-exec (or a library opened for it) never leaks into a command.
+struct ChildPlacement {
+    std::string directory;
+    bool closeOtherDescriptors = false;
+};
+
 // Starts the executable at exactly this path with exactly these arguments
 // and environment, as the leader of a new process group, with every signal
 // at its default and none blocked (the application ignores SIGPIPE; a child
 // must not inherit that). Returns the child's pid, which is also its group.
 // Throws std::system_error naming `executable` when it cannot be started.
 pid_t spawnChild(const std::string &executable, const std::vector<std::string> &arguments,
-                 const std::map<std::string, std::string> &environment, const ChildStreams &streams);
+                 const std::map<std::string, std::string> &environment, const ChildStreams &streams,
+                 const ChildPlacement &placement = {});
 
 // Signals the child's whole group, so helpers it started go with it; a
 // child that moved itself to another group is still signalled alone.

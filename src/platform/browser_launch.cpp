@@ -6,6 +6,8 @@
 #include "platform/browser_profile_stores.h"
 #include "platform/desktop_entry.h"
 
+#include <QUrl>
+
 #include <algorithm>
 
 namespace quorl {
@@ -63,6 +65,10 @@ QStringList profileSwitch(const BrowserFamily &family, const std::string &profil
 void openInBrowser(const std::string &link, const std::string &bundleID, const std::optional<std::string> &profile,
                    const BrowserPlaces &places)
 {
+    // The link is an argument of the browser's command line; one without a
+    // scheme could begin with "-" and be read as a switch.
+    if (QUrl(QString::fromStdString(link)).scheme().isEmpty())
+        throw BrowserOpenError("Only a full link opens in a browser; " + link + " has no scheme such as https.");
     const auto browser = resolve(bundleID, places);
     if (!browser)
         throw BrowserOpenError("The browser chosen for this link (" + bundleID + ") is not on this computer.");

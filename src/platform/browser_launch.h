@@ -14,7 +14,8 @@ struct BrowserPlaces;
 // "--profile-directory=<profile>", a Firefox-family one "-P <profile>",
 // and the link is the last argument. Every start is a new process without
 // a shell; the browser's own single-instance handling decides where the
-// link lands. Throws BrowserOpenError with the sentence for the person.
+// link lands. A link without a scheme is refused, since it could be read
+// as a switch. Throws BrowserOpenError with the sentence for the person.
 // Reads files and starts a process: never on the main thread.
 void openInBrowser(const std::string &link, const std::string &bundleID, const std::optional<std::string> &profile,
                    const BrowserPlaces &places);

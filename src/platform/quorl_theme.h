@@ -17,7 +17,7 @@ struct ThemeColour {
     QRgb light;
     QRgb dark;
 
-    QColor in(ColourScheme scheme) const { return QColor::fromRgb(scheme == ColourScheme::dark ? dark : light); }
+    QColor in(ColourScheme scheme) const { return QColor::fromRgba(scheme == ColourScheme::dark ? dark : light); }
     QColor in(const QPalette &palette) const { return in(schemeOf(palette)); }
 };
 

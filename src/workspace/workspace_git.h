@@ -55,6 +55,11 @@ public:
                       bool allowFailure, std::chrono::duration<double> timeout,
                       std::chrono::milliseconds grace = killGrace);
 
+    // Whether the checkout is in the middle of a merge, cherry-pick, revert
+    // or rebase, from the state files git keeps for them. Blocks the caller
+    // while git runs; throws the runner's errors.
+    static bool operationInProgress(const std::filesystem::path &checkout);
+
     // Git's arguments for the caller's: the fixed prefix, then theirs.
     static std::vector<std::string> commandLine(const std::filesystem::path &directory,
                                                 const std::vector<std::string> &arguments);

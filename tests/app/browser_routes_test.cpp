@@ -1,5 +1,8 @@
 #include "app/browser_routes.h"
 
+#include "app/app_model.h"
+#include "app/app_shared.h"
+#include "app_model_fixture.h"
 #include "core/notification_hub.h"
 #include "record/project_store.h"
 #include "record/surface.h"
@@ -116,6 +119,18 @@ TEST_F(BrowserRoutesTest, OpensEveryLinkWithItsRouteOrNone)
     ASSERT_TRUE(testing::waitUntil([&] { return opened.size() == 2; }));
     EXPECT_EQ(opened[0], std::pair(QUrl(QStringLiteral("https://app.test/a")), Choice(BrowserChoice{"firefox.desktop", "work"})));
     EXPECT_EQ(opened[1], std::pair(QUrl(QStringLiteral("mailto:someone@app.test")), Choice()));
+}
+
+class SessionRoutesTest : public ::testing::Test, protected testing::AppModelFixture {};
+
+TEST_F(SessionRoutesTest, AnOpenProjectsRecordRoutesLinks)
+{
+    auto root = makeRoot();
+    AppModel *session = root->openSession(makeProject("site"));
+    ASSERT_TRUE(session && session->record());
+    testing::runTask(session->record()->insert(surface("https://app.test", "firefox.desktop", "work")));
+    EXPECT_EQ(testing::runTask(root->shared().browserRoutes->choice(QUrl(QStringLiteral("https://app.test/a")))),
+              (BrowserChoice{"firefox.desktop", "work"}));
 }
 
 } // namespace

@@ -76,6 +76,10 @@ TEST_F(BrowserLaunchTest, SaysWhyAChoiceCannotBeOpenedBeforeStartingAnything)
     for (const auto &[bundleID, profile, sentence] : cases)
         EXPECT_EQ(testing::failureOf([&] { openInBrowser(link, bundleID, profile, tree.places()); }), sentence)
             << bundleID;
+    EXPECT_EQ(testing::failureOf([&] {
+                  openInBrowser("--remote-debugging-port=9222", "google-chrome.desktop", std::nullopt, tree.places());
+              }),
+              "Only a full link opens in a browser; --remote-debugging-port=9222 has no scheme such as https.");
     EXPECT_TRUE(tree.launches().empty());
 }
 

@@ -6,6 +6,7 @@ ScreenCatalog allScreens()
 {
     ScreenCatalog catalog;
     addFoundationScreens(catalog);
+    addViewKitScreens(catalog);
     addBrowserScreens(catalog);
     return catalog;
 }

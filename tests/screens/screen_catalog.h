@@ -32,6 +32,7 @@ private:
 
 // Each area adds its scenes through one function of its own.
 void addFoundationScreens(ScreenCatalog &catalog);
+void addViewKitScreens(ScreenCatalog &catalog);
 void addBrowserScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.

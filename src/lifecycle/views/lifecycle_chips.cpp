@@ -1,0 +1,66 @@
+#include "lifecycle/views/lifecycle_chips.h"
+
+#include "lifecycle/views/lifecycle_style.h"
+
+namespace quorl {
+
+namespace {
+
+ChipLook factLook(const QString &text, const QString &symbol, bool warning)
+{
+    ChipLook look;
+    look.text = text;
+    look.symbol = symbol;
+    look.symbolSize = 10;
+    look.font = QuorlTheme::font(11);
+    look.colour = warning ? LifecycleStyle::amberLine : LifecycleStyle::mutedForeground;
+    look.outline = warning ? LifecycleStyle::amberLine : LifecycleStyle::border;
+    look.outlineOpacity = warning ? 0.5 : 1;
+    look.padding = 8;
+    look.height = 20;
+    look.shrinks = true;
+    return look;
+}
+
+ChipLook tagLook(const QString &text)
+{
+    ChipLook look;
+    look.text = text;
+    look.font = QuorlTheme::font(10.5);
+    look.colour = LifecycleStyle::mutedForeground;
+    look.outline = LifecycleStyle::border;
+    look.padding = 6;
+    look.height = 18;
+    return look;
+}
+
+ChipLook attentionLook(const QString &text, const QString &symbol)
+{
+    ChipLook look;
+    look.text = text;
+    look.symbol = symbol;
+    look.symbolSize = 9.5;
+    look.font = QuorlTheme::font(10.5, QFont::Medium);
+    look.colour = LifecycleStyle::amberText;
+    look.outline = LifecycleStyle::amberLine;
+    look.outlineOpacity = 0.5;
+    look.padding = 6;
+    look.height = 18;
+    return look;
+}
+
+} // namespace
+
+FactChip::FactChip(const QString &text, const QString &symbol, bool warning, QWidget *parent)
+    : ChipView(factLook(text, symbol, warning), parent)
+{
+}
+
+KindTag::KindTag(const QString &text, QWidget *parent) : ChipView(tagLook(text), parent) {}
+
+LifecycleParts::AttentionChip::AttentionChip(const QString &text, const QString &symbol, QWidget *parent)
+    : ChipView(attentionLook(text, symbol), parent)
+{
+}
+
+} // namespace quorl

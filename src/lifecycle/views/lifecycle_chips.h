@@ -1,0 +1,34 @@
+#pragma once
+
+#include "lifecycle/views/chip_view.h"
+
+namespace quorl {
+
+// A fact about a record on an outlined chip; amber when it warns. It may be
+// narrowed, its title then cut at the end.
+class FactChip final : public ChipView {
+    Q_OBJECT
+public:
+    FactChip(const QString &text, const QString &symbol, bool warning, QWidget *parent = nullptr);
+};
+
+// A plain outlined tag of a record's kind.
+class KindTag final : public ChipView {
+    Q_OBJECT
+public:
+    explicit KindTag(const QString &text, QWidget *parent = nullptr);
+};
+
+namespace LifecycleParts {
+
+// A small amber chip of what asks for the person's attention; it keeps its
+// full width.
+class AttentionChip final : public ChipView {
+    Q_OBJECT
+public:
+    AttentionChip(const QString &text, const QString &symbol, QWidget *parent = nullptr);
+};
+
+} // namespace LifecycleParts
+
+} // namespace quorl

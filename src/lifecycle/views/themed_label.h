@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/quorl_theme.h"
+
+#include <QLabel>
+
+namespace quorl {
+
+// A label whose text colour is a palette colour, resolved again whenever
+// the appearance it is drawn in changes.
+class ThemedLabel final : public QLabel {
+    Q_OBJECT
+public:
+    ThemedLabel(const QString &text, ThemeColour colour, const QFont &font, QWidget *parent = nullptr);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void resolve();
+
+    ThemeColour m_colour;
+};
+
+} // namespace quorl

@@ -1,0 +1,243 @@
+#include "workspace/workspace_worktrees.h"
+
+#include "core/quorl_error.h"
+#include "support/run_task.h"
+#include "workspace/workspace_git.h"
+#include "worktree_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::refusal;
+using testing::runTask;
+using testing::WorktreeFixture;
+using Kind = WorkspaceWorktrees::MergeOutcome::Kind;
+
+class Worktrees : public ::testing::Test, public WorktreeFixture {
+protected:
+    WorkspaceWorktrees worktrees;
+};
+
+TEST(WorktreeDefaultBranch, FallsFromOriginHeadToMainToMasterAndIsKept)
+{
+    struct Case {
+        std::string branch;
+        bool originHead;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"trunk", true, "trunk"},
+        {"main", false, "main"},
+        {"master", false, "master"},
+        {"develop", false, ""},
+    };
+    for (const Case &sample : cases) {
+        WorktreeFixture fixture(sample.branch);
+        if (sample.branch == "trunk")
+            // origin/HEAD alone names it; no local branch of that name.
+            WorktreeFixture::git(fixture.project, {"checkout", "-q", "-b", "work"}),
+                WorktreeFixture::git(fixture.project, {"branch", "-q", "-D", "trunk"});
+        if (!sample.originHead)
+            WorktreeFixture::git(fixture.project, {"remote", "set-head", "origin", "-d"});
+        WorkspaceWorktrees worktrees;
+        if (sample.expected.empty()) {
+            EXPECT_EQ(refusal(worktrees.defaultBranch(fixture.project)),
+                      "This project has no default branch: origin/HEAD is not set and there is no main or master "
+                      "branch.");
+            continue;
+        }
+        EXPECT_EQ(runTask(worktrees.defaultBranch(fixture.project)), sample.expected);
+        // The first answer stands while the application runs.
+        WorktreeFixture::git(fixture.project, {"remote", "remove", "origin"});
+        if (sample.branch != "trunk")
+            WorktreeFixture::git(fixture.project, {"branch", "-q", "-m", sample.branch, "renamed"});
+        EXPECT_EQ(runTask(worktrees.defaultBranch(fixture.project / ".")), sample.expected);
+    }
+}
+
+TEST(WorktreeChecks, RefusesUnusableSlugsAndRefs)
+{
+    for (const std::string slug : {"a", "s-12", "v1.2_x"})
+        EXPECT_NO_THROW(WorkspaceWorktrees::validateSlug(slug)) << slug;
+    for (const std::string slug : {"", "-a", ".a", "a..b", "a.", "a.lock", "a/b", "a b"}) {
+        try {
+            WorkspaceWorktrees::validateSlug(slug);
+            ADD_FAILURE() << slug;
+        } catch (const QuorlError &error) {
+            EXPECT_EQ(error.message(), "\u201C" + slug
+                                           + "\u201D is not a usable slug: use letters, digits, dots, dashes and "
+                                             "underscores, starting with a letter or digit.");
+        }
+    }
+    EXPECT_NO_THROW(WorkspaceWorktrees::validateRef("refs/remotes/origin/main"));
+    for (const std::string ref : {std::string(), std::string("-b"), std::string("a\nb"), std::string("a\0b", 3)}) {
+        try {
+            WorkspaceWorktrees::validateRef(ref);
+            ADD_FAILURE() << ref;
+        } catch (const QuorlError &error) {
+            EXPECT_EQ(error.message(), "\u201C" + ref + "\u201D is not a usable Git reference.");
+        }
+    }
+}
+
+TEST(WorktreeChecks, ParsesGitsWorktreeList)
+{
+    using Worktree = WorkspaceWorktrees::Worktree;
+    std::string text;
+    for (const char *piece : {"worktree /p", "HEAD abc", "branch refs/heads/main", "", "worktree /p-s", "HEAD def",
+                              "detached", "locked", "", "worktree /q", "bare", "prunable gone"})
+        text += std::string(piece) + '\0';
+    const std::vector<Worktree> list = WorkspaceWorktrees::parseWorktrees(text);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], (Worktree{"/p", "abc", "main", true, false, false, std::nullopt, std::nullopt}));
+    EXPECT_EQ(list[1], (Worktree{"/p-s", "def", std::nullopt, false, false, true, "", std::nullopt}));
+    EXPECT_EQ(list[2], (Worktree{"/q", std::nullopt, std::nullopt, false, true, false, std::nullopt, "gone"}));
+    EXPECT_TRUE(WorkspaceWorktrees::parseWorktrees("").empty());
+}
+
+TEST_F(Worktrees, ReadsTheWorktreeSettingsAndPlacesWorktrees)
+{
+    using Settings = WorkspaceWorktrees::Settings;
+    EXPECT_EQ(Settings::load(project), Settings{});
+    EXPECT_EQ(runTask(worktrees.worktreePath(project, "s-12")), root / "shop-s-12");
+    EXPECT_EQ(runTask(worktrees.branchName(project, "login-form")), "story/login-form");
+    struct Case {
+        std::string json;
+        std::string outcome;
+    };
+    const std::vector<Case> cases{
+        {R"({"worktreeDirectory": "../trees", "branchPrefix": " work "})", (root / "trees" / "s-12").string() + " work"},
+        {R"({"worktreeDirectory": "   ", "quorl": {"setupCommand": 3}})", (root / "shop-s-12").string() + " story"},
+        {R"({"worktreeDirectory": null, "branchPrefix": null})", (root / "shop-s-12").string() + " story"},
+        {R"({"worktreeDirectory": 4})", "The project\u2019s worktreeDirectory setting must be a path."},
+        {R"({"branchPrefix": " "})", "The project\u2019s branchPrefix setting must be a nonempty name."},
+        {R"({"branchPrefix": 1})", "The project\u2019s branchPrefix setting must be a nonempty name."},
+        {R"([1])", "Project settings must be a JSON object."},
+    };
+    for (const Case &sample : cases) {
+        write(project / ".quorl" / "project.json", sample.json);
+        try {
+            const Settings settings = Settings::load(project);
+            EXPECT_EQ(runTask(worktrees.worktreePath(project, "s-12")).string() + " " + settings.branchPrefix,
+                      sample.outcome);
+        } catch (const QuorlError &error) {
+            EXPECT_EQ(error.message(), sample.outcome) << sample.json;
+        }
+    }
+}
+
+TEST_F(Worktrees, AddsWorktreesOnNewExistingAndDetachedBranchesWithTheEnvFiles)
+{
+    commit(project, ".env", "TRACKED=1\n");
+    write(project / ".env", "LOCAL=1\n");
+    write(root / "secrets" / "local.env", "SECRET=1\n");
+    fs::create_symlink(root / "secrets" / "local.env", project / ".env.local");
+    write(project / ".envrc", "use nix\n");
+    fs::create_directories(project / ".env.d");
+    write(project / "env.txt", "not an env file\n");
+
+    const auto created = runTask(worktrees.addWorktree(project, "s-1", "story/s-1", "main"));
+    EXPECT_EQ(created.path, root / "shop-s-1");
+    EXPECT_TRUE(created.createdBranch);
+    // .env came with the checkout and is left as it is there.
+    EXPECT_EQ(created.copiedEnvironmentFiles, (std::vector<std::string>{".env.local", ".envrc"}));
+    EXPECT_EQ(testing::WorktreeFixture::git(created.path, {"show", "HEAD:.env"}), "TRACKED=1");
+    EXPECT_FALSE(fs::is_symlink(created.path / ".env.local"));
+    EXPECT_FALSE(fs::exists(created.path / ".env.d"));
+
+    git(project, {"branch", "-q", "story/s-2"});
+    const auto existing = runTask(worktrees.addWorktree(project, "s-2", "story/s-2", std::nullopt));
+    EXPECT_FALSE(existing.createdBranch);
+    EXPECT_EQ(git(existing.path, {"branch", "--show-current"}), "story/s-2");
+
+    const auto detached = runTask(worktrees.addDetachedWorktree(project, "look", "main"));
+    EXPECT_EQ(detached.branch, "");
+    EXPECT_EQ(git(detached.path, {"branch", "--show-current"}), "");
+
+    EXPECT_EQ(refusal(worktrees.addWorktree(project, "s-3", "story/s-3", std::nullopt)),
+              "The branch story/s-3 does not exist and no base was given to create it from.");
+    EXPECT_EQ(refusal(worktrees.addWorktree(project, "s-1", "story/other", "main")),
+              (root / "shop-s-1").string() + " already exists. Remove it, or use the worktree already there.");
+    EXPECT_EQ(refusal(worktrees.addWorktree(project, "s-4", "bad..name", "main")),
+              "\u201Cbad..name\u201D is not a valid branch name.");
+    EXPECT_FALSE(runTask(worktrees.branchExists(project, "story/s-3")));
+
+    const auto listed = runTask(worktrees.listWorktrees(project));
+    ASSERT_EQ(listed.size(), 4u);
+    EXPECT_TRUE(listed[0].isMain);
+    EXPECT_EQ(listed[0].branch, "main");
+    for (const auto &tree : listed) {
+        EXPECT_EQ(tree.isMain, tree.path == project);
+        EXPECT_EQ(tree.isDetached, tree.path == detached.path);
+        if (tree.path == created.path)
+            EXPECT_EQ(tree.branch, "story/s-1");
+    }
+}
+
+TEST_F(Worktrees, RemovesOnlyWorktreesGitListsAndNeverTheProject)
+{
+    const auto added = runTask(worktrees.addWorktree(project, "s-1", "story/s-1", "main"));
+    fs::create_directories(root / "shop-other");
+    write(root / "shop-other" / "keep.txt", "mine\n");
+    EXPECT_EQ(refusal(worktrees.removeWorktree(project, root / "shop-other")),
+              "Quorl removes only this project\u2019s worktrees, and Git does not list " + (root / "shop-other").string()
+                  + " as one.");
+    EXPECT_TRUE(fs::exists(root / "shop-other" / "keep.txt"));
+    EXPECT_EQ(refusal(worktrees.removeWorktree(project, project)),
+              project.string() + " is the project checkout itself; Quorl removes only the worktrees beside it.");
+    EXPECT_TRUE(fs::exists(project / "README.md"));
+
+    write(added.path / "unsaved.txt", "gone with it\n");
+    runTask(worktrees.removeWorktree(project, added.path / "."));
+    EXPECT_FALSE(fs::exists(added.path));
+    EXPECT_EQ(runTask(worktrees.listWorktrees(project)).size(), 1u);
+    // A folder already gone only prunes the list.
+    EXPECT_NO_THROW(runTask(worktrees.removeWorktree(project, added.path)));
+}
+
+TEST_F(Worktrees, MergesStoriesIntoTheEpicAndMain)
+{
+    EXPECT_EQ(runTask(worktrees.createEpicBranch(project, "shop")), "epic/shop");
+    const auto epic = runTask(worktrees.addWorktree(project, "epic", "epic/shop", std::nullopt));
+    const auto story = runTask(worktrees.addWorktree(project, "s-1", "story/s-1", "epic/shop"));
+    commit(story.path, "feature.txt", "feature\n");
+
+    const auto merged = runTask(worktrees.mergeStory("story/s-1", "epic/shop", epic.path));
+    EXPECT_EQ(merged.kind, Kind::merged);
+    EXPECT_EQ(merged.head, git(epic.path, {"rev-parse", "HEAD"}));
+    EXPECT_EQ(runTask(worktrees.mergeStory("story/s-1", "epic/shop", epic.path)).kind, Kind::alreadyMerged);
+    EXPECT_TRUE(runTask(worktrees.isMerged(project, "story/s-1", "epic/shop")));
+    EXPECT_FALSE(runTask(worktrees.isMerged(project, "epic/shop", "main")));
+
+    EXPECT_EQ(refusal(worktrees.mergeStory("story/s-1", "epic/shop", story.path)),
+              "The epic\u2019s worktree at " + story.path.string()
+                  + " is on story/s-1, not epic/shop. Quorl does not switch branches; check out epic/shop there "
+                    "first.");
+
+    const auto intoMain = runTask(worktrees.mergeIntoMain("epic/shop", project));
+    EXPECT_EQ(intoMain.kind, Kind::merged);
+    EXPECT_EQ(git(project, {"show", "HEAD:feature.txt"}), "feature");
+}
+
+TEST_F(Worktrees, AbortsAConflictedMergeAndListsTheConflicts)
+{
+    const auto story = runTask(worktrees.addWorktree(project, "s-1", "story/s-1", "main"));
+    commit(story.path, "b.txt", "story b\n");
+    commit(story.path, "a.txt", "story a\n");
+    commit(project, "a.txt", "main a\n");
+    commit(project, "b.txt", "main b\n");
+    const std::string before = git(project, {"rev-parse", "HEAD"});
+
+    const auto outcome = runTask(worktrees.mergeIntoMain("story/s-1", project));
+    EXPECT_EQ(outcome.kind, Kind::conflicts);
+    EXPECT_EQ(outcome.conflicts, (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_FALSE(WorkspaceGit::operationInProgress(project));
+    EXPECT_EQ(git(project, {"rev-parse", "HEAD"}), before);
+    EXPECT_EQ(git(project, {"status", "--porcelain"}), "");
+}
+
+} // namespace
+} // namespace quorl
