@@ -2,6 +2,7 @@
 
 #include "app/app_log.h"
 #include "core/quorl_error.h"
+#include "core/system_log.h"
 
 namespace quorl {
 namespace {
@@ -11,8 +12,11 @@ QCoro::Task<void> swallowing(QCoro::Task<void> task, std::shared_ptr<AppLog> log
     try {
         co_await std::move(task);
     } catch (...) {
+        const std::string line = "A background task failed: " + errorDescription(std::current_exception());
         if (log)
-            log->record("A background task failed: " + errorDescription(std::current_exception()), LogCategory::app);
+            log->record(line, LogCategory::app);
+        else
+            writeSystemLog(SystemLogLevel::error, rawValue(LogCategory::app), line);
     }
 }
 
