@@ -110,6 +110,10 @@ public:
     // Saves the workspace, then opens or closes the project's record.
     void setProject(std::optional<std::filesystem::path> value);
     const std::shared_ptr<ProjectStore> &record() const { return m_record; }
+    // The open record when the conversation's workflow project, else its
+    // project, is this session's project folder; callers compare it by
+    // identity.
+    std::shared_ptr<ProjectStore> record(const ConversationRuntime &runtime) const;
     // Rebuilds the project's engine and registers the record's routes.
     void setRecord(std::shared_ptr<ProjectStore> value);
     LifecycleQueue *queue() const { return m_queue.get(); }

@@ -272,6 +272,27 @@ void ConversationRuntime::report(bool immediate)
         localStateChanged(immediate);
 }
 
+bool ConversationRuntime::canSubmitDraft() const
+{
+    if (m_forking || m_historyReloadRequired || localStateUnreadable || !m_missingDraftAttachments.empty()
+        || m_stagingAttachments != 0)
+        return false;
+    if (!QString::fromStdString(m_draft).trimmed().isEmpty())
+        return true;
+    return !m_stagedAttachments.empty();
+}
+
+std::vector<ConversationAttachment> ConversationRuntime::attachments() const
+{
+    std::vector<ConversationAttachment> result;
+    std::set<std::string> seen;
+    for (const TranscriptEntry &entry : m_entries)
+        for (const ConversationAttachment &attachment : entry.attachments)
+            if (seen.insert(attachment.id).second)
+                result.push_back(attachment);
+    return result;
+}
+
 void ConversationRuntime::setDraft(std::string value)
 {
     assign(m_draft, std::move(value));

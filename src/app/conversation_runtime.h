@@ -84,6 +84,12 @@ public:
     std::optional<std::string> lastRequest() const;
     bool busy() const;
     std::string activityLabel() const;
+    // Whether the composer's draft may be sent now: nothing that must settle
+    // first (a fork, a history reload, unreadable local state, missing or
+    // still-reading attachments), and text or a staged attachment to send.
+    bool canSubmitDraft() const;
+    // The attachments of the loaded transcript in order, each id once.
+    std::vector<ConversationAttachment> attachments() const;
 
     // A role's defaults become the conversation's model settings.
     void apply(const AgentDefaults &defaults);

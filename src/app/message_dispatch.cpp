@@ -43,19 +43,6 @@ struct Captured {
     bool forking = false;
 };
 
-JSONValue claudeBlock(const ConversationAttachment &attachment)
-{
-    const std::string data = attachment.data.toBase64().toStdString();
-    auto source = [&] {
-        return JSONValue::makeObject({{"type", "base64"}, {"media_type", attachment.mediaType}, {"data", data}});
-    };
-    if (attachment.mediaType.starts_with("image/"))
-        return JSONValue::makeObject({{"type", "image"}, {"source", source()}});
-    if (attachment.mediaType == "application/pdf")
-        return JSONValue::makeObject({{"type", "document"}, {"source", source()}, {"title", attachment.name}});
-    return JSONValue::makeObject({{"type", "text"}, {"text", attachment.data.toStdString()}});
-}
-
 void checkStop(const ConversationRuntime &runtime, const Captured &captured)
 {
     if (runtime.stopRevision != captured.stopRevision)
@@ -114,7 +101,7 @@ QCoro::Task<void> sendClaudeTurn(AppModel &model, ConversationRuntime &runtime, 
     if (model.project())
         turn.projectRoot = model.project()->string();
     for (const ConversationAttachment &attachment : request.attachments)
-        turn.attachmentBlocks.push_back(claudeBlock(attachment));
+        turn.attachmentBlocks.push_back(attachment.claudeBlock());
     if (const auto folder = model.claudeConfigDirectory(runtime))
         turn.configDir = folder->string();
     turn.mcpServers = model.addOnMCPServers();
@@ -306,11 +293,9 @@ void dispatchMessage(AppModel &model, ConversationRuntime &runtime, DispatchRequ
 
 void sendDraft(AppModel &model, ConversationRuntime &runtime)
 {
-    const std::string text = QString::fromStdString(runtime.draft()).trimmed().toStdString();
-    const bool blocked = runtime.localStateUnreadable || runtime.forking() || runtime.historyReloadRequired()
-                         || !runtime.missingDraftAttachments().empty() || runtime.stagingAttachments() > 0;
-    if (blocked || (text.empty() && runtime.stagedAttachments().empty()) || runtime.needsRecordSave())
+    if (!runtime.canSubmitDraft() || runtime.needsRecordSave())
         return;
+    const std::string text = QString::fromStdString(runtime.draft()).trimmed().toStdString();
     for (const Approval &approval : runtime.approvals())
         if (!approval.questions.empty())
             return;

@@ -1,10 +1,17 @@
 #include "conversations/conversation_attachment.h"
 
+#include "conversations/claude_transcript.h"
 #include "core/file_access.h"
 #include "core/json_value.h"
+#include "core/quorl_error.h"
+#include "core/utf8_text.h"
 
+#include <QFile>
 #include <QMimeDatabase>
+#include <QTextBoundaryFinder>
 #include <QUuid>
+
+#include <array>
 
 #include <system_error>
 
@@ -29,7 +36,110 @@ std::string storedName(const std::string &fileName)
     return name.mid(uuidLength + 1).toStdString();
 }
 
+constexpr const char *notAFileToAttach = "Choose a regular image, PDF or text file smaller than 32 MB.";
+
+// By the extension in lower case; none for every other extension, whose
+// bytes decide.
+std::optional<std::string> mediaTypeOfExtension(const fs::path &file)
+{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> types{{
+        {"png", "image/png"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"gif", "image/gif"},
+        {"webp", "image/webp"},
+        {"pdf", "application/pdf"},
+    }};
+    std::string extension = file.extension().string();
+    if (extension.empty())
+        return std::nullopt;
+    extension = QString::fromStdString(extension.substr(1)).toLower().toStdString();
+    for (const auto &[candidate, type] : types)
+        if (candidate == extension)
+            return std::string(type);
+    return std::nullopt;
+}
+
+// At most one byte past the limit is read, so a file that grew after its
+// size was asked is still refused without being read whole.
+QByteArray readLimited(const fs::path &file)
+{
+    QFile input(QString::fromStdString(file.string()));
+    if (!input.open(QIODevice::ReadOnly))
+        throw QuorlError("“" + file.filename().string() + "” could not be opened: " + input.errorString().toStdString()
+                         + ".");
+    QByteArray bytes = input.read(qint64(conversationAttachmentLimit) + 1);
+    if (input.error() != QFileDevice::NoError)
+        throw QuorlError("“" + file.filename().string() + "” could not be read: " + input.errorString().toStdString()
+                         + ".");
+    if (bytes.size() > qsizetype(conversationAttachmentLimit))
+        throw QuorlError(notAFileToAttach);
+    return bytes;
+}
+
+// The UTF-16 offset after the first `count` user-perceived characters, or
+// none when the text has no more than `count` of them.
+std::optional<qsizetype> offsetAfterCharacters(const QString &text, qsizetype count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype seen = 0;
+    while (finder.toNextBoundary() != -1) {
+        if (++seen == count)
+            return finder.position() < text.size() ? std::optional(finder.position()) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+ConversationAttachment ConversationAttachment::read(const fs::path &file, const fs::path &attachmentsDirectory)
+{
+    const fs::file_status status = fs::status(file);
+    std::error_code sizeError;
+    const auto size = fs::is_regular_file(status) ? fs::file_size(file, sizeError) : std::uintmax_t(0);
+    if (!fs::is_regular_file(status) || sizeError || size > conversationAttachmentLimit)
+        throw QuorlError(notAFileToAttach);
+    QByteArray bytes = readLimited(file);
+    std::string mediaType;
+    if (auto known = mediaTypeOfExtension(file))
+        mediaType = std::move(*known);
+    else if (bytes.contains('\0') || !isValidUTF8(std::string_view(bytes.constData(), std::size_t(bytes.size()))))
+        throw QuorlError("This file is not a supported image, PDF or UTF-8 text file.");
+    else
+        mediaType = "text/plain";
+    return stage(file.filename().string(), std::move(mediaType), std::move(bytes), attachmentsDirectory);
+}
+
+ConversationAttachment ConversationAttachment::stage(std::string name, std::string mediaType, QByteArray data,
+                                                     const fs::path &attachmentsDirectory)
+{
+    if (std::size_t(data.size()) > conversationAttachmentLimit)
+        throw QuorlError("Attachments must be smaller than 32 MB.");
+    std::string id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    fs::create_directories(attachmentsDirectory);
+    const fs::path copy = fs::absolute(attachmentsDirectory / (id + "-" + fs::path(name).filename().string()));
+    writeFileAtomically(copy, std::string_view(data.constData(), std::size_t(data.size())));
+    return ConversationAttachment{std::move(id), std::move(name), std::move(mediaType), std::move(data), copy};
+}
+
+JSONValue ConversationAttachment::claudeBlock() const
+{
+    if (isImage() || isPDF()) {
+        const JSONValue source = JSONValue::makeObject(
+            {{"type", "base64"}, {"media_type", mediaType}, {"data", data.toBase64().toStdString()}});
+        return JSONValue::makeObject({{"type", isImage() ? "image" : "document"}, {"source", source}});
+    }
+    const QString text = QString::fromUtf8(data);
+    std::string body = "Attached file: " + name + "\n";
+    if (offsetAfterCharacters(text, attachmentTextSentWhole)) {
+        const qsizetype cut = offsetAfterCharacters(text, attachmentTextPreview).value_or(text.size());
+        body += "Full content: " + (path ? path->string() : name) + "\nPreview:\n"
+                + text.left(cut).toStdString();
+    } else {
+        body += ClaudeTranscript::fenced(text.toStdString(), "text");
+    }
+    return JSONValue::makeObject({{"type", "text"}, {"text", body}});
+}
 
 std::optional<QByteArray> decodeStrictBase64(std::string_view text)
 {

@@ -26,6 +26,24 @@ struct ConversationAttachment {
 
     bool operator==(const ConversationAttachment &) const = default;
 
+    // The file staged as an attachment: a regular file within the limit,
+    // typed by its extension, or UTF-8 text without a zero byte. Throws
+    // QuorlError with the refusal's sentence, and the platform's error when
+    // the file cannot be read or the copy cannot be written. Any thread.
+    static ConversationAttachment read(const std::filesystem::path &file,
+                                       const std::filesystem::path &attachmentsDirectory);
+    // Writes the bytes atomically into the attachments folder as
+    // "<new id>-<last component of name>" and gives the staged attachment.
+    static ConversationAttachment stage(std::string name, std::string mediaType, QByteArray data,
+                                        const std::filesystem::path &attachmentsDirectory);
+
+    // The attachment as one Claude content block: images and PDFs as base64,
+    // text fenced whole or, when long, as a preview naming the stored copy.
+    JSONValue claudeBlock() const;
+
+    bool isImage() const { return mediaType.starts_with("image/"); }
+    bool isPDF() const { return mediaType == "application/pdf"; }
+
     // The attachment a Claude history block carries as base64 in its
     // `source`; none when the source is of another form or does not decode.
     static std::optional<ConversationAttachment> fromBlock(const JSONValue &block, std::string id);
@@ -36,6 +54,10 @@ struct ConversationAttachment {
 };
 
 inline constexpr std::size_t conversationAttachmentLimit = 33'554'432;
+// Longer texts go to Claude as a preview of their first characters (user-
+// perceived characters, not code units) and the stored copy's path.
+inline constexpr qsizetype attachmentTextSentWhole = 32'768;
+inline constexpr qsizetype attachmentTextPreview = 2'048;
 
 // Standard base64 with padding and nothing outside its alphabet.
 std::optional<QByteArray> decodeStrictBase64(std::string_view text);

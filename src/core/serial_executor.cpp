@@ -1,5 +1,7 @@
 #include "core/serial_executor.h"
 
+#include "core/background_work.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -53,8 +55,7 @@ void SerialExecutor::JobAwaiter::await_suspend(std::coroutine_handle<> awaiting)
         } catch (...) {
             m_error = std::current_exception();
         }
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [awaiting] { awaiting.resume(); },
-                                  Qt::QueuedConnection);
+        resumeOnMainThread(awaiting);
     });
 }
 

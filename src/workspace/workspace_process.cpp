@@ -1,6 +1,7 @@
 #include "workspace/workspace_process.h"
 
 #include "core/child_spawn.h"
+#include "core/file_descriptor.h"
 #include "core/quorl_error.h"
 #include "workspace/process_group.h"
 #include "workspace/workspace_child.h"
@@ -30,22 +31,6 @@ std::string systemText(int error)
     return std::generic_category().message(error);
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 void writeAll(int fd, const std::string &text)
 {
     std::size_t written = 0;
@@ -62,7 +47,7 @@ void writeAll(int fd, const std::string &text)
 pid_t start(const std::string &executable, const std::vector<std::string> &arguments, const fs::path &directory,
             const std::map<std::string, std::string> &environment, int log)
 {
-    const Descriptor input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const FileDescriptor input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     if (input.get() < 0)
         throw QuorlError("Could not open /dev/null for " + executable + ": " + systemText(errno));
     // posix_spawn reports a failed change of folder like a failed start;
@@ -123,7 +108,7 @@ QCoro::Task<WorkspaceProcess::Run> WorkspaceProcess::run(std::string executable,
         throw CancellationError();
     if (log.has_parent_path())
         fs::create_directories(log.parent_path());
-    const Descriptor output(::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    const FileDescriptor output(::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
     if (output.get() < 0)
         throw QuorlError("Cannot open the log " + log.string() + ": " + systemText(errno));
     environment["PWD"] = directory.string();

@@ -15,6 +15,7 @@
 #include "support/test_paths.h"
 #include "support/wait_until.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -289,6 +290,38 @@ TEST_F(AgentClientTest, SendTakesAttachmentsUpToSixtyFourMebibytes)
             EXPECT_EQ(conversation->error(), "Attachments exceed 64 MB in one message. Remove some files before sending.");
         }
         ASSERT_TRUE(waitUntil([&] { return !conversation->busy(); }));
+    }
+}
+
+// The send command goes exactly when the composer says the draft may go.
+TEST_F(AgentClientTest, SendDraftRefusesExactlyWhenTheDraftCannotBeSubmitted)
+{
+    const Conversation saved = save(Provider::claude);
+    environment["PATH"] = "";
+    makeRoot();
+    const std::vector<std::pair<std::string, std::function<void(ConversationRuntime &)>>> states{
+        {"forking", [](ConversationRuntime &r) { r.setForking(true); }},
+        {"history reload", [](ConversationRuntime &r) { r.setHistoryReloadRequired(true); }},
+        {"unreadable local state", [](ConversationRuntime &r) { r.localStateUnreadable = true; }},
+        {"staging", [](ConversationRuntime &r) { r.setStagingAttachments(1); }},
+        {"blank draft", [](ConversationRuntime &r) { r.setDraft(" \n "); }},
+        {"text", [](ConversationRuntime &) {}},
+    };
+    for (const auto &[name, change] : states) {
+        SCOPED_TRACE(name);
+        const auto conversation = runtime(saved);
+        conversation->setOutgoing({});
+        conversation->setDraft("Hello");
+        change(*conversation);
+        const bool submittable = conversation->canSubmitDraft();
+        EXPECT_EQ(submittable, name == "text");
+        sendDraft(*root, *conversation);
+        EXPECT_EQ(conversation->outgoing().size(), submittable ? 1u : 0u);
+        ASSERT_TRUE(waitUntil([&] { return !conversation->busy(); }));
+        conversation->setForking(false);
+        conversation->setHistoryReloadRequired(false);
+        conversation->localStateUnreadable = false;
+        conversation->setStagingAttachments(0);
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quorl {
 namespace {
 
@@ -403,6 +405,62 @@ TEST(ContentBlocks, TakeOnlyTheStrings)
     EXPECT_EQ(textParts(blocks), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(stringElements(JSONValue::decode(R"(["x", 3, "y"])")), (std::vector<std::string>{"x", "y"}));
     EXPECT_TRUE(stringElements(JSONValue("x")).empty());
+}
+
+} // namespace
+} // namespace quorl
+
+namespace quorl {
+namespace {
+
+ConversationAttachment attachment(std::string id)
+{
+    return ConversationAttachment{std::move(id), "file.txt", "text/plain", "x", std::nullopt};
+}
+
+// Each state that must settle first blocks a draft that could otherwise go,
+// in the order the composer and the send command ask.
+TEST_F(RuntimeTest, DraftCanBeSubmittedOnlyWithTextOrAnAttachmentAndNothingToSettle)
+{
+    const std::vector<std::pair<std::string, std::function<void(ConversationRuntime &)>>> blockers{
+        {"forking", [](ConversationRuntime &r) { r.setForking(true); }},
+        {"history reload", [](ConversationRuntime &r) { r.setHistoryReloadRequired(true); }},
+        {"unreadable local state", [](ConversationRuntime &r) { r.localStateUnreadable = true; }},
+        {"missing draft attachment",
+         [](ConversationRuntime &r) { r.setMissingDraftAttachments({{"A", "a.png", "image/png", "A-a.png"}}); }},
+        {"staging", [](ConversationRuntime &r) { r.setStagingAttachments(1); }},
+    };
+    for (const auto &[name, block] : blockers) {
+        SCOPED_TRACE(name);
+        auto blocked = make(Provider::claude);
+        blocked->setDraft("Hello");
+        blocked->setStagedAttachments({attachment("A")});
+        ASSERT_TRUE(blocked->canSubmitDraft());
+        block(*blocked);
+        EXPECT_FALSE(blocked->canSubmitDraft());
+    }
+
+    runtime->setDraft(" \n\t \n");
+    EXPECT_FALSE(runtime->canSubmitDraft());
+    runtime->setStagedAttachments({attachment("A")});
+    EXPECT_TRUE(runtime->canSubmitDraft());
+    runtime->setStagedAttachments({});
+    runtime->setDraft("\n go \n");
+    EXPECT_TRUE(runtime->canSubmitDraft());
+}
+
+TEST_F(RuntimeTest, TranscriptAttachmentsListEachIdOnceAtItsFirstPlace)
+{
+    TranscriptEntry first = entry("1");
+    first.attachments = {attachment("A"), attachment("B")};
+    TranscriptEntry second = entry("2");
+    second.attachments = {attachment("C"), attachment("A")};
+    runtime->replace({first, second});
+    std::vector<std::string> ids;
+    for (const ConversationAttachment &each : runtime->attachments())
+        ids.push_back(each.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(runtime->entries()[1].attachments.size(), 2u);
 }
 
 } // namespace

@@ -8,6 +8,7 @@ ScreenCatalog allScreens()
     addFoundationScreens(catalog);
     addViewKitScreens(catalog);
     addBrowserScreens(catalog);
+    addComposerScreens(catalog);
     return catalog;
 }
 

@@ -34,6 +34,7 @@ private:
 void addFoundationScreens(ScreenCatalog &catalog);
 void addViewKitScreens(ScreenCatalog &catalog);
 void addBrowserScreens(ScreenCatalog &catalog);
+void addComposerScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include <coroutine>
+#include <functional>
+
+namespace quorl {
+
+// Runs `job` on a thread of the shared pool and resumes the awaiting
+// coroutine on the main thread afterwards, with whatever the job threw. For
+// one-off work that must not hold up the window (reading a file the person
+// chose, scanning a project's folders); the job keeps what it needs by value,
+// since nothing waits for it when its caller is gone.
+QCoro::Task<void> runInBackground(std::function<void()> job);
+
+// Resumes the coroutine on the main thread's event loop, from any thread.
+void resumeOnMainThread(std::coroutine_handle<> awaiting);
+
+} // namespace quorl

@@ -1,0 +1,384 @@
+#include "app/app_model.h"
+#include "app/app_shared.h"
+#include "app/conversation_runtime.h"
+#include "conversations/views/attachment_preview.h"
+#include "conversations/views/composer_completion_controller.h"
+#include "conversations/views/composer_controls_layout.h"
+#include "conversations/views/composer_editor.h"
+#include "conversations/views/conversation_commands_picker.h"
+#include "conversations/views/conversation_model_settings.h"
+#include "conversations/views/conversation_setting_pill.h"
+#include "conversations/views/staged_attachment_strip.h"
+#include "core/quorl_error.h"
+#include "support/views/view_fixture.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+#include <filesystem>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+
+void settle()
+{
+    for (int turn = 0; turn < 3; ++turn)
+        QApplication::processEvents();
+}
+
+class ComposerControlsTest : public ::testing::Test {
+protected:
+    testing::ViewFixture fixture;
+    std::shared_ptr<ConversationRuntime> runtime = fixture.runtime("Controls");
+    std::vector<bool> saves;
+
+    void SetUp() override
+    {
+        runtime->localStateChanged = [this](bool immediate) { saves.push_back(immediate); };
+    }
+
+    ConversationAttachment staged(const std::string &name, const std::string &type, const QByteArray &bytes)
+    {
+        return ConversationAttachment::stage(name, type, bytes, fixture.root().attachmentsDirectory());
+    }
+};
+
+TEST_F(ComposerControlsTest, RemovingAStripCardSavesAtOnceAndKeepsTheStoredFile)
+{
+    const ConversationAttachment notes = staged("notes.txt", "text/plain", "words");
+    const ConversationAttachment plan = staged("plan.pdf", "application/pdf", "%PDF-broken");
+    QWidget host;
+    auto nothing = fixture.runtime("Nothing staged");
+    auto *empty = new StagedAttachmentStrip(*nothing, &host);
+    runtime->setStagedAttachments({notes, plan});
+    saves.clear();
+    auto *strip = new StagedAttachmentStrip(*runtime, &host);
+    host.show();
+    EXPECT_FALSE(empty->isVisible());
+    EXPECT_TRUE(strip->isVisible());
+    QToolButton *remove = nullptr;
+    for (QToolButton *button : strip->findChildren<QToolButton *>())
+        if (button->accessibleName() == u"Remove notes.txt"_s)
+            remove = button;
+    ASSERT_TRUE(remove);
+    EXPECT_EQ(remove->toolTip(), u"Remove notes.txt"_s);
+    remove->click();
+    ASSERT_EQ(runtime->stagedAttachments().size(), 1u);
+    EXPECT_EQ(runtime->stagedAttachments().front().id, plan.id);
+    EXPECT_EQ(saves, std::vector<bool>{true});
+    EXPECT_TRUE(fs::exists(*notes.path));
+    EXPECT_TRUE(fs::exists(*plan.path));
+    settle();
+    EXPECT_TRUE(strip->isVisible());
+}
+
+TEST_F(ComposerControlsTest, PreviewShowsWhatTheAttachmentHolds)
+{
+    struct Case {
+        ConversationAttachment attachment;
+        QString shown;
+    };
+    const std::vector<Case> cases{
+        {{"1", "shot.png", "image/png", "not an image", std::nullopt}, u"This image could not be decoded."_s},
+    };
+    for (const Case &test : cases) {
+        AttachmentPreview preview(test.attachment);
+        EXPECT_EQ(preview.size(), QSize(720, 560));
+        QStringList labels;
+        for (QLabel *label : preview.findChildren<QLabel *>())
+            labels << label->text();
+        EXPECT_TRUE(labels.contains(test.shown)) << labels.join(u" | "_s).toStdString();
+    }
+    // The cut at 131,072 bytes splits "é", which shows as one replacement.
+    QByteArray text(AttachmentPreview::bytesOfText - 1, 'a');
+    text += "\xC3\xA9 and more";
+    const QString shown = AttachmentPreview::textOf({"3", "long.txt", "text/plain", text, std::nullopt});
+    EXPECT_EQ(shown.size(), AttachmentPreview::bytesOfText);
+    EXPECT_EQ(shown.back(), QChar(0xFFFD));
+
+    bool closed = false;
+    AttachmentPreview closing({"4", "a.txt", "text/plain", "x", std::nullopt}, [&] { closed = true; });
+    closing.show();
+    closing.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&closing));
+    QTest::keyClick(&closing, Qt::Key_Escape);
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(ComposerControlsTest, ChangingTheModelResetsTheEffortAndSaves)
+{
+    runtime->setModels({{"claude-opus-4", "Opus 4"}, {"claude-sonnet-4-5", "Sonnet 4.5"}});
+    runtime->setModelEfforts({{"claude-opus-4", {"low", "high"}}});
+    runtime->setModel("claude-opus-4");
+    ConversationModelSetting model(fixture.root(), *runtime);
+    ConversationEffortSetting effort(fixture.root(), *runtime);
+    model.setDefaults({});
+    effort.setDefaults({});
+    runtime->setEffort("high");
+    settle();
+    EXPECT_EQ(model.pill()->value(), u"Opus 4"_s);
+    EXPECT_EQ(effort.pill()->value(), u"High"_s);
+    QStringList levels;
+    for (QAction *action : effort.menu()->actions())
+        if (!action->isSeparator())
+            levels << action->text();
+    EXPECT_EQ(levels, (QStringList{u"Default"_s, u"Low"_s, u"High"_s}));
+
+    saves.clear();
+    QAction *sonnet = nullptr;
+    for (QAction *action : model.menu()->actions())
+        if (action->text() == u"Sonnet 4.5"_s)
+            sonnet = action;
+    ASSERT_TRUE(sonnet);
+    sonnet->trigger();
+    settle();
+    EXPECT_EQ(runtime->model(), "claude-sonnet-4-5");
+    EXPECT_EQ(runtime->effort(), "");
+    EXPECT_EQ(effort.pill()->value(), u"Default effort"_s);
+    EXPECT_EQ(saves, (std::vector<bool>{true, true}));
+
+    runtime->setForking(true);
+    settle();
+    EXPECT_FALSE(model.isEnabled());
+    EXPECT_FALSE(effort.isEnabled());
+}
+
+TEST_F(ComposerControlsTest, ModelMenuNamesDefaultsAndKeepsAnUnlistedChoice)
+{
+    fixture.root().shared().setClaudeModels({{"claude-opus-4-1-20250805", "Opus 4.1"}});
+    ConversationModelSetting model(fixture.root(), *runtime);
+    model.setDefaults({"opus-4-1", {}});
+    EXPECT_EQ(model.pill()->value(), u"opus-4-1"_s);
+    runtime->setModels({{"claude-opus-4-1-20250805", "Opus 4.1"}});
+    settle();
+    EXPECT_EQ(model.pill()->value(), u"Opus 4.1"_s);
+    runtime->setModel("custom-model");
+    settle();
+    EXPECT_EQ(model.pill()->value(), u"custom-model"_s);
+    QStringList choices;
+    for (QAction *action : model.menu()->actions())
+        if (!action->isSeparator())
+            choices << action->text();
+    EXPECT_EQ(choices, (QStringList{u"Default (custom-model)"_s, u"Opus 4.1"_s, u"custom-model"_s}));
+    EXPECT_EQ(model.pill()->toolTip(), u"Model: custom-model"_s);
+}
+
+TEST(ComposerControlsLayout, WrapsAndKeepsTheLastChildAtTheTrailingEdge)
+{
+    const std::vector<QSize> sizes{{40, 28}, {80, 28}, {100, 30}};
+    struct Case {
+        int width;
+        std::vector<QRect> frames;
+    };
+    const std::vector<Case> cases{
+        {300, {{0, 0, 40, 28}, {48, 0, 80, 28}, {200, 0, 100, 30}}},
+        {200, {{0, 0, 40, 28}, {48, 0, 80, 28}, {100, 36, 100, 30}}},
+        {128, {{0, 0, 40, 28}, {48, 0, 80, 28}, {28, 36, 100, 30}}},
+        {60, {{0, 0, 40, 28}, {0, 36, 80, 28}, {0, 72, 100, 30}}},
+    };
+    QWidget host;
+    auto *layout = new ComposerControlsLayout(8, &host);
+    for (const QSize &size : sizes) {
+        auto *child = new QWidget;
+        child->setFixedSize(size);
+        layout->addWidget(child);
+    }
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.width);
+        EXPECT_EQ(layout->frames(QRect(0, 0, test.width, 200)), test.frames);
+    }
+    EXPECT_EQ(layout->sizeHint(), QSize(236, 30));
+    EXPECT_EQ(layout->heightForWidth(200), 66);
+    EXPECT_EQ(ControlPositions::of(100, {}, 8).height, 0);
+}
+
+TEST_F(ComposerControlsTest, PickerInsertsAtTheCaretOrAppendsToTheDraft)
+{
+    runtime->setCommands({JSONValue::decode(R"({"name": "compact", "description": "Compact"})"),
+                          JSONValue::decode(R"({"description": "no name"})")});
+    ComposerEditorHandle handle;
+    QWidget window;
+    auto *editor = new ComposerEditor(fixture.root(), *runtime, handle, true, &window);
+    auto *picker = new ConversationCommandsPicker(fixture.root(), *runtime, handle, true, &window);
+    editor->setGeometry(0, 0, 400, 100);
+    picker->move(0, 120);
+    window.resize(420, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    runtime->setDraft("Please  now");
+    settle();
+    QTextCursor caret = editor->textView()->textCursor();
+    caret.setPosition(7);
+    editor->textView()->setTextCursor(caret);
+
+    picker->toggle();
+    ASSERT_TRUE(picker->showing());
+    QStringList rows;
+    for (QPushButton *row : picker->popover()->findChildren<QPushButton *>())
+        for (QLabel *label : row->findChildren<QLabel *>())
+            rows << label->text();
+    EXPECT_TRUE(rows.contains(u"/compact"_s));
+    EXPECT_FALSE(rows.contains(u"no name"_s));
+    picker->insert(u"/compact "_s);
+    EXPECT_FALSE(picker->showing());
+    EXPECT_EQ(runtime->draft(), "Please /compact  now");
+
+    picker->setCategory(u"Stories"_s);
+    picker->setSearch(u"NATIVE"_s);
+    picker->toggle();
+    QStringList stories;
+    for (QPushButton *row : picker->popover()->findChildren<QPushButton *>())
+        for (QLabel *label : row->findChildren<QLabel *>())
+            stories << label->text();
+    EXPECT_EQ(stories, (QStringList{u"Native conversation"_s, u"6bd848b0-88ae-47e2-8412-ae58dcb64b47"_s}));
+
+    delete editor;
+    picker->insert(u"tail"_s);
+    EXPECT_EQ(runtime->draft(), "Please /compact  nowtail");
+}
+
+// The completion controller alone, without a panel and with a reader the
+// test answers.
+class CompletionControllerTest : public ::testing::Test {
+protected:
+    QWidget window;
+    QPlainTextEdit *text = new QPlainTextEdit(&window);
+    std::vector<std::function<void()>> pendingReads;
+    int reads = 0;
+    ComposerCompletionController controller{false, [this](fs::path, std::shared_ptr<ProjectStore>) {
+                                                ++reads;
+                                                return read();
+                                            }};
+    std::vector<ConversationReference> answer{
+        {ConversationReference::Kind::pattern, "Async loading", ".quorl/patterns/async-loading.md", "async-loading"},
+        {ConversationReference::Kind::pattern, "Batching", ".quorl/patterns/batching.md", "batching"}};
+    bool fail = false;
+    bool released = false;
+
+    QCoro::Task<std::vector<ConversationReference>> read()
+    {
+        while (!released)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (fail)
+            throw QuorlError("Project settings exceed 1 MB.");
+        co_return answer;
+    }
+
+    void SetUp() override
+    {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        text->setFocus();
+        controller.setEditor(text);
+        controller.includeCommands = true;
+        controller.commands = {JSONValue::decode(R"({"name": "a"})"), JSONValue::decode(R"({"name": "b"})"),
+                               JSONValue::decode(R"({"name": "c"})")};
+        QObject::connect(text, &QPlainTextEdit::textChanged, &controller, [this] {
+            if (!controller.applying())
+                controller.refresh(true);
+        });
+    }
+
+    void type(const QString &typed)
+    {
+        text->insertPlainText(typed);
+    }
+};
+
+TEST_F(CompletionControllerTest, KeysMoveWrapChooseAndClose)
+{
+    type(u"/"_s);
+    ASSERT_TRUE(controller.query());
+    EXPECT_EQ(controller.status(), u"Commands"_s);
+    struct Step {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool consumed;
+        int selected;
+        bool open;
+    };
+    const std::vector<Step> steps{
+        {Qt::Key_Up, Qt::NoModifier, true, 2, true},
+        {Qt::Key_Down, Qt::NoModifier, true, 0, true},
+        {Qt::Key_Down, Qt::KeypadModifier, true, 1, true},
+        {Qt::Key_Left, Qt::NoModifier, false, 1, true},
+        {Qt::Key_Down, Qt::ControlModifier, false, 1, true},
+        {Qt::Key_Return, Qt::ShiftModifier, false, 1, false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.key);
+        EXPECT_EQ(controller.handleKey(step.key, step.modifiers), step.consumed);
+        EXPECT_EQ(controller.selectedIndex(), step.selected);
+        EXPECT_EQ(controller.query().has_value(), step.open);
+    }
+
+    type(u"b"_s);
+    ASSERT_EQ(controller.items().size(), 1u);
+    EXPECT_TRUE(controller.handleKey(Qt::Key_Tab, Qt::NoModifier));
+    EXPECT_EQ(text->toPlainText(), u"/b"_s);
+    EXPECT_EQ(controller.undoActionName(), u"Insert command"_s);
+
+    text->clear();
+    type(u"/zz"_s);
+    EXPECT_EQ(controller.status(), u"No matching commands"_s);
+    EXPECT_FALSE(controller.handleKey(Qt::Key_Return, Qt::NoModifier));
+    EXPECT_TRUE(controller.handleKey(Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_FALSE(controller.query());
+    EXPECT_FALSE(controller.handleKey(Qt::Key_Escape, Qt::NoModifier));
+}
+
+TEST_F(CompletionControllerTest, AcceptIsRefusedWhenTheTextChangedUnderneath)
+{
+    type(u"/a"_s);
+    ASSERT_TRUE(controller.query());
+    const QSignalBlocker quiet(text);
+    text->insertPlainText(u"x"_s);
+    EXPECT_FALSE(controller.accept(0));
+    EXPECT_EQ(text->toPlainText(), u"/ax"_s);
+    EXPECT_FALSE(controller.query());
+}
+
+TEST_F(CompletionControllerTest, ReferencesAreReadOncePerOpeningAndALateReadIsDropped)
+{
+    type(u"@"_s);
+    EXPECT_EQ(controller.status(), u"Loading project references…"_s);
+    EXPECT_EQ(reads, 1);
+    type(u"b"_s);
+    EXPECT_EQ(reads, 1);
+    controller.dismiss();
+    released = true;
+    settle();
+    EXPECT_FALSE(controller.query());
+
+    type(u" @"_s);
+    EXPECT_EQ(reads, 2);
+    settle();
+    EXPECT_EQ(controller.status(), u"Project references"_s);
+    EXPECT_EQ(controller.items().size(), 2u);
+    type(u"bat"_s);
+    EXPECT_EQ(controller.items().size(), 1u);
+    EXPECT_EQ(reads, 2);
+
+    controller.dismiss();
+    fail = true;
+    type(u" @"_s);
+    settle();
+    EXPECT_EQ(controller.status(), u"Project settings exceed 1 MB."_s);
+    EXPECT_TRUE(controller.items().empty());
+}
+
+} // namespace
+} // namespace quorl
