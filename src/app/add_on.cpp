@@ -81,11 +81,6 @@ AddOnStates AddOns::detect(const ApplicationCatalog &catalog, const std::optiona
     return states;
 }
 
-fs::path Keyhold::foldersFile(const fs::path &dataHome)
-{
-    return dataHome / AddOn::keyhold().bundleID / "folders.json";
-}
-
 std::vector<std::string> Keyhold::folders(const std::string &bytes)
 {
     std::vector<std::string> paths;

@@ -60,9 +60,6 @@ struct AddOns {
 
 // The credential add-on: its authorised folders and its MCP server.
 struct Keyhold {
-    // Keyhold's own list of authorised folders, in its folder of the
-    // person's data folder.
-    static std::filesystem::path foldersFile(const std::filesystem::path &dataHome);
     // Throws when the bytes are not JSON.
     static std::vector<std::string> folders(const std::string &bytes);
     static bool authorised(const std::string &project, const std::vector<std::string> &folders);

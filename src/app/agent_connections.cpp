@@ -54,9 +54,19 @@ std::map<std::string, std::string> agentEnvironment(std::map<std::string, std::s
 {
     auto environment = SubscriptionPolicy::environment(std::move(processEnvironment));
     const auto inherited = environment.find("PATH");
-    const std::string previous = inherited == environment.end() ? std::string() : inherited->second;
-    environment["PATH"] = "/opt/homebrew/bin:/usr/local/bin:" + home.string() + "/.local/bin:/usr/bin:/bin:/usr/sbin:/sbin:"
-                          + previous;
+    std::string path = "/usr/local/bin:" + home.string() + "/.local/bin:/usr/bin:/bin:/usr/sbin:/sbin";
+    // An empty or relative entry is looked up from the agent's working
+    // folder, the project, where a repository could plant its own "git".
+    if (inherited != environment.end()) {
+        std::size_t begin = 0;
+        while (begin <= inherited->second.size()) {
+            const std::size_t end = std::min(inherited->second.find(':', begin), inherited->second.size());
+            if (end > begin && inherited->second[begin] == '/')
+                path += ":" + inherited->second.substr(begin, end - begin);
+            begin = end + 1;
+        }
+    }
+    environment["PATH"] = std::move(path);
     return environment;
 }
 

@@ -13,13 +13,13 @@ void reloadHistoryLater(AppModel &model, const ConversationRuntime &runtime, boo
     if (runtime.forking())
         return;
     if (auto shared = model.runtime(runtime.id()))
-        startDetached(loadHistory(model, std::move(shared), explicitReload));
+        startDetached(loadHistory(model, std::move(shared), explicitReload), model.sharedLog());
 }
 
 void refreshContextLater(AppModel &model, const ConversationRuntime &runtime)
 {
     if (auto shared = model.runtime(runtime.id()))
-        startDetached(refreshContext(model, std::move(shared)));
+        startDetached(refreshContext(model, std::move(shared)), model.sharedLog());
 }
 
 } // namespace quorl

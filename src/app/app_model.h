@@ -139,6 +139,8 @@ public:
     const std::filesystem::path &stateDirectory() const { return m_stateDirectory; }
     const std::filesystem::path &attachmentsDirectory() const { return m_attachmentsDirectory; }
     AppLog &log() const { return *m_log; }
+    // For tasks that may outlive the model.
+    const std::shared_ptr<AppLog> &sharedLog() const { return m_log; }
     ConversationRepository *repository() const { return m_repository.get(); }
     RPCConnection &codex() const { return *m_codex; }
     RPCConnection &claude() const { return *m_claude; }
@@ -268,7 +270,6 @@ public:
     AddOnState addOnState(AddOn::ID id) const;
     // The dictation add-on to record with, when it is wanted and can.
     std::optional<std::filesystem::path> dictelRecordApp() const;
-    void openAddOn(AddOn::ID id) const;
     // The MCP servers a Claude turn of this model's project gets; throws
     // when the project's credential settings cannot be read.
     JSONValue addOnMCPServers() const;

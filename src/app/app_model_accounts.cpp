@@ -135,7 +135,7 @@ void AppModel::signInWatchCheck(std::weak_ptr<TerminalSession> terminal, ClaudeA
     }
     if (alive && !alive->running() && alive->exitCode() == 0)
         closeCodeTerminal(alive);
-    startDetached(readClaudeAccount(slot));
+    startDetached(readClaudeAccount(slot), m_log);
 }
 
 QCoro::Task<void> AppModel::signOutOfClaude()
@@ -415,7 +415,7 @@ void AppModel::claudeSignInFileChanged(const std::string &slotID)
     auto refusals = m_shared->claudeRefusals();
     if (refusals.erase(slotID))
         m_shared->setClaudeRefusals(std::move(refusals));
-    startDetached(readClaudeAccount(found));
+    startDetached(readClaudeAccount(found), m_log);
 }
 
 void AppModel::recordClaudeRefusal(ConversationRuntime &runtime, const std::string &code,

@@ -29,13 +29,6 @@ std::optional<std::filesystem::path> AppModel::dictelRecordApp() const
     return state.appURL;
 }
 
-void AppModel::openAddOn(AddOn::ID id) const
-{
-    const AddOnState state = addOnState(id);
-    if (state.appURL && m_services->applications)
-        m_services->applications->open(installedApplication(state));
-}
-
 JSONValue AppModel::addOnMCPServers() const
 {
     std::optional<std::vector<AgentCredentialSource>> sources;

@@ -195,7 +195,7 @@ void AppModel::cancel(const std::shared_ptr<ConversationRuntime> &runtime)
         } catch (...) {
             runtime->setError(errorDescription(std::current_exception()));
         }
-    }(self, weak));
+    }(self, weak), m_log);
 }
 
 void AppModel::stopAgents()
@@ -249,7 +249,7 @@ void AppModel::refreshDetached(const std::shared_ptr<ConversationRuntime> &runti
     startDetached([](QPointer<AppModel> self, std::weak_ptr<ConversationRuntime> weak) -> QCoro::Task<void> {
         if (const auto runtime = weak.lock(); self && runtime)
             co_await self->m_services->agentClient.refresh(*self, *runtime, false);
-    }(self, weak));
+    }(self, weak), m_log);
 }
 
 void AppModel::newConversation()

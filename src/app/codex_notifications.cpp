@@ -23,6 +23,15 @@ std::optional<std::string> turnOf(const JSONValue &params)
     return params["turn"]["id"].string();
 }
 
+// Most messages name their thread as "threadId"; "thread/started" carries
+// the thread itself.
+std::optional<std::string> threadOf(const JSONValue &params)
+{
+    if (auto thread = params["threadId"].string())
+        return thread;
+    return params["thread"]["id"].string();
+}
+
 bool isCurrent(const ConversationRuntime &runtime, const JSONValue &params)
 {
     return params["turnId"].string() == runtime.turnID();
@@ -267,14 +276,15 @@ void handleCodexMessage(AppModel &model, const JSONValue &message)
     // conversation that has no thread yet would apply another thread's
     // work there.
     std::shared_ptr<ConversationRuntime> runtime;
-    if (const auto thread = params["threadId"].string())
+    const std::optional<std::string> thread = threadOf(params);
+    if (thread)
         for (const auto &candidate : model.conversations())
             if (candidate->record().provider == Provider::codex && candidate->record().sessionID == thread) {
                 runtime = candidate;
                 break;
             }
     if (!runtime) {
-        if (!params["threadId"].string())
+        if (!thread)
             model.log().record("Codex message without a thread reached no conversation: " + method, LogCategory::app);
         if (isRequest)
             rejectUnknown(model, message);

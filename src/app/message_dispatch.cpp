@@ -110,15 +110,15 @@ QCoro::Task<void> sendClaudeTurn(AppModel &model, ConversationRuntime &runtime, 
     co_await model.claude().request(start.method, start.params);
 }
 
-QCoro::Task<void> sendCodexTurn(AppModel &model, ConversationRuntime &runtime, const DispatchRequest &request,
+// The runtime is kept alive by the send task; the model is the project's
+// session, which closing the project frees while a reply is awaited.
+QCoro::Task<void> sendCodexTurn(QPointer<AppModel> model, ConversationRuntime &runtime, const DispatchRequest &request,
                                 const Captured &captured, bool &requested)
 {
-    QPointer<ConversationRuntime> guard(&runtime);
-    RPCConnection &codex = model.codex();
+    // The connections outlive every model.
+    RPCConnection &codex = model->codex();
     const AgentRequest account = CodexRequests::accountRead();
     SubscriptionPolicy::requireCodex(co_await codex.request(account.method, account.params));
-    if (!guard)
-        co_return;
     checkStop(runtime, captured);
     const JSONValue input = CodexRequests::turnInput(request.text, request.attachments);
     if (runtime.record().sessionID && runtime.turnID()) {
@@ -132,20 +132,18 @@ QCoro::Task<void> sendCodexTurn(AppModel &model, ConversationRuntime &runtime, c
     const AgentRequest open =
         CodexRequests::openThread(runtime.record().sessionID, runtime.record().project, policy, captured.model);
     const JSONValue opened = co_await codex.request(open.method, open.params);
-    if (!guard)
-        co_return;
     const std::string thread = CodexRequests::threadIdentity(opened);
     Conversation record = runtime.record();
     record.sessionID = thread;
     runtime.setRecord(std::move(record));
-    model.persist(runtime);
+    if (!model)
+        throw QuorlError("Quorl closed before the message was sent.");
+    model->persist(runtime);
     checkStop(runtime, captured);
     const AgentRequest start =
         CodexRequests::turnStart(thread, request.id, input, policy, captured.model, captured.effort);
     requested = true;
     const JSONValue reply = co_await codex.request(start.method, start.params);
-    if (!guard)
-        co_return;
     if (const auto turn = reply["turn"]["id"].string()) {
         runtime.latestCodexTurnID = *turn;
         if (!runtime.completedTurnIDs.contains(*turn))
@@ -219,7 +217,7 @@ QCoro::Task<void> sendTask(QPointer<AppModel> model, std::weak_ptr<ConversationR
         if (provider == Provider::claude)
             co_await sendClaudeTurn(*model, *runtime, request, captured, requested);
         else
-            co_await sendCodexTurn(*model, *runtime, request, captured, requested);
+            co_await sendCodexTurn(model, *runtime, request, captured, requested);
         if (!model)
             throw QuorlError("Quorl closed before the message was accepted.");
         co_await afterAcceptance(*model, *runtime, request, captured);
@@ -289,7 +287,8 @@ void dispatchMessage(AppModel &model, ConversationRuntime &runtime, DispatchRequ
     auto done = std::make_shared<ConnectionStart>();
     runtime.operation = done;
     startDetached(sendTask(QPointer<AppModel>(&model), model.runtime(runtime.id()), std::move(request),
-                           std::move(captured), done));
+                           std::move(captured), done),
+                  model.sharedLog());
 }
 
 void sendDraft(AppModel &model, ConversationRuntime &runtime)

@@ -27,11 +27,13 @@ struct AnswerOutcome {
     std::exception_ptr error;
 };
 
-QCoro::Task<AnswerOutcome> answerThroughActions(LifecycleActionSource &model, QUuid input, InputVerdict verdict,
-                                                     std::optional<std::string> words)
+// The actions are taken from the source before any wait: the source is the
+// page's model, which may be gone when the wait ends; the actions it handed
+// out stay usable.
+QCoro::Task<AnswerOutcome> answerThroughActions(std::shared_ptr<LifecycleActing> actions, QUuid input,
+                                                InputVerdict verdict, std::optional<std::string> words)
 {
     try {
-        const std::shared_ptr<LifecycleActing> actions = model.actions();
         // Named before it is awaited: g++ 12 frees an awaited temporary twice.
         auto reply = actions->answer(input, verdict, std::move(words));
         co_await reply;
@@ -39,6 +41,22 @@ QCoro::Task<AnswerOutcome> answerThroughActions(LifecycleActionSource &model, QU
         co_return AnswerOutcome{std::current_exception()};
     }
     co_return AnswerOutcome{};
+}
+
+QCoro::Task<AnswerOutcome> answerThroughActions(LifecycleActionSource &model, QUuid input, InputVerdict verdict,
+                                                std::optional<std::string> words)
+{
+    std::shared_ptr<LifecycleActing> actions;
+    try {
+        actions = model.actions();
+    } catch (...) {
+        co_return AnswerOutcome{std::current_exception()};
+    }
+    // Named before it is awaited, and awaited outside co_return: g++ 12
+    // destroys such temporaries twice.
+    auto answering = answerThroughActions(std::move(actions), input, verdict, std::move(words));
+    AnswerOutcome outcome = co_await answering;
+    co_return outcome;
 }
 
 } // namespace
@@ -171,7 +189,9 @@ QCoro::Task<void> ConversationLifecycleModel::answering(QUuid question, std::opt
 {
     const QPointer<ConversationLifecycleModel> self(this);
     std::exception_ptr error;
+    std::shared_ptr<LifecycleActing> actions;
     try {
+        actions = model.actions();
         if (option && store) {
             auto choosing = store->perform(
                 [option = *option, question](StoreSession &session) { choose(session, option, question); });
@@ -181,7 +201,7 @@ QCoro::Task<void> ConversationLifecycleModel::answering(QUuid question, std::opt
         error = std::current_exception();
     }
     if (!error) {
-        auto answering = answerThroughActions(model, question, InputVerdict::answered, text);
+        auto answering = answerThroughActions(std::move(actions), question, InputVerdict::answered, text);
         error = (co_await answering).error;
     }
     if (!succeeded(self, error))

@@ -35,6 +35,29 @@ std::optional<std::string> present(const std::optional<std::string> &part)
     return std::nullopt;
 }
 
+// Every tag the opening's envelope uses; a body may hold any text but the
+// start of one of these.
+constexpr std::string_view envelopeTags[] = {"role",       "foundations", "project",     "record",
+                                              "plan",       "prototypes",  "pre-reading", "file"};
+
+bool isTagNameEnd(std::string_view rest)
+{
+    return rest.empty() || rest.front() == '>' || rest.front() == '/' || isBlank(rest.front());
+}
+
+// Whether `rest`, the text just after a "<", goes on as an envelope tag,
+// opening or closing. Tags are matched as written, in lower case, so that
+// code such as "Vec<Plan>" stays as it is.
+bool startsEnvelopeTag(std::string_view rest)
+{
+    if (!rest.empty() && rest.front() == '/')
+        rest.remove_prefix(1);
+    for (std::string_view tag : envelopeTags)
+        if (rest.starts_with(tag) && isTagNameEnd(rest.substr(tag.size())))
+            return true;
+    return false;
+}
+
 constexpr const char *foundations
     = "This project's CLAUDE.md carries Quorl's shared foundations in its quorl:foundation section: the nouns, "
       "patterns and principles, the record and its tools. They apply to this conversation.";
@@ -70,6 +93,19 @@ std::string xmlEscaped(std::string_view text)
     return escaped;
 }
 
+std::string tagBody(std::string_view text)
+{
+    std::string body;
+    body.reserve(text.size());
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        if (text[index] == '<' && startsEnvelopeTag(text.substr(index + 1)))
+            body += "&lt;";
+        else
+            body += text[index];
+    }
+    return body;
+}
+
 const std::set<ConversationRole> &ConversationOpening::readsProject()
 {
     static const std::set<ConversationRole> roles = {
@@ -90,9 +126,9 @@ std::string fileElement(const ConversationOpening::Reading &reading)
         element += " unreadable=\"true\"";
     element += ">\n";
     if (reading.unreadable)
-        element += "Quorl could not read this file: " + xmlEscaped(*reading.unreadable)
+        element += "Quorl could not read this file: " + tagBody(*reading.unreadable)
             + " It cannot tell whether the file covers this work, so read it as if it does.\n\n";
-    element += xmlEscaped(withoutOuterLineBreaks(reading.text));
+    element += tagBody(withoutOuterLineBreaks(reading.text));
     element += "\n</file>";
     return element;
 }
@@ -102,11 +138,12 @@ std::vector<ConversationOpening::Section> ConversationOpening::sections() const
     std::vector<Section> result;
     const std::optional<std::string> skillName = quorl::skill(role);
     if (skill && skillName)
-        result.push_back({"Your role: " + std::string(title(role)), "role", " skill=\"" + *skillName + "\"", *skill});
+        result.push_back(
+            {"Your role: " + std::string(title(role)), "role", " skill=\"" + xmlEscaped(*skillName) + "\"", tagBody(*skill)});
     result.push_back({"Shared foundations", "foundations", "", foundations});
     const auto add = [&](const char *heading, const char *tag, const std::optional<std::string> &part) {
         if (const auto body = present(part))
-            result.push_back({heading, tag, "", *body});
+            result.push_back({heading, tag, "", tagBody(*body)});
     };
     add("The project", "project", project);
     add("The record", "record", record);

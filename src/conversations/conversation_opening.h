@@ -53,12 +53,18 @@ struct ConversationOpening {
     std::string text() const;
 };
 
-// The file element of one reading. Its path, reason and text are escaped as
-// XML text, so a file that itself holds "</file>" or quotes cannot end the
-// element early and the agent reads exactly what the file holds.
+// The file element of one reading. Its path is an escaped attribute value;
+// its reason and text are tag bodies, so a file that itself holds "</file>"
+// cannot end the element early.
 std::string fileElement(const ConversationOpening::Reading &reading);
 
-// `&`, `<`, `>` and `"` as XML character references.
+// `&`, `<`, `>` and `"` as XML character references, for attribute values.
 std::string xmlEscaped(std::string_view text);
+
+// The text as the body of one of the opening's tags: verbatim, but for a
+// "<" that would open or close a tag of the envelope ("<plan>", "</file "),
+// which becomes "&lt;". Code reads as written ("&&" and "Vec<Plan>" stay),
+// and no body can end its section or forge another.
+std::string tagBody(std::string_view text);
 
 } // namespace quorl

@@ -3,6 +3,7 @@
 #include "app/app_model.h"
 #include "app/message_dispatch.h"
 #include "app/lifecycle_hooks.h"
+#include "agent_client_fixture.h"
 #include "app_model_fixture.h"
 #include "core/conversation_repository.h"
 #include "core/quorl_error.h"
@@ -27,132 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using State = OutgoingMessage::State;
-
-// The project's tool handler: it keeps every call it is given and refuses
-// the tool "fail" with a sentence of its own.
-class RecordingTools final : public LifecycleEngine {
-public:
-    std::vector<AgentToolCall> calls;
-
-    QCoro::Task<JSONValue> call(AgentToolCall call) override
-    {
-        calls.push_back(call);
-        if (call.tool == "fail")
-            throw QuorlError("The tool refused the call.");
-        co_return JSONValue::makeObject({{"noted", call.arguments["text"]}});
-    }
-    void stop() override {}
-    std::size_t runningGateTasks() const override { return 0; }
-    std::size_t runningSurfaceTasks() const override { return 0; }
-};
-
-class RecordingWiring final : public LifecycleWiring {
-public:
-    RecordingTools *latest = nullptr;
-
-    std::unique_ptr<LifecycleEngine> makeEngine(AppModel &) override
-    {
-        auto made = std::make_unique<RecordingTools>();
-        latest = made.get();
-        return made;
-    }
-    std::unique_ptr<LifecycleQueue> makeQueue(AppModel &, LifecycleEngine &) override { return nullptr; }
-};
-
-// A state directory, a project and a search path on which "node" and
-// "codex" are the fake peers, or the real node for the real bridge.
-class AgentClientTest : public ::testing::Test {
-protected:
-    AgentClientTest()
-        : home(temporary.path().toStdString()), state(home / "state"), project(home / "project"),
-          bin(home / ".local" / "bin")
-    {
-        fs::create_directories(project);
-        fs::create_directories(bin);
-        environment["HOME"] = home.string();
-        resources.development = home / "resources";
-    }
-    // The connections close first, so that reads still waiting on them
-    // fail and end while their model is alive.
-    ~AgentClientTest() override
-    {
-        codex.close();
-        claude.close();
-        QCoreApplication::processEvents();
-        root.reset();
-    }
-
-    // Puts the fake on the search path as the program the client starts.
-    void usePeer(FakePeer peer, const FakePeerScript &script)
-    {
-        fs::create_symlink(FakePeerScript::program(peer), bin / (peer == FakePeer::bridge ? "node" : "codex"));
-        script.write();
-        environment["QUORL_FAKE_SCRIPT"] = script.scriptFile().string();
-    }
-
-    Conversation save(Provider provider, ConversationRole role = ConversationRole::adhoc,
-                      std::optional<AgentToolSubject> subject = std::nullopt)
-    {
-        ConversationRepository repository(state / "quorl.sqlite");
-        Conversation conversation = Conversation::create(provider, project.string(), clock.now());
-        conversation.title = "New conversation";
-        conversation.role = role;
-        conversation.subject = std::move(subject);
-        repository.save(conversation);
-        return conversation;
-    }
-
-    void makeRoot()
-    {
-        client = std::make_unique<AgentConnections>(environment, resources);
-        auto made = std::make_shared<AppServices>(clock, *client, hub, activity, watching);
-        made->environment = environment;
-        made->arguments = {"quorl"};
-        made->home = home;
-        made->lifecycle = &wiring;
-        root = std::make_unique<AppModel>(codex, claude, made, state, false, false, true, std::nullopt);
-    }
-
-    std::shared_ptr<ConversationRuntime> runtime(const Conversation &conversation) const
-    {
-        return root->runtime(conversation.id);
-    }
-
-    static DispatchRequest message(const std::string &text, const std::string &id)
-    {
-        DispatchRequest request;
-        request.text = text;
-        request.permissionMode = "bypassPermissions";
-        request.id = id;
-        request.clearDraft = true;
-        return request;
-    }
-
-    static std::optional<State> stateOf(const ConversationRuntime &runtime, const std::string &id)
-    {
-        for (const OutgoingMessage &outgoing : runtime.outgoing())
-            if (outgoing.id == id)
-                return outgoing.state;
-        return std::nullopt;
-    }
-
-    QTemporaryDir temporary;
-    fs::path home;
-    fs::path state;
-    fs::path project;
-    fs::path bin;
-    ManualClock clock;
-    NotificationHub hub;
-    InotifyFileWatching watching;
-    CountingActivity activity;
-    RecordingWiring wiring;
-    RPCProcess codex{clock};
-    RPCProcess claude{clock};
-    std::map<std::string, std::string> environment;
-    AgentResources resources;
-    std::unique_ptr<AgentConnections> client;
-    std::unique_ptr<AppModel> root;
-};
 
 JSONValue claudeEvent(JSONValue event)
 {
@@ -522,12 +397,6 @@ TEST_F(AgentClientTest, SessionNoticesSettleTheTurn)
         QCoreApplication::processEvents();
         root.reset();
     }
-}
-
-JSONValue codexNotice(const std::string &method, JSONValue params)
-{
-    params.set("threadId", "thread-1");
-    return notifyStep(method, std::move(params));
 }
 
 TEST_F(AgentClientTest, CodexTurnRunsOnItsThreadAndMessagesWithoutAThreadReachNoConversation)

@@ -21,10 +21,12 @@ TEST(AgentEnvironment, RebuildsTheSearchPathAndDropsWhatAgentsMustNotSee)
         std::map<std::string, std::string> process;
         std::string path;
     };
-    const std::string front = "/opt/homebrew/bin:/usr/local/bin:/home/me/.local/bin:/usr/bin:/bin:/usr/sbin:/sbin:";
+    const std::string front = "/usr/local/bin:/home/me/.local/bin:/usr/bin:/bin:/usr/sbin:/sbin";
     const std::vector<Case> cases{
-        {"inherited path last", {{"PATH", "/custom/bin:/usr/bin"}}, front + "/custom/bin:/usr/bin"},
+        {"inherited path last", {{"PATH", "/custom/bin:/usr/bin"}}, front + ":/custom/bin:/usr/bin"},
         {"no path", {}, front},
+        {"empty path", {{"PATH", ""}}, front},
+        {"empty and relative entries", {{"PATH", "::/custom/bin:.:bin:/usr/bin:"}}, front + ":/custom/bin:/usr/bin"},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);

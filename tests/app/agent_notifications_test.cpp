@@ -1,3 +1,4 @@
+#include "app/app_log.h"
 #include "app/claude_notifications.h"
 #include "app/codex_notifications.h"
 #include "app/conversation_runtime.h"
@@ -49,6 +50,25 @@ protected:
     std::string thread;
     int opened = 0;
 };
+
+TEST_F(AgentNotifications, CodexThreadStartNamesItsThreadInsideTheThread)
+{
+    open(Provider::codex);
+    const auto logged = [&] {
+        return root->log().tail(AppLog::memoryLines).find("reached no conversation") != std::string::npos;
+    };
+    const auto started = [&](const std::string &id) {
+        handleCodexMessage(*root, JSONValue::makeObject({{"method", "thread/started"},
+                                                         {"params", JSONValue::makeObject({{"thread", JSONValue::makeObject(
+                                                                                                          {{"id", id}})}})}}));
+    };
+    started(thread);
+    started("thread-of-no-conversation");
+    EXPECT_FALSE(logged());
+    handleCodexMessage(*root, JSONValue::makeObject({{"method", "warning"},
+                                                     {"params", JSONValue::makeObject({{"message", "For no thread."}})}}));
+    EXPECT_TRUE(logged());
+}
 
 TEST_F(AgentNotifications, CodexTurnCompletionsEndOnlyTheRunningTurn)
 {

@@ -147,6 +147,37 @@ TEST_F(AppModelSignIn, NamesEachSlotsProblem)
 namespace quorl {
 namespace {
 
+TEST_F(AppModelSignIn, SigningOutLogsOutThenReadsTheAccountAgain)
+{
+    claude.answer = [](const std::string &method, const JSONValue &) {
+        if (method == "account/logout")
+            return JSONValue::makeObject();
+        return JSONValue::makeObject({{"subscription", false}});
+    };
+    auto root = makeRoot(false);
+    testing::runTask(root->signOutOfClaude());
+    ASSERT_EQ(claude.requests.size(), 2u);
+    EXPECT_EQ(claude.requests[0].first, "account/logout");
+    EXPECT_EQ(claude.requests[1].first, "account/read");
+    EXPECT_EQ(root->shared().claudeAccount().status, Status::signedOut);
+    EXPECT_FALSE(root->shared().claudeAccount().checking);
+    EXPECT_TRUE(logHolds(*root, "Signed out of Claude"));
+}
+
+TEST_F(AppModelSignIn, AFailedSignOutKeepsWhyAndReadsNothing)
+{
+    claude.answer = [](const std::string &, const JSONValue &) -> JSONValue {
+        throw QuorlError("The bridge could not reach Claude.");
+    };
+    auto root = makeRoot(false);
+    testing::runTask(root->signOutOfClaude());
+    ASSERT_EQ(claude.requests.size(), 1u);
+    EXPECT_EQ(claude.requests.front().first, "account/logout");
+    EXPECT_EQ(root->shared().claudeAccount().status, Status::failed);
+    EXPECT_EQ(root->shared().claudeAccount().failure, "The bridge could not reach Claude.");
+    EXPECT_FALSE(logHolds(*root, "Signed out of Claude"));
+}
+
 class AppModelClaudeModels : public ::testing::Test, protected testing::AppModelFixture {};
 
 TEST_F(AppModelClaudeModels, LoadsTheModelsOnceAndRemembersThePrimaryAccount)

@@ -240,6 +240,25 @@ TEST_F(LifecycleModelTest, AnswersGoOutAsTheOptionsTitleOrTheTrimmedWords)
     EXPECT_EQ(source.acting->answers.back().note, "Blue");
 }
 
+TEST_F(LifecycleModelTest, AnAnswerOutlivesThePageThatGaveIt)
+{
+    const Question question = addQuestion(record.id, "Card or cash?", minutesAgo(10));
+    const Input input = addInput(InputKind::answer, question.id, minutesAgo(10), story.id);
+    add(Option(OptionAboutKind::question, question.id, 0, "Card", "", true));
+    loadModel();
+    const auto asked = model.facts()->questions[0];
+    auto page = std::make_unique<Source>();
+    const std::shared_ptr<RecordingActions> acting = page->acting;
+    // The option is recorded on the store's executor; the page closes
+    // before that answers.
+    model.answer(asked, asked.options[0], "", store, *page);
+    page.reset();
+    settle();
+    EXPECT_FALSE(model.verdictError());
+    ASSERT_EQ(acting->answers.size(), 1u);
+    EXPECT_EQ(acting->answers.back(), (RecordingActions::Answer{input.id, InputVerdict::answered, "Card"}));
+}
+
 TEST_F(LifecycleModelTest, RecordingAnOptionOfAnotherQuestionFails)
 {
     const Question question = addQuestion(record.id, "Card or cash?", minutesAgo(10));

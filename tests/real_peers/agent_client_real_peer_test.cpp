@@ -1,6 +1,7 @@
 #include "real_peers/real_peer_fixture.h"
 
 #include "app/agent_connections.h"
+#include "app/app_log.h"
 #include "app/agent_model_list.h"
 #include "app/app_model.h"
 #include "app/claude_sign_in.h"
@@ -313,6 +314,8 @@ TEST_F(AgentClientCodexTest, SignedInTurnShowsItsRetriesUntilStopped)
     EXPECT_EQ(conversation->pendingEntry("MESSAGE-1")->text, "Say hello.");
     EXPECT_EQ(conversation->activityLabel(), "Provider retrying");
     EXPECT_EQ(conversation->record().title, "Say hello.");
+    // Codex names the new thread inside "thread/started", not as "threadId".
+    EXPECT_EQ(root->log().tail(AppLog::memoryLines).find("reached no conversation: thread/started"), std::string::npos);
     const auto untouched = runtime(other);
     EXPECT_FALSE(untouched->record().sessionID);
     EXPECT_TRUE(untouched->pendingEntries().empty());

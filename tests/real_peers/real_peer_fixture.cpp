@@ -12,9 +12,11 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -55,9 +57,26 @@ fs::path peersFolder()
     return cache / "quorl" / "real-peers" / digest.left(16).toStdString();
 }
 
+// Why the tests may not start the agents: they run only where nothing the
+// agents start can reach another machine.
+std::string networkRefusal()
+{
+    if (const char *refused = std::getenv("QUORL_NETWORK_REFUSED"))
+        return refused;
+    if (const char *isolated = std::getenv("QUORL_NETWORK_ISOLATED"); !isolated || std::string_view(isolated) != "1")
+        return "The real-peer tests run only in a network namespace of their own; run them through ctest, which "
+               "starts them with isolated_network.";
+    return {};
+}
+
 RealPeers findPeers()
 {
     RealPeers peers;
+    if (const std::string refusal = networkRefusal(); !refusal.empty()) {
+        peers.codexMissing = refusal;
+        peers.claudeMissing = refusal;
+        return peers;
+    }
     peers.node = onSearchPath("node");
     const fs::path folder = peersFolder();
     const fs::path codex = folder / "node_modules" / ".bin" / "codex";

@@ -22,7 +22,8 @@ namespace quorl::testing {
 // The agent programs installed for these tests: the Codex command line
 // from the pinned cache folder, the Claude bridge with its SDK next to it,
 // and node on the search path. A missing piece carries the sentence that
-// says why its tests skip.
+// says why its tests skip; outside a network namespace of their own (see
+// isolated_network.cpp) every piece counts as missing.
 struct RealPeers {
     std::optional<std::string> codex;
     std::string codexMissing;
@@ -35,9 +36,9 @@ struct RealPeers {
 
 // One real agent child per test, with a home, Codex home and Claude
 // configuration folder of its own under the build folder (Codex refuses
-// parts of its set-up under the system temporary folder). Every proxy
-// variable points at a local port that refuses connections, so no request
-// of the child leaves this machine even where the network is open.
+// parts of its set-up under the system temporary folder). The tests run in
+// a network namespace with only loopback, and every proxy variable points at
+// a local port that refuses connections besides.
 class RealPeerTest : public ::testing::Test {
 protected:
     RealPeerTest();

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/agent_connections.h"
+#include "app/app_model.h"
+#include "app/lifecycle_hooks.h"
+#include "app_model_fixture.h"
+#include "core/agent_tool_call.h"
+#include "conversations/outgoing_message.h"
+#include "core/conversation.h"
+#include "core/rpc_process.h"
+#include "fake_peer_script.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorl::testing {
+
+// The project's tool handler: it keeps every call it is given and refuses
+// the tool "fail" with a sentence of its own.
+class RecordingTools final : public LifecycleEngine {
+public:
+    std::vector<AgentToolCall> calls;
+
+    QCoro::Task<JSONValue> call(AgentToolCall call) override;
+    void stop() override {}
+    std::size_t runningGateTasks() const override { return 0; }
+    std::size_t runningSurfaceTasks() const override { return 0; }
+};
+
+class RecordingWiring final : public LifecycleWiring {
+public:
+    RecordingTools *latest = nullptr;
+
+    std::unique_ptr<LifecycleEngine> makeEngine(AppModel &) override;
+    std::unique_ptr<LifecycleQueue> makeQueue(AppModel &, LifecycleEngine &) override { return nullptr; }
+};
+
+// A state directory, a project and a search path on which "node" and
+// "codex" are the fake peers, or the real node for the real bridge.
+class AgentClientTest : public ::testing::Test {
+protected:
+    AgentClientTest();
+    // The connections close first, so that reads still waiting on them
+    // fail and end while their model is alive.
+    ~AgentClientTest() override;
+
+    // Puts the fake on the search path as the program the client starts.
+    void usePeer(FakePeer peer, const FakePeerScript &script);
+    Conversation save(Provider provider, ConversationRole role = ConversationRole::adhoc,
+                      std::optional<AgentToolSubject> subject = std::nullopt);
+    void makeRoot();
+    std::shared_ptr<ConversationRuntime> runtime(const Conversation &conversation) const;
+
+    static DispatchRequest message(const std::string &text, const std::string &id);
+    static std::optional<OutgoingMessage::State> stateOf(const ConversationRuntime &runtime, const std::string &id);
+
+    QTemporaryDir temporary;
+    std::filesystem::path home;
+    std::filesystem::path state;
+    std::filesystem::path project;
+    std::filesystem::path bin;
+    ManualClock clock;
+    NotificationHub hub;
+    InotifyFileWatching watching;
+    CountingActivity activity;
+    RecordingWiring wiring;
+    RPCProcess codex{clock};
+    RPCProcess claude{clock};
+    std::map<std::string, std::string> environment;
+    AgentResources resources;
+    std::unique_ptr<AgentConnections> client;
+    std::unique_ptr<AppModel> root;
+};
+
+// A notification of the Codex thread the fake peer's tests use.
+JSONValue codexNotice(const std::string &method, JSONValue params);
+
+} // namespace quorl::testing
