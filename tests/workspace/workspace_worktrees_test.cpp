@@ -73,7 +73,7 @@ TEST(WorktreeChecks, RefusesUnusableSlugsAndRefs)
         }
     }
     EXPECT_NO_THROW(WorkspaceWorktrees::validateRef("refs/remotes/origin/main"));
-    for (const std::string ref : {std::string(), std::string("-b"), std::string("a\nb"), std::string("a\0b", 3)}) {
+    for (const std::string &ref : {std::string(), std::string("-b"), std::string("a\nb"), std::string("a\0b", 3)}) {
         try {
             WorkspaceWorktrees::validateRef(ref);
             ADD_FAILURE() << ref;
@@ -172,8 +172,9 @@ TEST_F(Worktrees, AddsWorktreesOnNewExistingAndDetachedBranchesWithTheEnvFiles)
     for (const auto &tree : listed) {
         EXPECT_EQ(tree.isMain, tree.path == project);
         EXPECT_EQ(tree.isDetached, tree.path == detached.path);
-        if (tree.path == created.path)
+        if (tree.path == created.path) {
             EXPECT_EQ(tree.branch, "story/s-1");
+        }
     }
 }
 
