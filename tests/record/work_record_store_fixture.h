@@ -8,11 +8,18 @@
 #include "support/failure_of.h"
 #include "support/run_task.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace quorl::testing {
+
+// One case of a table whose cases differ in their record type.
+struct StoreCase {
+    const char *name;
+    std::function<void()> check;
+};
 
 // A current record holding the rows that the samples refer to.
 class WorkRecordStore : public StoreFixture {
