@@ -69,7 +69,6 @@ CompletionPanel::CompletionPanel(QWidget *window)
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->viewport()->setAutoFillBackground(false);
-    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
     m_list->viewport()->installEventFilter(this);
     stack->addWidget(m_heading);
     stack->addWidget(m_list, 1);
@@ -97,6 +96,11 @@ void CompletionPanel::show(const QString &heading, const std::vector<ComposerCom
     listPalette.setColor(QPalette::Highlight, QuorlTheme::border.in(palette));
     listPalette.setColor(QPalette::HighlightedText, QuorlTheme::ink.in(palette));
     m_list->setPalette(listPalette);
+    // The list's style sheet draws the selection itself, so the highlight
+    // is named there too, resolved for this appearance.
+    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; } "
+                                         "QListWidget::item:selected { background: %1; }")
+                              .arg(QuorlTheme::border.in(palette).name(QColor::HexArgb)));
     paint(m_heading, QuorlTheme::ink.in(palette));
     paint(m_footer, QuorlTheme::muted.in(palette));
     m_heading->setText(heading);
