@@ -1,5 +1,7 @@
 #include "conversations/conversation_opening.h"
 
+#include "conversations/tag_escape.h"
+
 namespace quorl {
 
 namespace {
@@ -40,24 +42,6 @@ std::optional<std::string> present(const std::optional<std::string> &part)
 constexpr std::string_view envelopeTags[] = {"role",       "foundations", "project",     "record",
                                               "plan",       "prototypes",  "pre-reading", "file"};
 
-bool isTagNameEnd(std::string_view rest)
-{
-    return rest.empty() || rest.front() == '>' || rest.front() == '/' || isBlank(rest.front());
-}
-
-// Whether `rest`, the text just after a "<", goes on as an envelope tag,
-// opening or closing. Tags are matched as written, in lower case, so that
-// code such as "Vec<Plan>" stays as it is.
-bool startsEnvelopeTag(std::string_view rest)
-{
-    if (!rest.empty() && rest.front() == '/')
-        rest.remove_prefix(1);
-    for (std::string_view tag : envelopeTags)
-        if (rest.starts_with(tag) && isTagNameEnd(rest.substr(tag.size())))
-            return true;
-    return false;
-}
-
 constexpr const char *foundations
     = "This project's CLAUDE.md carries Quorl's shared foundations in its quorl:foundation section: the nouns, "
       "patterns and principles, the record and its tools. They apply to this conversation.";
@@ -95,15 +79,7 @@ std::string xmlEscaped(std::string_view text)
 
 std::string tagBody(std::string_view text)
 {
-    std::string body;
-    body.reserve(text.size());
-    for (std::size_t index = 0; index < text.size(); ++index) {
-        if (text[index] == '<' && startsEnvelopeTag(text.substr(index + 1)))
-            body += "&lt;";
-        else
-            body += text[index];
-    }
-    return body;
+    return tagEscaped(text, envelopeTags);
 }
 
 const std::set<ConversationRole> &ConversationOpening::readsProject()
