@@ -33,7 +33,8 @@ public:
     virtual std::size_t runningSurfaceTasks() const = 0;
     // Runs the setup checks of the engine's project, the parts asked for
     // included, and publishes the setup state while the engine's record is
-    // its model's; gives the unsettled setup findings.
+    // its model's; gives the unsettled setup findings. The task keeps what
+    // it needs, since a rewire may replace the engine while it runs.
     virtual QCoro::Task<std::vector<Finding>> runSetupChecks(std::set<SetupPart> requested) = 0;
 };
 
