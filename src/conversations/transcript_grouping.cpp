@@ -1,6 +1,7 @@
 #include "conversations/transcript_grouping.h"
 
 #include "conversations/grapheme_cut.h"
+#include "conversations/question_answers.h"
 
 #include <set>
 #include <unordered_map>
@@ -254,8 +255,12 @@ TranscriptEntries foldingQuestionResults(const TranscriptEntries &entries)
     for (TranscriptEntry &entry : kept) {
         if (!isQuestion(entry))
             continue;
-        if (const auto found = results.find(*entry.tool->id); found != results.end())
-            entry.result = found->second;
+        const auto found = results.find(*entry.tool->id);
+        if (found == results.end())
+            continue;
+        entry.result = found->second;
+        // A private answer is never drawn, whatever reads the result.
+        entry.result->text = QuestionAnswers::maskingPrivate(entry.tool->input["questions"].array(), entry.result->text);
     }
     return kept;
 }
