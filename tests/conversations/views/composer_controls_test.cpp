@@ -11,6 +11,7 @@
 #include "conversations/views/staged_attachment_strip.h"
 #include "core/quorl_error.h"
 #include "support/views/view_fixture.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTimer>
@@ -324,14 +325,27 @@ protected:
         {ConversationReference::Kind::pattern, "Batching", ".quorl/patterns/batching.md", "batching"}};
     bool fail = false;
     bool released = false;
+    int finished = 0;
 
     QCoro::Task<std::vector<ConversationReference>> read()
     {
         while (!released)
             co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        ++finished;
         if (fail)
             throw QuorlError("Project settings exceed 1 MB.");
-        co_return answer;
+        // Every read answers the same list: GCC moves from a member named
+        // in co_return, so the answer is copied first.
+        std::vector<ConversationReference> copy = answer;
+        co_return copy;
+    }
+
+    // A read ends on a timer of its own, which a busy machine may fire
+    // after a few turns of the event loop.
+    void awaitReads(int count)
+    {
+        ASSERT_TRUE(testing::waitUntil([&] { return finished >= count; }));
+        settle();
     }
 
     void SetUp() override
@@ -418,12 +432,12 @@ TEST_F(CompletionControllerTest, ReferencesAreReadOncePerOpeningAndALateReadIsDr
     EXPECT_EQ(reads, 1);
     controller.dismiss();
     released = true;
-    settle();
+    awaitReads(1);
     EXPECT_FALSE(controller.query());
 
     type(u" @"_s);
     EXPECT_EQ(reads, 2);
-    settle();
+    awaitReads(2);
     EXPECT_EQ(controller.status(), u"Project references"_s);
     EXPECT_EQ(controller.items().size(), 2u);
     type(u"bat"_s);
@@ -433,7 +447,7 @@ TEST_F(CompletionControllerTest, ReferencesAreReadOncePerOpeningAndALateReadIsDr
     controller.dismiss();
     fail = true;
     type(u" @"_s);
-    settle();
+    awaitReads(3);
     EXPECT_EQ(controller.status(), u"Project settings exceed 1 MB."_s);
     EXPECT_TRUE(controller.items().empty());
 }
