@@ -122,8 +122,13 @@ QCoro::Task<JSONValue> LifecycleEngine::call(AgentToolCall call)
     if (!*alive)
         throw QuorlError(std::string(engineGone));
     ToolArguments arguments(call.tool, call.arguments);
-    JSONValue result = call.tool == "start_planning" ? co_await startPlanning(resolved, std::move(arguments))
-                                                     : co_await perform(call.tool, resolved, std::move(arguments));
+    // Plain statements: GCC 12 mishandles a co_await inside a conditional
+    // expression.
+    JSONValue result;
+    if (call.tool == "start_planning")
+        result = co_await startPlanning(resolved, std::move(arguments));
+    else
+        result = co_await perform(call.tool, resolved, std::move(arguments));
     if (!*alive)
         co_return result;
     m_stretches->reloadSoon();
