@@ -51,9 +51,10 @@ QCoro::Task<RoleConversation> LifecycleEngine::roleConversationRow(std::shared_p
         co_return std::move(*found);
     std::exception_ptr creation;
     try {
-        co_return co_await store->perform([id, role, about](StoreSession &session) {
+        auto opened = store->perform([id, role, about](StoreSession &session) {
             return openConversation(session, id, role, about, Provider::claude, std::nullopt);
         });
+        co_return co_await std::move(opened);
     } catch (...) {
         creation = std::current_exception();
     }
