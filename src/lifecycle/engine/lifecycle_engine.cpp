@@ -3,6 +3,7 @@
 #include "app/app_model.h"
 #include "app/conversation_runtime.h"
 #include "app/detached_task.h"
+#include "app/setup_checks_run.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/engine_task.h"
 #include "lifecycle/engine/lifecycle_slots.h"
@@ -134,6 +135,10 @@ QCoro::Task<JSONValue> LifecycleEngine::call(AgentToolCall call)
         co_return result;
     m_stretches->reloadSoon();
     AppModel *model = m_model.data();
+    // The setup tools rerun the checks themselves.
+    if (model && claimed == ConversationRole::projectManager && !setupTools().contains(call.tool)
+        && model->record() == m_store)
+        startDetached(model->refreshProjectSetup({}), model->sharedLog());
     if (model && model->queue())
         model->queue()->poke();
     co_return result;
@@ -194,6 +199,11 @@ std::shared_ptr<ConversationRuntime> LifecycleEngine::firstRuntime(const QUuid &
         if (runtime->id() == id)
             return runtime;
     return nullptr;
+}
+
+QCoro::Task<std::vector<Finding>> LifecycleEngine::runSetupChecks(std::set<SetupPart> requested)
+{
+    return quorl::runSetupChecks(m_model, m_store, m_project, m_governance, std::move(requested));
 }
 
 QCoro::Task<void> LifecycleEngine::settleRunsCutShort()

@@ -26,6 +26,7 @@ class AppModel;
 class ConversationRuntime;
 class EngineTask;
 class EngineWork;
+class GovernanceLibrary;
 class LifecycleSlots;
 class ProjectStore;
 class StretchKeeping;
@@ -108,6 +109,13 @@ public:
     // Returns when the README says more than its title; otherwise records
     // an input for the person and throws why.
     QCoro::Task<void> requireReadmeForPlanner();
+    // Checks the project's setup and publishes it while this engine's
+    // record is its model's.
+    QCoro::Task<std::vector<Finding>> runSetupChecks(std::set<SetupPart> requested) override;
+    // The project's pattern and principle library; none leaves the setup
+    // checks' patterns part unchecked.
+    void setGovernance(std::shared_ptr<GovernanceLibrary> governance) { m_governance = std::move(governance); }
+    const std::shared_ptr<GovernanceLibrary> &governance() const { return m_governance; }
 
     // Finishes as aborted the runs left running by the last stop. It runs
     // only after the work of the session's earlier engines has ended.
@@ -157,6 +165,7 @@ private:
     double m_stallAfter = 900;
     FreeDiskKB m_freeDiskKB;
     std::shared_ptr<EngineWork> m_carried;
+    std::shared_ptr<GovernanceLibrary> m_governance;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -7,6 +7,7 @@
 #include "core/state_json.h"
 #include "lifecycle/engine/stretch_keeping.h"
 #include "project/project_readme.h"
+#include "project/setup_checks.h"
 #include "record/project_store.h"
 #include "record/setup_finding_operations.h"
 #include "record/sql_value.h"
@@ -93,19 +94,20 @@ QCoro::Task<void> LifecycleEngine::requireReadmeForPlanner()
 {
     const std::shared_ptr<bool> alive = m_alive;
     const std::shared_ptr<ProjectStore> store = m_store;
-    const auto readme = co_await ProjectReadme::read(m_project);
-    if (readme && ProjectReadme::hasProse(*readme))
+    SetupChecks::Context context;
+    context.project = m_project;
+    const std::optional<std::string> reason = co_await SetupChecks::gap(SetupPart::readme, store, context);
+    if (!reason)
         co_return;
-    const std::string reason = readme ? "README.md says nothing beyond its title" : "README.md is missing";
     // Named first: GCC 12 destroys a capturing lambda twice when it is a
     // temporary of the co_await expression.
-    auto asked = store->perform([reason](StoreSession &session) {
-        return askForSetup(session, SetupPart::readme, std::string("README"), reason, std::nullopt);
+    auto asked = store->perform([why = *reason](StoreSession &session) {
+        return askForSetup(session, SetupPart::readme, std::string(quorl::title(SetupPart::readme)), why, std::nullopt);
     });
     co_await std::move(asked);
     if (*alive)
         m_stretches->reloadSoon();
-    throw QuorlError("The planner needs the README to say what the project is and what sets it apart. " + reason
+    throw QuorlError("The planner needs the README to say what the project is and what sets it apart. " + *reason
                      + ". Fill it in first: the project manager can write it with you.");
 }
 

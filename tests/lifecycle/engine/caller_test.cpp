@@ -3,6 +3,7 @@
 #include "core/conversation_repository.h"
 #include "core/quorl_error.h"
 #include "core/state_json.h"
+#include "support/wait_until.h"
 #include "record/conversation_operations.h"
 #include "workspace/workspace_worktrees.h"
 
@@ -120,6 +121,7 @@ TEST_F(CallerTest, AnUnknownSubjectLeavesNoRow)
 
 TEST_F(CallerTest, ConversationsOfOtherProjectsAndUnknownOnesAreRefused)
 {
+    ASSERT_TRUE(waitUntil([&] { return !session->projectSetupTask.isActive(); }));
     root.reset();
     const fs::path elsewhere = makeProject("garden");
     ConversationRepository repository(state / "quorl.sqlite");

@@ -1,5 +1,6 @@
 #include "app/agent_client_fixture.h"
 #include "app/conversation_runtime.h"
+#include "app/setup_refresh_chain.h"
 #include "conversations/conversation_opening.h"
 #include "core/quorl_error.h"
 #include "core/state_json.h"
@@ -32,6 +33,13 @@ protected:
     {
         placeCurrentRecord(ProjectStore::databaseURL(state, ProjectIdentity::ensure(project)));
         lifecycle = &engines;
+    }
+    // A setup refresh that is still running keeps the record, whose jobs
+    // read the fixture's clock, so it ends before the fixture does.
+    ~EngineBridgeTest() override
+    {
+        if (root && session)
+            waitUntil([&] { return !session->projectSetupTask.isActive(); });
     }
 
     void open(const FakePeerScript &bridge)

@@ -5,6 +5,7 @@
 #include "record/item.h"
 #include "record/project_identity.h"
 #include "record/sql_value.h"
+#include "support/wait_until.h"
 #include "workspace/workspace_worktrees.h"
 
 #include <QCoreApplication>
@@ -50,8 +51,12 @@ EngineTest::EngineTest() : project(makeProject("shop"))
     placeCurrentRecord(ProjectStore::databaseURL(state, ProjectIdentity::ensure(project)));
 }
 
+// A setup refresh that is still running keeps the record, whose jobs read
+// the fixture's clock, so it ends before the fixture does.
 EngineTest::~EngineTest()
 {
+    if (root && session)
+        waitUntil([&] { return !session->projectSetupTask.isActive(); });
     QCoreApplication::processEvents();
     root.reset();
 }

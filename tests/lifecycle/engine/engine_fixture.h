@@ -2,6 +2,7 @@
 
 #include "app/app_model_fixture.h"
 #include "app/conversation_runtime.h"
+#include "app/setup_refresh_chain.h"
 #include "lifecycle/engine/engine_wiring.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/stretch_keeping.h"
@@ -41,13 +42,18 @@ private:
 
 class RecordingQueue final : public QueueHooks {
 public:
-    explicit RecordingQueue(EngineLog log) : m_log(std::move(log)) {}
+    RecordingQueue(EngineLog log, std::function<bool()> refreshing)
+        : m_log(std::move(log)), m_refreshing(std::move(refreshing))
+    {
+    }
 
     void stop() override { m_log->push_back("queue stop"); }
-    void poke() override { m_log->push_back("poke"); }
+    // Notes whether a setup refresh had begun by then.
+    void poke() override { m_log->push_back(m_refreshing && m_refreshing() ? "poke after a refresh began" : "poke"); }
 
 private:
     EngineLog m_log;
+    std::function<bool()> m_refreshing;
 };
 
 using Handler = std::function<QCoro::Task<JSONValue>(std::string, LifecycleCaller, ToolArguments)>;
@@ -75,9 +81,12 @@ public:
     std::function<QCoro::Task<void>()> settling;
     std::vector<ObservedEngine *> engines;
 
-    std::unique_ptr<QueueHooks> makeQueue(AppModel &, EngineHooks &) override
+    std::unique_ptr<QueueHooks> makeQueue(AppModel &model, EngineHooks &) override
     {
-        return std::make_unique<RecordingQueue>(log);
+        QPointer<AppModel> session(&model);
+        return std::make_unique<RecordingQueue>(log, [session] {
+            return session && session->projectSetupTask.isActive();
+        });
     }
 
 protected:

@@ -129,6 +129,7 @@ TEST_F(EngineWiringTest, TheRealWiringGivesASessionAnEngineWithoutAQueue)
     EXPECT_EQ(engine->gateTimeout(), 3600);
     EXPECT_EQ(engine->stallAfter(), 900);
     EXPECT_TRUE(engine->freeDiskKB().has_value());
+    ASSERT_TRUE(waitUntil([&] { return !opened->projectSetupTask.isActive(); }));
     root->closeSession(*opened);
     root.reset();
 }

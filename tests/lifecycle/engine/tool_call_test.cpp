@@ -2,6 +2,8 @@
 
 #include "core/quorl_error.h"
 #include "record/conversation_operations.h"
+#include "record/finding.h"
+#include "support/wait_until.h"
 
 namespace quorl::testing {
 namespace {
@@ -83,6 +85,7 @@ TEST_F(ToolCallTest, TheKeeperAndTheQueueHearOfASuccessInOrderAndOfAFailureNothi
         co_return JSONValue::makeObject({{"note", "made"}});
     };
     const auto developer = conversation(ConversationRole::developer);
+    ASSERT_TRUE(waitUntil([&] { return !session->projectSetupTask.isActive(); }));
     wiring.log->clear();
 
     EXPECT_EQ(call(toolCall(*developer, "note", ConversationRole::developer)),
@@ -92,6 +95,39 @@ TEST_F(ToolCallTest, TheKeeperAndTheQueueHearOfASuccessInOrderAndOfAFailureNothi
     wiring.log->clear();
     EXPECT_EQ(refusal(toolCall(*developer, "ask", ConversationRole::developer)), "ask: text is missing.");
     EXPECT_EQ(*wiring.log, std::vector<std::string>{"keeper watch"});
+}
+
+TEST_F(ToolCallTest, OnlyAProjectManagersCallOfAnyButTheSetupToolsRefreshesTheSetup)
+{
+    openProject();
+    wiring.engines.back()->handler = [](std::string, LifecycleCaller, ToolArguments) -> QCoro::Task<JSONValue> {
+        co_return JSONValue::makeObject();
+    };
+    const auto manager = conversation(ConversationRole::projectManager);
+    const auto developer = conversation(ConversationRole::developer);
+    ASSERT_TRUE(waitUntil([&] { return !session->projectSetupTask.isActive(); }));
+    struct Case {
+        std::shared_ptr<ConversationRuntime> caller;
+        ConversationRole role;
+        const char *tool;
+        const char *poke;
+    };
+    const std::vector<Case> cases{
+        {manager, ConversationRole::projectManager, "set_scope", "poke after a refresh began"},
+        {manager, ConversationRole::projectManager, "note", "poke after a refresh began"},
+        {manager, ConversationRole::projectManager, "resolve_setup", "poke"},
+        {manager, ConversationRole::projectManager, "set_project_settings", "poke"},
+        {developer, ConversationRole::developer, "note", "poke"},
+    };
+    for (const Case &made : cases) {
+        SCOPED_TRACE(made.tool);
+        wiring.log->clear();
+        EXPECT_EQ(refusal(toolCall(*made.caller, made.tool, made.role)), "");
+        EXPECT_EQ(*wiring.log, (std::vector<std::string>{"keeper watch", "keeper reload", made.poke}));
+        ASSERT_TRUE(waitUntil([&] { return !session->projectSetupTask.isActive(); }));
+    }
+    const auto findings = runTask(store().list<Finding>());
+    EXPECT_FALSE(findings.empty());
 }
 
 TEST_F(ToolCallTest, ASessionWithoutAQueueStillAnswers)
