@@ -192,7 +192,7 @@ std::optional<std::vector<ToolArguments>> ToolArguments::optionalList(std::strin
     return elements;
 }
 
-std::optional<std::vector<std::string>> ToolArguments::optionalStrings(std::string_view key) const
+std::optional<std::vector<std::string>> ToolArguments::strings(std::string_view key, bool blankAllowed) const
 {
     const JSONValue *found = member(key);
     if (!found)
@@ -203,11 +203,16 @@ std::optional<std::vector<std::string>> ToolArguments::optionalStrings(std::stri
     const auto &array = found->array();
     for (std::size_t index = 0; index < array.size(); ++index) {
         auto text = array[index].string();
-        if (!text)
+        if (!text || (!blankAllowed && isBlank(*text)))
             refuse(name(key) + "[" + std::to_string(index) + "]", "must be text");
         texts.push_back(std::move(*text));
     }
     return texts;
+}
+
+std::optional<std::vector<std::string>> ToolArguments::optionalStrings(std::string_view key) const
+{
+    return strings(key, true);
 }
 
 std::vector<std::string> ToolArguments::texts(std::string_view key) const
@@ -219,20 +224,7 @@ std::vector<std::string> ToolArguments::texts(std::string_view key) const
 
 std::optional<std::vector<std::string>> ToolArguments::optionalTexts(std::string_view key) const
 {
-    const JSONValue *found = member(key);
-    if (!found)
-        return std::nullopt;
-    if (found->kind() != JSONValue::Kind::array)
-        refuse(name(key), "must be a list");
-    std::vector<std::string> texts;
-    const auto &array = found->array();
-    for (std::size_t index = 0; index < array.size(); ++index) {
-        auto text = array[index].string();
-        if (!text || isBlank(*text))
-            refuse(name(key) + "[" + std::to_string(index) + "]", "must be text");
-        texts.push_back(std::move(*text));
-    }
-    return texts;
+    return strings(key, false);
 }
 
 } // namespace quorl

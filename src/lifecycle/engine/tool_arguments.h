@@ -77,6 +77,7 @@ public:
 private:
     // The member under the key, or none when it reads as absent.
     const JSONValue *member(std::string_view key) const;
+    std::optional<std::vector<std::string>> strings(std::string_view key, bool blankAllowed) const;
     [[noreturn]] void refuseChoice(std::string_view key, const std::string &text) const;
 
     std::string m_tool;
