@@ -67,8 +67,8 @@ QCoro::Task<RoleConversation> LifecycleEngine::roleConversationRow(std::shared_p
 LifecycleEngine::LifecycleEngine(std::shared_ptr<ProjectStore> store, const fs::path &project, AppModel *model,
                                  WorkspaceWorktrees &worktrees, FreeDiskKB freeDiskKB,
                                  std::shared_ptr<EngineWork> carried)
-    : m_store(std::move(store)), m_project(worktree_operations::standardized(project)), m_model(model), m_worktrees(worktrees),
-      m_stretches(std::make_unique<IdleStretchKeeping>()), m_freeDiskKB(std::move(freeDiskKB)),
+    : m_store(std::move(store)), m_project(worktree_operations::standardized(project)), m_model(model),
+      m_worktrees(worktrees), m_stretches(std::make_unique<IdleStretchKeeping>()), m_freeDiskKB(std::move(freeDiskKB)),
       m_carried(carried ? std::move(carried) : std::make_shared<EngineWork>())
 {
 }
@@ -116,7 +116,8 @@ QCoro::Task<JSONValue> LifecycleEngine::call(AgentToolCall call)
     if (!tools().contains(call.tool))
         throw QuorlError("Quorl has no tool named " + call.tool + ".");
     const ConversationRole claimed = role(call.role);
-    if (const auto row = permissions().find(call.tool); row != permissions().end() && !row->second.roles.contains(claimed))
+    const auto row = permissions().find(call.tool);
+    if (row != permissions().end() && !row->second.roles.contains(claimed))
         throw QuorlError("Only " + row->second.who + " may call " + call.tool + "; this is " + title(claimed, true)
                          + " conversation.");
     const std::shared_ptr<bool> alive = m_alive;

@@ -38,7 +38,8 @@ Item itemTitled(const std::string &title)
 std::size_t itemsTitled(ProjectStore &store, const std::string &title)
 {
     const auto items = runTask(store.list<Item>());
-    return std::size_t(std::count_if(items.begin(), items.end(), [&](const Item &item) { return item.title == title; }));
+    return std::size_t(
+        std::count_if(items.begin(), items.end(), [&](const Item &item) { return item.title == title; }));
 }
 
 class EngineWiringTest : public EngineTest {};
