@@ -6,6 +6,8 @@
 #include "record/finding.h"
 #include "workspace/environment_disk.h"
 
+#include <array>
+
 namespace quorl {
 namespace {
 
@@ -13,8 +15,9 @@ namespace fs = std::filesystem;
 
 QCoro::Task<std::size_t> readableDocuments(std::shared_ptr<GovernanceLibrary> governance, fs::path project)
 {
+    static constexpr std::array kinds{GovernanceKind::patterns, GovernanceKind::principles};
     std::size_t count = 0;
-    for (const GovernanceKind kind : {GovernanceKind::patterns, GovernanceKind::principles}) {
+    for (const GovernanceKind kind : kinds) {
         auto listing = governance->list(project, kind);
         const GovernanceListing library = co_await std::move(listing);
         count += library.items.size();

@@ -1,6 +1,7 @@
 #include "project/project_readme.h"
 
 #include "core/background_work.h"
+#include "core/blank_trimming.h"
 #include "core/project_file.h"
 #include "core/quorl_error.h"
 #include "core/user_characters.h"
@@ -70,17 +71,6 @@ QStringList lines(const QString &text)
     return result;
 }
 
-QString trimmedSpacesAndTabs(const QString &line)
-{
-    qsizetype begin = 0;
-    qsizetype end = line.size();
-    while (begin < end && (line[begin] == u' ' || line[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (line[end - 1] == u' ' || line[end - 1] == u'\t'))
-        --end;
-    return line.mid(begin, end - begin);
-}
-
 bool isRuleCharacter(QChar character)
 {
     return character == u'-' || character == u'*' || character == u'_' || character == u'=' || character == u' ';
@@ -104,7 +94,7 @@ bool ProjectReadme::hasProse(std::string_view text)
     bool inComment = false;
     std::optional<QString> fence;
     for (const QString &raw : lines(QString::fromUtf8(text.data(), qsizetype(text.size())))) {
-        const QString line = trimmedSpacesAndTabs(raw);
+        const QString line = trimmedOfBlanks(raw);
         if (inComment) {
             if (line.contains(QLatin1String("-->")))
                 inComment = false;

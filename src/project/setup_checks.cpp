@@ -206,7 +206,8 @@ QCoro::Task<std::vector<Finding>> SetupChecks::run(std::shared_ptr<ProjectStore>
     for (const Finding &finding : unsettled)
         if (finding.part)
             withFindings.insert(*finding.part);
-    for (const SetupPart part : allCases<SetupPart>()) {
+    const std::vector<SetupPart> parts = allCases<SetupPart>();
+    for (const SetupPart part : parts) {
         if (!checkedOnEveryRun(part) && !requested.contains(part) && !withFindings.contains(part))
             continue;
         if (!canCheck(part, context))
