@@ -1,9 +1,11 @@
 #include "app/agent_connections.h"
 #include "app/app_log.h"
 #include "app/app_model.h"
+#include "app/setup_refresh_chain.h"
 #include "app/workspace_child_processes.h"
 #include "core/notification_hub.h"
 #include "core/rpc_process.h"
+#include "lifecycle/engine/engine_wiring.h"
 #include "platform/dbus_system_activity.h"
 #include "platform/desktop_entry_catalog.h"
 #include "platform/inotify_file_watching.h"
@@ -11,6 +13,9 @@
 #include "record/project_store.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QProcessEnvironment>
 #include <QStringList>
 
@@ -65,6 +70,25 @@ void reportStart(quorl::AppModel &root)
     report(root, "running headless until terminated");
 }
 
+// A setup refresh that had begun when the quit came runs to its end, as
+// refreshes do, rather than being dropped halfway through its record
+// writes; a stuck one is given up after a few seconds.
+void finishSetupRefreshes(quorl::AppModel &root)
+{
+    const auto refreshing = [&root] {
+        for (const auto &session : root.shared().sessions())
+            if (session->projectSetupTask.isActive())
+                return true;
+        return false;
+    };
+    const QDeadlineTimer deadline(std::chrono::seconds(5));
+    while (refreshing() && !deadline.hasExpired()) {
+        QEventLoop wait;
+        QTimer::singleShot(20, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -114,6 +138,8 @@ int main(int argc, char *argv[])
     services->applications = &applications;
     quorl::WorkspaceChildProcesses childProcesses;
     services->childProcesses = &childProcesses;
+    quorl::EngineWiring lifecycle;
+    services->lifecycle = &lifecycle;
 
     quorl::RPCProcess codex(clock);
     quorl::RPCProcess claude(clock);
@@ -127,5 +153,7 @@ int main(int argc, char *argv[])
         root.shutdown();
         QCoreApplication::quit();
     });
-    return application.exec();
+    const int status = application.exec();
+    finishSetupRefreshes(root);
+    return status;
 }

@@ -14,7 +14,7 @@ QCoro::Task<void> refreshing(QPointer<AppModel> model, std::set<SetupPart> reque
 {
     if (!model || !model->project())
         co_return;
-    LifecycleEngine *engine = model->engine();
+    EngineHooks *engine = model->engine();
     if (!engine) {
         model->setProjectSetup(ProjectSetupState{});
         co_return;

@@ -18,7 +18,7 @@ QCoro::Task<JSONValue> RecordingTools::call(AgentToolCall call)
     co_return JSONValue::makeObject({{"noted", call.arguments["text"]}});
 }
 
-std::unique_ptr<LifecycleEngine> RecordingWiring::makeEngine(AppModel &)
+std::unique_ptr<EngineHooks> RecordingWiring::makeEngine(AppModel &)
 {
     auto made = std::make_unique<RecordingTools>();
     latest = made.get();
@@ -68,7 +68,7 @@ void AgentClientTest::makeRoot()
     made->environment = environment;
     made->arguments = {"quorl"};
     made->home = home;
-    made->lifecycle = &wiring;
+    made->lifecycle = lifecycle;
     root = std::make_unique<AppModel>(codex, claude, made, state, false, false, true, std::nullopt);
 }
 

@@ -46,7 +46,7 @@ private:
 
 // Runs the real setup checks; each run may first wait for the test to
 // open its gate.
-class SetupEngine final : public LifecycleEngine {
+class SetupEngine final : public EngineHooks {
 public:
     struct Shared {
         bool gated = false;
@@ -62,6 +62,7 @@ public:
     }
 
     QCoro::Task<JSONValue> call(AgentToolCall) override { co_return JSONValue(); }
+    void start() override {}
     void stop() override {}
     std::size_t runningGateTasks() const override { return 0; }
     std::size_t runningSurfaceTasks() const override { return 0; }
@@ -96,11 +97,11 @@ class SetupWiring final : public LifecycleWiring {
 public:
     std::shared_ptr<SetupEngine::Shared> shared = std::make_shared<SetupEngine::Shared>();
 
-    std::unique_ptr<LifecycleEngine> makeEngine(AppModel &model) override
+    std::unique_ptr<EngineHooks> makeEngine(AppModel &model) override
     {
         return std::make_unique<SetupEngine>(model, shared);
     }
-    std::unique_ptr<LifecycleQueue> makeQueue(AppModel &, LifecycleEngine &) override { return nullptr; }
+    std::unique_ptr<QueueHooks> makeQueue(AppModel &, EngineHooks &) override { return nullptr; }
 };
 
 class ProjectSetupRefresh : public ::testing::Test, protected testing::AppModelFixture {
