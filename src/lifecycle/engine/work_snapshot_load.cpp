@@ -412,9 +412,11 @@ QCoro::Task<WorkSnapshot> WorkSnapshot::load(std::shared_ptr<ProjectStore> store
 {
     // One job on the store's executor: the main thread only waits, and the
     // reads run back to back without a transaction around them.
-    LoadResult result = co_await store->perform([now, tonightAt = std::move(tonightAt)](StoreSession &session) {
-        return build(session, now, tonightAt);
-    });
+    // Named before it is awaited: g++ 12 destroys the temporaries of a
+    // co_await expression twice.
+    auto read = store->perform(
+        [now, tonightAt = std::move(tonightAt)](StoreSession &session) { return build(session, now, tonightAt); });
+    LoadResult result = co_await std::move(read);
     for (const std::string &line : result.missing) {
         if (log)
             log->record(line, LogCategory::engine);
