@@ -342,7 +342,8 @@ std::optional<std::string> WorkSnapshot::expectedStart(const EpicEntry &epic) co
     const QTimeZone zone = QTimeZone::systemTimeZone();
     if (sameCalendarDay(start, now, zone))
         return "~today";
-    return "~" + britishDate(start, QStringLiteral("EEE d MMM"), zone);
+    // "EEE d MMM" in the Unicode patterns, which Qt writes "ddd d MMM".
+    return "~" + britishDate(start, QStringLiteral("ddd d MMM"), zone);
 }
 
 } // namespace quorl
