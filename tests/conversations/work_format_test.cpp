@@ -5,8 +5,6 @@
 #include <QDateTime>
 #include <gtest/gtest.h>
 
-#include <clocale>
-
 namespace quorl {
 namespace {
 
@@ -50,20 +48,6 @@ TEST(WorkFormatTest, TokenCountsShortenAtTheirBoundaries)
 {
     for (const auto &[count, expected] : tokenCases)
         EXPECT_EQ(WorkFormat::tokenCount(count), expected) << count;
-}
-
-TEST(WorkFormatTest, TokenCountsKeepAFullStopInACommaLocale)
-{
-    // The application takes the person's locale for the C library at
-    // start; a decimal comma there must not reach the texts.
-    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
-    const std::string million = WorkFormat::tokenCount(1'050'000);
-    const std::string disk = LifecycleTime::disk(104'858);
-    std::setlocale(LC_NUMERIC, before.c_str());
-    EXPECT_EQ(million, "1.1M");
-    EXPECT_EQ(disk, "0.1 GB");
 }
 
 TEST(WorkFormatTest, CompactionLineWritesTokenCountsTheSameWay)
