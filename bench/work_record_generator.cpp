@@ -102,7 +102,8 @@ private:
                     pickedUp ? std::optional(next()) : std::nullopt, std::nullopt, std::nullopt,
                     column == 4 ? std::optional<std::string>("Went well.") : std::nullopt, index % 10 == 1, false,
                     false);
-        if (column == 1 && index >= 5)
+        // Every other queued epic waits for the queued epic before it.
+        if (column == 1 && index % 10 == 6)
             record.startsAfterEpicID = m_made.epics[std::size_t(index - 5)];
         const QUuid coordinator = conversation(ConversationRole::coordinator, std::nullopt, column == 4);
         if (pickedUp)

@@ -75,13 +75,13 @@ std::size_t everyQuery(const WorkSnapshot &snapshot)
     seen += snapshot.tonightNote().has_value();
     for (const StoryGroup &group : snapshot.plannedGroups())
         seen += group.stories.size();
+    // The groups estimate every queued epic's start.
     for (const EpicGroup &group : snapshot.queuedGroups())
         seen += group.epics.size();
     seen += snapshot.medianStorySeconds().has_value();
     for (const EpicEntry &epic : snapshot.epics) {
         seen += snapshot.storyLines(epic).size();
         seen += snapshot.remainingSeconds(epic).has_value();
-        seen += snapshot.expectedStart(epic).has_value();
     }
     for (const StoryEntry &story : snapshot.stories) {
         seen += std::size_t(story.status());

@@ -174,7 +174,8 @@ EpicEntry epicEntry(StoreSession &session, const Epic &epic, Date now, LoadMaps 
     if (current)
         entry.stage = current->epicStage();
 
-    const std::vector<Phase> phases = phasesOfEpic(session, epic.id);
+    // The progress read the epic's live phases by position already.
+    const std::vector<Phase> &phases = progress.phases;
     for (const Phase &phase : phases)
         maps.phasePositions[phase.id] = phase.position;
     for (const StageSegment &segment : entry.segments) {
