@@ -1,8 +1,9 @@
 #include "lifecycle/engine/work_entry_reads.h"
 
+#include "lifecycle/engine/work_reads.h"
+
 #include "record/event.h"
 #include "record/finding.h"
-#include "record/history_queries.h"
 #include "record/person_queries.h"
 #include "record/release.h"
 #include "record/release_queries.h"
@@ -10,7 +11,6 @@
 #include "record/role_conversation.h"
 #include "record/setup_part.h"
 #include "record/store_session.h"
-#include "record/stretch_operations.h"
 
 #include <QString>
 
@@ -112,10 +112,10 @@ std::optional<EpicReleasePointer> WorkEntryReads::releasePointer(StoreSession &s
     return EpicReleasePointer::inRelease(holding->id, std::move(version));
 }
 
-std::pair<bool, bool> WorkEntryReads::proposalFacts(StoreSession &session, const Epic &epic)
+std::pair<bool, bool> WorkEntryReads::proposalFacts(WorkReads &reads, const Epic &epic)
 {
     std::vector<Input> greenLights;
-    for (Input &input : inputsAbout(session, epic.id, false))
+    for (Input &input : inputsAbout(reads.session(), epic.id, false))
         if (input.kind == InputKind::greenLight)
             greenLights.push_back(std::move(input));
     const bool sentBack = !greenLights.empty()
@@ -124,7 +124,7 @@ std::pair<bool, bool> WorkEntryReads::proposalFacts(StoreSession &session, const
                           && greenLights.back().verdict == InputVerdict::sentBack;
     bool plannedHere = !epic.itemID && !epic.tonight;
     if (!plannedHere) {
-        const std::vector<Event> events = eventsFor(session, epic.id);
+        const std::vector<Event> events = reads.eventsFor(epic.id);
         plannedHere = std::any_of(events.begin(), events.end(), [](const Event &event) {
             return event.kind == EventKind::verdict
                    && (startsWith(event.detail, "sent_back") || startsWith(event.detail, "stories changed"));
@@ -133,17 +133,17 @@ std::pair<bool, bool> WorkEntryReads::proposalFacts(StoreSession &session, const
     return {sentBack, plannedHere};
 }
 
-std::vector<Stretch> WorkEntryReads::ownStretches(StoreSession &session, const Epic &epic)
+std::vector<Stretch> WorkEntryReads::ownStretches(WorkReads &reads, const Epic &epic)
 {
     std::vector<QUuid> subjects{epic.id};
-    for (const RoleConversation &conversation : conversationsAbout(session, epic.id))
+    for (const RoleConversation &conversation : reads.conversationsAbout(epic.id))
         subjects.push_back(conversation.id);
     if (epic.coordinatorConversationID
         && std::find(subjects.begin(), subjects.end(), *epic.coordinatorConversationID) == subjects.end())
         subjects.push_back(*epic.coordinatorConversationID);
     std::vector<Stretch> stretches;
     for (const QUuid &subject : subjects) {
-        std::vector<Stretch> found = stretchesFor(session, subject);
+        std::vector<Stretch> found = reads.stretchesFor(subject);
         stretches.insert(stretches.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     }
     return stretches;

@@ -19,6 +19,7 @@
 namespace quorl {
 
 class StoreSession;
+class WorkReads;
 
 // The reads the snapshot load makes for each entry's chip, release
 // pointer, proposal facts and own stretches. They run inside a job on the
@@ -34,10 +35,10 @@ struct WorkEntryReads {
     static std::optional<EpicReleasePointer> releasePointer(StoreSession &session, const QUuid &epicID,
                                                             const std::optional<Date> &releasedAt);
     // (sentBack, plannedHere).
-    static std::pair<bool, bool> proposalFacts(StoreSession &session, const Epic &epic);
+    static std::pair<bool, bool> proposalFacts(WorkReads &reads, const Epic &epic);
     // The stretches of the epic itself, its role conversations and its
     // coordinator, each once.
-    static std::vector<Stretch> ownStretches(StoreSession &session, const Epic &epic);
+    static std::vector<Stretch> ownStretches(WorkReads &reads, const Epic &epic);
 };
 
 } // namespace quorl

@@ -3,15 +3,14 @@
 #include "app/app_log.h"
 #include "core/system_log.h"
 #include "lifecycle/engine/work_entry_reads.h"
+#include "lifecycle/engine/work_reads.h"
 #include "record/epic_progress.h"
 #include "record/item.h"
 #include "record/needs_you.h"
 #include "record/person_queries.h"
 #include "record/phase.h"
-#include "record/progress_queries.h"
 #include "record/project_store.h"
 #include "record/project_test.h"
-#include "record/proof_queries.h"
 #include "record/release_queries.h"
 #include "record/role_conversation.h"
 #include "record/scope.h"
@@ -20,7 +19,6 @@
 #include "record/stage_segments.h"
 #include "record/story_progress.h"
 #include "record/store_session.h"
-#include "record/stretch_operations.h"
 #include "record/stretch_totals.h"
 #include "record/work_queries.h"
 
@@ -104,14 +102,14 @@ EpicColumn epicColumn(const Epic &epic, const std::optional<Stage> &current, con
     return EpicColumn::retro;
 }
 
-std::optional<RetroState> retroStanding(StoreSession &session, const EpicEntry &entry,
+std::optional<RetroState> retroStanding(WorkReads &reads, const EpicEntry &entry,
                                         const RoleConversation *retro)
 {
     if (!entry.releasedAt || entry.reportCard)
         return std::nullopt;
     if (!retro || retro->closedAt)
         return RetroState::notStarted;
-    const std::vector<Stretch> stretches = stretchesFor(session, retro->id);
+    const std::vector<Stretch> stretches = reads.stretchesFor(retro->id);
     if (anyOpen(stretches, {StretchKind::heldByLimit}))
         return RetroState::heldByLimit;
     if (anyOpen(stretches, {StretchKind::working, StretchKind::backgroundTask}))
@@ -119,7 +117,7 @@ std::optional<RetroState> retroStanding(StoreSession &session, const EpicEntry &
     return RetroState::stopped;
 }
 
-std::vector<PhaseEntry> phaseEntries(StoreSession &session, const std::vector<Phase> &phases,
+std::vector<PhaseEntry> phaseEntries(WorkReads &reads, const std::vector<Phase> &phases,
                                      const EpicProgress &progress)
 {
     std::vector<PhaseEntry> entries;
@@ -129,11 +127,11 @@ std::vector<PhaseEntry> phaseEntries(StoreSession &session, const std::vector<Ph
         entry.position = phase.position;
         entry.name = phase.name;
         entry.proves = phase.proves;
-        for (const Item &item : storiesOfPhase(session, phase.id)) {
+        for (const Item &item : reads.storiesOfPhase(phase.id)) {
             if (!item.isStory())
                 continue;
             entry.stories.push_back(item.id);
-            for (const ProjectTest &test : selectedTestsOfStory(session, item.id)) {
+            for (const ProjectTest &test : reads.selectedTests(item.id)) {
                 const bool listed = std::any_of(entry.tests.begin(), entry.tests.end(),
                                                 [&](const TestEntry &known) { return known.id == test.id; });
                 if (!listed)
@@ -147,20 +145,20 @@ std::vector<PhaseEntry> phaseEntries(StoreSession &session, const std::vector<Ph
     return entries;
 }
 
-void plannerStanding(StoreSession &session, const Epic &epic, EpicEntry &entry)
+void plannerStanding(WorkReads &reads, const Epic &epic, EpicEntry &entry)
 {
-    const auto conversations = conversationsAbout(session, epic.itemID.value_or(epic.id));
+    const auto conversations = reads.conversationsAbout(epic.itemID.value_or(epic.id));
     const RoleConversation *planner = latest(ofRole(conversations, ConversationRole::planner));
     if (!planner)
         return;
     entry.plannerConversationID = planner->id;
     entry.plannerWorking = !planner->closedAt && !epic.pickedUpAt
-                           && anyOpen(stretchesFor(session, planner->id), {StretchKind::working});
+                           && anyOpen(reads.stretchesFor(planner->id), {StretchKind::working});
 }
 
-EpicEntry epicEntry(StoreSession &session, const Epic &epic, Date now, LoadMaps &maps)
+EpicEntry epicEntry(WorkReads &reads, const Epic &epic, Date now, LoadMaps &maps)
 {
-    const EpicProgress progress = epicProgress(session, epic.id);
+    const EpicProgress progress = reads.epicProgress(epic);
     EpicEntry entry;
     entry.id = epic.id;
     entry.title = epic.title;
@@ -186,16 +184,16 @@ EpicEntry epicEntry(StoreSession &session, const Epic &epic, Date now, LoadMaps 
         }
     }
 
-    entry.releasedAt = epicReleased(session, epic.id);
+    entry.releasedAt = epicReleased(reads.session(), epic.id);
     if (entry.releasedAt)
         maps.releaseTimes[epic.id] = *entry.releasedAt;
     maps.epicColumns[epic.id] = entry.column;
 
-    entry.phases = phaseEntries(session, phases, progress);
+    entry.phases = phaseEntries(reads, phases, progress);
 
     entry.reportCard = epic.reportCard;
     if (entry.releasedAt) {
-        const auto conversations = conversationsAbout(session, epic.id);
+        const auto conversations = reads.conversationsAbout(epic.id);
         const auto retros = ofRole(conversations, ConversationRole::retro);
         std::vector<const RoleConversation *> open;
         std::copy_if(retros.begin(), retros.end(), std::back_inserter(open),
@@ -203,28 +201,28 @@ EpicEntry epicEntry(StoreSession &session, const Epic &epic, Date now, LoadMaps 
         const RoleConversation *retro = open.empty() ? latest(retros) : latest(open);
         if (retro)
             entry.retroConversationID = retro->id;
-        entry.retroStanding = retroStanding(session, entry, retro);
+        entry.retroStanding = retroStanding(reads, entry, retro);
     }
 
     if (entry.readyAt)
-        entry.releasePointer = WorkEntryReads::releasePointer(session, epic.id, entry.releasedAt);
+        entry.releasePointer = WorkEntryReads::releasePointer(reads.session(), epic.id, entry.releasedAt);
     if (!epic.buildStartedAt)
-        std::tie(entry.sentBack, entry.plannedHere) = WorkEntryReads::proposalFacts(session, epic);
+        std::tie(entry.sentBack, entry.plannedHere) = WorkEntryReads::proposalFacts(reads, epic);
 
-    plannerStanding(session, epic, entry);
+    plannerStanding(reads, epic, entry);
 
-    const StretchTotals own(WorkEntryReads::ownStretches(session, epic), std::nullopt, now);
-    const StretchTotals totals = stretchTotalsOfEpic(session, epic.id, now);
+    const StretchTotals own(WorkEntryReads::ownStretches(reads, epic), std::nullopt, now);
+    const StretchTotals totals = reads.stretchTotalsOfEpic(epic, now);
     entry.agentSeconds = totals[StretchKind::working] + totals[StretchKind::backgroundTask];
     entry.waitingSeconds = totals[StretchKind::waitingForInput];
     entry.coordinatorSeconds = own[StretchKind::working];
     entry.tokens = totals.tokens.input + totals.tokens.output + totals.tokens.cacheRead + totals.tokens.cacheWrite;
 
-    entry.chip = WorkEntryReads::chip(session, NeedsYou::order(progress.openInputs), maps.surfaces, maps.missing);
+    entry.chip = WorkEntryReads::chip(reads.session(), NeedsYou::order(progress.openInputs), maps.surfaces, maps.missing);
     if (!entry.chip && epic.signedOffAt && !epic.buildStartedAt)
         entry.chip = InputChipModel{InputKind::greenLight, std::nullopt, std::nullopt, false, "Start build"};
 
-    for (const Item &item : storiesOfEpic(session, epic.id))
+    for (const Item &item : reads.storiesOfEpic(epic.id))
         if (item.isStory())
             entry.stories.push_back(item.id);
 
@@ -336,9 +334,9 @@ std::vector<SubtaskEntry> subtaskEntries(const StoryProgress &progress, const st
     return entries;
 }
 
-StoryEntry storyEntry(StoreSession &session, const Item &item, std::int64_t index, LoadMaps &maps)
+StoryEntry storyEntry(WorkReads &reads, const Item &item, std::int64_t index, LoadMaps &maps)
 {
-    const StoryProgress progress = storyProgress(session, item.id);
+    const StoryProgress progress = reads.storyProgress(item);
     StoryEntry entry;
     entry.segments = StageSegments::story(progress);
     entry.mergedAt = liveCompletion(progress.completions, Stage::story(StoryStage::merged));
@@ -349,17 +347,17 @@ StoryEntry storyEntry(StoreSession &session, const Item &item, std::int64_t inde
     entry.column = storyColumn(item, entry.mergedAt, entry.reachedMain, entry.phase, maps);
     entry.subtasks = subtaskEntries(progress, entry.segments, subtasksDone, maps);
 
-    for (const ProjectTest &test : selectedTestsOfStory(session, item.id))
+    for (const ProjectTest &test : reads.selectedTests(item.id))
         entry.tests.push_back(testEntry(test));
-    for (const Scope &scope : scopesOfItem(session, item.id))
+    for (const Scope &scope : reads.scopes(item.id))
         entry.touches.push_back(scope.name);
     std::vector<Input> chipInputs = lookup(maps.held, item.id).value_or(std::vector<Input>{});
     entry.held = !chipInputs.empty();
     for (Input &input : NeedsYou::order(progress.openInputs))
         chipInputs.push_back(std::move(input));
-    entry.chip = WorkEntryReads::chip(session, chipInputs, maps.surfaces, maps.missing);
+    entry.chip = WorkEntryReads::chip(reads.session(), chipInputs, maps.surfaces, maps.missing);
     if (item.developerConversationID) {
-        if (const auto developer = session.fetch<RoleConversation>(*item.developerConversationID))
+        if (const auto developer = reads.conversation(*item.developerConversationID))
             entry.startedAt = developer->openedAt;
     }
 
@@ -387,10 +385,13 @@ struct LoadResult {
     std::vector<std::string> missing;
 };
 
-LoadResult build(StoreSession &session, Date now, std::optional<std::string> tonightAt)
+} // namespace
+
+WorkSnapshot buildWorkSnapshot(WorkReads &reads, Date now, std::optional<std::string> tonightAt,
+                               std::vector<std::string> &missing)
 {
-    LoadResult result{{{}, {}, now, std::move(tonightAt)}, {}};
-    WorkSnapshot &snapshot = result.snapshot;
+    StoreSession &session = reads.session();
+    WorkSnapshot snapshot{{}, {}, now, std::move(tonightAt)};
     LoadMaps maps;
     for (Surface &surface : session.list<Surface>())
         maps.surfaces.emplace(surface.id, std::move(surface));
@@ -398,11 +399,20 @@ LoadResult build(StoreSession &session, Date now, std::optional<std::string> ton
         if (input.kind == InputKind::housekeeping && input.holds)
             maps.held[*input.holds].push_back(std::move(input));
     for (const Epic &epic : session.list<Epic>())
-        snapshot.epics.push_back(epicEntry(session, epic, now, maps));
+        snapshot.epics.push_back(epicEntry(reads, epic, now, maps));
     std::int64_t index = 0;
     for (const Item &item : items(session, ResolutionFilter::resolved(Resolution::story)))
-        snapshot.stories.push_back(storyEntry(session, item, index++, maps));
-    result.missing = std::move(maps.missing);
+        snapshot.stories.push_back(storyEntry(reads, item, index++, maps));
+    missing.insert(missing.end(), maps.missing.begin(), maps.missing.end());
+    return snapshot;
+}
+
+namespace {
+
+LoadResult build(StoreSession &session, Date now, std::optional<std::string> tonightAt)
+{
+    LoadResult result;
+    result.snapshot = buildWorkSnapshot(*gatheredWorkReads(session), now, std::move(tonightAt), result.missing);
     return result;
 }
 

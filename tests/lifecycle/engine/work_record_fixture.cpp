@@ -1,5 +1,7 @@
 #include "work_record_fixture.h"
 
+#include "store_work_reads.h"
+
 #include "record/stage_completion_operations.h"
 #include "record/story_test.h"
 
@@ -129,7 +131,16 @@ Item WorkRecordTest::pickUp(Item story)
 
 WorkSnapshot WorkRecordTest::load(std::optional<std::string> tonightAt)
 {
-    return runTask(WorkSnapshot::load(store, clock.now(), std::move(tonightAt), log));
+    WorkSnapshot snapshot = runTask(WorkSnapshot::load(store, clock.now(), tonightAt, log));
+    // The load reads each table once; one store operation a time must
+    // give the very same snapshot.
+    auto read = store->perform([&](StoreSession &session) {
+        std::vector<std::string> missing;
+        return buildWorkSnapshot(*storeWorkReads(session), snapshot.now, tonightAt, missing);
+    });
+    const WorkSnapshot reference = runTask(std::move(read));
+    EXPECT_TRUE(snapshot == reference) << "the gathered reads differ from the store's operations";
+    return snapshot;
 }
 
 const EpicEntry &WorkRecordTest::epicIn(const WorkSnapshot &snapshot, const QUuid &id)

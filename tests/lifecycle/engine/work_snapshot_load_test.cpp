@@ -1,9 +1,14 @@
 #include "work_record_fixture.h"
 
+#include "../../../bench/work_record_generator.h"
+#include "record/subtask.h"
+
 #include "record/story_test.h"
 #include "record/stretch.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace quorl::testing {
 namespace {
@@ -333,6 +338,32 @@ TEST_F(Load, TimesAndTokensComeFromTheStretches)
     EXPECT_EQ(entry.tokens, 127);
     EXPECT_EQ(storyIn(snapshot, story.id).startedAt,
               runTask(store->fetch<RoleConversation>(*story.developerConversationID))->openedAt);
+}
+
+TEST_F(Load, GatheredReadsMatchTheStoreOnAGeneratedRecord)
+{
+    const WorkRecordSize size{15, 3, 80, 2, 60, 400, 300};
+    const GeneratedWork made = perform([&](StoreSession &session) {
+        return session.transaction([&] { return generateWorkRecord(session, size); });
+    });
+    // Soft-deleted rows of every kind the reads filter.
+    const std::vector<Subtask> subtasks = runTask(store->list<Subtask>());
+    runTask(store->remove<Subtask>(subtasks.at(3).id));
+    runTask(store->remove<Phase>(made.phases.at(4)));
+    runTask(store->remove<Item>(made.stories.at(7)));
+    runTask(store->remove<RoleConversation>(made.conversations.at(5)));
+    const std::vector<Input> inputs = runTask(store->list<Input>());
+    runTask(store->remove<Input>(inputs.at(2).id));
+    const std::vector<Show> shows = runTask(store->list<Show>());
+    runTask(store->remove<Show>(shows.at(1).id));
+
+    const WorkSnapshot snapshot = load("23:00");
+    EXPECT_EQ(snapshot.epics.size(), 15u);
+    EXPECT_EQ(snapshot.stories.size(), 79u);
+    std::set<StoryColumn> columns;
+    for (const StoryEntry &story : snapshot.stories)
+        columns.insert(story.column);
+    EXPECT_GE(columns.size(), 5u) << "the generated record fills most columns";
 }
 
 } // namespace
