@@ -1,6 +1,7 @@
 #include "lifecycle/engine/work_reads.h"
 
 #include "record/gate_run.h"
+#include "record/history_queries.h"
 #include "record/input.h"
 #include "record/live_select.h"
 #include "record/phase.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -32,6 +32,18 @@ struct IdHash {
 
 template<typename V>
 using IdMap = std::unordered_map<QUuid, V, IdHash>;
+
+// The rows at the places, in the rows' order, each once.
+template<typename T>
+std::vector<T> rowsAt(const std::vector<T> &rows, std::vector<std::size_t> places)
+{
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    std::vector<T> kept;
+    for (std::size_t index : places)
+        kept.push_back(rows[index]);
+    return kept;
+}
 
 // Rows kept by key in the order of the whole table's read, each with its
 // place in that read so that the rows of several keys merge back into it.
@@ -62,12 +74,7 @@ public:
         for (const QUuid &key : keys)
             if (const auto found = m_places.find(key); found != m_places.end())
                 places.insert(places.end(), found->second.begin(), found->second.end());
-        std::sort(places.begin(), places.end());
-        places.erase(std::unique(places.begin(), places.end()), places.end());
-        std::vector<T> rows;
-        for (std::size_t index : places)
-            rows.push_back(m_rows[index]);
-        return rows;
+        return rowsAt(m_rows, std::move(places));
     }
 
     const std::vector<T> &rows() const { return m_rows; }
@@ -267,32 +274,14 @@ private:
         return m_openInputs.ofAny(about);
     }
 
-    // Newest first, one per distinct detail.
-    std::vector<Event> latestWarnings(const QUuid &subjectID)
-    {
-        const std::vector<Event> events = eventsFor(subjectID);
-        std::vector<Event> kept;
-        std::set<std::string> details;
-        for (auto event = events.rbegin(); event != events.rend(); ++event)
-            if (event->kind == EventKind::warning && details.insert(event->detail.value_or(std::string())).second)
-                kept.push_back(*event);
-        return kept;
-    }
+    std::vector<Event> latestWarnings(const QUuid &subjectID) { return quorl::latestWarnings(eventsFor(subjectID)); }
 
     template<typename T>
     static std::vector<T> linked(const std::vector<T> &rows, const IdMap<std::vector<std::size_t>> &links,
                                  const QUuid &key)
     {
         const auto found = links.find(key);
-        if (found == links.end())
-            return {};
-        std::vector<std::size_t> places = found->second;
-        std::sort(places.begin(), places.end());
-        places.erase(std::unique(places.begin(), places.end()), places.end());
-        std::vector<T> kept;
-        for (std::size_t index : places)
-            kept.push_back(rows[index]);
-        return kept;
+        return found == links.end() ? std::vector<T>() : rowsAt(rows, found->second);
     }
 
     StoreSession &m_session;
