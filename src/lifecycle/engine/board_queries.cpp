@@ -26,11 +26,21 @@ std::vector<Entry> filtered(const std::vector<Entry> &entries, Keep keep)
     return kept;
 }
 
+// Each entry's key is worked out once, not at every comparison: some keys
+// look the entry's epic up.
 template<typename Entry, typename Key>
 void sortBy(std::vector<Entry> &entries, Key key)
 {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&key](const Entry &a, const Entry &b) { return key(a) < key(b); });
+    using Sorted = decltype(key(entries.front()));
+    std::vector<std::pair<Sorted, std::size_t>> keyed;
+    for (std::size_t index = 0; index < entries.size(); ++index)
+        keyed.emplace_back(key(entries[index]), index);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<Entry> sorted;
+    for (const auto &each : keyed)
+        sorted.push_back(std::move(entries[each.second]));
+    entries = std::move(sorted);
 }
 
 std::chrono::system_clock::rep ticks(Date date)
@@ -58,23 +68,31 @@ const StoryEntry *WorkSnapshot::story(const QUuid &id) const
     return found == stories.end() ? nullptr : &*found;
 }
 
-static std::vector<StoryEntry> named(const WorkSnapshot &snapshot, const std::vector<QUuid> &ids)
+static std::vector<const StoryEntry *> named(const WorkSnapshot &snapshot, const std::vector<QUuid> &ids)
 {
-    std::vector<StoryEntry> found;
+    std::vector<const StoryEntry *> found;
     for (const QUuid &id : ids)
         if (const StoryEntry *entry = snapshot.story(id))
-            found.push_back(*entry);
+            found.push_back(entry);
     return found;
+}
+
+static std::vector<StoryEntry> copied(const std::vector<const StoryEntry *> &entries)
+{
+    std::vector<StoryEntry> copies;
+    for (const StoryEntry *entry : entries)
+        copies.push_back(*entry);
+    return copies;
 }
 
 std::vector<StoryEntry> WorkSnapshot::storiesOf(const PhaseEntry &phase) const
 {
-    return named(*this, phase.stories);
+    return copied(named(*this, phase.stories));
 }
 
 std::vector<StoryEntry> WorkSnapshot::storiesOf(const EpicEntry &epic) const
 {
-    return named(*this, epic.stories);
+    return copied(named(*this, epic.stories));
 }
 
 std::optional<std::string> WorkSnapshot::place(const StoryEntry &story) const
@@ -295,14 +313,14 @@ std::optional<double> WorkSnapshot::remainingSeconds(const EpicEntry &epic) cons
         return std::nullopt;
     // The stories of one list run side by side, so the longest open one
     // decides, not their sum.
-    const auto openTime = [&](const std::vector<StoryEntry> &list) {
+    const auto openTime = [&](const std::vector<const StoryEntry *> &list) {
         double longest = 0;
-        for (const StoryEntry &story : list) {
-            if (story.mergedAt)
+        for (const StoryEntry *story : list) {
+            if (story->mergedAt)
                 continue;
             double remaining = *median;
-            if (story.startedAt) {
-                remaining = *median - std::chrono::duration<double>(now - *story.startedAt).count();
+            if (story->startedAt) {
+                remaining = *median - std::chrono::duration<double>(now - *story->startedAt).count();
                 if (!(remaining >= 0))
                     remaining = 0;
             }
@@ -310,11 +328,12 @@ std::optional<double> WorkSnapshot::remainingSeconds(const EpicEntry &epic) cons
         }
         return longest;
     };
-    double total = openTime(filtered(storiesOf(epic), [](const StoryEntry &story) { return !story.phaseID; }));
+    double total
+        = openTime(filtered(named(*this, epic.stories), [](const StoryEntry *story) { return !story->phaseID; }));
     for (const PhaseEntry &phase : epic.phases) {
         if (phase.gate && phase.gate->result == GateResult::green)
             continue;
-        total += openTime(storiesOf(phase)) + seconds(phase.tests).value_or(0);
+        total += openTime(named(*this, phase.stories)) + seconds(phase.tests).value_or(0);
     }
     return total;
 }
