@@ -2,6 +2,7 @@
 
 #include "conversations/conversation_header_state.h"
 #include "conversations/conversation_time.h"
+#include "conversations/lifecycle_time.h"
 #include "conversations/lifecycle_rows.h"
 #include "core/conversation.h"
 #include "core/quorl_error.h"

@@ -16,12 +16,12 @@ std::string formatted(Date date, const QTimeZone &zone, const char *pattern)
     return britishDate(date, QString::fromLatin1(pattern), zone);
 }
 
-bool sameDay(Date date, Date now, const QTimeZone &zone)
-{
-    return zonedDateTime(date, zone).date() == zonedDateTime(now, zone).date();
-}
-
 } // namespace
+
+bool sameCalendarDay(Date date, Date other, const QTimeZone &zone)
+{
+    return zonedDateTime(date, zone).date() == zonedDateTime(other, zone).date();
+}
 
 std::string britishDate(Date date, const QString &pattern, const QTimeZone &zone)
 {
@@ -37,12 +37,7 @@ QDateTime zonedDateTime(Date date, const QTimeZone &zone)
 
 std::string ConversationTime::when(Date date, Date now, const QTimeZone &zone)
 {
-    return formatted(date, zone, sameDay(date, now, zone) ? "HH:mm" : "d MMM HH:mm");
-}
-
-std::string ConversationTime::clock(Date date, const QTimeZone &zone)
-{
-    return formatted(date, zone, "HH:mm");
+    return formatted(date, zone, sameCalendarDay(date, now, zone) ? "HH:mm" : "d MMM HH:mm");
 }
 
 std::string ConversationTime::span(double seconds)
@@ -62,11 +57,6 @@ std::string ConversationTime::times(int count)
     if (count == 2)
         return "twice";
     return std::to_string(count) + " times";
-}
-
-std::string LifecycleTime::day(Date date, Date now, const QTimeZone &zone)
-{
-    return sameDay(date, now, zone) ? "today" : formatted(date, zone, "d MMM");
 }
 
 } // namespace quorl

@@ -14,7 +14,6 @@ namespace quorl {
 struct ConversationTime {
     // "HH:mm" on the calendar day of `now`, otherwise "d MMM HH:mm".
     static std::string when(Date date, Date now, const QTimeZone &zone = QTimeZone::systemTimeZone());
-    static std::string clock(Date date, const QTimeZone &zone = QTimeZone::systemTimeZone());
     // Whole minutes: "42m", or hours and two-digit minutes ("1h 02m").
     // Finite durations only.
     static std::string span(double seconds);
@@ -22,14 +21,10 @@ struct ConversationTime {
     static std::string times(int count);
 };
 
-// The day texts shared with the overview.
-struct LifecycleTime {
-    // "today" on the calendar day of `now`, otherwise "d MMM".
-    static std::string day(Date date, Date now, const QTimeZone &zone = QTimeZone::systemTimeZone());
-};
-
 // The date at that instant in the zone.
 QDateTime zonedDateTime(Date date, const QTimeZone &zone);
+// Whether the two instants fall on one calendar day in the zone.
+bool sameCalendarDay(Date date, Date other, const QTimeZone &zone);
 // The date written with a date pattern in the en_GB locale, whatever the
 // person's own, in the zone.
 std::string britishDate(Date date, const QString &pattern, const QTimeZone &zone);

@@ -1,6 +1,7 @@
 #include "conversations/lifecycle_rows.h"
 
 #include "conversations/conversation_lifecycle.h"
+#include "conversations/work_format.h"
 #include "record/text_trimming.h"
 #include "record/token_count.h"
 #include "record/vocabulary_history.h"
@@ -9,19 +10,6 @@
 #include <vector>
 
 namespace quorl {
-
-std::string shortTokenCount(std::int64_t count)
-{
-    if (count < 1000)
-        return std::to_string(count < 0 ? 0 : count);
-    if (count < 999'500)
-        return std::to_string((count + 500) / 1000) + "k";
-    if (count < 1'000'000)
-        return "1.0M";
-    char text[48];
-    std::snprintf(text, sizeof text, "%.1fM", static_cast<double>(count) / 1'000'000);
-    return text;
-}
 
 std::string ConversationLifecycle::tokensRow(const TokenCount &tokens)
 {
@@ -37,9 +25,9 @@ std::string ConversationLifecycle::tokensRow(const TokenCount &tokens)
             continue;
         if (!listed.empty())
             listed += ", ";
-        listed += shortTokenCount(count) + " " + label;
+        listed += WorkFormat::tokenCount(count) + " " + label;
     }
-    std::string text = shortTokenCount(tokens.total());
+    std::string text = WorkFormat::tokenCount(tokens.total());
     if (!listed.empty())
         text += " · " + listed;
     return text;

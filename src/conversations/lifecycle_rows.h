@@ -9,11 +9,6 @@ namespace quorl {
 
 enum class StretchKind;
 
-// A token count in short form: the number below 1,000 (a negative count as
-// 0), whole thousands with "k" below 999,500, "1.0M" below a million,
-// otherwise millions with one decimal and "M".
-std::string shortTokenCount(std::int64_t count);
-
 // The title a stretch kind is shown with ("Waiting for input").
 std::string stretchTitle(StretchKind kind);
 

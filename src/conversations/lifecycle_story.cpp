@@ -1,6 +1,7 @@
 #include "conversations/conversation_lifecycle.h"
 
 #include "conversations/conversation_time.h"
+#include "conversations/work_format.h"
 #include "conversations/lifecycle_rows.h"
 #include "conversations/pre_reading.h"
 #include "core/quorl_error.h"
@@ -204,8 +205,8 @@ ConversationLifecycle::Day day(StoreSession &session, const Item &storyItem, Dat
             result.spans.push_back({stretch.kind, std::chrono::duration<double>(start - from).count() / window,
                                     seconds / window,
                                     stretchTitle(stretch.kind) + " · " + ConversationTime::span(seconds) + "\n"
-                                        + ConversationTime::clock(start, zone) + " – "
-                                        + ConversationTime::clock(end, zone)});
+                                        + WorkFormat::clock(start, zone) + " – "
+                                        + WorkFormat::clock(end, zone)});
         }
     }
     std::stable_sort(result.spans.begin(), result.spans.end(),

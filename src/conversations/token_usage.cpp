@@ -2,8 +2,6 @@
 
 #include "core/json_value.h"
 
-#include <cmath>
-#include <cstdio>
 
 namespace quorl {
 namespace {
@@ -27,19 +25,6 @@ std::optional<TokenUsage> TokenUsage::fromUsage(const JSONValue &usage)
     if (!tokens.input && !tokens.output && !tokens.cacheRead && !tokens.cacheCreation)
         return std::nullopt;
     return tokens;
-}
-
-std::string tokenCountText(std::int64_t count)
-{
-    if (count < 1000)
-        return std::to_string(count < 0 ? 0 : count);
-    if (count < 999'500)
-        return std::to_string(std::llround(double(count) / 1000.0)) + "k";
-    if (count < 1'000'000)
-        return "1.0M";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1fM", double(count) / 1'000'000.0);
-    return text;
 }
 
 } // namespace quorl

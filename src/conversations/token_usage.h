@@ -23,7 +23,4 @@ struct TokenUsage {
     static std::optional<TokenUsage> fromUsage(const JSONValue &usage);
 };
 
-// The short form of a token count: 950, 120k, 1.0M, 1.2M.
-std::string tokenCountText(std::int64_t count);
-
 } // namespace quorl

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <string_view>
+#include "conversations/work_format.h"
 
 namespace quorl {
 
@@ -77,13 +78,13 @@ std::string TranscriptCompaction::text() const
         std::int64_t reclaimed = 0;
         if (*pre > *post && __builtin_sub_overflow(*pre, *post, &reclaimed))
             reclaimed = INT64_MAX;
-        return "Reclaimed " + tokenCountText(reclaimed) + " tokens: " + tokenCountText(*pre) + " before, "
-               + tokenCountText(*post) + " after";
+        return "Reclaimed " + WorkFormat::tokenCount(reclaimed) + " tokens: " + WorkFormat::tokenCount(*pre) + " before, "
+               + WorkFormat::tokenCount(*post) + " after";
     }
     if (pre)
-        return tokenCountText(*pre) + " tokens before";
+        return WorkFormat::tokenCount(*pre) + " tokens before";
     if (post)
-        return tokenCountText(*post) + " tokens after compaction";
+        return WorkFormat::tokenCount(*post) + " tokens after compaction";
     return "Compacted";
 }
 

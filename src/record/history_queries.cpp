@@ -20,7 +20,11 @@ std::vector<Event> eventsFor(StoreSession &session, const QUuid &subjectID)
 
 std::vector<Event> latestWarnings(StoreSession &session, const QUuid &subjectID)
 {
-    const auto events = eventsFor(session, subjectID);
+    return latestWarnings(eventsFor(session, subjectID));
+}
+
+std::vector<Event> latestWarnings(const std::vector<Event> &events)
+{
     std::vector<Event> kept;
     std::set<std::string> details;
     for (auto event = events.rbegin(); event != events.rend(); ++event) {

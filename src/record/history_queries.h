@@ -16,6 +16,8 @@ class StoreSession;
 std::vector<Event> eventsFor(StoreSession &session, const QUuid &subjectID);
 // The subject's warnings, newest first, one per distinct detail.
 std::vector<Event> latestWarnings(StoreSession &session, const QUuid &subjectID);
+// The same of a subject's events as eventsFor gives them, oldest first.
+std::vector<Event> latestWarnings(const std::vector<Event> &events);
 // The newest events of the whole project, at most `limit`.
 std::vector<Event> recent(StoreSession &session, std::int64_t limit);
 

@@ -1,13 +1,29 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 #include <string>
 #include <string_view>
 
 namespace quorl {
 
+// The line breaks of every one-line rule: line feed through carriage
+// return, next line, and the line and paragraph separators.
+bool isLineBreak(char32_t character);
+// What one-line rules trim from a line's ends: tab and the space
+// separators, the no-break space among them.
+bool isLineSpace(char32_t character);
+
+// The text cut at every line break, empty pieces kept; a carriage return
+// and line feed pair leaves an empty piece between them.
+QStringList splitAtLineBreaks(const QString &text);
+QString trimmedOfLineSpace(const QString &piece);
+// The non-empty lines, each trimmed of line space, joined by `joiner`.
+std::string joinedLines(std::string_view text, std::string_view joiner);
+
 // Free text as one line for storing: the non-empty lines, each trimmed of
-// tabs and space separators, joined by " · ". A carriage return and line
-// feed pair is one break.
+// tabs and space separators, joined by " · ".
 std::string oneLine(std::string_view text);
 
 } // namespace quorl

@@ -1,6 +1,8 @@
 #include "conversations/conversation_lifecycle.h"
 #include "conversations/conversation_time.h"
 #include "conversations/lifecycle_rows.h"
+#include "conversations/lifecycle_time.h"
+#include "conversations/work_format.h"
 
 #include "record/token_count.h"
 
@@ -46,8 +48,8 @@ TEST(ConversationTimeTest, WritesTheClockOnTheSameDayAndTheDateOtherwise)
 TEST(ConversationTimeTest, ClockAndDayUseTheGivenZone)
 {
     const Date moment = local(2026, 3, 3, 23, 30);
-    EXPECT_EQ(ConversationTime::clock(moment, london), "23:30");
-    EXPECT_EQ(ConversationTime::clock(moment, tokyo), "08:30");
+    EXPECT_EQ(WorkFormat::clock(moment, london), "23:30");
+    EXPECT_EQ(WorkFormat::clock(moment, tokyo), "08:30");
     EXPECT_EQ(LifecycleTime::day(moment, local(2026, 3, 3, 23, 50), london), "today");
     EXPECT_EQ(LifecycleTime::day(moment, local(2026, 3, 3, 23, 50), tokyo), "today");
     EXPECT_EQ(LifecycleTime::day(moment, local(2026, 3, 4, 0, 10), london), "3 Mar");
@@ -71,7 +73,7 @@ TEST(ConversationTimeTest, CountsReadAsWords)
         EXPECT_EQ(ConversationTime::times(count), expected);
 }
 
-TEST(LifecycleRowsTest, ShortensTokenCounts)
+TEST(LifecycleRowsTest, TokensRowLeadsWithTheShortTokenCount)
 {
     const std::pair<std::int64_t, const char *> cases[] = {
         {-5, "0"},         {0, "0"},           {999, "999"},         {1000, "1k"},
@@ -79,7 +81,9 @@ TEST(LifecycleRowsTest, ShortensTokenCounts)
         {999'999, "1.0M"}, {1'000'000, "1.0M"}, {2'500'000, "2.5M"}, {12'345'678, "12.3M"},
     };
     for (const auto &[count, expected] : cases)
-        EXPECT_EQ(shortTokenCount(count), expected) << count;
+        EXPECT_EQ(ConversationLifecycle::tokensRow({count, 0, 0, 0}),
+                  count > 0 ? std::string(expected) + " · " + expected + " sent" : std::string(expected))
+            << count;
 }
 
 TEST(LifecycleRowsTest, TokensRowTotalsThenListsTheCountsThatAreThere)

@@ -1,34 +1,17 @@
 #include "lifecycle/views/lifecycle_clock.h"
 
 #include "conversations/conversation_time.h"
+#include "conversations/work_format.h"
 
 #include <QDateTime>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 
 namespace quorl {
 
 namespace {
-
-// Seconds as a whole number after `whole` (truncation or rounding). Seconds
-// that are not a number count as none and those beyond the 64-bit range as
-// its ends, so the conversion is always defined.
-template<typename Whole>
-std::int64_t wholeSeconds(double seconds, Whole whole)
-{
-    if (std::isnan(seconds))
-        return 0;
-    const double value = whole(seconds);
-    constexpr double limit = 9.2233720368547e18;
-    if (value >= limit)
-        return std::numeric_limits<std::int64_t>::max();
-    if (value <= -limit)
-        return std::numeric_limits<std::int64_t>::min();
-    return std::int64_t(value);
-}
 
 std::string twoUnits(const char *pattern, std::int64_t first, std::int64_t second)
 {
@@ -41,7 +24,7 @@ std::string twoUnits(const char *pattern, std::int64_t first, std::int64_t secon
 
 std::string LifecycleClock::span(double seconds, bool precise)
 {
-    std::int64_t n = wholeSeconds(seconds, [](double value) { return std::trunc(value); });
+    std::int64_t n = roundedWhole(std::trunc(seconds));
     if (n < 0)
         n = 0;
     if (n < 60)
@@ -57,7 +40,7 @@ std::string LifecycleClock::span(double seconds, bool precise)
 
 std::string LifecycleClock::run(double seconds)
 {
-    const std::int64_t n = wholeSeconds(seconds, [](double value) { return std::round(value); });
+    const std::int64_t n = roundedWhole(seconds);
     if (n > 3599)
         return twoUnits("%lldh %02lldm", n / 3600, n % 3600 / 60);
     if (n > 59)

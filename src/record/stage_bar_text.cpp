@@ -1,4 +1,4 @@
-#include "lifecycle/views/stage_bar_text.h"
+#include "record/stage_bar_text.h"
 
 #include "record/stage_segments.h"
 

@@ -1,0 +1,119 @@
+#include "work_record_generator.h"
+
+#include "core/notification_hub.h"
+#include "lifecycle/engine/work_snapshot.h"
+#include "record/project_store.h"
+#include "record/store_session.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace quorl {
+namespace {
+
+// One project record of the generated size, filled before any timing.
+struct LargeProject {
+    LargeProject()
+    {
+        store = ProjectStore::open(directory.filePath(QStringLiteral("project")).toStdString(),
+                                   directory.filePath(QStringLiteral("state")).toStdString(), hub);
+        auto fill = store->transaction([](StoreSession &session) { return generateWorkRecord(session); });
+        made = QCoro::waitFor(std::move(fill));
+    }
+
+    QTemporaryDir directory;
+    NotificationHub hub;
+    std::shared_ptr<ProjectStore> store;
+    GeneratedWork made;
+};
+
+// The load on the main thread's event loop, as the work board runs it. A
+// timer that fires every millisecond measures the longest stretch in which
+// the main thread could not turn its loop.
+void loadSnapshot(benchmark::State &state, LargeProject &project)
+{
+    double longestStretch = 0;
+    std::size_t entries = 0;
+    for (auto _ : state) {
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        double longest = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        probe.setInterval(1);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+        });
+        probe.start();
+        auto load = WorkSnapshot::load(project.store, project.store->now(), std::string("23:00"));
+        const WorkSnapshot snapshot = QCoro::waitFor(std::move(load));
+        longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+        longestStretch = std::max(longestStretch, longest);
+        entries = snapshot.stories.size() + snapshot.epics.size();
+    }
+    state.counters["entries"] = double(entries);
+    state.counters["longest_main_thread_ms"] = longestStretch;
+}
+
+std::size_t everyQuery(const WorkSnapshot &snapshot)
+{
+    std::size_t seen = 0;
+    for (StoryColumn column : allStoryColumns())
+        seen += snapshot.storiesIn(column).size();
+    for (EpicColumn column : allEpicColumns())
+        seen += snapshot.epicsIn(column).size();
+    seen += snapshot.queued().size() + snapshot.epicsInProgress().size() + snapshot.storyList().size()
+            + snapshot.outsideEpics().size() + snapshot.tonight().size() + snapshot.history().size();
+    seen += snapshot.tonightNote().has_value();
+    for (const StoryGroup &group : snapshot.plannedGroups())
+        seen += group.stories.size();
+    // The groups estimate every queued epic's start.
+    for (const EpicGroup &group : snapshot.queuedGroups())
+        seen += group.epics.size();
+    seen += snapshot.medianStorySeconds().has_value();
+    for (const EpicEntry &epic : snapshot.epics) {
+        seen += snapshot.storyLines(epic).size();
+        seen += snapshot.remainingSeconds(epic).has_value();
+    }
+    for (const StoryEntry &story : snapshot.stories) {
+        seen += std::size_t(story.status());
+        seen += story.subtaskLines().size();
+        seen += snapshot.place(story).has_value();
+    }
+    return seen;
+}
+
+void boardQueries(benchmark::State &state, LargeProject &project)
+{
+    auto load = WorkSnapshot::load(project.store, project.store->now(), std::string("23:00"));
+    const WorkSnapshot snapshot = QCoro::waitFor(std::move(load));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(everyQuery(snapshot));
+}
+
+} // namespace
+} // namespace quorl
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    quorl::LargeProject project;
+    benchmark::RegisterBenchmark("WorkSnapshotLoad", [&project](benchmark::State &state) {
+        quorl::loadSnapshot(state, project);
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("EveryBoardQuery", [&project](benchmark::State &state) {
+        quorl::boardQueries(state, project);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

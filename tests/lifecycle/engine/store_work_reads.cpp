@@ -1,0 +1,52 @@
+#include "store_work_reads.h"
+
+#include "record/history_queries.h"
+#include "record/person_queries.h"
+#include "record/progress_queries.h"
+#include "record/proof_queries.h"
+#include "record/store_session.h"
+#include "record/stretch_operations.h"
+#include "record/work_queries.h"
+
+namespace quorl::testing {
+
+namespace {
+
+class StoreWorkReads final : public WorkReads {
+public:
+    explicit StoreWorkReads(StoreSession &session) : m_session(session) {}
+
+    StoreSession &session() override { return m_session; }
+    StoryProgress storyProgress(const Item &story) override { return quorl::storyProgress(m_session, story.id); }
+    EpicProgress epicProgress(const Epic &epic) override { return quorl::epicProgress(m_session, epic.id); }
+    std::vector<Item> storiesOfEpic(const QUuid &id) override { return quorl::storiesOfEpic(m_session, id); }
+    std::vector<Item> storiesOfPhase(const QUuid &id) override { return quorl::storiesOfPhase(m_session, id); }
+    std::vector<ProjectTest> selectedTests(const QUuid &id) override { return selectedTestsOfStory(m_session, id); }
+    std::vector<Scope> scopes(const QUuid &id) override { return scopesOfItem(m_session, id); }
+    std::vector<RoleConversation> conversationsAbout(const QUuid &id) override
+    {
+        return quorl::conversationsAbout(m_session, id);
+    }
+    std::optional<RoleConversation> conversation(const QUuid &id) override
+    {
+        return m_session.fetch<RoleConversation>(id);
+    }
+    std::vector<Stretch> stretchesFor(const QUuid &id) override { return quorl::stretchesFor(m_session, id); }
+    StretchTotals stretchTotalsOfEpic(const Epic &epic, Date asOf) override
+    {
+        return quorl::stretchTotalsOfEpic(m_session, epic.id, asOf);
+    }
+    std::vector<Event> eventsFor(const QUuid &id) override { return quorl::eventsFor(m_session, id); }
+
+private:
+    StoreSession &m_session;
+};
+
+} // namespace
+
+std::unique_ptr<WorkReads> storeWorkReads(StoreSession &session)
+{
+    return std::make_unique<StoreWorkReads>(session);
+}
+
+} // namespace quorl::testing
