@@ -16,7 +16,10 @@ using Renderer = std::string (*)(StoreSession &, const QUuid &);
 
 QCoro::Task<std::string> rendered(std::shared_ptr<ProjectStore> store, Renderer renderer, QUuid id)
 {
-    co_return co_await store->perform([renderer, id](StoreSession &session) { return renderer(session, id); });
+    // The job is made before it is awaited: GCC 12 destroys a lambda
+    // temporary inside a co_await expression twice.
+    auto reading = store->perform([renderer, id](StoreSession &session) { return renderer(session, id); });
+    co_return co_await std::move(reading);
 }
 
 } // namespace
@@ -26,15 +29,17 @@ LifecycleRecordText::LifecycleRecordText(std::shared_ptr<ProjectStore> store) : 
 QCoro::Task<std::string> LifecycleRecordText::plan(QUuid epicID, bool ids, bool heading) const
 {
     const std::shared_ptr<ProjectStore> store = m_store;
-    co_return co_await store->perform(
+    auto reading = store->perform(
         [epicID, ids, heading](StoreSession &session) { return planText(session, epicID, ids, heading); });
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<std::optional<std::string>> LifecycleRecordText::prototypes(std::vector<QUuid> itemIDs) const
 {
     const std::shared_ptr<ProjectStore> store = m_store;
-    co_return co_await store->perform(
+    auto reading = store->perform(
         [itemIDs = std::move(itemIDs)](StoreSession &session) { return prototypeLines(session, itemIDs); });
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<std::string> LifecycleRecordText::item(QUuid id) const { return rendered(m_store, itemText, id); }
@@ -62,15 +67,17 @@ std::string LifecycleRecordText::showState(const std::optional<Show> &show) { re
 
 QCoro::Task<std::string> LifecycleRecordText::planState(Epic epic, std::shared_ptr<ProjectStore> store)
 {
-    co_return co_await store->perform(
+    auto reading = store->perform(
         [epic = std::move(epic)](StoreSession &session) { return quorl::planState(session, epic); });
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<std::string> LifecycleRecordText::subtaskLine(Subtask subtask) const
 {
     const std::shared_ptr<ProjectStore> store = m_store;
-    co_return co_await store->perform(
+    auto reading = store->perform(
         [subtask = std::move(subtask)](StoreSession &session) { return quorl::subtaskLine(session, subtask); });
+    co_return co_await std::move(reading);
 }
 
 std::string LifecycleRecordText::hash(std::string_view text) { return sha256Hex(text); }

@@ -87,15 +87,15 @@ QCoro::Task<QUuid> refuse(std::shared_ptr<ProjectStore> store, Resolving resolvi
     const std::string head = resolving.tool + ": " + resolving.field + " ";
     if (match.miss == Miss::fullID) {
         const IDTest test = idEquals(*match.fullID);
-        const std::optional<std::string> phrase =
-            co_await store->perform([test](StoreSession &session) { return identify(session, test); });
+        auto identifying = store->perform([test](StoreSession &session) { return identify(session, test); });
+        const std::optional<std::string> phrase = co_await std::move(identifying);
         throw QuorlError(head + storedUUID(*match.fullID) + " is not " + article(resolving.noun) + " in the record."
                          + (phrase ? " It is " + *phrase + "." : "") + listing(pool, resolving.noun));
     }
     if (match.miss == Miss::prefix && match.matches.empty()) {
         const IDTest test = idStarts(resolving.lowered);
-        const std::optional<std::string> phrase =
-            co_await store->perform([test](StoreSession &session) { return identify(session, test); });
+        auto identifying = store->perform([test](StoreSession &session) { return identify(session, test); });
+        const std::optional<std::string> phrase = co_await std::move(identifying);
         throw QuorlError(resolving.tool + ": no " + resolving.noun + " id starts " + quoted + "."
                          + (phrase ? " It starts the id of " + *phrase + "." : "") + listing(pool, resolving.noun)
                          + (phrase ? "" : " " + std::string(idHint)));
@@ -166,7 +166,8 @@ QCoro::Task<QUuid> RecordLookups::resolveID(std::string text, std::string tool, 
     Match found = match(resolving, pool);
     if (found.found)
         co_return *found.found;
-    co_return co_await refuse(store, std::move(resolving), std::move(found), labelled(records));
+    auto refusing = refuse(store, std::move(resolving), std::move(found), labelled(records));
+    co_return co_await std::move(refusing);
 }
 
 template QCoro::Task<QUuid> RecordLookups::resolveID<Item>(std::string, std::string, std::string,
@@ -209,9 +210,9 @@ template QCoro::Task<QUuid> RecordLookups::resolveID<Service>(std::string, std::
 QCoro::Task<std::optional<std::string>> RecordLookups::identify(IDTest test) const
 {
     const std::shared_ptr<ProjectStore> store = m_store;
-    co_return co_await store->perform([test = std::move(test)](StoreSession &session) {
-        return quorl::identify(session, test);
-    });
+    auto identifying =
+        store->perform([test = std::move(test)](StoreSession &session) { return quorl::identify(session, test); });
+    co_return co_await std::move(identifying);
 }
 
 QCoro::Task<Surface> RecordLookups::surface(std::string name) const
