@@ -265,7 +265,11 @@ void AppModel::rewireEngine()
     LifecycleWiring *wiring = m_services->lifecycle;
     if (m_record && m_project && wiring) {
         m_engine = wiring->makeEngine(*this);
-        if (m_engine && m_runsQueue) {
+        if (!m_engine)
+            return;
+        m_engine->start();
+        m_log->record("Engine started for " + m_project->filename().string(), LogCategory::engine);
+        if (m_runsQueue) {
             auto queue = wiring->makeQueue(*this, *m_engine);
             Q_EMIT willChange();
             m_queue = std::move(queue);

@@ -28,8 +28,8 @@ namespace quorl {
 class AgentToolHandler;
 class AppLog;
 class ConversationRepository;
-class LifecycleEngine;
-class LifecycleQueue;
+class EngineHooks;
+class QueueHooks;
 class ProjectStore;
 class RPCConnection;
 class RPCIncomingRequest;
@@ -116,7 +116,7 @@ public:
     std::shared_ptr<ProjectStore> record(const ConversationRuntime &runtime) const;
     // Rebuilds the project's engine and registers the record's routes.
     void setRecord(std::shared_ptr<ProjectStore> value);
-    LifecycleQueue *queue() const { return m_queue.get(); }
+    QueueHooks *queue() const { return m_queue.get(); }
     const std::optional<std::string> &recordIssue() const { return m_recordIssue; }
     void setRecordIssue(std::optional<std::string> value) { assign(m_recordIssue, std::move(value)); }
     const ProjectSetupState &projectSetup() const { return m_projectSetup; }
@@ -146,7 +146,7 @@ public:
     RPCConnection &claude() const { return *m_claude; }
     RPCConnection &connection(Provider provider) const { return provider == Provider::claude ? *m_claude : *m_codex; }
     AgentToolHandler *agentTools() const;
-    LifecycleEngine *engine() const { return m_engine.get(); }
+    EngineHooks *engine() const { return m_engine.get(); }
     bool stateDirectoryIsDefault() const { return m_stateDirectoryIsDefault; }
 
     std::optional<std::array<double, 4>> windowFrame;
@@ -217,11 +217,18 @@ public:
     ProjectCloseDecision closeDecision() const;
     void select(const QUuid &id);
     void newConversation();
-    std::shared_ptr<ConversationRuntime> openRoleConversation(ConversationRole role,
-                                                              const std::optional<AgentToolSubject> &subject,
-                                                              const std::filesystem::path &cwd,
-                                                              const std::string &opening,
-                                                              const std::optional<std::string> &title);
+    // A role conversation on Claude in `cwd`, with the role's defaults,
+    // saved and listed but not yet started: its opener records it first and
+    // only then sends the opening, so no agent works on a conversation the
+    // record does not know. None, with the model's issue set, when it
+    // cannot be saved.
+    std::shared_ptr<ConversationRuntime> createRoleConversation(ConversationRole role,
+                                                                const std::optional<AgentToolSubject> &subject,
+                                                                const std::filesystem::path &cwd,
+                                                                const std::optional<std::string> &title);
+    // Sends the opening as the conversation's first message, in its own
+    // permission mode, without waiting for the agent.
+    void sendOpening(ConversationRuntime &runtime, const std::string &opening);
     void persist(const ConversationRuntime &runtime);
     bool hasRunningWork() const;
     std::vector<std::shared_ptr<TerminalSession>> workspaceTerminals() const;
@@ -317,8 +324,8 @@ private:
     std::optional<QUuid> m_selection;
     std::optional<std::filesystem::path> m_project;
     std::shared_ptr<ProjectStore> m_record;
-    std::unique_ptr<LifecycleEngine> m_engine;
-    std::unique_ptr<LifecycleQueue> m_queue;
+    std::unique_ptr<EngineHooks> m_engine;
+    std::unique_ptr<QueueHooks> m_queue;
     bool m_runsQueue = false;
     std::optional<std::string> m_recordIssue;
     ProjectSetupState m_projectSetup;

@@ -273,10 +273,10 @@ void AppModel::newConversation()
     refreshDetached(created);
 }
 
-std::shared_ptr<ConversationRuntime> AppModel::openRoleConversation(ConversationRole role,
-                                                                    const std::optional<AgentToolSubject> &subject,
-                                                                    const fs::path &cwd, const std::string &opening,
-                                                                    const std::optional<std::string> &title)
+std::shared_ptr<ConversationRuntime> AppModel::createRoleConversation(ConversationRole role,
+                                                                      const std::optional<AgentToolSubject> &subject,
+                                                                      const fs::path &cwd,
+                                                                      const std::optional<std::string> &title)
 {
     if (!m_repository) {
         setIssue(std::string(storageUnavailable));
@@ -300,14 +300,18 @@ std::shared_ptr<ConversationRuntime> AppModel::openRoleConversation(Conversation
     RuntimeList list = conversations();
     list.insert(list.begin(), created);
     m_shared->setConversations(std::move(list));
+    return created;
+}
+
+void AppModel::sendOpening(ConversationRuntime &runtime, const std::string &opening)
+{
     DispatchRequest request;
     request.text = opening;
-    request.permissionMode = created->permissionMode();
+    request.permissionMode = runtime.permissionMode();
     request.id = uppercaseUUID(QUuid::createUuid());
     request.restoreDraftOnFailure = true;
     request.clearDraft = false;
-    dispatchInput(*created, std::move(request));
-    return created;
+    dispatchInput(runtime, std::move(request));
 }
 
 void AppModel::persist(const ConversationRuntime &runtime)

@@ -11,17 +11,21 @@ namespace quorl {
 class AppModel;
 
 // A project's work queue, as far as the application model drives it.
-class LifecycleQueue {
+class QueueHooks {
 public:
-    virtual ~LifecycleQueue() = default;
+    virtual ~QueueHooks() = default;
     // Cancels its timer, drops its record observer and forgets its engine.
     virtual void stop() = 0;
+    // Asks it to look again soon; pokes close together count as one.
+    virtual void poke() = 0;
 };
 
 // A project's lifecycle engine: the handler of its agents' tool calls.
-class LifecycleEngine : public AgentToolHandler {
+class EngineHooks : public AgentToolHandler {
 public:
-    // Stops the stretch keeper, the service watching and the housekeeping.
+    // Starts its background work, once, after it is installed.
+    virtual void start() = 0;
+    // Ends its background work and cancels the work it has in flight.
     virtual void stop() = 0;
     virtual std::size_t runningGateTasks() const = 0;
     virtual std::size_t runningSurfaceTasks() const = 0;
@@ -33,8 +37,9 @@ public:
 class LifecycleWiring {
 public:
     virtual ~LifecycleWiring() = default;
-    virtual std::unique_ptr<LifecycleEngine> makeEngine(AppModel &model) = 0;
-    virtual std::unique_ptr<LifecycleQueue> makeQueue(AppModel &model, LifecycleEngine &engine) = 0;
+    virtual std::unique_ptr<EngineHooks> makeEngine(AppModel &model) = 0;
+    // The queue comes started.
+    virtual std::unique_ptr<QueueHooks> makeQueue(AppModel &model, EngineHooks &engine) = 0;
 };
 
 // The child processes the workspace runner started, stopped together at

@@ -4,11 +4,11 @@
 #include "core/file_access.h"
 #include "core/json_value.h"
 #include "core/quorl_error.h"
+#include "core/user_characters.h"
 #include "core/utf8_text.h"
 
 #include <QFile>
 #include <QMimeDatabase>
-#include <QTextBoundaryFinder>
 #include <QUuid>
 
 #include <array>
@@ -75,19 +75,6 @@ QByteArray readLimited(const fs::path &file)
     if (bytes.size() > qsizetype(conversationAttachmentLimit))
         throw QuorlError(notAFileToAttach);
     return bytes;
-}
-
-// The UTF-16 offset after the first `count` user-perceived characters, or
-// none when the text has no more than `count` of them.
-std::optional<qsizetype> offsetAfterCharacters(const QString &text, qsizetype count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype seen = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (++seen == count)
-            return finder.position() < text.size() ? std::optional(finder.position()) : std::nullopt;
-    }
-    return std::nullopt;
 }
 
 } // namespace

@@ -25,11 +25,12 @@ namespace quorl::testing {
 
 // The project's tool handler: it keeps every call it is given and refuses
 // the tool "fail" with a sentence of its own.
-class RecordingTools final : public LifecycleEngine {
+class RecordingTools final : public EngineHooks {
 public:
     std::vector<AgentToolCall> calls;
 
     QCoro::Task<JSONValue> call(AgentToolCall call) override;
+    void start() override {}
     void stop() override {}
     std::size_t runningGateTasks() const override { return 0; }
     std::size_t runningSurfaceTasks() const override { return 0; }
@@ -39,8 +40,8 @@ class RecordingWiring final : public LifecycleWiring {
 public:
     RecordingTools *latest = nullptr;
 
-    std::unique_ptr<LifecycleEngine> makeEngine(AppModel &) override;
-    std::unique_ptr<LifecycleQueue> makeQueue(AppModel &, LifecycleEngine &) override { return nullptr; }
+    std::unique_ptr<EngineHooks> makeEngine(AppModel &) override;
+    std::unique_ptr<QueueHooks> makeQueue(AppModel &, EngineHooks &) override { return nullptr; }
 };
 
 // A state directory, a project and a search path on which "node" and

@@ -94,8 +94,10 @@ TEST_F(AppModelSessions, CreatesConversationsAtTheFrontWithTheRoleDefaults)
     EXPECT_TRUE(made->localStateChanged);
 
     const fs::path worktree = makeProject("site-worktree");
-    auto role = session.openRoleConversation(ConversationRole::developer, std::nullopt, worktree, "Build it.", std::nullopt);
+    auto role = session.createRoleConversation(ConversationRole::developer, std::nullopt, worktree, std::nullopt);
     ASSERT_NE(role, nullptr);
+    EXPECT_TRUE(client.dispatches.empty());
+    session.sendOpening(*role, "Build it.");
     EXPECT_EQ(root->conversations().front(), role);
     EXPECT_EQ(role->record().workflowProject, project.string());
     EXPECT_EQ(role->record().project, worktree.string());
@@ -115,7 +117,7 @@ TEST_F(AppModelSessions, RefusesRoleConversationsWithoutStorage)
     auto root = makeRoot();
     EXPECT_EQ(root->repository(), nullptr);
     ASSERT_TRUE(root->issue());
-    EXPECT_EQ(root->openRoleConversation(ConversationRole::developer, std::nullopt, home, "Go.", std::nullopt), nullptr);
+    EXPECT_EQ(root->createRoleConversation(ConversationRole::developer, std::nullopt, home, std::nullopt), nullptr);
     EXPECT_EQ(root->issue(), "Native conversation storage is unavailable.");
     EXPECT_THROW(root->persist(ConversationRuntime(Conversation::create(Provider::claude, "/p", clock.now()), clock)),
                  QuorlError);
@@ -149,28 +151,31 @@ TEST_F(AppModelSessions, SelectingAnotherProjectsConversationMovesToItsProjectPa
 
 TEST_F(AppModelSessions, EachSessionHasItsOwnEngineAndQueueThatStopWithIt)
 {
-    struct Engine final : LifecycleEngine {
+    struct Engine final : EngineHooks {
         QCoro::Task<JSONValue> call(AgentToolCall) override { co_return JSONValue(); }
+        void start() override { ++starts; }
         void stop() override { ++*stops; }
         std::size_t runningGateTasks() const override { return gates; }
         std::size_t runningSurfaceTasks() const override { return 0; }
         std::shared_ptr<int> stops = std::make_shared<int>(0);
+        int starts = 0;
         std::size_t gates = 0;
     };
-    struct Queue final : LifecycleQueue {
+    struct Queue final : QueueHooks {
         void stop() override { ++*stops; }
+        void poke() override {}
         std::shared_ptr<int> stops = std::make_shared<int>(0);
     };
     struct Wiring final : LifecycleWiring {
         std::vector<Engine *> engines;
         std::shared_ptr<int> queueStops = std::make_shared<int>(0);
-        std::unique_ptr<LifecycleEngine> makeEngine(AppModel &) override
+        std::unique_ptr<EngineHooks> makeEngine(AppModel &) override
         {
             auto made = std::make_unique<Engine>();
             engines.push_back(made.get());
             return made;
         }
-        std::unique_ptr<LifecycleQueue> makeQueue(AppModel &, LifecycleEngine &) override
+        std::unique_ptr<QueueHooks> makeQueue(AppModel &, EngineHooks &) override
         {
             auto made = std::make_unique<Queue>();
             made->stops = queueStops;
@@ -187,6 +192,7 @@ TEST_F(AppModelSessions, EachSessionHasItsOwnEngineAndQueueThatStopWithIt)
     AppModel &two = *root.openSession(second);
     ASSERT_NE(two.agentTools(), nullptr);
     ASSERT_NE(two.queue(), nullptr);
+    EXPECT_EQ(wiring.engines.back()->starts, 1);
 
     EXPECT_EQ(two.closeDecision(), ProjectCloseDecision{});
     root.runtime(there.id)->setTurnID("turn");

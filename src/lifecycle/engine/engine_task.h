@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/cancellation_token.h"
+
+#include <QCoro/QCoroTask>
+
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace quorl {
+
+class AppLog;
+
+// A piece of the engine's work in flight (a gate run, surface work, a
+// release start, housekeeping): a main-thread task that can be cancelled
+// and whose end can be awaited. The task ends by itself; cancelling asks it
+// to stop at its next check of the token.
+class EngineTask : public std::enable_shared_from_this<EngineTask> {
+public:
+    using Body = std::function<QCoro::Task<void>(CancellationToken)>;
+
+    // Starts `body` at once. What it throws, cancellation aside, goes to the
+    // log.
+    static std::shared_ptr<EngineTask> start(Body body, std::shared_ptr<AppLog> log = nullptr);
+    ~EngineTask();
+
+    void cancel() { m_cancellation.cancel(); }
+    bool isCancelled() const { return m_cancellation.token().isCancelled(); }
+    bool hasEnded() const { return m_ended; }
+    // Returns once the task has ended, at once when it already has.
+    QCoro::Task<void> ended();
+
+private:
+    EngineTask(Body body, std::shared_ptr<AppLog> log);
+    static QCoro::Task<void> run(std::shared_ptr<EngineTask> self);
+    void finish();
+
+    struct EndAwaiter;
+
+    Body m_body;
+    std::shared_ptr<AppLog> m_log;
+    CancellationSource m_cancellation;
+    bool m_ended = false;
+    std::vector<std::coroutine_handle<>> m_waiting;
+};
+
+// The work of a session's engines, shared by each engine the session builds
+// in turn, so that a new engine can wait for what its predecessors still run
+// before it settles the record.
+class EngineWork {
+public:
+    void add(std::shared_ptr<EngineTask> task);
+    // The tasks that have not ended yet.
+    std::vector<std::shared_ptr<EngineTask>> running();
+
+private:
+    std::vector<std::shared_ptr<EngineTask>> m_tasks;
+};
+
+} // namespace quorl

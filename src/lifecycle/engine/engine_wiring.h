@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/lifecycle_hooks.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace quorl {
+
+class AppModel;
+class EngineWork;
+class LifecycleEngine;
+class ProjectStore;
+class StretchKeeping;
+
+// Builds each session's engine for the record it just opened: its store,
+// its standardised project folder, the shared worktree runner, the free-disk
+// probe of the project's volume and its stretch keeper. A session's engines
+// share the work that outlives each of them.
+class EngineWiring : public LifecycleWiring {
+public:
+    EngineWiring();
+    ~EngineWiring() override;
+
+    std::unique_ptr<EngineHooks> makeEngine(AppModel &model) override;
+    // The work queue is not part of this build: a session runs without one.
+    std::unique_ptr<QueueHooks> makeQueue(AppModel &model, EngineHooks &engine) override;
+
+protected:
+    virtual std::unique_ptr<LifecycleEngine> build(std::shared_ptr<ProjectStore> store, AppModel &model,
+                                                   std::shared_ptr<EngineWork> carried);
+    virtual std::unique_ptr<StretchKeeping> makeStretches(LifecycleEngine &engine);
+
+private:
+    std::shared_ptr<EngineWork> workOf(AppModel &model);
+
+    std::vector<std::pair<QPointer<AppModel>, std::shared_ptr<EngineWork>>> m_work;
+};
+
+} // namespace quorl

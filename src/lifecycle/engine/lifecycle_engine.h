@@ -1,0 +1,163 @@
+#pragma once
+
+#include "app/lifecycle_hooks.h"
+#include "lifecycle/engine/lifecycle_caller.h"
+#include "lifecycle/engine/tool_arguments.h"
+#include "lifecycle/engine/tool_permission.h"
+#include "record/role_conversation.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QUuid>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quorl {
+
+class AppModel;
+class ConversationRuntime;
+class EngineTask;
+class EngineWork;
+class LifecycleSlots;
+class ProjectStore;
+class StretchKeeping;
+class WorkspaceWorktrees;
+struct ConversationOpening;
+
+// The engine of one open project record: it answers the agents' tool calls
+// with the record, opens role conversations and speaks into conversations.
+// One engine lives per session while its record is open; every change of
+// record builds a new one. Main thread only.
+class LifecycleEngine : public EngineHooks {
+public:
+    using FreeDiskKB = std::function<std::optional<std::int64_t>()>;
+
+    // `carried` is the session's work that outlives its engines, shared by
+    // each engine the session builds in turn.
+    LifecycleEngine(std::shared_ptr<ProjectStore> store, const std::filesystem::path &project, AppModel *model,
+                    WorkspaceWorktrees &worktrees, FreeDiskKB freeDiskKB, std::shared_ptr<EngineWork> carried);
+    ~LifecycleEngine() override;
+
+    // The tool set, in catalogue order: the 39 of the plain list, then the
+    // setup tools, then the service tools.
+    static const std::vector<std::string> &toolList();
+    static const std::set<std::string> &tools();
+    static const std::set<std::string> &setupTools();
+    static const std::set<std::string> &serviceTools();
+    // A tool without a row is open to every role, ad hoc included.
+    static const std::map<std::string, ToolPermission> &permissions();
+
+    // An absent text is ad hoc; anything but a raw value is refused.
+    static ConversationRole role(const std::optional<std::string> &text);
+    // The role's lower-case word, with "a " or "an " before it on request.
+    static std::string title(ConversationRole role, bool article);
+    // Git's output in the checkout, trimmed; git runs off the main thread
+    // with a 60 s limit, and a failed run throws the runner's error.
+    static QCoro::Task<std::string> git(std::filesystem::path checkout, std::vector<std::string> arguments);
+
+    // The keeper of the engine's stretches, set once right after the engine
+    // is built.
+    void setStretches(std::unique_ptr<StretchKeeping> stretches);
+    StretchKeeping &stretches() const { return *m_stretches; }
+
+    const std::shared_ptr<ProjectStore> &store() const { return m_store; }
+    const std::filesystem::path &project() const { return m_project; }
+    // None once the session is gone.
+    AppModel *model() const;
+    WorkspaceWorktrees &worktrees() const { return m_worktrees; }
+    std::optional<std::int64_t> freeDiskKB() const { return m_freeDiskKB ? m_freeDiskKB() : std::nullopt; }
+
+    // Limits of the lifecycle's child commands, in seconds.
+    double setupTimeout() const { return m_setupTimeout; }
+    double gateTimeout() const { return m_gateTimeout; }
+    double stallAfter() const { return m_stallAfter; }
+
+    // The tool-call entry: the tool, the role's permission, the calling
+    // conversation, then the handler; after a success the stretch keeper,
+    // the project setup and the queue are told.
+    QCoro::Task<JSONValue> call(AgentToolCall call) override;
+    // Resolves and checks the calling conversation, making sure the record
+    // has its role-conversation row.
+    QCoro::Task<LifecycleCaller> caller(AgentToolCall call, ConversationRole role);
+    // The handler of the tool by its exact name; every tool but
+    // "start_planning" comes here from `call`.
+    virtual QCoro::Task<JSONValue> perform(std::string tool, LifecycleCaller caller, ToolArguments arguments);
+    // The handler of "start_planning", which `call` hands over itself.
+    virtual QCoro::Task<JSONValue> startPlanning(LifecycleCaller caller, ToolArguments arguments);
+
+    // Opens a role conversation about the record: saves it, writes its
+    // role-conversation row, then sends the opening, so a conversation
+    // whose row cannot be written never starts working.
+    QCoro::Task<std::shared_ptr<ConversationRuntime>> open(ConversationRole role,
+                                                           std::optional<ConversationAbout> about,
+                                                           std::filesystem::path cwd, ConversationOpening opening,
+                                                           std::string title);
+    // The live runtime of a conversation whose working folder still exists.
+    std::shared_ptr<ConversationRuntime> runtime(const std::optional<QUuid> &id) const;
+    // Queues an envelope as the conversation's next turn without waiting
+    // for the agent; false when nothing could be sent.
+    bool deliver(const std::string &text, const QUuid &to);
+    // Returns when the README says more than its title; otherwise records
+    // an input for the person and throws why.
+    QCoro::Task<void> requireReadmeForPlanner();
+
+    // Finishes as aborted the runs left running by the last stop. It runs
+    // only after the work of the session's earlier engines has ended.
+    virtual QCoro::Task<void> settleRunsCutShort();
+
+    // The slots that bound how many runs of the test go at once.
+    LifecycleSlots &testSlots(const QUuid &test);
+    // Work in flight, cancelled by stop(): gate runs by gate-run id,
+    // surface work by surface id, release starts by release id.
+    void trackGateTask(const QUuid &gateRun, std::shared_ptr<EngineTask> task);
+    void trackSurfaceTask(const QUuid &surface, std::shared_ptr<EngineTask> task);
+    void trackReleaseBeginning(const QUuid &release, std::shared_ptr<EngineTask> task);
+    std::shared_ptr<EngineTask> gateTask(const QUuid &gateRun) const;
+    std::map<QUuid, std::string> &gateStops() { return m_gateStops; }
+    std::set<std::string> &toldUnreadable() { return m_toldUnreadable; }
+
+    void start() override;
+    void stop() override;
+    std::size_t runningGateTasks() const override;
+    std::size_t runningSurfaceTasks() const override;
+
+private:
+    // The first runtime of the shared list with the id, live or not.
+    std::shared_ptr<ConversationRuntime> firstRuntime(const QUuid &id) const;
+    // The conversation's live row, made now when there is none.
+    static QCoro::Task<RoleConversation> roleConversationRow(std::shared_ptr<ProjectStore> store, QUuid id,
+                                                             ConversationRole role,
+                                                             std::optional<ConversationAbout> about);
+    QCoro::Task<void> settleAfterEarlierWork(std::vector<std::shared_ptr<EngineTask>> earlier);
+    void track(std::map<QUuid, std::shared_ptr<EngineTask>> &tasks, const QUuid &key,
+               std::shared_ptr<EngineTask> task);
+
+    std::shared_ptr<ProjectStore> m_store;
+    std::filesystem::path m_project;
+    QPointer<AppModel> m_model;
+    WorkspaceWorktrees &m_worktrees;
+    std::unique_ptr<StretchKeeping> m_stretches;
+    std::map<QUuid, std::unique_ptr<LifecycleSlots>> m_testSlots;
+    std::map<QUuid, std::shared_ptr<EngineTask>> m_surfaceTasks;
+    std::map<QUuid, std::shared_ptr<EngineTask>> m_gateTasks;
+    std::map<QUuid, std::string> m_gateStops;
+    std::map<QUuid, std::shared_ptr<EngineTask>> m_releaseBeginnings;
+    std::shared_ptr<EngineTask> m_housekeepingTask;
+    std::set<std::string> m_toldUnreadable;
+    double m_setupTimeout = 1800;
+    double m_gateTimeout = 3600;
+    double m_stallAfter = 900;
+    FreeDiskKB m_freeDiskKB;
+    std::shared_ptr<EngineWork> m_carried;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace quorl

@@ -1,0 +1,109 @@
+#include "lifecycle/engine/lifecycle_engine.h"
+
+#include "app/app_model.h"
+#include "app/conversation_runtime.h"
+#include "conversations/conversation_opening.h"
+#include "core/quorl_error.h"
+#include "core/state_json.h"
+#include "lifecycle/engine/stretch_keeping.h"
+#include "project/project_readme.h"
+#include "record/project_store.h"
+#include "record/setup_finding_operations.h"
+#include "record/sql_value.h"
+
+namespace quorl {
+
+namespace fs = std::filesystem;
+
+QCoro::Task<std::shared_ptr<ConversationRuntime>> LifecycleEngine::open(ConversationRole role,
+                                                                        std::optional<ConversationAbout> about,
+                                                                        fs::path cwd, ConversationOpening opening,
+                                                                        std::string title)
+{
+    if (!m_model)
+        throw QuorlError("Quorl cannot open a conversation without its app.");
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::shared_ptr<ProjectStore> store = m_store;
+    const fs::path project = m_project;
+    if (role == ConversationRole::coordinator) {
+        co_await requireReadmeForPlanner();
+        if (!*alive || !m_model)
+            throw QuorlError("Quorl cannot open a conversation without its app.");
+    }
+    if (ConversationOpening::readsProject().contains(role) && !opening.project) {
+        const auto readme = co_await ProjectReadme::read(project);
+        opening.project = ProjectReadme::quote(readme);
+    }
+    if (!*alive || !m_model)
+        throw QuorlError("Quorl cannot open a conversation without its app.");
+
+    std::optional<AgentToolSubject> subject;
+    if (about)
+        subject = AgentToolSubject{std::string(rawValue(about->kind)), storedUUID(about->id)};
+    QPointer<AppModel> model = m_model;
+    const auto runtime = model->createRoleConversation(role, subject, cwd, title);
+    if (!runtime) {
+        if (const auto &issue = model->issue())
+            throw QuorlError(*issue);
+        throw QuorlError("Quorl could not open the " + LifecycleEngine::title(role, false) + " conversation.");
+    }
+    // The row comes before the opening: a conversation the record cannot
+    // hold is never set working, so nothing retries into a second agent.
+    co_await roleConversationRow(store, runtime->id(), role, about);
+    if (!model)
+        throw QuorlError("Quorl cannot open a conversation without its app.");
+    model->sendOpening(*runtime, opening.text());
+    if (*alive)
+        m_stretches->watch(runtime);
+    co_return runtime;
+}
+
+std::shared_ptr<ConversationRuntime> LifecycleEngine::runtime(const std::optional<QUuid> &id) const
+{
+    if (!id)
+        return nullptr;
+    auto found = firstRuntime(*id);
+    if (!found)
+        return nullptr;
+    std::error_code error;
+    if (!fs::is_directory(fs::path(found->record().project), error))
+        return nullptr;
+    return found;
+}
+
+bool LifecycleEngine::deliver(const std::string &text, const QUuid &to)
+{
+    AppModel *model = m_model.data();
+    if (!model)
+        return false;
+    const auto target = runtime(to);
+    if (!target)
+        return false;
+    DispatchRequest request;
+    request.text = text;
+    request.permissionMode = target->permissionMode();
+    request.id = uppercaseUUID(QUuid::createUuid());
+    request.restoreDraftOnFailure = true;
+    request.clearDraft = false;
+    model->dispatchInput(*target, std::move(request));
+    return true;
+}
+
+QCoro::Task<void> LifecycleEngine::requireReadmeForPlanner()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::shared_ptr<ProjectStore> store = m_store;
+    const auto readme = co_await ProjectReadme::read(m_project);
+    if (readme && ProjectReadme::hasProse(*readme))
+        co_return;
+    const std::string reason = readme ? "README.md says nothing beyond its title" : "README.md is missing";
+    co_await store->perform([reason](StoreSession &session) {
+        return askForSetup(session, SetupPart::readme, std::string("README"), reason, std::nullopt);
+    });
+    if (*alive)
+        m_stretches->reloadSoon();
+    throw QuorlError("The planner needs the README to say what the project is and what sets it apart. " + reason
+                     + ". Fill it in first: the project manager can write it with you.");
+}
+
+} // namespace quorl
