@@ -18,8 +18,8 @@ namespace {
 // name outside the tool set, so an agent never reaches half a tool.
 QCoro::Task<JSONValue> LifecycleEngine::perform(std::string tool, LifecycleCaller caller, ToolArguments arguments)
 {
-    (void)caller;
-    (void)arguments;
+    if (tool == "read_record")
+        co_return co_await readRecord(std::move(caller), std::move(arguments));
     noSuchTool(tool);
     co_return JSONValue();
 }
