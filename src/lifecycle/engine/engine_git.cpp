@@ -12,9 +12,12 @@ QCoro::Task<std::string> LifecycleEngine::git(std::filesystem::path checkout, st
     // The runner blocks while git runs, so it runs on the pool; the job owns
     // its output, since it may finish after its caller is gone.
     auto output = std::make_shared<std::string>();
-    co_await runInBackground([checkout = std::move(checkout), arguments = std::move(arguments), output] {
+    // The job is made before it is awaited: GCC 12 destroys a temporary
+    // inside a co_await expression twice.
+    auto running = runInBackground([checkout = std::move(checkout), arguments = std::move(arguments), output] {
         *output = WorkspaceGit::run(checkout, arguments, false, std::chrono::seconds(60)).output;
     });
+    co_await std::move(running);
     co_return QString::fromStdString(*output).trimmed().toStdString();
 }
 
