@@ -66,10 +66,12 @@ QCoro::Task<GateSubject> LifecycleEngine::gateSubject(LifecycleCaller caller, To
         std::optional<QUuid> epic = subject;
         if (kind == GateKind::story) {
             auto requiring = lookups.require<Item>(*subject);
-            epic = (co_await std::move(requiring)).epicID;
+            const Item story = co_await std::move(requiring);
+            epic = story.epicID;
         } else if (kind == GateKind::phase) {
             auto requiring = lookups.require<Phase>(*subject);
-            epic = (co_await std::move(requiring)).epicID;
+            const Phase phase = co_await std::move(requiring);
+            epic = phase.epicID;
         }
         if (epic != own)
             throw QuorlError(tool + ": a coordinator runs the gates of its own epic.");

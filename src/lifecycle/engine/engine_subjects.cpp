@@ -79,7 +79,8 @@ QCoro::Task<JSONValue> LifecycleEngine::readRecord(LifecycleCaller caller, ToolA
         failUnreadableKind(kind);
     const std::optional<std::string> id = arguments.optionalText("id");
     auto reading = reader.read(kind, id, [&arguments] { return arguments.optionalText("name"); });
-    co_return JSONValue(co_await std::move(reading));
+    std::string text = co_await std::move(reading);
+    co_return JSONValue(std::move(text));
 }
 
 QCoro::Task<QUuid> LifecycleEngine::recordID(std::string kind, std::string name) const

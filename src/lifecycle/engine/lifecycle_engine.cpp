@@ -122,8 +122,17 @@ QCoro::Task<JSONValue> LifecycleEngine::call(AgentToolCall call)
     if (!*alive)
         throw QuorlError(std::string(engineGone));
     ToolArguments arguments(call.tool, call.arguments);
-    JSONValue result = call.tool == "start_planning" ? co_await startPlanning(resolved, std::move(arguments))
-                                                     : co_await perform(call.tool, resolved, std::move(arguments));
+    // Each handler's task is made before it is awaited: GCC 12 frees the
+    // result of a co_await inside a conditional expression while it is
+    // still read.
+    JSONValue result;
+    if (call.tool == "start_planning") {
+        auto starting = startPlanning(resolved, std::move(arguments));
+        result = co_await std::move(starting);
+    } else {
+        auto performing = perform(call.tool, resolved, std::move(arguments));
+        result = co_await std::move(performing);
+    }
     if (!*alive)
         co_return result;
     m_stretches->reloadSoon();
