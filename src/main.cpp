@@ -4,6 +4,7 @@
 #include "app/workspace_child_processes.h"
 #include "core/notification_hub.h"
 #include "core/rpc_process.h"
+#include "lifecycle/engine/engine_wiring.h"
 #include "platform/dbus_system_activity.h"
 #include "platform/desktop_entry_catalog.h"
 #include "platform/inotify_file_watching.h"
@@ -114,6 +115,8 @@ int main(int argc, char *argv[])
     services->applications = &applications;
     quorl::WorkspaceChildProcesses childProcesses;
     services->childProcesses = &childProcesses;
+    quorl::EngineWiring lifecycle;
+    services->lifecycle = &lifecycle;
 
     quorl::RPCProcess codex(clock);
     quorl::RPCProcess claude(clock);

@@ -68,7 +68,7 @@ void AgentClientTest::makeRoot()
     made->environment = environment;
     made->arguments = {"quorl"};
     made->home = home;
-    made->lifecycle = &wiring;
+    made->lifecycle = lifecycle;
     root = std::make_unique<AppModel>(codex, claude, made, state, false, false, true, std::nullopt);
 }
 

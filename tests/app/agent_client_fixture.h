@@ -73,6 +73,9 @@ protected:
     InotifyFileWatching watching;
     CountingActivity activity;
     RecordingWiring wiring;
+    // The wiring the root is built with; the recording one unless a test
+    // puts in the real engine's.
+    LifecycleWiring *lifecycle = &wiring;
     RPCProcess codex{clock};
     RPCProcess claude{clock};
     std::map<std::string, std::string> environment;

@@ -12,8 +12,6 @@ QCoro::Task<std::string> LifecycleEngine::git(std::filesystem::path checkout, st
     // The runner blocks while git runs, so it runs on the pool; the job owns
     // its output, since it may finish after its caller is gone.
     auto output = std::make_shared<std::string>();
-    // The job is made before it is awaited: GCC 12 destroys a temporary
-    // inside a co_await expression twice.
     auto running = runInBackground([checkout = std::move(checkout), arguments = std::move(arguments), output] {
         *output = WorkspaceGit::run(checkout, arguments, false, std::chrono::seconds(60)).output;
     });

@@ -32,7 +32,8 @@ std::shared_ptr<EngineTask> EngineTask::start(Body body, std::shared_ptr<AppLog>
 QCoro::Task<void> EngineTask::run(std::shared_ptr<EngineTask> self)
 {
     try {
-        co_await self->m_body(self->m_cancellation.token());
+        auto body = self->m_body(self->m_cancellation.token());
+        co_await std::move(body);
     } catch (const CancellationError &) {
     } catch (...) {
         if (self->m_log)

@@ -51,9 +51,10 @@ QCoro::Task<RoleConversation> LifecycleEngine::roleConversationRow(std::shared_p
         co_return std::move(*found);
     std::exception_ptr creation;
     try {
-        co_return co_await store->perform([id, role, about](StoreSession &session) {
+        auto opened = store->perform([id, role, about](StoreSession &session) {
             return openConversation(session, id, role, about, Provider::claude, std::nullopt);
         });
+        co_return co_await std::move(opened);
     } catch (...) {
         creation = std::current_exception();
     }
@@ -122,17 +123,13 @@ QCoro::Task<JSONValue> LifecycleEngine::call(AgentToolCall call)
     if (!*alive)
         throw QuorlError(std::string(engineGone));
     ToolArguments arguments(call.tool, call.arguments);
-    // Each handler's task is made before it is awaited: GCC 12 frees the
-    // result of a co_await inside a conditional expression while it is
-    // still read.
+    // Plain statements: GCC 12 mishandles a co_await inside a conditional
+    // expression.
     JSONValue result;
-    if (call.tool == "start_planning") {
-        auto starting = startPlanning(resolved, std::move(arguments));
-        result = co_await std::move(starting);
-    } else {
-        auto performing = perform(call.tool, resolved, std::move(arguments));
-        result = co_await std::move(performing);
-    }
+    if (call.tool == "start_planning")
+        result = co_await startPlanning(resolved, std::move(arguments));
+    else
+        result = co_await perform(call.tool, resolved, std::move(arguments));
     if (!*alive)
         co_return result;
     m_stretches->reloadSoon();

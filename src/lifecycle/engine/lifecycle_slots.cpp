@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <coroutine>
 #include <deque>
+#include <utility>
 
 namespace quorl {
 
@@ -30,8 +31,10 @@ struct LifecycleSlots::State {
     }
 };
 
+// Trivially destructible: GCC 12 mishandles awaiters in a co_await
+// expression whose destructors matter, so the frame keeps the waiter.
 struct LifecycleSlots::Wait {
-    std::shared_ptr<Waiter> waiter;
+    Waiter *waiter;
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) { waiter->handle = handle; }
@@ -44,7 +47,16 @@ struct LifecycleSlots::Wait {
 
 LifecycleSlots::LifecycleSlots() : m_state(std::make_shared<State>()) {}
 
-LifecycleSlots::~LifecycleSlots() = default;
+// Nobody could ever hand a slot to those still waiting, so their waits end
+// as cancelled rather than never.
+LifecycleSlots::~LifecycleSlots()
+{
+    const auto waiting = std::exchange(m_state->waiting, {});
+    for (const auto &waiter : waiting) {
+        waiter->cancelled = true;
+        waiter->handle.resume();
+    }
+}
 
 QCoro::Task<void> LifecycleSlots::acquire(int capacity, CancellationToken cancel)
 {
@@ -73,7 +85,7 @@ QCoro::Task<void> LifecycleSlots::acquire(int capacity, CancellationToken cancel
         waiter->cancelled = true;
         waiter->handle.resume();
     });
-    co_await Wait{waiter};
+    co_await Wait{waiter.get()};
 }
 
 void LifecycleSlots::release()

@@ -15,6 +15,7 @@ namespace quorl {
 class LifecycleSlots {
 public:
     LifecycleSlots();
+    // Ends the waits still queued as cancelled.
     ~LifecycleSlots();
     LifecycleSlots(const LifecycleSlots &) = delete;
     LifecycleSlots &operator=(const LifecycleSlots &) = delete;

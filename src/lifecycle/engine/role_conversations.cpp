@@ -97,9 +97,12 @@ QCoro::Task<void> LifecycleEngine::requireReadmeForPlanner()
     if (readme && ProjectReadme::hasProse(*readme))
         co_return;
     const std::string reason = readme ? "README.md says nothing beyond its title" : "README.md is missing";
-    co_await store->perform([reason](StoreSession &session) {
+    // Named first: GCC 12 destroys a capturing lambda twice when it is a
+    // temporary of the co_await expression.
+    auto asked = store->perform([reason](StoreSession &session) {
         return askForSetup(session, SetupPart::readme, std::string("README"), reason, std::nullopt);
     });
+    co_await std::move(asked);
     if (*alive)
         m_stretches->reloadSoon();
     throw QuorlError("The planner needs the README to say what the project is and what sets it apart. " + reason

@@ -219,12 +219,19 @@ std::vector<std::string> ToolArguments::texts(std::string_view key) const
 
 std::optional<std::vector<std::string>> ToolArguments::optionalTexts(std::string_view key) const
 {
-    auto texts = optionalStrings(key);
-    if (!texts)
+    const JSONValue *found = member(key);
+    if (!found)
         return std::nullopt;
-    for (std::size_t index = 0; index < texts->size(); ++index)
-        if (isBlank((*texts)[index]))
+    if (found->kind() != JSONValue::Kind::array)
+        refuse(name(key), "must be a list");
+    std::vector<std::string> texts;
+    const auto &array = found->array();
+    for (std::size_t index = 0; index < array.size(); ++index) {
+        auto text = array[index].string();
+        if (!text || isBlank(*text))
             refuse(name(key) + "[" + std::to_string(index) + "]", "must be text");
+        texts.push_back(std::move(*text));
+    }
     return texts;
 }
 

@@ -1,0 +1,80 @@
+#include "engine_fixture.h"
+
+#include "core/state_json.h"
+#include "lifecycle/engine/agent_message.h"
+#include "workspace/workspace_worktrees.h"
+
+#include <QProcess>
+
+namespace quorl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class EngineDeliveryTest : public EngineTest {};
+
+TEST_F(EngineDeliveryTest, AnEnvelopeIsQueuedAsTheNextTurnAndTheDraftLeftAlone)
+{
+    openProject();
+    const auto developer = conversation(ConversationRole::developer);
+    developer->setDraft("half a thought");
+    client.dispatches.clear();
+    const std::string text = AgentMessage::quorl(AgentMessageKind::gate, "The gate passed.").text();
+
+    EXPECT_TRUE(engine().deliver(text, developer->id()));
+    ASSERT_EQ(client.dispatches.size(), 1u);
+    const auto &sent = client.dispatches.front();
+    EXPECT_EQ(sent.conversation, developer->id());
+    EXPECT_EQ(sent.request.text, text);
+    EXPECT_EQ(sent.request.permissionMode, developer->permissionMode());
+    EXPECT_TRUE(sent.request.restoreDraftOnFailure);
+    EXPECT_FALSE(sent.request.clearDraft);
+    EXPECT_FALSE(sent.request.sender);
+    EXPECT_TRUE(parseUUID(sent.request.id));
+    EXPECT_EQ(developer->draft(), "half a thought");
+}
+
+TEST_F(EngineDeliveryTest, NothingIsSentWithoutALiveConversationOrTheApp)
+{
+    openProject();
+    const fs::path worktree = makeProject("shop-2");
+    const auto gone = conversation(ConversationRole::developer, std::nullopt, worktree);
+    fs::remove_all(worktree);
+    client.dispatches.clear();
+
+    EXPECT_EQ(engine().runtime(gone->id()), nullptr);
+    EXPECT_EQ(engine().runtime(std::nullopt), nullptr);
+    EXPECT_FALSE(engine().deliver("hello", gone->id()));
+    EXPECT_FALSE(engine().deliver("hello", QUuid::createUuid()));
+    const auto live = conversation(ConversationRole::developer);
+    EXPECT_EQ(engine().runtime(live->id()), live);
+    LifecycleEngine orphan(session->record(), project, nullptr, WorkspaceWorktrees::shared(), {}, nullptr);
+    EXPECT_FALSE(orphan.deliver("hello", live->id()));
+    EXPECT_EQ(orphan.runtime(live->id()), nullptr);
+    EXPECT_TRUE(client.dispatches.empty());
+}
+
+TEST_F(EngineDeliveryTest, GitGivesItsOutputWithoutTheLineBreakAndRefusesAFailure)
+{
+    const fs::path repository = makeProject("repository");
+    const auto run = [&](const QStringList &arguments) {
+        QProcess git;
+        git.setWorkingDirectory(QString::fromStdString(repository.string()));
+        git.start(QStringLiteral("git"), QStringList{QStringLiteral("-c"), QStringLiteral("user.name=Ann"),
+                                                     QStringLiteral("-c"), QStringLiteral("user.email=ann@example.org")}
+                                             + arguments);
+        git.waitForFinished();
+        return git.readAllStandardOutput().trimmed().toStdString();
+    };
+    run({QStringLiteral("init"), QStringLiteral("-q")});
+    run({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("--allow-empty"), QStringLiteral("-m"),
+         QStringLiteral("First")});
+    const std::string head = run({QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
+    ASSERT_EQ(head.size(), 40u);
+
+    EXPECT_EQ(runTask(LifecycleEngine::git(repository, {"rev-parse", "HEAD"})), head);
+    EXPECT_ANY_THROW(runTask(LifecycleEngine::git(repository, {"rev-parse", "no-such-branch"})));
+}
+
+} // namespace
+} // namespace quorl::testing

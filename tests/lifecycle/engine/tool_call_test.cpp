@@ -1,0 +1,110 @@
+#include "engine_fixture.h"
+
+#include "core/quorl_error.h"
+#include "record/conversation_operations.h"
+
+namespace quorl::testing {
+namespace {
+
+class ToolCallTest : public EngineTest {};
+
+TEST_F(ToolCallTest, EveryToolAndRoleMeetsItsPermissionBeforeAnyHandler)
+{
+    openProject();
+    wiring.engines.back()->handler = [](std::string tool, LifecycleCaller, ToolArguments) -> QCoro::Task<JSONValue> {
+        co_return JSONValue::makeObject({{"handled", tool}});
+    };
+    std::map<ConversationRole, std::shared_ptr<ConversationRuntime>> callers;
+    for (const ConversationRole role : allConversationRoles())
+        callers[role] = conversation(role);
+
+    int handled = 0;
+    for (const std::string &tool : LifecycleEngine::toolList())
+        for (const ConversationRole role : allConversationRoles()) {
+            SCOPED_TRACE(tool + " as " + std::string(rawValue(role)));
+            const auto row = LifecycleEngine::permissions().find(tool);
+            const bool allowed = row == LifecycleEngine::permissions().end() || row->second.roles.contains(role);
+            const std::string answer = refusal(toolCall(*callers[role], tool, role));
+            if (!allowed) {
+                EXPECT_EQ(answer, "Only " + row->second.who + " may call " + tool + "; this is "
+                                      + LifecycleEngine::title(role, true) + " conversation.");
+            } else if (tool == "start_planning") {
+                EXPECT_EQ(answer, "Quorl has no tool named start_planning.");
+            } else {
+                EXPECT_EQ(answer, "");
+                ++handled;
+            }
+        }
+    EXPECT_EQ(engine().plannings, 1);
+    EXPECT_EQ(std::count(engine().performed.begin(), engine().performed.end(), "start_planning"), 0);
+    EXPECT_EQ(int(engine().performed.size()), handled);
+    EXPECT_EQ(rows().size(), 8u);
+}
+
+TEST_F(ToolCallTest, RefusesTheToolBeforeTheRoleAndTheRoleBeforeTheConversation)
+{
+    openProject();
+    const auto planner = conversation(ConversationRole::planner);
+    struct Case {
+        AgentToolCall call;
+        const char *sentence;
+    };
+    AgentToolCall unknownBoth = toolCall(*planner, "Note", std::string("boss"));
+    AgentToolCall padded = toolCall(*planner, "note ", std::string("planner"));
+    AgentToolCall unknownRole = toolCall(*planner, "note", std::string("boss"));
+    AgentToolCall adhocPlan = toolCall(*planner, "write_plan");
+    AgentToolCall retroGate = toolCall(*planner, "run_gate", std::string("retro"));
+    AgentToolCall badID = toolCall(*planner, "note", std::string("planner"));
+    badID.conversationId = "conversation-7";
+    const std::vector<Case> cases{
+        {unknownBoth, "Quorl has no tool named Note."},
+        {padded, "Quorl has no tool named note ."},
+        {unknownRole, "\u2018boss\u2019 is not a Quorl role."},
+        {adhocPlan, "Only the planner may call write_plan; this is an ad hoc conversation."},
+        {retroGate, "Only the developer, the coordinator for its own epic, or the release agent for its release "
+                    "(the person and Quorl run gates from the app) may call run_gate; this is a retro "
+                    "conversation."},
+        {badID, "The calling conversation\u2019s id conversation-7 is not a record id."},
+    };
+    for (const Case &refused : cases) {
+        SCOPED_TRACE(refused.sentence);
+        EXPECT_EQ(refusal(refused.call), refused.sentence);
+    }
+    EXPECT_TRUE(rows().empty());
+    EXPECT_TRUE(engine().performed.empty());
+}
+
+TEST_F(ToolCallTest, TheKeeperAndTheQueueHearOfASuccessInOrderAndOfAFailureNothing)
+{
+    openProject();
+    wiring.engines.back()->handler = [](std::string tool, LifecycleCaller, ToolArguments) -> QCoro::Task<JSONValue> {
+        if (tool == "ask")
+            throw QuorlError("ask: text is missing.");
+        co_return JSONValue::makeObject({{"note", "made"}});
+    };
+    const auto developer = conversation(ConversationRole::developer);
+    wiring.log->clear();
+
+    EXPECT_EQ(call(toolCall(*developer, "note", ConversationRole::developer)),
+              JSONValue::makeObject({{"note", "made"}}));
+    EXPECT_EQ(*wiring.log, (std::vector<std::string>{"keeper watch", "keeper reload", "poke"}));
+
+    wiring.log->clear();
+    EXPECT_EQ(refusal(toolCall(*developer, "ask", ConversationRole::developer)), "ask: text is missing.");
+    EXPECT_EQ(*wiring.log, std::vector<std::string>{"keeper watch"});
+}
+
+TEST_F(ToolCallTest, ASessionWithoutAQueueStillAnswers)
+{
+    openProject(false);
+    wiring.engines.back()->handler = [](std::string, LifecycleCaller, ToolArguments) -> QCoro::Task<JSONValue> {
+        co_return JSONValue::makeObject();
+    };
+    const auto developer = conversation(ConversationRole::developer);
+    wiring.log->clear();
+    EXPECT_EQ(refusal(toolCall(*developer, "note", ConversationRole::developer)), "");
+    EXPECT_EQ(*wiring.log, (std::vector<std::string>{"keeper watch", "keeper reload"}));
+}
+
+} // namespace
+} // namespace quorl::testing
