@@ -77,7 +77,7 @@ std::string outcomeLine(StoreSession &session, const Item &item)
                                     : " \u00B7 proposed, awaiting the person's sign-off");
 }
 
-void addFacts(TextLines &lines, StoreSession &session, const Item &item, std::vector<Scope> &scopes)
+void addFacts(TextLines &lines, StoreSession &session, const Item &item)
 {
     lines.add("- id: " + idText(item.id));
     std::string priority = "- priority: " + std::string(rawValue(item.priority)) + " \u00B7 source: "
@@ -107,7 +107,7 @@ void addFacts(TextLines &lines, StoreSession &session, const Item &item, std::ve
                     line += " \u00B7 phase " + std::to_string(phase->position + 1) + ": " + phase->name;
             lines.add(line);
         }
-    scopes = scopesOfItem(session, item.id);
+    const std::vector<Scope> scopes = scopesOfItem(session, item.id);
     std::string touches;
     std::vector<QUuid> scopeIDs;
     for (const Scope &scope : scopes) {
@@ -229,8 +229,7 @@ std::string itemText(StoreSession &session, const QUuid &id)
     TextLines lines;
     lines.add("# " + std::string(item.isStory() ? "Story" : "Item") + ": " + item.title);
     lines.add("");
-    std::vector<Scope> scopes;
-    addFacts(lines, session, item, scopes);
+    addFacts(lines, session, item);
     addDescription(lines, item);
     if (!item.resolution) {
         const std::vector<ItemFinding> findings = findingsOfItem(session, item.id);

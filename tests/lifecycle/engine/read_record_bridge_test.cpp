@@ -1,8 +1,8 @@
 #include "lifecycle/engine/engine_wiring.h"
 
-#include "app/app_services.h"
+#include "app/agent_client_fixture.h"
 #include "app/conversation_runtime.h"
-#include "../../app/agent_client_fixture.h"
+#include "record/project_identity.h"
 #include "record_builders.h"
 #include "support/wait_until.h"
 
@@ -20,18 +20,10 @@ std::string id(std::string_view leading)
 // the opened project, through the fake bridge.
 class ReadRecordBridgeTest : public AgentClientTest {
 protected:
-    EngineWiring engines;
-    AppModel *session = nullptr;
-
-    void makeEngineRoot()
+    ReadRecordBridgeTest()
     {
-        client = std::make_unique<AgentConnections>(environment, resources);
-        auto made = std::make_shared<AppServices>(clock, *client, hub, activity, watching);
-        made->environment = environment;
-        made->arguments = {"quorl"};
-        made->home = home;
-        made->lifecycle = &engines;
-        root = std::make_unique<AppModel>(codex, claude, made, state, false, false, true, std::nullopt);
+        placeCurrentRecord(ProjectStore::databaseURL(state, ProjectIdentity::ensure(project)));
+        lifecycle = &engines;
     }
 
     template<typename T>
@@ -40,6 +32,9 @@ protected:
         record.id = fixedID(leading);
         runTask(session->record()->insert(std::move(record)));
     }
+
+    EngineWiring engines;
+    AppModel *session = nullptr;
 };
 
 JSONValue readCall(JSONValue arguments, int id)
@@ -64,7 +59,7 @@ TEST_F(ReadRecordBridgeTest, AnswersWithTheRecordTextAsAJSONString)
                                    readCall(JSONValue::makeObject({{"kind", "epic"}, {"name", "Errand"}}), 5)}));
     usePeer(FakePeer::bridge, bridge);
     const Conversation saved = save(Provider::claude, ConversationRole::developer);
-    makeEngineRoot();
+    makeRoot();
     session = root->openSession(project);
     ASSERT_TRUE(session && session->record());
 

@@ -18,7 +18,7 @@
 #include "record/subtask.h"
 #include "record/surface.h"
 
-#include "../../record/record_test_support.h"
+#include "record/record_test_support.h"
 #include "support/run_task.h"
 
 #include <QUuid>
