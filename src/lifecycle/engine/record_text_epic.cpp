@@ -25,16 +25,6 @@ std::string dateOrNotYet(const std::optional<Date> &date)
     return date ? dateText(*date) : "not yet";
 }
 
-void addNotes(TextLines &lines, StoreSession &session, const QUuid &aboutID)
-{
-    const std::vector<Note> notes = notesAbout(session, aboutID, false);
-    if (notes.empty())
-        return;
-    lines.section("Notes");
-    for (const Note &note : notes)
-        lines.add("- " + oneLine(note.text));
-}
-
 } // namespace
 
 std::string epicText(StoreSession &session, const QUuid &id)
@@ -69,11 +59,7 @@ std::string epicText(StoreSession &session, const QUuid &id)
     lines.add("");
     lines.add(planText(session, epic.id, true, false));
     const EpicProgress progress = epicProgress(session, epic.id);
-    if (!progress.openInputs.empty()) {
-        lines.section("Waiting on the person");
-        for (const Input &input : progress.openInputs)
-            lines.add(inputLine(input));
-    }
+    addWaiting(lines, progress.openInputs);
     if (progress.latestReleaseRun) {
         lines.add("");
         lines.add("Last release gate: " + runLine(*progress.latestReleaseRun));

@@ -6,6 +6,7 @@
 #include "record/epic.h"
 #include "record/gate_run.h"
 #include "record/input.h"
+#include "record/note.h"
 #include "record/one_line.h"
 #include "record/option.h"
 #include "record/person_queries.h"
@@ -202,6 +203,25 @@ std::string inputLine(const Input &input)
 {
     return "- " + std::string(inputKindPhrase(input.kind)) + " on " + std::string(inputSubjectWord(input.kind)) + " "
         + idText(input.aboutID) + " \u00B7 input " + idText(input.id);
+}
+
+void addWaiting(TextLines &lines, const std::vector<Input> &open)
+{
+    if (open.empty())
+        return;
+    lines.section("Waiting on the person");
+    for (const Input &input : open)
+        lines.add(inputLine(input));
+}
+
+void addNotes(TextLines &lines, StoreSession &session, const QUuid &aboutID)
+{
+    const std::vector<Note> notes = notesAbout(session, aboutID, false);
+    if (notes.empty())
+        return;
+    lines.section("Notes");
+    for (const Note &note : notes)
+        lines.add("- " + oneLine(note.text));
 }
 
 std::string questionLine(const Question &question)

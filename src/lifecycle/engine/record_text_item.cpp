@@ -207,15 +207,11 @@ void addShows(TextLines &lines, StoreSession &session, const Item &item, const s
     }
 }
 
-void addWaiting(TextLines &lines, StoreSession &session, const Item &item)
+// A story waits on the person also through its shows and the questions its
+// conversations asked; any other item only through inputs about itself.
+std::vector<Input> openInputsOf(StoreSession &session, const Item &item)
 {
-    const std::vector<Input> open =
-        item.isStory() ? storyProgress(session, item.id).openInputs : inputsAbout(session, item.id, true);
-    if (open.empty())
-        return;
-    lines.section("Waiting on the person");
-    for (const Input &input : open)
-        lines.add(inputLine(input));
+    return item.isStory() ? storyProgress(session, item.id).openInputs : inputsAbout(session, item.id, true);
 }
 
 } // namespace
@@ -249,19 +245,14 @@ std::string itemText(StoreSession &session, const QUuid &id)
             lines.add("Last story gate: " + runLine(*run));
         }
     addShows(lines, session, item, subtasks);
-    addWaiting(lines, session, item);
+    addWaiting(lines, openInputsOf(session, item));
     const std::vector<Question> questions = openQuestionsAbout(session, item.id);
     if (!questions.empty()) {
         lines.section("Open questions");
         for (const Question &question : questions)
             lines.add(questionLine(question));
     }
-    const std::vector<Note> notes = notesAbout(session, item.id, false);
-    if (!notes.empty()) {
-        lines.section("Notes");
-        for (const Note &note : notes)
-            lines.add("- " + oneLine(note.text));
-    }
+    addNotes(lines, session, item.id);
     return lines.joined();
 }
 

@@ -47,6 +47,12 @@ std::string subtaskLine(StoreSession &session, const Subtask &subtask);
 // "- options:" and one indented line per option; nothing without options.
 std::vector<std::string> optionLines(StoreSession &session, const QUuid &aboutID);
 std::string inputLine(const Input &input);
+// The "Waiting on the person" section, one input line each; nothing
+// without inputs.
+void addWaiting(TextLines &lines, const std::vector<Input> &open);
+// The "Notes" section of every note about the subject, read or not, each
+// made one line; nothing without notes.
+void addNotes(TextLines &lines, StoreSession &session, const QUuid &aboutID);
 std::string questionLine(const Question &question);
 // "the person", "the coordinator" or "the project manager".
 std::string_view routeWords(QuestionRoute route);

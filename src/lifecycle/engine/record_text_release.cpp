@@ -58,12 +58,7 @@ std::string releaseText(StoreSession &session, const QUuid &id)
         lines.add("");
         lines.add("Last release gate: " + runLine(*run));
     }
-    const std::vector<Note> notes = notesAbout(session, release->id, false);
-    if (!notes.empty()) {
-        lines.section("Notes");
-        for (const Note &note : notes)
-            lines.add("- " + oneLine(note.text));
-    }
+    addNotes(lines, session, release->id);
     return lines.joined();
 }
 
