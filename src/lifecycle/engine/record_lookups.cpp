@@ -19,6 +19,9 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <utility>
+
 namespace quorl {
 namespace {
 
@@ -49,39 +52,48 @@ struct Resolving {
 
 enum class Miss { fullID, prefix, notAnID };
 
+// The ids the text can name, before any record is decoded: the one equal
+// to a whole id, or those a prefix starts, in the store's order.
 struct Match {
-    std::optional<QUuid> found;
     Miss miss = Miss::notAnID;
     std::optional<QUuid> fullID;
-    std::vector<std::size_t> matches;
+    std::vector<QUuid> candidates;
 };
 
-Match match(const Resolving &resolving, const std::vector<QUuid> &pool)
+Match match(const Resolving &resolving, const std::vector<std::string> &liveIDs)
 {
     Match result;
     if (const std::optional<QUuid> id = uuidFromText(resolving.trimmed)) {
-        for (const QUuid &candidate : pool)
-            if (candidate == *id) {
-                result.found = candidate;
-                return result;
-            }
         result.miss = Miss::fullID;
         result.fullID = id;
+        const std::string stored = storedUUID(*id);
+        if (std::find(liveIDs.begin(), liveIDs.end(), stored) != liveIDs.end())
+            result.candidates.push_back(*id);
         return result;
     }
     if (!isIDPrefix(resolving.lowered))
         return result;
-    for (std::size_t index = 0; index < pool.size(); ++index)
-        if (storedUUID(pool[index]).starts_with(resolving.lowered))
-            result.matches.push_back(index);
-    if (result.matches.size() == 1)
-        result.found = pool[result.matches.front()];
     result.miss = Miss::prefix;
+    for (const std::string &id : liveIDs)
+        if (id.starts_with(resolving.lowered))
+            result.candidates.push_back(QUuid::fromString(QString::fromStdString(id)));
     return result;
 }
 
+// The live ids of the table in the store's order (oldest first, then by
+// insertion), read without decoding the rows: a resolution reads the whole
+// table every time, and most of it only to compare ids.
+std::vector<std::string> liveIDs(StoreSession &session, std::string_view table)
+{
+    std::vector<std::string> ids;
+    session.database().forEachRow("SELECT id FROM " + std::string(table)
+                                      + " WHERE deleted_at IS NULL ORDER BY created_at, rowid",
+                                  {}, table, [&ids](const Row &row) { ids.push_back(row.text("id")); });
+    return ids;
+}
+
 QCoro::Task<QUuid> refuse(std::shared_ptr<ProjectStore> store, Resolving resolving, Match match,
-                          std::vector<LabelledID> pool)
+                          std::vector<LabelledID> pool, std::vector<LabelledID> matched)
 {
     const std::string quoted = "\u2018" + resolving.trimmed + "\u2019";
     const std::string head = resolving.tool + ": " + resolving.field + " ";
@@ -92,7 +104,7 @@ QCoro::Task<QUuid> refuse(std::shared_ptr<ProjectStore> store, Resolving resolvi
         throw QuorlError(head + storedUUID(*match.fullID) + " is not " + article(resolving.noun) + " in the record."
                          + (phrase ? " It is " + *phrase + "." : "") + listing(pool, resolving.noun));
     }
-    if (match.miss == Miss::prefix && match.matches.empty()) {
+    if (match.miss == Miss::prefix && matched.empty()) {
         const IDTest test = idStarts(resolving.lowered);
         auto identifying = store->perform([test](StoreSession &session) { return identify(session, test); });
         const std::optional<std::string> phrase = co_await std::move(identifying);
@@ -101,9 +113,6 @@ QCoro::Task<QUuid> refuse(std::shared_ptr<ProjectStore> store, Resolving resolvi
                          + (phrase ? "" : " " + std::string(idHint)));
     }
     if (match.miss == Miss::prefix) {
-        std::vector<LabelledID> matched;
-        for (std::size_t index : match.matches)
-            matched.push_back(pool[index]);
         throw QuorlError(head + quoted + " starts the ids of " + std::to_string(matched.size()) + " "
                          + plural(resolving.noun) + "; give more of it:" + candidates(matched) + ".");
     }
@@ -156,17 +165,26 @@ QCoro::Task<QUuid> RecordLookups::resolveID(std::string text, std::string tool, 
     const std::shared_ptr<ProjectStore> store = m_store;
     Resolving resolving{trimmedOfWhitespaceAndLineBreaks(text), loweredIDText(text), std::move(tool), std::move(field),
                         noun ? *noun : std::string(defaultNoun(static_cast<const T *>(nullptr)))};
-    std::vector<T> records = co_await store->list<T>();
+    // Only the records the text can name are decoded, in the same job as
+    // the ids, and `only` sees just those; the whole pool is read again on
+    // the way to a refusal.
+    auto reading = store->perform([resolving](StoreSession &session) {
+        std::pair<Match, std::vector<T>> read{match(resolving, liveIDs(session, T::schema.table)), {}};
+        for (const QUuid &id : read.first.candidates)
+            if (std::optional<T> record = session.fetch<T>(id))
+                read.second.push_back(std::move(*record));
+        return read;
+    });
+    auto [found, named] = co_await std::move(reading);
     if (only)
-        std::erase_if(records, [&only](const T &record) { return !only(record); });
-    std::vector<QUuid> pool;
-    pool.reserve(records.size());
-    for (const T &record : records)
-        pool.push_back(record.id);
-    Match found = match(resolving, pool);
-    if (found.found)
-        co_return *found.found;
-    auto refusing = refuse(store, std::move(resolving), std::move(found), labelled(records));
+        std::erase_if(named, [&only](const T &record) { return !only(record); });
+    if (named.size() == 1)
+        co_return named.front().id;
+    auto listing = store->list<T>();
+    std::vector<T> pool = co_await std::move(listing);
+    if (only)
+        std::erase_if(pool, [&only](const T &record) { return !only(record); });
+    auto refusing = refuse(store, std::move(resolving), std::move(found), labelled(pool), labelled(named));
     co_return co_await std::move(refusing);
 }
 
