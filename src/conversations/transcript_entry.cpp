@@ -1,8 +1,9 @@
 #include "conversations/transcript_entry.h"
 
+#include "conversations/work_format.h"
+
 #include <initializer_list>
 #include <string_view>
-#include "conversations/work_format.h"
 
 namespace quorl {
 

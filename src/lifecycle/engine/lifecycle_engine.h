@@ -29,9 +29,13 @@ class EngineWork;
 class GovernanceLibrary;
 class LifecycleSlots;
 class ProjectStore;
+class RecordLookups;
 class StretchKeeping;
 class WorkspaceWorktrees;
 struct ConversationOpening;
+struct GateSubject;
+struct Scope;
+struct Surface;
 
 // The engine of one open project record: it answers the agents' tool calls
 // with the record, opens role conversations and speaks into conversations.
@@ -116,6 +120,29 @@ public:
     // checks' patterns part unchecked.
     void setGovernance(std::shared_ptr<GovernanceLibrary> governance) { m_governance = std::move(governance); }
     const std::shared_ptr<GovernanceLibrary> &governance() const { return m_governance; }
+
+    // The record lookups the handlers share (record_lookups.h): a live
+    // record by id, an agent's id or id prefix, what a stray id names.
+    RecordLookups lookups() const;
+    // The item, story, epic or release the calling conversation acts on;
+    // each refusal names the tool, so the agent can name the record next.
+    QUuid itemID(const LifecycleCaller &caller, const std::string &tool) const;
+    QCoro::Task<QUuid> storyID(LifecycleCaller caller, std::string tool) const;
+    QCoro::Task<QUuid> epicID(LifecycleCaller caller, std::string tool) const;
+    QUuid releaseID(const LifecycleCaller &caller, const std::string &tool) const;
+    QCoro::Task<Surface> surface(std::string name) const;
+    QCoro::Task<Scope> scope(std::string name) const;
+    // The handler of "read_record" and its lookup by name.
+    QCoro::Task<JSONValue> readRecord(LifecycleCaller caller, ToolArguments arguments) const;
+    QCoro::Task<QUuid> recordID(std::string kind, std::string name) const;
+    // Which gate of which subject the caller may start or stop (gate_subject.h).
+    QCoro::Task<GateSubject> gateSubject(LifecycleCaller caller, ToolArguments arguments) const;
+    // The folder of the caller's working copy.
+    QCoro::Task<std::filesystem::path> checkout(std::optional<LifecycleCaller> caller,
+                                                std::optional<QUuid> story) const;
+    // The full id of the commit the agent named, verified in the checkout,
+    // or in the project folder when there is none.
+    QCoro::Task<std::string> resolveCommit(std::string text, std::optional<std::filesystem::path> checkout) const;
 
     // Finishes as aborted the runs left running by the last stop. It runs
     // only after the work of the session's earlier engines has ended.

@@ -18,8 +18,10 @@ namespace {
 // name outside the tool set, so an agent never reaches half a tool.
 QCoro::Task<JSONValue> LifecycleEngine::perform(std::string tool, LifecycleCaller caller, ToolArguments arguments)
 {
-    (void)caller;
-    (void)arguments;
+    if (tool == "read_record") {
+        auto reading = readRecord(std::move(caller), std::move(arguments));
+        co_return co_await std::move(reading);
+    }
     noSuchTool(tool);
     co_return JSONValue();
 }
