@@ -67,6 +67,9 @@ struct TranscriptCompaction {
 
 // One row of a conversation's transcript; unique by id within it.
 struct TranscriptEntry {
+    // The class that picks an entry's colours and where its buttons sit.
+    enum class Category { person, agent, activity, notice };
+
     std::string id;
     std::string role;
     std::string text;
@@ -81,6 +84,13 @@ struct TranscriptEntry {
     std::optional<TranscriptToolResult> result;
     std::optional<std::string> parentToolUseID;
     std::optional<TranscriptLine> line;
+
+    Category category() const;
+    // Work shown as activity: tool calls, commands, file changes, steps of a
+    // sub-agent.
+    bool isActivity() const;
+    // Whether the entry can fold to a one-line disclosure.
+    bool isFoldable() const;
 
     bool operator==(const TranscriptEntry &) const = default;
 };

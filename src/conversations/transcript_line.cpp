@@ -1,5 +1,7 @@
 #include "conversations/transcript_line.h"
 
+#include "conversations/tag_escape.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextBoundaryFinder>
@@ -10,6 +12,19 @@ namespace {
 QString qtext(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QRegularExpression pattern(const QString &source)
+{
+    return QRegularExpression(source, QRegularExpression::UseUnicodePropertiesOption);
+}
+
+qsizetype firstNonWhitespace(const QString &text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start).isSpace())
+        ++start;
+    return start;
 }
 
 bool isSpace(QChar character)
@@ -74,8 +89,8 @@ QString answerTail(const QString &body)
 
 std::optional<QString> verdictSummary(const QString &body)
 {
-    static const QRegularExpression sentence(
-        QStringLiteral("verdict on your show of (.+?) \\(show [^)]*\\): ([^\\n]+?)\\.?(\\n|$)"));
+    static const QRegularExpression sentence =
+        pattern(QStringLiteral("verdict on your show of (.+?) \\(show [^)]*\\): ([^\\n]+?)\\.?(\\n|$)"));
     const QRegularExpressionMatch match = sentence.match(body);
     if (!match.hasMatch())
         return std::nullopt;
@@ -92,7 +107,7 @@ std::optional<QString> verdictSummary(const QString &body)
 
 std::optional<QString> sentBackSummary(const QString &body)
 {
-    static const QRegularExpression phrase(QStringLiteral("sent the plan for (.+) back"));
+    static const QRegularExpression phrase = pattern(QStringLiteral("sent the plan for (.+) back"));
     for (const QString &line : body.split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch match = phrase.match(line);
         if (match.hasMatch())
@@ -142,24 +157,26 @@ QString agentSummary(const QString &kind, const QString &name, const QString &bo
 std::optional<TranscriptLine::Envelope> TranscriptLine::envelope(std::string_view text)
 {
     const QString whole = qtext(text);
-    qsizetype start = 0;
-    while (start < whole.size() && whole.at(start).isSpace())
-        ++start;
-    if (!QStringView(whole).mid(start).startsWith(QLatin1String("<quorl-agent-message")))
+    if (!QStringView(whole).mid(firstNonWhitespace(whole)).startsWith(QLatin1String("<quorl-agent-message")))
         return std::nullopt;
-    static const QRegularExpression element(
-        QStringLiteral("(?s)^<quorl-agent-message\\b([^>]*)>(.*)</quorl-agent-message>$"));
+    // The name ends at a blank or the tag's end, so a longer element name
+    // such as "quorl-agent-message-x" is never read as the envelope. The
+    // sender escaped its own tags inside the body, so the last closing tag
+    // is the envelope's.
+    static const QRegularExpression element = pattern(
+        QStringLiteral("(?s)^<quorl-agent-message(?=[\\s>])([^>]*)>(.*)</quorl-agent-message>$"));
     const QRegularExpressionMatch match = element.match(whole.trimmed());
     if (!match.hasMatch())
         return std::nullopt;
     const QString attributes = match.captured(1);
-    static const QRegularExpression from(QStringLiteral("\\bfrom=\"([^\"]*)\""));
-    static const QRegularExpression kind(QStringLiteral("\\bkind=\"([^\"]*)\""));
-    static const QRegularExpression title(QStringLiteral("\\btitle=\"([^\"]*)\""));
-    const auto attribute = [&attributes](const QRegularExpression &pattern) {
-        return pattern.match(attributes).captured(1).toStdString();
+    static const QRegularExpression from = pattern(QStringLiteral("\\bfrom=\"([^\"]*)\""));
+    static const QRegularExpression kind = pattern(QStringLiteral("\\bkind=\"([^\"]*)\""));
+    static const QRegularExpression title = pattern(QStringLiteral("\\btitle=\"([^\"]*)\""));
+    const auto attribute = [&attributes](const QRegularExpression &name) {
+        return name.match(attributes).captured(1).toStdString();
     };
-    return Envelope{attribute(from), attribute(kind), attribute(title), match.captured(2).trimmed().toStdString()};
+    return Envelope{attribute(from), attribute(kind), envelopeUnescaped(attribute(title)),
+                    envelopeUnescaped(match.captured(2).trimmed().toStdString())};
 }
 
 TranscriptLine TranscriptLine::message(const Envelope &envelope)
@@ -177,6 +194,29 @@ TranscriptLine TranscriptLine::message(const Envelope &envelope)
         summary = agentSummary(kind, name, body);
     }
     return {summary.toStdString(), envelope.body};
+}
+
+std::optional<TranscriptLine> TranscriptLine::brief(std::string_view text)
+{
+    const QString whole = qtext(text);
+    const QStringView rest = QStringView(whole).mid(firstNonWhitespace(whole));
+    const QLatin1String rolePrefix("# Your role: ");
+    if (rest.startsWith(rolePrefix)) {
+        const QStringView afterPrefix = rest.mid(rolePrefix.size());
+        const qsizetype end = afterPrefix.indexOf(QLatin1Char('\n'));
+        QString role = trimmedSpaces(afterPrefix.left(end < 0 ? afterPrefix.size() : end).toString());
+        if (role.isEmpty())
+            role = QStringLiteral("Role");
+        return TranscriptLine{(role + QStringLiteral(" brief")).toStdString(), std::string(text)};
+    }
+    if (rest.startsWith(QLatin1String("# Shared foundations\n")))
+        return TranscriptLine{"Brief", std::string(text)};
+    return std::nullopt;
+}
+
+std::string TranscriptLine::headline(std::string_view text)
+{
+    return headlineOf(qtext(text)).toStdString();
 }
 
 } // namespace quorl

@@ -25,8 +25,15 @@ struct TranscriptLine {
     };
 
     // The envelope the whole text is (white space around it aside), or none.
+    // The title and body come back unescaped, exactly as their sender wrote
+    // them before escaping, so a body can hold the envelope's own tags.
     static std::optional<Envelope> envelope(std::string_view text);
     static TranscriptLine message(const Envelope &envelope);
+    // The line for a role's opening brief or the shared foundation block.
+    static std::optional<TranscriptLine> brief(std::string_view text);
+    // The first meaningful line of a text, markers dropped, cut to its first
+    // sentence and to at most 120 user-perceived characters.
+    static std::string headline(std::string_view text);
 };
 
 } // namespace quorl
