@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversations/conversation_attachment.h"
+#include "conversations/transcript_code.h"
 
 #include <QMetaType>
 #include <QString>
@@ -46,3 +47,4 @@ struct TranscriptImageAttachment {
 } // namespace quorl
 
 Q_DECLARE_METATYPE(quorl::TranscriptImageAttachment)
+Q_DECLARE_METATYPE(quorl::TranscriptCode)

@@ -9,9 +9,10 @@ namespace quorl {
 TranscriptTextWriter::TranscriptTextWriter(QTextDocument &document) : m_cursor(&document)
 {
     m_cursor.movePosition(QTextCursor::End);
-    // Every earlier pass ended its last paragraph; only an empty document
-    // has the block Qt made before anything was written.
-    if (document.isEmpty() && document.blockCount() == 1)
+    // An earlier pass ended its last paragraph, unless it ended in a frame
+    // or the document is new: then the last block is one Qt made.
+    const QTextBlock last = m_cursor.block();
+    if (last.length() == 1 && !last.blockFormat().hasProperty(writtenProperty))
         m_state = State::fresh;
 }
 
@@ -22,8 +23,10 @@ QTextCharFormat TranscriptTextWriter::marked(QTextCharFormat format) const
     return format;
 }
 
-void TranscriptTextWriter::beginParagraph(const QTextBlockFormat &paragraph, const QTextCharFormat &chars)
+void TranscriptTextWriter::beginParagraph(const QTextBlockFormat &style, const QTextCharFormat &chars)
 {
+    QTextBlockFormat paragraph = style;
+    paragraph.setProperty(writtenProperty, true);
     if (m_state == State::fresh) {
         m_cursor.setBlockFormat(paragraph);
         m_cursor.setBlockCharFormat(chars);

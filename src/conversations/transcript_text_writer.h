@@ -50,6 +50,8 @@ public:
 
     // The collapsed blocks carry this property, so readers can skip them.
     static constexpr int fillerProperty = QTextFormat::UserProperty + 0x5300;
+    // Every paragraph written carries this one.
+    static constexpr int writtenProperty = QTextFormat::UserProperty + 0x5301;
 
 private:
     enum class State { fresh, open, ended };
