@@ -1,32 +1,16 @@
 #pragma once
 
 #include "app/codex_questions.h"
+#include "conversations/question_answers.h"
 #include "core/json_value.h"
 
 #include <QUuid>
 
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace quorl {
-
-// The answers being composed for a request's questions, by question index.
-struct QuestionAnswers {
-    std::map<int, std::set<std::string>> selections;
-    std::map<int, std::string> other;
-
-    bool operator==(const QuestionAnswers &) const = default;
-};
-
-struct QuestionDraft {
-    int current = 0;
-    QuestionAnswers answers;
-
-    bool operator==(const QuestionDraft &) const = default;
-};
 
 // A pending request from an agent: a tool permission, questions to the
 // person, or a Codex request for input. Identified by id; deliberately

@@ -1,6 +1,7 @@
 #include "conversations/conversation_attachment.h"
 
 #include "conversations/claude_transcript.h"
+#include "conversations/grapheme_cut.h"
 #include "core/file_access.h"
 #include "core/json_value.h"
 #include "core/quorl_error.h"
@@ -8,7 +9,6 @@
 
 #include <QFile>
 #include <QMimeDatabase>
-#include <QTextBoundaryFinder>
 #include <QUuid>
 
 #include <array>
@@ -77,19 +77,6 @@ QByteArray readLimited(const fs::path &file)
     return bytes;
 }
 
-// The UTF-16 offset after the first `count` user-perceived characters, or
-// none when the text has no more than `count` of them.
-std::optional<qsizetype> offsetAfterCharacters(const QString &text, qsizetype count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype seen = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (++seen == count)
-            return finder.position() < text.size() ? std::optional(finder.position()) : std::nullopt;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 ConversationAttachment ConversationAttachment::read(const fs::path &file, const fs::path &attachmentsDirectory)
@@ -131,8 +118,8 @@ JSONValue ConversationAttachment::claudeBlock() const
     }
     const QString text = QString::fromUtf8(data);
     std::string body = "Attached file: " + name + "\n";
-    if (offsetAfterCharacters(text, attachmentTextSentWhole)) {
-        const qsizetype cut = offsetAfterCharacters(text, attachmentTextPreview).value_or(text.size());
+    if (offsetAfterGraphemes(text, attachmentTextSentWhole)) {
+        const qsizetype cut = offsetAfterGraphemes(text, attachmentTextPreview).value_or(text.size());
         body += "Full content: " + (path ? path->string() : name) + "\nPreview:\n"
                 + text.left(cut).toStdString();
     } else {

@@ -1,10 +1,10 @@
 #include "conversations/transcript_line.h"
 
+#include "conversations/grapheme_cut.h"
 #include "conversations/tag_escape.h"
 
 #include <QRegularExpression>
 #include <QStringList>
-#include <QTextBoundaryFinder>
 
 namespace quorl {
 namespace {
@@ -59,16 +59,8 @@ QString headlineOf(const QString &text)
     const qsizetype stop = line.indexOf(QLatin1String(". "));
     if (stop >= 0)
         line = line.left(stop) + QLatin1Char('.');
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
-    qsizetype count = 0;
-    qsizetype cut = -1;
-    while (graphemes.toNextBoundary() >= 0) {
-        ++count;
-        if (count == 119)
-            cut = graphemes.position();
-        if (count > 120)
-            return line.left(cut) + QChar(0x2026);
-    }
+    if (offsetAfterGraphemes(line, 120))
+        return line.left(*offsetAfterGraphemes(line, 119)) + QChar(0x2026);
     return line;
 }
 
