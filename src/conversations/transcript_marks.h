@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTextFormat>
 
+#include <optional>
+
 namespace quorl {
 
 // The marks by which a rendered transcript carries what the view acts on,
@@ -43,6 +45,11 @@ struct TranscriptImageAttachment {
 
     bool operator==(const TranscriptImageAttachment &) const = default;
 };
+
+// The code block a character belongs to, when it is one.
+std::optional<TranscriptCode> transcriptCode(const QTextFormat &format);
+// The attachment a click on a character opens, when there is one.
+std::optional<TranscriptImageAttachment> transcriptImage(const QTextFormat &format);
 
 } // namespace quorl
 

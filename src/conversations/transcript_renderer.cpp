@@ -182,6 +182,7 @@ void TranscriptRenderer::renderDocument(QTextDocument &into, const std::string &
     MarkdownWalk(context).appendChildren(document.root(), context.colour(QuorlTheme::ink), false, 0);
     writer.popMark();
     writer.exitFrame();
+    writer.finish();
 }
 
 } // namespace quorl

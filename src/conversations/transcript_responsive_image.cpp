@@ -60,8 +60,10 @@ double TranscriptResponsiveImage::availableWidth(const QTextDocument &document, 
 {
     double width = document.textWidth() < 0 ? document.idealWidth() : document.textWidth();
     width -= 2 * document.documentMargin();
-    QTextCursor cursor(const_cast<QTextDocument *>(&document));
-    cursor.setPosition(position);
+    // A cursor made on the block, not moved there: moving asks the layout
+    // for the line, which is being laid out when this is asked.
+    const QTextBlock block = document.findBlock(position);
+    QTextCursor cursor(block);
     std::vector<QTextFrame *> chain;
     for (QTextFrame *frame = cursor.currentFrame(); frame && frame != document.rootFrame(); frame = frame->parentFrame())
         chain.push_back(frame);
@@ -74,8 +76,8 @@ double TranscriptResponsiveImage::availableWidth(const QTextDocument &document, 
             width = width / std::max(1, table->columns()) - format.leftPadding() - format.rightPadding();
         }
     }
-    const QTextBlockFormat block = cursor.block().blockFormat();
-    return width - block.leftMargin() - block.rightMargin();
+    const QTextBlockFormat format = block.blockFormat();
+    return width - format.leftMargin() - format.rightMargin();
 }
 
 QSizeF TranscriptResponsiveImage::intrinsicSize(QTextDocument *document, int position, const QTextFormat &format)

@@ -29,7 +29,16 @@ void TranscriptTextWriter::beginParagraph(const QTextBlockFormat &style, const Q
     paragraph.setProperty(writtenProperty, true);
     if (m_state == State::fresh) {
         m_cursor.setBlockFormat(paragraph);
-        m_cursor.setBlockCharFormat(chars);
+        // Elsewhere a fresh block's character format is its table's cell or
+        // frame end, which keeps its own and only takes the marks.
+        if (m_cursor.position() == 0) {
+            m_cursor.setBlockCharFormat(chars);
+        } else if (!m_marks.empty()) {
+            QTextCharFormat marks;
+            for (const auto &[property, value] : m_marks)
+                marks.setProperty(property, value);
+            m_cursor.mergeBlockCharFormat(marks);
+        }
     } else if (m_state == State::ended) {
         m_cursor.insertBlock(paragraph, chars);
     }
@@ -71,10 +80,12 @@ void TranscriptTextWriter::collapseFresh()
     QTextBlockFormat none;
     none.setLineHeight(0, QTextBlockFormat::FixedHeight);
     none.setProperty(fillerProperty, true);
-    QTextCharFormat tiny;
-    tiny.setFontPointSize(1);
     m_cursor.setBlockFormat(none);
-    m_cursor.setBlockCharFormat(tiny);
+}
+
+void TranscriptTextWriter::finish()
+{
+    collapseFresh();
 }
 
 void TranscriptTextWriter::enterFrame(const QTextTableFormat &frame, const QTextTableCellFormat &cell)

@@ -41,6 +41,10 @@ public:
     void exitCell();
     void exitTable(QTextTable &table);
 
+    // Collapses the block Qt left after a closing frame, when nothing
+    // follows it.
+    void finish();
+
     // Marks laid over every character written until they are popped.
     void pushMark(int property, const QVariant &value);
     void popMark();
