@@ -73,8 +73,11 @@ void TranscriptRenderContext::newline(const QTextBlockFormat &paragraph, const Q
 
 void TranscriptRenderContext::spacer(double height)
 {
+    // Qt lays out no line for an empty block before a table, so the
+    // separation is the block's margin and its line takes no height.
     QTextBlockFormat format;
-    format.setLineHeight(height, QTextBlockFormat::FixedHeight);
+    format.setLineHeight(0, QTextBlockFormat::FixedHeight);
+    format.setTopMargin(height);
     append(QStringLiteral("\n"), font(1), Qt::transparent, format);
 }
 

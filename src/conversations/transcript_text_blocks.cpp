@@ -58,10 +58,10 @@ QMarginsF marginsOf(const QTextFrameFormat &format)
     return {format.leftMargin(), format.topMargin(), format.rightMargin(), format.bottomMargin()};
 }
 
+// Qt's bounds of a frame start inside its margins but span them too.
 QRectF inside(const QRectF &frame, const QMarginsF &margins)
 {
-    return QRectF(frame.left() + margins.left(), frame.top() + margins.top(),
-                  std::max(0.0, frame.width() - margins.left() - margins.right()),
+    return QRectF(frame.left(), frame.top(), std::max(0.0, frame.width() - margins.left() - margins.right()),
                   std::max(0.0, frame.height() - margins.top() - margins.bottom()));
 }
 
@@ -92,10 +92,17 @@ void paintFrames(QPainter &painter, const QAbstractTextDocumentLayout &layout, c
                  const QRectF &exposed)
 {
     for (QTextFrame *frame : parent.childFrames()) {
-        const QRectF bounds = layout.frameBoundingRect(frame);
+        QRectF bounds = layout.frameBoundingRect(frame);
+        auto *table = qobject_cast<QTextTable *>(frame);
+        // Qt places a table's bounds at its first cell's content; a block's
+        // one cell starts at its padding, as the table has no border.
+        if (table) {
+            const QTextTableCellFormat cell = table->cellAt(0, 0).format().toTableCellFormat();
+            bounds.translate(-cell.leftPadding(), -cell.topPadding());
+        }
         if (bounds.bottom() < exposed.top() || bounds.top() > exposed.bottom())
             continue;
-        if (auto *table = qobject_cast<QTextTable *>(frame)) {
+        if (table) {
             const QTextTableFormat format = table->format();
             if (const auto rounded = RoundedTextBlock::of(format))
                 paintRounded(painter, *rounded, bounds);

@@ -135,7 +135,7 @@ TEST(TranscriptNotices, InterruptionsAreALabelledRule)
     const auto divider = TranscriptDividerBlock::of(qobject_cast<QTextTable *>(frameOf(label))->format());
     ASSERT_TRUE(divider);
     EXPECT_EQ(divider->labelWidth, QFontMetricsF(QuorlTheme::font(13)).horizontalAdvance(label.text));
-    EXPECT_EQ(text.runs().back().block.blockFormat().lineHeight(), 12);
+    EXPECT_EQ(text.runs().back().block.blockFormat().topMargin(), 12);
 }
 
 TEST(TranscriptNotices, HistoryNoticesAreIndentedWithoutAFrame)

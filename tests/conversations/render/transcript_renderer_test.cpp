@@ -7,6 +7,7 @@
 #include "core/json_value.h"
 #include "platform/quorl_theme.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -200,7 +201,7 @@ TEST(TranscriptRenderer, AttachmentsShowAFittedPictureAndACaptionThatOpensThem)
     const RenderedRun &spacer = text.runs().back();
     EXPECT_FALSE(spacer.has(TranscriptMark::body));
     EXPECT_EQ(frameOf(spacer), nullptr);
-    EXPECT_EQ(spacer.block.blockFormat().lineHeight(), 18);
+    EXPECT_EQ(spacer.block.blockFormat().topMargin(), 18);
 }
 
 TEST(TranscriptRenderer, PaintsRoundedFramesInsideTheirMargins)
@@ -209,16 +210,29 @@ TEST(TranscriptRenderer, PaintsRoundedFramesInsideTheirMargins)
     document.setDocumentMargin(0);
     document.setTextWidth(400);
     renderInto(document, entry("You", "A message from the person"));
+    renderInto(document, entry("Assistant", "Second"));
     QImage canvas(400, int(document.size().height()) + 4, QImage::Format_ARGB32);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
     paintTranscriptBlocks(painter, document, QRectF(canvas.rect()));
     painter.end();
     const QColor user = QuorlTheme::user.in(ColourScheme::light);
-    EXPECT_EQ(canvas.pixelColor(200, 20), user);
-    EXPECT_EQ(canvas.pixelColor(20, 20), QColor(Qt::white));
+    QTextBlock notice = document.begin();
+    while (notice.isValid() && notice.text() != QLatin1String("Claude"))
+        notice = notice.next();
+    const int below = int(document.documentLayout()->blockBoundingRect(notice).top());
+    const int middle = below / 2;
+    // The bubble spans from its 48-point margin to the right edge, the
+    // spacer below it left bare.
+    EXPECT_EQ(canvas.pixelColor(46, middle), QColor(Qt::white));
+    EXPECT_EQ(canvas.pixelColor(51, middle), user);
+    EXPECT_EQ(canvas.pixelColor(397, middle), user);
+    // 18 points between the bubble and the next card, whose header sits
+    // inside its padding.
+    EXPECT_EQ(canvas.pixelColor(200, below - 15 - 9), QColor(Qt::white));
+    EXPECT_EQ(canvas.pixelColor(200, below - 15 - 22), user);
     // Rounded: the corner itself stays unpainted.
-    EXPECT_EQ(canvas.pixelColor(48, 0), QColor(Qt::white));
+    EXPECT_EQ(canvas.pixelColor(49, 1), QColor(Qt::white));
 }
 
 TEST(TranscriptRenderer, EntriesAppendInOrderEachEndingWithItsSpacer)
