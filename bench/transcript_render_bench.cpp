@@ -99,15 +99,16 @@ void transcriptRender(benchmark::State &state)
 {
     const TranscriptRenderer renderer(QStringLiteral("Claude"),
                                       [](const std::string &) { return TranscriptImage::loading(); }, false);
+    const auto count = std::size_t(state.range(0));
     for (auto _ : state) {
         QTextDocument document;
-        for (std::size_t index = 0; index < entries().size(); ++index)
+        for (std::size_t index = 0; index < count; ++index)
             renderer.render(document, entries()[index], index % 3 == 0);
         benchmark::DoNotOptimize(document.characterCount());
     }
-    state.SetItemsProcessed(state.iterations() * entryCount);
+    state.SetItemsProcessed(state.iterations() * std::int64_t(count));
 }
-BENCHMARK(transcriptRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(transcriptRender)->Arg(500)->Arg(entryCount)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "conversations/transcript_responsive_image.h"
 #include "conversations/transcript_text_blocks.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QLocale>
 #include <QTextDocument>
 
@@ -146,7 +147,11 @@ TranscriptRenderer::TranscriptRenderer(QString assistantName, ImageLookup imageL
 void TranscriptRenderer::prepare(QTextDocument &document)
 {
     document.setUndoRedoEnabled(false);
-    TranscriptResponsiveImage::install(document);
+    // A document with a layout gets the image handler now; one without is
+    // left without, since a layout re-marks every frame on every change,
+    // and gets it from TranscriptResponsiveImage::install when one is made.
+    if (document.findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly))
+        TranscriptResponsiveImage::install(document);
 }
 
 void TranscriptRenderer::render(QTextDocument &into, const TranscriptEntry &entry, bool expanded) const

@@ -39,7 +39,9 @@ public:
     const ImageLookup &imageLookup() const { return m_imageLookup; }
 
     // Makes a document ready to receive rendered text: no undo history, and
-    // the responsive image objects registered with its layout.
+    // the responsive image objects registered with its layout when it has
+    // one. Rendering into a document before it is laid out is much faster:
+    // Qt's layout visits every frame of the document on every change.
     static void prepare(QTextDocument &document);
 
 private:

@@ -2,6 +2,7 @@
 #include "conversations/transcript_grouping.h"
 #include "conversations/transcript_image.h"
 #include "conversations/transcript_renderer.h"
+#include "conversations/transcript_responsive_image.h"
 #include "conversations/transcript_text_blocks.h"
 #include "core/json_value.h"
 #include "platform/colour_scheme.h"
@@ -32,7 +33,6 @@ public:
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        document()->setDocumentMargin(16);
         QPalette colours = palette();
         colours.setColor(QPalette::Base, QuorlTheme::canvas.in(colours));
         colours.setColor(QPalette::Text, QuorlTheme::ink.in(colours));
@@ -206,12 +206,16 @@ QWidget *transcriptScene(int top)
     const TranscriptRenderer renderer(QStringLiteral("Claude"), lookup, false, scheme);
     const TranscriptGrouping::OpenState open{
         {"activity-group:t3", true}, {"t3", true}, {"t5", true}, {"m3", true}};
-    QTextDocument &document = *page->document();
-    document.setTextWidth(900);
+    // Rendered before the page lays it out, then given its image handler.
+    auto *rendered = new QTextDocument(page);
+    QTextDocument &document = *rendered;
     for (const TranscriptEntry &entry : TranscriptGrouping::visibleEntries(conversation(), open, false, false)) {
         const auto found = open.find(entry.id);
         renderer.render(document, entry, found != open.end() && found->second);
     }
+    document.setDocumentMargin(16);
+    TranscriptResponsiveImage::install(document);
+    page->setDocument(rendered);
     page->setTextCursor(QTextCursor(&document));
     // Scrolled once shown, when the page has its size and its layout.
     QTimer::singleShot(0, page, [page, top] { page->verticalScrollBar()->setValue(top); });
