@@ -1,6 +1,7 @@
 #include "conversations/conversation_attachment.h"
 
 #include "conversations/claude_transcript.h"
+#include "conversations/folder_containment.h"
 #include "conversations/grapheme_cut.h"
 #include "core/file_access.h"
 #include "core/json_value.h"
@@ -38,28 +39,6 @@ std::string storedName(const std::string &fileName)
 
 constexpr const char *notAFileToAttach = "Choose a regular image, PDF or text file smaller than 32 MB.";
 
-// By the extension in lower case; none for every other extension, whose
-// bytes decide.
-std::optional<std::string> mediaTypeOfExtension(const fs::path &file)
-{
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> types{{
-        {"png", "image/png"},
-        {"jpg", "image/jpeg"},
-        {"jpeg", "image/jpeg"},
-        {"gif", "image/gif"},
-        {"webp", "image/webp"},
-        {"pdf", "application/pdf"},
-    }};
-    std::string extension = file.extension().string();
-    if (extension.empty())
-        return std::nullopt;
-    extension = QString::fromStdString(extension.substr(1)).toLower().toStdString();
-    for (const auto &[candidate, type] : types)
-        if (candidate == extension)
-            return std::string(type);
-    return std::nullopt;
-}
-
 // At most one byte past the limit is read, so a file that grew after its
 // size was asked is still refused without being read whole.
 QByteArray readLimited(const fs::path &file)
@@ -78,6 +57,26 @@ QByteArray readLimited(const fs::path &file)
 }
 
 } // namespace
+
+std::optional<std::string> mediaTypeOfExtension(const std::filesystem::path &file)
+{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> types{{
+        {"png", "image/png"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"gif", "image/gif"},
+        {"webp", "image/webp"},
+        {"pdf", "application/pdf"},
+    }};
+    std::string extension = file.extension().string();
+    if (extension.empty())
+        return std::nullopt;
+    extension = QString::fromStdString(extension.substr(1)).toLower().toStdString();
+    for (const auto &[candidate, type] : types)
+        if (candidate == extension)
+            return std::string(type);
+    return std::nullopt;
+}
 
 ConversationAttachment ConversationAttachment::read(const fs::path &file, const fs::path &attachmentsDirectory)
 {
@@ -165,8 +164,7 @@ std::optional<ConversationAttachment> ConversationAttachment::storedImage(const 
     const fs::path folder = fs::canonical(fs::absolute(attachmentsDirectory, error), error);
     if (error)
         return std::nullopt;
-    const std::string prefix = folder.string() + "/";
-    if (file.string().compare(0, prefix.size(), prefix) != 0)
+    if (!liesBelow(file, folder))
         return std::nullopt;
     const auto size = fs::file_size(file, error);
     if (error || size > conversationAttachmentLimit)

@@ -59,6 +59,10 @@ inline constexpr std::size_t conversationAttachmentLimit = 33'554'432;
 inline constexpr qsizetype attachmentTextSentWhole = 32'768;
 inline constexpr qsizetype attachmentTextPreview = 2'048;
 
+// The image or PDF type a file name's extension names, compared in lower
+// case; none for every other extension, whose bytes decide.
+std::optional<std::string> mediaTypeOfExtension(const std::filesystem::path &file);
+
 // Standard base64 with padding and nothing outside its alphabet.
 std::optional<QByteArray> decodeStrictBase64(std::string_view text);
 

@@ -4,6 +4,10 @@
 #include "conversations/joined_text.h"
 #include "core/json_value.h"
 
+#include <QBuffer>
+#include <QImageReader>
+#include <QMimeDatabase>
+
 #include <algorithm>
 #include <array>
 
@@ -28,23 +32,20 @@ std::optional<std::string> firstText(const JSONValue &object, std::initializer_l
     return std::nullopt;
 }
 
-struct MediaKind {
-    const char *mediaType;
-    const char *extension;
-};
+constexpr std::array<std::string_view, 5> allowedMedia{"image/png", "image/jpeg", "image/gif", "image/webp",
+                                                       "application/pdf"};
 
-constexpr std::array<MediaKind, 5> allowedMedia{{{"image/png", "png"},
-                                                 {"image/jpeg", "jpeg"},
-                                                 {"image/gif", "gif"},
-                                                 {"image/webp", "webp"},
-                                                 {"application/pdf", "pdf"}}};
-
-const MediaKind *allowedKind(const std::string &mediaType)
+bool isAllowed(const std::string &mediaType, bool imagesOnly)
 {
-    for (const MediaKind &kind : allowedMedia)
-        if (mediaType == kind.mediaType)
-            return &kind;
-    return nullptr;
+    const auto found = std::find(allowedMedia.begin(), allowedMedia.end(), mediaType);
+    return found != allowedMedia.end() && (!imagesOnly || mediaType.starts_with("image/"));
+}
+
+// The type system's customary file name extension of a media type.
+std::string extensionOf(const std::string &mediaType, const char *fallback)
+{
+    const QString suffix = QMimeDatabase().mimeTypeForName(QString::fromStdString(mediaType)).preferredSuffix();
+    return suffix.isEmpty() ? std::string(fallback) : suffix.toStdString();
 }
 
 bool hasExtension(const std::string &name)
@@ -55,18 +56,18 @@ bool hasExtension(const std::string &name)
     return dot != std::string::npos && dot > 0 && dot + 1 < last.size();
 }
 
-// The image kind the bytes themselves show, by their signature.
-const MediaKind *sniffedImage(const QByteArray &bytes)
+// The media type of the image the bytes are, as the image decoder
+// recognises them; none for bytes it does not take for an image.
+std::optional<std::string> recognisedImage(const QByteArray &bytes)
 {
-    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
-        return &allowedMedia[0];
-    if (bytes.startsWith("\xff\xd8\xff"))
-        return &allowedMedia[1];
-    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
-        return &allowedMedia[2];
-    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
-        return &allowedMedia[3];
-    return nullptr;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (QImageReader::imageFormat(&buffer).isEmpty())
+        return std::nullopt;
+    const std::string type = QMimeDatabase().mimeTypeForData(bytes).name().toStdString();
+    return isAllowed(type, true) ? std::optional(type) : std::nullopt;
 }
 
 } // namespace
@@ -129,19 +130,19 @@ void ToolContent::appendEncoded(const std::optional<std::string> &data, const st
 {
     const std::int64_t remaining = m_byteLimit - m_bytesHeld;
     const std::int64_t limit = std::min<std::int64_t>(remaining, conversationAttachmentLimit);
-    const MediaKind *kind = mediaType ? allowedKind(*mediaType) : nullptr;
+    const bool allowed = mediaType && isAllowed(*mediaType, false);
     // The length test comes first so an oversized payload is never decoded.
     std::optional<QByteArray> bytes;
     if (m_attachments.size() < mostAttachments && remaining > 0 && data && !data->empty()
-        && std::int64_t(data->size()) <= (4 * limit) / 3 + 4 && kind)
+        && std::int64_t(data->size()) <= (4 * limit) / 3 + 4 && allowed)
         bytes = decodeStrictBase64(*data);
     if (!bytes || bytes->size() > limit) {
         m_lines.emplace_back(unavailableMedia);
         return;
     }
     m_bytesHeld += bytes->size();
-    m_attachments.push_back(
-        {id, hasExtension(name) ? name : name + "." + kind->extension, *mediaType, std::move(*bytes), std::nullopt});
+    m_attachments.push_back({id, hasExtension(name) ? name : name + "." + extensionOf(*mediaType, "bin"), *mediaType,
+                             std::move(*bytes), std::nullopt});
 }
 
 void ToolContent::appendURL(const std::string &url, const std::string &id, const std::string &name)
@@ -200,10 +201,10 @@ std::optional<ConversationAttachment> ToolContent::generatedImage(const std::str
     auto bytes = decodeStrictBase64(image);
     if (!bytes || std::size_t(bytes->size()) > conversationAttachmentLimit)
         return std::nullopt;
-    const MediaKind *kind = sniffedImage(*bytes);
-    if (!kind)
+    const std::optional<std::string> mediaType = recognisedImage(*bytes);
+    if (!mediaType)
         return std::nullopt;
-    return ConversationAttachment{id + ":generated", std::string("Generated image.") + kind->extension, kind->mediaType,
+    return ConversationAttachment{id + ":generated", "Generated image." + extensionOf(*mediaType, "png"), *mediaType,
                                   std::move(*bytes), std::nullopt};
 }
 

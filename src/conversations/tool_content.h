@@ -26,6 +26,10 @@ public:
 
     const std::vector<std::string> &lines() const { return m_lines; }
     const std::vector<ConversationAttachment> &attachments() const { return m_attachments; }
+    // Remote resources named, each once, in the order they first came.
+    const std::vector<QUrl> &links() const { return m_links; }
+    // The given budget clamped to 0 … 64 MiB.
+    std::int64_t byteLimit() const { return m_byteLimit; }
     // The lines in a "text" fence, then one link line per remote resource.
     std::string markdown() const;
 

@@ -1,8 +1,10 @@
 #include "conversations/transcript_image.h"
 
+#include "conversations/folder_containment.h"
+#include "core/utf8_text.h"
+
 #include <QFile>
 #include <QMimeDatabase>
-#include <QStringDecoder>
 
 #include <system_error>
 
@@ -54,29 +56,10 @@ std::optional<QUrl> withScheme(const std::string &reference)
     return url;
 }
 
-// "." and ".." go by the written path first, so a link cannot be climbed
-// out of by name; then every symbolic link that exists is followed.
-fs::path normalised(const fs::path &path)
-{
-    std::error_code error;
-    fs::path resolved = fs::weakly_canonical(path.lexically_normal(), error);
-    return error ? path.lexically_normal() : resolved;
-}
-
-bool isUnder(const fs::path &candidate, const fs::path &root)
-{
-    std::string folder = root.string();
-    if (!folder.ends_with('/'))
-        folder += '/';
-    return candidate.string().starts_with(folder);
-}
-
 std::string percentDecoded(const std::string &path)
 {
-    const QByteArray decoded = QByteArray::fromPercentEncoding(QByteArray::fromStdString(path));
-    auto toUtf16 = QStringDecoder(QStringDecoder::Utf8);
-    [[maybe_unused]] const QString checked = toUtf16(decoded);
-    return toUtf16.hasError() ? path : decoded.toStdString();
+    const std::string decoded = QByteArray::fromPercentEncoding(QByteArray::fromStdString(path)).toStdString();
+    return isValidUTF8(decoded) ? decoded : path;
 }
 
 // The preferred type of an image type the extension names; none for every
@@ -154,9 +137,9 @@ TranscriptImage read(const std::string &reference, const std::vector<fs::path> &
             candidate = roots.front() / path;
         }
     }
-    candidate = normalised(candidate);
+    candidate = resolvedPath(candidate);
     for (const fs::path &root : roots) {
-        if (isUnder(candidate, normalised(root)))
+        if (liesBelow(candidate, resolvedPath(root)))
             return readCandidate(reference, candidate);
     }
     return TranscriptImage::unavailable(outsideRoots);

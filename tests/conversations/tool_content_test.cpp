@@ -76,6 +76,15 @@ TEST(ToolContent, KeepsAttachmentsWithinTheirBudget)
     EXPECT_TRUE(decoded(one, -1).attachments().empty());
     EXPECT_TRUE(decoded(one, 7).attachments().empty()) << "eight decoded bytes exceed a budget of seven";
     EXPECT_EQ(decoded(one, 8).attachments().size(), 1u);
+    EXPECT_EQ(decoded(one, -5).byteLimit(), 0);
+    EXPECT_EQ(decoded(one, ToolContent::largestBudget + 1).byteLimit(), ToolContent::largestBudget);
+
+    // Beyond the budget of one item, however large the whole budget is.
+    const std::string large = QByteArray(33'554'433, 'x').toBase64().toStdString();
+    const ToolContent oversized = decoded(R"([{"type": "image", "mimeType": "image/png", "data": ")" + large + R"("}])",
+                                          ToolContent::largestBudget + 1);
+    EXPECT_TRUE(oversized.attachments().empty());
+    EXPECT_EQ(oversized.lines(), std::vector<std::string>{unavailable});
 }
 
 TEST(ToolContent, OffersRemoteLinksOnceAndFencesText)
@@ -89,6 +98,7 @@ TEST(ToolContent, OffersRemoteLinksOnceAndFencesText)
               "Remote resource \u00B7 open in browser to view.\n"
               "This resource needs its provider or an interactive tool view; it is not opened automatically.\n````\n\n"
               "[Open resource in browser](<https://example.test/a>)");
+    EXPECT_EQ(content.links(), std::vector<QUrl>{QUrl(QStringLiteral("https://example.test/a"))});
     EXPECT_EQ(decoded(R"([{"type": "encrypted_content"}])").markdown(), "");
 }
 
@@ -108,6 +118,11 @@ TEST(ToolContent, AcceptsGeneratedImagesOnlyOfImageTypes)
     EXPECT_FALSE(ToolContent::generatedImage("data:application/pdf;base64," + pdf, "g"));
     EXPECT_FALSE(ToolContent::generatedImage("", "g"));
     EXPECT_FALSE(ToolContent::generatedImage("not base64", "g"));
+    // Named by the bytes, whatever a caller would call them.
+    const auto gif = ToolContent::generatedImage(QByteArray("GIF89a\1\0\1\0\0\0\0;", 14).toBase64().toStdString(), "g");
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(gif->mediaType, "image/gif");
+    EXPECT_EQ(gif->name, "Generated image.gif");
 }
 
 } // namespace

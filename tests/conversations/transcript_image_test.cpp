@@ -4,7 +4,9 @@
 #include "support/run_task.h"
 #include "support/wait_until.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -122,7 +124,11 @@ TEST_F(TranscriptImageFolders, CacheReadsEachReferenceOnceAndTellsItsOwner)
     TranscriptImageCache cache;
     cache.configure(roots(), 1);
     int changes = 0;
-    cache.changed = [&] { ++changes; };
+    bool offMainThread = false;
+    cache.changed = [&] {
+        ++changes;
+        offMainThread = offMainThread || QThread::currentThread() != QCoreApplication::instance()->thread();
+    };
     const std::uint64_t configured = cache.version();
     EXPECT_EQ(cache.image("notes.png"), TranscriptImage::loading());
     EXPECT_EQ(cache.image("notes.png"), TranscriptImage::loading());
@@ -130,6 +136,7 @@ TEST_F(TranscriptImageFolders, CacheReadsEachReferenceOnceAndTellsItsOwner)
     EXPECT_EQ(cache.image("missing.png"), TranscriptImage::loading());
     EXPECT_EQ(cache.version(), configured);
     ASSERT_TRUE(testing::waitUntil([&] { return changes == 2; }));
+    EXPECT_FALSE(offMainThread);
     EXPECT_EQ(cache.version(), configured + 2);
     EXPECT_EQ(cache.image("notes.png").attachment->data.size(), 4);
     EXPECT_EQ(cache.image("missing.png").reason, "Image is missing or exceeds 32 MB");
