@@ -1,3 +1,4 @@
+#include "bench_words.h"
 #include "conversations/transcript_entry.h"
 #include "conversations/transcript_image.h"
 #include "conversations/transcript_renderer.h"
@@ -18,15 +19,7 @@ using namespace quorl;
 
 constexpr int entryCount = 5'000;
 
-std::string words(std::mt19937 &random, std::size_t count)
-{
-    static const char *const vocabulary[] = {"the", "store", "reads", "one", "row", "at", "a", "time", "while",
-                                             "agent", "waits", "for", "review", "of", "changes"};
-    std::string text;
-    for (std::size_t index = 0; index < count; ++index)
-        text += std::string(index ? " " : "") + vocabulary[random() % std::size(vocabulary)];
-    return text;
-}
+using quorl::bench::words;
 
 QByteArray png()
 {

@@ -169,7 +169,7 @@ void renderHistoryNotice(TranscriptRenderContext &context, const TranscriptEntry
     style.setRightMargin(12);
     const QColor muted = context.colour(QuorlTheme::muted);
     const std::optional<TranscriptArchive> &archive = entry.archive;
-    const QString title = QString::fromStdString(entry.role) /*SUMMARY*/;
+    const QString title = archive ? QString::fromStdString(archive->summary()) : QString::fromStdString(entry.role);
     context.append(title + QLatin1Char('\n'), context.font(13, QFont::DemiBold),
                    archive ? context.systemColour(CodeColour::orange) : muted, style);
 

@@ -50,7 +50,7 @@ QString toolDetail(const TranscriptEntry &entry)
 // digits.
 QString byteCount(qint64 bytes)
 {
-    return QLocale::system().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
 void renderCard(TranscriptRenderContext &context, const TranscriptEntry &entry, bool expanded)

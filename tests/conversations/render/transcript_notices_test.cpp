@@ -6,6 +6,8 @@
 #include "core/json_value.h"
 #include "platform/quorl_theme.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -138,6 +140,38 @@ TEST(TranscriptNotices, InterruptionsAreALabelledRule)
     EXPECT_EQ(text.runs().back().block.blockFormat().topMargin(), 12);
 }
 
+// The rule's pixels on the divider's middle line, left of the label.
+bool drawsRule(int width)
+{
+    TranscriptEntry entry;
+    entry.id = "i1";
+    entry.role = "Interrupted";
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setTextWidth(width);
+    renderInto(document, entry);
+    const QTextTable *table = qobject_cast<QTextTable *>(document.rootFrame()->childFrames().front());
+    const int middle = int(document.documentLayout()->blockBoundingRect(table->cellAt(0, 0).firstCursorPosition().block())
+                               .center()
+                               .y());
+    QImage canvas(width, int(document.size().height()) + 2, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    paintTranscriptBlocks(painter, document, QRectF(canvas.rect()));
+    painter.end();
+    for (int y = middle - 3; y <= middle + 3; ++y)
+        if (canvas.pixelColor(14, y) != QColor(Qt::white))
+            return true;
+    return false;
+}
+
+TEST(TranscriptNotices, TheDividerDrawsNoRuleWhenTooNarrowForItsLabel)
+{
+    const double label = QFontMetricsF(QuorlTheme::font(13)).horizontalAdvance(QStringLiteral("Interrupted"));
+    EXPECT_TRUE(drawsRule(600));
+    EXPECT_FALSE(drawsRule(int(label + 47)));
+}
+
 TEST(TranscriptNotices, HistoryNoticesAreIndentedWithoutAFrame)
 {
     TranscriptEntry compacted;
@@ -174,7 +208,7 @@ TEST(TranscriptNotices, ArchiveNoticesLinkOnlyAKnownPath)
         mark.archive = TranscriptArchive{"image", c.path, 2048, 512};
         QTextDocument document;
         const RenderedText text = rendered(document, mark);
-        EXPECT_TRUE(text.text().startsWith(QString::fromStdString(mark.role) /*SUMMARY*/ + QLatin1Char('\n')));
+        EXPECT_TRUE(text.text().startsWith(QString::fromStdString(mark.archive->summary()) + QLatin1Char('\n')));
         const RenderedRun &line = text.run(QStringLiteral("Reveal archive: "));
         EXPECT_EQ(line.text, c.line);
         EXPECT_EQ(line.format.isAnchor(), c.linked);
