@@ -3,6 +3,7 @@
 #include "conversations/question_prompt_model.h"
 #include "conversations/transcript_entry.h"
 #include "conversations/transcript_marks.h"
+#include "conversations/transcript_renderer.h"
 #include "conversations/transcript_render_context.h"
 #include "conversations/transcript_text_blocks.h"
 
@@ -179,7 +180,8 @@ void renderHistoryNotice(TranscriptRenderContext &context, const TranscriptEntry
         const QString path = QString::fromStdString(archive->path);
         QTextCharFormat line = TranscriptRenderContext::chars(context.font(12), muted);
         QTextCharFormat end = line;
-        if (!path.isEmpty()) {
+        const auto &roots = context.renderer.archiveRoots();
+        if (!path.isEmpty() && (!roots || archive->revealURL(*roots))) {
             line.setAnchor(true);
             line.setAnchorHref(QString::fromLatin1(TranscriptAction::archive));
             line.setProperty(property(TranscriptMark::archive), path);

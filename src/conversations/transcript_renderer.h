@@ -4,8 +4,11 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QTextDocument;
 
@@ -38,6 +41,12 @@ public:
     ColourScheme scheme() const { return m_scheme; }
     const ImageLookup &imageLookup() const { return m_imageLookup; }
 
+    // The folders archives are written to. Once given, an archive notice
+    // links its path only when it lies inside one of them, since any text
+    // in a conversation can write a pruning mark.
+    void setArchiveRoots(std::vector<std::filesystem::path> roots) { m_archiveRoots = std::move(roots); }
+    const std::optional<std::vector<std::filesystem::path>> &archiveRoots() const { return m_archiveRoots; }
+
     // Makes a document ready to receive rendered text: no undo history, and
     // the responsive image objects registered with its layout when it has
     // one. Rendering into a document before it is laid out is much faster:
@@ -49,6 +58,7 @@ private:
     ImageLookup m_imageLookup;
     bool m_documentMode = false;
     ColourScheme m_scheme = ColourScheme::light;
+    std::optional<std::vector<std::filesystem::path>> m_archiveRoots;
 };
 
 } // namespace quorl

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace quorl::testing {
 namespace {
 
@@ -120,6 +123,35 @@ TEST(TranscriptQuestionCards, RepliesThatMatchNothingAreShownAsWritten)
         rendered(document, questionEntry(twoQuestions, TranscriptToolResult{"tu1", "I will decide later.", false}));
     EXPECT_TRUE(text.text().endsWith(QStringLiteral("I will decide later.\n\n")));
     EXPECT_EQ(text.run(QStringLiteral("decide")).format.font(), QuorlTheme::font(13));
+}
+
+TEST(TranscriptNotices, ArchiveNoticesLinkOnlyPathsInsideTheArchiveFolders)
+{
+    const std::filesystem::path base = std::filesystem::temp_directory_path() / "quorl-render-archives";
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base / "state" / "archives");
+    std::filesystem::create_directories(base / "elsewhere");
+    std::ofstream(base / "state" / "archives" / "kept.png") << "x";
+    std::ofstream(base / "elsewhere" / "secret.txt") << "x";
+    std::filesystem::create_symlink(base / "elsewhere" / "secret.txt", base / "state" / "archives" / "link.txt");
+    TranscriptRenderer renderer(QStringLiteral("Claude"), {}, false);
+    renderer.setArchiveRoots({base / "state"});
+    const std::pair<std::filesystem::path, bool> cases[] = {
+        {base / "state" / "archives" / "kept.png", true},
+        {base / "elsewhere" / "secret.txt", false},
+        {base / "state" / "archives" / "link.txt", false},
+    };
+    for (const auto &[path, linked] : cases) {
+        SCOPED_TRACE(path.string());
+        TranscriptEntry mark;
+        mark.id = "a1";
+        mark.role = "Assistant";
+        mark.archive = TranscriptArchive{"image", path.string(), 1, 1};
+        QTextDocument document;
+        renderInto(document, mark, false, &renderer);
+        EXPECT_EQ(RenderedText(document).run(QStringLiteral("Reveal archive: ")).format.isAnchor(), linked);
+    }
+    std::filesystem::remove_all(base);
 }
 
 TEST(TranscriptNotices, InterruptionsAreALabelledRule)
