@@ -9,6 +9,7 @@ ScreenCatalog allScreens()
     addViewKitScreens(catalog);
     addBrowserScreens(catalog);
     addComposerScreens(catalog);
+    addTranscriptScreens(catalog);
     return catalog;
 }
 
