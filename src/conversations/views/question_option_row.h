@@ -1,0 +1,32 @@
+#pragma once
+
+#include "conversations/question_prompt_model.h"
+
+#include <QAbstractButton>
+
+#include <optional>
+
+namespace quorl {
+
+// One choice of an agent's question: its mark, label, "Recommended" badge,
+// explanation and the number key that chooses it. The whole rounded row is
+// the button.
+class QuestionOptionRow final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    QuestionOptionRow(const QuestionPromptModel::Option &option, std::optional<int> number, bool multi, bool selected,
+                      QWidget *parent = nullptr);
+
+    bool selected() const { return m_selected; }
+    // The label as shown, without any " (Recommended)".
+    static QString shownLabel(const std::string &label);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_selected;
+};
+
+} // namespace quorl
