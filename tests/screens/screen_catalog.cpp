@@ -9,6 +9,7 @@ ScreenCatalog allScreens()
     addViewKitScreens(catalog);
     addBrowserScreens(catalog);
     addComposerScreens(catalog);
+    addPromptsScreens(catalog);
     return catalog;
 }
 

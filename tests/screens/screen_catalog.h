@@ -35,6 +35,7 @@ void addFoundationScreens(ScreenCatalog &catalog);
 void addViewKitScreens(ScreenCatalog &catalog);
 void addBrowserScreens(ScreenCatalog &catalog);
 void addComposerScreens(ScreenCatalog &catalog);
+void addPromptsScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();
