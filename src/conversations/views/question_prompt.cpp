@@ -220,6 +220,11 @@ void QuestionPrompt::rebuild()
     m_column->addWidget(m_page);
     m_footer = footer(shown);
     m_column->addWidget(m_footer);
+    // Parts made while the card is on screen are shown at once, not on the
+    // next turn of the event loop.
+    for (QWidget *part : {m_header, m_note, m_page, m_footer})
+        if (part)
+            part->show();
     if (m_typing && m_field)
         m_field->setFocus(Qt::OtherFocusReason);
     else
@@ -239,6 +244,8 @@ void QuestionPrompt::refreshChrome()
     }
     m_header = header;
     m_footer = footer;
+    header->show();
+    footer->show();
 }
 
 QWidget *QuestionPrompt::header(const QuestionPromptModel &model)
@@ -432,16 +439,16 @@ QWidget *QuestionPrompt::footer(const QuestionPromptModel &model)
         }
     }
     if (count == 1 || complete) {
-        QPushButton *submit = button(count > 1 ? QStringLiteral("Submit all") : QStringLiteral("Submit"),
+        QPushButton *submitButton = button(count > 1 ? QStringLiteral("Submit all") : QStringLiteral("Submit"),
                                      QStringLiteral("submit"));
-        QPalette tinted = submit->palette();
+        QPalette tinted = submitButton->palette();
         tinted.setColor(QPalette::Button, QuorlTheme::user.in(palette()));
         tinted.setColor(QPalette::ButtonText, QuorlTheme::onUser.in(palette()));
-        submit->setPalette(tinted);
-        submit->setEnabled(complete);
-        connect(submit, &QPushButton::clicked, this, [this] { submit(); });
-        layout->addWidget(submit, 0, Qt::AlignVCenter);
-        m_default = submit;
+        submitButton->setPalette(tinted);
+        submitButton->setEnabled(complete);
+        connect(submitButton, &QPushButton::clicked, this, [this] { submit(); });
+        layout->addWidget(submitButton, 0, Qt::AlignVCenter);
+        m_default = submitButton;
     }
     if (m_default)
         m_default->setProperty("default", true);

@@ -3,6 +3,7 @@
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/show_opener.h"
 #include "platform/browser_catalog.h"
+#include "platform/browser_opener.h"
 #include "platform/views/browser_menus.h"
 
 #include <QMenu>

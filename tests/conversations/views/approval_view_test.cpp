@@ -20,11 +20,11 @@ Approval approvalOf(std::string title, JSONValue detail)
     return approval;
 }
 
-QStringList buttonTitles(QWidget &view)
+std::vector<std::string> buttonTitles(QWidget &view)
 {
-    QStringList titles;
+    std::vector<std::string> titles;
     for (QPushButton *button : view.findChildren<QPushButton *>())
-        titles << button->text();
+        titles.push_back(button->text().toStdString());
     return titles;
 }
 
@@ -44,7 +44,7 @@ TEST(ApprovalViewTest, ShowsFirstMatchingDetailAndOffersGrantsInOrder)
         JSONValue detail;
         bool always;
         ApprovalDetails shown;
-        QStringList buttons;
+        std::vector<std::string> buttons;
     };
     const Case cases[] = {
         {"command with folder", "Bash", gitStatus, true, {Kind::command, "git status --short", "/tmp/x", {}},

@@ -66,6 +66,13 @@ protected:
         return nullptr;
     }
     QString hint() const { return visibleLabel("hint"); }
+    QString chip() const
+    {
+        for (ChipView *each : prompt->findChildren<ChipView *>(QStringLiteral("chip")))
+            if (each->isVisibleTo(prompt.get()))
+                return each->look().text;
+        return {};
+    }
     QString visibleLabel(const char *name) const
     {
         for (QLabel *each : prompt->findChildren<QLabel *>(QString::fromLatin1(name)))
@@ -87,7 +94,7 @@ protected:
 TEST_F(PromptTest, OneQuestionChoosesByDigitAndSubmitsWithReturn)
 {
     make({question("Which database?", {"Postgres", "SQLite (recommended)"})});
-    EXPECT_EQ(prompt->findChild<ChipView *>(QStringLiteral("chip"))->look().text, QStringLiteral("QUESTION"));
+    EXPECT_EQ(chip(), QStringLiteral("QUESTION"));
     EXPECT_EQ(prompt->findChildren<QAbstractButton *>(QStringLiteral("dot")).size(), 0);
     EXPECT_EQ(button("back"), nullptr);
     EXPECT_EQ(button("next"), nullptr);
@@ -118,7 +125,7 @@ TEST_F(PromptTest, SeveralQuestionsMoveOnPageAndSubmitTheWholeMap)
     EXPECT_EQ(button("submit"), nullptr);
     EXPECT_EQ(visibleLabel("position"), QStringLiteral("1 of 3"));
     EXPECT_TRUE(hint().endsWith(QStringLiteral("Enter moves on · 0 of 3 answered")));
-    EXPECT_EQ(prompt->findChild<ChipView *>(QStringLiteral("chip"))->look().text, QStringLiteral("STORAGE"));
+    EXPECT_EQ(chip(), QStringLiteral("STORAGE"));
 
     // A one-choice answer moves on; a multi-choice one stays.
     key(Qt::Key_1);
@@ -160,7 +167,8 @@ TEST_F(PromptTest, ChoosingOtherFocusesTheFieldAndSwitchesTheDigitsOff)
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->accessibleName(), QStringLiteral("Your answer"));
     EXPECT_EQ(prompt->focusWidget(), field);
-    EXPECT_EQ(prompt->findChildren<QWidget *>(QStringLiteral("number")).size(), 0);
+    for (QWidget *number : prompt->findChildren<QWidget *>(QStringLiteral("number")))
+        EXPECT_FALSE(number->isVisibleTo(prompt.get()));
     EXPECT_EQ(hint(), QStringLiteral("Enter submits"));
     key(Qt::Key_1);
     EXPECT_EQ(draft.answers.selections.at(0), std::set<std::string>{std::string(customAnswerKey)});

@@ -107,19 +107,19 @@ TEST_F(ShowOpenerTest, HandsOnlyPlainRecordingsThatExistToTheDesktop)
 
 TEST_F(ShowOpenerTest, WebGoesToTheBrowserAndSimulatorsAreTold)
 {
-    opener.open(Opening::web(QUrl("https://shop.example/cart")), std::nullopt);
+    opener.open(Opening::web(QUrl(QStringLiteral("https://shop.example/cart"))), std::nullopt);
     waitUntil([&] { return !browsers.desktop.defaults.empty(); });
-    EXPECT_EQ(browsers.desktop.defaults, std::vector<QUrl>{QUrl("https://shop.example/cart")});
+    EXPECT_EQ(browsers.desktop.defaults, std::vector<QUrl>{QUrl(QStringLiteral("https://shop.example/cart"))});
 
     opener.open(Opening::simulator("UDID", "shop://cart"), std::nullopt);
     EXPECT_EQ(alerts, std::vector<QString>{QStringLiteral("Simulators are not available on this computer.")});
     EXPECT_TRUE(files.opened.empty());
 
-    EXPECT_EQ(ShowOpener::help(Opening::web(QUrl("https://x.example")), "Default browser"),
+    EXPECT_EQ(ShowOpener::help(Opening::web(QUrl(QStringLiteral("https://x.example"))), "Default browser"),
               QStringLiteral("Open in Default browser"));
     EXPECT_EQ(ShowOpener::help(Opening::simulator("UDID", std::nullopt), "x"),
               QStringLiteral("Simulators are not available on this computer."));
-    EXPECT_EQ(ShowOpener::help(Opening::file(QUrl("file:///tmp/a.png")), "x"), QStringLiteral("Open the recording"));
+    EXPECT_EQ(ShowOpener::help(Opening::file(QUrl(QStringLiteral("file:///tmp/a.png"))), "x"), QStringLiteral("Open the recording"));
 }
 
 TEST_F(ShowOpenerTest, PlaceLineTakesTheFormOfItsOpening)
@@ -135,7 +135,8 @@ TEST_F(ShowOpenerTest, PlaceLineTakesTheFormOfItsOpening)
               "Open in " + browsers.catalog.label(web.browser) + "; right-click to open elsewhere or copy");
     std::unique_ptr<QMenu> menu(webLine.openWithMenu(nullptr));
     ASSERT_TRUE(menu);
-    EXPECT_TRUE(std::any_of(menu->actions().begin(), menu->actions().end(),
+    const QList<QAction *> actions = menu->actions();
+    EXPECT_TRUE(std::any_of(actions.begin(), actions.end(),
                             [](QAction *action) { return action->text() == QStringLiteral("Copy Link"); }));
 
     PlaceLine fileLine(local, 13, opener, browsers.catalog);
@@ -185,8 +186,9 @@ TEST_F(ShowOpenerTest, CardOffersOpenMenuAndCopyByItsPlace)
         WhereToLookCard card(each.place, opener, browsers.catalog);
         auto *open = card.findChild<QPushButton *>(QStringLiteral("open"));
         EXPECT_EQ(open != nullptr, each.open);
-        if (open)
+        if (open) {
             EXPECT_EQ(open->toolTip(), each.openTip);
+        }
         EXPECT_EQ(card.findChild<QToolButton *>(QStringLiteral("openWith")) != nullptr, each.menu);
         const QString line = QString::fromStdString(each.place.line());
         EXPECT_EQ(card.accessibleName(), QStringLiteral("Where to look: Board, ") + line);
