@@ -63,7 +63,7 @@ TEST(ShowPlaceTest, WorksOutOpeningAndLineFromTargetAndAddress)
          Opening::web(QUrl(QStringLiteral("http://localhost:8081"))), "http://localhost:8081"},
         // Agents write addresses, and the desktop runs some files: only
         // recordings, images and PDFs name files, in every form.
-        {"home recording", SurfaceKind::design, "Board", "~/clip.mov", {}, Opening::file(home("/clip.mov")),
+        {"home recording", SurfaceKind::design, "Board", "~/clip.mov", {}, Opening::file(home(QStringLiteral("/clip.mov"))),
          "~/clip.mov"},
         {"file URL of a PDF", SurfaceKind::design, "Board", "file:///tmp/a.pdf", {},
          Opening::file(QUrl(QStringLiteral("file:///tmp/a.pdf"))), "file:///tmp/a.pdf"},
@@ -111,13 +111,15 @@ protected:
 
     Show showOn(const Item &story, const Surface &surface)
     {
-        return add(Show(story.id, std::nullopt, surface.id, QUuid::createUuid(), "abc123", "the cart", "shop://cart",
-                        now));
+        const QUuid developer = addRoleConversation(ConversationRole::developer, std::nullopt, std::nullopt, now).id;
+        return add(Show(story.id, std::nullopt, surface.id, developer, "abc123", "the cart", "shop://cart", now));
     }
 
     Environment environmentWith(const std::string &simulator)
     {
-        Environment environment = addEnvironment(1, EnvironmentMode::worktree, "/tmp/shop-1");
+        ++m_environments;
+        Environment environment = addEnvironment(m_environments, EnvironmentMode::worktree,
+                                                 "/tmp/shop-" + std::to_string(m_environments));
         environment.simulator = simulator;
         return change(environment);
     }
@@ -128,6 +130,9 @@ protected:
         story.environmentID = environment.id;
         return change(story);
     }
+
+private:
+    int m_environments = 0;
 };
 
 TEST_F(ShowPlaceRecordTest, SimulatorTakesEnvironmentsDevice)
