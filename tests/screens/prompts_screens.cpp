@@ -149,7 +149,7 @@ void addPromptsScreens(ScreenCatalog &catalog)
                                                             {"headers", JSONValue::makeObject({{"Accept", "text/html"}})}}),
                                      false, true);
                  }});
-    catalog.add({area, QStringLiteral("approval-responding"), {640, 200}, [](ViewFixture &) {
+    catalog.add({area, QStringLiteral("approval-responding"), {760, 200}, [](ViewFixture &) {
                      return approval("Bash", JSONValue::makeObject({{"command", "npm test"}, {"cwd", "/home/ann/shop"}}),
                                      true, true);
                  }});

@@ -2,6 +2,7 @@
 
 #include "app/approval.h"
 #include "conversations/views/responding_note.h"
+#include "lifecycle/views/button_tint.h"
 #include "platform/quorl_theme.h"
 #include "platform/symbols.h"
 
@@ -113,10 +114,7 @@ ApprovalView::ApprovalView(const Approval &approval, bool responding, Respond re
     auto *allow = new QPushButton(QStringLiteral("Allow Once"));
     allow->setObjectName(QStringLiteral("allowOnce"));
     allow->setDefault(true);
-    QPalette prominent = allow->palette();
-    prominent.setColor(QPalette::Button, prominent.color(QPalette::Highlight));
-    prominent.setColor(QPalette::ButtonText, prominent.color(QPalette::HighlightedText));
-    allow->setPalette(prominent);
+    tintButton(*allow, allow->palette().color(QPalette::Highlight), allow->palette().color(QPalette::HighlightedText));
     connect(allow, &QPushButton::clicked, this, [this] { m_respond(true, {}); });
     actions->addWidget(allow);
     column->addLayout(actions);
@@ -139,7 +137,7 @@ QWidget *ApprovalView::details(const ApprovalDetails &shown)
         command->setObjectName(QStringLiteral("command"));
         items->addWidget(command);
         if (shown.folder) {
-            QLabel *folder = text("Folder: " + *shown.folder, QuorlTheme::font(10), false);
+            QLabel *folder = text("Folder: " + *shown.folder, QuorlTheme::font(11), false);
             folder->setObjectName(QStringLiteral("folder"));
             folder->setForegroundRole(QPalette::PlaceholderText);
             items->addWidget(folder);
@@ -169,9 +167,10 @@ QWidget *ApprovalView::details(const ApprovalDetails &shown)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setMaximumHeight(detailsLimit);
+    scroll->setWidget(content);
+    // The box lies on the prompt's tint; the scroll area would fill it.
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
-    scroll->setWidget(content);
     return scroll;
 }
 

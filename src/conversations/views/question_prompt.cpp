@@ -2,6 +2,7 @@
 
 #include "conversations/views/question_option_row.h"
 #include "conversations/views/responding_note.h"
+#include "lifecycle/views/button_tint.h"
 #include "lifecycle/views/chip_view.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/themed_label.h"
@@ -441,10 +442,7 @@ QWidget *QuestionPrompt::footer(const QuestionPromptModel &model)
     if (count == 1 || complete) {
         QPushButton *submitButton = button(count > 1 ? QStringLiteral("Submit all") : QStringLiteral("Submit"),
                                      QStringLiteral("submit"));
-        QPalette tinted = submitButton->palette();
-        tinted.setColor(QPalette::Button, QuorlTheme::user.in(palette()));
-        tinted.setColor(QPalette::ButtonText, QuorlTheme::onUser.in(palette()));
-        submitButton->setPalette(tinted);
+        tintButton(*submitButton, QuorlTheme::user.in(palette()), QuorlTheme::onUser.in(palette()));
         submitButton->setEnabled(complete);
         connect(submitButton, &QPushButton::clicked, this, [this] { submit(); });
         layout->addWidget(submitButton, 0, Qt::AlignVCenter);

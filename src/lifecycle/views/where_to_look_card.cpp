@@ -1,5 +1,6 @@
 #include "lifecycle/views/where_to_look_card.h"
 
+#include "lifecycle/views/button_tint.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/place_line.h"
 #include "lifecycle/views/show_opener.h"
@@ -103,10 +104,7 @@ WhereToLookCard::WhereToLookCard(ShowPlace place, ShowOpener &opener, BrowserCat
         auto *open = new QPushButton(QStringLiteral("Open"));
         open->setObjectName(QStringLiteral("open"));
         open->setIcon(icon(QStringLiteral("arrow.up.right.square"), Qt::white, devicePixelRatioF()));
-        QPalette tinted = open->palette();
-        tinted.setColor(QPalette::Button, LifecycleStyle::amberLine.in(palette()));
-        tinted.setColor(QPalette::ButtonText, Qt::white);
-        open->setPalette(tinted);
+        tintButton(*open, LifecycleStyle::amberLine.in(palette()), Qt::white);
         connect(open, &QPushButton::clicked, this, [this] { m_opener.open(*m_opening, m_place.browser); });
         row->addWidget(open, 0, Qt::AlignVCenter);
         m_open = open;
