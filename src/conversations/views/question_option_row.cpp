@@ -1,10 +1,10 @@
 #include "conversations/views/question_option_row.h"
 
-#include "lifecycle/views/chip_view.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/symbols.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -51,6 +51,20 @@ QString markSymbol(bool multi, bool selected)
 
 } // namespace
 
+ChipLook amberCapsuleLook(const QString &text, const QFont &font, double fillOpacity, double padding, double vertical)
+{
+    ChipLook look;
+    look.text = text;
+    look.font = font;
+    look.colour = LifecycleStyle::amberText;
+    look.fill = LifecycleStyle::amber;
+    look.fillOpacity = fillOpacity;
+    look.padding = padding;
+    look.height = QFontMetricsF(font).height() + 2 * vertical;
+    look.radius = look.height / 2;
+    return look;
+}
+
 QString QuestionOptionRow::shownLabel(const std::string &label)
 {
     static const QRegularExpression recommended(QStringLiteral(" \\(recommended\\)"),
@@ -91,17 +105,8 @@ QuestionOptionRow::QuestionOptionRow(const QuestionPromptModel::Option &option, 
     label->setFont(QuorlTheme::font(14, QFont::DemiBold));
     labelRow->addWidget(label, 0, Qt::AlignVCenter);
     if (option.recommended) {
-        ChipLook look;
-        look.text = QStringLiteral("Recommended");
-        look.symbolSize = 0;
-        look.font = QuorlTheme::font(10, QFont::DemiBold);
-        look.colour = LifecycleStyle::amberText;
-        look.fill = LifecycleStyle::amber;
-        look.fillOpacity = 0.15;
-        look.padding = 6;
-        look.height = 16;
-        look.radius = 8;
-        auto *badge = new ChipView(look);
+        auto *badge = new ChipView(
+            amberCapsuleLook(QStringLiteral("Recommended"), QuorlTheme::font(10, QFont::DemiBold), 0.15, 6, 1));
         badge->setObjectName(QStringLiteral("recommended"));
         labelRow->addWidget(badge, 0, Qt::AlignVCenter);
     }

@@ -263,17 +263,9 @@ QWidget *QuestionPrompt::header(const QuestionPromptModel &model)
     const auto &current = model.questions[std::size_t(model.current)];
     const QString title = current.header ? QString::fromStdString(*current.header)
                                          : count == 1 ? QStringLiteral("Question") : QStringLiteral("Questions");
-    ChipLook look;
-    look.text = title.toUpper();
-    look.font = QuorlTheme::font(11, QFont::DemiBold);
-    look.font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-    look.colour = LifecycleStyle::amberText;
-    look.fill = LifecycleStyle::amber;
-    look.fillOpacity = 0.14;
-    look.padding = 8;
-    look.height = QFontMetricsF(look.font).height() + 6;
-    look.radius = look.height / 2;
-    auto *chip = new ChipView(look);
+    QFont chipFont = QuorlTheme::font(11, QFont::DemiBold);
+    chipFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+    auto *chip = new ChipView(amberCapsuleLook(title.toUpper(), chipFont, 0.14, 8, 3));
     chip->setObjectName(QStringLiteral("chip"));
     layout->addWidget(chip, 0, Qt::AlignVCenter);
 
