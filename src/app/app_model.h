@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/observable_model.h"
+#include "app/project_setup_state.h"
+#include "app/setup_refresh_chain.h"
 #include "app/app_services.h"
 #include "app/app_shared.h"
 #include "app/agent_client.h"
@@ -8,6 +10,7 @@
 #include "core/agent_tool_subject.h"
 #include "core/conversation_role.h"
 #include "core/provider.h"
+#include "record/setup_part.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,14 +38,6 @@ class RPCConnection;
 class RPCIncomingRequest;
 struct ConversationLocalState;
 struct ProjectWindowState;
-
-// The setup gaps of a session's project.
-struct ProjectSetupState {
-    std::optional<std::string> projectText;
-    std::vector<std::string> findings;
-
-    bool operator==(const ProjectSetupState &) const = default;
-};
 
 // The conversation list's query, all-projects switch and filter.
 struct ConversationNavigationState {
@@ -151,7 +146,8 @@ public:
 
     std::optional<std::array<double, 4>> windowFrame;
     bool closingWithAgents = false;
-    TimerHandle projectSetupTask;
+    // The tail of the session's chain of setup refreshes.
+    SetupRefreshChain projectSetupTask;
     std::function<void()> revealWorkspace;
     Provider provider = Provider::claude;
     ConversationNavigationState conversationNavigation;
@@ -203,7 +199,14 @@ public:
     void loadRecentProjects(const std::filesystem::path &directory,
                             const std::optional<std::filesystem::path> &electronConfig);
     void rememberProject(const std::filesystem::path &project);
+    // Decides whether the project sheet is asked for and starts a setup
+    // refresh.
     void projectOpened(const std::filesystem::path &project);
+    // Starts a refresh of the setup state once every earlier one has ended:
+    // the engine's setup checks (with the parts asked for), else an empty
+    // state when the record has no engine. The task may be awaited or
+    // dropped; failures become the session's issue.
+    QCoro::Task<void> refreshProjectSetup(std::set<SetupPart> requested = {});
 
     // Sessions and conversations.
     AppModel *session(const std::filesystem::path &folder);

@@ -5,8 +5,6 @@
 #include "core/conversation_repository.h"
 #include "core/quorl_error.h"
 #include "core/state_json.h"
-#include "project/ordered_json.h"
-#include "project/project_queue_settings.h"
 #include "workspace/terminal_session.h"
 
 namespace quorl {
@@ -387,18 +385,6 @@ void AppModel::rememberProject(const fs::path &project)
     } catch (...) {
         m_shared->setRecentProjectsIssue("Recent projects could not be saved: "
                                          + errorDescription(std::current_exception()));
-    }
-}
-
-void AppModel::projectOpened(const fs::path &project)
-{
-    try {
-        const OrderedJSON settings = ProjectQueueSettings::document(project);
-        const OrderedJSON *name = settings["name"];
-        if (!name || name->kind() != OrderedJSON::Kind::string || name->text().empty())
-            setPendingProjectSheet(true);
-    } catch (...) {
-        setIssue("The project's settings could not be read: " + errorDescription(std::current_exception()));
     }
 }
 

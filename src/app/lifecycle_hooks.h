@@ -1,10 +1,16 @@
 #pragma once
 
 #include "core/agent_tool_call.h"
+#include "record/finding.h"
+#include "record/setup_part.h"
+
+#include <QCoro/QCoroTask>
 
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace quorl {
 
@@ -25,6 +31,11 @@ public:
     virtual void stop() = 0;
     virtual std::size_t runningGateTasks() const = 0;
     virtual std::size_t runningSurfaceTasks() const = 0;
+    // Runs the setup checks of the engine's project, the parts asked for
+    // included, and publishes the setup state while the engine's record is
+    // its model's; gives the unsettled setup findings. The task keeps what
+    // it needs, since a rewire may replace the engine while it runs.
+    virtual QCoro::Task<std::vector<Finding>> runSetupChecks(std::set<SetupPart> requested) = 0;
 };
 
 // Builds the engine and the queue of a model whose record just opened.

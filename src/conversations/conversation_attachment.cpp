@@ -2,10 +2,10 @@
 
 #include "conversations/claude_transcript.h"
 #include "conversations/folder_containment.h"
-#include "conversations/grapheme_cut.h"
 #include "core/file_access.h"
 #include "core/json_value.h"
 #include "core/quorl_error.h"
+#include "core/user_characters.h"
 #include "core/utf8_text.h"
 
 #include <QFile>
@@ -117,8 +117,8 @@ JSONValue ConversationAttachment::claudeBlock() const
     }
     const QString text = QString::fromUtf8(data);
     std::string body = "Attached file: " + name + "\n";
-    if (offsetAfterGraphemes(text, attachmentTextSentWhole)) {
-        const qsizetype cut = offsetAfterGraphemes(text, attachmentTextPreview).value_or(text.size());
+    if (offsetAfterCharacters(text, attachmentTextSentWhole)) {
+        const qsizetype cut = offsetAfterCharacters(text, attachmentTextPreview).value_or(text.size());
         body += "Full content: " + (path ? path->string() : name) + "\nPreview:\n"
                 + text.left(cut).toStdString();
     } else {

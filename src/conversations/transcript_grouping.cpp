@@ -1,6 +1,6 @@
 #include "conversations/transcript_grouping.h"
 
-#include "conversations/grapheme_cut.h"
+#include "core/user_characters.h"
 #include "conversations/question_answers.h"
 
 #include <set>
@@ -31,7 +31,7 @@ std::string detail(const TranscriptTool &tool)
         if (!value)
             continue;
         QString text = QString::fromStdString(*value).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        if (const auto cut = offsetAfterGraphemes(text, detailLength))
+        if (const auto cut = offsetAfterCharacters(text, detailLength))
             text.truncate(*cut);
         return text.toStdString();
     }

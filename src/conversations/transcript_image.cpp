@@ -1,10 +1,10 @@
 #include "conversations/transcript_image.h"
 
 #include "conversations/folder_containment.h"
+#include "core/utf8_text.h"
 
 #include <QFile>
 #include <QMimeDatabase>
-#include <QStringDecoder>
 
 #include <system_error>
 
@@ -58,10 +58,8 @@ std::optional<QUrl> withScheme(const std::string &reference)
 
 std::string percentDecoded(const std::string &path)
 {
-    const QByteArray decoded = QByteArray::fromPercentEncoding(QByteArray::fromStdString(path));
-    auto toUtf16 = QStringDecoder(QStringDecoder::Utf8);
-    [[maybe_unused]] const QString checked = toUtf16(decoded);
-    return toUtf16.hasError() ? path : decoded.toStdString();
+    const std::string decoded = QByteArray::fromPercentEncoding(QByteArray::fromStdString(path)).toStdString();
+    return isValidUTF8(decoded) ? decoded : path;
 }
 
 // The preferred type of an image type the extension names; none for every

@@ -1,6 +1,6 @@
 #include "conversations/transcript_line.h"
 
-#include "conversations/grapheme_cut.h"
+#include "core/user_characters.h"
 #include "conversations/tag_escape.h"
 
 #include <QRegularExpression>
@@ -59,8 +59,8 @@ QString headlineOf(const QString &text)
     const qsizetype stop = line.indexOf(QLatin1String(". "));
     if (stop >= 0)
         line = line.left(stop) + QLatin1Char('.');
-    if (offsetAfterGraphemes(line, 120))
-        return line.left(*offsetAfterGraphemes(line, 119)) + QChar(0x2026);
+    if (offsetAfterCharacters(line, 120))
+        return line.left(*offsetAfterCharacters(line, 119)) + QChar(0x2026);
     return line;
 }
 

@@ -1,20 +1,31 @@
 #pragma once
 
 #include "core/cancellation_token.h"
+#include "core/date.h"
 
 #include <QCoro/QCoroTask>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Disk helpers shared by the environment code. Sizes are in kilobytes of
 // 1,024 bytes; a gigabyte is 1,048,576 of them.
 namespace quorl {
 
+class ProjectStore;
+
 struct EnvironmentsSnapshot {
+    static constexpr std::string_view isolationProof = "Isolation proven";
+    // When isolation of the project's environments was last proven: the
+    // latest completion of a done finding of that name on the environments
+    // page; none when it never was. Throws on a database failure.
+    static QCoro::Task<std::optional<Date>> proven(std::shared_ptr<ProjectStore> store);
+
     // The space an unprivileged process may still use on the volume that
     // holds `path` (statvfs: available blocks × fragment size), which is
     // Linux's nearest figure to a volume's capacity for important usage.

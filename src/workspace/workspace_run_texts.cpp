@@ -1,5 +1,6 @@
 #include "workspace/workspace_process.h"
 
+#include "core/blank_trimming.h"
 #include "core/utf8_text.h"
 
 #include <QString>
@@ -39,17 +40,6 @@ std::string tailOf(const std::filesystem::path &log)
     ::close(fd);
     bytes.resize(filled);
     return bytes;
-}
-
-QString trimmedOfBlanks(const QString &line)
-{
-    qsizetype first = 0;
-    qsizetype last = line.size();
-    while (first < last && (line[first] == u' ' || line[first] == u'\t'))
-        ++first;
-    while (last > first && (line[last - 1] == u' ' || line[last - 1] == u'\t'))
-        --last;
-    return line.mid(first, last - first);
 }
 
 } // namespace

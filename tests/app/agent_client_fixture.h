@@ -33,6 +33,7 @@ public:
     void stop() override {}
     std::size_t runningGateTasks() const override { return 0; }
     std::size_t runningSurfaceTasks() const override { return 0; }
+    QCoro::Task<std::vector<Finding>> runSetupChecks(std::set<SetupPart>) override { co_return {}; }
 };
 
 class RecordingWiring final : public LifecycleWiring {

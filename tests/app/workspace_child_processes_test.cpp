@@ -3,6 +3,7 @@
 #include "app/app_model.h"
 #include "app_model_fixture.h"
 #include "support/run_task.h"
+#include "support/wait_until.h"
 #include "workspace/workspace_process.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,11 @@ TEST_F(ShutdownStopsCommands, QuittingEndsEveryCommandStillRunning)
     const fs::path folder = home;
     // Started commands are registered before the runner first waits.
     auto sleeping = WorkspaceProcess::run("/bin/sh", {"-c", "sleep 30"}, folder, {}, folder / "sleep.log", 60, 1, 60);
-    auto stubborn = WorkspaceProcess::run("/bin/sh", {"-c", "trap '' TERM; while :; do sleep 0.05; done"}, folder,
-                                          {}, folder / "stubborn.log", 60, 30, 60);
+    auto stubborn = WorkspaceProcess::run("/bin/sh", {"-c", "trap '' TERM; : > ignoring; while :; do sleep 0.05; done"},
+                                          folder, {}, folder / "stubborn.log", 60, 30, 60);
+    // Only a shell that already ignores SIGTERM shows that the second
+    // signal is needed; on a busy machine it may not have got that far.
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(folder / "ignoring"); }));
 
     root.shutdown();
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QThreadPool>
 #include <QWidget>
 
 namespace quorl::testing {
@@ -42,6 +43,17 @@ private:
     QtMessageHandler m_previous;
 };
 
+// Lets a scene finish what showing it starts: a view may read a file in the
+// background when it comes on screen and change a value with the answer,
+// and each layout that change touches answers on a later turn of the loop.
+void settle()
+{
+    QApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    for (int turn = 0; turn < 4; ++turn)
+        QApplication::processEvents();
+}
+
 bool writeText(const QString &path, const QString &text)
 {
     QFile file(path);
@@ -61,7 +73,7 @@ QString drawScene(const ScreenScene &scene, ColourScheme scheme, ViewFixture &fi
     widget->setParent(&host);
     widget->setGeometry(QRect(QPoint(0, 0), scene.size));
     host.show();
-    QApplication::processEvents();
+    settle();
     const QString base = QStringLiteral("%1/%2-%3").arg(folder, scene.name,
         QLatin1String(scheme == ColourScheme::dark ? "dark" : "light"));
     if (!widget->grab().save(base + QLatin1String(".png")))

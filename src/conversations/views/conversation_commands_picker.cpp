@@ -50,6 +50,20 @@ QLabel *textLabel(const QString &text, double size, QFont::Weight weight, ThemeC
     return label;
 }
 
+// A clickable row of two wrapping lines. A button measures itself by its
+// own text, not by its layout, so a row of wrapped labels would be sized
+// for a guessed width and spread the difference between its lines; this
+// one asks its layout for the height at the width it is given.
+class PickerRow final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+    QSize sizeHint() const override { return layout()->totalSizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->totalMinimumSize(); }
+};
+
 QIcon symbolIcon(const QString &name, const QPalette &palette)
 {
     return QIcon(QPixmap::fromImage(drawSymbol(name, 14, QuorlTheme::ink.in(palette), 2.0)));
@@ -249,7 +263,7 @@ void ConversationCommandsPicker::rebuildRows()
     m_error->setVisible(m_loadError.has_value());
     m_error->setText(m_loadError.value_or(QString()));
     auto addRow = [&](const QString &title, const QString &detail, const QString &insertion) {
-        auto *row = new QPushButton;
+        auto *row = new PickerRow;
         row->setFlat(true);
         row->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 3px 0; }"));
         auto *lines = new QVBoxLayout(row);
@@ -261,7 +275,9 @@ void ConversationCommandsPicker::rebuildRows()
         second->setAttribute(Qt::WA_TransparentForMouseEvents);
         lines->addWidget(first);
         lines->addWidget(second);
-        row->setMinimumHeight(lines->sizeHint().height());
+        QSizePolicy policy = row->sizePolicy();
+        policy.setHeightForWidth(true);
+        row->setSizePolicy(policy);
         connect(row, &QPushButton::clicked, this, [this, insertion] { insert(insertion); });
         m_rows->addWidget(row);
     };

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorl {
 namespace {
@@ -26,6 +27,14 @@ QFont valueFont()
 QFont captionFont()
 {
     return QuorlTheme::font(13);
+}
+
+// Text is laid out at fractional widths: a width rounded to the nearest
+// pixel can fall short of it, and the value would then be elided in a pill
+// sized for it.
+int textWidth(const QFont &font, const QString &text, const QPaintDevice *device)
+{
+    return int(std::ceil(QFontMetricsF(font, device).horizontalAdvance(text)));
 }
 
 } // namespace
@@ -71,19 +80,29 @@ void ConversationSettingPill::setMaximumPillWidth(int width)
     updateGeometry();
 }
 
-int ConversationSettingPill::naturalWidth() const
+int ConversationSettingPill::chromeWidth() const
 {
-    int width = pillPadding * 2 + iconSide + pillGap + QFontMetrics(valueFont(), this).horizontalAdvance(m_value);
+    int width = pillPadding * 2 + iconSide + pillGap;
     if (m_title)
-        width += QFontMetrics(captionFont(), this).horizontalAdvance(*m_title + QLatin1Char(':')) + pillGap;
+        width += textWidth(captionFont(), *m_title + QLatin1Char(':'), this) + pillGap;
     if (m_interactive)
         width += pillGap + chevronSide;
     return width;
 }
 
+int ConversationSettingPill::valueWidth() const
+{
+    return std::max(0, width() - chromeWidth());
+}
+
+QString ConversationSettingPill::shownValue() const
+{
+    return QFontMetrics(valueFont(), this).elidedText(m_value, Qt::ElideMiddle, valueWidth());
+}
+
 QSize ConversationSettingPill::sizeHint() const
 {
-    return {std::min(naturalWidth(), m_maximumWidth), pillHeight};
+    return {std::min(chromeWidth() + textWidth(valueFont(), m_value, this), m_maximumWidth), pillHeight};
 }
 
 QSize ConversationSettingPill::minimumSizeHint() const
@@ -113,16 +132,13 @@ void ConversationSettingPill::paintEvent(QPaintEvent *)
         painter.setFont(captionFont());
         painter.setPen(muted);
         const QString caption = *m_title + QLatin1Char(':');
-        const int width = QFontMetrics(captionFont(), this).horizontalAdvance(caption);
+        const int width = textWidth(captionFont(), caption, this);
         painter.drawText(QRect(x, 0, width, pillHeight), Qt::AlignVCenter | Qt::AlignLeft, caption);
         x += width + pillGap;
     }
-    const int chevronRoom = m_interactive ? pillGap + chevronSide : 0;
-    const int valueWidth = std::max(0, width() - pillPadding - chevronRoom - x);
     painter.setFont(valueFont());
     painter.setPen(QuorlTheme::ink.in(colours));
-    const QString shown = QFontMetrics(valueFont(), this).elidedText(m_value, Qt::ElideMiddle, valueWidth);
-    painter.drawText(QRect(x, 0, valueWidth, pillHeight), Qt::AlignVCenter | Qt::AlignLeft, shown);
+    painter.drawText(QRect(x, 0, valueWidth(), pillHeight), Qt::AlignVCenter | Qt::AlignLeft, shownValue());
     if (m_interactive)
         painter.drawImage(QPoint(width() - pillPadding - chevronSide, middle - chevronSide / 2),
                           drawSymbol(QStringLiteral("chevron.down"), chevronSide, muted, devicePixelRatioF()));

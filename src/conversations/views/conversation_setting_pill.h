@@ -19,6 +19,8 @@ public:
     void setValue(const QString &value);
     const QString &value() const { return m_value; }
     bool highlighted() const;
+    // The value as drawn at the pill's present width.
+    QString shownValue() const;
     // Caps the pill's width; the value is shortened in the middle to fit.
     void setMaximumPillWidth(int width);
 
@@ -31,7 +33,9 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    int naturalWidth() const;
+    // Everything but the value: padding, symbol, caption and chevron.
+    int chromeWidth() const;
+    int valueWidth() const;
     void updateAccessibleName();
 
     std::optional<QString> m_title;

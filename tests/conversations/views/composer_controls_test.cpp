@@ -183,6 +183,55 @@ TEST_F(ComposerControlsTest, ModelMenuNamesDefaultsAndKeepsAnUnlistedChoice)
     EXPECT_EQ(model.pill()->toolTip(), u"Model: custom-model"_s);
 }
 
+TEST(ConversationSettingPill, ShowsItsWholeValueAtItsOwnSizeAndElidesWhenCapped)
+{
+    const QStringList values{u"High"_s, u"Opus 4.1"_s, u"Default effort"_s, u"Sonnet 4.5"_s, u"Claude"_s,
+                             u"claude-opus-4-1-20250805"_s, u"Medium"_s, u"Low"_s, u"xhigh"_s};
+    for (const bool interactive : {true, false}) {
+        for (const QString &value : values) {
+            ConversationSettingPill pill(interactive ? std::nullopt : std::optional(u"Agent"_s), value,
+                                         u"cube"_s, interactive);
+            pill.resize(pill.sizeHint());
+            EXPECT_EQ(pill.shownValue().toStdString(), value.toStdString());
+        }
+    }
+    ConversationSettingPill capped(std::nullopt, u"claude-opus-4-1-20250805-with-a-suffix"_s, u"cube"_s, true);
+    capped.setMaximumPillWidth(120);
+    capped.resize(capped.sizeHint());
+    EXPECT_EQ(capped.width(), 120);
+    EXPECT_TRUE(capped.shownValue().contains(QChar(0x2026)));
+}
+
+TEST_F(ComposerControlsTest, PillsInTheControlRowGrowWithALongerValue)
+{
+    runtime->setModels({{"claude-opus-4", "Op"}, {"claude-sonnet-4-5", "Sonnet 4.5 with a much longer name"}});
+    runtime->setModel("claude-opus-4");
+    QWidget host;
+    auto *row = new ComposerControlsLayout(8, &host);
+    auto *model = new ConversationModelSetting(fixture.root(), *runtime);
+    auto *effort = new ConversationEffortSetting(fixture.root(), *runtime);
+    row->addWidget(model);
+    row->addWidget(effort);
+    row->addWidget(new QPushButton(u"Send"_s));
+    model->setDefaults({});
+    effort->setDefaults({});
+    host.resize(640, 80);
+    host.show();
+    settle();
+    const int before = model->pill()->width();
+
+    runtime->setModel("claude-sonnet-4-5");
+    runtime->setEffort("high");
+    settle();
+    EXPECT_EQ(model->pill()->value(), u"Sonnet 4.5 with a much longer name"_s);
+    EXPECT_GT(model->pill()->width(), before);
+    for (ConversationSettingMenu *setting : {static_cast<ConversationSettingMenu *>(model),
+                                             static_cast<ConversationSettingMenu *>(effort)}) {
+        EXPECT_EQ(setting->pill()->size(), setting->pill()->sizeHint()) << setting->pill()->value().toStdString();
+        EXPECT_GE(setting->width(), setting->pill()->width());
+    }
+}
+
 TEST(ComposerControlsLayout, WrapsAndKeepsTheLastChildAtTheTrailingEdge)
 {
     const std::vector<QSize> sizes{{40, 28}, {80, 28}, {100, 30}};

@@ -1,10 +1,10 @@
-#include "conversations/grapheme_cut.h"
+#include "core/user_characters.h"
 
 #include <QTextBoundaryFinder>
 
 namespace quorl {
 
-std::optional<qsizetype> offsetAfterGraphemes(const QString &text, qsizetype count)
+std::optional<qsizetype> offsetAfterCharacters(const QString &text, qsizetype count)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype seen = 0;

@@ -1,0 +1,16 @@
+#include "core/blank_trimming.h"
+
+namespace quorl {
+
+QString trimmedOfBlanks(const QString &line)
+{
+    qsizetype first = 0;
+    qsizetype last = line.size();
+    while (first < last && (line[first] == u' ' || line[first] == u'\t'))
+        ++first;
+    while (last > first && (line[last - 1] == u' ' || line[last - 1] == u'\t'))
+        --last;
+    return line.mid(first, last - first);
+}
+
+} // namespace quorl

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace quorl {
+
+// The line without the spaces and tabs at either end. Other white space
+// stays: line-oriented formats give it meaning.
+QString trimmedOfBlanks(const QString &line);
+
+} // namespace quorl

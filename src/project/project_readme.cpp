@@ -1,0 +1,145 @@
+#include "project/project_readme.h"
+
+#include "core/background_work.h"
+#include "core/blank_trimming.h"
+#include "core/project_file.h"
+#include "core/quorl_error.h"
+#include "core/user_characters.h"
+#include "core/utf8_text.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <memory>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> readNow(const fs::path &project)
+{
+    for (const std::string_view name : ProjectReadme::names) {
+        std::optional<std::string> bytes;
+        try {
+            bytes = readProjectFile(project, fs::path(name), ProjectReadme::sizeLimit);
+        } catch (const ProjectFileRefusal &refusal) {
+            if (refusal.reason() == ProjectFileRefusal::Reason::outsideProject)
+                throw ProjectFileRefusal(refusal.reason(), std::string(ProjectReadme::outsideProject));
+            throw;
+        }
+        if (!bytes)
+            continue;
+        if (!isValidUTF8(*bytes))
+            throw QuorlError((project / name).string() + " is not UTF-8 text, so it was not read.");
+        return bytes;
+    }
+    return std::nullopt;
+}
+
+bool isLineBreak(QChar character)
+{
+    switch (character.unicode()) {
+    case u'\n':
+    case u'\r':
+    case u'\v':
+    case u'\f':
+    case 0x0085:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Every line, empty ones kept; "\r\n" is one break.
+QStringList lines(const QString &text)
+{
+    QStringList result;
+    qsizetype start = 0;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        if (!isLineBreak(text[index]))
+            continue;
+        result.append(text.mid(start, index - start));
+        if (text[index] == u'\r' && index + 1 < text.size() && text[index + 1] == u'\n')
+            ++index;
+        start = index + 1;
+    }
+    result.append(text.mid(start));
+    return result;
+}
+
+bool isRuleCharacter(QChar character)
+{
+    return character == u'-' || character == u'*' || character == u'_' || character == u'=' || character == u' ';
+}
+
+
+} // namespace
+
+QCoro::Task<std::optional<std::string>> ProjectReadme::read(fs::path project)
+{
+    // A job may end after its caller is gone, so it owns what it fills.
+    auto text = std::make_shared<std::optional<std::string>>();
+    std::function<void()> reading = [project, text] { *text = readNow(project); };
+    QCoro::Task<void> read = runInBackground(std::move(reading));
+    co_await std::move(read);
+    co_return std::move(*text);
+}
+
+bool ProjectReadme::hasProse(std::string_view text)
+{
+    bool inComment = false;
+    std::optional<QString> fence;
+    for (const QString &raw : lines(QString::fromUtf8(text.data(), qsizetype(text.size())))) {
+        const QString line = trimmedOfBlanks(raw);
+        if (inComment) {
+            if (line.contains(QLatin1String("-->")))
+                inComment = false;
+            continue;
+        }
+        if (fence) {
+            if (line.startsWith(*fence))
+                fence.reset();
+            continue;
+        }
+        if (line.startsWith(QLatin1String("```")) || line.startsWith(QLatin1String("~~~"))) {
+            fence = line.left(3);
+            continue;
+        }
+        if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(QLatin1String("![")) || line.startsWith(u'<')) {
+            if (line.startsWith(QLatin1String("<!--")) && !line.contains(QLatin1String("-->")))
+                inComment = true;
+            continue;
+        }
+        if (line.startsWith(QLatin1String("[![")))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u')') && !line.contains(u' '))
+            continue;
+        if (!std::all_of(line.begin(), line.end(), isRuleCharacter))
+            return true;
+    }
+    return false;
+}
+
+std::optional<std::string> ProjectReadme::quote(const std::optional<std::string> &readme)
+{
+    if (!readme || !hasProse(*readme))
+        return std::nullopt;
+    const QString text = QString::fromStdString(*readme).trimmed();
+    const auto cut = offsetAfterCharacters(text, qsizetype(quoteLimit));
+    if (!cut)
+        return text.toStdString();
+    QString head = text.left(*cut);
+    for (qsizetype index = head.size() - 1; index >= 0; --index) {
+        if (isLineBreak(head[index])) {
+            head.truncate(index);
+            break;
+        }
+    }
+    return head.trimmed().toStdString() + std::string(continues);
+}
+
+} // namespace quorl

@@ -1,0 +1,230 @@
+#include "app_model_fixture.h"
+
+#include "app/connection_start.h"
+#include "app/lifecycle_hooks.h"
+#include "app/setup_checks_run.h"
+#include "conversations/governance_library.h"
+#include "core/quorl_error.h"
+#include "project/project_queue_settings.h"
+#include "project/project_readme.h"
+#include "record/finding.h"
+#include "record/project_store.h"
+#include "support/failure_of.h"
+#include "support/run_task.h"
+#include "support/wait_until.h"
+
+#include <QCoro/QCoroSignal>
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::runTask;
+using testing::waitUntil;
+
+// A library of so many readable documents of each kind.
+class CountedLibrary final : public GovernanceLibrary {
+public:
+    explicit CountedLibrary(std::size_t count) : m_count(count) {}
+    QCoro::Task<GovernanceListing> list(fs::path project, GovernanceKind kind) override
+    {
+        GovernanceListing listing;
+        for (std::size_t index = 0; index < m_count; ++index)
+            listing.items.push_back({project / "doc.md", kind, "Doc", {}, {}});
+        co_return listing;
+    }
+    QCoro::Task<std::vector<bool>> covering(fs::path, std::vector<std::string>,
+                                            std::vector<std::vector<std::string>>) override
+    {
+        co_return std::vector<bool>{};
+    }
+
+private:
+    std::size_t m_count;
+};
+
+// Runs the real setup checks; each run may first wait for the test to
+// open its gate.
+class SetupEngine final : public LifecycleEngine {
+public:
+    struct Shared {
+        bool gated = false;
+        std::shared_ptr<GovernanceLibrary> governance;
+        std::vector<std::set<SetupPart>> begun;
+        std::vector<std::shared_ptr<ConnectionStart>> gates;
+        int ended = 0;
+    };
+
+    SetupEngine(AppModel &model, std::shared_ptr<Shared> shared)
+        : m_model(&model), m_store(model.record()), m_project(*model.project()), m_shared(std::move(shared))
+    {
+    }
+
+    QCoro::Task<JSONValue> call(AgentToolCall) override { co_return JSONValue(); }
+    void stop() override {}
+    std::size_t runningGateTasks() const override { return 0; }
+    std::size_t runningSurfaceTasks() const override { return 0; }
+    QCoro::Task<std::vector<Finding>> runSetupChecks(std::set<SetupPart> requested) override
+    {
+        return running(m_model, m_store, m_project, m_shared, std::move(requested));
+    }
+
+private:
+    static QCoro::Task<std::vector<Finding>> running(QPointer<AppModel> model, std::shared_ptr<ProjectStore> store,
+                                                     fs::path project, std::shared_ptr<Shared> shared,
+                                                     std::set<SetupPart> requested)
+    {
+        shared->begun.push_back(requested);
+        auto gate = std::make_shared<ConnectionStart>();
+        shared->gates.push_back(gate);
+        if (shared->gated)
+            co_await qCoro(gate.get(), &ConnectionStart::done);
+        auto checks = quorl::runSetupChecks(model, store, project, shared->governance, requested);
+        std::vector<Finding> findings = co_await std::move(checks);
+        ++shared->ended;
+        co_return findings;
+    }
+
+    QPointer<AppModel> m_model;
+    std::shared_ptr<ProjectStore> m_store;
+    fs::path m_project;
+    std::shared_ptr<Shared> m_shared;
+};
+
+class SetupWiring final : public LifecycleWiring {
+public:
+    std::shared_ptr<SetupEngine::Shared> shared = std::make_shared<SetupEngine::Shared>();
+
+    std::unique_ptr<LifecycleEngine> makeEngine(AppModel &model) override
+    {
+        return std::make_unique<SetupEngine>(model, shared);
+    }
+    std::unique_ptr<LifecycleQueue> makeQueue(AppModel &, LifecycleEngine &) override { return nullptr; }
+};
+
+class ProjectSetupRefresh : public ::testing::Test, protected testing::AppModelFixture {
+protected:
+    SetupWiring wiring;
+    fs::path project = makeProject("site");
+    std::unique_ptr<AppModel> root;
+
+    AppModel &open(std::optional<int> registryPatterns = std::nullopt)
+    {
+        auto withWiring = std::make_shared<AppServices>(*services());
+        withWiring->lifecycle = &wiring;
+        withWiring->patternCount = [registryPatterns]() -> QCoro::Task<std::optional<int>> {
+            co_return registryPatterns;
+        };
+        root = std::make_unique<AppModel>(codex, claude, withWiring, state, true, true, true, std::nullopt);
+        return *root->openSession(project);
+    }
+
+    std::vector<SetupPart> publishedParts(const AppModel &session) const
+    {
+        std::vector<SetupPart> parts;
+        for (const Finding &finding : session.projectSetup().findings)
+            parts.push_back(*finding.part);
+        return parts;
+    }
+};
+
+TEST_F(ProjectSetupRefresh, OpeningPublishesTheReadmeExcerptAndTheFindingsOfTheRecord)
+{
+    const std::string readme = "# Site\n\nThe site sells bread.\n";
+    write(project / "README.md", readme);
+    wiring.shared->governance = std::make_shared<CountedLibrary>(0);
+    AppModel &session = open(3);
+    // Behind the opening's own refresh, so both have ended.
+    runTask(session.refreshProjectSetup());
+    EXPECT_EQ(wiring.shared->begun, (std::vector<std::set<SetupPart>>{{}, {}}));
+    EXPECT_EQ(session.projectSetup().projectText, ProjectReadme::quote(readme));
+    EXPECT_EQ(publishedParts(session), (std::vector<SetupPart>{SetupPart::patterns, SetupPart::scopes,
+                                                               SetupPart::tests, SetupPart::surfaces,
+                                                               SetupPart::environments}));
+    EXPECT_EQ(session.projectSetup().findings.front().why, "None · 3 in your registry");
+    EXPECT_EQ(session.projectSetup().findings.back().why,
+              "Worktree directory missing · setup command missing · isolation not proven");
+
+    write(project / ".quorl" / "project.json",
+          R"({"name": "Site", "worktreeDirectory": "../trees", "quorl": {"setupCommand": "make"}})");
+    runTask(session.record()->insert(Finding(FindingKind::cleanup, "Isolation proven", "Two environments ran apart.",
+                                             "environments", std::nullopt, FindingStatus::done, clock.now())));
+    wiring.shared->governance = std::make_shared<CountedLibrary>(1);
+    runTask(session.refreshProjectSetup());
+    EXPECT_EQ(publishedParts(session), (std::vector<SetupPart>{SetupPart::scopes, SetupPart::tests,
+                                                               SetupPart::surfaces}));
+}
+
+TEST_F(ProjectSetupRefresh, EachRefreshWaitsForTheOneBeforeIt)
+{
+    wiring.shared->gated = true;
+    AppModel &session = open();
+    ASSERT_EQ(wiring.shared->begun.size(), 1u);
+    bool secondEnded = false;
+    auto awaiting = [&]() -> QCoro::Task<void> {
+        auto refresh = session.refreshProjectSetup(std::set<SetupPart>{SetupPart::scans});
+        co_await std::move(refresh);
+        secondEnded = true;
+    };
+    auto second = awaiting();
+    [[maybe_unused]] auto third = session.refreshProjectSetup(std::set<SetupPart>{SetupPart::queue});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wiring.shared->begun.size(), 1u);
+
+    wiring.shared->gates[0]->finish(nullptr);
+    ASSERT_TRUE(waitUntil([&] { return wiring.shared->begun.size() == 2; }));
+    EXPECT_EQ(wiring.shared->ended, 1);
+    EXPECT_FALSE(secondEnded);
+    EXPECT_EQ(wiring.shared->begun.back(), std::set<SetupPart>{SetupPart::scans});
+
+    // Closing drops the refresh that has not begun; the running one ends.
+    root->closeSession(session);
+    wiring.shared->gates[1]->finish(nullptr);
+    ASSERT_TRUE(waitUntil([&] { return secondEnded; }));
+    QCoro::waitFor(std::move(third));
+    EXPECT_EQ(wiring.shared->begun.size(), 2u);
+    EXPECT_EQ(wiring.shared->ended, 2);
+    QCoro::waitFor(std::move(second));
+}
+
+TEST_F(ProjectSetupRefresh, AFailedRunBecomesTheSessionsIssueAndKeepsThePublishedState)
+{
+    AppModel &session = open();
+    runTask(session.refreshProjectSetup());
+    const ProjectSetupState before = session.projectSetup();
+    ASSERT_FALSE(before.findings.empty());
+    write(project / ".quorl" / "project.json", "{");
+    const std::string failure = testing::failureOf([&] { ProjectQueueSettings::load(project); });
+    runTask(session.refreshProjectSetup());
+    EXPECT_EQ(session.issue(), "The setup checks could not run: " + failure);
+    EXPECT_EQ(session.projectSetup(), before);
+}
+
+TEST_F(ProjectSetupRefresh, WithoutAnEngineTheStateIsEmpty)
+{
+    root = makeRoot();
+    AppModel &session = *root->openSession(project);
+    session.setProjectSetup(ProjectSetupState{"# Old", {}});
+    runTask(session.refreshProjectSetup());
+    EXPECT_EQ(session.projectSetup(), ProjectSetupState{});
+}
+
+TEST(ProjectSetupState, RecordTextListsEachFindingWithItsPartAndPlace)
+{
+    EXPECT_EQ(ProjectSetupState{}.recordText(), "## Setup\n\nEvery part of the project's setup is set.");
+    const ProjectSetupState state{
+        std::nullopt,
+        {Finding(FindingKind::setup, "README", "README.md is missing", "readme", std::nullopt, FindingStatus::open,
+                 std::nullopt, SetupPart::readme),
+         Finding(FindingKind::setup, "Queue", "Tonight's time not set", "settings", std::nullopt,
+                 FindingStatus::proposed, std::nullopt, SetupPart::queue),
+         Finding(FindingKind::cleanup, "Old logs", "They pile up", "logs/", std::nullopt, FindingStatus::open)}};
+    EXPECT_EQ(state.recordText(), "## Setup still to do\n\n"
+                                  "- **README** (`readme`): README.md is missing · set in readme\n"
+                                  "- **Queue** (`queue`): Tonight's time not set · set in settings\n"
+                                  "- **Old logs** (``): They pile up · set in logs/");
+}
+
+} // namespace
+} // namespace quorl
