@@ -144,7 +144,8 @@ QuestionPrompt::QuestionPrompt(std::vector<JSONValue> questions, DraftBinding dr
         return;
     }
     m_card->setEnabled(!m_responding);
-    rebuild();
+    // A card built afresh leaves the focus where the person has it.
+    rebuild(false);
 }
 
 QuestionPromptModel QuestionPrompt::model() const
@@ -165,7 +166,7 @@ void QuestionPrompt::apply(const std::function<void(QuestionPromptModel &)> &cha
     m_draft.write(draft);
     m_typing = changed.showsOtherField(changed.current)
         && !changed.answers.answer(changed.current, changed.raw[std::size_t(changed.current)], changed.codex);
-    rebuild();
+    rebuild(true);
 }
 
 bool QuestionPrompt::shortcutsActive(const QuestionPromptModel &model) const
@@ -190,7 +191,7 @@ QString QuestionPrompt::hint(const QuestionPromptModel &model)
     return parts.join(QStringLiteral(" · "));
 }
 
-void QuestionPrompt::rebuild()
+void QuestionPrompt::rebuild(bool takeFocus)
 {
     const QuestionPromptModel shown = model();
     for (QWidget *old : {m_header, m_note, m_page, m_footer}) {
@@ -226,6 +227,8 @@ void QuestionPrompt::rebuild()
     for (QWidget *part : {m_header, m_note, m_page, m_footer})
         if (part)
             part->show();
+    if (!takeFocus)
+        return;
     if (m_typing && m_field)
         m_field->setFocus(Qt::OtherFocusReason);
     else

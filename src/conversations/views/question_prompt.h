@@ -51,7 +51,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void rebuild();
+    // After a change of the person's the card takes the focus: its field
+    // when they are to type, else itself, so that its keys work.
+    void rebuild(bool takeFocus);
     // The parts that follow typing: the page dots and the footer.
     void refreshChrome();
     QWidget *header(const QuestionPromptModel &model);

@@ -211,6 +211,21 @@ TEST_F(PromptTest, NothingReactsWhileResponding)
     EXPECT_TRUE(replies.empty());
 }
 
+TEST_F(PromptTest, ABuiltCardLeavesTheFocusWhereItIs)
+{
+    QWidget window;
+    auto *composer = new QLineEdit(&window);
+    window.show();
+    composer->setFocus();
+    auto *card = new QuestionPrompt({question("Which database?", {"Postgres", "SQLite"})},
+                                    {[this] { return draft; }, [this](const QuestionDraft &now) { draft = now; }},
+                                    false, std::nullopt, [](bool, const auto &) {}, &window);
+    card->show();
+    EXPECT_EQ(window.focusWidget(), composer);
+    QTest::keyClick(card, Qt::Key_3);
+    EXPECT_NE(window.focusWidget(), composer);
+}
+
 std::string everythingUnder(const std::filesystem::path &folder)
 {
     std::string all;
