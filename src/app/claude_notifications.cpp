@@ -5,6 +5,7 @@
 #include "app/app_model.h"
 #include "app/claude_refusal.h"
 #include "app/conversation_runtime.h"
+#include "app/lifecycle_hooks.h"
 #include "conversations/claude_transcript.h"
 #include "core/internet_date.h"
 #include "core/quorl_error.h"
@@ -236,6 +237,10 @@ void handleClaudeMessage(AppModel &model, const JSONValue &message)
         approvalRequested(*runtime, params);
     } else if (method == "approval/resolved") {
         runtime->resolveApprovals(params["id"]);
+    } else if (method == "session/usage") {
+        if (const auto tokens = TokenCount::fromNotice(params))
+            if (EngineHooks *engine = model.engine())
+                engine->recordTokens(*tokens, runtime->id(), model.services().clock.now());
     } else if (method == "session/state") {
         stateReported(model, *runtime, params);
     } else if (method == "session/error") {
