@@ -48,6 +48,19 @@ void approvalRequested(ConversationRuntime &runtime, const JSONValue &params)
     runtime.setApprovals(std::move(approvals));
 }
 
+// The spend goes to the engine of the project the conversation works for,
+// which keeps that project's stretches.
+void usageReported(AppModel &model, const ConversationRuntime &runtime, const JSONValue &params)
+{
+    const auto tokens = TokenCount::fromNotice(params);
+    if (!tokens)
+        return;
+    const Conversation &record = runtime.record();
+    AppModel *owner = model.session(std::filesystem::path(record.workflowProject.value_or(record.project)));
+    if (EngineHooks *engine = owner ? owner->engine() : nullptr)
+        engine->recordTokens(*tokens, runtime.id(), model.services().clock.now());
+}
+
 void stateReported(AppModel &model, ConversationRuntime &runtime, const JSONValue &params)
 {
     const bool wasWorking = runtime.claudeActivity().working();
@@ -238,9 +251,7 @@ void handleClaudeMessage(AppModel &model, const JSONValue &message)
     } else if (method == "approval/resolved") {
         runtime->resolveApprovals(params["id"]);
     } else if (method == "session/usage") {
-        if (const auto tokens = TokenCount::fromNotice(params))
-            if (EngineHooks *engine = model.engine())
-                engine->recordTokens(*tokens, runtime->id(), model.services().clock.now());
+        usageReported(model, *runtime, params);
     } else if (method == "session/state") {
         stateReported(model, *runtime, params);
     } else if (method == "session/error") {

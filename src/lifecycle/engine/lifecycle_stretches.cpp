@@ -64,7 +64,8 @@ Subjects readSubjects(StoreSession &session, const std::map<QUuid, RoleConversat
 
 QCoro::Task<void> writeRecord(std::shared_ptr<ProjectStore> store, std::function<void(StoreSession &)> body)
 {
-    co_await store->perform(std::move(body));
+    auto written = store->perform(std::move(body));
+    co_await std::move(written);
 }
 
 } // namespace
@@ -214,7 +215,8 @@ QCoro::Task<void> LifecycleStretches::watchPiece(QUuid id, std::weak_ptr<Convers
 {
     const std::shared_ptr<Chain> chain = m_tail;
     const std::shared_ptr<ProjectStore> store = m_store;
-    auto row = co_await store->fetch<RoleConversation>(id);
+    auto fetched = store->fetch<RoleConversation>(id);
+    auto row = co_await std::move(fetched);
     if (!kept(chain) || !row)
         co_return;
     m_rows.insert_or_assign(id, std::move(*row));
@@ -269,18 +271,20 @@ QCoro::Task<void> LifecycleStretches::transition(StretchSubjectKind subjectKind,
     const Date now = m_clock.now();
     if (const auto open = m_open.find(id); open != m_open.end() && kind != open->second) {
         const StretchKind closing = open->second;
-        co_await store->perform([closing, subjectKind, id, now](StoreSession &session) {
+        auto closed = store->perform([closing, subjectKind, id, now](StoreSession &session) {
             return closeStretch(session, closing, subjectKind, id, now);
         });
+        co_await std::move(closed);
         if (!kept(chain))
             co_return;
         m_open.erase(id);
     }
     if (kind && !m_open.contains(id)) {
         const StretchKind opening = *kind;
-        co_await store->perform([project = store->projectID(), opening, subjectKind, id, now](StoreSession &session) {
+        auto opened = store->perform([project = store->projectID(), opening, subjectKind, id, now](StoreSession &session) {
             return openStretch(session, project, opening, subjectKind, id, now);
         });
+        co_await std::move(opened);
         if (!kept(chain))
             co_return;
         m_open[id] = opening;
@@ -316,9 +320,10 @@ QCoro::Task<void> LifecycleStretches::tokensPiece(TokenCount tokens, QUuid conve
     if (!m_rows.contains(conversation))
         co_return;
     const std::shared_ptr<ProjectStore> store = m_store;
-    co_await store->perform([tokens, conversation, at](StoreSession &session) {
+    auto recorded = store->perform([tokens, conversation, at](StoreSession &session) {
         return recordTokens(session, tokens, conversation, at);
     });
+    co_await std::move(recorded);
 }
 
 void LifecycleStretches::reloadSoon()
@@ -345,8 +350,10 @@ QCoro::Task<void> LifecycleStretches::reloadSubjects()
 {
     const std::shared_ptr<Chain> chain = m_tail;
     const std::shared_ptr<ProjectStore> store = m_store;
-    Subjects subjects =
-        co_await store->perform([rows = m_rows](StoreSession &session) { return readSubjects(session, rows); });
+    // Built before the wait: GCC 12 mishandles a lambda's captures inside a
+    // co_await expression.
+    auto read = store->perform([rows = m_rows](StoreSession &session) { return readSubjects(session, rows); });
+    Subjects subjects = co_await std::move(read);
     if (!kept(chain))
         co_return;
     m_waiting = std::move(subjects.waiting);

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <map>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -113,9 +114,10 @@ QCoro::Task<void> LifecycleStretches::settleLastClose(Date now)
     const std::shared_ptr<Chain> chain = m_tail;
     const std::shared_ptr<ProjectStore> store = m_store;
     const std::optional<Date> heartbeat = readHeartbeat();
-    co_await store->perform([project = store->projectID(), heartbeat, now](StoreSession &session) {
+    auto settled = store->perform([project = store->projectID(), heartbeat, now](StoreSession &session) {
         settle(session, project, heartbeat, now);
     });
+    co_await std::move(settled);
     if (kept(chain))
         writeHeartbeat(now);
 }
