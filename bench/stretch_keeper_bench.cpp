@@ -53,7 +53,7 @@ void keepsUpWithAHundredBusyConversations(benchmark::State &state)
             Conversation record = Conversation::create(Provider::claude, project, SystemClock::shared().now());
             record.role = ConversationRole::coordinator;
             QCoro::waitFor(store->perform([id = record.id](StoreSession &session) {
-                return openConversation(session, id, ConversationRole::coordinator, std::nullopt, Provider::claude,
+                openConversation(session, id, ConversationRole::coordinator, std::nullopt, Provider::claude,
                                         std::nullopt);
             }));
             runtimes.push_back(std::make_shared<ConversationRuntime>(record, SystemClock::shared()));
