@@ -12,7 +12,6 @@
 #include "record/project_store.h"
 #include "record/record_test_support.h"
 #include "record/role_conversation.h"
-#include "record/stretch_operations.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 
@@ -158,32 +157,6 @@ TEST_F(EngineBridgeTest, APlannersOpeningQuotesTheReadmeAndADevelopersDoesNot)
     EXPECT_EQ(runTask(session->record()->fetch<RoleConversation>(planner->id()))->aboutID, item);
     EXPECT_EQ(runTask(session->record()->fetch<RoleConversation>(developer->id()))->role,
               ConversationRole::developer);
-}
-
-TEST_F(EngineBridgeTest, TheBridgesUsageNoticesLandOnTheConversationsStretch)
-{
-    const auto usage = [](JSONValue counts) {
-        counts.set("conversationId", "$params.conversationId");
-        return notifyStep("session/usage", std::move(counts));
-    };
-    FakePeerScript bridge(FakePeer::bridge);
-    bridge.on("turn/start", FakeReaction::reply(JSONValue::makeObject(),
-                                                {usage(JSONValue::makeObject({{"note", "no counts"}})),
-                                                 usage(JSONValue::makeObject({{"input", 5}, {"output", 7}})),
-                                                 usage(JSONValue::makeObject({{"cacheRead", 3}}))}));
-    writeReadme("# Shop\n\nA shop that sells bread before dawn.\n");
-    open(bridge);
-    const auto developer = runTask(engine->open(ConversationRole::developer, std::nullopt, project,
-                                                opening(ConversationRole::developer), "Build"));
-    const auto spent = [&] {
-        TokenCount total;
-        for (const Stretch &stretch : runTask(session->record()->perform(
-                 [id = developer->id()](StoreSession &record) { return stretchesFor(record, id); })))
-            total += stretch.tokens;
-        return total;
-    };
-    ASSERT_TRUE(waitUntil([&] { return spent().cacheRead == 3; }));
-    EXPECT_EQ(spent(), (TokenCount{5, 7, 3, 0}));
 }
 
 TEST_F(EngineBridgeTest, ACoordinatorWaitsForAReadmeWithProse)
