@@ -51,7 +51,7 @@ TEST_F(PlanningToolsTest, ProposeOutcomeRefusesInItsOrderAndWritesNothing)
         {plannerOf("1"), R"({"becomes": "epic", "name": "  ", "stories": [" "]})",
          "propose_outcome: name cannot be empty."},
         {plannerOf("1"), R"({"becomes": "epic", "name": "Shop", "stories": ["Cart", " "]})",
-         "propose_outcome: stories[1] cannot be empty."},
+         "propose_outcome: stories[1] must be text."},
         {plannerOf("3"), R"({"becomes": "story", "name": "Shipped", "stories": ["x"]})",
          "'Shipped' has left Planning."},
         {plannerOf("2"), R"({"becomes": "story", "name": "Search", "stories": ["x"]})",
@@ -101,7 +101,9 @@ TEST_F(PlanningToolsTest, ProposeOutcomeAnswersWhatItWroteWhenTheReadBackFails)
         [](StoreSession &session) { session.database().execute("ALTER TABLE outcome_stories RENAME TO gone"); });
     const JSONValue answer = runTask(std::move(proposing));
     runTask(std::move(breaking));
-    EXPECT_EQ(text(answer, "note").substr(0, 45), "Proposed: an epic, \u2018Shop\u2019, of 3 stories");
+    EXPECT_TRUE(text(answer, "note").starts_with("Proposed: an epic, \u2018Shop\u2019, of 3 stories. "));
+    EXPECT_TRUE(answer["waiting"].boolean());
+    EXPECT_ANY_THROW(runTask(store->list<OutcomeStory>()));
     EXPECT_EQ(runTask(store->fetch<Item>(fixedID("1")))->outcomeName, "Shop");
 }
 

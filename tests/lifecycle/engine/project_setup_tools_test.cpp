@@ -67,8 +67,8 @@ TEST_F(ProjectSetupToolsTest, SetSurfaceRefusesANewSurfaceThatLacksWhatItNeeds)
               "set_surface: \u2018web\u2019 is a new surface, so fields needs its target" + middle
                   + R"(For example {"fields": {"name": "web", "kind": "phone", "target": "<device id>"}}.)"
                   + " To change a surface already set, name it exactly: \u2018Web\u2019, \u2018WEB\u2019.");
-    EXPECT_EQ(refusal("set_surface", manager, R"({"fields": {"name": "web", "target": "x"}})").substr(0, 70),
-              "set_surface: \u2018web\u2019 is a new surface, so fields needs its kind as well");
+    EXPECT_TRUE(refusal("set_surface", manager, R"({"fields": {"name": "web", "target": "x"}})")
+                    .starts_with("set_surface: \u2018web\u2019 is a new surface, so fields needs its kind as well"));
     EXPECT_EQ(refusal("set_surface", manager, R"({"fields": {"name": "Web", "slots": 0}})"),
               "set_surface: fields.slots must be a whole number above zero.");
     EXPECT_EQ(refusal("set_surface", manager, R"({"fields": "Web"})"), "set_surface: fields must be an object.");

@@ -20,6 +20,8 @@ protected:
     ToolCallFixture()
     {
         engine->setStretches(std::make_unique<RecordingStretches>(log));
+        // What the tools write names the calling conversation.
+        add(conversationRecord(), "ca11e7");
     }
 
     static LifecycleCaller callerOf(ConversationRole role, std::optional<ConversationAbout> about = std::nullopt,
