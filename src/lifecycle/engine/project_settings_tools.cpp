@@ -60,6 +60,19 @@ void refuseUnsafeWorktreeDirectory(const fs::path &project, const std::string &d
                      + fs::path(root).filename().string() + "-worktrees.");
 }
 
+// A part the engine has no means to check (the patterns without a
+// governance library) counts as set: it is neither refused nor given a
+// made-up reason.
+QCoro::Task<std::optional<std::string>> gapIfCheckable(SetupPart part, std::shared_ptr<ProjectStore> store,
+                                                       QCoro::Task<SetupChecks::Context> building)
+{
+    SetupChecks::Context context = co_await std::move(building);
+    if (!SetupChecks::canCheck(part, context))
+        co_return std::nullopt;
+    auto checking = SetupChecks::gap(part, std::move(store), std::move(context));
+    co_return co_await std::move(checking);
+}
+
 } // namespace
 
 QCoro::Task<std::vector<Finding>> LifecycleEngine::setupChanged()
@@ -94,13 +107,8 @@ QCoro::Task<void> LifecycleEngine::dismissSetup(SetupPart part)
 {
     const std::shared_ptr<ProjectStore> store = m_store;
     const std::shared_ptr<bool> alive = m_alive;
-    auto contextBuilding = setupChecksContext(nullptr, m_project, store, m_governance);
-    SetupChecks::Context context = co_await std::move(contextBuilding);
-    std::optional<std::string> gap;
-    if (SetupChecks::canCheck(part, context)) {
-        auto checking = SetupChecks::gap(part, store, std::move(context));
-        gap = co_await std::move(checking);
-    }
+    auto checking = gapIfCheckable(part, store, setupChecksContext(nullptr, m_project, store, m_governance));
+    const std::optional<std::string> gap = co_await std::move(checking);
     auto finding = store->perform(
         [part](StoreSession &session) { return setupFinding(session, part, std::nullopt); });
     const std::optional<Finding> open = co_await std::move(finding);
@@ -217,13 +225,8 @@ QCoro::Task<JSONValue> LifecycleEngine::resolveSetup(LifecycleCaller caller, Too
     const std::vector<Finding> findings = co_await std::move(rechecking);
     if (!*alive)
         throw QuorlError("The project record closed before the setup was checked again.");
-    auto contextBuilding = setupChecksContext(m_model, m_project, store, m_governance);
-    SetupChecks::Context context = co_await std::move(contextBuilding);
-    std::optional<std::string> gap;
-    if (SetupChecks::canCheck(part, context)) {
-        auto checking = SetupChecks::gap(part, store, std::move(context));
-        gap = co_await std::move(checking);
-    }
+    auto checking = gapIfCheckable(part, store, setupChecksContext(m_model, m_project, store, m_governance));
+    const std::optional<std::string> gap = co_await std::move(checking);
     if (gap)
         throw QuorlError("resolve_setup: " + std::string(quorl::title(part)) + " is not set yet: " + *gap
                          + ". Set it, or resolve it with none true if the project has none.");
