@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/project_colour.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,6 +12,9 @@ namespace quorl {
 // A project folder the person opened, most recent first in the list.
 struct RecentProject {
     std::string path;
+
+    // "#rrggbb" in lower case for a hex colour of 3 or 6 digits, else none.
+    static std::optional<std::string> color(std::string_view text) { return projectColour(text); }
 
     bool operator==(const RecentProject &) const = default;
 };

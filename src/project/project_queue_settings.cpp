@@ -8,11 +8,10 @@
 #include <cstdio>
 
 namespace quorl {
-namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> settingText(const OrderedJSON *value, const std::string &name)
+std::optional<std::string> ProjectQueueSettings::settingText(const OrderedJSON *value, const std::string &name)
 {
     if (!value || value->kind() == OrderedJSON::Kind::null)
         return std::nullopt;
@@ -23,6 +22,8 @@ std::optional<std::string> settingText(const OrderedJSON *value, const std::stri
         return std::nullopt;
     return trimmed;
 }
+
+namespace {
 
 std::optional<std::int64_t> wholeNumber(const OrderedJSON *value, const std::string &key)
 {

@@ -71,6 +71,9 @@ struct ProjectQueueSettings {
     // or removes it when it holds nothing.
     static void setQuorlObject(OrderedJSON &document, OrderedJSON quorl);
     static ProjectQueueSettings load(const std::filesystem::path &project);
+    // A text member trimmed of white space and line breaks; none when absent,
+    // null or blank. Throws "The project's <name> setting must be text."
+    static std::optional<std::string> settingText(const OrderedJSON *value, const std::string &name);
     // Writes only the members whose values differ from `previous`, the
     // settings as loaded before the edit.
     void save(const std::filesystem::path &project, const ProjectQueueSettings &previous) const;

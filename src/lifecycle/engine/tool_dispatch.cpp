@@ -2,6 +2,8 @@
 
 #include "core/quorl_error.h"
 
+#include <map>
+
 namespace quorl {
 
 namespace {
@@ -21,6 +23,26 @@ QCoro::Task<JSONValue> LifecycleEngine::perform(std::string tool, LifecycleCalle
     if (tool == "read_record") {
         auto reading = readRecord(std::move(caller), std::move(arguments));
         co_return co_await std::move(reading);
+    }
+    using Handler = QCoro::Task<JSONValue> (LifecycleEngine::*)(LifecycleCaller, ToolArguments);
+    static const std::map<std::string, Handler> handlers = {
+        {"defer_to_item", &LifecycleEngine::deferToItem},
+        {"record_finding", &LifecycleEngine::recordFinding},
+        {"propose_outcome", &LifecycleEngine::proposeOutcome},
+        {"record_prototype", &LifecycleEngine::recordPrototype},
+        {"set_scope", &LifecycleEngine::setScope},
+        {"set_surface", &LifecycleEngine::setSurface},
+        {"finding", &LifecycleEngine::finding},
+        {"finding_done", &LifecycleEngine::findingDone},
+        {"set_project_settings", &LifecycleEngine::setProjectSettings},
+        {"resolve_setup", &LifecycleEngine::resolveSetup},
+        {"propose_test", &LifecycleEngine::proposeTest},
+        {"approve_test", &LifecycleEngine::approveTest},
+        {"retire_test", &LifecycleEngine::retireTest},
+    };
+    if (const auto found = handlers.find(tool); found != handlers.end()) {
+        auto handling = (this->*found->second)(std::move(caller), std::move(arguments));
+        co_return co_await std::move(handling);
     }
     noSuchTool(tool);
     co_return JSONValue();

@@ -1,0 +1,37 @@
+#include "project/project_colour.h"
+
+namespace quorl {
+
+namespace {
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+char lowered(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+std::optional<std::string> projectColour(std::string_view text)
+{
+    if (text.empty() || text.front() != '#')
+        return std::nullopt;
+    const std::string_view digits = text.substr(1);
+    if (digits.size() != 3 && digits.size() != 6)
+        return std::nullopt;
+    std::string colour = "#";
+    for (const char digit : digits) {
+        if (!isHexDigit(digit))
+            return std::nullopt;
+        colour += lowered(digit);
+        if (digits.size() == 3)
+            colour += lowered(digit);
+    }
+    return colour;
+}
+
+} // namespace quorl
