@@ -12,10 +12,26 @@ namespace quorl {
 // writes the record: the Unix epoch.
 inline constexpr Date unstamped{};
 
+// A fresh random id for a record about to be written; the null id while a
+// RecordDecoding is alive on this thread.
+QUuid newRecordID();
+
+// Marks the decoding of stored rows on this thread. Every decoded record
+// takes its id from its row at once, so drawing a random one first only
+// costs: the system's generator takes microseconds an id on some machines,
+// which a read of many rows felt as most of its time.
+class RecordDecoding {
+public:
+    RecordDecoding();
+    ~RecordDecoding();
+    RecordDecoding(const RecordDecoding &) = delete;
+    RecordDecoding &operator=(const RecordDecoding &) = delete;
+};
+
 // The four fields every record type begins with. Record types derive from
 // this and add their own fields after it.
 struct StoreRecord {
-    QUuid id = QUuid::createUuid();
+    QUuid id = newRecordID();
     Date createdAt = unstamped;
     Date updatedAt = unstamped;
     std::optional<Date> deletedAt;

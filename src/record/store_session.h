@@ -87,6 +87,7 @@ public:
     {
         // Each row is decoded as it is read, so the rows are never all held.
         std::vector<T> records;
+        const RecordDecoding decoding;
         m_database.forEachRow(sql, values, T::schema.table,
                               [&records](const Row &row) { records.push_back(T::schema.decode(row)); });
         return records;

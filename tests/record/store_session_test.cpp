@@ -116,6 +116,29 @@ TEST_F(GenericOperations, ListOrdersByCreationThenInsertionAndHidesDeletedRows)
     EXPECT_EQ(namesOf(runTask(store->list<SampleScope>(true))), (std::vector<std::string>{"earliest", "b", "a", "c"}));
 }
 
+// Reads skip drawing ids for the records they decode; a record made once a
+// read is over, or after one that failed, must still get a fresh id.
+TEST_F(GenericOperations, ReadRecordsKeepTheirStoredIdsAndNewOnesStillDrawFreshIds)
+{
+    const QUuid stored = runTask(store->insert(SampleNote())).id;
+    onStore([&](StoreSession &session) {
+        ASSERT_EQ(session.list<SampleNote>().size(), 1u);
+        EXPECT_EQ(session.list<SampleNote>().front().id, stored);
+        EXPECT_THROW(session.select<SampleNote>("SELECT 'x' AS id", {}), std::exception);
+        const SampleNote first, second;
+        EXPECT_FALSE(first.id.isNull());
+        EXPECT_NE(first.id, second.id);
+        {
+            const RecordDecoding outer;
+            {
+                const RecordDecoding inner;
+            }
+            EXPECT_TRUE(SampleNote().id.isNull());
+        }
+        EXPECT_FALSE(SampleNote().id.isNull());
+    });
+}
+
 TEST_F(GenericOperations, ValidateRefusesBeforeAnythingIsWritten)
 {
     SampleNote blank;
