@@ -1,10 +1,10 @@
 #include "conversation_tools_fixture.h"
 
-#include "core/quorl_error.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/tool_arguments.h"
 #include "record/option_draft.h"
 #include "record/release_epic.h"
+#include "support/failure_of.h"
 
 namespace quorl::testing {
 namespace {
@@ -25,16 +25,6 @@ protected:
         return id;
     }
 };
-
-std::string refusal(const std::function<void()> &reading)
-{
-    try {
-        reading();
-    } catch (const QuorlError &error) {
-        return error.message();
-    }
-    return {};
-}
 
 TEST(OptionDraftsTest, ReadsTheOffersAndTheLeanWithTheirRefusals)
 {
@@ -73,7 +63,7 @@ TEST(OptionDraftsTest, ReadsTheOffersAndTheLeanWithTheirRefusals)
         if (!c.recommended.isNull())
             arguments.set("recommended", c.recommended);
         std::vector<OptionDraft> drafts;
-        EXPECT_EQ(refusal([&] { drafts = LifecycleEngine::optionDrafts(ToolArguments("ask", arguments)); }),
+        EXPECT_EQ(failureOf([&] { drafts = LifecycleEngine::optionDrafts(ToolArguments("ask", arguments)); }),
                   c.refusal);
         EXPECT_EQ(drafts, c.drafts);
     }
@@ -167,12 +157,12 @@ TEST_F(AskingHelpersTest, AReleaseAgentAsksTheCoordinatorOfAnEpicOfItsRelease)
     };
     EXPECT_EQ(asking(agent, "000000e2"), later);
     EXPECT_EQ(asking(agent, storedUUID(quiet)), std::nullopt);
-    EXPECT_EQ(refusal([&] { asking(agent, nullptr); }),
+    EXPECT_EQ(failureOf([&] { asking(agent, nullptr); }),
               "ask: a release agent names the epic whose coordinator it asks, with epic.");
-    EXPECT_EQ(refusal([&] { asking(agent, "000000e3"); }), "ask: that epic is not in this release.");
-    EXPECT_EQ(refusal([&] { asking(caller(ConversationRole::releaseAgent, std::nullopt), "000000e2"); }),
+    EXPECT_EQ(failureOf([&] { asking(agent, "000000e3"); }), "ask: that epic is not in this release.");
+    EXPECT_EQ(failureOf([&] { asking(caller(ConversationRole::releaseAgent, std::nullopt), "000000e2"); }),
               "ask is the release agent's, about its release.");
-    EXPECT_TRUE(refusal([&] { asking(agent, "Busy"); }).starts_with("ask: epic \u2018Busy\u2019 is not an epic id."));
+    EXPECT_TRUE(failureOf([&] { asking(agent, "Busy"); }).starts_with("ask: epic \u2018Busy\u2019 is not an epic id."));
 }
 
 } // namespace

@@ -104,9 +104,11 @@ TEST_F(MessageToolTest, EachAddresseeFormReachesItsConversationOrIsRefused)
                  "sent.")},
     };
     ASSERT_EQ(answers.size(), expected.size());
-    for (std::size_t n = 0; n < expected.size(); ++n)
-        if (!expected[n].second.isNull())
+    for (std::size_t n = 0; n < expected.size(); ++n) {
+        if (!expected[n].second.isNull()) {
             EXPECT_EQ(answers[n], expected[n].second) << expected[n].first << ": " << answers[n].encode();
+        }
+    }
     // Looked up as a story title, and refused by that lookup.
     EXPECT_TRUE(answers[7]["error"].string().value_or("").starts_with("read_record: ")) << answers[7].encode();
 
