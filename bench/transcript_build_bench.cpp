@@ -1,3 +1,4 @@
+#include "bench_words.h"
 #include "conversations/claude_transcript.h"
 #include "conversations/codex_transcript.h"
 #include "core/json_value.h"
@@ -20,15 +21,7 @@ std::string pngBase64()
     return QByteArray("\x89PNG\r\n\x1a\n" + QByteArray(24 * 1024, 'p')).toBase64().toStdString();
 }
 
-std::string words(std::mt19937 &random, std::size_t count)
-{
-    static const char *const vocabulary[] = {"the", "store", "reads", "one", "row", "at", "a", "time", "while",
-                                             "agent", "waits", "for", "review", "of", "changes"};
-    std::string text;
-    for (std::size_t index = 0; index < count; ++index)
-        text += std::string(index ? " " : "") + vocabulary[random() % std::size(vocabulary)];
-    return text;
-}
+using quorl::bench::words;
 
 // A saved Claude session: the person's messages (some with hook blocks or
 // images), assistant replies with text, tool calls and usage, tool results

@@ -5,6 +5,7 @@
 #include "app/app_model.h"
 #include "app/claude_refusal.h"
 #include "app/conversation_runtime.h"
+#include "app/lifecycle_hooks.h"
 #include "conversations/claude_transcript.h"
 #include "core/internet_date.h"
 #include "core/quorl_error.h"
@@ -45,6 +46,19 @@ void approvalRequested(ConversationRuntime &runtime, const JSONValue &params)
     auto approvals = runtime.approvals();
     approvals.push_back(std::move(approval));
     runtime.setApprovals(std::move(approvals));
+}
+
+// The spend goes to the engine of the project the conversation works for,
+// which keeps that project's stretches.
+void usageReported(AppModel &model, const ConversationRuntime &runtime, const JSONValue &params)
+{
+    const auto tokens = TokenCount::fromNotice(params);
+    if (!tokens)
+        return;
+    const Conversation &record = runtime.record();
+    AppModel *owner = model.session(std::filesystem::path(record.workflowProject.value_or(record.project)));
+    if (EngineHooks *engine = owner ? owner->engine() : nullptr)
+        engine->recordTokens(*tokens, runtime.id(), model.services().clock.now());
 }
 
 void stateReported(AppModel &model, ConversationRuntime &runtime, const JSONValue &params)
@@ -236,6 +250,8 @@ void handleClaudeMessage(AppModel &model, const JSONValue &message)
         approvalRequested(*runtime, params);
     } else if (method == "approval/resolved") {
         runtime->resolveApprovals(params["id"]);
+    } else if (method == "session/usage") {
+        usageReported(model, *runtime, params);
     } else if (method == "session/state") {
         stateReported(model, *runtime, params);
     } else if (method == "session/error") {

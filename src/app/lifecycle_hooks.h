@@ -1,8 +1,12 @@
 #pragma once
 
 #include "core/agent_tool_call.h"
+#include "core/date.h"
 #include "record/finding.h"
 #include "record/setup_part.h"
+#include "record/token_count.h"
+
+#include <QUuid>
 
 #include <QCoro/QCoroTask>
 
@@ -40,6 +44,8 @@ public:
     // its model's; gives the unsettled setup findings. The task keeps what
     // it needs, since a rewire may replace the engine while it runs.
     virtual QCoro::Task<std::vector<Finding>> runSetupChecks(std::set<SetupPart> requested) = 0;
+    // Adds the tokens an agent reported to the conversation's open stretch.
+    virtual void recordTokens(const TokenCount &tokens, const QUuid &conversation, Date at) = 0;
 };
 
 // Builds the engine and the queue of a model whose record just opened.

@@ -211,7 +211,7 @@ ConversationLifecycle::reviewOf(StoreSession &session, const std::vector<Input> 
             detail = *line;
         title = "Prototype " + std::to_string(number) + " · " + surface->name + " · " + detail;
     }
-    return Review{input.id, input.kind, title, ShowPlace::of(*show, *surface)};
+    return Review{input.id, input.kind, title, ShowPlace::of(*show, *surface, session)};
 }
 
 } // namespace quorl

@@ -28,6 +28,7 @@ namespace quorl::testing {
 class RecordingTools final : public EngineHooks {
 public:
     std::vector<AgentToolCall> calls;
+    std::vector<std::pair<QUuid, TokenCount>> tokens;
 
     QCoro::Task<JSONValue> call(AgentToolCall call) override;
     void start() override {}
@@ -35,6 +36,10 @@ public:
     std::size_t runningGateTasks() const override { return 0; }
     std::size_t runningSurfaceTasks() const override { return 0; }
     QCoro::Task<std::vector<Finding>> runSetupChecks(std::set<SetupPart>) override { co_return {}; }
+    void recordTokens(const TokenCount &count, const QUuid &conversation, Date) override
+    {
+        tokens.emplace_back(conversation, count);
+    }
 };
 
 class RecordingWiring final : public LifecycleWiring {

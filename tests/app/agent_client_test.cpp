@@ -184,6 +184,32 @@ TEST_F(AgentClientTest, ToolCallsRunAsTheSavedConversationAndFailuresGoBackAsSen
     EXPECT_EQ(wiring.latest->calls[0].role, std::optional<std::string>("planner"));
 }
 
+TEST_F(AgentClientTest, UsageNoticesHandTheirTokenCountToTheProjectsEngine)
+{
+    FakePeerScript bridge(FakePeer::bridge);
+    const auto usage = [](JSONValue counts) {
+        counts.set("conversationId", "$params.conversationId");
+        return notifyStep("session/usage", std::move(counts));
+    };
+    bridge.on("turn/start",
+              FakeReaction::reply(JSONValue::makeObject(),
+                                  {usage(JSONValue::makeObject({{"total", 12}, {"input", "3"}})),
+                                   usage(JSONValue::makeObject({{"input", 1.5}, {"output", 10}})),
+                                   usage(JSONValue::makeObject(
+                                       {{"input", -4}, {"output", 0}, {"cacheRead", 7}, {"cacheWrite", 2}}))}));
+    usePeer(FakePeer::bridge, bridge);
+    const Conversation saved = save(Provider::claude, ConversationRole::planner);
+    makeRoot();
+    ASSERT_TRUE(root->openSession(project));
+    ASSERT_TRUE(wiring.latest);
+    const auto conversation = runtime(saved);
+    root->dispatchInput(*conversation, message("Count", "MESSAGE-1"));
+    ASSERT_TRUE(waitUntil([&] { return wiring.latest->tokens.size() >= 2; }));
+    const std::vector<std::pair<QUuid, TokenCount>> expected{{saved.id, TokenCount{0, 10, 0, 0}},
+                                                             {saved.id, TokenCount{0, 0, 7, 2}}};
+    EXPECT_EQ(wiring.latest->tokens, expected);
+}
+
 TEST_F(AgentClientTest, ConcurrentSendsShareOneChildAndItsExitLeavesDeliveryUnconfirmed)
 {
     FakePeerScript bridge(FakePeer::bridge);

@@ -158,6 +158,7 @@ TEST_F(AppModelSessions, EachSessionHasItsOwnEngineAndQueueThatStopWithIt)
         std::size_t runningGateTasks() const override { return gates; }
         std::size_t runningSurfaceTasks() const override { return 0; }
         QCoro::Task<std::vector<Finding>> runSetupChecks(std::set<SetupPart>) override { co_return {}; }
+        void recordTokens(const TokenCount &, const QUuid &, Date) override {}
         std::shared_ptr<int> stops = std::make_shared<int>(0);
         int starts = 0;
         std::size_t gates = 0;

@@ -66,6 +66,7 @@ public:
     void stop() override {}
     std::size_t runningGateTasks() const override { return 0; }
     std::size_t runningSurfaceTasks() const override { return 0; }
+    void recordTokens(const TokenCount &, const QUuid &, Date) override {}
     QCoro::Task<std::vector<Finding>> runSetupChecks(std::set<SetupPart> requested) override
     {
         return running(m_model, m_store, m_project, m_shared, std::move(requested));

@@ -175,7 +175,10 @@ TEST_F(ConversationLifecycleTest, ReviewIsTheFirstOpenLookOrDirectionOfTheStory)
     EXPECT_EQ(cartReview->inputID, direction.id);
     EXPECT_EQ(cartReview->kind, InputKind::direction);
     EXPECT_EQ(cartReview->title, "Prototype 2 · Phone · Checkout button");
-    EXPECT_EQ(cartReview->place.address, "http://localhost:5173");
+    // The show names no address of its own, so the place is the surface's target.
+    EXPECT_EQ(cartReview->place.surface, "Phone");
+    EXPECT_EQ(cartReview->place.address, std::nullopt);
+    EXPECT_EQ(cartReview->place.line(), "http://localhost:5173");
 
     const auto bannerReview = reviewOf(banner);
     ASSERT_TRUE(bannerReview);

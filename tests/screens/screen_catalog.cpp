@@ -9,6 +9,8 @@ ScreenCatalog allScreens()
     addViewKitScreens(catalog);
     addBrowserScreens(catalog);
     addComposerScreens(catalog);
+    addTranscriptScreens(catalog);
+    addPromptsScreens(catalog);
     return catalog;
 }
 

@@ -35,6 +35,8 @@ void addFoundationScreens(ScreenCatalog &catalog);
 void addViewKitScreens(ScreenCatalog &catalog);
 void addBrowserScreens(ScreenCatalog &catalog);
 void addComposerScreens(ScreenCatalog &catalog);
+void addTranscriptScreens(ScreenCatalog &catalog);
+void addPromptsScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

@@ -1,6 +1,6 @@
 #include "conversations/views/attachment_preview.h"
 
-#include "conversations/views/attachment_preview_image.h"
+#include "conversations/attachment_preview_image.h"
 #include "core/file_access.h"
 #include "core/utf8_text.h"
 #include "platform/quorl_theme.h"

@@ -2,7 +2,7 @@
 
 #include "app/conversation_runtime.h"
 #include "conversations/views/attachment_preview.h"
-#include "conversations/views/attachment_preview_image.h"
+#include "conversations/attachment_preview_image.h"
 #include "platform/quorl_theme.h"
 #include "platform/symbols.h"
 

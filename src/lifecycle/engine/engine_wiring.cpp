@@ -3,6 +3,7 @@
 #include "app/app_model.h"
 #include "lifecycle/engine/engine_task.h"
 #include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/lifecycle_stretches.h"
 #include "lifecycle/engine/stretch_keeping.h"
 #include "workspace/environment_disk.h"
 #include "workspace/workspace_worktrees.h"
@@ -41,9 +42,9 @@ std::unique_ptr<LifecycleEngine> EngineWiring::build(std::shared_ptr<ProjectStor
                                              std::move(carried));
 }
 
-std::unique_ptr<StretchKeeping> EngineWiring::makeStretches(LifecycleEngine &)
+std::unique_ptr<StretchKeeping> EngineWiring::makeStretches(LifecycleEngine &engine)
 {
-    return std::make_unique<IdleStretchKeeping>();
+    return std::make_unique<LifecycleStretches>(engine);
 }
 
 std::shared_ptr<EngineWork> EngineWiring::workOf(AppModel &model)

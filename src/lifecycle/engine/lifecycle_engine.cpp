@@ -83,6 +83,11 @@ AppModel *LifecycleEngine::model() const
     return m_model.data();
 }
 
+void LifecycleEngine::recordTokens(const TokenCount &tokens, const QUuid &conversation, Date at)
+{
+    m_stretches->record(tokens, conversation, at);
+}
+
 void LifecycleEngine::setStretches(std::unique_ptr<StretchKeeping> stretches)
 {
     m_stretches = std::move(stretches);

@@ -176,6 +176,7 @@ public:
 
     void start() override;
     void stop() override;
+    void recordTokens(const TokenCount &tokens, const QUuid &conversation, Date at) override;
     std::size_t runningGateTasks() const override;
     std::size_t runningSurfaceTasks() const override;
 

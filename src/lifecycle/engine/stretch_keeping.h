@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/date.h"
+#include "record/token_count.h"
 #include "record/vocabulary_history.h"
 
 #include <QUuid>
@@ -26,6 +28,8 @@ public:
     virtual void reloadSoon() = 0;
     // Sets the subject's gate stretch to waiting or running, or clears it.
     virtual void gate(std::optional<StretchKind> kind, StretchSubjectKind subjectKind, const QUuid &subjectID) = 0;
+    // Adds the agent's reported spend to the conversation's open stretch.
+    virtual void record(const TokenCount &tokens, const QUuid &conversation, Date at) = 0;
 };
 
 // The keeper until stretch keeping is built: it keeps nothing.
@@ -36,6 +40,7 @@ public:
     void watch(const std::shared_ptr<ConversationRuntime> &) override {}
     void reloadSoon() override {}
     void gate(std::optional<StretchKind>, StretchSubjectKind, const QUuid &) override {}
+    void record(const TokenCount &, const QUuid &, Date) override {}
 };
 
 } // namespace quorl

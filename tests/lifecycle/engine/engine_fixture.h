@@ -35,6 +35,7 @@ public:
     {
         m_log->push_back("keeper gate");
     }
+    void record(const TokenCount &, const QUuid &, Date) override { m_log->push_back("keeper tokens"); }
 
 private:
     EngineLog m_log;

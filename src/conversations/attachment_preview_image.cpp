@@ -1,4 +1,4 @@
-#include "conversations/views/attachment_preview_image.h"
+#include "conversations/attachment_preview_image.h"
 
 #include "conversations/conversation_attachment.h"
 

@@ -1,0 +1,124 @@
+// 100 watched role conversations, each changing state ten times a second for
+// ten seconds, kept by a stretch keeper on a real record. Reports the main
+// thread's time per change, the record writes per second, the longest
+// stretch of main-thread work and how long the chain's backlog outlives the
+// burst.
+
+#include "app/approval.h"
+#include "app/conversation_runtime.h"
+#include "core/notification_hub.h"
+#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/lifecycle_stretches.h"
+#include "record/conversation_operations.h"
+#include "record/event.h"
+#include "record/project_store.h"
+#include "record/stretch_operations.h"
+#include "workspace/workspace_worktrees.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace quorl {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+double millisecondsSince(Steady::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+}
+
+void keepsUpWithAHundredBusyConversations(benchmark::State &state)
+{
+    constexpr int conversations = 100;
+    constexpr int ticks = 100; // ten seconds at ten changes a second
+    constexpr auto tick = std::chrono::milliseconds(100);
+    for (auto _ : state) {
+        QTemporaryDir directory;
+        NotificationHub hub;
+        const std::string project = directory.filePath(QStringLiteral("project")).toStdString();
+        auto store = ProjectStore::open(project, directory.filePath(QStringLiteral("state")).toStdString(), hub);
+        LifecycleEngine engine(store, project, nullptr, WorkspaceWorktrees::shared(), {}, nullptr);
+        auto keeper = std::make_unique<LifecycleStretches>(engine);
+
+        std::vector<std::shared_ptr<ConversationRuntime>> runtimes;
+        for (int index = 0; index < conversations; ++index) {
+            Conversation record = Conversation::create(Provider::claude, project, SystemClock::shared().now());
+            record.role = ConversationRole::coordinator;
+            QCoro::waitFor(store->perform([id = record.id](StoreSession &session) {
+                openConversation(session, id, ConversationRole::coordinator, std::nullopt, Provider::claude,
+                                        std::nullopt);
+            }));
+            runtimes.push_back(std::make_shared<ConversationRuntime>(record, SystemClock::shared()));
+            keeper->watch(runtimes.back());
+        }
+        while (keeper->backlog() > 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+
+        Approval approval;
+        approval.id = QUuid::createUuid();
+        approval.title = "Bash";
+        double changing = 0;
+        double longest = 0;
+        const auto began = Steady::now();
+        for (int round = 0; round < ticks; ++round) {
+            const auto due = began + tick * (round + 1);
+            const auto start = Steady::now();
+            // Every change moves the conversation between working and
+            // waiting on the person, so each one is a transition to write.
+            for (const auto &runtime : runtimes) {
+                if (round % 2 == 0) {
+                    runtime->setApprovals({});
+                    runtime->setTurnID("turn-" + std::to_string(round));
+                } else {
+                    runtime->setTurnID(std::nullopt);
+                    runtime->setApprovals({approval});
+                }
+            }
+            QCoreApplication::processEvents();
+            const double slice = millisecondsSince(start);
+            changing += slice;
+            longest = std::max(longest, slice / conversations);
+            while (Steady::now() < due) {
+                const auto pass = Steady::now();
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+                longest = std::max(longest, millisecondsSince(pass));
+            }
+        }
+        const auto burstEnded = Steady::now();
+        while (keeper->backlog() > 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        const double drain = millisecondsSince(burstEnded);
+        const double elapsed = millisecondsSince(began) / 1000;
+
+        const auto stretches = QCoro::waitFor(store->perform([](StoreSession &session) {
+            return stretchesBetween(session, Date{}, Date{} + std::chrono::hours(24 * 365 * 100));
+        }));
+        // A transition closes one stretch and opens the next: two writes.
+        const double writes = double(stretches.size() * 2);
+        state.counters["main_us_per_change"] = changing * 1000 / (conversations * ticks * 2.0);
+        state.counters["writes_per_s"] = writes / elapsed;
+        state.counters["longest_main_piece_ms"] = longest;
+        state.counters["backlog_after_burst_ms"] = drain;
+        keeper.reset();
+    }
+}
+BENCHMARK(keepsUpWithAHundredBusyConversations)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+} // namespace quorl
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}

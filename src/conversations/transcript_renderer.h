@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/colour_scheme.h"
+
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QTextDocument;
+
+namespace quorl {
+
+struct TranscriptEntry;
+struct TranscriptImage;
+
+// Turns transcript entries, or markdown documents, into rich text appended
+// to a QTextDocument: cards, bubbles, notices, dividers and question cards
+// in painted frames, with the marks the transcript view acts on. Made per
+// pass; it keeps nothing between calls, and each call's text is
+// self-contained and ends with its own spacing paragraph. Main thread only
+// (fonts and the document's layout live there).
+class TranscriptRenderer {
+public:
+    using ImageLookup = std::function<TranscriptImage(const std::string &source)>;
+
+    // Colours resolve in `scheme`; the view renders again when it changes.
+    TranscriptRenderer(QString assistantName, ImageLookup imageLookup, bool documentMode,
+                       ColourScheme scheme = ColourScheme::light);
+
+    // One entry; `expanded` only matters for a foldable entry.
+    void render(QTextDocument &into, const TranscriptEntry &entry, bool expanded) const;
+    // One markdown document, framed by an invisible outer block.
+    void renderDocument(QTextDocument &into, const std::string &markdown) const;
+
+    const QString &assistantName() const { return m_assistantName; }
+    bool documentMode() const { return m_documentMode; }
+    ColourScheme scheme() const { return m_scheme; }
+    const ImageLookup &imageLookup() const { return m_imageLookup; }
+
+    // The folders archives are written to. Once given, an archive notice
+    // links its path only when it lies inside one of them, since any text
+    // in a conversation can write a pruning mark.
+    void setArchiveRoots(std::vector<std::filesystem::path> roots) { m_archiveRoots = std::move(roots); }
+    const std::optional<std::vector<std::filesystem::path>> &archiveRoots() const { return m_archiveRoots; }
+
+    // Makes a document ready to receive rendered text: no undo history, and
+    // the responsive image objects registered with its layout when it has
+    // one. Rendering into a document before it is laid out is much faster:
+    // Qt's layout visits every frame of the document on every change.
+    static void prepare(QTextDocument &document);
+
+private:
+    QString m_assistantName;
+    ImageLookup m_imageLookup;
+    bool m_documentMode = false;
+    ColourScheme m_scheme = ColourScheme::light;
+    std::optional<std::vector<std::filesystem::path>> m_archiveRoots;
+};
+
+} // namespace quorl

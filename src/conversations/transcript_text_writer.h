@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QTextCursor>
+#include <QVariant>
+
+#include <utility>
+#include <vector>
+
+class QTextBlockFormat;
+class QTextCharFormat;
+class QTextTable;
+class QTextTableCellFormat;
+class QTextTableFormat;
+
+namespace quorl {
+
+// Appends rich text as a run of paragraphs, each ended by a line feed, and
+// frames (tables) between them. Qt keeps a block on either side of every
+// table, so a paragraph's line feed becomes a block only once the next
+// paragraph starts, and the block Qt leaves where no paragraph was written
+// (before a table at the start of a frame, after one at its end) is
+// collapsed to no height.
+class TranscriptTextWriter {
+public:
+    // Appends at the end of the cursor's document.
+    explicit TranscriptTextWriter(QTextDocument &document);
+
+    // Text whose line feeds end paragraphs; a paragraph takes `paragraph`
+    // as its format when its first text is written.
+    void append(const QString &text, const QTextCharFormat &chars, const QTextBlockFormat &paragraph);
+    // One object replacement character carrying `object`.
+    void appendObject(const QTextCharFormat &object, const QTextBlockFormat &paragraph);
+
+    // A one-cell frame around what follows, until exitFrame.
+    void enterFrame(const QTextTableFormat &frame, const QTextTableCellFormat &cell);
+    void exitFrame();
+
+    // A table of cells, each written between enterCell and exitCell.
+    QTextTable *enterTable(int rows, int columns, const QTextTableFormat &format);
+    void enterCell(QTextTable &table, int row, int column);
+    void exitCell();
+    void exitTable(QTextTable &table);
+
+    // Collapses the block Qt left after a closing frame, when nothing
+    // follows it.
+    void finish();
+
+    // Marks laid over every character written until they are popped.
+    void pushMark(int property, const QVariant &value);
+    void popMark();
+
+    int position() const { return m_cursor.position(); }
+    bool atParagraphStart() const { return m_state != State::open; }
+
+    // The collapsed blocks carry this property, so readers can skip them.
+    static constexpr int fillerProperty = QTextFormat::UserProperty + 0x5300;
+    // Every paragraph written carries this one.
+    static constexpr int writtenProperty = QTextFormat::UserProperty + 0x5301;
+
+private:
+    enum class State { fresh, open, ended };
+
+    QTextCharFormat marked(QTextCharFormat format) const;
+    void beginParagraph(const QTextBlockFormat &paragraph, const QTextCharFormat &chars);
+    void collapseFresh();
+    void leave(QTextTable &table);
+
+    QTextCursor m_cursor;
+    State m_state = State::ended;
+    std::vector<QTextTable *> m_frames;
+    std::vector<std::pair<int, QVariant>> m_marks;
+};
+
+} // namespace quorl

@@ -1,0 +1,13 @@
+#pragma once
+
+class QAbstractButton;
+class QColor;
+
+namespace quorl {
+
+// The prominent form of a standard button: filled with `fill`, its title in
+// `label`. A disabled button keeps the style's own disabled colours, so it
+// never looks pressable.
+void tintButton(QAbstractButton &button, const QColor &fill, const QColor &label);
+
+} // namespace quorl

@@ -1,0 +1,300 @@
+#include "rendered_text.h"
+
+#include "conversations/transcript_code.h"
+#include "conversations/transcript_entry.h"
+#include "conversations/transcript_image.h"
+#include "conversations/transcript_renderer.h"
+#include "conversations/transcript_responsive_image.h"
+#include "conversations/transcript_text_blocks.h"
+#include "platform/quorl_theme.h"
+
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+namespace quorl::testing {
+namespace {
+
+RenderedText rendered(QTextDocument &document, const std::string &markdown,
+                      TranscriptRenderer::ImageLookup lookup = {}, bool documentMode = false)
+{
+    TranscriptRenderer(QStringLiteral("Claude"), std::move(lookup), documentMode).renderDocument(document, markdown);
+    return RenderedText(document);
+}
+
+TEST(TranscriptMarkdown, EmptySourceRendersNothing)
+{
+    QTextDocument document;
+    TranscriptRenderer(QStringLiteral("Claude"), {}, false).renderDocument(document, "");
+    EXPECT_TRUE(document.isEmpty());
+    EXPECT_TRUE(document.rootFrame()->childFrames().isEmpty());
+}
+
+TEST(TranscriptMarkdown, MarksTheWholeDocumentAsBody)
+{
+    QTextDocument document;
+    const RenderedText text = rendered(document, "# Plan\n\nOne *two* **three**.\n");
+    EXPECT_EQ(text.text(), QStringLiteral("Plan\nOne two three.\n"));
+    EXPECT_EQ(text.marked(TranscriptMark::body), text.text());
+    EXPECT_EQ(text.run(QStringLiteral("Plan")).format.font().pixelSize() > 0
+                  || text.run(QStringLiteral("Plan")).format.font().pointSizeF() > 0,
+              true);
+    EXPECT_TRUE(text.run(QStringLiteral("two")).format.font().italic());
+    EXPECT_EQ(text.run(QStringLiteral("three")).format.font().weight(), QFont::Bold);
+}
+
+TEST(TranscriptMarkdown, HeadingsTakeTheirSizes)
+{
+    QTextDocument document;
+    const RenderedText text = rendered(document, "# A\n\n## B\n\n### C\n\n###### F\n\nbody\n");
+    const auto size = [&](const char *part) { return text.run(QString::fromLatin1(part)).format.font(); };
+    EXPECT_EQ(size("A"), QuorlTheme::font(25, QFont::DemiBold));
+    EXPECT_EQ(size("B"), QuorlTheme::font(22, QFont::DemiBold));
+    EXPECT_EQ(size("C"), QuorlTheme::font(18, QFont::DemiBold));
+    EXPECT_EQ(size("F"), QuorlTheme::font(18, QFont::DemiBold));
+    EXPECT_EQ(size("body"), QuorlTheme::font(16));
+    const QTextBlockFormat heading = text.run(QStringLiteral("A")).block.blockFormat();
+    EXPECT_EQ(heading.topMargin(), 5);
+    EXPECT_EQ(heading.bottomMargin(), 9);
+}
+
+TEST(TranscriptMarkdown, CodeBlocksCarryTheirHeaderAndSource)
+{
+    struct Case {
+        const char *markdown;
+        const char *header;
+        const char *source;
+        std::optional<std::string> language;
+    };
+    const Case cases[] = {
+        {"```\nplain\n```\n", "CODE", "plain", std::nullopt},
+        {"```mermaid\ngraph TD\n```\n", "MERMAID SOURCE · DIAGRAM PREVIEW NOT YET AVAILABLE", "graph TD", "mermaid"},
+        {"```json\n{\"a\": 1}\n```\n", "JSON", "{\"a\": 1}", "json"},
+        {"    indented\n", "CODE", "indented", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.markdown);
+        QTextDocument document;
+        const RenderedText text = rendered(document, c.markdown);
+        const RenderedRun &header = text.run(QString::fromUtf8(c.header));
+        EXPECT_EQ(header.text, QString::fromUtf8(c.header));
+        EXPECT_EQ(header.format.font(), QuorlTheme::font(11, QFont::DemiBold));
+        EXPECT_EQ(header.block.blockFormat().rightMargin(), 65);
+        ASSERT_TRUE(header.has(TranscriptMark::code));
+        const auto code = transcriptCode(header.format);
+        ASSERT_TRUE(code);
+        EXPECT_EQ(code->source(), c.source);
+        EXPECT_EQ(code->language(), c.language);
+        // The header sits inside the code frame, which sits in the document's.
+        QTextFrame *frame = frameOf(header);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_NE(frame, outermostFrameOf(header));
+        // One paragraph per code line, no empty one for the closing line feed.
+        const QString expected = QString::fromUtf8(c.header) + QLatin1Char('\n') + QString::fromUtf8(c.source)
+                                 + QLatin1Char('\n');
+        EXPECT_TRUE(text.text().startsWith(expected)) << text.text().toStdString();
+    }
+}
+
+TEST(TranscriptMarkdown, CodeIsColouredExceptInThePersonsBubble)
+{
+    QTextDocument agent;
+    const RenderedText coloured = rendered(agent, "```json\n{\"key\": 42}\n```\n");
+    const QColor ink = QuorlTheme::ink.in(ColourScheme::light);
+    EXPECT_NE(coloured.run(QStringLiteral("42")).format.foreground().color(), ink);
+
+    QTextDocument bubble;
+    TranscriptEntry entry;
+    entry.id = "p1";
+    entry.role = "You";
+    entry.text = "```json\n{\"key\": 42}\n```\n";
+    renderInto(bubble, entry);
+    const RenderedText plain(bubble);
+    const RenderedRun &number = plain.run(QStringLiteral("42"));
+    const QColor onUser = QuorlTheme::onUser.in(ColourScheme::light);
+    EXPECT_EQ(number.format.foreground().color(), onUser);
+    const auto frame = RoundedTextBlock::of(qobject_cast<QTextTable *>(frameOf(number))->format());
+    ASSERT_TRUE(frame);
+    QColor fill = onUser;
+    fill.setAlphaF(0.1f);
+    EXPECT_EQ(frame->background, fill);
+}
+
+TEST(TranscriptMarkdown, ListsNumberMarkAndIndent)
+{
+    QTextDocument document;
+    const RenderedText text =
+        rendered(document, "3. three\n4. four\n\n- [x] done\n- [ ] open\n\n* dot\n  - nested\n");
+    EXPECT_TRUE(text.contains(QStringLiteral("3.  three\n4.  four\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("☑  done\n☐  open\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("•  dot\n•  nested\n")));
+    const QTextBlockFormat item = text.run(QStringLiteral("three")).block.blockFormat();
+    EXPECT_EQ(item.leftMargin(), 20);
+    EXPECT_EQ(item.textIndent(), -20);
+    EXPECT_EQ(item.bottomMargin(), 4);
+    const QTextBlockFormat nested = text.run(QStringLiteral("nested")).block.blockFormat();
+    EXPECT_EQ(nested.leftMargin(), 40);
+    EXPECT_EQ(nested.textIndent(), -20);
+}
+
+TEST(TranscriptMarkdown, QuotesIndentWithAFixedAlpha)
+{
+    QTextDocument document;
+    const RenderedText text = rendered(document, "> outer\n>\n> > inner\n");
+    const RenderedRun &outer = text.run(QStringLiteral("outer"));
+    const RenderedRun &inner = text.run(QStringLiteral("inner"));
+    EXPECT_EQ(outer.block.blockFormat().leftMargin(), 18);
+    EXPECT_EQ(inner.block.blockFormat().leftMargin(), 36);
+    EXPECT_NEAR(outer.format.foreground().color().alphaF(), 0.78, 0.001);
+    EXPECT_NEAR(inner.format.foreground().color().alphaF(), 0.78, 0.001);
+}
+
+TEST(TranscriptMarkdown, OnlyWebAndMailLinksBecomeAnchors)
+{
+    struct Case {
+        const char *destination;
+        bool anchored;
+    };
+    const Case cases[] = {
+        {"https://example.com/a", true}, {"HTTPS://example.com/b", true}, {"http://example.com", true},
+        {"mailto:someone@example.com", true}, {"docs/readme.md", false}, {"ftp://example.com/file", false},
+        {"javascript:alert(1)", false}, {"file:///etc/passwd", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.destination);
+        QTextDocument document;
+        const RenderedText text = rendered(document, std::string("see [the link](") + c.destination + ")\n");
+        const RenderedRun &link = text.run(QStringLiteral("the link"));
+        EXPECT_EQ(link.format.isAnchor(), c.anchored);
+        EXPECT_EQ(link.format.fontUnderline(), c.anchored);
+        if (c.anchored) {
+            EXPECT_EQ(QUrl(link.format.anchorHref()).scheme(), QUrl(QString::fromUtf8(c.destination)).scheme());
+        }
+    }
+}
+
+TEST(TranscriptMarkdown, InlinesAndBreaks)
+{
+    QTextDocument document;
+    const RenderedText text = rendered(document, "one\ntwo  \nthree `code` ~~gone~~ <b>raw</b>\n\n<div>html</div>\n\n---\n");
+    EXPECT_TRUE(text.contains(QStringLiteral("one two\u2028three code gone <b>raw</b>\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<div>html</div>\n")));
+    EXPECT_TRUE(text.contains(QString(24, QChar(0x2500)) + QLatin1Char('\n')));
+    EXPECT_TRUE(text.run(QStringLiteral("gone")).format.fontStrikeOut());
+    EXPECT_EQ(text.run(QStringLiteral("code")).format.font(), QuorlTheme::font(12, QFont::Normal, true));
+    EXPECT_EQ(text.run(QStringLiteral("<div>")).format.font(), QuorlTheme::font(12, QFont::Normal, true));
+    EXPECT_NEAR(text.run(QString(3, QChar(0x2500))).format.foreground().color().alphaF(), 0.25, 0.001);
+}
+
+TEST(TranscriptMarkdown, TablesHaveEqualColumnsAndAHeaderFill)
+{
+    QTextDocument document;
+    const RenderedText text = rendered(document, "| a | b | c |\n|:-|:-:|-:|\n| 1 | 2 |\n| x | y | z |\n");
+    const RenderedRun &header = text.run(QStringLiteral("a"));
+    auto *table = qobject_cast<QTextTable *>(frameOf(header));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->columns(), 3);
+    EXPECT_EQ(table->rows(), 3);
+    for (const QTextLength &width : table->format().columnWidthConstraints())
+        EXPECT_DOUBLE_EQ(width.rawValue(), 100.0 / 3);
+    EXPECT_EQ(table->cellAt(0, 0).format().background().color(), QuorlTheme::code.in(ColourScheme::light));
+    EXPECT_EQ(table->cellAt(1, 0).format().background().color().alpha(), 0);
+    EXPECT_EQ(header.format.font(), QuorlTheme::font(15, QFont::DemiBold));
+    EXPECT_EQ(text.run(QStringLiteral("1")).format.font(), QuorlTheme::font(15));
+    EXPECT_EQ(text.run(QStringLiteral("y")).block.blockFormat().alignment(), Qt::AlignHCenter);
+    EXPECT_EQ(text.run(QStringLiteral("z")).block.blockFormat().alignment(), Qt::AlignRight);
+}
+
+TranscriptRenderer::ImageLookup answering(TranscriptImage image)
+{
+    return [image](const std::string &) { return image; };
+}
+
+TEST(TranscriptMarkdown, ImagesInTheirStates)
+{
+    struct Case {
+        const char *name;
+        std::optional<TranscriptImage> answer;
+        const char *markdown;
+        const char *shown;
+        bool anchored;
+    };
+    const Case cases[] = {
+        {"no lookup", std::nullopt, "![](shot.png)\n", "Image · Image preview unavailable", false},
+        {"loading", TranscriptImage::loading(), "![Chart](shot.png)\n", "Chart · Loading image…", false},
+        {"remote", TranscriptImage::remote(QUrl(QStringLiteral("https://example.com/a.png"))),
+         "![Chart](https://example.com/a.png)\n", "Chart · Remote image — open in browser", true},
+        {"unavailable", TranscriptImage::unavailable("Image is missing or exceeds 32 MB"), "![Chart](x.png)\n",
+         "Chart · Image is missing or exceeds 32 MB", false},
+        {"undecodable", TranscriptImage::available({"x.png", "x.png", "image/png", "not a picture", std::nullopt}),
+         "![Chart](x.png)\n", "Chart · Image could not be decoded", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument document;
+        const RenderedText text =
+            rendered(document, c.markdown, c.answer ? answering(*c.answer) : TranscriptRenderer::ImageLookup{});
+        EXPECT_EQ(text.run(QStringLiteral(" · ")).text, QString::fromUtf8(c.shown));
+        EXPECT_EQ(text.run(QStringLiteral(" · ")).format.isAnchor(), c.anchored);
+    }
+}
+
+TEST(TranscriptMarkdown, PicturesFitTheirBoxWithoutEnlarging)
+{
+    struct Case {
+        int width;
+        int height;
+        bool documentMode;
+        QSizeF shown;
+    };
+    const Case cases[] = {
+        {1040, 400, false, {260, 100}},
+        {1040, 400, true, {520, 200}},
+        {100, 50, false, {100, 50}},
+        {300, 600, false, {100, 200}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        QTextDocument document;
+        const ConversationAttachment picture = pngAttachment("chart.png", c.width, c.height);
+        const RenderedText text =
+            rendered(document, "![Chart](chart.png)\n", answering(TranscriptImage::available(picture)), c.documentMode);
+        const RenderedRun &object = text.run(QString(QChar::ObjectReplacementCharacter));
+        EXPECT_EQ(object.format.objectType(), TranscriptResponsiveImage::objectType);
+        EXPECT_EQ(TranscriptResponsiveImage::bounds(object.format), c.shown);
+        EXPECT_EQ(object.format.isAnchor(), !c.documentMode);
+        EXPECT_EQ(text.contains(QStringLiteral("\u2028Chart · Open image")), !c.documentMode);
+        if (!c.documentMode) {
+            EXPECT_EQ(object.format.anchorHref(), QLatin1String(TranscriptAction::image));
+            EXPECT_EQ(transcriptImage(object.format)->attachment,
+                      picture);
+        }
+    }
+}
+
+TEST(TranscriptMarkdown, ResponsiveImagesShrinkWithTheLineAndNeverGrow)
+{
+    EXPECT_EQ(TranscriptResponsiveImage::fitted({800, 400}, 390), QSizeF(390, 195));
+    EXPECT_EQ(TranscriptResponsiveImage::fitted({200, 100}, 390), QSizeF(200, 100));
+    EXPECT_EQ(TranscriptResponsiveImage::fitted({200, 100}, 0), QSizeF(1, 0.5));
+
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setTextWidth(300);
+    const ConversationAttachment picture = pngAttachment("wide.png", 1000, 500);
+    TranscriptRenderer(QStringLiteral("Claude"), answering(TranscriptImage::available(picture)), true)
+        .renderDocument(document, "![Wide](wide.png)\n");
+    const RenderedText text(document);
+    const RenderedRun &object = text.run(QString(QChar::ObjectReplacementCharacter));
+    const int position = object.block.position();
+    EXPECT_EQ(TranscriptResponsiveImage::availableWidth(document, position), 300);
+    document.setTextWidth(1200);
+    EXPECT_EQ(TranscriptResponsiveImage::fitted(TranscriptResponsiveImage::bounds(object.format),
+                                                TranscriptResponsiveImage::availableWidth(document, position)),
+              QSizeF(500, 250));
+}
+
+} // namespace
+} // namespace quorl::testing

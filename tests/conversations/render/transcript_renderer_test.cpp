@@ -1,0 +1,249 @@
+#include "rendered_text.h"
+
+#include "conversations/transcript_entry.h"
+#include "conversations/transcript_renderer.h"
+#include "conversations/transcript_responsive_image.h"
+#include "conversations/transcript_text_blocks.h"
+#include "core/json_value.h"
+#include "platform/quorl_theme.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+namespace quorl::testing {
+namespace {
+
+TranscriptEntry entry(std::string role, std::string text = "Hello")
+{
+    TranscriptEntry made;
+    made.id = "e1";
+    made.role = std::move(role);
+    made.text = std::move(text);
+    return made;
+}
+
+TranscriptEntry toolCall(JSONValue input, std::string role = "Tool")
+{
+    TranscriptEntry made = entry(std::move(role), "Ran it.");
+    made.tool = TranscriptTool{"Bash", std::move(input), {}, std::string("t1")};
+    return made;
+}
+
+enum class Drawn { bubble, agentCard, notice, divider };
+
+Drawn drawnAs(const TranscriptEntry &drawn)
+{
+    QTextDocument document;
+    renderInto(document, drawn, true);
+    const QList<QTextFrame *> frames = document.rootFrame()->childFrames();
+    if (frames.isEmpty())
+        return Drawn::notice;
+    const QTextTableFormat format = qobject_cast<QTextTable *>(frames.front())->format();
+    if (TranscriptDividerBlock::of(format))
+        return Drawn::divider;
+    const auto card = RoundedTextBlock::of(format);
+    EXPECT_TRUE(card);
+    return card && card->margins.left() == 48 ? Drawn::bubble : Drawn::agentCard;
+}
+
+TEST(TranscriptRenderer, DispatchesByEntryKind)
+{
+    TranscriptEntry withLine = entry("You");
+    withLine.line = TranscriptLine{"You answered: yes", "yes"};
+    TranscriptEntry archived = entry("Assistant");
+    archived.archive = TranscriptArchive{"image", "/tmp/a.png", 2048, 512};
+    TranscriptEntry noticeWithFile = entry("Provider notification");
+    noticeWithFile.attachments.push_back(pngAttachment("a.png", 10, 10));
+    TranscriptEntry emptyQuestions = entry("Assistant");
+    emptyQuestions.tool = TranscriptTool{"AskUserQuestion", JSONValue::decode(R"({"questions": []})"), {}, {}};
+    TranscriptEntry question = entry("Assistant");
+    question.tool = TranscriptTool{"AskUserQuestion",
+                                   JSONValue::decode(R"({"questions": [{"question": "Which?", "options": []}]})"), {}, {}};
+
+    const std::pair<TranscriptEntry, Drawn> cases[] = {
+        {entry("You"), Drawn::bubble},
+        {entry("You · queued"), Drawn::bubble},
+        {entry("Assistant"), Drawn::agentCard},
+        {entry("Interrupted"), Drawn::divider},
+        {entry("Interrupted during a tool call"), Drawn::divider},
+        {withLine, Drawn::agentCard},
+        {archived, Drawn::notice},
+        {entry("Context compacted"), Drawn::notice},
+        {entry("Cache cooled"), Drawn::notice},
+        {entry("Provider notification"), Drawn::notice},
+        {noticeWithFile, Drawn::agentCard},
+        {emptyQuestions, Drawn::agentCard},
+        {question, Drawn::agentCard},
+        {toolCall(JSONValue::decode(R"({"command": "ls"})")), Drawn::agentCard},
+    };
+    for (const auto &[drawn, expected] : cases) {
+        SCOPED_TRACE(drawn.role);
+        EXPECT_EQ(drawnAs(drawn), expected);
+    }
+}
+
+TEST(TranscriptRenderer, FoldableHeadersNameTheirDetail)
+{
+    const std::string longCommand(500, 'x');
+    struct Case {
+        const char *name;
+        JSONValue input;
+        bool expanded;
+        QString header;
+    };
+    const Case cases[] = {
+        {"folded command", JSONValue::decode(R"({"command": "npm test", "description": "Run"})"), false,
+         QStringLiteral("▸ Tool · npm test · Show details")},
+        {"expanded command", JSONValue::decode(R"({"command": "npm test"})"), true,
+         QStringLiteral("▾ Tool · npm test · Hide details")},
+        {"command not a string", JSONValue::decode(R"({"command": ["ls"], "description": "List files"})"), false,
+         QStringLiteral("▸ Tool · List files · Show details")},
+        {"multi-line command", JSONValue::decode(R"({"command": "cd src\nmake"})"), false,
+         QStringLiteral("▸ Tool · cd src make · Show details")},
+        {"long command", JSONValue::makeObject({{"command", longCommand}}), false,
+         QStringLiteral("▸ Tool · ") + QString(180, QLatin1Char('x')) + QStringLiteral(" · Show details")},
+        {"no known key", JSONValue::decode(R"({"query": "x"})"), false, QStringLiteral("▸ Tool · Show details")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument document;
+        renderInto(document, toolCall(c.input), c.expanded);
+        const RenderedText text(document);
+        EXPECT_EQ(text.marked(TranscriptMark::disclosure), c.header);
+        const RenderedRun &header = text.run(QStringLiteral("Tool"));
+        EXPECT_EQ(header.format.anchorHref(), QLatin1String(TranscriptAction::disclosure));
+        EXPECT_EQ(header.format.property(property(TranscriptMark::disclosure)).toString(), QStringLiteral("e1"));
+        EXPECT_EQ(header.format.font(), QuorlTheme::font(13, QFont::DemiBold));
+        const auto *table = qobject_cast<QTextTable *>(outermostFrameOf(header));
+        EXPECT_EQ(table->cellAt(0, 0).format().toTableCellFormat().leftPadding(), (c.expanded ? 14 : 8) + 1);
+        EXPECT_EQ(text.marked(TranscriptMark::body), c.expanded ? QStringLiteral("Ran it.\n") : QString());
+    }
+}
+
+TEST(TranscriptRenderer, HeadersNameTheAssistantAndStayPlainWhenNotFoldable)
+{
+    QTextDocument assistant;
+    renderInto(assistant, entry("Assistant"));
+    EXPECT_TRUE(RenderedText(assistant).text().startsWith(QStringLiteral("Claude\nHello\n")));
+    EXPECT_TRUE(RenderedText(assistant).anchors().empty());
+    QTextDocument agent;
+    renderInto(agent, entry("Agent"));
+    EXPECT_TRUE(RenderedText(agent).text().startsWith(QStringLiteral("Agent\nHello\n")));
+}
+
+TEST(TranscriptRenderer, FailedCallsHaveARedHeaderOutsideGroups)
+{
+    const QColor muted = QuorlTheme::muted.in(ColourScheme::light);
+    TranscriptEntry failed = toolCall(JSONValue::decode(R"({"command": "make"})"));
+    failed.result = TranscriptToolResult{"t1", "exit 2", true};
+    TranscriptEntry succeeded = failed;
+    succeeded.result->isError = false;
+    TranscriptEntry toolError = entry("Tool error");
+    TranscriptEntry toolErrorWithResult = toolError;
+    toolErrorWithResult.result = TranscriptToolResult{"t1", "fine", false};
+    TranscriptEntry grouped = failed;
+    grouped.activityGroup = TranscriptActivityGroup{{"e0"}};
+    const std::pair<TranscriptEntry, bool> cases[] = {
+        {failed, true}, {succeeded, false}, {toolError, true}, {toolErrorWithResult, false}, {grouped, false},
+    };
+    for (const auto &[drawn, red] : cases) {
+        QTextDocument document;
+        renderInto(document, drawn);
+        const QColor colour = RenderedText(document).runs().front().format.foreground().color();
+        EXPECT_EQ(colour != muted, red) << drawn.role << (drawn.result ? " with result" : "");
+    }
+}
+
+TEST(TranscriptRenderer, GroupEntriesNeverShowTheirBody)
+{
+    TranscriptEntry group = entry("2 actions · npm test", "hidden body");
+    group.id = "activity-group:t1";
+    group.activityGroup = TranscriptActivityGroup{{"t1", "t2"}};
+    group.attachments.push_back(pngAttachment("shot.png", 20, 20));
+    QTextDocument document;
+    renderInto(document, group, true);
+    const RenderedText text(document);
+    EXPECT_EQ(text.text(), QStringLiteral("▾ 2 actions · npm test · Hide details\n\n"));
+    EXPECT_TRUE(text.marked(TranscriptMark::body).isEmpty());
+}
+
+TEST(TranscriptRenderer, EmptyEntriesHaveNoBody)
+{
+    QTextDocument document;
+    renderInto(document, entry("Assistant", ""));
+    EXPECT_TRUE(RenderedText(document).marked(TranscriptMark::body).isEmpty());
+}
+
+TEST(TranscriptRenderer, AttachmentsShowAFittedPictureAndACaptionThatOpensThem)
+{
+    TranscriptEntry message = entry("You", "See these");
+    message.attachments.push_back(pngAttachment("shot.png", 640, 480));
+    message.attachments.push_back({"doc", "plan.pdf", "application/pdf", QByteArray(2500, 'p'), std::nullopt});
+    QTextDocument document;
+    renderInto(document, message);
+    const RenderedText text(document);
+    const RenderedRun &picture = text.run(QString(QChar::ObjectReplacementCharacter));
+    EXPECT_EQ(TranscriptResponsiveImage::bounds(picture.format), QSizeF(320, 240));
+    EXPECT_EQ(picture.format.anchorHref(), QLatin1String(TranscriptAction::image));
+    const RenderedRun &pdf = text.run(QStringLiteral("plan.pdf"));
+    EXPECT_TRUE(pdf.text.startsWith(QStringLiteral("plan.pdf · 2")));
+    EXPECT_TRUE(pdf.text.endsWith(QStringLiteral(" · Open preview")));
+    EXPECT_EQ(pdf.format.anchorHref(), QLatin1String(TranscriptAction::image));
+    EXPECT_EQ(transcriptImage(pdf.format)->attachment,
+              message.attachments[1]);
+    EXPECT_TRUE(text.marked(TranscriptMark::body).endsWith(QStringLiteral(" · Open preview\n")));
+    // The spacer after the card is no body and sits outside every frame.
+    const RenderedRun &spacer = text.runs().back();
+    EXPECT_FALSE(spacer.has(TranscriptMark::body));
+    EXPECT_EQ(frameOf(spacer), nullptr);
+    EXPECT_EQ(spacer.block.blockFormat().topMargin(), 18);
+}
+
+TEST(TranscriptRenderer, PaintsRoundedFramesInsideTheirMargins)
+{
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setTextWidth(400);
+    renderInto(document, entry("You", "A message from the person"));
+    renderInto(document, entry("Assistant", "Second"));
+    QImage canvas(400, int(document.size().height()) + 4, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    paintTranscriptBlocks(painter, document, QRectF(canvas.rect()));
+    painter.end();
+    const QColor user = QuorlTheme::user.in(ColourScheme::light);
+    QTextBlock notice = document.begin();
+    while (notice.isValid() && notice.text() != QLatin1String("Claude"))
+        notice = notice.next();
+    const int below = int(document.documentLayout()->blockBoundingRect(notice).top());
+    const int middle = below / 2;
+    // The bubble spans from its 48-point margin to the right edge, the
+    // spacer below it left bare.
+    EXPECT_EQ(canvas.pixelColor(46, middle), QColor(Qt::white));
+    EXPECT_EQ(canvas.pixelColor(51, middle), user);
+    EXPECT_EQ(canvas.pixelColor(397, middle), user);
+    // 18 points between the bubble and the next card, whose header sits
+    // inside its padding.
+    EXPECT_EQ(canvas.pixelColor(200, below - 15 - 9), QColor(Qt::white));
+    EXPECT_EQ(canvas.pixelColor(200, below - 15 - 22), user);
+    // Rounded: the corner itself stays unpainted.
+    EXPECT_EQ(canvas.pixelColor(49, 1), QColor(Qt::white));
+}
+
+TEST(TranscriptRenderer, EntriesAppendInOrderEachEndingWithItsSpacer)
+{
+    QTextDocument document;
+    renderInto(document, entry("You", "first"));
+    renderInto(document, entry("Context compacted", "Saved tokens"));
+    renderInto(document, entry("Assistant", "second"));
+    const RenderedText text(document);
+    EXPECT_EQ(text.text(), QStringLiteral("You\nfirst\n\nContext compacted\nSaved tokens\n\nClaude\nsecond\n\n"));
+}
+
+} // namespace
+} // namespace quorl::testing
