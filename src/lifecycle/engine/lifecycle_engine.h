@@ -35,6 +35,7 @@ class ToolValue;
 class WorkspaceWorktrees;
 struct ConversationOpening;
 struct GateSubject;
+struct OptionDraft;
 struct Scope;
 struct Surface;
 
@@ -160,6 +161,20 @@ public:
     // The handler of "read_record" and its lookup by name.
     QCoro::Task<JSONValue> readRecord(LifecycleCaller caller, ToolArguments arguments) const;
     QCoro::Task<QUuid> recordID(std::string kind, std::string name) const;
+    // The conversation tools: a note on a record, a question routed to an
+    // agent or the person, the answer to a routed question, and a message
+    // to another agent conversation.
+    QCoro::Task<JSONValue> note(LifecycleCaller caller, ToolArguments arguments);
+    QCoro::Task<JSONValue> ask(LifecycleCaller caller, ToolArguments arguments);
+    QCoro::Task<JSONValue> answerQuestion(LifecycleCaller caller, ToolArguments arguments);
+    QCoro::Task<JSONValue> messageAgent(LifecycleCaller caller, ToolArguments arguments);
+    // What a question needs: the options an agent offers, the coordinator
+    // of the caller's epic (a release agent names the epic of its release),
+    // and the caller's subject in a few words.
+    static std::vector<OptionDraft> optionDrafts(const ToolArguments &arguments);
+    QCoro::Task<std::optional<QUuid>> coordinator(LifecycleCaller caller) const;
+    QCoro::Task<std::optional<QUuid>> releaseCoordinator(LifecycleCaller caller, ToolArguments arguments) const;
+    QCoro::Task<std::optional<std::string>> subjectTitle(LifecycleCaller caller) const;
     // Which gate of which subject the caller may start or stop (gate_subject.h).
     QCoro::Task<GateSubject> gateSubject(LifecycleCaller caller, ToolArguments arguments) const;
     // The folder of the caller's working copy.

@@ -20,6 +20,22 @@ namespace {
 // name outside the tool set, so an agent never reaches half a tool.
 QCoro::Task<JSONValue> LifecycleEngine::perform(std::string tool, LifecycleCaller caller, ToolArguments arguments)
 {
+    if (tool == "note") {
+        auto noting = note(std::move(caller), std::move(arguments));
+        co_return co_await std::move(noting);
+    }
+    if (tool == "ask") {
+        auto asking = ask(std::move(caller), std::move(arguments));
+        co_return co_await std::move(asking);
+    }
+    if (tool == "answer_question") {
+        auto answering = answerQuestion(std::move(caller), std::move(arguments));
+        co_return co_await std::move(answering);
+    }
+    if (tool == "message") {
+        auto messaging = messageAgent(std::move(caller), std::move(arguments));
+        co_return co_await std::move(messaging);
+    }
     if (tool == "read_record") {
         auto reading = readRecord(std::move(caller), std::move(arguments));
         co_return co_await std::move(reading);

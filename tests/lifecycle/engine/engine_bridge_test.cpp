@@ -117,9 +117,9 @@ TEST_F(EngineBridgeTest, ToolCallsOfTheBridgeAreRefusedWithTheEnginesSentences)
                                 "release (the person and Quorl run gates from the app) may call run_gate; this is a "
                                 "retro conversation."));
     EXPECT_EQ(error(3), refused("Only the planner may call write_plan; this is a retro conversation."));
-    // The note tool is not built yet: it passes every check, then is refused
-    // by name, having recorded the conversation as the retro it is.
-    EXPECT_EQ(error(4), refused("Quorl has no tool named note."));
+    // The note tool passes every check and refuses its arguments, having
+    // recorded the conversation as the retro it is.
+    EXPECT_EQ(error(4), refused("note: about is missing."));
     const auto rows = runTask(session->record()->list<RoleConversation>());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].id, saved.id);
