@@ -14,22 +14,6 @@
 namespace quorl {
 namespace {
 
-// The generated record of a long-lived project (200 epics, 2,000 stories),
-// filled before any timing.
-struct LargeProject {
-    LargeProject()
-    {
-        store = ProjectStore::open(directory.filePath(QStringLiteral("project")).toStdString(),
-                                   directory.filePath(QStringLiteral("state")).toStdString(), hub);
-        auto fill = store->transaction([](StoreSession &session) { return generateWorkRecord(session); });
-        made = QCoro::waitFor(std::move(fill));
-    }
-
-    QTemporaryDir directory;
-    NotificationHub hub;
-    std::shared_ptr<ProjectStore> store;
-    GeneratedWork made;
-};
 
 // A story named by the first 8 characters of its id, as agents give them.
 void resolveStoryPrefix(benchmark::State &state, LargeProject &project)

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "core/notification_hub.h"
+
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace quorl {
 
+class ProjectStore;
 class StoreSession;
 
 // How large a generated project record is.
@@ -34,5 +39,17 @@ struct GeneratedWork {
 // stretches with tokens and history events. The same size always gives
 // the same shape; call it inside one transaction.
 GeneratedWork generateWorkRecord(StoreSession &session, const WorkRecordSize &size = {});
+
+// A project record of the generated size in a folder of its own, filled
+// before any timing.
+struct LargeProject {
+    LargeProject();
+    ~LargeProject();
+
+    QTemporaryDir directory;
+    NotificationHub hub;
+    std::shared_ptr<ProjectStore> store;
+    GeneratedWork made;
+};
 
 } // namespace quorl

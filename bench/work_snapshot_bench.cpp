@@ -18,21 +18,6 @@
 namespace quorl {
 namespace {
 
-// One project record of the generated size, filled before any timing.
-struct LargeProject {
-    LargeProject()
-    {
-        store = ProjectStore::open(directory.filePath(QStringLiteral("project")).toStdString(),
-                                   directory.filePath(QStringLiteral("state")).toStdString(), hub);
-        auto fill = store->transaction([](StoreSession &session) { return generateWorkRecord(session); });
-        made = QCoro::waitFor(std::move(fill));
-    }
-
-    QTemporaryDir directory;
-    NotificationHub hub;
-    std::shared_ptr<ProjectStore> store;
-    GeneratedWork made;
-};
 
 // The load on the main thread's event loop, as the work board runs it. A
 // timer that fires every millisecond measures the longest stretch in which
