@@ -141,12 +141,15 @@ int main(int argc, char *argv[])
     quorl::EngineWiring lifecycle;
     services->lifecycle = &lifecycle;
 
+    // Caught before anything is announced: a termination that follows the
+    // announcement at once must still take the orderly way out. It waits
+    // in the signal pipe until the event loop runs.
+    quorl::TerminationSignals signals;
     quorl::RPCProcess codex(clock);
     quorl::RPCProcess claude(clock);
     quorl::AppModel root(codex, claude, services, std::nullopt, true, true, true, std::nullopt);
     reportStart(root);
 
-    quorl::TerminationSignals signals;
     QObject::connect(&signals, &quorl::TerminationSignals::received, &application, [&](int signalNumber) {
         report(root, "signal " + std::to_string(signalNumber) + " received; shutting down");
         root.saveConversationDrafts();
