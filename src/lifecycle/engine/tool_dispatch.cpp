@@ -20,28 +20,17 @@ namespace {
 // name outside the tool set, so an agent never reaches half a tool.
 QCoro::Task<JSONValue> LifecycleEngine::perform(std::string tool, LifecycleCaller caller, ToolArguments arguments)
 {
-    if (tool == "note") {
-        auto noting = note(std::move(caller), std::move(arguments));
-        co_return co_await std::move(noting);
-    }
-    if (tool == "ask") {
-        auto asking = ask(std::move(caller), std::move(arguments));
-        co_return co_await std::move(asking);
-    }
-    if (tool == "answer_question") {
-        auto answering = answerQuestion(std::move(caller), std::move(arguments));
-        co_return co_await std::move(answering);
-    }
-    if (tool == "message") {
-        auto messaging = messageAgent(std::move(caller), std::move(arguments));
-        co_return co_await std::move(messaging);
-    }
+    // The one handler that only reads, and so is const.
     if (tool == "read_record") {
         auto reading = readRecord(std::move(caller), std::move(arguments));
         co_return co_await std::move(reading);
     }
     using Handler = QCoro::Task<JSONValue> (LifecycleEngine::*)(LifecycleCaller, ToolArguments);
     static const std::map<std::string, Handler> handlers = {
+        {"note", &LifecycleEngine::note},
+        {"ask", &LifecycleEngine::ask},
+        {"answer_question", &LifecycleEngine::answerQuestion},
+        {"message", &LifecycleEngine::messageAgent},
         {"defer_to_item", &LifecycleEngine::deferToItem},
         {"record_finding", &LifecycleEngine::recordFinding},
         {"propose_outcome", &LifecycleEngine::proposeOutcome},
