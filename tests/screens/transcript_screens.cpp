@@ -226,8 +226,9 @@ QWidget *transcriptScene(int top)
 
 void addTranscriptScreens(ScreenCatalog &catalog)
 {
-    // One conversation, drawn in pages a person can read at full size.
-    for (int page = 0; page < 4; ++page)
+    // One conversation, drawn in pages a person can read at full size; the
+    // last page ends at the conversation's end.
+    for (int page = 0; page < 3; ++page)
         catalog.add({QStringLiteral("transcript"), QStringLiteral("conversation-%1").arg(page + 1),
                      {900, sceneHeight}, [page](ViewFixture &) { return transcriptScene(page * (sceneHeight - 40)); }});
 }
