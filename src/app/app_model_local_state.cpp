@@ -1,6 +1,7 @@
 #include "app/app_model.h"
 
 #include "conversations/conversation_local_store.h"
+#include "core/decoding_error.h"
 #include "core/quorl_error.h"
 
 namespace quorl {
@@ -19,6 +20,17 @@ bool isDirectory(const fs::path &path)
 {
     std::error_code error;
     return fs::is_directory(path, error);
+}
+
+// A stored section that no longer reads falls back to the conversations,
+// the page every window can show.
+WorkspaceSection storedSection(const std::optional<std::string> &name)
+{
+    try {
+        return decodeWorkspaceSection(name.value_or(""));
+    } catch (const DecodingError &) {
+        return WorkspaceSection::conversations;
+    }
 }
 
 } // namespace
@@ -227,7 +239,7 @@ void AppModel::restoreWorkspace()
     m_shared->restoringWorkspace = true;
     try {
         if (const auto state = m_shared->localStore->readWorkspace()) {
-            setSection(workspaceSectionFromRawValue(state->section.value_or("")).value_or(WorkspaceSection::conversations));
+            setSection(storedSection(state->section));
             int unavailable = 0;
             for (const ProjectWindowState &window : state->windows()) {
                 const auto &open = m_shared->sessions();
@@ -259,7 +271,7 @@ void AppModel::restoreWorkspace()
 
 void AppModel::restore(const ProjectWindowState &window)
 {
-    setSection(workspaceSectionFromRawValue(window.section.value_or("")).value_or(WorkspaceSection::conversations));
+    setSection(storedSection(window.section));
     setProject(fs::path(window.project));
     projectOpened(window.project);
     const RuntimeList mine = projectConversations();

@@ -1,12 +1,11 @@
 #include "lifecycle/views/facts.h"
 
 #include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"
-#include "platform/symbols.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -21,29 +20,6 @@ QFont factFont()
 {
     return QuorlTheme::font(14.4);
 }
-
-// A symbol in the muted colour of the palette it is shown in, `top` pixels
-// down so that its foot sits on the row's baseline.
-class SymbolLabel final : public QWidget {
-public:
-    SymbolLabel(QString name, int top, QWidget *parent) : QWidget(parent), m_name(std::move(name)), m_top(top)
-    {
-        setFixedSize(int(symbolSize), int(symbolSize) + top);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.drawImage(QPoint(0, m_top), drawSymbol(m_name, symbolSize,
-                                                       LifecycleStyle::mutedForeground.in(palette()),
-                                                       devicePixelRatioF()));
-    }
-
-private:
-    QString m_name;
-    int m_top;
-};
 
 } // namespace
 
@@ -65,8 +41,11 @@ FactValue::FactValue(const LifecycleFact &fact, QWidget *parent) : QWidget(paren
     const int noteAscent = QFontMetrics(factFont()).ascent();
     const int symbolAscent = int(symbolSize);
     const int baseline = std::max({valueAscent, m_note ? noteAscent : 0, fact.symbol ? symbolAscent : 0});
-    if (fact.symbol)
-        m_symbol = new SymbolLabel(QString::fromStdString(*fact.symbol), baseline - symbolAscent, this);
+    if (fact.symbol) {
+        m_symbol = new SymbolView(QString::fromStdString(*fact.symbol), symbolSize, LifecycleStyle::mutedForeground, this);
+        m_symbol->setContentsMargins(0, baseline - symbolAscent, 0, 0);
+        m_symbol->setFixedSize(m_symbol->sizeHint());
+    }
     m_value->setContentsMargins(0, baseline - valueAscent, 0, 0);
     if (m_note)
         m_note->setContentsMargins(0, baseline - noteAscent, 0, 0);

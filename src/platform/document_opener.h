@@ -1,0 +1,15 @@
+#pragma once
+
+class QUrl;
+
+namespace quorl {
+
+// Opens a project file in the application's own plain-text window; the
+// panels and pages that list files call it for their "Open".
+class DocumentOpener {
+public:
+    virtual ~DocumentOpener() = default;
+    virtual void open(const QUrl &file) = 0;
+};
+
+} // namespace quorl

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QTextCharFormat>
+#include <QWidget>
+
+#include <vector>
+
+namespace quorl {
+
+class LinkOpener;
+
+// A short record text drawn as headings, nested list items, tables and
+// paragraphs at a base size; the inline markdown of each block is read on
+// its own. Links open only through `opener`, and only those it may follow.
+class MarkdownBlocksText final : public QWidget {
+    Q_OBJECT
+public:
+    MarkdownBlocksText(const QString &markdown, double size, LinkOpener *opener, QWidget *parent = nullptr);
+
+    struct Run {
+        QString text;
+        QTextCharFormat format;
+    };
+    // One block's or cell's text as runs of formatted text: emphasis, code
+    // spans, strikethrough and links. Text that does not read as exactly one
+    // paragraph comes back unchanged as one plain run.
+    static std::vector<Run> inlineRuns(const QString &text);
+};
+
+} // namespace quorl

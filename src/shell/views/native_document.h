@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/clock.h"
+#include "shell/views/plain_text_view.h"
+
+#include <QByteArray>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+
+namespace quorl {
+
+class FileEventSource;
+class FileWatching;
+
+// A project file open in the application's own plain-text window. It
+// watches the file and its folder while open: another program's change
+// reloads a clean document, marks an edited one, and a plain save never
+// overwrites bytes it has not read.
+class NativeDocument final : public QWidget {
+    Q_OBJECT
+public:
+    enum class CloseAnswer { save, discard, cancel };
+
+    struct Services {
+        FileWatching &watching;
+        Clock &clock;
+        FindBarInstaller findBar;
+        // Shows a failure sentence to the person.
+        std::function<void(QWidget *window, const QString &sentence)> alert;
+        std::function<CloseAnswer(QWidget *window, const QString &name)> askBeforeClosing;
+        std::function<std::optional<std::filesystem::path>(QWidget *window, const std::filesystem::path &file)>
+            askForSaveLocation;
+    };
+
+    // `contents` are the file's bytes as just read; they must be UTF-8.
+    NativeDocument(std::filesystem::path file, const QByteArray &contents, Services services,
+                   QWidget *parent = nullptr);
+    ~NativeDocument() override;
+
+    // The text, or nothing when the bytes are not UTF-8. A byte-order mark
+    // stays in the text, so saving writes back the bytes that were read.
+    static std::optional<QString> decode(const QByteArray &bytes);
+
+    static constexpr QSize defaultSize{760, 640};
+
+    const std::filesystem::path &file() const { return m_file; }
+    QString displayName() const;
+    bool isEdited() const;
+    // Empty while the document is in step with the disk.
+    QString stateLine() const;
+    PlainTextView *textView() const { return m_text; }
+
+    // Each throws a QuorlError whose sentence says why nothing was done.
+    void save();
+    void saveAs(const std::filesystem::path &destination);
+    void revert();
+    // Save As with the save dialog; failures are shown, not thrown.
+    void askAndSaveAs();
+    void refreshTitle();
+
+Q_SIGNALS:
+    void fileChanged(const std::filesystem::path &file);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void load(const QByteArray &bytes, const QString &text);
+    void write(const std::filesystem::path &destination);
+    void observeFile();
+    void externalChange();
+    void setStateLine(const QString &text);
+    void stopWatching();
+    void showFailure(const std::exception_ptr &error);
+
+    std::filesystem::path m_file;
+    Services m_services;
+    QByteArray m_diskData;
+    // The text view holds line feeds only; a file written with CR LF is
+    // written back so.
+    bool m_crlf = false;
+    PlainTextView *m_text;
+    QLabel *m_state;
+    std::unique_ptr<FileEventSource> m_fileObservation;
+    std::unique_ptr<FileEventSource> m_directoryObservation;
+    TimerHandle m_reload;
+};
+
+} // namespace quorl

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/document_opener.h"
+#include "shell/views/native_document.h"
+
+#include <QObject>
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace quorl {
+
+class SceneRegistry;
+
+// The application's own document manager: one plain-text window per file,
+// opened through the scene registry; a second open of the same file brings
+// its window forward, also after the window moved to another file.
+class NativeDocuments final : public QObject, public DocumentOpener {
+    Q_OBJECT
+public:
+    NativeDocuments(SceneRegistry &scenes, NativeDocument::Services services, QObject *parent = nullptr);
+
+    static inline const QString sceneId = QStringLiteral("plain-text-document");
+    // The dialogs and alerts a person sees; tests pass their own.
+    static NativeDocument::Services standardServices(FileWatching &watching, Clock &clock,
+                                                     FindBarInstaller findBar = {});
+
+    void open(const QUrl &file) override;
+    // The window of the file, or nothing when it could not be opened (the
+    // person was told why).
+    NativeDocument *open(const std::filesystem::path &file);
+    // Asks for a plain-text, source, JSON or YAML file, starting in the
+    // project's folder when there is one.
+    void openAsking(const std::optional<std::filesystem::path> &project);
+
+    std::vector<NativeDocument *> documents() const;
+    // The windows whose edits are not saved, which the quit guard names.
+    std::vector<NativeDocument *> editedDocuments() const;
+    NativeDocument *activeDocument() const;
+
+private:
+    SceneRegistry &m_scenes;
+    NativeDocument::Services m_services;
+    struct Pending {
+        std::filesystem::path file;
+        QByteArray contents;
+    };
+    std::optional<Pending> m_pending;
+    int m_opened = 0;
+};
+
+} // namespace quorl

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "shell/binding.h"
+#include "shell/views/plain_text_view.h"
+
+#include <QWidget>
+
+namespace quorl {
+
+// A plain-text editor kept in step with a text its host owns: typing writes
+// the whole text at once, and a change made elsewhere replaces the text
+// unless an input method is composing.
+class NativeSourceEditor final : public QWidget {
+    Q_OBJECT
+public:
+    NativeSourceEditor(Binding<QString> source, const QString &label, bool editable,
+                       const FindBarInstaller &findBar = {}, QWidget *parent = nullptr);
+
+    // The host calls this whenever the bound text or `editable` may have
+    // changed.
+    void refresh(Binding<QString> source, bool editable);
+    PlainTextView *textView() const { return m_text; }
+
+private:
+    Binding<QString> m_source;
+    PlainTextView *m_text;
+};
+
+} // namespace quorl

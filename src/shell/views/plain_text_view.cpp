@@ -1,0 +1,65 @@
+#include "shell/views/plain_text_view.h"
+
+#include <QInputMethodEvent>
+#include <QTextBlock>
+
+#include <algorithm>
+
+namespace quorl {
+
+PlainTextView::PlainTextView(const QFont &font, ThemeColour text, ThemeColour background, QWidget *parent)
+    : QPlainTextEdit(parent), m_text(text), m_background(background)
+{
+    setFont(font);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setUndoRedoEnabled(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    resolve();
+}
+
+void PlainTextView::replaceText(const QString &text, bool keepSelection)
+{
+    const QTextCursor old = textCursor();
+    const int anchor = old.anchor();
+    const int position = old.position();
+    const int start = old.selectionStart();
+    setPlainText(text);
+    document()->clearUndoRedoStacks();
+    // Positions count UTF-16 units, as the text's length does.
+    const int length = int(text.size());
+    QTextCursor cursor(document());
+    if (keepSelection && std::max(anchor, position) <= length) {
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+    } else {
+        cursor.setPosition(std::min(start, length));
+    }
+    setTextCursor(cursor);
+}
+
+void PlainTextView::inputMethodEvent(QInputMethodEvent *event)
+{
+    m_composing = !event->preeditString().isEmpty();
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void PlainTextView::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !m_resolving)
+        resolve();
+}
+
+void PlainTextView::resolve()
+{
+    m_resolving = true;
+    QPalette colours = palette();
+    colours.setColor(QPalette::Text, m_text.in(colours));
+    colours.setColor(QPalette::Base, m_background.in(colours));
+    setPalette(colours);
+    m_resolving = false;
+}
+
+} // namespace quorl

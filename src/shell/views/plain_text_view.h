@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/quorl_theme.h"
+
+#include <QPlainTextEdit>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace quorl {
+
+// The plain-text view of the document window and the source editor: plain
+// text only, wrapping at the width, and nothing replaced as the person
+// types. It knows whether an input method is composing.
+class PlainTextView final : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    PlainTextView(const QFont &font, ThemeColour text, ThemeColour background, QWidget *parent = nullptr);
+
+    bool isComposing() const { return m_composing; }
+    // Replaces the whole text from outside: undo is emptied, and the
+    // selection is kept when asked and it still fits, else the caret goes
+    // to the smaller of the selection's start and the new end.
+    void replaceText(const QString &text, bool keepSelection);
+
+protected:
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void resolve();
+
+    ThemeColour m_text;
+    ThemeColour m_background;
+    bool m_composing = false;
+    bool m_resolving = false;
+};
+
+// Puts the application's one find bar on a text view, in `slot` above it.
+// Empty until the find bar is wired, and then the views have none.
+using FindBarInstaller = std::function<void(QPlainTextEdit &text, QVBoxLayout &slot)>;
+
+} // namespace quorl
