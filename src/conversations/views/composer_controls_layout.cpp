@@ -1,5 +1,7 @@
 #include "conversations/views/composer_controls_layout.h"
 
+#include "platform/flow_arrangement.h"
+
 #include <QWidget>
 
 #include <algorithm>
@@ -8,22 +10,13 @@ namespace quorl {
 
 ControlPositions ControlPositions::of(int availableWidth, const std::vector<QSize> &sizes, int spacing)
 {
+    const std::vector<QSizeF> measured(sizes.begin(), sizes.end());
+    const FlowArrangement arrangement = flowPositions(measured, availableWidth, spacing);
     ControlPositions positions;
-    int x = 0;
-    int y = 0;
-    int rowHeight = 0;
-    for (const QSize &size : sizes) {
-        if (x > 0 && x + size.width() > availableWidth) {
-            y += rowHeight + spacing;
-            x = 0;
-            rowHeight = 0;
-        }
-        positions.origins.emplace_back(x, y);
-        positions.width = std::max(positions.width, x + size.width());
-        rowHeight = std::max(rowHeight, size.height());
-        x += size.width() + spacing;
-    }
-    positions.height = y + rowHeight;
+    for (const QPointF &point : arrangement.points)
+        positions.origins.push_back(point.toPoint());
+    positions.width = int(arrangement.size.width());
+    positions.height = int(arrangement.size.height());
     return positions;
 }
 

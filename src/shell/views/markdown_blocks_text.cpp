@@ -84,15 +84,46 @@ void appendInlines(cmark_node *parent, const QTextCharFormat &format, std::vecto
     }
 }
 
+// What a label shows: a block's or cell's text, read inline or kept plain.
+struct BlockSource {
+    QString text;
+    QFont font;
+    bool inlined = true;
+    double lineGap = 0;
+};
+
+// The label's rich text, links in `link`: a colour the text carries, so it
+// is made again whenever the appearance changes.
+QString blockHtml(const BlockSource &source, const QColor &link)
+{
+    QTextDocument document;
+    document.setDefaultFont(source.font);
+    QTextCursor cursor(&document);
+    QTextBlockFormat block;
+    if (source.lineGap > 0)
+        block.setLineHeight(source.lineGap, QTextBlockFormat::LineDistanceHeight);
+    cursor.setBlockFormat(block);
+    if (!source.inlined) {
+        cursor.insertText(source.text, QTextCharFormat());
+    } else {
+        for (const Run &run : MarkdownBlocksText::inlineRuns(source.text)) {
+            QTextCharFormat format = run.format;
+            if (format.isAnchor())
+                format.setForeground(link);
+            cursor.insertText(run.text, format);
+        }
+    }
+    return document.toHtml();
+}
+
 // A label whose text and link colours follow the appearance it is shown in.
 class BlockLabel final : public QLabel {
 public:
-    BlockLabel(const QString &html, const QFont &font, ThemeColour colour, LinkOpener *opener, QWidget *parent)
-        : QLabel(parent), m_colour(colour)
+    BlockLabel(BlockSource source, ThemeColour colour, LinkOpener *opener, QWidget *parent)
+        : QLabel(parent), m_source(std::move(source)), m_colour(colour)
     {
-        setFont(font);
+        setFont(m_source.font);
         setTextFormat(Qt::RichText);
-        setText(html);
         setWordWrap(true);
         setOpenExternalLinks(false);
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
@@ -128,32 +159,15 @@ private:
         QPalette colours = palette();
         colours.setColor(QPalette::WindowText, m_colour.in(colours));
         colours.setColor(QPalette::Text, m_colour.in(colours));
-        colours.setColor(QPalette::Link, LifecycleStyle::link.in(colours));
         setPalette(colours);
+        setText(blockHtml(m_source, LifecycleStyle::link.in(colours)));
         m_resolving = false;
     }
 
+    BlockSource m_source;
     ThemeColour m_colour;
     bool m_resolving = false;
 };
-
-QString blockHtml(const QString &text, const QFont &font, bool inlined, double lineGap)
-{
-    QTextDocument document;
-    document.setDefaultFont(font);
-    QTextCursor cursor(&document);
-    QTextBlockFormat block;
-    if (lineGap > 0)
-        block.setLineHeight(lineGap, QTextBlockFormat::LineDistanceHeight);
-    cursor.setBlockFormat(block);
-    if (!inlined) {
-        cursor.insertText(text, QTextCharFormat());
-    } else {
-        for (const Run &run : MarkdownBlocksText::inlineRuns(text))
-            cursor.insertText(run.text, run.format);
-    }
-    return document.toHtml();
-}
 
 double gapAbove(const MarkdownBlock &block, const MarkdownBlock *previous)
 {
@@ -195,10 +209,10 @@ MarkdownBlocksText::MarkdownBlocksText(const QString &markdown, double size, Lin
         const int indent = int(std::lround(block.level * 24.0));
         if (std::holds_alternative<MarkdownBlock::Heading>(block.kind)) {
             const QFont font = QuorlTheme::font(size + 1, QFont::DemiBold);
-            column->addWidget(new BlockLabel(blockHtml(block.text, font, true, 0), font, LifecycleStyle::foreground,
+            column->addWidget(new BlockLabel({block.text, font, true, 0}, LifecycleStyle::foreground,
                                              opener, this));
         } else if (std::holds_alternative<MarkdownBlock::Paragraph>(block.kind)) {
-            auto *label = new BlockLabel(blockHtml(block.text, regular, true, 3), regular, LifecycleStyle::foreground,
+            auto *label = new BlockLabel({block.text, regular, true, 3}, LifecycleStyle::foreground,
                                          opener, this);
             label->setContentsMargins(indent, 0, 0, 0);
             column->addWidget(label);
@@ -206,14 +220,14 @@ MarkdownBlocksText::MarkdownBlocksText(const QString &markdown, double size, Lin
             auto *row = new QHBoxLayout;
             row->setContentsMargins(indent, 0, 0, 0);
             row->setSpacing(7);
-            auto *marker = new BlockLabel(blockHtml(item->marker, regular, false, 0), regular,
+            auto *marker = new BlockLabel({item->marker, regular, false, 0},
                                           LifecycleStyle::mutedForeground, nullptr, this);
             marker->setWordWrap(false);
             marker->setMinimumWidth(17);
             marker->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
             marker->setAlignment(Qt::AlignRight | Qt::AlignTop);
             row->addWidget(marker, 0, Qt::AlignTop);
-            row->addWidget(new BlockLabel(blockHtml(block.text, regular, true, 3), regular, LifecycleStyle::foreground,
+            row->addWidget(new BlockLabel({block.text, regular, true, 3}, LifecycleStyle::foreground,
                                           opener, this),
                            1, Qt::AlignTop);
             column->addLayout(row);
@@ -225,7 +239,7 @@ MarkdownBlocksText::MarkdownBlocksText(const QString &markdown, double size, Lin
             if (table->header) {
                 const QFont font = QuorlTheme::font(size - 1, QFont::DemiBold);
                 for (int cell = 0; cell < table->header->size(); ++cell) {
-                    auto *label = new BlockLabel(blockHtml(table->header->at(cell), font, true, 0), font,
+                    auto *label = new BlockLabel({table->header->at(cell), font, true, 0},
                                                  LifecycleStyle::mutedForeground, opener, this);
                     label->wrapWithin(QSizePolicy::Preferred);
                     grid->addWidget(label, gridRow, cell, Qt::AlignLeft | Qt::AlignTop);
@@ -234,7 +248,7 @@ MarkdownBlocksText::MarkdownBlocksText(const QString &markdown, double size, Lin
             }
             for (const QStringList &cells : table->rows) {
                 for (int cell = 0; cell < cells.size(); ++cell) {
-                    auto *label = new BlockLabel(blockHtml(cells[cell], regular, true, 0), regular,
+                    auto *label = new BlockLabel({cells[cell], regular, true, 0},
                                                  LifecycleStyle::foreground, opener, this);
                     label->wrapWithin(QSizePolicy::Preferred);
                     grid->addWidget(label, gridRow, cell, Qt::AlignLeft | Qt::AlignTop);

@@ -218,7 +218,7 @@ void NativeDocument::observeFile()
         // reaction after the last.
         self->m_reload = self->m_services.clock.schedule(reactionDelay, [self] {
             if (self)
-                self->externalChange();
+                self->checkDisk();
         });
     };
     m_fileObservation = m_services.watching.watch(m_file, FileWatching::Target::file, changed);
@@ -227,7 +227,7 @@ void NativeDocument::observeFile()
     m_directoryObservation = m_services.watching.watch(m_file.parent_path(), FileWatching::Target::folder, changed);
 }
 
-void NativeDocument::externalChange()
+void NativeDocument::checkDisk()
 {
     try {
         const QByteArray bytes = readBytes(m_file);

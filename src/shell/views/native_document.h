@@ -63,6 +63,10 @@ public:
     // Save As with the save dialog; failures are shown, not thrown.
     void askAndSaveAs();
     void refreshTitle();
+    // Compares the file with what was last read or written and reacts as
+    // after a change on disk: reloads, marks the edits, or says the file is
+    // unavailable.
+    void checkDisk();
 
 Q_SIGNALS:
     void fileChanged(const std::filesystem::path &file);
@@ -74,7 +78,6 @@ private:
     void load(const QByteArray &bytes, const QString &text);
     void write(const std::filesystem::path &destination);
     void observeFile();
-    void externalChange();
     void setStateLine(const QString &text);
     void stopWatching();
     void showFailure(const std::exception_ptr &error);

@@ -1,6 +1,6 @@
 #include "shell/views/workspace_flow_layout.h"
 
-#include "shell/flow_arrangement.h"
+#include "platform/flow_arrangement.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "shell/flow_arrangement.h"
+#include "platform/flow_arrangement.h"
 
 #include <gtest/gtest.h>
 
