@@ -79,7 +79,8 @@ NativeDocument::NativeDocument(fs::path file, const QByteArray &contents, Servic
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_state = new ThemedLabel(QString(), LifecycleStyle::mutedForeground, QuorlTheme::font(12), this);
+    // A warning the person must not miss before saving.
+    m_state = new ThemedLabel(QString(), LifecycleStyle::amberStage, QuorlTheme::font(12.5, QFont::Medium), this);
     m_state->setObjectName(QStringLiteral("stateLine"));
     m_state->setContentsMargins(24, 8, 24, 8);
     m_state->setWordWrap(true);

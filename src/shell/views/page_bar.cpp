@@ -112,10 +112,14 @@ QWidget *toggle(const QString &title, Binding<bool> isOn, QWidget *parent)
     FaceButton::Look look;
     look.title = title;
     look.on = isOn.get;
-    FaceButton *button = nullptr;
-    button = faceButton(std::move(look), {}, parent);
+    FaceButton *button = faceButton(std::move(look), {}, parent);
+    // Checked only so assistive technology reads the on state as selected;
+    // the look always comes from the page's value.
+    button->setCheckable(true);
+    button->setChecked(isOn.get());
     QObject::connect(button, &QAbstractButton::clicked, button, [button, isOn] {
         isOn.set(!isOn.get());
+        button->setChecked(isOn.get());
         button->update();
     });
     return button;

@@ -64,6 +64,15 @@ SectionTab::SectionTab(WorkspaceSection section, Look look, std::function<Worksp
     setAccessibleName(name);
     setToolTip(m_count ? QString::fromStdString(m_count->help) : name);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Checked only so assistive technology reads the selected tab so.
+    setCheckable(true);
+    setChecked(isSelected());
+}
+
+void SectionTab::refresh()
+{
+    setChecked(isSelected());
+    update();
 }
 
 bool SectionTab::isSelected() const
@@ -154,8 +163,8 @@ WorkspaceNavigation::WorkspaceNavigation(Binding<WorkspaceSection> selection, Co
                 connect(tab, &QAbstractButton::clicked, this, [this, section, set = selection.set] {
                     set(section);
                     for (QWidget *variant : m_variants)
-                        variant->update();
-                    update();
+                        for (SectionTab *tab : variant->findChildren<SectionTab *>())
+                            tab->refresh();
                 });
                 layout->addWidget(tab, 0, Qt::AlignVCenter);
             }

@@ -61,6 +61,8 @@ public:
 
     WorkspaceSection section() const { return m_section; }
     bool isSelected() const;
+    // Reads the selection again after a click.
+    void refresh();
     std::optional<TabCountShown> badge() const { return m_badge; }
 
     QSize sizeHint() const override;

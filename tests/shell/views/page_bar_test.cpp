@@ -55,6 +55,7 @@ TEST(PageBarTest, ToggleFlipsThePagesValueOnEachClick)
     QTest::mouseClick(toggle.get(), Qt::LeftButton);
     EXPECT_TRUE(value);
     EXPECT_TRUE(face->isOn());
+    EXPECT_TRUE(face->isChecked());
     QTest::mouseClick(toggle.get(), Qt::LeftButton);
     EXPECT_FALSE(value);
     value = true;

@@ -81,6 +81,10 @@ TEST(WorkspaceNavigationTest, HighlightsTheModeAndWritesThroughTheBinding)
     EXPECT_EQ(written, std::vector<S>{S::tests});
     // The owner refused: the highlight follows the selection, not the click.
     EXPECT_FALSE(tabFor(strip, S::tests)->isSelected());
+    EXPECT_FALSE(tabFor(strip, S::tests)->isChecked());
+    section = S::tests;
+    QTest::mouseClick(tabFor(strip, S::tests), Qt::LeftButton);
+    EXPECT_TRUE(tabFor(strip, S::tests)->isChecked());
 }
 
 TEST(WorkspaceNavigationTest, BadgesShowLiveAmberElseTotalGrey)
