@@ -16,6 +16,7 @@
 #include "record/person_queries.h"
 #include "record/pick_up_operations.h"
 #include "record/project_store.h"
+#include "record/quoted_name.h"
 #include "workspace/workspace_worktrees.h"
 
 #include <algorithm>
@@ -24,11 +25,6 @@ namespace quorl {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string titled(const std::string &title)
-{
-    return "\u2018" + title + "\u2019";
-}
 
 std::string pickUpParagraph(const std::string &title, const std::string &branch, const std::string &folder)
 {
@@ -70,9 +66,9 @@ QCoro::Task<PickedUp> LifecycleEngine::pickUpEpic(QUuid epicID)
     auto requiring = records.require<Epic>(epicID);
     const Epic epic = co_await std::move(requiring);
     if (!epic.buildStartedAt)
-        throw QuorlError(titled(epic.title) + "'s build has not started.");
+        throw QuorlError(quotedName(epic.title) + "'s build has not started.");
     if (epic.pickedUpAt)
-        throw QuorlError(titled(epic.title) + " is already picked up.");
+        throw QuorlError(quotedName(epic.title) + " is already picked up.");
     std::optional<Environment> made;
     std::shared_ptr<ConversationRuntime> opened;
     std::exception_ptr failure;
@@ -104,7 +100,7 @@ QCoro::Task<PickedUp> LifecycleEngine::pickingUpEpic(Epic epic, std::optional<En
     WorkspaceWorktrees &worktrees = m_worktrees;
     const auto gone = [&] {
         if (!*alive)
-            throw QuorlError("Quorl stopped picking up " + titled(epic.title) + " because its project closed.");
+            throw QuorlError("Quorl stopped picking up " + quotedName(epic.title) + " because its project closed.");
     };
 
     auto requiringReadme = requireReadmeForPlanner();

@@ -21,6 +21,7 @@
 #include "record/item.h"
 #include "record/pick_up_operations.h"
 #include "record/project_store.h"
+#include "record/quoted_name.h"
 #include "record/proof_queries.h"
 #include "record/scope.h"
 #include "record/scope_path.h"
@@ -36,11 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Reading = ConversationOpening::Reading;
-
-std::string titled(const std::string &title)
-{
-    return "\u2018" + title + "\u2019";
-}
 
 std::string unreadableNotice(const std::vector<Reading> &readings, const std::string &storyTitle)
 {
@@ -147,9 +143,9 @@ QCoro::Task<PickedUp> LifecycleEngine::pickUpStory(QUuid storyID)
     auto requiring = records.require<Item>(storyID);
     const Item story = co_await std::move(requiring);
     if (!story.isStory())
-        throw QuorlError(titled(story.title) + " is not a story yet.");
+        throw QuorlError(quotedName(story.title) + " is not a story yet.");
     if (story.developerConversationID || m_storiesPickingUp.contains(storyID))
-        throw QuorlError(titled(story.title) + " is already picked up.");
+        throw QuorlError(quotedName(story.title) + " is already picked up.");
     m_storiesPickingUp.insert(storyID);
     std::optional<Environment> made;
     std::shared_ptr<ConversationRuntime> opened;
@@ -186,7 +182,7 @@ QCoro::Task<PickedUp> LifecycleEngine::pickingUpStory(Item story, std::optional<
     WorkspaceWorktrees &worktrees = m_worktrees;
     const auto gone = [&] {
         if (!*alive)
-            throw QuorlError("Quorl stopped picking up " + titled(story.title) + " because its project closed.");
+            throw QuorlError("Quorl stopped picking up " + quotedName(story.title) + " because its project closed.");
     };
 
     std::optional<Epic> epic;
@@ -223,7 +219,7 @@ QCoro::Task<PickedUp> LifecycleEngine::pickingUpStory(Item story, std::optional<
         auto finding = environment(*epic);
         const std::optional<Environment> epicEnvironment = co_await std::move(finding);
         if (!epicEnvironment || !epicEnvironment->branch)
-            throw QuorlError(titled(epic->title) + " has not been picked up; its stories start from its branch.");
+            throw QuorlError(quotedName(epic->title) + " has not been picked up; its stories start from its branch.");
         base = *epicEnvironment->branch;
     } else {
         auto branching = worktrees.defaultBranch(project);

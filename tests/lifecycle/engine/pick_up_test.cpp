@@ -11,6 +11,7 @@
 #include "record/scope_path.h"
 #include "record/stage_completion.h"
 #include "record/work_queries.h"
+#include "record/conversation_operations.h"
 #include "support/failure_of.h"
 #include "support/wait_until.h"
 
@@ -35,9 +36,9 @@ protected:
     {
         return failureOf([&] { pickUpStory(story); });
     }
-    void touches(const Item &story, const std::string &pattern)
+    void touches(const Item &story, const std::string &pattern, std::optional<std::string> name = std::nullopt)
     {
-        const Scope scope = runTask(store().insert(scopeRecord("Checkout " + pattern)));
+        const Scope scope = runTask(store().insert(scopeRecord(name.value_or("Checkout " + pattern))));
         runTask(store().insert(ScopePath(scope.id, pattern)));
         runTask(store().insert(ItemScope(story.id, scope.id)));
     }
@@ -231,6 +232,75 @@ TEST_F(PickUpFlowTest, AStoryPickUpThatFailsLateTakesBackItsEnvironmentAndConver
     const PickedUp picked = pickUpStory(item);
     EXPECT_EQ(picked.environment.index, 1);
     EXPECT_EQ(liveEnvironments().size(), 1u);
+}
+
+} // namespace
+} // namespace quorl::testing
+
+namespace quorl::testing {
+namespace {
+
+class StoryStepsTest : public PickUpFlowTest {
+protected:
+    std::vector<Stage> completed(const QUuid &story)
+    {
+        std::vector<Stage> stages;
+        for (const StageCompletion &completion : runTask(store().perform(
+                 [story](StoreSession &session) { return completionsOf(session, StageSubject::story(story), false); })))
+            stages.push_back(completion.stage);
+        return stages;
+    }
+    long warnings(const QUuid &story)
+    {
+        const std::vector<Event> events =
+            runTask(store().perform([story](StoreSession &session) { return eventsFor(session, story); }));
+        return std::count_if(events.begin(), events.end(), [](const Event &event) {
+            return event.detail == "Build started with no test set.";
+        });
+    }
+};
+
+TEST_F(StoryStepsTest, TheDraftCompletesAndSubtasksOnlyWhenThereAreNoneWithTheNoTestWarningOnce)
+{
+    openEngine();
+    const Item planned = story("With subtasks");
+    runTask(store().insert(subtaskRecord(planned.id, 1, "Write the form")));
+    runTask(engine().completeDraft(planned.id));
+    EXPECT_EQ(completed(planned.id), std::vector<Stage>{Stage::story(StoryStage::draft)});
+    EXPECT_EQ(warnings(planned.id), 0);
+
+    const Item bare = story("Without subtasks");
+    runTask(engine().completeDraft(bare.id));
+    runTask(engine().completeDraft(bare.id));
+    runTask(engine().warnBuildStarted(bare.id));
+    EXPECT_EQ(completed(bare.id),
+              (std::vector<Stage>{Stage::story(StoryStage::draft), Stage::story(StoryStage::subtasks)}));
+    EXPECT_EQ(warnings(bare.id), 1);
+}
+
+TEST_F(StoryStepsTest, TheCoordinatorIsTheNewestOpenOneAndTouchedPathsKeepTheirOrder)
+{
+    Epic epic = epicRecord("Accounts");
+    const ConversationAbout about{ConversationAboutKind::epic, fixedID("e1")};
+    const Conversation older = member(ConversationRole::coordinator, about);
+    const Conversation newer = member(ConversationRole::coordinator, about);
+    const Conversation closed = member(ConversationRole::coordinator, about);
+    openEngine();
+    Epic stored = add(epic, "e1");
+    row(older);
+    row(newer);
+    row(closed);
+    runTask(store().perform([id = closed.id](StoreSession &session) { closeConversation(session, id); }));
+    EXPECT_EQ(runTask(engine().coordinatorRuntime(stored)), runtime(newer));
+    EXPECT_EQ(runTask(engine().coordinatorRuntime(epicRecord("Other"))), nullptr);
+
+    const Item item = story("Touching");
+    // Scopes by name, each scope's paths kept, duplicates included.
+    touches(item, "src/b/**", "Basket");
+    touches(item, "src/a/**", "Account");
+    touches(item, "src/b/**", "Checkout");
+    EXPECT_EQ(runTask(engine().touchedPaths(item.id)),
+              (std::vector<std::string>{"src/a/**", "src/b/**", "src/b/**"}));
 }
 
 } // namespace
