@@ -278,6 +278,31 @@ TEST_F(StoryStepsTest, TheDraftCompletesAndSubtasksOnlyWhenThereAreNoneWithTheNo
     EXPECT_EQ(warnings(bare.id), 1);
 }
 
+TEST_F(StoryStepsTest, AnApprovedShowWhoseCommitMovedIsWarnedOfOnce)
+{
+    openEngine();
+    const Item item = story("Checkout");
+    const Surface surface = runTask(store().insert(surfaceRecord("Web")));
+    const RoleConversation developer = runTask(store().insert(conversationRecord()));
+    Show show = showRecord(item.id, surface.id, developer.id, "The basket total");
+    show.commitSHA = "1111111aaaa";
+    show.verdict = ShowVerdict::approved;
+    show.verdictAt = clock.now();
+    runTask(store().insert(std::move(show)));
+    const auto moved = [&] {
+        const std::vector<Event> events =
+            runTask(store().perform([id = item.id](StoreSession &session) { return eventsFor(session, id); }));
+        return std::count_if(events.begin(), events.end(),
+                             [](const Event &event) { return event.kind == EventKind::warning; });
+    };
+
+    runTask(engine().warnApprovedShowMoved(item.id, "1111111aaaa"));
+    EXPECT_EQ(moved(), 0);
+    runTask(engine().warnApprovedShowMoved(item.id, "2222222bbbb"));
+    runTask(engine().warnApprovedShowMoved(item.id, "2222222bbbb"));
+    EXPECT_EQ(moved(), 1);
+}
+
 TEST_F(StoryStepsTest, TheCoordinatorIsTheNewestOpenOneAndTouchedPathsKeepTheirOrder)
 {
     Epic epic = epicRecord("Accounts");
