@@ -8,10 +8,13 @@
 
 namespace quorl {
 
-Environment insertEnvironment(StoreSession &session, Environment environment)
+Environment insertEnvironment(StoreSession &session, Environment environment,
+                              const std::function<std::optional<std::string>(std::int64_t index)> &ports)
 {
     return session.transaction([&] {
         environment.index = lowestFreeEnvironmentIndex(session);
+        if (ports)
+            environment.ports = ports(environment.index);
         return session.insertRow(environment);
     });
 }

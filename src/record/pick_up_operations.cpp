@@ -35,6 +35,9 @@ Item pickUpStory(StoreSession &session, const QUuid &storyID, const QUuid &envir
         Item story = session.require<Item>(storyID);
         if (!story.isStory())
             throw QuorlError("'" + story.title + "' is not a story.");
+        // Two pick-ups that overlap must not both become the developer.
+        if (story.developerConversationID)
+            throw QuorlError("\u2018" + story.title + "\u2019 is already picked up.");
         story.environmentID = environmentID;
         story.developerConversationID = developerID;
         Item stored = session.updateRow(story);

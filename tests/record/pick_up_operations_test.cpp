@@ -4,6 +4,7 @@
 #include "record/pick_up_operations.h"
 #include "record/stage_completion_operations.h"
 #include "record/work_queries.h"
+#include "support/failure_of.h"
 
 namespace quorl::testing {
 namespace {
@@ -29,20 +30,23 @@ TEST_F(PickUpTest, AnEpicPickUpKeepsWhatIsNotGiven)
     EXPECT_EQ(event.conversationID, coordinator.id);
 }
 
-TEST_F(PickUpTest, AStoryMovesToItsLatestEnvironmentAndDeveloper)
+TEST_F(PickUpTest, AStoryIsPickedUpOnceSoAnOverlappingPickUpCannotTakeItsDeveloper)
 {
     const Item story = addStory("Sign in");
     const RoleConversation first = addConversation();
     const RoleConversation second = addConversation();
-    pickUpStory(session(), story.id, addEnvironment().id, first.id);
     const Environment environment = addEnvironment();
-    const Item moved = pickUpStory(session(), story.id, environment.id, second.id);
-    EXPECT_EQ(moved.environmentID, environment.id);
-    EXPECT_EQ(moved.developerConversationID, second.id);
+    const Item picked = pickUpStory(session(), story.id, environment.id, first.id);
+    EXPECT_EQ(picked.environmentID, environment.id);
+    EXPECT_EQ(picked.developerConversationID, first.id);
+    EXPECT_EQ(failureOf([&] { pickUpStory(session(), story.id, addEnvironment().id, second.id); }),
+              "\u2018Sign in\u2019 is already picked up.");
+    const Item kept = session().require<Item>(story.id);
+    EXPECT_EQ(kept.environmentID, environment.id);
+    EXPECT_EQ(kept.developerConversationID, first.id);
     const auto events = eventsOf(story.id);
-    ASSERT_EQ(events.size(), 2u);
+    ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].conversationID, first.id);
-    EXPECT_EQ(events[1].conversationID, second.id);
     EXPECT_TRUE(completionsOf(session(), StageSubject::story(story.id), true).empty());
 }
 

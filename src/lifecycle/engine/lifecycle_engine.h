@@ -4,13 +4,16 @@
 #include "lifecycle/engine/lifecycle_caller.h"
 #include "lifecycle/engine/tool_arguments.h"
 #include "lifecycle/engine/tool_permission.h"
+#include "core/cancellation_token.h"
 #include "record/role_conversation.h"
+#include "workspace/workspace_process.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QUuid>
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorl {
@@ -33,8 +37,15 @@ class RecordLookups;
 class StretchKeeping;
 class ToolValue;
 class WorkspaceWorktrees;
+enum class EnvironmentUserKind;
 struct ConversationOpening;
+struct CreatedEnvironment;
+struct Environment;
+struct Epic;
 struct GateSubject;
+struct Item;
+struct PickedUp;
+struct ProjectCommands;
 struct OptionDraft;
 struct Scope;
 struct Surface;
@@ -184,6 +195,44 @@ public:
     // or in the project folder when there is none.
     QCoro::Task<std::string> resolveCommit(std::string text, std::optional<std::filesystem::path> checkout) const;
 
+    // Environments and pick-up (environment_creation.cpp, story_pick_up.cpp,
+    // epic_pick_up.cpp, environment_helpers.cpp).
+    struct EnvironmentUser {
+        EnvironmentUserKind kind;
+        QUuid id;
+    };
+    // The facts a developer is told of its new environment, four or five
+    // lines; `base` is the branch its branch came from and merges into.
+    static std::string environmentBrief(const Environment &environment,
+                                        const std::optional<WorkspaceProcess::Run> &setup, const std::string &base);
+    // Lower-case ASCII letters and digits of the title with one "-" for
+    // each run of anything else, at most 40 of them, then "-" and the
+    // first six hex digits of the id.
+    static std::string slug(std::string_view title, const QUuid &id);
+    // The folder's disk use in KB; 0 when it cannot be measured, which only
+    // ever feeds a display. Cancellation passes through.
+    static QCoro::Task<std::int64_t> measuredKB(std::filesystem::path folder, CancellationToken cancel = {});
+    // The clause that says the free disk is below the floor; none at or
+    // above it, or when either is unknown.
+    static std::optional<std::string> diskFloorShortfall(std::optional<std::int64_t> floorGB,
+                                                         std::optional<std::int64_t> freeKB);
+    // Records, adds and sets up a worktree environment. `branch` absent
+    // detaches the worktree at `base` ("HEAD" when absent too).
+    QCoro::Task<CreatedEnvironment> createEnvironment(std::string slug, std::optional<std::string> branch,
+                                                      std::optional<std::string> base,
+                                                      std::optional<EnvironmentUser> user, ProjectCommands commands);
+    // The environment recorded for the epic or item, whatever its status.
+    QCoro::Task<std::optional<Environment>> environment(Epic epic) const;
+    QCoro::Task<std::optional<Environment>> environment(Item item) const;
+    QCoro::Task<PickedUp> pickUpStory(QUuid story);
+    QCoro::Task<PickedUp> pickUpEpic(QUuid epic);
+    // The newest open coordinator conversation of the epic that is live.
+    QCoro::Task<std::shared_ptr<ConversationRuntime>> coordinatorRuntime(Epic epic) const;
+    QCoro::Task<std::vector<std::string>> touchedPaths(QUuid id) const;
+    QCoro::Task<void> completeDraft(QUuid id);
+    QCoro::Task<void> warnBuildStarted(QUuid id);
+    QCoro::Task<void> warnApprovedShowMoved(QUuid story, std::string head);
+
     // Finishes as aborted the runs left running by the last stop. It runs
     // only after the work of the session's earlier engines has ended.
     virtual QCoro::Task<void> settleRunsCutShort();
@@ -216,6 +265,24 @@ private:
     static QCoro::Task<RoleConversation> roleConversationRow(std::shared_ptr<ProjectStore> store, QUuid id,
                                                              ConversationRole role,
                                                              std::optional<ConversationAbout> about);
+    // Takes back what a pick-up made before it failed, so a retry starts
+    // clean: the conversation is stopped and closed, the worktree and the
+    // environment removed. Each step is tried; none of their failures hides
+    // the pick-up's own.
+    QCoro::Task<void> undoPickUp(std::optional<Environment> environment,
+                                 std::shared_ptr<ConversationRuntime> conversation);
+    QCoro::Task<PickedUp> pickingUpStory(Item story, std::optional<Environment> &made,
+                                         std::shared_ptr<ConversationRuntime> &opened);
+    QCoro::Task<PickedUp> pickingUpEpic(Epic epic, std::optional<Environment> &made,
+                                        std::shared_ptr<ConversationRuntime> &opened);
+    // The project's commands and a role's skill text, read off the main
+    // thread.
+    QCoro::Task<ProjectCommands> loadCommands() const;
+    static QCoro::Task<std::optional<std::string>> skillText(ConversationRole role);
+    // Removes the worktree when this creation made it and marks the record
+    // removed; `failure` is what the caller rethrows, unless marking fails
+    // too.
+    QCoro::Task<void> discardEnvironment(Environment environment, bool removeWorktree, std::exception_ptr failure);
     QCoro::Task<void> settleAfterEarlierWork(std::vector<std::shared_ptr<EngineTask>> earlier);
     void track(std::map<QUuid, std::shared_ptr<EngineTask>> &tasks, const QUuid &key,
                std::shared_ptr<EngineTask> task);
@@ -232,6 +299,9 @@ private:
     std::map<QUuid, std::shared_ptr<EngineTask>> m_releaseBeginnings;
     std::shared_ptr<EngineTask> m_housekeepingTask;
     std::set<std::string> m_toldUnreadable;
+    // Stories between the start of their pick-up and its end, so a second
+    // pick-up of one story never makes a second environment and developer.
+    std::set<QUuid> m_storiesPickingUp;
     double m_setupTimeout = 1800;
     double m_gateTimeout = 3600;
     double m_stallAfter = 900;

@@ -1,0 +1,65 @@
+#include "project/knowledge_files.h"
+
+#include "core/quorl_error.h"
+#include "core/utf8_text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Far above any CLAUDE.md or skill a person writes.
+constexpr std::uintmax_t sizeLimit = 4 * 1024 * 1024;
+
+bool isInside(const fs::path &resolved, const fs::path &root)
+{
+    const std::string prefix = root.string() + "/";
+    return resolved.string().starts_with(prefix);
+}
+
+} // namespace
+
+std::string readKnowledgeFile(const fs::path &file)
+{
+    const std::string name = file.filename().string();
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (error)
+        throw QuorlError(name + " could not be read: " + error.message());
+    if (size > sizeLimit)
+        throw QuorlError(name + " could not be read: it is larger than 4 MB.");
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream)
+        throw QuorlError(name + " could not be read: " + std::strerror(errno));
+    std::ostringstream bytes;
+    bytes << stream.rdbuf();
+    if (!stream.good() && !stream.eof())
+        throw QuorlError(name + " could not be read: " + std::generic_category().message(EIO));
+    std::string text = bytes.str();
+    if (!isValidUTF8(text))
+        throw QuorlError(file.string() + " is not UTF-8 text; Quorl will not rewrite it.");
+    return text;
+}
+
+fs::path containedPath(const fs::path &root, const fs::path &relative)
+{
+    fs::path walked = root;
+    fs::path named;
+    for (const fs::path &part : relative) {
+        walked /= part;
+        named /= part;
+        std::error_code error;
+        const fs::path resolved = fs::weakly_canonical(walked, error);
+        if (error || !isInside(resolved, root))
+            throw QuorlError(named.string() + " points outside the project; Quorl will not write through it.");
+    }
+    return walked;
+}
+
+} // namespace quorl

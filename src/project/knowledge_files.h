@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace quorl {
+
+// The one way the knowledge files are read: the whole file as UTF-8, or a
+// sentence naming it ("<name> could not be read: …", "<path> is not UTF-8
+// text; Quorl will not rewrite it.").
+std::string readKnowledgeFile(const std::filesystem::path &file);
+
+// `relative` inside `root` (a resolved folder), refused with "<first part
+// that leads out> points outside the project; Quorl will not write through
+// it." when any existing part of the way resolves outside `root`.
+std::filesystem::path containedPath(const std::filesystem::path &root, const std::filesystem::path &relative);
+
+} // namespace quorl

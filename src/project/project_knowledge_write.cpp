@@ -1,0 +1,87 @@
+#include "project/project_knowledge.h"
+
+#include "core/file_access.h"
+#include "core/quorl_error.h"
+#include "project/knowledge_files.h"
+
+#include <system_error>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool standsAt(const fs::path &path)
+{
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+bool resolvesInside(const fs::path &path, const fs::path &root)
+{
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(path, error);
+    return !error && resolved.string().starts_with(root.string() + "/");
+}
+
+} // namespace
+
+ProjectKnowledge::Outcome ProjectKnowledge::write(const fs::path &project) const
+{
+    Outcome outcome;
+    const fs::path root = fs::canonical(project).lexically_normal();
+
+    const fs::path claude = project / "CLAUDE.md";
+    std::error_code error;
+    const bool claudeExists = fs::exists(claude, error);
+    const fs::path target = claudeExists ? fs::canonical(claude).lexically_normal() : root / "CLAUDE.md";
+    if (!target.string().starts_with(root.string() + "/"))
+        throw QuorlError("CLAUDE.md points outside the project; Quorl will not write through it.");
+    // Checked before anything is written, so a repository that commits
+    // .claude as a link elsewhere gets nothing at all.
+    containedPath(root, fs::path(".claude") / "skills");
+    const std::string current = claudeExists ? readKnowledgeFile(target) : std::string();
+    const std::string merged = merging(foundation, current);
+    if (merged != current) {
+        writeFileAtomically(target, merged);
+        outcome.written.push_back(target);
+    }
+
+    for (const auto &[name, text] : skills) {
+        const fs::path file = containedPath(root, fs::path(".claude") / "skills" / name / "SKILL.md");
+        if (!standsAt(file)) {
+            fs::create_directories(file.parent_path());
+            writeFileAtomically(file, text);
+            outcome.written.push_back(file);
+            continue;
+        }
+        const std::string existing = readKnowledgeFile(file);
+        if (existing == text)
+            continue;
+        if (!isQuorlSkill(existing)) {
+            outcome.left.push_back(file);
+            continue;
+        }
+        writeFileAtomically(file, text);
+        outcome.written.push_back(file);
+    }
+
+    for (const std::string &name : retiredSkills()) {
+        const fs::path folder = containedPath(root, fs::path(".claude") / "skills" / name);
+        const fs::path file = folder / "SKILL.md";
+        if (!fs::exists(file, error))
+            continue;
+        // Only a real folder inside the project goes, and remove_all never
+        // follows the links inside it.
+        const bool realFolder = fs::is_directory(fs::symlink_status(folder, error));
+        if (!realFolder || !resolvesInside(file, root) || !isQuorlSkill(readKnowledgeFile(file))) {
+            outcome.left.push_back(file);
+            continue;
+        }
+        fs::remove_all(folder);
+        outcome.removed.push_back(folder);
+    }
+    return outcome;
+}
+
+} // namespace quorl

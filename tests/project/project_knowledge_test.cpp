@@ -1,0 +1,206 @@
+#include "project/project_knowledge.h"
+
+#include "core/file_access.h"
+#include "support/failure_of.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+namespace quorl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string block = "<!-- quorl:foundation v1 -->\nRules.\n<!-- /quorl:foundation -->";
+
+TEST(ProjectKnowledgeMerging, PutsTheBlockInPlaceAndKeepsThePersonsTextByteForByte)
+{
+    struct Case {
+        const char *name;
+        std::string existing;
+        std::string merged;
+    };
+    const std::vector<Case> cases{
+        {"no file", "", block + "\n"},
+        {"text without a line break", "# Notes", "# Notes\n\n" + block + "\n"},
+        {"text with one line break", "# Notes\n", "# Notes\n\n" + block + "\n"},
+        {"text with a blank line", "# Notes\n\n", "# Notes\n\n" + block + "\n"},
+        {"a block between paragraphs", "Before\n\n<!-- quorl:foundation -->\nold\n<!-- /quorl:foundation -->\n\nAfter ",
+         "Before\n\n" + block + "\n\nAfter "},
+        {"spaced markers with a version",
+         "Caf\u00e9\n<!--   quorl:foundation   v12  -->old<!--/quorl:foundation-->\ntail",
+         "Caf\u00e9\n" + block + "\ntail"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ProjectKnowledge::merging(block, c.existing), c.merged) << c.name;
+}
+
+TEST(ProjectKnowledgeMerging, RefusesMarkersItCannotPair)
+{
+    const std::string unmatched =
+        "CLAUDE.md has an unmatched quorl:foundation marker. Fix or remove it so Quorl can update its section.";
+    const std::string two = "CLAUDE.md has more than one quorl:foundation section. Remove all but one.";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"<!-- quorl:foundation -->\nno end", unmatched},
+        {"stray <!-- /quorl:foundation -->", unmatched},
+        {block + "\n" + block, two},
+        {block + "\n<!-- quorl:foundation v2 -->", unmatched},
+    };
+    for (const auto &[existing, sentence] : cases)
+        EXPECT_EQ(failureOf([&] { ProjectKnowledge::merging(block, existing); }), sentence) << existing;
+}
+
+TEST(ProjectKnowledgeSkills, OwnsOnlySkillsWhoseFrontmatterNamesThemSo)
+{
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"---\nname: quorl-developer\n---\nBody", true},
+        {"---\nname: \"quorl-developer\"\n---\nBody", true},
+        {"---\nname: 'quorl-developer'\n---\nBody", true},
+        {"---\r\n  name:   quorl-x  \r\n---\r\n", true},
+        {"---\n\tname:\tquorl-x\n---\n", true},
+        {"---\nname: mine\nname: quorl-developer\n---\n", true},
+        {"---\nname: my-developer\n---\nBody", false},
+        {"---\ndescription: quorl-developer\n---\n", false},
+        {"name: quorl-developer\n", false},
+        {"---\nname: quorl-developer\n", false},
+        {"", false},
+    };
+    for (const auto &[text, owned] : cases)
+        EXPECT_EQ(ProjectKnowledge::isQuorlSkill(text), owned) << text;
+}
+
+TEST(ProjectKnowledgeSkills, FrontmatterSplitsAtTheFirstTwoFences)
+{
+    using Frontmatter = ProjectKnowledge::Frontmatter;
+    EXPECT_EQ(ProjectKnowledge::frontmatter("---\na: 1\n---\n\nBody\n---\n"), (Frontmatter{"a: 1", "\nBody\n---\n"}));
+    EXPECT_EQ(ProjectKnowledge::frontmatter(" --- \r\n---\nBody"), (Frontmatter{"", "Body"}));
+    EXPECT_EQ(ProjectKnowledge::frontmatter("---\nno end"), (Frontmatter{std::nullopt, "---\nno end"}));
+    EXPECT_EQ(ProjectKnowledge::frontmatter("Body"), (Frontmatter{std::nullopt, "Body"}));
+}
+
+TEST(ProjectKnowledgeBundle, TheShippedResourcesMakeOneBlockWithTheProjectSectionsAndSevenSkills)
+{
+    const ProjectKnowledge knowledge =
+        ProjectKnowledge::bundled(std::string("A shop."), std::vector<std::string>{"general:kiss", "house:rule"},
+                                  std::nullopt);
+    EXPECT_TRUE(knowledge.foundation.starts_with("<!-- quorl:foundation"));
+    EXPECT_TRUE(knowledge.foundation.ends_with("<!-- /quorl:foundation -->"));
+    EXPECT_EQ(knowledge.foundation.find(ProjectKnowledge::projectMarker), std::string::npos);
+    EXPECT_NE(knowledge.foundation.find("### The project\n\nWhat this project is and what sets it apart are in "
+                                        "README.md; read it first.\n\n### Conventions\n\nThis project builds by "
+                                        "these. Follow them in every change.\n\n- **KISS**: Keep It Simple."),
+              std::string::npos);
+    EXPECT_NE(knowledge.foundation.find("\n- **house:rule**\n\n### Credentials"), std::string::npos);
+    std::vector<std::string> names;
+    for (const auto &[name, text] : knowledge.skills) {
+        names.push_back(name);
+        EXPECT_TRUE(ProjectKnowledge::isQuorlSkill(text)) << name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"quorl-coordinator", "quorl-developer", "quorl-pattern-checker",
+                                               "quorl-planner", "quorl-project-manager", "quorl-release-agent",
+                                               "quorl-retro"}));
+    const std::optional<std::string> developer = ProjectKnowledge::skillBody(ConversationRole::developer);
+    ASSERT_TRUE(developer);
+    EXPECT_TRUE(developer->starts_with("You are the developer"));
+    EXPECT_EQ(ProjectKnowledge::skillBody(ConversationRole::adhoc), std::nullopt);
+    EXPECT_EQ(failureOf([] { ProjectKnowledge::resource("Nothing", "Agents"); }),
+              "Quorl's bundled Nothing.md is missing.");
+}
+
+class ProjectKnowledgeWrite : public ::testing::Test {
+protected:
+    ProjectKnowledgeWrite() : project(fs::path(temporary.path().toStdString()) / "shop")
+    {
+        fs::create_directories(project);
+        knowledge.foundation = block;
+        knowledge.skills = {{"quorl-developer", "---\nname: quorl-developer\n---\nBuild."},
+                            {"quorl-coordinator", "---\nname: quorl-coordinator\n---\nCoordinate."}};
+    }
+
+    static std::string read(const fs::path &file) { return readWholeFile(file); }
+    fs::path skill(const std::string &name) const { return project / ".claude" / "skills" / name / "SKILL.md"; }
+
+    QTemporaryDir temporary;
+    fs::path project;
+    ProjectKnowledge knowledge;
+};
+
+TEST_F(ProjectKnowledgeWrite, WritesWhatIsMissingOnceAndLeavesThePersonsSkills)
+{
+    writeFileAtomically(skill("quorl-retro"), "---\nname: quorl-retro\n---\nOld.");
+    writeFileAtomically(skill("quorl-reviewer"), "---\nname: quorl-reviewer\n---\nRetired.");
+    writeFileAtomically(project / ".claude" / "skills" / "quorl-reviewer" / "notes.txt", "mine too");
+    writeFileAtomically(skill("quorl-triage"), "---\nname: my-triage\n---\nMine.");
+    knowledge.skills["quorl-retro"] = "---\nname: quorl-retro\n---\nNew.";
+    knowledge.skills["quorl-planner"] = "---\nname: planner-of-mine\n---\n";
+    writeFileAtomically(skill("quorl-planner"), "---\nname: planner-of-mine\n---\nEdited.");
+
+    const fs::path root = fs::canonical(project);
+    const ProjectKnowledge::Outcome first = knowledge.write(project);
+    EXPECT_EQ(first.written, (std::vector<fs::path>{root / "CLAUDE.md",
+                                                    root / ".claude/skills/quorl-coordinator/SKILL.md",
+                                                    root / ".claude/skills/quorl-developer/SKILL.md",
+                                                    root / ".claude/skills/quorl-retro/SKILL.md"}));
+    EXPECT_EQ(first.left, (std::vector<fs::path>{root / ".claude/skills/quorl-planner/SKILL.md",
+                                                 root / ".claude/skills/quorl-triage/SKILL.md"}));
+    EXPECT_EQ(first.removed, (std::vector<fs::path>{root / ".claude/skills/quorl-reviewer"}));
+    EXPECT_EQ(read(project / "CLAUDE.md"), block + "\n");
+    EXPECT_EQ(read(skill("quorl-retro")), "---\nname: quorl-retro\n---\nNew.");
+    EXPECT_EQ(read(skill("quorl-planner")), "---\nname: planner-of-mine\n---\nEdited.");
+    EXPECT_FALSE(fs::exists(project / ".claude" / "skills" / "quorl-reviewer"));
+
+    const ProjectKnowledge::Outcome second = knowledge.write(project);
+    EXPECT_TRUE(second.written.empty());
+    EXPECT_TRUE(second.removed.empty());
+    EXPECT_EQ(second.left, first.left);
+}
+
+TEST_F(ProjectKnowledgeWrite, ALinkedClaudeFolderOutsideTheProjectGetsNothing)
+{
+    const fs::path outside = fs::path(temporary.path().toStdString()) / "elsewhere";
+    writeFileAtomically(outside / "skills" / "quorl-reviewer" / "SKILL.md", "---\nname: quorl-reviewer\n---\n");
+    writeFileAtomically(outside / "keep.txt", "precious");
+    fs::create_directory_symlink(outside, project / ".claude");
+    const auto snapshot = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto &entry : fs::recursive_directory_iterator(outside))
+            files[entry.path().string()] = entry.is_regular_file() ? read(entry.path()) : "(folder)";
+        return files;
+    };
+    const auto before = snapshot();
+
+    EXPECT_EQ(failureOf([&] { knowledge.write(project); }),
+              ".claude points outside the project; Quorl will not write through it.");
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(fs::exists(project / "CLAUDE.md"));
+
+    fs::remove(project / ".claude");
+    writeFileAtomically(outside / "CLAUDE.md", "theirs");
+    fs::create_symlink(outside / "CLAUDE.md", project / "CLAUDE.md");
+    EXPECT_EQ(failureOf([&] { knowledge.write(project); }),
+              "CLAUDE.md points outside the project; Quorl will not write through it.");
+    EXPECT_EQ(read(outside / "CLAUDE.md"), "theirs");
+}
+
+TEST_F(ProjectKnowledgeWrite, ALinkInsideTheProjectIsWrittenThroughAndBadTextIsRefused)
+{
+    writeFileAtomically(project / "docs" / "AGENTS.md", "Mine.\n");
+    fs::create_symlink(project / "docs" / "AGENTS.md", project / "CLAUDE.md");
+    knowledge.write(project);
+    EXPECT_TRUE(fs::is_symlink(project / "CLAUDE.md"));
+    EXPECT_EQ(read(project / "docs" / "AGENTS.md"), "Mine.\n\n" + block + "\n");
+
+    fs::remove(project / "CLAUDE.md");
+    writeFileAtomically(project / "CLAUDE.md", std::string("caf\xe9", 4));
+    fs::remove_all(project / ".claude");
+    EXPECT_EQ(failureOf([&] { knowledge.write(project); }),
+              (fs::canonical(project) / "CLAUDE.md").string() + " is not UTF-8 text; Quorl will not rewrite it.");
+    EXPECT_FALSE(fs::exists(project / ".claude"));
+}
+
+} // namespace
+} // namespace quorl::testing
