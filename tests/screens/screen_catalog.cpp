@@ -11,6 +11,7 @@ ScreenCatalog allScreens()
     addComposerScreens(catalog);
     addTranscriptScreens(catalog);
     addPromptsScreens(catalog);
+    addRequestsScreens(catalog);
     return catalog;
 }
 

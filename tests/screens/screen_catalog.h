@@ -37,6 +37,7 @@ void addBrowserScreens(ScreenCatalog &catalog);
 void addComposerScreens(ScreenCatalog &catalog);
 void addTranscriptScreens(ScreenCatalog &catalog);
 void addPromptsScreens(ScreenCatalog &catalog);
+void addRequestsScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();
