@@ -8,11 +8,11 @@
 #include "conversations/views/conversation_requests.h"
 #include "conversations/views/conversation_review_prompt.h"
 #include "lifecycle/views/show_opener.h"
-#include "platform/desktop_files.h"
 #include "record/option.h"
 #include "screens/screen_catalog.h"
 #include "support/run_task.h"
 #include "support/views/browser_catalog_fixture.h"
+#include "support/views/inert_desktop_files.h"
 #include "support/views/view_fixture.h"
 
 #include <QVBoxLayout>
@@ -23,12 +23,6 @@
 namespace quorl::testing {
 
 namespace {
-
-class InertDesktopFiles final : public DesktopFiles {
-public:
-    bool open(const QUrl &) override { return true; }
-    bool reveal(const QUrl &) override { return true; }
-};
 
 // Keeps what a scene's widgets point to alive for as long as they are:
 // the runtime of a requests bar, and the lifecycle model, its source and
@@ -112,8 +106,9 @@ QWidget *recoveryCards(ViewFixture &fixture)
     holder->runtime = fixture.runtime("Checkout");
     using State = OutgoingMessage::State;
     holder->runtime->setOutgoing(
-        {{"M-1", "Rename the checkout button to “Pay now” and move it above the basket summary, so it is the first thing "
-                 "people see on a small screen.",
+        {{"M-1",
+          "Rename the checkout button to “Pay now” and move it above the basket summary, so it is the first "
+          "thing people see on a small screen.",
           State::unknown, std::nullopt},
          {"M-2", "", State::rejected, std::nullopt}});
     for (const OutgoingMessage &message : holder->runtime->outgoing())
@@ -231,10 +226,10 @@ void addRequestsScreens(ScreenCatalog &catalog)
                                      asked.id);
                  }});
     catalog.add({area, QStringLiteral("held"), {720, 280}, [](ViewFixture &fixture) {
-                     return requests(fixture, {request("Questions", JSONValue(),
-                                                       {JSONValue::makeObject({{"question", "Ship the release tonight?"}}),
-                                                        JSONValue::makeObject({{"question", "Who signs it off?"}})},
-                                                       "the coordinator")});
+                     const std::vector<JSONValue> asked{
+                         JSONValue::makeObject({{"question", "Ship the release tonight?"}}),
+                         JSONValue::makeObject({{"question", "Who signs it off?"}})};
+                     return requests(fixture, {request("Questions", JSONValue(), asked, "the coordinator")});
                  }});
     catalog.add({area, QStringLiteral("response-error"), {720, 300}, [](ViewFixture &fixture) {
                      Approval failed = bash();

@@ -20,8 +20,6 @@ namespace quorl {
 
 namespace {
 
-constexpr ThemeColour orange = QuorlTheme::adaptive("#ff9500", "#ff9f0a");
-constexpr ThemeColour red = QuorlTheme::adaptive("#ff3b30", "#ff453a");
 constexpr ThemeColour secondary = QuorlTheme::muted;
 
 QLabel *line(const QString &text, ThemeColour colour, const QFont &font, int lines)
@@ -56,8 +54,9 @@ ConversationDeliveryRecovery::ConversationDeliveryRecovery(ConversationRuntime &
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
 
-    auto *mark = new SymbolMark(unknown ? QStringLiteral("questionmark.circle") : QStringLiteral("exclamationmark.circle"),
-                                16, unknown ? orange : red);
+    auto *mark = new SymbolMark(unknown ? QStringLiteral("questionmark.circle")
+                                        : QStringLiteral("exclamationmark.circle"),
+                                16, unknown ? PromptParts::orange : PromptParts::red);
     mark->setObjectName(QStringLiteral("symbol"));
     row->addWidget(mark, 0, Qt::AlignTop);
 
@@ -67,7 +66,8 @@ ConversationDeliveryRecovery::ConversationDeliveryRecovery(ConversationRuntime &
                          QuorlTheme::ink, QuorlTheme::font(13, QFont::DemiBold), 1);
     title->setObjectName(QStringLiteral("title"));
     column->addWidget(title);
-    QLabel *text = line(m_input.text.empty() ? QStringLiteral("Attachment message") : QString::fromStdString(m_input.text),
+    QLabel *text = line(m_input.text.empty() ? QStringLiteral("Attachment message")
+                                             : QString::fromStdString(m_input.text),
                         QuorlTheme::ink, QuorlTheme::font(13), 2);
     text->setObjectName(QStringLiteral("text"));
     column->addWidget(text);

@@ -28,7 +28,8 @@ ConversationGreenLightPrompt::ConversationGreenLightPrompt(LifecyclePromptModel 
                                                          : QStringLiteral("The plan waits for your sign-off")));
 
     const QString shown = QString::fromStdString(m_wait.changes.value_or(m_wait.epic));
-    QLabel *text = PromptParts::text(shown, LifecycleStyle::foreground, QuorlTheme::font(12.5, QFont::DemiBold), 3, true);
+    QLabel *text =
+        PromptParts::text(shown, LifecycleStyle::foreground, QuorlTheme::font(12.5, QFont::DemiBold), 3, true);
     text->setObjectName(QStringLiteral("text"));
     text->setToolTip(shown);
     column->addWidget(text);

@@ -28,7 +28,8 @@ ConversationQuestionPrompt::ConversationQuestionPrompt(LifecyclePromptModel &mod
                                                           : QStringLiteral("Needed soon · it carries on meanwhile")));
 
     const QString text = QString::fromStdString(m_question.text);
-    QLabel *asked = PromptParts::text(text, LifecycleStyle::foreground, QuorlTheme::font(12.5, QFont::DemiBold), 4, true);
+    QLabel *asked =
+        PromptParts::text(text, LifecycleStyle::foreground, QuorlTheme::font(12.5, QFont::DemiBold), 4, true);
     asked->setObjectName(QStringLiteral("question"));
     asked->setToolTip(text);
     column->addWidget(asked);

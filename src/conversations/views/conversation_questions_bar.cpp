@@ -64,9 +64,12 @@ ConversationQuestionsBar::ConversationQuestionsBar(LifecyclePromptModel &model, 
     m_neededNow->setObjectName(QStringLiteral("neededNow"));
     row->addWidget(m_neededNow, 0, Qt::AlignVCenter);
     row->addStretch(1);
-    // The header's children must not take its clicks.
-    for (QWidget *child : m_header->findChildren<QWidget *>())
+    // The header's children must not take its clicks, and draw their text
+    // in their own colour rather than the button's.
+    for (QWidget *child : m_header->findChildren<QWidget *>()) {
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        child->setForegroundRole(QPalette::WindowText);
+    }
     connect(m_header, &QAbstractButton::clicked, this, [this] { setOpen(!m_open); });
     column->addWidget(m_header);
 
@@ -111,7 +114,8 @@ ConversationQuestionsBar::ConversationQuestionsBar(LifecyclePromptModel &model, 
 
 int ConversationQuestionsBar::needed() const
 {
-    return int(std::count_if(m_questions.begin(), m_questions.end(), [](const auto &question) { return question.now; }));
+    return int(std::count_if(m_questions.begin(), m_questions.end(),
+                             [](const auto &question) { return question.now; }));
 }
 
 void ConversationQuestionsBar::setQuestions(std::vector<ConversationLifecycle::AskedQuestion> questions)
@@ -180,7 +184,8 @@ void ConversationQuestionsBar::refreshHeader()
     m_neededNow->setText(QStringLiteral("· ") + QString::number(now) + QStringLiteral(" needed now"));
     m_neededNow->setVisible(now >= 1);
     m_header->setChecked(m_open);
-    m_header->setToolTip(m_open ? QStringLiteral("Hide the questions") : QStringLiteral("Show the questions to answer them"));
+    m_header->setToolTip(m_open ? QStringLiteral("Hide the questions")
+                                : QStringLiteral("Show the questions to answer them"));
     m_header->setAccessibleName(QString::number(count) + QStringLiteral(" pending questions"));
     update();
 }

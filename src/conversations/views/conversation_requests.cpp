@@ -15,14 +15,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorl {
 
 namespace {
-
-constexpr ThemeColour red = QuorlTheme::adaptive("#ff3b30", "#ff453a");
 
 // The rounded card a held request is shown on.
 class HeldCard final : public QWidget {
@@ -53,7 +52,7 @@ QLabel *plain(const QString &text, const QFont &font)
 
 ConversationRequests::ConversationRequests(AppModel &model, std::shared_ptr<ConversationRuntime> runtime,
                                            QWidget *parent)
-    : QWidget(parent), m_model(model), m_runtime(runtime), m_observed(runtime.get())
+    : QWidget(parent), m_model(model), m_runtime(runtime)
 {
     setObjectName(QStringLiteral("requests"));
     auto *column = new QVBoxLayout(this);
@@ -96,8 +95,9 @@ ConversationRequests::ConversationRequests(AppModel &model, std::shared_ptr<Conv
     auto *errorRow = new QHBoxLayout(m_errorRow);
     errorRow->setContentsMargins(24, 8, 24, 0);
     errorRow->setSpacing(6);
-    errorRow->addWidget(new SymbolMark(QStringLiteral("exclamationmark.triangle"), 13, red), 0, Qt::AlignTop);
-    m_error = new ThemedLabel(QString(), red, QuorlTheme::font(13));
+    errorRow->addWidget(new SymbolMark(QStringLiteral("exclamationmark.triangle"), 13, PromptParts::red), 0,
+                        Qt::AlignTop);
+    m_error = new ThemedLabel(QString(), PromptParts::red, QuorlTheme::font(13));
     m_error->setWordWrap(true);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
     errorRow->addWidget(m_error, 1);

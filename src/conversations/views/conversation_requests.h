@@ -2,7 +2,6 @@
 
 #include "core/conversation.h"
 
-#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -54,7 +53,6 @@ private:
 
     AppModel &m_model;
     std::weak_ptr<ConversationRuntime> m_runtime;
-    QPointer<ConversationRuntime> m_observed;
     bool m_refreshQueued = false;
     QWidget *m_switcher = nullptr;
     QLabel *m_count = nullptr;

@@ -93,7 +93,7 @@ ConversationReviewPrompt::ConversationReviewPrompt(LifecyclePromptModel &model, 
     surface->setObjectName(QStringLiteral("surfaceKind"));
     placeRow->addWidget(surface, 0, Qt::AlignVCenter);
     auto *line = new PlaceLine(m_review.place, 12, m_opener, m_catalog);
-    placeRow->addWidget(line, 1, Qt::AlignVCenter);
+    placeRow->addWidget(line, 0, Qt::AlignVCenter);
     if (m_opening) {
         m_open = PromptButtonStyle::button(QStringLiteral("Open"), false);
         m_open->setObjectName(QStringLiteral("open"));
@@ -112,6 +112,7 @@ ConversationReviewPrompt::ConversationReviewPrompt(LifecyclePromptModel &model, 
         connect(&m_catalog, &BrowserCatalog::changed, this, [this] { refreshOpenTip(); });
         refreshOpenTip();
     }
+    placeRow->addStretch(1);
     column->addLayout(placeRow);
 
     m_actions = new QBoxLayout(QBoxLayout::LeftToRight);

@@ -57,6 +57,10 @@ private:
 
 namespace PromptParts {
 
+// The system's own red and orange, for failures and for doubts.
+inline constexpr ThemeColour red = QuorlTheme::adaptive("#ff3b30", "#ff453a");
+inline constexpr ThemeColour orange = QuorlTheme::adaptive("#ff9500", "#ff9f0a");
+
 // The small heading of a lifecycle prompt: its symbol in the accent and a
 // muted semibold title.
 QWidget *heading(const QString &symbol, ThemeColour accent, const QString &title);

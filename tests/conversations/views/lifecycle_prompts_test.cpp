@@ -7,9 +7,9 @@
 #include "conversations/views/prompt_button_style.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/show_opener.h"
-#include "platform/desktop_files.h"
 #include "record/option.h"
 #include "support/views/browser_catalog_fixture.h"
+#include "support/views/inert_desktop_files.h"
 #include "support/views/view_fixture.h"
 
 #include <QLabel>
@@ -21,12 +21,6 @@
 
 namespace quorl::testing {
 namespace {
-
-class InertDesktopFiles final : public DesktopFiles {
-public:
-    bool open(const QUrl &) override { return true; }
-    bool reveal(const QUrl &) override { return true; }
-};
 
 // The prompts of one story conversation over a real migrated record, whose
 // answers go to recording page actions.
@@ -85,9 +79,9 @@ protected:
     }
     ConversationReviewPrompt &review()
     {
-        return place(new ConversationReviewPrompt(source, lifecycle, *lifecycle.facts()->review, opener,
-                                                  browsers.catalog,
-                                                  [this](const InputPopoutTarget &target) { opened.push_back(target); }));
+        return place(new ConversationReviewPrompt(
+            source, lifecycle, *lifecycle.facts()->review, opener, browsers.catalog,
+            [this](const InputPopoutTarget &target) { opened.push_back(target); }));
     }
     ConversationQuestionPrompt &question(std::size_t index)
     {
@@ -333,7 +327,8 @@ TEST_F(LifecyclePromptsTest, TheQuestionsBarCountsFoldsAndClampsItsList)
 {
     addAsked("Card or cash?", false, {"Card"});
     load();
-    ConversationQuestionsBar &bar = place(new ConversationQuestionsBar(source, lifecycle, lifecycle.facts()->questions));
+    ConversationQuestionsBar &bar =
+        place(new ConversationQuestionsBar(source, lifecycle, lifecycle.facts()->questions));
     const auto text = [&](const char *name) {
         auto *label = bar.findChild<QLabel *>(QString::fromLatin1(name));
         return label->isVisibleTo(&bar) ? label->text() : QStringLiteral("<hidden>");
