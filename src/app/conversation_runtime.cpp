@@ -282,6 +282,44 @@ bool ConversationRuntime::canSubmitDraft() const
     return !m_stagedAttachments.empty();
 }
 
+namespace {
+
+// The list with every entry of `more` whose id it lacks appended, in order.
+template<typename Attachment>
+std::vector<Attachment> appendingNew(std::vector<Attachment> list, const std::vector<Attachment> &more)
+{
+    std::set<std::string> ids;
+    for (const Attachment &attachment : list)
+        ids.insert(attachment.id);
+    for (const Attachment &attachment : more)
+        if (ids.insert(attachment.id).second)
+            list.push_back(attachment);
+    return list;
+}
+
+template<typename Attachment>
+const std::vector<Attachment> &entryOf(const std::map<std::string, std::vector<Attachment>> &lists,
+                                       const std::string &id)
+{
+    static const std::vector<Attachment> none;
+    const auto found = lists.find(id);
+    return found == lists.end() ? none : found->second;
+}
+
+} // namespace
+
+void ConversationRuntime::restoreOutgoing(const OutgoingMessage &message)
+{
+    // The card may have been built from a copy that has since settled.
+    if (!message.recoverable())
+        return;
+    if (m_draft != message.text)
+        setDraft(m_draft.empty() ? message.text : m_draft + "\n\n" + message.text);
+    setStagedAttachments(appendingNew(m_stagedAttachments, entryOf(sentAttachments, message.id)));
+    setMissingDraftAttachments(
+        appendingNew(m_missingDraftAttachments, entryOf(missingSentAttachments, message.id)));
+}
+
 std::vector<ConversationAttachment> ConversationRuntime::attachments() const
 {
     std::vector<ConversationAttachment> result;

@@ -67,6 +67,11 @@ public:
     // Delivery of outgoing messages.
     bool tracks(const std::string &messageID) const;
     void delivery(const std::string &id, OutgoingMessage::State state);
+    // Puts a message whose delivery failed or was never confirmed back into
+    // the composer for editing: its text after the person's own words, its
+    // attachments (and those whose files are gone) after the staged ones,
+    // each id once. Never sends, and leaves the outgoing list alone.
+    void restoreOutgoing(const OutgoingMessage &message);
 
     // Reading and replies.
     void setReading(bool reading, const QUuid &surface);

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QUuid>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,17 @@ public:
     virtual ~LifecycleActionSource() = default;
     // Throws QuorlError "No project record is open." when there is none.
     virtual std::shared_ptr<LifecycleActing> actions() = 0;
+};
+
+class ProjectStore;
+
+// The application model as the lifecycle prompts read it: besides the
+// actions, the open record (an option is chosen on it) and the project
+// folder (the decision window is opened for it). Both may be absent.
+class LifecyclePromptModel : public LifecycleActionSource {
+public:
+    virtual const std::shared_ptr<ProjectStore> &record() const = 0;
+    virtual const std::optional<std::filesystem::path> &project() const = 0;
 };
 
 // The composer whose text goes out as the note of a verdict.

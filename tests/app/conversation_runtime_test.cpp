@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace quorl {
@@ -384,6 +385,63 @@ TEST_F(RuntimeTest, AHistoryChangeKeepsOnlyRecoverableMessagesAndForgetsTheLiveT
     EXPECT_EQ(runtime->latestCodexTurnID, std::nullopt);
     EXPECT_FALSE(runtime->cancelRequested);
     EXPECT_EQ(reports.front(), true);
+}
+
+TEST_F(RuntimeTest, RestoringPutsTheMessageBackWithoutSendingOrDuplicating)
+{
+    const auto attachment = [](std::string id) { return ConversationAttachment{id, id + ".png", "image/png", {}, {}}; };
+    const auto missing = [](std::string id) { return StoredComposerAttachment{id, id + ".png", "image/png", id}; };
+    using Attachments = std::vector<ConversationAttachment>;
+    using Missing = std::vector<StoredComposerAttachment>;
+    struct Case {
+        const char *name;
+        State state;
+        std::string draft;
+        int restores;
+        Attachments sent;
+        Missing missingSent;
+        Attachments staged;
+        std::string expectedDraft;
+        Attachments expectedStaged;
+        Missing expectedMissing;
+    };
+    const Case cases[] = {
+        {"an empty box takes the text once", State::rejected, "", 2, {attachment("A")}, {}, {}, "Fix the build",
+         {attachment("A")}, {}},
+        {"other words stay first, and each restore appends again", State::unknown, "Also this", 2, {}, {}, {},
+         "Also this\n\nFix the build\n\nFix the build", {}, {}},
+        {"an attachment already staged is not staged twice", State::unknown, "", 1,
+         {attachment("A"), attachment("B")}, {}, {attachment("B"), attachment("C")}, "Fix the build",
+         {attachment("B"), attachment("C"), attachment("A")}, {}},
+        {"an attachment whose file is gone comes back as missing", State::unknown, "", 2, {attachment("A")},
+         {missing("M")}, {}, "Fix the build", {attachment("A")}, {missing("M")}},
+        {"a consumed message changes nothing", State::consumed, "Mine", 1, {attachment("A")}, {missing("M")}, {},
+         "Mine", {}, {}},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        runtime = make(Provider::claude);
+        const OutgoingMessage message{"M-1", "Fix the build", each.state, std::nullopt};
+        runtime->setOutgoing({message});
+        runtime->sentAttachments["M-1"] = each.sent;
+        runtime->missingSentAttachments["M-1"] = each.missingSent;
+        runtime->setDraft(each.draft);
+        runtime->setStagedAttachments(each.staged);
+        runtime->setError("Stopped before sending.");
+        reports.clear();
+        for (int count = 0; count < each.restores; ++count)
+            runtime->restoreOutgoing(message);
+        EXPECT_EQ(runtime->draft(), each.expectedDraft);
+        EXPECT_EQ(runtime->stagedAttachments(), each.expectedStaged);
+        EXPECT_EQ(runtime->missingDraftAttachments(), each.expectedMissing);
+        EXPECT_EQ(runtime->outgoing(), std::vector<OutgoingMessage>{message});
+        EXPECT_EQ(runtime->sentAttachments.at("M-1"), each.sent);
+        EXPECT_EQ(runtime->missingSentAttachments.at("M-1"), each.missingSent);
+        EXPECT_EQ(runtime->error(), "Stopped before sending.");
+        // The two lists save at once; the words after the usual delay.
+        EXPECT_EQ(std::count(reports.begin(), reports.end(), true),
+                  each.state == State::consumed ? 0 : 2 * each.restores);
+    }
 }
 
 TEST_F(RuntimeTest, ApplyingDefaultsSetsAllThreeFields)

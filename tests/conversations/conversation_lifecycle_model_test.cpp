@@ -1,79 +1,12 @@
 #include "lifecycle_record_fixture.h"
 
 #include "conversations/conversation_lifecycle_model.h"
-#include "conversations/lifecycle_acting.h"
-#include "core/quorl_error.h"
 #include "record/option.h"
+#include "recording_actions.h"
 #include "support/wait_until.h"
-
-#include <coroutine>
 
 namespace quorl::testing {
 namespace {
-
-// Page actions that record every answer and can hold it until released or
-// refuse it with a sentence.
-class RecordingActions final : public LifecycleActing {
-public:
-    struct Answer {
-        QUuid input;
-        InputVerdict verdict;
-        std::optional<std::string> note;
-        bool operator==(const Answer &) const = default;
-    };
-    std::vector<Answer> answers;
-    std::optional<std::string> refusal;
-    bool holding = false;
-    // A held answer goes on when released.
-    std::coroutine_handle<> waiting;
-
-    void release()
-    {
-        if (const auto held = std::exchange(waiting, {}))
-            held.resume();
-    }
-
-    QCoro::Task<void> answer(QUuid input, InputVerdict verdict, std::optional<std::string> note) override
-    {
-        answers.push_back({input, verdict, note});
-        if (holding) {
-            struct Hold {
-                std::coroutine_handle<> &slot;
-                bool await_ready() const { return false; }
-                void await_suspend(std::coroutine_handle<> handle) { slot = handle; }
-                void await_resume() const {}
-            };
-            co_await Hold{waiting};
-        }
-        if (refusal)
-            throw QuorlError(*refusal);
-    }
-};
-
-class Source final : public LifecycleActionSource {
-public:
-    std::shared_ptr<RecordingActions> acting = std::make_shared<RecordingActions>();
-    bool open = true;
-
-    std::shared_ptr<LifecycleActing> actions() override
-    {
-        if (!open)
-            throw QuorlError("No project record is open.");
-        return acting;
-    }
-};
-
-class Composer final : public NoteComposer {
-public:
-    std::string text;
-    bool staged = false;
-    int staging = 0;
-
-    const std::string &draft() const override { return text; }
-    bool hasStagedAttachments() const override { return staged; }
-    int stagingAttachments() const override { return staging; }
-    void setDraft(std::string draft) override { text = std::move(draft); }
-};
 
 class LifecycleModelTest : public LifecycleRecordTest {
 protected:

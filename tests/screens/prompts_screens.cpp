@@ -4,10 +4,10 @@
 #include "lifecycle/views/place_line.h"
 #include "lifecycle/views/show_opener.h"
 #include "lifecycle/views/where_to_look_card.h"
-#include "platform/desktop_files.h"
 #include "record/surface.h"
 #include "screens/screen_catalog.h"
 #include "support/views/browser_catalog_fixture.h"
+#include "support/views/inert_desktop_files.h"
 
 #include <QMenu>
 #include <QVBoxLayout>
@@ -20,13 +20,6 @@ QString promptsArea()
 {
     return QStringLiteral("prompts");
 }
-
-// A desktop that opens nothing, for scenes that are only drawn.
-class InertDesktopFiles final : public DesktopFiles {
-public:
-    bool open(const QUrl &) override { return true; }
-    bool reveal(const QUrl &) override { return true; }
-};
 
 // Keeps what a scene's widgets point to alive for as long as they are.
 class SceneHolder final : public QObject {

@@ -12,6 +12,7 @@ ScreenCatalog allScreens()
     addTranscriptScreens(catalog);
     addPromptsScreens(catalog);
     addShellKitScreens(catalog);
+    addRequestsScreens(catalog);
     return catalog;
 }
 

@@ -38,6 +38,7 @@ void addComposerScreens(ScreenCatalog &catalog);
 void addTranscriptScreens(ScreenCatalog &catalog);
 void addPromptsScreens(ScreenCatalog &catalog);
 void addShellKitScreens(ScreenCatalog &catalog);
+void addRequestsScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

@@ -20,7 +20,13 @@ public:
     using LifecycleRecordTest::add;
     using LifecycleRecordTest::addEpic;
     using LifecycleRecordTest::addItem;
+    using LifecycleRecordTest::addInput;
+    using LifecycleRecordTest::addQuestion;
+    using LifecycleRecordTest::addRoleConversation;
     using LifecycleRecordTest::addStory;
+    using LifecycleRecordTest::change;
+    using LifecycleRecordTest::conversation;
+    using LifecycleRecordTest::minutesAgo;
     using LifecycleRecordTest::clock;
     using LifecycleRecordTest::london;
     using LifecycleRecordTest::now;

@@ -1,0 +1,127 @@
+#include "conversations/views/prompt_parts.h"
+
+#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/themed_label.h"
+#include "platform/symbols.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QProgressBar>
+
+#include <cmath>
+
+namespace quorl {
+
+PromptBand::PromptBand(ThemeColour accent, double fill, double line, QWidget *parent)
+    : QWidget(parent), m_accent(accent), m_fill(fill), m_line(line)
+{
+}
+
+void PromptBand::setAccent(ThemeColour accent)
+{
+    m_accent = accent;
+    update();
+}
+
+void PromptBand::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QColor accent = m_accent.in(palette());
+    painter.fillRect(rect(), LifecycleStyle::background.in(palette()));
+    painter.fillRect(rect(), faded(accent, m_fill));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), faded(accent, m_line));
+}
+
+SymbolMark::SymbolMark(QString name, double size, ThemeColour colour, QWidget *parent)
+    : QWidget(parent), m_name(std::move(name)), m_size(size), m_colour(colour)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SymbolMark::setColour(ThemeColour colour)
+{
+    m_colour = colour;
+    update();
+}
+
+void SymbolMark::setTurn(double degrees)
+{
+    m_turn = degrees;
+    update();
+}
+
+QSize SymbolMark::sizeHint() const
+{
+    const int side = int(std::ceil(m_size)) + 2;
+    return {side, side};
+}
+
+void SymbolMark::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QImage image = drawSymbol(m_name, m_size, m_colour.in(palette()), devicePixelRatioF());
+    const QSizeF size = QSizeF(image.size()) / image.devicePixelRatio();
+    painter.translate(width() / 2.0, height() / 2.0);
+    painter.rotate(m_turn);
+    painter.drawImage(QPointF(-size.width() / 2, -size.height() / 2), image);
+}
+
+namespace PromptParts {
+
+QWidget *heading(const QString &symbol, ThemeColour accent, const QString &title)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("heading"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto *mark = new SymbolMark(symbol, 11, accent);
+    mark->setObjectName(QStringLiteral("symbol"));
+    layout->addWidget(mark, 0, Qt::AlignVCenter);
+    auto *label = new ThemedLabel(title, LifecycleStyle::mutedForeground, QuorlTheme::font(11, QFont::DemiBold));
+    label->setObjectName(QStringLiteral("title"));
+    layout->addWidget(label, 1, Qt::AlignVCenter);
+    return row;
+}
+
+QLabel *text(const QString &value, ThemeColour colour, const QFont &font, int lines, bool selectable)
+{
+    auto *label = new ThemedLabel(value, colour, font);
+    label->setWordWrap(true);
+    // Lines past the limit are cut off below it.
+    const QFontMetrics metrics(font);
+    label->setMaximumHeight(metrics.lineSpacing() * lines + metrics.leading());
+    if (selectable)
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QLabel *errorLine()
+{
+    QLabel *line = text(QString(), LifecycleStyle::destructive, QuorlTheme::font(11), 2, true);
+    line->setObjectName(QStringLiteral("error"));
+    line->hide();
+    return line;
+}
+
+void showError(QLabel &line, const std::optional<std::string> &error)
+{
+    line.setText(error ? QString::fromStdString(*error) : QString());
+    line.setVisible(error.has_value());
+}
+
+QWidget *spinner()
+{
+    auto *busy = new QProgressBar;
+    busy->setObjectName(QStringLiteral("sending"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedSize(36, 6);
+    busy->hide();
+    return busy;
+}
+
+} // namespace PromptParts
+
+} // namespace quorl

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/quorl_theme.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <string>
+
+class QLabel;
+
+namespace quorl {
+
+// The band every lifecycle prompt above the composer lies on: its accent
+// faintly over the lifecycle background, and a line in the accent along
+// its bottom edge, so prompts stacked in one bar stay apart.
+class PromptBand : public QWidget {
+    Q_OBJECT
+public:
+    PromptBand(ThemeColour accent, double fill, double line, QWidget *parent = nullptr);
+
+    void setAccent(ThemeColour accent);
+    ThemeColour accent() const { return m_accent; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ThemeColour m_accent;
+    double m_fill;
+    double m_line;
+};
+
+// One symbol of the symbol table drawn at `size` in a palette colour,
+// turned by `degrees` about its centre.
+class SymbolMark final : public QWidget {
+    Q_OBJECT
+public:
+    SymbolMark(QString name, double size, ThemeColour colour, QWidget *parent = nullptr);
+
+    void setColour(ThemeColour colour);
+    void setTurn(double degrees);
+    double turn() const { return m_turn; }
+    const QString &name() const { return m_name; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_name;
+    double m_size;
+    ThemeColour m_colour;
+    double m_turn = 0;
+};
+
+namespace PromptParts {
+
+// The system's own red and orange, for failures and for doubts.
+inline constexpr ThemeColour red = QuorlTheme::adaptive("#ff3b30", "#ff453a");
+inline constexpr ThemeColour orange = QuorlTheme::adaptive("#ff9500", "#ff9f0a");
+
+// The small heading of a lifecycle prompt: its symbol in the accent and a
+// muted semibold title.
+QWidget *heading(const QString &symbol, ThemeColour accent, const QString &title);
+
+// Wrapping plain text in the application font, shown on at most `lines`
+// lines, never fewer than it needs up to that; selectable when asked.
+QLabel *text(const QString &value, ThemeColour colour, const QFont &font, int lines, bool selectable);
+
+// The line under a prompt for the sentence of the conversation's last
+// failed answer or verdict, in the destructive colour; hidden while there
+// is none.
+QLabel *errorLine();
+void showError(QLabel &line, const std::optional<std::string> &error);
+
+// The small indicator beside a prompt's buttons while its answer is being
+// written.
+QWidget *spinner();
+
+} // namespace PromptParts
+
+} // namespace quorl

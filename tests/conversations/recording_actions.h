@@ -1,0 +1,86 @@
+#pragma once
+
+#include "conversations/lifecycle_acting.h"
+#include "core/quorl_error.h"
+
+#include <coroutine>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quorl::testing {
+
+// Page actions that record every answer and can hold it until released or
+// refuse it with a sentence.
+class RecordingActions final : public LifecycleActing {
+public:
+    struct Answer {
+        QUuid input;
+        InputVerdict verdict;
+        std::optional<std::string> note;
+        bool operator==(const Answer &) const = default;
+    };
+    std::vector<Answer> answers;
+    std::optional<std::string> refusal;
+    bool holding = false;
+    // A held answer goes on when released.
+    std::coroutine_handle<> waiting;
+
+    void release()
+    {
+        if (const auto held = std::exchange(waiting, {}))
+            held.resume();
+    }
+
+    QCoro::Task<void> answer(QUuid input, InputVerdict verdict, std::optional<std::string> note) override
+    {
+        answers.push_back({input, verdict, note});
+        if (holding) {
+            struct Hold {
+                std::coroutine_handle<> &slot;
+                bool await_ready() const { return false; }
+                void await_suspend(std::coroutine_handle<> handle) { slot = handle; }
+                void await_resume() const {}
+            };
+            co_await Hold{waiting};
+        }
+        if (refusal)
+            throw QuorlError(*refusal);
+    }
+};
+
+// The application model as the prompts see it, with the recording actions
+// while `open`, and the record and project folder the test gives.
+class Source final : public LifecyclePromptModel {
+public:
+    std::shared_ptr<RecordingActions> acting = std::make_shared<RecordingActions>();
+    bool open = true;
+    std::shared_ptr<ProjectStore> store;
+    std::optional<std::filesystem::path> folder;
+
+    std::shared_ptr<LifecycleActing> actions() override
+    {
+        if (!open)
+            throw QuorlError("No project record is open.");
+        return acting;
+    }
+    const std::shared_ptr<ProjectStore> &record() const override { return store; }
+    const std::optional<std::filesystem::path> &project() const override { return folder; }
+};
+
+class Composer final : public NoteComposer {
+public:
+    std::string text;
+    bool staged = false;
+    int staging = 0;
+
+    const std::string &draft() const override { return text; }
+    bool hasStagedAttachments() const override { return staged; }
+    int stagingAttachments() const override { return staging; }
+    void setDraft(std::string draft) override { text = std::move(draft); }
+};
+
+} // namespace quorl::testing
