@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace quorl {
 namespace {
 
@@ -55,20 +57,23 @@ QLabel *secondary(const QString &text, const QPalette &palette)
     return label;
 }
 
-QWidget *pdfView(const QByteArray &bytes, QWidget *owner)
+// The view renders pages on a thread of its own, so the document and its
+// bytes belong to the view: they are deleted after the view's renderer has
+// stopped, never while a page is being drawn from them.
+QWidget *pdfView(const QByteArray &bytes)
 {
-    auto *buffer = new QBuffer(owner);
+    auto view = std::make_unique<QPdfView>();
+    auto *buffer = new QBuffer(view.get());
     buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);
-    auto *document = new QPdfDocument(owner);
+    auto *document = new QPdfDocument(view.get());
     document->load(buffer);
     if (document->status() != QPdfDocument::Status::Ready || document->pageCount() == 0)
         return nullptr;
-    auto *view = new QPdfView;
     view->setDocument(document);
     view->setPageMode(QPdfView::PageMode::MultiPage);
     view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    return view;
+    return view.release();
 }
 
 } // namespace
