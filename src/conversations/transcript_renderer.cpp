@@ -12,6 +12,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QLocale>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <cmark-gfm.h>
@@ -155,6 +156,35 @@ TranscriptRenderer::Edit::~Edit()
     m_cursor.endEditBlock();
 }
 
+namespace {
+
+constexpr const char *schemeProperty = "quorlTranscriptScheme";
+
+} // namespace
+
+std::optional<ColourScheme> TranscriptRenderer::renderedScheme(const QTextDocument &document)
+{
+    const QVariant scheme = document.property(schemeProperty);
+    if (!scheme.isValid())
+        return std::nullopt;
+    return ColourScheme(scheme.toInt());
+}
+
+void TranscriptRenderer::removeFrom(QTextDocument &document, int position)
+{
+    QTextCursor tail(&document);
+    tail.setPosition(position);
+    const QTextBlock before = tail.block();
+    const QTextBlockFormat paragraph = before.blockFormat();
+    const QTextCharFormat chars = before.charFormat();
+    tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    tail.removeSelectedText();
+    if (position > 0) {
+        tail.setBlockFormat(paragraph);
+        tail.setBlockCharFormat(chars);
+    }
+}
+
 void TranscriptRenderer::prepare(QTextDocument &document)
 {
     // Asked on every render, so the document remembers; looking for its
@@ -173,6 +203,7 @@ void TranscriptRenderer::prepare(QTextDocument &document)
 void TranscriptRenderer::render(QTextDocument &into, const TranscriptEntry &entry, bool expanded) const
 {
     prepare(into);
+    into.setProperty(schemeProperty, int(m_scheme));
     const Edit edit(into);
     TranscriptTextWriter writer(into);
     TranscriptRenderContext context(*this, writer);
@@ -196,6 +227,7 @@ void TranscriptRenderer::renderDocument(QTextDocument &into, const std::string &
     if (!cmark_node_first_child(document.root()))
         return;
     prepare(into);
+    into.setProperty(schemeProperty, int(m_scheme));
     const Edit edit(into);
     TranscriptTextWriter writer(into);
     TranscriptRenderContext context(*this, writer);

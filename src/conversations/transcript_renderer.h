@@ -28,7 +28,8 @@ class TranscriptRenderer {
 public:
     using ImageLookup = std::function<TranscriptImage(const std::string &source)>;
 
-    // Colours resolve in `scheme`; the view renders again when it changes.
+    // Colours resolve in `scheme` and are fixed in the text as it is
+    // rendered; see renderedScheme.
     TranscriptRenderer(QString assistantName, ImageLookup imageLookup, bool documentMode,
                        ColourScheme scheme = ColourScheme::light);
 
@@ -36,6 +37,13 @@ public:
     void render(QTextDocument &into, const TranscriptEntry &entry, bool expanded) const;
     // One markdown document, framed by an invisible outer block.
     void renderDocument(QTextDocument &into, const std::string &markdown) const;
+
+    // Removes the text from `position`, where an entry's text begins (the
+    // document's length before it was rendered), to the end, so that the
+    // entries from there can be rendered again. Qt gives the block that
+    // loses its line feed the format of the block after it; the entry
+    // before keeps its own here.
+    static void removeFrom(QTextDocument &document, int position);
 
     // Holds a document in one edit while it lives. Qt rebuilds a
     // document's whole tree of frames, and a laid-out document its layout,
@@ -53,6 +61,12 @@ public:
     private:
         QTextCursor m_cursor;
     };
+
+    // The scheme of the last text rendered into the document; none before
+    // any. When the appearance changes (schemeOf the view's palette is no
+    // longer this one) the view renders all of its text again with a
+    // renderer of the new scheme, rather than only the entries that changed.
+    static std::optional<ColourScheme> renderedScheme(const QTextDocument &document);
 
     const QString &assistantName() const { return m_assistantName; }
     bool documentMode() const { return m_documentMode; }

@@ -18,9 +18,10 @@ TranscriptTextWriter::TranscriptTextWriter(QTextDocument &document) : m_cursor(&
 {
     m_cursor.movePosition(QTextCursor::End);
     // An earlier pass ended its last paragraph, unless it ended in a frame
-    // or the document is new: then the last block is one Qt made.
+    // or the document is new or emptied: then the last block is one Qt
+    // made, or keeps the format of text that is gone.
     const QTextBlock last = m_cursor.block();
-    if (last.length() == 1 && !last.blockFormat().hasProperty(writtenProperty))
+    if (document.isEmpty() || (last.length() == 1 && !last.blockFormat().hasProperty(writtenProperty)))
         m_state = State::fresh;
 }
 

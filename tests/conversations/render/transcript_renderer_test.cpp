@@ -356,5 +356,51 @@ TEST(TranscriptRenderer, PicturesRenderedBeforeALayoutAreDrawnByTheirHandlerOnce
     EXPECT_EQ(pictureWidth(), 200 - 2 * document.documentMargin() - 48 - 2 * 15);
 }
 
+TEST(TranscriptRenderer, TextRenderedAgainFromAnEntryMatchesAFreshRender)
+{
+    const auto renderer = [](ColourScheme scheme) {
+        return TranscriptRenderer(QStringLiteral("Claude"), {}, false, scheme);
+    };
+    const auto entries = mixedConversation();
+    // As the view updates: the text from the first changed entry on is
+    // replaced, in one edit. Returns where each entry starts.
+    const auto renderFrom = [&entries](const TranscriptRenderer &with, QTextDocument &into, std::size_t first,
+                                       std::vector<int> starts) {
+        const TranscriptRenderer::Edit edit(into);
+        TranscriptRenderer::removeFrom(into, first < starts.size() ? starts[first] : 0);
+        starts.resize(first);
+        for (std::size_t index = first; index < entries.size(); ++index) {
+            starts.push_back(into.characterCount() - 1);
+            with.render(into, entries[index].first, entries[index].second);
+        }
+        return starts;
+    };
+    QTextDocument fresh;
+    renderFrom(renderer(ColourScheme::dark), fresh, 0, {});
+
+    QTextDocument document;
+    EXPECT_EQ(TranscriptRenderer::renderedScheme(document), std::nullopt);
+    std::vector<int> starts = renderFrom(renderer(ColourScheme::light), document, 0, {});
+    EXPECT_EQ(TranscriptRenderer::renderedScheme(document), ColourScheme::light);
+    const auto cardColour = [&document] {
+        const RenderedRun &header = RenderedText(document).run(QStringLiteral("Claude"));
+        return RoundedTextBlock::of(qobject_cast<QTextTable *>(outermostFrameOf(header))->format())->background;
+    };
+    EXPECT_EQ(cardColour(), QuorlTheme::card.in(ColourScheme::light));
+
+    // The appearance changed: all of it again, in the new colours.
+    starts = renderFrom(renderer(ColourScheme::dark), document, 0, starts);
+    EXPECT_EQ(TranscriptRenderer::renderedScheme(document), ColourScheme::dark);
+    EXPECT_EQ(cardColour(), QuorlTheme::card.in(ColourScheme::dark));
+    expectSameDocument(document, fresh);
+    // Then only the tail, from an entry that starts with a paragraph and
+    // from one that starts with a frame.
+    for (const std::size_t first : {std::size_t(6), std::size_t(1)}) {
+        SCOPED_TRACE(first);
+        starts = renderFrom(renderer(ColourScheme::dark), document, first, starts);
+        expectSameDocument(document, fresh);
+    }
+}
+
 } // namespace
 } // namespace quorl::testing
