@@ -6,13 +6,19 @@
 
 namespace quorl {
 
-std::filesystem::path ClaudeDefaults::file(const std::map<std::string, std::string> &environment,
-                                           const std::filesystem::path &home)
+std::filesystem::path ClaudeDefaults::folder(const std::map<std::string, std::string> &environment,
+                                             const std::filesystem::path &home)
 {
     const auto configured = environment.find("CLAUDE_CONFIG_DIR");
     if (configured != environment.end())
-        return std::filesystem::path(configured->second) / "settings.json";
-    return home / ".claude" / "settings.json";
+        return std::filesystem::path(configured->second);
+    return home / ".claude";
+}
+
+std::filesystem::path ClaudeDefaults::file(const std::map<std::string, std::string> &environment,
+                                           const std::filesystem::path &home)
+{
+    return folder(environment, home) / "settings.json";
 }
 
 ClaudeDefaults ClaudeDefaults::read(const std::filesystem::path &file)

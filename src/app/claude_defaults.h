@@ -19,7 +19,11 @@ struct ClaudeDefaults {
 
     bool operator==(const ClaudeDefaults &) const = default;
 
-    // "settings.json" in CLAUDE_CONFIG_DIR when set, else in ~/.claude.
+    // The tool's own configuration folder: CLAUDE_CONFIG_DIR when set, else
+    // ~/.claude.
+    static std::filesystem::path folder(const std::map<std::string, std::string> &environment,
+                                        const std::filesystem::path &home);
+    // "settings.json" in that folder.
     static std::filesystem::path file(const std::map<std::string, std::string> &environment,
                                       const std::filesystem::path &home);
     // Never fails: a missing or broken file gives empty defaults.

@@ -3,6 +3,7 @@
 #include "platform/colour_scheme.h"
 
 #include <QString>
+#include <QTextCursor>
 
 #include <filesystem>
 #include <functional>
@@ -27,7 +28,8 @@ class TranscriptRenderer {
 public:
     using ImageLookup = std::function<TranscriptImage(const std::string &source)>;
 
-    // Colours resolve in `scheme`; the view renders again when it changes.
+    // Colours resolve in `scheme` and are fixed in the text as it is
+    // rendered; see renderedScheme.
     TranscriptRenderer(QString assistantName, ImageLookup imageLookup, bool documentMode,
                        ColourScheme scheme = ColourScheme::light);
 
@@ -35,6 +37,36 @@ public:
     void render(QTextDocument &into, const TranscriptEntry &entry, bool expanded) const;
     // One markdown document, framed by an invisible outer block.
     void renderDocument(QTextDocument &into, const std::string &markdown) const;
+
+    // Removes the text from `position`, where an entry's text begins (the
+    // document's length before it was rendered), to the end, so that the
+    // entries from there can be rendered again. Qt gives the block that
+    // loses its line feed the format of the block after it; the entry
+    // before keeps its own here.
+    static void removeFrom(QTextDocument &document, int position);
+
+    // Holds a document in one edit while it lives. Qt rebuilds a
+    // document's whole tree of frames, and a laid-out document its layout,
+    // each time an edit ends, so a pass that renders many entries holds
+    // one around all of them (and around the removal of the text they
+    // replace): the pass then costs the document's length once, not once
+    // per entry. Each render is one edit of its own otherwise.
+    class Edit {
+    public:
+        explicit Edit(QTextDocument &document);
+        ~Edit();
+        Edit(const Edit &) = delete;
+        Edit &operator=(const Edit &) = delete;
+
+    private:
+        QTextCursor m_cursor;
+    };
+
+    // The scheme of the last text rendered into the document; none before
+    // any. When the appearance changes (schemeOf the view's palette is no
+    // longer this one) the view renders all of its text again with a
+    // renderer of the new scheme, rather than only the entries that changed.
+    static std::optional<ColourScheme> renderedScheme(const QTextDocument &document);
 
     const QString &assistantName() const { return m_assistantName; }
     bool documentMode() const { return m_documentMode; }
@@ -47,10 +79,11 @@ public:
     void setArchiveRoots(std::vector<std::filesystem::path> roots) { m_archiveRoots = std::move(roots); }
     const std::optional<std::vector<std::filesystem::path>> &archiveRoots() const { return m_archiveRoots; }
 
-    // Makes a document ready to receive rendered text: no undo history, and
-    // the responsive image objects registered with its layout when it has
-    // one. Rendering into a document before it is laid out is much faster:
-    // Qt's layout visits every frame of the document on every change.
+    // Makes a document ready to receive rendered text, once: no undo
+    // history, and the responsive image objects registered with its layout
+    // now or as soon as it has one. Rendering into a document before it is
+    // laid out is much faster: Qt's layout visits every frame of the
+    // document on every edit.
     static void prepare(QTextDocument &document);
 
 private:

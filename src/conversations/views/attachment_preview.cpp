@@ -151,7 +151,7 @@ QWidget *AttachmentPreview::content()
     if (m_attachment.isImage())
         return centred(QStringLiteral("This image could not be decoded."));
     if (m_attachment.isPDF()) {
-        if (QWidget *view = pdfView(m_attachment.data, this))
+        if (QWidget *view = pdfView(m_attachment.data))
             return view;
         return centred(QStringLiteral("This PDF could not be decoded."));
     }
