@@ -4,6 +4,7 @@
 #include "record/history_queries.h"
 #include "record/input.h"
 #include "record/live_select.h"
+#include "record/read_order.h"
 #include "record/phase.h"
 #include "record/row.h"
 #include "record/sqlite_database.h"
@@ -105,22 +106,32 @@ public:
                    [](const Phase &phase) { return std::optional(phase.epicID); }),
           m_subtasks(selectLive<Subtask>(session, "1", "position"),
                      [](const Subtask &subtask) { return std::optional(subtask.storyID); }),
-          m_shows(selectLive<Show>(session, "1", "shown_at, created_at, rowid"),
+          m_shows(selectLiveInOrder<Show>(session, "1", "shown_at, created_at, rowid",
+                                         [](const Show &show) { return std::pair(show.shownAt, show.createdAt); }),
                   [](const Show &show) { return std::optional(show.storyID); }),
-          m_completions(selectLive<StageCompletion>(session, "voided_at IS NULL", "completed_at, created_at, rowid"),
+          m_completions(selectLiveInOrder<StageCompletion>(session, "voided_at IS NULL", "completed_at, created_at, rowid",
+                                                         [](const StageCompletion &completion) {
+                                                             return std::pair(completion.completedAt,
+                                                                              completion.createdAt);
+                                                         }),
                         [](const StageCompletion &completion) { return std::optional(completion.subjectID); }),
-          m_conversations(selectLive<RoleConversation>(session, "1", "opened_at, rowid"),
+          m_conversations(selectLiveInOrder<RoleConversation>(
+                              session, "1", "opened_at, rowid",
+                              [](const RoleConversation &conversation) { return conversation.openedAt; }),
                           [](const RoleConversation &conversation) { return conversation.aboutID; }),
-          m_stretches(selectLive<Stretch>(session, "1", "started_at, rowid"),
+          m_stretches(selectLiveInOrder<Stretch>(session, "1", "started_at, rowid",
+                                                [](const Stretch &stretch) { return stretch.startedAt; }),
                       [](const Stretch &stretch) { return std::optional(stretch.subjectID); }),
-          m_openInputs(selectLive<Input>(session, "answered_at IS NULL", "opened_at, rowid"),
+          m_openInputs(selectLiveInOrder<Input>(session, "answered_at IS NULL", "opened_at, rowid",
+                                               [](const Input &input) { return input.openedAt; }),
                        [](const Input &input) { return std::optional(input.aboutID); }),
           // Every warning, and the verdicts on epics' plans, which are about
           // the epic or one of its phases.
-          m_events(selectLive<Event>(session,
+          m_events(selectLiveInOrder<Event>(session,
                                      "kind = 'warning' OR (kind = 'verdict' AND (subject_id IN (SELECT id FROM epics) "
                                      "OR subject_id IN (SELECT id FROM phases)))",
-                                     "at, created_at, rowid"),
+                                     "at, created_at, rowid",
+                                            [](const Event &event) { return std::pair(event.at, event.createdAt); }),
                    [](const Event &event) { return std::optional(event.subjectID); }),
           m_tests(selectLive<ProjectTest>(session, "1", "name, rowid"), [](const ProjectTest &) {
               return std::optional<QUuid>();
