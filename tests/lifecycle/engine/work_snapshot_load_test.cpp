@@ -356,6 +356,19 @@ TEST_F(Load, GatheredReadsMatchTheStoreOnAGeneratedRecord)
     runTask(store->remove<Input>(inputs.at(2).id));
     const std::vector<Show> shows = runTask(store->list<Show>());
     runTask(store->remove<Show>(shows.at(1).id));
+    // Stretches that start together and last odd milliseconds: their sums
+    // come out the same to the last bit only when they are taken in the
+    // store's order, ties settled by insertion.
+    const Date start = clock.now() - std::chrono::hours(1);
+    std::vector<Stretch> odd;
+    for (std::size_t index = 0; index < 40; ++index)
+        odd.push_back(add(Stretch(StretchSubjectKind::conversation,
+                                  made.conversations.at(index * 7 % made.conversations.size()),
+                                  index % 2 ? StretchKind::working : StretchKind::backgroundTask,
+                                  start + std::chrono::seconds(index % 3),
+                                  start + std::chrono::milliseconds(3001 + 1237 * index),
+                                  TokenCount{std::int64_t(index), 1, 2, 3})));
+    runTask(store->remove<Stretch>(odd.at(5).id));
 
     const WorkSnapshot snapshot = load("23:00");
     EXPECT_EQ(snapshot.epics.size(), 15u);
