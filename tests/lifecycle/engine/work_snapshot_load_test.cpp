@@ -329,12 +329,19 @@ TEST_F(Load, TimesAndTokensComeFromTheStretches)
     addStretch(*story.developerConversationID, StretchKind::waitingForInput, start, start + std::chrono::seconds(5));
     add(Stretch(StretchSubjectKind::conversation, *story.developerConversationID, StretchKind::backgroundTask, start,
                 start + std::chrono::seconds(10), TokenCount{100, 20, 3, 4}));
+    // Tenths of a second that start together, inserted out of time order:
+    // summed in any other order than the store's, ties settled by
+    // insertion, they differ from its sum in the last bit.
+    for (int index = 0; index < 39; ++index) {
+        const Date begun = start + std::chrono::minutes(2) + std::chrono::seconds(index % 3);
+        addStretch(coordinator.id, StretchKind::working, begun, begun + std::chrono::milliseconds(100 * (1 + index % 3)));
+    }
 
     const WorkSnapshot snapshot = load();
     const EpicEntry &entry = epicIn(snapshot, epic.id);
-    EXPECT_DOUBLE_EQ(entry.agentSeconds, 100);
+    EXPECT_DOUBLE_EQ(entry.agentSeconds, 107.8);
     EXPECT_DOUBLE_EQ(entry.waitingSeconds, 5);
-    EXPECT_DOUBLE_EQ(entry.coordinatorSeconds, 60);
+    EXPECT_DOUBLE_EQ(entry.coordinatorSeconds, 67.8);
     EXPECT_EQ(entry.tokens, 127);
     EXPECT_EQ(storyIn(snapshot, story.id).startedAt,
               runTask(store->fetch<RoleConversation>(*story.developerConversationID))->openedAt);
