@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 namespace quorl {
@@ -22,11 +23,22 @@ namespace {
 // The load on the main thread's event loop, as the work board runs it. A
 // timer that fires every millisecond measures the longest stretch in which
 // the main thread could not turn its loop.
+// The processor time of every thread of the process, which on a busy
+// machine tells the work done apart from the time spent waiting for a core.
+double processMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 void loadSnapshot(benchmark::State &state, LargeProject &project)
 {
     double longestStretch = 0;
     std::size_t entries = 0;
+    double processTime = 0;
     for (auto _ : state) {
+        const double processStart = processMilliseconds();
         QElapsedTimer sinceTick;
         sinceTick.start();
         double longest = 0;
@@ -42,10 +54,12 @@ void loadSnapshot(benchmark::State &state, LargeProject &project)
         const WorkSnapshot snapshot = QCoro::waitFor(std::move(load));
         longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
         longestStretch = std::max(longestStretch, longest);
+        processTime += processMilliseconds() - processStart;
         entries = snapshot.stories.size() + snapshot.epics.size();
     }
     state.counters["entries"] = double(entries);
     state.counters["longest_main_thread_ms"] = longestStretch;
+    state.counters["process_cpu_ms"] = processTime / double(state.iterations());
 }
 
 std::size_t everyQuery(const WorkSnapshot &snapshot)

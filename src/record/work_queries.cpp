@@ -3,6 +3,7 @@
 #include "core/quorl_error.h"
 #include "record/backlog_order.h"
 #include "record/live_select.h"
+#include "record/read_order.h"
 #include "record/store_session.h"
 
 #include <set>
@@ -42,17 +43,7 @@ std::vector<Item> items(StoreSession &session, const ResolutionFilter &resolutio
         condition += " AND epic_id = ?";
         values.push_back(sqlUUID(*epicID));
     }
-    // Read in rowid order and sorted here, which for rows that decode gives
-    // SQLite's own order. A row that cannot be read fails the query either
-    // way; the statement that sorts by itself then runs, so that the failure
-    // reported is still that of the first such row in backlog order.
-    try {
-        std::vector<Item> listed = selectLive<Item>(session, condition, "rowid", values);
-        putInBacklogOrder(listed);
-        return listed;
-    } catch (const QuorlError &) {
-        return selectLive<Item>(session, condition, backlogOrder, std::move(values));
-    }
+    return selectLiveInOrder<Item>(session, condition, backlogOrder, backlogKey, values);
 }
 
 std::vector<Epic> proposals(StoreSession &session)

@@ -1,9 +1,11 @@
 #include "lifecycle/engine/work_reads.h"
 
+#include "core/quorl_error.h"
 #include "record/gate_run.h"
 #include "record/history_queries.h"
 #include "record/input.h"
 #include "record/live_select.h"
+#include "record/read_order.h"
 #include "record/phase.h"
 #include "record/row.h"
 #include "record/sqlite_database.h"
@@ -17,6 +19,8 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -84,6 +88,36 @@ private:
     IdMap<std::vector<std::size_t>> m_places;
 };
 
+// The live stretches with only the columns the load reads, in `order`: a
+// large record holds more stretches than all else the load reads together.
+std::vector<Stretch> spans(StoreSession &session, std::string_view order)
+{
+    std::vector<Stretch> stretches;
+    session.database().forEachRow(
+        "SELECT subject_kind, subject_id, kind, started_at, ended_at, input_tokens, output_tokens, cache_read_tokens,"
+        " cache_write_tokens FROM stretches WHERE deleted_at IS NULL ORDER BY " + std::string(order),
+        {}, "stretches", [&stretches](const Row &row) {
+            const TokenCount tokens{row.integer("input_tokens"), row.integer("output_tokens"),
+                                    row.integer("cache_read_tokens"), row.integer("cache_write_tokens")};
+            stretches.emplace_back(row.requiredEnum<StretchSubjectKind>("subject_kind"), row.uuid("subject_id"),
+                                   row.requiredEnum<StretchKind>("kind"), row.date("started_at"),
+                                   row.optionalDate("ended_at"), tokens);
+        });
+    return stretches;
+}
+
+// In the order of "started_at, rowid", read as selectLiveInOrder reads.
+std::vector<Stretch> spans(StoreSession &session)
+{
+    try {
+        std::vector<Stretch> stretches = spans(session, "rowid");
+        putInKeyOrder(stretches, [](const Stretch &stretch) { return stretch.startedAt; });
+        return stretches;
+    } catch (const QuorlError &) {
+        return spans(session, "started_at, rowid");
+    }
+}
+
 void addOnce(std::vector<QUuid> &ids, const QUuid &id)
 {
     if (std::find(ids.begin(), ids.end(), id) == ids.end())
@@ -101,26 +135,37 @@ public:
                                        "created_at, rowid"),
                       [](const Item &item) { return item.epicID; }),
           m_phaseItems(m_epicItems.rows(), [](const Item &item) { return item.phaseID; }),
-          m_phases(selectLive<Phase>(session, "1", "position"),
+          // Live positions are unique within an epic and a story, and only the
+          // rows of one epic or story are ever taken together.
+          m_phases(selectLiveInOrder<Phase>(session, "1", "position", [](const Phase &phase) { return phase.position; }),
                    [](const Phase &phase) { return std::optional(phase.epicID); }),
-          m_subtasks(selectLive<Subtask>(session, "1", "position"),
+          m_subtasks(selectLiveInOrder<Subtask>(session, "1", "position",
+                                                [](const Subtask &subtask) { return subtask.position; }),
                      [](const Subtask &subtask) { return std::optional(subtask.storyID); }),
-          m_shows(selectLive<Show>(session, "1", "shown_at, created_at, rowid"),
+          m_shows(selectLiveInOrder<Show>(session, "1", "shown_at, created_at, rowid",
+                                         [](const Show &show) { return std::pair(show.shownAt, show.createdAt); }),
                   [](const Show &show) { return std::optional(show.storyID); }),
-          m_completions(selectLive<StageCompletion>(session, "voided_at IS NULL", "completed_at, created_at, rowid"),
+          m_completions(selectLiveInOrder<StageCompletion>(session, "voided_at IS NULL", "completed_at, created_at, rowid",
+                                                         [](const StageCompletion &completion) {
+                                                             return std::pair(completion.completedAt,
+                                                                              completion.createdAt);
+                                                         }),
                         [](const StageCompletion &completion) { return std::optional(completion.subjectID); }),
-          m_conversations(selectLive<RoleConversation>(session, "1", "opened_at, rowid"),
+          m_conversations(selectLiveInOrder<RoleConversation>(
+                              session, "1", "opened_at, rowid",
+                              [](const RoleConversation &conversation) { return conversation.openedAt; }),
                           [](const RoleConversation &conversation) { return conversation.aboutID; }),
-          m_stretches(selectLive<Stretch>(session, "1", "started_at, rowid"),
-                      [](const Stretch &stretch) { return std::optional(stretch.subjectID); }),
-          m_openInputs(selectLive<Input>(session, "answered_at IS NULL", "opened_at, rowid"),
+          m_stretches(spans(session), [](const Stretch &stretch) { return std::optional(stretch.subjectID); }),
+          m_openInputs(selectLiveInOrder<Input>(session, "answered_at IS NULL", "opened_at, rowid",
+                                               [](const Input &input) { return input.openedAt; }),
                        [](const Input &input) { return std::optional(input.aboutID); }),
           // Every warning, and the verdicts on epics' plans, which are about
           // the epic or one of its phases.
-          m_events(selectLive<Event>(session,
+          m_events(selectLiveInOrder<Event>(session,
                                      "kind = 'warning' OR (kind = 'verdict' AND (subject_id IN (SELECT id FROM epics) "
                                      "OR subject_id IN (SELECT id FROM phases)))",
-                                     "at, created_at, rowid"),
+                                     "at, created_at, rowid",
+                                            [](const Event &event) { return std::pair(event.at, event.createdAt); }),
                    [](const Event &event) { return std::optional(event.subjectID); }),
           m_tests(selectLive<ProjectTest>(session, "1", "name, rowid"), [](const ProjectTest &) {
               return std::optional<QUuid>();
@@ -129,6 +174,11 @@ public:
     {
         for (const RoleConversation &conversation : m_conversations.rows())
             m_conversationByID.emplace(conversation.id, &conversation);
+        for (Finding &finding : selectLive<Finding>(session,
+                                                    "id IN (SELECT about_id FROM inputs WHERE kind = 'housekeeping' "
+                                                    "AND answered_at IS NULL AND deleted_at IS NULL)",
+                                                    "rowid"))
+            m_findings.emplace(finding.id, std::move(finding));
         for (const Question &question : selectLive<Question>(session, "1", "rowid"))
             m_questions[question.conversationID].push_back(question.id);
         // The history of a story takes in its subtasks and that of an epic
@@ -217,6 +267,12 @@ public:
         return totals;
     }
 
+    std::optional<Finding> finding(const QUuid &id) override
+    {
+        const auto found = m_findings.find(id);
+        return found == m_findings.end() ? std::nullopt : std::optional(found->second);
+    }
+
     std::vector<Event> eventsFor(const QUuid &subjectID) override
     {
         std::vector<QUuid> subjects{subjectID};
@@ -298,6 +354,7 @@ private:
     Buckets<ProjectTest> m_tests;
     Buckets<Scope> m_scopes;
     IdMap<const RoleConversation *> m_conversationByID;
+    IdMap<Finding> m_findings;
     IdMap<std::vector<QUuid>> m_questions;
     IdMap<std::vector<QUuid>> m_pieces;
     std::map<GateKind, IdMap<GateRun>> m_latestRuns;

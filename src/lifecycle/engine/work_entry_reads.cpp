@@ -42,7 +42,7 @@ bool startsWith(const std::optional<std::string> &text, std::string_view prefix)
 
 } // namespace
 
-std::optional<InputChipModel> WorkEntryReads::chip(StoreSession &session, const std::vector<Input> &inputs,
+std::optional<InputChipModel> WorkEntryReads::chip(WorkReads &reads, const std::vector<Input> &inputs,
                                                    const std::map<QUuid, Surface> &surfaces,
                                                    std::vector<std::string> &missing)
 {
@@ -64,7 +64,7 @@ std::optional<InputChipModel> WorkEntryReads::chip(StoreSession &session, const 
     if (!chosen)
         chosen = firstOpen;
     if (chosen->kind == InputKind::housekeeping) {
-        const std::optional<Finding> finding = session.fetch<Finding>(chosen->aboutID);
+        const std::optional<Finding> finding = reads.finding(chosen->aboutID);
         if (!finding) {
             // A finding removed under an open input is missing data, not a
             // broken record: the entry goes without a chip and the board

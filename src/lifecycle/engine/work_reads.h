@@ -4,6 +4,7 @@
 #include "record/epic.h"
 #include "record/epic_progress.h"
 #include "record/event.h"
+#include "record/finding.h"
 #include "record/item.h"
 #include "record/project_test.h"
 #include "record/role_conversation.h"
@@ -43,8 +44,12 @@ public:
     virtual std::vector<RoleConversation> conversationsAbout(const QUuid &subjectID) = 0;
     // The live role conversation.
     virtual std::optional<RoleConversation> conversation(const QUuid &id) = 0;
+    // In the store's order; the load reads only their subjects, kinds,
+    // times and tokens, so their ids and stamps may be left unread.
     virtual std::vector<Stretch> stretchesFor(const QUuid &subjectID) = 0;
     virtual StretchTotals stretchTotalsOfEpic(const Epic &epic, Date asOf) = 0;
+    // The live finding, asked only for those of open set-up inputs.
+    virtual std::optional<Finding> finding(const QUuid &id) = 0;
     // At least the warnings of `eventsFor` and, for an epic, its verdicts,
     // in its order.
     virtual std::vector<Event> eventsFor(const QUuid &subjectID) = 0;

@@ -218,7 +218,7 @@ EpicEntry epicEntry(WorkReads &reads, const Epic &epic, Date now, LoadMaps &maps
     entry.coordinatorSeconds = own[StretchKind::working];
     entry.tokens = totals.tokens.input + totals.tokens.output + totals.tokens.cacheRead + totals.tokens.cacheWrite;
 
-    entry.chip = WorkEntryReads::chip(reads.session(), NeedsYou::order(progress.openInputs), maps.surfaces, maps.missing);
+    entry.chip = WorkEntryReads::chip(reads, NeedsYou::order(progress.openInputs), maps.surfaces, maps.missing);
     if (!entry.chip && epic.signedOffAt && !epic.buildStartedAt)
         entry.chip = InputChipModel{InputKind::greenLight, std::nullopt, std::nullopt, false, "Start build"};
 
@@ -355,7 +355,7 @@ StoryEntry storyEntry(WorkReads &reads, const Item &item, std::int64_t index, Lo
     entry.held = !chipInputs.empty();
     for (Input &input : NeedsYou::order(progress.openInputs))
         chipInputs.push_back(std::move(input));
-    entry.chip = WorkEntryReads::chip(reads.session(), chipInputs, maps.surfaces, maps.missing);
+    entry.chip = WorkEntryReads::chip(reads, chipInputs, maps.surfaces, maps.missing);
     if (item.developerConversationID) {
         if (const auto developer = reads.conversation(*item.developerConversationID))
             entry.startedAt = developer->openedAt;

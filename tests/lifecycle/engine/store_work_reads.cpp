@@ -36,6 +36,7 @@ public:
     {
         return quorl::stretchTotalsOfEpic(m_session, epic.id, asOf);
     }
+    std::optional<Finding> finding(const QUuid &id) override { return m_session.fetch<Finding>(id); }
     std::vector<Event> eventsFor(const QUuid &id) override { return quorl::eventsFor(m_session, id); }
 
 private:

@@ -329,12 +329,19 @@ TEST_F(Load, TimesAndTokensComeFromTheStretches)
     addStretch(*story.developerConversationID, StretchKind::waitingForInput, start, start + std::chrono::seconds(5));
     add(Stretch(StretchSubjectKind::conversation, *story.developerConversationID, StretchKind::backgroundTask, start,
                 start + std::chrono::seconds(10), TokenCount{100, 20, 3, 4}));
+    // Tenths of a second that start together, inserted out of time order:
+    // summed in any other order than the store's, ties settled by
+    // insertion, they differ from its sum in the last bit.
+    for (int index = 0; index < 39; ++index) {
+        const Date begun = start + std::chrono::minutes(2) + std::chrono::seconds(index % 3);
+        addStretch(coordinator.id, StretchKind::working, begun, begun + std::chrono::milliseconds(100 * (1 + index % 3)));
+    }
 
     const WorkSnapshot snapshot = load();
     const EpicEntry &entry = epicIn(snapshot, epic.id);
-    EXPECT_DOUBLE_EQ(entry.agentSeconds, 100);
+    EXPECT_DOUBLE_EQ(entry.agentSeconds, 107.8);
     EXPECT_DOUBLE_EQ(entry.waitingSeconds, 5);
-    EXPECT_DOUBLE_EQ(entry.coordinatorSeconds, 60);
+    EXPECT_DOUBLE_EQ(entry.coordinatorSeconds, 67.8);
     EXPECT_EQ(entry.tokens, 127);
     EXPECT_EQ(storyIn(snapshot, story.id).startedAt,
               runTask(store->fetch<RoleConversation>(*story.developerConversationID))->openedAt);
@@ -356,6 +363,19 @@ TEST_F(Load, GatheredReadsMatchTheStoreOnAGeneratedRecord)
     runTask(store->remove<Input>(inputs.at(2).id));
     const std::vector<Show> shows = runTask(store->list<Show>());
     runTask(store->remove<Show>(shows.at(1).id));
+    // Stretches that start together and last odd milliseconds: their sums
+    // come out the same to the last bit only when they are taken in the
+    // store's order, ties settled by insertion.
+    const Date start = clock.now() - std::chrono::hours(1);
+    std::vector<Stretch> odd;
+    for (std::size_t index = 0; index < 40; ++index)
+        odd.push_back(add(Stretch(StretchSubjectKind::conversation,
+                                  made.conversations.at(index * 7 % made.conversations.size()),
+                                  index % 2 ? StretchKind::working : StretchKind::backgroundTask,
+                                  start + std::chrono::seconds(index % 3),
+                                  start + std::chrono::milliseconds(3001 + 1237 * index),
+                                  TokenCount{std::int64_t(index), 1, 2, 3})));
+    runTask(store->remove<Stretch>(odd.at(5).id));
 
     const WorkSnapshot snapshot = load("23:00");
     EXPECT_EQ(snapshot.epics.size(), 15u);
