@@ -29,6 +29,8 @@ TranscriptTextView::TranscriptTextView(Clock &clock, QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     viewport()->setMouseTracking(true);
+    // Read-only text shows its selection, never a caret.
+    setCursorWidth(0);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, QuorlTheme::canvas.in(colours));
     colours.setColor(QPalette::Text, QuorlTheme::ink.in(colours));

@@ -45,6 +45,8 @@ TextFindBar::TextFindBar(QTextEdit &editor, QWidget *parent) : QWidget(parent), 
     m_previous = symbolButton(QStringLiteral("chevron.up"), QStringLiteral("Previous match"), this);
     m_next = symbolButton(QStringLiteral("chevron.down"), QStringLiteral("Next match"), this);
     m_close = symbolButton(QStringLiteral("xmark"), QStringLiteral("Close the find bar"), this);
+    m_field->setMaximumWidth(360);
+    row->addStretch(1);
     row->addWidget(m_field, 1);
     row->addWidget(m_previous);
     row->addWidget(m_next);
