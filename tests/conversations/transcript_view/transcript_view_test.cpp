@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -180,6 +181,45 @@ TEST(TranscriptView, AGrowingReplyKeepsAFollowingViewAtTheEnd)
         EXPECT_EQ(pane.bar().value(), pane.bar().maximum()) << step;
     }
     EXPECT_TRUE(pane.text().pinnedToTail);
+}
+
+TEST(TranscriptView, RestylesKeepTheSelectionAndTheLinesInView)
+{
+    QTemporaryDir roots;
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(QColor(90, 140, 200));
+    ASSERT_TRUE(picture.save(roots.filePath(QStringLiteral("pic.png"))));
+    TranscriptEntries entries = conversation(12);
+    entries.insert(entries.begin() + 2, toolCall("t1", "npm test"));
+    entries.insert(entries.begin() + 3, toolCall("t2", "npm run lint"));
+    entries.push_back(made("pic", "Assistant", "The chart: ![chart](pic.png) as drawn."));
+    const TranscriptEntries more = conversation(30);
+    entries.insert(entries.end(), more.begin() + 12, more.end());
+    Pane pane(entries);
+
+    // Opening the group above the reading place keeps that line where it is.
+    pane.text().asPerson([&] { pane.bar().setValue(900); });
+    const auto before = pane.text().readingAnchor();
+    ASSERT_TRUE(before);
+    const QChar first = pane.text().document()->characterAt(before->character);
+    const int opened = pane.renders;
+    pane.text().toggleDisclosure(pane.text().records()[2].entry.id);
+    EXPECT_EQ(pane.renders - opened, int(pane.text().records().size()) - 2);
+    const auto after = pane.text().readingAnchor();
+    ASSERT_TRUE(after);
+    EXPECT_NEAR(after->offset, before->offset, 1);
+    EXPECT_EQ(pane.text().document()->characterAt(after->character), first);
+    EXPECT_GT(after->character, before->character);
+    EXPECT_FALSE(pane.text().pinnedToTail);
+
+    // A finished image load renders every entry again; the selection keeps
+    // its characters.
+    pane.select(QStringLiteral("Answer number 5:"));
+    pane.input.imageRoots = {roots.path().toStdString()};
+    pane.renders = 0;
+    pane.update();
+    ASSERT_TRUE(testing::waitUntil([&] { return pane.renders >= 2 * int(pane.text().records().size()); }));
+    EXPECT_EQ(pane.text().textCursor().selectedText(), QStringLiteral("Answer number 5:"));
 }
 
 TEST(TranscriptView, AnEqualUpdateEditsNothing)
