@@ -95,8 +95,12 @@ void transcriptRender(benchmark::State &state)
     const auto count = std::size_t(state.range(0));
     for (auto _ : state) {
         QTextDocument document;
-        for (std::size_t index = 0; index < count; ++index)
-            renderer.render(document, entries()[index], index % 3 == 0);
+        {
+            // As the transcript view renders a pass: in one edit.
+            const TranscriptRenderer::Edit edit(document);
+            for (std::size_t index = 0; index < count; ++index)
+                renderer.render(document, entries()[index], index % 3 == 0);
+        }
         benchmark::DoNotOptimize(document.characterCount());
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(count));

@@ -49,12 +49,11 @@ bool isKeyword(const QString &word)
     return words.contains(word);
 }
 
-// Calls `visit` with every match of the pattern over the whole text; a
-// pattern that does not compile matches nothing.
+// Calls `visit` with every match of the expression over the whole text;
+// an expression that does not compile matches nothing.
 template<typename Visit>
-void forEachMatch(const ColouredText &text, const QString &pattern, Visit visit)
+void forEachMatch(const ColouredText &text, const QRegularExpression &expression, Visit visit)
 {
-    const QRegularExpression expression(pattern);
     if (!expression.isValid())
         return;
     auto matches = expression.globalMatch(text.text());
@@ -62,28 +61,41 @@ void forEachMatch(const ColouredText &text, const QString &pattern, Visit visit)
         visit(matches.next());
 }
 
-void colourMatches(ColouredText &text, const QString &pattern, CodeColour colour)
+void colourMatches(ColouredText &text, const QRegularExpression &expression, CodeColour colour)
 {
-    forEachMatch(text, pattern, [&text, colour](const QRegularExpressionMatch &match) {
+    forEachMatch(text, expression, [&text, colour](const QRegularExpressionMatch &match) {
         text.colour(match.capturedStart(), match.capturedLength(), colour);
     });
 }
 
+// The expressions are made once: compiling them took longer than most code
+// blocks take to colour.
 void colourDiff(ColouredText &text)
 {
-    colourMatches(text, QStringLiteral("(?m)^\\+.*$"), CodeColour::green);
-    colourMatches(text, QStringLiteral("(?m)^-.*$"), CodeColour::red);
-    colourMatches(text, QStringLiteral("(?m)^@@.*$"), CodeColour::purple);
-    colourMatches(text, QStringLiteral("(?m)^(diff |index |--- |\\+\\+\\+ ).*$"), CodeColour::secondaryLabel);
+    static const QRegularExpression added(QStringLiteral("(?m)^\\+.*$"));
+    static const QRegularExpression removed(QStringLiteral("(?m)^-.*$"));
+    static const QRegularExpression hunk(QStringLiteral("(?m)^@@.*$"));
+    static const QRegularExpression header(QStringLiteral("(?m)^(diff |index |--- |\\+\\+\\+ ).*$"));
+    colourMatches(text, added, CodeColour::green);
+    colourMatches(text, removed, CodeColour::red);
+    colourMatches(text, hunk, CodeColour::purple);
+    colourMatches(text, header, CodeColour::secondaryLabel);
+}
+
+QRegularExpression codeExpression(bool hashComments)
+{
+    const QString comment = hashComments ? QStringLiteral("#[^\\n]*") : QStringLiteral("//[^\\n]*|/\\*[\\s\\S]*?(?:\\*/|$)");
+    return QRegularExpression(
+        QStringLiteral("(?<comment>") + comment + QStringLiteral(")|(?<string>")
+        + QStringLiteral("\"(?:\\\\.|[^\"\\\\])*(?:\"|$)|'(?:\\\\.|[^'\\\\])*(?:'|$)|`(?:\\\\.|[^`\\\\])*(?:`|$)")
+        + QStringLiteral(")|(?<number>\\b\\d+(?:\\.\\d+)?\\b)|(?<word>\\b[A-Za-z_][A-Za-z_0-9]*\\b)"));
 }
 
 void colourCode(ColouredText &text, bool hashComments)
 {
-    const QString comment = hashComments ? QStringLiteral("#[^\\n]*") : QStringLiteral("//[^\\n]*|/\\*[\\s\\S]*?(?:\\*/|$)");
-    const QString pattern = QStringLiteral("(?<comment>") + comment + QStringLiteral(")|(?<string>")
-                            + QStringLiteral("\"(?:\\\\.|[^\"\\\\])*(?:\"|$)|'(?:\\\\.|[^'\\\\])*(?:'|$)|`(?:\\\\.|[^`\\\\])*(?:`|$)")
-                            + QStringLiteral(")|(?<number>\\b\\d+(?:\\.\\d+)?\\b)|(?<word>\\b[A-Za-z_][A-Za-z_0-9]*\\b)");
-    forEachMatch(text, pattern, [&text](const QRegularExpressionMatch &match) {
+    static const QRegularExpression withHashComments = codeExpression(true);
+    static const QRegularExpression withSlashComments = codeExpression(false);
+    forEachMatch(text, hashComments ? withHashComments : withSlashComments, [&text](const QRegularExpressionMatch &match) {
         const qsizetype start = match.capturedStart();
         const qsizetype length = match.capturedLength();
         if (match.capturedStart(QStringLiteral("comment")) >= 0)

@@ -404,8 +404,8 @@ void MarkdownWalk::appendImage(cmark_node *node, const QFont &font, const QColor
     const double scale = std::min({260 / size.width(), 200 / size.height(), 1.0});
     attributes.setAnchor(true);
     attributes.setAnchorHref(QString::fromLatin1(TranscriptAction::image));
-    attributes.setProperty(property(TranscriptMark::image),
-                           QVariant::fromValue(TranscriptImageAttachment{*picture.attachment}));
+    m_context.writer.setMark(attributes, property(TranscriptMark::image),
+                             QVariant::fromValue(TranscriptImageAttachment{*picture.attachment}));
     QTextCharFormat object = attributes;
     object.merge(TranscriptResponsiveImage::format(*preview, size * scale));
     m_context.writer.appendObject(object, paragraph);

@@ -106,7 +106,8 @@ void renderCard(TranscriptRenderContext &context, const TranscriptEntry &entry, 
             QTextCharFormat action;
             action.setAnchor(true);
             action.setAnchorHref(QString::fromLatin1(TranscriptAction::image));
-            action.setProperty(property(TranscriptMark::image), QVariant::fromValue(TranscriptImageAttachment{attachment}));
+            writer.setMark(action, property(TranscriptMark::image),
+                           QVariant::fromValue(TranscriptImageAttachment{attachment}));
             const std::optional<QImage> preview = previewImage(attachment);
             if (preview && preview->width() > 0 && preview->height() > 0) {
                 const QSizeF size = preview->size();
@@ -124,7 +125,7 @@ void renderCard(TranscriptRenderContext &context, const TranscriptEntry &entry, 
             writer.append(QString::fromStdString(attachment.name) + QStringLiteral(" · ")
                               + byteCount(attachment.data.size()) + QStringLiteral(" · Open preview"),
                           caption, style);
-            caption.clearProperty(property(TranscriptMark::image));
+            TranscriptTextWriter::clearMark(caption, property(TranscriptMark::image));
             caption.setAnchor(false);
             caption.clearProperty(QTextFormat::AnchorHref);
             writer.append(QStringLiteral("\n"), caption, style);
@@ -144,19 +145,35 @@ TranscriptRenderer::TranscriptRenderer(QString assistantName, ImageLookup imageL
 {
 }
 
+TranscriptRenderer::Edit::Edit(QTextDocument &document) : m_cursor(&document)
+{
+    m_cursor.beginEditBlock();
+}
+
+TranscriptRenderer::Edit::~Edit()
+{
+    m_cursor.endEditBlock();
+}
+
 void TranscriptRenderer::prepare(QTextDocument &document)
 {
+    // Asked on every render, so the document remembers; looking for its
+    // layout among its children each time would walk every frame.
+    static constexpr const char *prepared = "quorlTranscriptPrepared";
+    if (document.property(prepared).toBool())
+        return;
+    document.setProperty(prepared, true);
     document.setUndoRedoEnabled(false);
-    // A document with a layout gets the image handler now; one without is
-    // left without, since a layout re-marks every frame on every change,
-    // and gets it from TranscriptResponsiveImage::install when one is made.
     if (document.findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly))
         TranscriptResponsiveImage::install(document);
+    QObject::connect(&document, &QTextDocument::documentLayoutChanged, &document,
+                     [&document] { TranscriptResponsiveImage::install(document); });
 }
 
 void TranscriptRenderer::render(QTextDocument &into, const TranscriptEntry &entry, bool expanded) const
 {
     prepare(into);
+    const Edit edit(into);
     TranscriptTextWriter writer(into);
     TranscriptRenderContext context(*this, writer);
     if (isOneOf(entry.role, {"Interrupted", "Interrupted during a tool call"}))
@@ -179,6 +196,7 @@ void TranscriptRenderer::renderDocument(QTextDocument &into, const std::string &
     if (!cmark_node_first_child(document.root()))
         return;
     prepare(into);
+    const Edit edit(into);
     TranscriptTextWriter writer(into);
     TranscriptRenderContext context(*this, writer);
     const RoundedTextBlock outer;

@@ -3,6 +3,7 @@
 #include "platform/colour_scheme.h"
 
 #include <QString>
+#include <QTextCursor>
 
 #include <filesystem>
 #include <functional>
@@ -36,6 +37,23 @@ public:
     // One markdown document, framed by an invisible outer block.
     void renderDocument(QTextDocument &into, const std::string &markdown) const;
 
+    // Holds a document in one edit while it lives. Qt rebuilds a
+    // document's whole tree of frames, and a laid-out document its layout,
+    // each time an edit ends, so a pass that renders many entries holds
+    // one around all of them (and around the removal of the text they
+    // replace): the pass then costs the document's length once, not once
+    // per entry. Each render is one edit of its own otherwise.
+    class Edit {
+    public:
+        explicit Edit(QTextDocument &document);
+        ~Edit();
+        Edit(const Edit &) = delete;
+        Edit &operator=(const Edit &) = delete;
+
+    private:
+        QTextCursor m_cursor;
+    };
+
     const QString &assistantName() const { return m_assistantName; }
     bool documentMode() const { return m_documentMode; }
     ColourScheme scheme() const { return m_scheme; }
@@ -47,10 +65,11 @@ public:
     void setArchiveRoots(std::vector<std::filesystem::path> roots) { m_archiveRoots = std::move(roots); }
     const std::optional<std::vector<std::filesystem::path>> &archiveRoots() const { return m_archiveRoots; }
 
-    // Makes a document ready to receive rendered text: no undo history, and
-    // the responsive image objects registered with its layout when it has
-    // one. Rendering into a document before it is laid out is much faster:
-    // Qt's layout visits every frame of the document on every change.
+    // Makes a document ready to receive rendered text, once: no undo
+    // history, and the responsive image objects registered with its layout
+    // now or as soon as it has one. Rendering into a document before it is
+    // laid out is much faster: Qt's layout visits every frame of the
+    // document on every edit.
     static void prepare(QTextDocument &document);
 
 private:

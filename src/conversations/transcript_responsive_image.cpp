@@ -8,6 +8,8 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <limits>
+
 namespace quorl {
 namespace {
 
@@ -58,7 +60,12 @@ QSizeF TranscriptResponsiveImage::fitted(QSizeF bounds, double available)
 
 double TranscriptResponsiveImage::availableWidth(const QTextDocument &document, int position)
 {
-    double width = document.textWidth() < 0 ? document.idealWidth() : document.textWidth();
+    // Without a text width Qt lays lines out unbounded, so nothing narrows
+    // a picture; asking for the ideal width instead would lay the document
+    // out again from inside its own layout, without end.
+    if (document.textWidth() < 0)
+        return std::numeric_limits<double>::infinity();
+    double width = document.textWidth();
     width -= 2 * document.documentMargin();
     // A cursor made on the block, not moved there: moving asks the layout
     // for the line, which is being laid out when this is asked.

@@ -5,6 +5,14 @@
 #include <QTextTable>
 
 namespace quorl {
+namespace {
+
+bool hashedByTypeAlone(const QVariant &value)
+{
+    return value.metaType().id() >= QMetaType::User;
+}
+
+} // namespace
 
 TranscriptTextWriter::TranscriptTextWriter(QTextDocument &document) : m_cursor(&document)
 {
@@ -67,7 +75,8 @@ void TranscriptTextWriter::append(const QString &text, const QTextCharFormat &ch
 
 void TranscriptTextWriter::appendObject(const QTextCharFormat &object, const QTextBlockFormat &paragraph)
 {
-    const QTextCharFormat format = marked(object);
+    QTextCharFormat format = marked(object);
+    format.setProperty(markKeyProperty, position());
     if (m_state != State::open)
         beginParagraph(paragraph, format);
     m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
@@ -130,11 +139,28 @@ void TranscriptTextWriter::exitTable(QTextTable &table)
 void TranscriptTextWriter::pushMark(int property, const QVariant &value)
 {
     m_marks.emplace_back(property, value);
+    if (hashedByTypeAlone(value))
+        m_marks.emplace_back(markKeyProperty, position());
 }
 
 void TranscriptTextWriter::popMark()
 {
+    if (m_marks.back().first == markKeyProperty)
+        m_marks.pop_back();
     m_marks.pop_back();
+}
+
+void TranscriptTextWriter::setMark(QTextCharFormat &format, int property, const QVariant &value) const
+{
+    format.setProperty(property, value);
+    if (hashedByTypeAlone(value))
+        format.setProperty(markKeyProperty, position());
+}
+
+void TranscriptTextWriter::clearMark(QTextCharFormat &format, int property)
+{
+    format.clearProperty(property);
+    format.clearProperty(markKeyProperty);
 }
 
 } // namespace quorl

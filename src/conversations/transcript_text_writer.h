@@ -28,7 +28,7 @@ public:
     // Text whose line feeds end paragraphs; a paragraph takes `paragraph`
     // as its format when its first text is written.
     void append(const QString &text, const QTextCharFormat &chars, const QTextBlockFormat &paragraph);
-    // One object replacement character carrying `object`.
+    // One object replacement character carrying `object` (and its key).
     void appendObject(const QTextCharFormat &object, const QTextBlockFormat &paragraph);
 
     // A one-cell frame around what follows, until exitFrame.
@@ -48,6 +48,9 @@ public:
     // Marks laid over every character written until they are popped.
     void pushMark(int property, const QVariant &value);
     void popMark();
+    // One mark on one format, for text written with it from here.
+    void setMark(QTextCharFormat &format, int property, const QVariant &value) const;
+    static void clearMark(QTextCharFormat &format, int property);
 
     int position() const { return m_cursor.position(); }
     bool atParagraphStart() const { return m_state != State::open; }
@@ -56,6 +59,13 @@ public:
     static constexpr int fillerProperty = QTextFormat::UserProperty + 0x5300;
     // Every paragraph written carries this one.
     static constexpr int writtenProperty = QTextFormat::UserProperty + 0x5301;
+    // Qt's format collection hashes a property value of a type of our own,
+    // or an image, by its type alone, so every format holding one (each
+    // code block's, each picture's) would share one hash and each new
+    // format be compared with all of them, making a long transcript
+    // quadratic. Such a mark, and every object, also carries the position
+    // it starts at under this key, which keeps their hashes apart.
+    static constexpr int markKeyProperty = QTextFormat::UserProperty + 0x5302;
 
 private:
     enum class State { fresh, open, ended };

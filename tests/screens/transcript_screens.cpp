@@ -64,9 +64,12 @@ QWidget *transcriptScene(int top)
     // Rendered before the page lays it out, then given its image handler.
     auto *rendered = new QTextDocument(page);
     QTextDocument &document = *rendered;
-    for (const TranscriptEntry &entry : TranscriptGrouping::visibleEntries(fixtureConversation(), open, false, false)) {
-        const auto found = open.find(entry.id);
-        renderer.render(document, entry, found != open.end() && found->second);
+    {
+        const TranscriptRenderer::Edit edit(document);
+        for (const TranscriptEntry &entry : TranscriptGrouping::visibleEntries(fixtureConversation(), open, false, false)) {
+            const auto found = open.find(entry.id);
+            renderer.render(document, entry, found != open.end() && found->second);
+        }
     }
     document.setDocumentMargin(16);
     TranscriptResponsiveImage::install(document);

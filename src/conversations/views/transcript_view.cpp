@@ -201,9 +201,10 @@ void TranscriptView::apply()
         renderer.setArchiveRoots(text.links.archiveRoots);
     std::vector<int> lengths(m_lengths.begin(), m_lengths.begin() + std::ptrdiff_t(kept));
     {
-        // One edit: the layout hears of the change once, at its end.
+        // One edit: Qt rebuilds the frame tree and the layout once, at its
+        // end, for the removal and every rendering together.
+        const TranscriptRenderer::Edit pass(document);
         QTextCursor edit(&document);
-        edit.beginEditBlock();
         const QTextBlock joint = document.findBlock(keptLength);
         const QTextBlockFormat jointFormat = kept == 0 ? QTextBlockFormat() : joint.blockFormat();
         const QTextCharFormat jointChars = kept == 0 ? QTextCharFormat() : joint.charFormat();
@@ -220,7 +221,6 @@ void TranscriptView::apply()
             m_rendering(renderer, document, visible[index], isOpen(visible[index].id));
             lengths.push_back(document.characterCount() - before);
         }
-        edit.endEditBlock();
     }
 
     std::map<std::string, TranscriptUpdatePlan::TextComparison> comparisons;

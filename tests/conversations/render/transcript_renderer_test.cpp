@@ -1,6 +1,7 @@
 #include "rendered_text.h"
 
 #include "conversations/transcript_entry.h"
+#include "conversations/transcript_image.h"
 #include "conversations/transcript_renderer.h"
 #include "conversations/transcript_responsive_image.h"
 #include "conversations/transcript_text_blocks.h"
@@ -14,6 +15,8 @@
 #include <QTextTable>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace quorl::testing {
 namespace {
@@ -243,6 +246,114 @@ TEST(TranscriptRenderer, EntriesAppendInOrderEachEndingWithItsSpacer)
     renderInto(document, entry("Assistant", "second"));
     const RenderedText text(document);
     EXPECT_EQ(text.text(), QStringLiteral("You\nfirst\n\nContext compacted\nSaved tokens\n\nClaude\nsecond\n\n"));
+}
+
+// A conversation of every kind of entry, each drawing frames, marks or
+// pictures of its own.
+std::vector<std::pair<TranscriptEntry, bool>> mixedConversation()
+{
+    std::vector<std::pair<TranscriptEntry, bool>> entries;
+    TranscriptEntry person = entry("You", "Look at **this**:");
+    person.attachments.push_back(pngAttachment("shot.png", 640, 480));
+    entries.push_back({person, false});
+    entries.push_back({entry("Assistant", "## Plan\n\n- [x] read\n- two\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n"
+                                          "```json\n{\"key\": 1}\n```\n\n> quoted ![chart](chart.png)\n"),
+                       false});
+    entries.push_back({toolCall(JSONValue::decode(R"({"command": "npm test"})")), false});
+    entries.push_back({toolCall(JSONValue::decode(R"({"command": "make"})")), true});
+    TranscriptEntry question = entry("Assistant");
+    question.tool = TranscriptTool{"AskUserQuestion", JSONValue::decode(R"({"questions": [
+        {"question": "Which?", "options": [{"label": "A"}, {"label": "B"}]}]})"), {}, std::string("q1")};
+    entries.push_back({question, false});
+    entries.push_back({entry("Interrupted", ""), false});
+    TranscriptEntry archived = entry("Assistant", "");
+    archived.archive = TranscriptArchive{"image", "/tmp/a.png", 2048, 512};
+    entries.push_back({archived, false});
+    entries.push_back({entry("Assistant", "```sh\necho done\n```\n"), false});
+    return entries;
+}
+
+// A format without the index of the frame it belongs to, which numbers Qt's
+// objects in the order it happened to make them.
+QTextFormat withoutObject(QTextFormat format)
+{
+    format.clearProperty(QTextFormat::ObjectIndex);
+    return format;
+}
+
+// What a reader of the document sees of it: every block's text and formats,
+// every fragment's format and the tree of frames with their positions.
+void expectSameDocument(const QTextDocument &made, const QTextDocument &expected)
+{
+    ASSERT_EQ(made.toPlainText(), expected.toPlainText());
+    ASSERT_EQ(made.blockCount(), expected.blockCount());
+    for (QTextBlock block = made.begin(), other = expected.begin(); block.isValid();
+         block = block.next(), other = other.next()) {
+        SCOPED_TRACE(block.blockNumber());
+        EXPECT_EQ(withoutObject(block.blockFormat()), withoutObject(other.blockFormat()));
+        EXPECT_EQ(withoutObject(block.charFormat()), withoutObject(other.charFormat()));
+        auto fragment = block.begin();
+        auto otherFragment = other.begin();
+        for (; !fragment.atEnd() && !otherFragment.atEnd(); ++fragment, ++otherFragment) {
+            EXPECT_EQ(fragment.fragment().text(), otherFragment.fragment().text());
+            EXPECT_EQ(withoutObject(fragment.fragment().charFormat()),
+                      withoutObject(otherFragment.fragment().charFormat()));
+        }
+        EXPECT_TRUE(fragment.atEnd() && otherFragment.atEnd());
+    }
+    const auto frames = [](const QTextDocument &document) {
+        std::vector<std::tuple<int, int, int>> found;
+        const auto walk = [&found](const QTextFrame &frame, int depth, const auto &self) -> void {
+            for (const QTextFrame *child : frame.childFrames()) {
+                found.emplace_back(depth, child->firstPosition(), child->lastPosition());
+                self(*child, depth + 1, self);
+            }
+        };
+        walk(*document.rootFrame(), 0, walk);
+        return found;
+    };
+    EXPECT_EQ(frames(made), frames(expected));
+    EXPECT_FALSE(frames(made).empty());
+}
+
+TEST(TranscriptRenderer, ManyEntriesInOneEditMakeTheSameDocumentAsOneByOne)
+{
+    const TranscriptRenderer renderer(
+        QStringLiteral("Claude"),
+        [](const std::string &) { return TranscriptImage::available(pngAttachment("chart.png", 300, 200)); }, false);
+    QTextDocument oneByOne;
+    for (const auto &[drawn, expanded] : mixedConversation())
+        renderer.render(oneByOne, drawn, expanded);
+    renderer.renderDocument(oneByOne, "Closing *words*\n");
+
+    QTextDocument inOneEdit;
+    {
+        const TranscriptRenderer::Edit edit(inOneEdit);
+        for (const auto &[drawn, expanded] : mixedConversation())
+            renderer.render(inOneEdit, drawn, expanded);
+        renderer.renderDocument(inOneEdit, "Closing *words*\n");
+    }
+    expectSameDocument(inOneEdit, oneByOne);
+}
+
+TEST(TranscriptRenderer, PicturesRenderedBeforeALayoutAreDrawnByTheirHandlerOnceThereIsOne)
+{
+    TranscriptEntry message = entry("You", "See");
+    message.attachments.push_back(pngAttachment("shot.png", 640, 480));
+    QTextDocument document;
+    renderInto(document, message);
+    renderInto(document, message);
+    const auto pictureWidth = [&document] {
+        const RenderedRun &picture = RenderedText(document).run(QString(QChar::ObjectReplacementCharacter));
+        document.documentLayout()->blockBoundingRect(picture.block);
+        return picture.block.layout()->lineAt(0).naturalTextWidth();
+    };
+    // Laid out without a text width, nothing narrows the picture.
+    EXPECT_EQ(pictureWidth(), 320);
+    EXPECT_NE(document.documentLayout()->handlerForObject(TranscriptResponsiveImage::objectType), nullptr);
+    // Then it fits the bubble's line: 200 less its margin, border and padding.
+    document.setTextWidth(200);
+    EXPECT_EQ(pictureWidth(), 200 - 2 * document.documentMargin() - 48 - 2 * 15);
 }
 
 } // namespace
