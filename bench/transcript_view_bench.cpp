@@ -76,10 +76,20 @@ struct Pane {
     }
 };
 
+// Made once for the benchmarks that share it, and gone before the
+// application object.
+std::unique_ptr<Pane> &longPaneHolder()
+{
+    static std::unique_ptr<Pane> pane;
+    return pane;
+}
+
 Pane &longPane()
 {
-    static Pane pane(entryCount);
-    return pane;
+    std::unique_ptr<Pane> &pane = longPaneHolder();
+    if (!pane)
+        pane = std::make_unique<Pane>(entryCount);
+    return *pane;
 }
 
 void viewFirstRender(benchmark::State &state)
@@ -152,5 +162,6 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    longPaneHolder().reset();
     return 0;
 }

@@ -197,12 +197,18 @@ std::optional<QRectF> TranscriptTextView::blockRect(int index, bool outer) const
         if (!outer)
             break;
     }
-    if (!found)
+    return boxOf(found);
+}
+
+std::optional<QRectF> TranscriptTextView::boxOf(QTextFrame *frame) const
+{
+    auto *table = qobject_cast<QTextTable *>(frame);
+    if (!table)
         return std::nullopt;
-    QRectF bounds = document()->documentLayout()->frameBoundingRect(found);
-    const QTextTableCellFormat cell = found->cellAt(0, 0).format().toTableCellFormat();
+    QRectF bounds = document()->documentLayout()->frameBoundingRect(table);
+    const QTextTableCellFormat cell = table->cellAt(0, 0).format().toTableCellFormat();
     bounds.translate(-cell.leftPadding(), -cell.topPadding());
-    const QTextTableFormat format = found->format();
+    const QTextTableFormat format = table->format();
     bounds.setWidth(bounds.width() - format.leftMargin() - format.rightMargin());
     bounds.setHeight(bounds.height() - format.topMargin() - format.bottomMargin());
     if (bounds.width() <= 0 || bounds.height() <= 0)
@@ -212,10 +218,49 @@ std::optional<QRectF> TranscriptTextView::blockRect(int index, bool outer) const
 
 std::optional<QRectF> TranscriptTextView::entryBox(const Record &record) const
 {
+    if (record.box)
+        return boxOf(record.box);
     for (int index = record.location; index < record.location + std::min(record.length, 8); ++index)
         if (const std::optional<QRectF> box = blockRect(index, true))
             return box;
     return std::nullopt;
+}
+
+std::pair<std::size_t, std::size_t> TranscriptTextView::recordsAround(double top, double bottom) const
+{
+    // Boxes follow each other down the text; a record without one counts
+    // as lying where the last boxed record before it ends.
+    const auto bottomOf = [this](std::size_t index) {
+        for (std::size_t back = 0; back < 8 && back <= index; ++back)
+            if (const auto box = entryBox(m_records[index - back]))
+                return box->bottom();
+        return -1.0;
+    };
+    const auto topOf = [this](std::size_t index) {
+        for (std::size_t back = 0; back < 8 && back <= index; ++back)
+            if (const auto box = entryBox(m_records[index - back]))
+                return back == 0 ? box->top() : box->bottom();
+        return -1.0;
+    };
+    std::size_t low = 0;
+    std::size_t high = m_records.size();
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (bottomOf(middle) < top)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    const std::size_t first = low > 0 ? low - 1 : 0;
+    high = m_records.size();
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (topOf(middle) <= bottom)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return {first, std::min(m_records.size(), low + 1)};
 }
 
 void TranscriptTextView::setReadingColumn(double width)

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QMenu;
+class QTextFrame;
 class QTextDocumentFragment;
 
 namespace quorl {
@@ -51,6 +52,9 @@ public:
         TranscriptEntry entry;
         int location = 0;
         int length = 0;
+        // The entry's outer box, found once: looking a frame up by position
+        // walks every frame of the document.
+        QPointer<QTextFrame> box;
     };
     struct ReadingAnchor {
         int character = 0;
@@ -92,6 +96,8 @@ public:
     // The outer box of an entry: Qt's frame starts a character or two into
     // the entry's text, after the block it leaves before a table.
     std::optional<QRectF> entryBox(const Record &record) const;
+    // The records whose boxes may meet the band from `top` to `bottom`.
+    std::pair<std::size_t, std::size_t> recordsAround(double top, double bottom) const;
     // The visible part of the document, in its coordinates.
     QRectF visibleRect() const;
     void publishTailState();
@@ -135,6 +141,7 @@ private:
     using Handler = std::function<void()>;
     void scrolled();
     void setReadingColumn(double width);
+    std::optional<QRectF> boxOf(QTextFrame *frame) const;
     int scrollY() const;
     double textBottom() const;
     bool selectionEmpty() const;

@@ -61,21 +61,9 @@ void TranscriptTextView::refreshControls()
     const QRectF visible = visibleRect();
     const int length = document()->characterCount() - 1;
     // Only the records around the visible area can meet it.
-    auto first = m_records.begin();
-    auto last = m_records.end();
-    if (!m_records.empty()) {
-        QAbstractTextDocumentLayout *layout = document()->documentLayout();
-        const int top = layout->hitTest(visible.topLeft(), Qt::FuzzyHit);
-        const int bottom = layout->hitTest(visible.bottomRight(), Qt::FuzzyHit);
-        const auto after = [](int position, const Record &record) { return position < record.location; };
-        first = std::upper_bound(m_records.begin(), m_records.end(), std::max(0, top), after);
-        first = first == m_records.begin() ? first : std::prev(first);
-        if (first != m_records.begin())
-            --first;
-        last = std::upper_bound(first, m_records.end(), std::max(0, bottom), after);
-        if (last != m_records.end())
-            ++last;
-    }
+    const auto [from, to] = recordsAround(visible.top(), visible.bottom());
+    const auto first = m_records.begin() + std::ptrdiff_t(from);
+    const auto last = m_records.begin() + std::ptrdiff_t(to);
     for (auto record = first; record != last; ++record) {
         if (TranscriptControlLayout::hasNoControls(record->entry) || record->location + record->length > length)
             continue;
@@ -210,16 +198,12 @@ void TranscriptTextView::updateHover(const QPoint &point)
 {
     // Only the height counts, so the margin beside a message is its own.
     const double y = point.y() + verticalScrollBar()->value();
-    const int position =
-        document()->documentLayout()->hitTest(QPointF(viewport()->width() / 2.0, y), Qt::FuzzyHit);
-    const auto after = [](int at, const Record &record) { return at < record.location; };
-    auto found = std::upper_bound(m_records.begin(), m_records.end(), std::max(0, position), after);
+    const auto [from, to] = recordsAround(y, y);
     std::optional<std::string> hovered;
-    for (auto record = found == m_records.begin() ? found : std::prev(found);
-         record != m_records.end() && record <= found; ++record) {
-        const std::optional<QRectF> box = entryBox(*record);
+    for (std::size_t index = from; index < to; ++index) {
+        const std::optional<QRectF> box = entryBox(m_records[index]);
         if (box && box->top() <= y && box->bottom() >= y) {
-            hovered = record->entry.id;
+            hovered = m_records[index].entry.id;
             break;
         }
     }

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QVBoxLayout>
 
 #include <numeric>
@@ -286,8 +287,22 @@ void TranscriptView::apply()
     m_scheme = int(scheme);
     std::vector<TranscriptTextView::Record> records;
     records.reserve(m_entries.size());
+    const std::vector<TranscriptTextView::Record> &old = text.records();
     for (std::size_t index = 0, start = 0; index < m_entries.size(); start += m_lengths[index], ++index)
-        records.push_back({m_entries[index], int(start), m_lengths[index]});
+        records.push_back({m_entries[index], int(start), m_lengths[index],
+                           index < kept && index < old.size() ? old[index].box : nullptr});
+    // The new entries' boxes: the document's top frames from the kept text
+    // on, matched to the records by position in one walk.
+    const QList<QTextFrame *> frames = document.rootFrame()->childFrames();
+    auto frame = std::partition_point(frames.begin(), frames.end(),
+                                      [&](QTextFrame *each) { return each->firstPosition() < keptLength; });
+    for (std::size_t index = kept; index < records.size() && frame != frames.end(); ++index) {
+        TranscriptTextView::Record &record = records[index];
+        while (frame != frames.end() && (*frame)->firstPosition() < record.location)
+            ++frame;
+        if (frame != frames.end() && (*frame)->firstPosition() < record.location + record.length)
+            record.box = *frame;
+    }
     text.setRecords(std::move(records));
     text.refreshControls();
     text.publishTailState();
