@@ -10,6 +10,7 @@ ScreenCatalog allScreens()
     addBrowserScreens(catalog);
     addComposerScreens(catalog);
     addTranscriptScreens(catalog);
+    addTranscriptViewScreens(catalog);
     addPromptsScreens(catalog);
     addShellKitScreens(catalog);
     addRequestsScreens(catalog);

@@ -36,6 +36,7 @@ void addViewKitScreens(ScreenCatalog &catalog);
 void addBrowserScreens(ScreenCatalog &catalog);
 void addComposerScreens(ScreenCatalog &catalog);
 void addTranscriptScreens(ScreenCatalog &catalog);
+void addTranscriptViewScreens(ScreenCatalog &catalog);
 void addPromptsScreens(ScreenCatalog &catalog);
 void addShellKitScreens(ScreenCatalog &catalog);
 void addRequestsScreens(ScreenCatalog &catalog);

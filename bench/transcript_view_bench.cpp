@@ -1,0 +1,167 @@
+#include "bench_words.h"
+#include "conversations/views/transcript_text_view.h"
+#include "conversations/views/transcript_view.h"
+#include "conversations/views/transcript_viewport.h"
+#include "core/clock.h"
+#include "core/json_value.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QScrollBar>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+using namespace quorl;
+
+constexpr int entryCount = 5'000;
+
+using quorl::bench::words;
+
+// A long conversation: the person's questions, markdown replies with a
+// code block, and commands run between them.
+TranscriptEntries conversation(int count)
+{
+    std::mt19937 random(11);
+    TranscriptEntries list;
+    for (int index = 0; index < count; ++index) {
+        TranscriptEntry entry;
+        entry.id = "e" + std::to_string(index);
+        switch (index % 4) {
+        case 0:
+            entry.role = "You";
+            entry.text = words(random, 24);
+            break;
+        case 1:
+            entry.role = "Tool";
+            entry.tool = TranscriptTool{"Bash", JSONValue::makeObject({{"command", "make " + words(random, 2)}}), {},
+                                        entry.id};
+            break;
+        default:
+            entry.role = "Assistant";
+            entry.text = "### " + words(random, 3) + "\n\n" + words(random, 50) + " **" + words(random, 2)
+                         + "**.\n\n```bash\n$ make " + words(random, 2) + "\n```\n";
+        }
+        list.push_back(std::move(entry));
+    }
+    return list;
+}
+
+// A shown pane with its view; the viewport outlives the view.
+struct Pane {
+    TranscriptViewport viewport;
+    std::unique_ptr<TranscriptView> view;
+    TranscriptViewInput input;
+
+    explicit Pane(int count)
+    {
+        view = std::make_unique<TranscriptView>(viewport, TranscriptLinkActions{}, SystemClock::shared());
+        view->resize(1100, 800);
+        view->show();
+        input.assistantName = QStringLiteral("Claude");
+        input.entries = conversation(count);
+        update();
+    }
+
+    void update()
+    {
+        view->update(input);
+        // What the window would draw next: the layout of the visible part.
+        QApplication::processEvents();
+    }
+};
+
+// Made once for the benchmarks that share it, and gone before the
+// application object.
+std::unique_ptr<Pane> &longPaneHolder()
+{
+    static std::unique_ptr<Pane> pane;
+    return pane;
+}
+
+Pane &longPane()
+{
+    std::unique_ptr<Pane> &pane = longPaneHolder();
+    if (!pane)
+        pane = std::make_unique<Pane>(entryCount);
+    return *pane;
+}
+
+void viewFirstRender(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Pane pane(int(state.range(0)));
+        benchmark::DoNotOptimize(pane.view->textView().document()->characterCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(viewFirstRender)->Arg(500)->Arg(entryCount)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void viewAppendOne(benchmark::State &state)
+{
+    Pane &pane = longPane();
+    int added = 0;
+    for (auto _ : state) {
+        TranscriptEntry entry;
+        entry.id = "appended" + std::to_string(added++);
+        entry.role = "You";
+        entry.text = "One more question about the release.";
+        pane.input.entries.push_back(std::move(entry));
+        pane.update();
+    }
+}
+BENCHMARK(viewAppendOne)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void viewGrowReply(benchmark::State &state)
+{
+    Pane &pane = longPane();
+    TranscriptEntry reply;
+    reply.id = "streaming";
+    reply.role = "Assistant";
+    pane.input.entries.push_back(reply);
+    for (auto _ : state) {
+        pane.input.entries.back().text += " and the next words of the streaming reply";
+        pane.update();
+    }
+}
+BENCHMARK(viewGrowReply)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void viewScrollPages(benchmark::State &state)
+{
+    Pane &pane = longPane();
+    TranscriptTextView &text = pane.view->textView();
+    QScrollBar &bar = *text.verticalScrollBar();
+    int pages = 0;
+    for (auto _ : state) {
+        text.asPerson([&] { bar.setValue(0); });
+        while (bar.value() < bar.maximum()) {
+            text.asPerson([&] { bar.setValue(bar.value() + bar.pageStep()); });
+            text.viewport()->repaint();
+            ++pages;
+        }
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(viewScrollPages)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+// Widgets need an application object; offscreen unless told otherwise.
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    longPaneHolder().reset();
+    return 0;
+}

@@ -1,0 +1,79 @@
+#include "conversations/views/transcript_clipboard.h"
+
+#include "conversations/transcript_entry.h"
+#include "conversations/transcript_image.h"
+#include "conversations/transcript_marks.h"
+#include "conversations/transcript_renderer.h"
+#include "core/quorl_error.h"
+
+#include <QClipboard>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <memory>
+
+namespace quorl {
+namespace {
+
+QString html(const QTextDocumentFragment &fragment)
+{
+    if (fragment.isEmpty())
+        return QTextDocument().toHtml();
+    const QString converted = fragment.toHtml();
+    if (converted.isEmpty())
+        throw QuorlError("The message could not be converted to formatted text.");
+    return converted;
+}
+
+// The first character of the entry's own content, after its header.
+int firstBodyPosition(const QTextDocument &document, int from, int to)
+{
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to; block = block.next())
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            if (fragment.fragment().charFormat().boolProperty(property(TranscriptMark::body)))
+                return fragment.fragment().position();
+    return -1;
+}
+
+} // namespace
+
+void TranscriptClipboard::copyFormatted(const TranscriptEntry &entry, QClipboard &clipboard,
+                                        const Conversion &conversion)
+{
+    TranscriptEntry reply;
+    reply.id = entry.id;
+    reply.role = "Assistant";
+    reply.text = entry.text;
+    QTextDocument rendered;
+    const TranscriptRenderer renderer(QStringLiteral("Assistant"),
+                                      [](const std::string &) { return TranscriptImage::unavailable(""); }, false,
+                                      ColourScheme::light);
+    renderer.render(rendered, reply, true);
+
+    // Inside the message's one cell, from the first content character on:
+    // the frame itself and the header stay behind, inner frames come along.
+    QTextDocumentFragment fragment;
+    const QList<QTextFrame *> frames = rendered.rootFrame()->childFrames();
+    if (auto *card = frames.isEmpty() ? nullptr : qobject_cast<QTextTable *>(frames.first())) {
+        const QTextTableCell cell = card->cellAt(0, 0);
+        const int start = firstBodyPosition(rendered, cell.firstPosition(), cell.lastPosition());
+        if (start >= 0) {
+            QTextCursor selection(&rendered);
+            selection.setPosition(start);
+            selection.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+            fragment = selection.selection();
+        }
+    }
+    const QString formatted = conversion ? conversion(fragment) : html(fragment);
+    auto mime = std::make_unique<QMimeData>();
+    mime->setHtml(formatted);
+    mime->setText(QString::fromStdString(entry.text));
+    clipboard.setMimeData(mime.release());
+}
+
+} // namespace quorl

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QUrl>
+
+namespace quorl {
+
+// Shows a file or folder selected in the person's file manager.
+class FileReveal {
+public:
+    virtual ~FileReveal() = default;
+    virtual void reveal(const QUrl &file) = 0;
+};
+
+// Asks a file manager that offers org.freedesktop.FileManager1 to show the
+// item; without one, opens the folder that holds it through the desktop.
+// Returns at once; the bus call answers later.
+class DesktopFileReveal final : public FileReveal {
+public:
+    void reveal(const QUrl &file) override;
+};
+
+} // namespace quorl
