@@ -58,11 +58,18 @@ QLabel *secondary(const QString &text, const QPalette &palette)
 }
 
 // The view renders pages on a thread of its own, so the document and its
-// bytes belong to the view: they are deleted after the view's renderer has
-// stopped, never while a page is being drawn from them.
+// bytes belong to the view and outlive its renderer, which the view made
+// first and so deletes first, waiting for a page being drawn. The view lets
+// go of the document before that, so the document's last signals, sent as
+// it closes, never reach a view being taken apart.
+class OwningPdfView final : public QPdfView {
+public:
+    ~OwningPdfView() override { setDocument(nullptr); }
+};
+
 QWidget *pdfView(const QByteArray &bytes)
 {
-    auto view = std::make_unique<QPdfView>();
+    auto view = std::make_unique<OwningPdfView>();
     auto *buffer = new QBuffer(view.get());
     buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);
