@@ -1,7 +1,8 @@
 // 100 watched role conversations, each changing state ten times a second for
 // ten seconds, kept by a stretch keeper on a real record. Reports the main
 // thread's time per change, the record writes per second, the longest
-// stretch of main-thread work and how long the chain's backlog outlives the
+// single piece of main-thread work (one event handled, or one
+// conversation's change) and how long the chain's backlog outlives the
 // burst.
 
 #include "app/approval.h"
@@ -33,6 +34,40 @@ using Steady = std::chrono::steady_clock;
 double millisecondsSince(Steady::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+}
+
+// Times every event the main thread handles: the posted refreshes, the
+// chain's resumptions after its store jobs, timers.
+class TimedApplication final : public QCoreApplication {
+public:
+    using QCoreApplication::QCoreApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth++ > 0) {
+            const bool handled = QCoreApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        const auto start = Steady::now();
+        const bool handled = QCoreApplication::notify(receiver, event);
+        --m_depth;
+        const double spent = millisecondsSince(start);
+        busy += spent;
+        longest = std::max(longest, spent);
+        return handled;
+    }
+
+    double busy = 0;
+    double longest = 0;
+
+private:
+    int m_depth = 0;
+};
+
+TimedApplication &application()
+{
+    return *static_cast<TimedApplication *>(QCoreApplication::instance());
 }
 
 void keepsUpWithAHundredBusyConversations(benchmark::State &state)
@@ -67,13 +102,15 @@ void keepsUpWithAHundredBusyConversations(benchmark::State &state)
         approval.title = "Bash";
         double changing = 0;
         double longest = 0;
+        application().busy = 0;
+        application().longest = 0;
         const auto began = Steady::now();
         for (int round = 0; round < ticks; ++round) {
             const auto due = began + tick * (round + 1);
-            const auto start = Steady::now();
             // Every change moves the conversation between working and
             // waiting on the person, so each one is a transition to write.
             for (const auto &runtime : runtimes) {
+                const auto start = Steady::now();
                 if (round % 2 == 0) {
                     runtime->setApprovals({});
                     runtime->setTurnID("turn-" + std::to_string(round));
@@ -81,29 +118,27 @@ void keepsUpWithAHundredBusyConversations(benchmark::State &state)
                     runtime->setTurnID(std::nullopt);
                     runtime->setApprovals({approval});
                 }
+                const double spent = millisecondsSince(start);
+                changing += spent;
+                longest = std::max(longest, spent);
             }
-            QCoreApplication::processEvents();
-            const double slice = millisecondsSince(start);
-            changing += slice;
-            longest = std::max(longest, slice / conversations);
-            while (Steady::now() < due) {
-                const auto pass = Steady::now();
+            while (Steady::now() < due)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-                longest = std::max(longest, millisecondsSince(pass));
-            }
         }
         const auto burstEnded = Steady::now();
         while (keeper->backlog() > 0)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         const double drain = millisecondsSince(burstEnded);
         const double elapsed = millisecondsSince(began) / 1000;
+        changing += application().busy;
+        longest = std::max(longest, application().longest);
 
         const auto stretches = QCoro::waitFor(store->perform([](StoreSession &session) {
             return stretchesBetween(session, Date{}, Date{} + std::chrono::hours(24 * 365 * 100));
         }));
         // A transition closes one stretch and opens the next: two writes.
         const double writes = double(stretches.size() * 2);
-        state.counters["main_us_per_change"] = changing * 1000 / (conversations * ticks * 2.0);
+        state.counters["main_us_per_change"] = changing * 1000 / (conversations * ticks);
         state.counters["writes_per_s"] = writes / elapsed;
         state.counters["longest_main_piece_ms"] = longest;
         state.counters["backlog_after_burst_ms"] = drain;
@@ -117,7 +152,7 @@ BENCHMARK(keepsUpWithAHundredBusyConversations)->Iterations(1)->Unit(benchmark::
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
+    TimedApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
