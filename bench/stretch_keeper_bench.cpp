@@ -27,6 +27,7 @@
 #include <vector>
 
 namespace quorl {
+
 namespace {
 
 using Steady = std::chrono::steady_clock;
@@ -152,7 +153,7 @@ BENCHMARK(keepsUpWithAHundredBusyConversations)->Iterations(1)->Unit(benchmark::
 
 int main(int argc, char **argv)
 {
-    TimedApplication application(argc, argv);
+    quorl::TimedApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
