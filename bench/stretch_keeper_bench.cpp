@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace quorl {
@@ -35,6 +36,15 @@ using Steady = std::chrono::steady_clock;
 double millisecondsSince(Steady::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+}
+
+// The main thread's own processor time: on a busy machine the wall clock
+// also counts the time the thread waited for a processor.
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
 }
 
 // Times every event the main thread handles: the posted refreshes, the
@@ -51,16 +61,22 @@ public:
             return handled;
         }
         const auto start = Steady::now();
+        const double processor = threadMilliseconds();
         const bool handled = QCoreApplication::notify(receiver, event);
         --m_depth;
         const double spent = millisecondsSince(start);
+        const double worked = threadMilliseconds() - processor;
         busy += spent;
         longest = std::max(longest, spent);
+        busyProcessor += worked;
+        longestProcessor = std::max(longestProcessor, worked);
         return handled;
     }
 
     double busy = 0;
     double longest = 0;
+    double busyProcessor = 0;
+    double longestProcessor = 0;
 
 private:
     int m_depth = 0;
@@ -103,8 +119,12 @@ void keepsUpWithAHundredBusyConversations(benchmark::State &state)
         approval.title = "Bash";
         double changing = 0;
         double longest = 0;
+        double changingProcessor = 0;
+        double longestProcessor = 0;
         application().busy = 0;
         application().longest = 0;
+        application().busyProcessor = 0;
+        application().longestProcessor = 0;
         const auto began = Steady::now();
         for (int round = 0; round < ticks; ++round) {
             const auto due = began + tick * (round + 1);
@@ -112,6 +132,7 @@ void keepsUpWithAHundredBusyConversations(benchmark::State &state)
             // waiting on the person, so each one is a transition to write.
             for (const auto &runtime : runtimes) {
                 const auto start = Steady::now();
+                const double processor = threadMilliseconds();
                 if (round % 2 == 0) {
                     runtime->setApprovals({});
                     runtime->setTurnID("turn-" + std::to_string(round));
@@ -120,8 +141,11 @@ void keepsUpWithAHundredBusyConversations(benchmark::State &state)
                     runtime->setApprovals({approval});
                 }
                 const double spent = millisecondsSince(start);
+                const double worked = threadMilliseconds() - processor;
                 changing += spent;
                 longest = std::max(longest, spent);
+                changingProcessor += worked;
+                longestProcessor = std::max(longestProcessor, worked);
             }
             while (Steady::now() < due)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
@@ -133,6 +157,8 @@ void keepsUpWithAHundredBusyConversations(benchmark::State &state)
         const double elapsed = millisecondsSince(began) / 1000;
         changing += application().busy;
         longest = std::max(longest, application().longest);
+        changingProcessor += application().busyProcessor;
+        longestProcessor = std::max(longestProcessor, application().longestProcessor);
 
         const auto stretches = QCoro::waitFor(store->perform([](StoreSession &session) {
             return stretchesBetween(session, Date{}, Date{} + std::chrono::hours(24 * 365 * 100));
@@ -142,6 +168,8 @@ void keepsUpWithAHundredBusyConversations(benchmark::State &state)
         state.counters["main_us_per_change"] = changing * 1000 / (conversations * ticks);
         state.counters["writes_per_s"] = writes / elapsed;
         state.counters["longest_main_piece_ms"] = longest;
+        state.counters["main_cpu_us_per_change"] = changingProcessor * 1000 / (conversations * ticks);
+        state.counters["longest_main_piece_cpu_ms"] = longestProcessor;
         state.counters["backlog_after_burst_ms"] = drain;
         keeper.reset();
     }
