@@ -47,6 +47,30 @@ double threadMilliseconds()
     return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
 }
 
+// Main-thread work, by the wall clock and by the thread's processor time.
+struct Work {
+    double wall = 0;
+    double longestWall = 0;
+    double processor = 0;
+    double longestProcessor = 0;
+
+    template<typename F>
+    void time(F &&work)
+    {
+        const auto start = Steady::now();
+        const double processorStart = threadMilliseconds();
+        work();
+        add(millisecondsSince(start), threadMilliseconds() - processorStart);
+    }
+    void add(double spent, double worked)
+    {
+        wall += spent;
+        longestWall = std::max(longestWall, spent);
+        processor += worked;
+        longestProcessor = std::max(longestProcessor, worked);
+    }
+};
+
 // Times every event the main thread handles: the posted refreshes, the
 // chain's resumptions after its store jobs, timers.
 class TimedApplication final : public QCoreApplication {
@@ -60,23 +84,13 @@ public:
             --m_depth;
             return handled;
         }
-        const auto start = Steady::now();
-        const double processor = threadMilliseconds();
-        const bool handled = QCoreApplication::notify(receiver, event);
+        bool handled = false;
+        work.time([&] { handled = QCoreApplication::notify(receiver, event); });
         --m_depth;
-        const double spent = millisecondsSince(start);
-        const double worked = threadMilliseconds() - processor;
-        busy += spent;
-        longest = std::max(longest, spent);
-        busyProcessor += worked;
-        longestProcessor = std::max(longestProcessor, worked);
         return handled;
     }
 
-    double busy = 0;
-    double longest = 0;
-    double busyProcessor = 0;
-    double longestProcessor = 0;
+    Work work;
 
 private:
     int m_depth = 0;
@@ -117,35 +131,23 @@ void keepsUpWithAHundredBusyConversations(benchmark::State &state)
         Approval approval;
         approval.id = QUuid::createUuid();
         approval.title = "Bash";
-        double changing = 0;
-        double longest = 0;
-        double changingProcessor = 0;
-        double longestProcessor = 0;
-        application().busy = 0;
-        application().longest = 0;
-        application().busyProcessor = 0;
-        application().longestProcessor = 0;
+        Work changes;
+        application().work = {};
         const auto began = Steady::now();
         for (int round = 0; round < ticks; ++round) {
             const auto due = began + tick * (round + 1);
             // Every change moves the conversation between working and
             // waiting on the person, so each one is a transition to write.
             for (const auto &runtime : runtimes) {
-                const auto start = Steady::now();
-                const double processor = threadMilliseconds();
-                if (round % 2 == 0) {
-                    runtime->setApprovals({});
-                    runtime->setTurnID("turn-" + std::to_string(round));
-                } else {
-                    runtime->setTurnID(std::nullopt);
-                    runtime->setApprovals({approval});
-                }
-                const double spent = millisecondsSince(start);
-                const double worked = threadMilliseconds() - processor;
-                changing += spent;
-                longest = std::max(longest, spent);
-                changingProcessor += worked;
-                longestProcessor = std::max(longestProcessor, worked);
+                changes.time([&] {
+                    if (round % 2 == 0) {
+                        runtime->setApprovals({});
+                        runtime->setTurnID("turn-" + std::to_string(round));
+                    } else {
+                        runtime->setTurnID(std::nullopt);
+                        runtime->setApprovals({approval});
+                    }
+                });
             }
             while (Steady::now() < due)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
@@ -155,10 +157,11 @@ void keepsUpWithAHundredBusyConversations(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         const double drain = millisecondsSince(burstEnded);
         const double elapsed = millisecondsSince(began) / 1000;
-        changing += application().busy;
-        longest = std::max(longest, application().longest);
-        changingProcessor += application().busyProcessor;
-        longestProcessor = std::max(longestProcessor, application().longestProcessor);
+        const Work &events = application().work;
+        const double changing = changes.wall + events.wall;
+        const double changingProcessor = changes.processor + events.processor;
+        const double longest = std::max(changes.longestWall, events.longestWall);
+        const double longestProcessor = std::max(changes.longestProcessor, events.longestProcessor);
 
         const auto stretches = QCoro::waitFor(store->perform([](StoreSession &session) {
             return stretchesBetween(session, Date{}, Date{} + std::chrono::hours(24 * 365 * 100));
