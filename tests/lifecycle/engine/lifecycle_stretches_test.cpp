@@ -391,6 +391,17 @@ TEST_F(StretchKeeperTest, AFailedPieceBecomesTheIssueAndTheChainGoesOn)
     ASSERT_TRUE(session->issue());
     EXPECT_TRUE(session->issue()->starts_with("Quorl could not record where the time went: ")) << *session->issue();
     EXPECT_EQ(openKind(runtime->id()), StretchKind::working);
+
+    // Writes decided together reach the record together; a refused one
+    // takes none of the others with it.
+    session->setIssue(std::nullopt);
+    keeper->gate(StretchKind::runningGate, StretchSubjectKind::story, story);
+    keeper->record(TokenCount{4, 2, 0, 0}, runtime->id(), clock.now());
+    settle();
+    EXPECT_TRUE(session->issue());
+    const auto stretches = stretchesOf(runtime->id());
+    ASSERT_EQ(stretches.size(), 1u);
+    EXPECT_EQ(stretches.front().tokens, (TokenCount{4, 2, 0, 0}));
 }
 
 TEST_F(StretchKeeperTest, AStoppedKeeperRunsNoQueuedPieceAndWatchesNothing)
