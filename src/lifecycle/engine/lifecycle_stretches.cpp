@@ -229,9 +229,17 @@ std::optional<StretchKind> LifecycleStretches::desired(const ConversationRuntime
 
 void LifecycleStretches::watch(const std::shared_ptr<ConversationRuntime> &runtime)
 {
-    if (!runtime || m_stopped || m_watchers.contains(runtime->id()))
+    if (!runtime || m_stopped)
         return;
     const QUuid id = runtime->id();
+    if (m_watchers.contains(id)) {
+        // The start watches every listed conversation, also one whose row
+        // the engine is still writing; the engine watches it again once the
+        // row is there, and only then can its stretches be kept.
+        if (!m_rows.contains(id))
+            enqueue([this, id, weak = std::weak_ptr<ConversationRuntime>(runtime)] { return watchPiece(id, weak); });
+        return;
+    }
     const std::weak_ptr<ConversationRuntime> weak = runtime;
     // A burst of notices schedules one refresh, posted so that it runs after
     // the announced change has been made.

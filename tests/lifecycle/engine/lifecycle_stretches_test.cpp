@@ -404,6 +404,27 @@ TEST_F(StretchKeeperTest, AFailedPieceBecomesTheIssueAndTheChainGoesOn)
     EXPECT_EQ(stretches.front().tokens, (TokenCount{4, 2, 0, 0}));
 }
 
+TEST_F(StretchKeeperTest, AConversationWatchedBeforeItsRowExistsIsKeptWhenWatchedAgain)
+{
+    const auto runtime = conversation(ConversationRole::planner);
+    const QUuid id = runtime->id();
+    keeper->watch(runtime);
+    runtime->setTurnID("turn-1");
+    settle();
+    EXPECT_TRUE(stretchesOf(id).empty());
+
+    runTask(store().perform([id](StoreSession &session) {
+        return openConversation(session, id, ConversationRole::planner, std::nullopt, Provider::claude, std::nullopt);
+    }));
+    keeper->watch(runtime);
+    settle();
+    EXPECT_EQ(openKind(id), StretchKind::working);
+    keeper->record(TokenCount{3, 0, 0, 0}, id, clock.now());
+    settle();
+    ASSERT_EQ(stretchesOf(id).size(), 1u);
+    EXPECT_EQ(stretchesOf(id).front().tokens, (TokenCount{3, 0, 0, 0}));
+}
+
 TEST_F(StretchKeeperTest, AStoppedKeeperRunsNoQueuedPieceAndWatchesNothing)
 {
     const auto runtime = watched(ConversationRole::planner);
