@@ -60,8 +60,6 @@ Subjects readSubjects(StoreSession &session, const std::map<QUuid, RoleConversat
     return subjects;
 }
 
-} // namespace
-
 // Who waits on the person, read in the job that also writes the reload's
 // heartbeat.
 struct Reloaded {
@@ -73,6 +71,8 @@ struct Gathered {
     StretchStepsDone done;
     std::exception_ptr heartbeatFailure;
 };
+
+} // namespace
 
 struct LifecycleStretches::Chain {
     // A piece of work of its own, or, without one, record writes gathered
