@@ -193,11 +193,13 @@ TEST_F(EngineBridgeTest, TheBridgesUsageNoticesLandOnTheConversationsStretch)
     ASSERT_TRUE(waitUntil([&] { return spent().cacheRead == 3; })) << session->issue().value_or("");
     EXPECT_EQ(spent(), (TokenCount{5, 7, 3, 0}));
     // The counts went to the stretch the reported work opened, not to
-    // stretches of their own.
+    // stretches of their own. (The sent opening may have had a working
+    // stretch of its own before the reply ended it.)
     const auto kept = stretches();
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept.front().kind, StretchKind::working);
-    EXPECT_TRUE(kept.front().isOpen());
+    const auto open = std::find_if(kept.begin(), kept.end(), [](const Stretch &stretch) { return stretch.isOpen(); });
+    ASSERT_NE(open, kept.end());
+    EXPECT_EQ(open->kind, StretchKind::working);
+    EXPECT_EQ(open->tokens, (TokenCount{5, 7, 3, 0}));
     EXPECT_FALSE(session->issue());
 }
 
