@@ -1,7 +1,8 @@
 // 100 watched role conversations, each changing state ten times a second for
 // ten seconds, kept by a stretch keeper on a real record. Reports the main
 // thread's time per change, the record writes per second, the longest
-// stretch of main-thread work and how long the chain's backlog outlives the
+// single piece of main-thread work (one event handled, or one
+// conversation's change) and how long the chain's backlog outlives the
 // burst.
 
 #include "app/approval.h"
@@ -23,9 +24,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace quorl {
+
 namespace {
 
 using Steady = std::chrono::steady_clock;
@@ -33,6 +36,69 @@ using Steady = std::chrono::steady_clock;
 double millisecondsSince(Steady::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+}
+
+// The main thread's own processor time: on a busy machine the wall clock
+// also counts the time the thread waited for a processor.
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
+}
+
+// Main-thread work, by the wall clock and by the thread's processor time.
+struct Work {
+    double wall = 0;
+    double longestWall = 0;
+    double processor = 0;
+    double longestProcessor = 0;
+
+    template<typename F>
+    void time(F &&work)
+    {
+        const auto start = Steady::now();
+        const double processorStart = threadMilliseconds();
+        work();
+        add(millisecondsSince(start), threadMilliseconds() - processorStart);
+    }
+    void add(double spent, double worked)
+    {
+        wall += spent;
+        longestWall = std::max(longestWall, spent);
+        processor += worked;
+        longestProcessor = std::max(longestProcessor, worked);
+    }
+};
+
+// Times every event the main thread handles: the posted refreshes, the
+// chain's resumptions after its store jobs, timers.
+class TimedApplication final : public QCoreApplication {
+public:
+    using QCoreApplication::QCoreApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth++ > 0) {
+            const bool handled = QCoreApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        bool handled = false;
+        work.time([&] { handled = QCoreApplication::notify(receiver, event); });
+        --m_depth;
+        return handled;
+    }
+
+    Work work;
+
+private:
+    int m_depth = 0;
+};
+
+TimedApplication &application()
+{
+    return *static_cast<TimedApplication *>(QCoreApplication::instance());
 }
 
 void keepsUpWithAHundredBusyConversations(benchmark::State &state)
@@ -65,47 +131,48 @@ void keepsUpWithAHundredBusyConversations(benchmark::State &state)
         Approval approval;
         approval.id = QUuid::createUuid();
         approval.title = "Bash";
-        double changing = 0;
-        double longest = 0;
+        Work changes;
+        application().work = {};
         const auto began = Steady::now();
         for (int round = 0; round < ticks; ++round) {
             const auto due = began + tick * (round + 1);
-            const auto start = Steady::now();
             // Every change moves the conversation between working and
             // waiting on the person, so each one is a transition to write.
             for (const auto &runtime : runtimes) {
-                if (round % 2 == 0) {
-                    runtime->setApprovals({});
-                    runtime->setTurnID("turn-" + std::to_string(round));
-                } else {
-                    runtime->setTurnID(std::nullopt);
-                    runtime->setApprovals({approval});
-                }
+                changes.time([&] {
+                    if (round % 2 == 0) {
+                        runtime->setApprovals({});
+                        runtime->setTurnID("turn-" + std::to_string(round));
+                    } else {
+                        runtime->setTurnID(std::nullopt);
+                        runtime->setApprovals({approval});
+                    }
+                });
             }
-            QCoreApplication::processEvents();
-            const double slice = millisecondsSince(start);
-            changing += slice;
-            longest = std::max(longest, slice / conversations);
-            while (Steady::now() < due) {
-                const auto pass = Steady::now();
+            while (Steady::now() < due)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-                longest = std::max(longest, millisecondsSince(pass));
-            }
         }
         const auto burstEnded = Steady::now();
         while (keeper->backlog() > 0)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         const double drain = millisecondsSince(burstEnded);
         const double elapsed = millisecondsSince(began) / 1000;
+        const Work &events = application().work;
+        const double changing = changes.wall + events.wall;
+        const double changingProcessor = changes.processor + events.processor;
+        const double longest = std::max(changes.longestWall, events.longestWall);
+        const double longestProcessor = std::max(changes.longestProcessor, events.longestProcessor);
 
         const auto stretches = QCoro::waitFor(store->perform([](StoreSession &session) {
             return stretchesBetween(session, Date{}, Date{} + std::chrono::hours(24 * 365 * 100));
         }));
         // A transition closes one stretch and opens the next: two writes.
         const double writes = double(stretches.size() * 2);
-        state.counters["main_us_per_change"] = changing * 1000 / (conversations * ticks * 2.0);
+        state.counters["main_us_per_change"] = changing * 1000 / (conversations * ticks);
         state.counters["writes_per_s"] = writes / elapsed;
         state.counters["longest_main_piece_ms"] = longest;
+        state.counters["main_cpu_us_per_change"] = changingProcessor * 1000 / (conversations * ticks);
+        state.counters["longest_main_piece_cpu_ms"] = longestProcessor;
         state.counters["backlog_after_burst_ms"] = drain;
         keeper.reset();
     }
@@ -117,7 +184,7 @@ BENCHMARK(keepsUpWithAHundredBusyConversations)->Iterations(1)->Unit(benchmark::
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
+    quorl::TimedApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

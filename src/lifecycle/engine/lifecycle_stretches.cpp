@@ -5,13 +5,11 @@
 #include "app/detached_task.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/lifecycle_engine.h"
-#include "record/conversation_operations.h"
 #include "record/item.h"
 #include "record/person_queries.h"
 #include "record/project_store.h"
 #include "record/question.h"
 #include "record/show.h"
-#include "record/stretch_operations.h"
 #include "record/work_queries.h"
 
 #include <QObject>
@@ -62,19 +60,34 @@ Subjects readSubjects(StoreSession &session, const std::map<QUuid, RoleConversat
     return subjects;
 }
 
-QCoro::Task<void> writeRecord(std::shared_ptr<ProjectStore> store, std::function<void(StoreSession &)> body)
-{
-    auto written = store->perform(std::move(body));
-    co_await std::move(written);
-}
+// Who waits on the person, read in the job that also writes the reload's
+// heartbeat.
+struct Reloaded {
+    Subjects subjects;
+    std::exception_ptr heartbeatFailure;
+};
+
+struct Gathered {
+    StretchStepsDone done;
+    std::exception_ptr heartbeatFailure;
+};
 
 } // namespace
 
 struct LifecycleStretches::Chain {
+    // A piece of work of its own, or, without one, record writes gathered
+    // into one store job.
+    struct Queued {
+        Piece piece;
+        std::vector<StretchStep> steps;
+        std::size_t size() const { return piece ? 1 : steps.size(); }
+    };
     // Cleared when the keeper goes; a piece resuming after that stops.
     LifecycleStretches *keeper = nullptr;
-    std::deque<Piece> pieces;
-    bool running = false;
+    std::deque<Queued> queued;
+    std::size_t waiting = 0;
+    std::size_t running = 0;
+    bool draining = false;
 };
 
 bool LifecycleStretches::kept(const std::shared_ptr<Chain> &chain)
@@ -109,42 +122,68 @@ LifecycleStretches::LifecycleStretches(LifecycleEngine &engine)
 LifecycleStretches::~LifecycleStretches()
 {
     m_tail->keeper = nullptr;
-    m_tail->pieces.clear();
+    m_tail->queued.clear();
+    m_tail->waiting = 0;
     for (const auto &[id, connection] : m_watchers)
         QObject::disconnect(connection);
 }
 
 std::size_t LifecycleStretches::backlog() const
 {
-    return m_tail->pieces.size() + (m_tail->running ? 1 : 0);
+    return m_tail->waiting + m_tail->running;
 }
 
 void LifecycleStretches::enqueue(Piece work)
 {
-    m_tail->pieces.push_back(std::move(work));
-    if (m_tail->running)
+    m_tail->queued.push_back({std::move(work), {}});
+    ++m_tail->waiting;
+    startDraining();
+}
+
+void LifecycleStretches::enqueue(StretchStep step)
+{
+    auto &queued = m_tail->queued;
+    if (queued.empty() || queued.back().piece)
+        queued.push_back({});
+    queued.back().steps.push_back(std::move(step));
+    ++m_tail->waiting;
+    startDraining();
+}
+
+// Posted, so the writes that the same turn of the event loop decides (the
+// refreshes of one burst) join one group.
+void LifecycleStretches::startDraining()
+{
+    if (m_tail->draining)
         return;
-    m_tail->running = true;
-    startDetached(drain(m_tail));
+    m_tail->draining = true;
+    QMetaObject::invokeMethod(
+        m_context.get(), [chain = m_tail] { startDetached(drain(chain)); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<void> LifecycleStretches::drain(std::shared_ptr<Chain> chain)
 {
-    while (!chain->pieces.empty()) {
-        Piece piece = std::move(chain->pieces.front());
-        chain->pieces.pop_front();
+    while (!chain->queued.empty()) {
+        Chain::Queued next = std::move(chain->queued.front());
+        chain->queued.pop_front();
+        chain->waiting -= next.size();
         if (!chain->keeper || chain->keeper->m_stopped)
             continue;
+        chain->running = next.size();
         std::exception_ptr failure;
         try {
-            co_await piece();
+            if (next.piece)
+                co_await next.piece();
+            else
+                co_await chain->keeper->writeSteps(std::move(next.steps));
         } catch (...) {
             failure = std::current_exception();
         }
+        chain->running = 0;
         if (failure && chain->keeper)
             chain->keeper->report(pieceFailed, failure);
     }
-    chain->running = false;
+    chain->draining = false;
 }
 
 void LifecycleStretches::report(std::string_view prefix, std::exception_ptr error) const
@@ -190,9 +229,17 @@ std::optional<StretchKind> LifecycleStretches::desired(const ConversationRuntime
 
 void LifecycleStretches::watch(const std::shared_ptr<ConversationRuntime> &runtime)
 {
-    if (!runtime || m_stopped || m_watchers.contains(runtime->id()))
+    if (!runtime || m_stopped)
         return;
     const QUuid id = runtime->id();
+    if (m_watchers.contains(id)) {
+        // The start watches every listed conversation, also one whose row
+        // the engine is still writing; the engine watches it again once the
+        // row is there, and only then can its stretches be kept.
+        if (!m_rows.contains(id))
+            enqueue([this, id, weak = std::weak_ptr<ConversationRuntime>(runtime)] { return watchPiece(id, weak); });
+        return;
+    }
     const std::weak_ptr<ConversationRuntime> weak = runtime;
     // A burst of notices schedules one refresh, posted so that it runs after
     // the announced change has been made.
@@ -202,7 +249,9 @@ void LifecycleStretches::watch(const std::shared_ptr<ConversationRuntime> &runti
         QMetaObject::invokeMethod(
             m_context.get(),
             [this, weak, id] {
-                m_scheduled.erase(id);
+                // Already run when a token count came first.
+                if (m_scheduled.erase(id) == 0)
+                    return;
                 if (const auto live = weak.lock())
                     refresh(*live);
             },
@@ -235,15 +284,10 @@ void LifecycleStretches::refresh(ConversationRuntime &runtime)
         pokeQueue();
         if (held) {
             m_limited.insert(id);
-            auto detail = limitDetail(*runtime.error());
-            enqueue([store = m_store, id, detail] {
-                return writeRecord(store, [id, detail](StoreSession &session) { limitHit(session, id, detail); });
-            });
+            enqueue(StretchStep::limitBegan(id, limitDetail(*runtime.error())));
         } else {
             m_limited.erase(id);
-            enqueue([store = m_store, id] {
-                return writeRecord(store, [id](StoreSession &session) { limitReset(session, id); });
-            });
+            enqueue(StretchStep::limitEnded(id));
         }
     }
     if (runtime.interrupted() != m_interrupted.contains(id)) {
@@ -251,45 +295,49 @@ void LifecycleStretches::refresh(ConversationRuntime &runtime)
             m_interrupted.erase(id);
         } else {
             m_interrupted.insert(id);
-            enqueue([store = m_store, id] {
-                return writeRecord(store, [id](StoreSession &session) { interruptConversation(session, id); });
-            });
+            enqueue(StretchStep::interrupted(id));
         }
     }
     const std::optional<StretchKind> kind = desired(runtime, row->second);
     if (const auto wanted = m_wanted.find(id); wanted != m_wanted.end() && wanted->second == kind)
         return;
     m_wanted[id] = kind;
-    enqueue([this, id, kind] { return transition(StretchSubjectKind::conversation, id, kind); });
+    enqueue(StretchStep::transition(StretchSubjectKind::conversation, id, kind));
 }
 
-QCoro::Task<void> LifecycleStretches::transition(StretchSubjectKind subjectKind, QUuid id,
-                                                 std::optional<StretchKind> kind)
+// Runs on the chain: a transition reads `open` as the steps before it left
+// it, so the decisions are made in the job, in order, and `open` takes
+// what they made of it.
+QCoro::Task<void> LifecycleStretches::writeSteps(std::vector<StretchStep> steps)
 {
+    // A count for a conversation whose row is not known is dropped.
+    std::erase_if(steps, [this](const StretchStep &step) {
+        return step.kind == StretchStep::Kind::tokens && !m_rows.contains(step.id);
+    });
+    if (steps.empty())
+        co_return;
     const std::shared_ptr<Chain> chain = m_tail;
     const std::shared_ptr<ProjectStore> store = m_store;
     const Date now = m_clock.now();
-    if (const auto open = m_open.find(id); open != m_open.end() && kind != open->second) {
-        const StretchKind closing = open->second;
-        auto closed = store->perform([closing, subjectKind, id, now](StoreSession &session) {
-            return closeStretch(session, closing, subjectKind, id, now);
-        });
-        co_await std::move(closed);
-        if (!kept(chain))
-            co_return;
-        m_open.erase(id);
-    }
-    if (kind && !m_open.contains(id)) {
-        const StretchKind opening = *kind;
-        auto opened = store->perform([project = store->projectID(), opening, subjectKind, id, now](StoreSession &session) {
-            return openStretch(session, project, opening, subjectKind, id, now);
-        });
-        co_await std::move(opened);
-        if (!kept(chain))
-            co_return;
-        m_open[id] = opening;
-    }
-    writeHeartbeat(now);
+    const std::optional<std::string> heartbeat = heartbeatDue(now);
+    auto written = store->perform([project = store->projectID(), steps = std::move(steps), open = m_open, now,
+                                   heartbeat, file = heartbeatFile()](StoreSession &session) {
+        Gathered gathered{applyStretchSteps(session, project, steps, open, now), nullptr};
+        // The heartbeat follows the transitions' commit, off the main
+        // thread like them.
+        if (gathered.done.moved && heartbeat)
+            gathered.heartbeatFailure = writeHeartbeatFile(file, *heartbeat);
+        return gathered;
+    });
+    Gathered gathered = co_await std::move(written);
+    if (!kept(chain))
+        co_return;
+    m_open = std::move(gathered.done.open);
+    for (const std::exception_ptr &failure : gathered.done.failures)
+        if (failure)
+            report(pieceFailed, failure);
+    if (gathered.done.moved && heartbeat)
+        heartbeatWritten(*heartbeat, gathered.heartbeatFailure);
 }
 
 void LifecycleStretches::gate(std::optional<StretchKind> kind, StretchSubjectKind subjectKind, const QUuid &subjectID)
@@ -298,7 +346,7 @@ void LifecycleStretches::gate(std::optional<StretchKind> kind, StretchSubjectKin
         m_gates[subjectID] = *kind;
     else
         m_gates.erase(subjectID);
-    enqueue([this, subjectKind, subjectID, kind] { return transition(subjectKind, subjectID, kind); });
+    enqueue(StretchStep::transition(subjectKind, subjectID, kind));
     std::vector<QUuid> about;
     for (const auto &[id, row] : m_rows)
         if (row.aboutID == subjectID)
@@ -312,18 +360,13 @@ void LifecycleStretches::record(const TokenCount &tokens, const QUuid &conversat
 {
     if (tokens.isZero())
         return;
-    enqueue([this, tokens, conversation, at] { return tokensPiece(tokens, conversation, at); });
-}
-
-QCoro::Task<void> LifecycleStretches::tokensPiece(TokenCount tokens, QUuid conversation, Date at)
-{
-    if (!m_rows.contains(conversation))
-        co_return;
-    const std::shared_ptr<ProjectStore> store = m_store;
-    auto recorded = store->perform([tokens, conversation, at](StoreSession &session) {
-        return recordTokens(session, tokens, conversation, at);
-    });
-    co_await std::move(recorded);
+    // The agent reports its spend right after the state it spent it in; a
+    // refresh still waiting for its turn would queue that state's stretch
+    // behind the count, which would then find no stretch to land on.
+    if (m_scheduled.erase(conversation) > 0)
+        if (const auto runtime = m_engine.runtime(conversation))
+            refresh(*runtime);
+    enqueue(StretchStep::spent(conversation, tokens, at));
 }
 
 void LifecycleStretches::reloadSoon()
@@ -331,33 +374,35 @@ void LifecycleStretches::reloadSoon()
     enqueue([this] { return reloadPiece(); });
 }
 
+// Reads who waits and whose idle time counts, refreshes every conversation
+// with them, and writes the heartbeat in the reading job: the refreshes
+// only decide and queue, so nothing between the two can fail.
 QCoro::Task<void> LifecycleStretches::reloadPiece()
 {
     const std::shared_ptr<Chain> chain = m_tail;
-    co_await reloadSubjects();
+    const std::shared_ptr<ProjectStore> store = m_store;
+    const std::optional<std::string> heartbeat = heartbeatDue(m_clock.now());
+    // Built before the wait: GCC 12 mishandles a lambda's captures inside a
+    // co_await expression.
+    auto read = store->perform([rows = m_rows, heartbeat, file = heartbeatFile()](StoreSession &session) {
+        Reloaded reloaded{readSubjects(session, rows), nullptr};
+        if (heartbeat)
+            reloaded.heartbeatFailure = writeHeartbeatFile(file, *heartbeat);
+        return reloaded;
+    });
+    Reloaded reloaded = co_await std::move(read);
     if (!kept(chain))
         co_return;
+    m_waiting = std::move(reloaded.subjects.waiting);
+    m_idleCounts = std::move(reloaded.subjects.idle);
     std::vector<QUuid> ids;
     for (const auto &[id, row] : m_rows)
         ids.push_back(id);
     for (const QUuid &id : ids)
         if (const auto runtime = m_engine.runtime(id))
             refresh(*runtime);
-    writeHeartbeat(m_clock.now());
-}
-
-QCoro::Task<void> LifecycleStretches::reloadSubjects()
-{
-    const std::shared_ptr<Chain> chain = m_tail;
-    const std::shared_ptr<ProjectStore> store = m_store;
-    // Built before the wait: GCC 12 mishandles a lambda's captures inside a
-    // co_await expression.
-    auto read = store->perform([rows = m_rows](StoreSession &session) { return readSubjects(session, rows); });
-    Subjects subjects = co_await std::move(read);
-    if (!kept(chain))
-        co_return;
-    m_waiting = std::move(subjects.waiting);
-    m_idleCounts = std::move(subjects.idle);
+    if (heartbeat)
+        heartbeatWritten(*heartbeat, reloaded.heartbeatFailure);
 }
 
 } // namespace quorl

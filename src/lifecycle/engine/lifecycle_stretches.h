@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "lifecycle/engine/stretch_keeping.h"
+#include "lifecycle/engine/stretch_steps.h"
 #include "record/role_conversation.h"
 
 #include <QCoro/QCoroTask>
@@ -31,7 +32,9 @@ class ProjectStore;
 // waits or runs, the conversations' token counts and their limit and
 // interruption events. The main thread only decides; every record write is
 // a piece of the keeper's own chain, run one after another in the order
-// decided, off the main thread in the store. Owned by its engine.
+// decided, off the main thread in the store. The writes decided while the
+// chain is busy are gathered into one store job, so a burst of changes
+// costs the record one commit and not one per change. Owned by its engine.
 class LifecycleStretches final : public StretchKeeping {
 public:
     // A conversation whose error begins with this is held by the usage
@@ -68,7 +71,7 @@ public:
     std::optional<Date> readHeartbeat() const;
     std::filesystem::path heartbeatFile() const;
 
-    // The pieces queued or running on the chain.
+    // The pieces and record writes queued or running on the chain.
     std::size_t backlog() const;
 
 private:
@@ -80,17 +83,26 @@ private:
     // wait.
     static bool kept(const std::shared_ptr<Chain> &chain);
     void enqueue(Piece work);
+    // Joins the writes waiting at the chain's end, or starts a new group.
+    void enqueue(StretchStep step);
+    void startDraining();
     void report(std::string_view prefix, std::exception_ptr error) const;
     void refresh(ConversationRuntime &runtime);
     void pokeQueue() const;
     void scheduleCycle();
+    // The heartbeat's text when it differs from the one last written: the
+    // file holds whole seconds, so a second write within one changes
+    // nothing.
+    std::optional<std::string> heartbeatDue(Date date) const;
+    void heartbeatWritten(const std::string &text, std::exception_ptr failure);
+    // Safe on the store's thread: they touch the file and nothing else.
+    static std::exception_ptr writeHeartbeatFile(const std::filesystem::path &file, const std::string &text) noexcept;
+    static std::optional<Date> readHeartbeatFile(const std::filesystem::path &file);
 
     QCoro::Task<void> startPiece();
     QCoro::Task<void> watchPiece(QUuid id, std::weak_ptr<ConversationRuntime> runtime);
-    QCoro::Task<void> transition(StretchSubjectKind subjectKind, QUuid id, std::optional<StretchKind> kind);
-    QCoro::Task<void> tokensPiece(TokenCount tokens, QUuid conversation, Date at);
+    QCoro::Task<void> writeSteps(std::vector<StretchStep> steps);
     QCoro::Task<void> reloadPiece();
-    QCoro::Task<void> reloadSubjects();
 
     LifecycleEngine &m_engine;
     std::shared_ptr<ProjectStore> m_store;
@@ -100,7 +112,7 @@ private:
     std::unique_ptr<QObject> m_context;
     std::map<QUuid, QMetaObject::Connection> m_watchers;
     std::map<QUuid, RoleConversation> m_rows;
-    std::map<QUuid, StretchKind> m_open;
+    OpenStretches m_open;
     std::map<QUuid, std::optional<StretchKind>> m_wanted;
     std::map<QUuid, StretchKind> m_gates;
     std::set<QUuid> m_waiting;
@@ -112,6 +124,7 @@ private:
     // while a piece still runs, which then finds no keeper and stops.
     std::shared_ptr<Chain> m_tail;
     TimerHandle m_heartbeat;
+    std::optional<std::string> m_heartbeatText;
     bool m_stopped = false;
 };
 

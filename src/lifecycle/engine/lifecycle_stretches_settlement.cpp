@@ -113,13 +113,19 @@ QCoro::Task<void> LifecycleStretches::settleLastClose(Date now)
 {
     const std::shared_ptr<Chain> chain = m_tail;
     const std::shared_ptr<ProjectStore> store = m_store;
-    const std::optional<Date> heartbeat = readHeartbeat();
-    auto settled = store->perform([project = store->projectID(), heartbeat, now](StoreSession &session) {
-        settle(session, project, heartbeat, now);
-    });
-    co_await std::move(settled);
+    const std::string heartbeat = formatInternetDate(now);
+    // A task cannot carry an exception as its value.
+    struct Settled {
+        std::exception_ptr heartbeatFailure;
+    };
+    auto settled = store->perform(
+        [project = store->projectID(), file = heartbeatFile(), heartbeat, now](StoreSession &session) {
+            settle(session, project, readHeartbeatFile(file), now);
+            return Settled{writeHeartbeatFile(file, heartbeat)};
+        });
+    const Settled done = co_await std::move(settled);
     if (kept(chain))
-        writeHeartbeat(now);
+        heartbeatWritten(heartbeat, done.heartbeatFailure);
 }
 
 std::filesystem::path LifecycleStretches::heartbeatFile() const
@@ -129,16 +135,48 @@ std::filesystem::path LifecycleStretches::heartbeatFile() const
 
 void LifecycleStretches::writeHeartbeat(Date date)
 {
+    const std::string text = formatInternetDate(date);
+    heartbeatWritten(text, writeHeartbeatFile(heartbeatFile(), text));
+}
+
+std::optional<std::string> LifecycleStretches::heartbeatDue(Date date) const
+{
+    std::string text = formatInternetDate(date);
+    if (text == m_heartbeatText)
+        return std::nullopt;
+    return text;
+}
+
+void LifecycleStretches::heartbeatWritten(const std::string &text, std::exception_ptr failure)
+{
+    if (!failure) {
+        m_heartbeatText = text;
+        return;
+    }
+    // Unknown now: the next write tries again whatever its time.
+    m_heartbeatText.reset();
+    report(heartbeatFailed, failure);
+}
+
+std::exception_ptr LifecycleStretches::writeHeartbeatFile(const std::filesystem::path &file,
+                                                          const std::string &text) noexcept
+{
     try {
-        writeFileAtomically(heartbeatFile(), formatInternetDate(date));
+        writeFileAtomically(file, text);
+        return nullptr;
     } catch (...) {
-        report(heartbeatFailed, std::current_exception());
+        return std::current_exception();
     }
 }
 
 std::optional<Date> LifecycleStretches::readHeartbeat() const
 {
-    std::ifstream file(heartbeatFile(), std::ios::binary);
+    return readHeartbeatFile(heartbeatFile());
+}
+
+std::optional<Date> LifecycleStretches::readHeartbeatFile(const std::filesystem::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
     if (!file)
         return std::nullopt;
     std::string bytes(heartbeatLimit + 1, '\0');

@@ -12,6 +12,7 @@
 #include "record/project_store.h"
 #include "record/record_test_support.h"
 #include "record/role_conversation.h"
+#include "record/stretch_operations.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 
@@ -157,6 +158,49 @@ TEST_F(EngineBridgeTest, APlannersOpeningQuotesTheReadmeAndADevelopersDoesNot)
     EXPECT_EQ(runTask(session->record()->fetch<RoleConversation>(planner->id()))->aboutID, item);
     EXPECT_EQ(runTask(session->record()->fetch<RoleConversation>(developer->id()))->role,
               ConversationRole::developer);
+}
+
+TEST_F(EngineBridgeTest, TheBridgesUsageNoticesLandOnTheConversationsStretch)
+{
+    const auto usage = [](JSONValue counts) {
+        counts.set("conversationId", "$params.conversationId");
+        return notifyStep("session/usage", std::move(counts));
+    };
+    // The agent reports that it works and, in the same breath, what it
+    // spent.
+    const JSONValue running = notifyStep(
+        "session/state",
+        JSONValue::makeObject(
+            {{"conversationId", "$params.conversationId"}, {"loopState", "running"}, {"foreground", true}}));
+    FakePeerScript bridge(FakePeer::bridge);
+    bridge.on("turn/start", FakeReaction::reply(JSONValue::makeObject(),
+                                                {running, usage(JSONValue::makeObject({{"note", "no counts"}})),
+                                                 usage(JSONValue::makeObject({{"input", 5}, {"output", 7}})),
+                                                 usage(JSONValue::makeObject({{"cacheRead", 3}}))}));
+    open(bridge);
+    const auto developer = runTask(engine->open(ConversationRole::developer, std::nullopt, project,
+                                                opening(ConversationRole::developer), "Build"));
+    const auto stretches = [&] {
+        return runTask(session->record()->perform(
+            [id = developer->id()](StoreSession &record) { return stretchesFor(record, id); }));
+    };
+    const auto spent = [&] {
+        TokenCount total;
+        for (const Stretch &stretch : stretches())
+            total += stretch.tokens;
+        return total;
+    };
+    ASSERT_TRUE(waitUntil([&] { return spent().cacheRead == 3; })) << session->issue().value_or("");
+    EXPECT_EQ(spent(), (TokenCount{5, 7, 3, 0}));
+    // The counts went to the stretch the reported work opened, not to
+    // stretches of their own. (The sent opening may have had a working
+    // stretch of its own before the reply ended it.)
+    const auto kept = stretches();
+    const auto open = std::find_if(kept.begin(), kept.end(), [](const Stretch &stretch) { return stretch.isOpen(); });
+    ASSERT_NE(open, kept.end());
+    EXPECT_EQ(open->kind, StretchKind::working);
+    EXPECT_EQ(open->tokens, (TokenCount{5, 7, 3, 0}));
+    EXPECT_FALSE(session->issue());
 }
 
 TEST_F(EngineBridgeTest, ACoordinatorWaitsForAReadmeWithProse)

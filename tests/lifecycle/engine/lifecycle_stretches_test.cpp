@@ -391,6 +391,38 @@ TEST_F(StretchKeeperTest, AFailedPieceBecomesTheIssueAndTheChainGoesOn)
     ASSERT_TRUE(session->issue());
     EXPECT_TRUE(session->issue()->starts_with("Quorl could not record where the time went: ")) << *session->issue();
     EXPECT_EQ(openKind(runtime->id()), StretchKind::working);
+
+    // Writes decided together reach the record together; a refused one
+    // takes none of the others with it.
+    session->setIssue(std::nullopt);
+    keeper->gate(StretchKind::runningGate, StretchSubjectKind::story, story);
+    keeper->record(TokenCount{4, 2, 0, 0}, runtime->id(), clock.now());
+    settle();
+    EXPECT_TRUE(session->issue());
+    const auto stretches = stretchesOf(runtime->id());
+    ASSERT_EQ(stretches.size(), 1u);
+    EXPECT_EQ(stretches.front().tokens, (TokenCount{4, 2, 0, 0}));
+}
+
+TEST_F(StretchKeeperTest, AConversationWatchedBeforeItsRowExistsIsKeptWhenWatchedAgain)
+{
+    const auto runtime = conversation(ConversationRole::planner);
+    const QUuid id = runtime->id();
+    keeper->watch(runtime);
+    runtime->setTurnID("turn-1");
+    settle();
+    EXPECT_TRUE(stretchesOf(id).empty());
+
+    runTask(store().perform([id](StoreSession &session) {
+        return openConversation(session, id, ConversationRole::planner, std::nullopt, Provider::claude, std::nullopt);
+    }));
+    keeper->watch(runtime);
+    settle();
+    EXPECT_EQ(openKind(id), StretchKind::working);
+    keeper->record(TokenCount{3, 0, 0, 0}, id, clock.now());
+    settle();
+    ASSERT_EQ(stretchesOf(id).size(), 1u);
+    EXPECT_EQ(stretchesOf(id).front().tokens, (TokenCount{3, 0, 0, 0}));
 }
 
 TEST_F(StretchKeeperTest, AStoppedKeeperRunsNoQueuedPieceAndWatchesNothing)
