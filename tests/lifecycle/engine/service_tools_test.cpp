@@ -186,6 +186,8 @@ TEST_F(ServiceToolsTest, UnregisteringFindsTheServiceMeant)
     const Conversation developer = member(ConversationRole::developer);
     const Conversation other = member(ConversationRole::coordinator);
     openWatched();
+    row(developer);
+    row(other);
     agentService("Web", other, "a1");
     agentService("Café", other, "c1");
     agentService("api", other, "d2");
@@ -233,7 +235,8 @@ TEST_F(ServiceToolsTest, UnregisteringFindsTheServiceMeant)
     EXPECT_FALSE(service(fixedID("a1")).isRunning());
     EXPECT_FALSE(service(fixedID("d1")).isRunning());
     EXPECT_TRUE(service(fixedID("d2")).isRunning());
-    EXPECT_TRUE(service(fixedID("c1")).isRunning());
+    EXPECT_FALSE(service(fixedID("c1")).isRunning());
+    EXPECT_TRUE(service(fixedID("b1")).isRunning());
     EXPECT_EQ(changed, 3) << "once per service stopped; none for one already stopped";
 }
 
@@ -241,6 +244,7 @@ TEST_F(ServiceToolsTest, StoppingTakesOneOfThreeWaysAndAlwaysMarksStopped)
 {
     const Conversation developer = member(ConversationRole::developer);
     openWatched(true);
+    row(developer);
     ServiceChild server;
     QTcpServer listening;
     ASSERT_TRUE(listening.listen(QHostAddress::LocalHost));
@@ -284,6 +288,7 @@ TEST_F(ServiceToolsTest, APidIsSignalledOnlyWhileItNamesTheProcessRecorded)
 {
     const Conversation developer = member(ConversationRole::developer);
     openWatched();
+    row(developer);
     ServiceChild later;
     Service reused = agentService("web", developer, "a1");
     Service own = agentService("self", developer, "a2");
@@ -331,6 +336,7 @@ TEST_F(ServiceToolsTest, AnEnvironmentsServicesStopBeforeItCloses)
     openWatched();
     const Environment one = add(environmentRecord(1, (project / "w" / "env-1").string()), "e1");
     const std::string root = (project / "w").string();
+    fs::create_directories(project / "w" / "env-10");
     auto running = [&](std::string name, std::string cwd, std::string leading) {
         Service record = serviceRecord(std::move(name));
         record.cwd = root + cwd;
