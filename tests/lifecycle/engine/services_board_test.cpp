@@ -1,6 +1,7 @@
 #include "conversation_tools_fixture.h"
 
 #include "lifecycle/engine/services_board.h"
+#include "lifecycle/engine/start_service_form.h"
 #include "record/environment.h"
 #include "record/service.h"
 #include "support/wait_until.h"
@@ -75,6 +76,7 @@ TEST_F(ServicesBoardTest, RowsSayWhoRunsEachServiceAndWhichStacksAreUp)
     add(environmentRecord(5, "/w/env-5"), "e5");
     Environment checkout = environmentRecord(0, project.string());
     checkout.ports = "3000";
+    checkout.mode = EnvironmentMode::checkout;
     add(checkout, "e0");
 
     Service listed = serviceRecord("web");
@@ -86,7 +88,11 @@ TEST_F(ServicesBoardTest, RowsSayWhoRunsEachServiceAndWhichStacksAreUp)
     running("gone", gone);
     Service yours = serviceRecord("yours");
     yours.stopCommand = "true";
-    yours.environmentID = QUuid::createUuid();
+    // An environment that has closed gives no number.
+    Environment closedEnvironment = environmentRecord(9, "/w/env-9");
+    closedEnvironment.status = EnvironmentStatus::removed;
+    add(closedEnvironment, "e9");
+    yours.environmentID = fixedID("e9");
     runTask(store().registerService(yours));
 
     ServicesBoard board;
@@ -185,6 +191,61 @@ TEST_F(ServicesBoardTest, AFailedStartLeavesNothingRunningAndSaysWhy)
     EXPECT_TRUE(session->serviceTerminals().empty());
     for (const Service &service : runTask(store().list<Service>()))
         EXPECT_FALSE(service.isRunning()) << service.cwd;
+}
+
+TEST(StartServiceFormTest, StartIsReadyForANameACommandAndPortsThatNamePorts)
+{
+    struct Case {
+        const char *name;
+        const char *command;
+        const char *ports;
+        bool ready;
+    };
+    const std::vector<Case> cases{
+        {"web", "yarn dev", "", true},          {" \t", "yarn dev", "", false},
+        {"web", "  ", "", false},               {"web", "yarn dev", "3000", true},
+        {"web", "yarn dev", "3000-3009", true}, {"web", "yarn dev", "3000, 3001 3002", true},
+        {"web", "yarn dev", " 3000 ", true},    {"web", "yarn dev", "abc", false},
+        {"web", "yarn dev", "0", false},        {"web", "yarn dev", "65536", false},
+        {"web", "yarn dev", "3009-3000", false}, {"web", "yarn dev", "3000-4000", false},
+    };
+    for (const Case &c : cases) {
+        StartServiceForm form;
+        form.name = c.name;
+        form.command = c.command;
+        form.ports = c.ports;
+        EXPECT_EQ(form.ready(), c.ready) << c.name << " / " << c.command << " / " << c.ports;
+    }
+    StartServiceForm form;
+    const fs::path project = "/p/shop";
+    EXPECT_EQ(form.directory(project), "/p/shop");
+    form.cwd = "   ";
+    EXPECT_EQ(form.directory(project), "/p/shop");
+    EXPECT_EQ(form.directory(std::nullopt), "");
+    form.cwd = "web/../app";
+    EXPECT_EQ(form.directory(project), "/p/shop/app") << "a relative folder is the project's";
+    form.cwd = "/srv/x ";
+    EXPECT_EQ(form.directory(project), "/srv/x ") << "an absolute folder is used as typed";
+}
+
+TEST_F(ServicesBoardTest, AFailedStartKeepsTheFormAndSaysWhy)
+{
+    open();
+    ServicesBoard board;
+    StartServiceForm form;
+    form.name = " web ";
+    form.command = "true";
+    form.cwd = "gone";
+    EXPECT_FALSE(runTask(form.start(board, *session)));
+    ASSERT_TRUE(form.failure().has_value());
+    EXPECT_EQ(form.failure(), board.error());
+    EXPECT_EQ(form.name, " web ") << "what was typed stays";
+    fs::create_directories(project / "gone");
+    EXPECT_TRUE(runTask(form.start(board, *session)));
+    EXPECT_EQ(form.failure(), std::nullopt);
+    EXPECT_EQ(ownTitles(board), std::vector<std::string>{"web"});
+    EXPECT_EQ(board.rows().front().cwd, (project / "gone").string());
+    stopEverything();
 }
 
 } // namespace
