@@ -210,7 +210,12 @@ QCoro::Task<JSONValue> LifecycleEngine::registerService(LifecycleCaller caller, 
     for (Service &earlier : running) {
         if (earlier.name != name || earlier.cwd != cwd)
             continue;
-        co_await stopService(std::move(earlier));
+        try {
+            co_await stopService(std::move(earlier));
+        } catch (...) {
+            // A stop command that cannot run must not block the new
+            // registration, which records the earlier one stopped anyway.
+        }
         if (!*alive)
             throw QuorlError("The project closed before the service was registered.");
     }

@@ -1,6 +1,7 @@
 #include "lifecycle/engine/services_board.h"
 
 #include "app/app_model.h"
+#include "core/blank_trimming.h"
 #include "app/conversation_runtime.h"
 #include "app/detached_task.h"
 #include "core/quorl_error.h"
@@ -26,12 +27,9 @@ namespace {
 
 const char *const recordNotOpen = "This project's record is not open.";
 
-std::string trimmedOfBlanks(const std::string &text)
+std::string trimmed(const std::string &text)
 {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return trimmedOfBlanks(QString::fromStdString(text)).toStdString();
 }
 
 LifecycleEngine *engineOf(AppModel &model)
@@ -233,8 +231,8 @@ QCoro::Task<bool> ServicesBoard::start(std::string name, std::string command, st
         setError(std::string(recordNotOpen));
         co_return false;
     }
-    ports = trimmedOfBlanks(ports);
-    url = trimmedOfBlanks(url);
+    ports = trimmed(ports);
+    url = trimmed(url);
     Service stored(std::nullopt, std::nullopt, "", "", "", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                    std::nullopt, unstamped, std::nullopt);
     std::optional<std::string> failure;

@@ -1,6 +1,7 @@
 #include "lifecycle/engine/start_service_form.h"
 
 #include "app/app_model.h"
+#include "core/blank_trimming.h"
 #include "lifecycle/engine/services_board.h"
 #include "record/service.h"
 
@@ -10,26 +11,23 @@ namespace quorl {
 
 namespace {
 
-std::string trimmedOfBlanks(const std::string &text)
+std::string trimmed(const std::string &text)
 {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return trimmedOfBlanks(QString::fromStdString(text)).toStdString();
 }
 
 } // namespace
 
 bool StartServiceForm::ready() const
 {
-    if (trimmedOfBlanks(name).empty() || trimmedOfBlanks(command).empty())
+    if (trimmed(name).empty() || trimmed(command).empty())
         return false;
-    return trimmedOfBlanks(ports).empty() || !Service::portNumbers(ports).empty();
+    return trimmed(ports).empty() || !Service::portNumbers(ports).empty();
 }
 
 std::string StartServiceForm::directory(const std::optional<std::filesystem::path> &project) const
 {
-    if (trimmedOfBlanks(cwd).empty())
+    if (trimmed(cwd).empty())
         return project ? project->string() : std::string();
     const std::filesystem::path typed(cwd);
     if (typed.is_relative() && project)
@@ -41,7 +39,7 @@ QCoro::Task<bool> StartServiceForm::start(ServicesBoard &board, AppModel &model)
 {
     QPointer<ServicesBoard> alive(&board);
     const std::string folder = directory(model.project());
-    auto starting = board.start(trimmedOfBlanks(name), command, folder, ports, url, model);
+    auto starting = board.start(trimmed(name), command, folder, ports, url, model);
     const bool started = co_await std::move(starting);
     if (!started && alive)
         m_failure = board.error().value_or("The service did not start.");

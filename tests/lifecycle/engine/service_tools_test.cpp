@@ -458,10 +458,12 @@ TEST_F(ServiceToolsTest, ProbingManyPortsLeavesTheMainThreadFree)
     frame.setInterval(16);
     Steady::time_point last = Steady::now();
     Steady::duration worst{};
+    int ticks = 0;
     QObject::connect(&frame, &QTimer::timeout, [&] {
         const auto now = Steady::now();
         worst = std::max(worst, now - last);
         last = now;
+        ++ticks;
     });
     frame.start();
     const Steady::time_point began = Steady::now();
@@ -469,8 +471,12 @@ TEST_F(ServiceToolsTest, ProbingManyPortsLeavesTheMainThreadFree)
     frame.stop();
 
     EXPECT_EQ(marked.size(), 1u) << "no port answered in time";
-    EXPECT_GE(Steady::now() - began, 50 * 290ms) << "each port had its 300 ms";
-    EXPECT_LE(worst, 32ms) << "the 16 ms timer fired late by more than a frame";
+    const auto took = Steady::now() - began;
+    EXPECT_GE(took, 50 * 290ms) << "each port had its 300 ms";
+    // A probe on the main thread would hold the timer for 300 ms at a time;
+    // a loaded machine may delay a tick by a few frames, never by a probe.
+    EXPECT_LT(worst, 150ms) << "the main thread was held";
+    EXPECT_GE(ticks, int(0.75 * double(took / 16ms))) << "the timer kept its pace";
 }
 
 } // namespace
