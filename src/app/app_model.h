@@ -235,6 +235,10 @@ public:
     void persist(const ConversationRuntime &runtime);
     bool hasRunningWork() const;
     std::vector<std::shared_ptr<TerminalSession>> workspaceTerminals() const;
+    // The terminals of the services the person started from the Services
+    // page, by service id. Kept here, not by a page's board, so leaving the
+    // page leaves them running; stopped at shutdown with the others.
+    std::map<QUuid, std::shared_ptr<TerminalSession>> &serviceTerminals() { return m_serviceTerminals; }
     std::shared_ptr<ConversationRuntime> selected() const;
     // The conversations of the model's project, in list order.
     RuntimeList projectConversations() const;
@@ -339,6 +343,7 @@ private:
     std::shared_ptr<AppLog> m_log;
     std::optional<std::string> m_issue;
     std::shared_ptr<TerminalSession> m_terminal;
+    std::map<QUuid, std::shared_ptr<TerminalSession>> m_serviceTerminals;
     bool m_showTerminal = true;
     bool m_automaticallyDeliverSchedules = false;
     std::shared_ptr<ConversationRepository> m_repository;

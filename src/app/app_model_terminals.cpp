@@ -148,6 +148,9 @@ void AppModel::shutdown()
     m_claude->close();
     for (const auto &[key, terminal] : m_shared->terminalSessions)
         terminal->stop();
+    for (const auto &session : m_shared->sessions())
+        for (const auto &[id, terminal] : session->m_serviceTerminals)
+            terminal->stop();
     if (m_services->childProcesses)
         m_services->childProcesses->stopAll(std::chrono::seconds(2));
     m_shared->activityHold.reset();

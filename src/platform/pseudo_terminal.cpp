@@ -13,7 +13,9 @@
 #include <pty.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace quorl {
@@ -91,17 +93,17 @@ PseudoTerminal::~PseudoTerminal()
 {
     m_outputNotifier.reset();
     m_exitNotifier.reset();
-    if (running()) {
-        ::kill(-m_pid, SIGKILL);
-        ::kill(m_pid, SIGKILL);
-        int status = 0;
-        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
     if (m_processDescriptor >= 0)
         ::close(m_processDescriptor);
     if (m_master >= 0)
         ::close(m_master);
+    if (running()) {
+        const pid_t pid = m_pid;
+        std::thread([pid] {
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    }
 }
 
 pid_t PseudoTerminal::foregroundProcessGroup() const
@@ -123,6 +125,16 @@ void PseudoTerminal::write(std::string_view bytes)
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+}
+
+void PseudoTerminal::resize(unsigned short columns, unsigned short rows)
+{
+    if (m_master < 0 || !running())
+        return;
+    winsize size{};
+    size.ws_col = columns;
+    size.ws_row = rows;
+    ioctl(m_master, TIOCSWINSZ, &size);
 }
 
 void PseudoTerminal::stop()
@@ -165,7 +177,9 @@ void PseudoTerminal::reap()
 {
     int status = 0;
     const pid_t ended = waitpid(m_pid, &status, WNOHANG);
-    if (ended != m_pid) {
+    // Someone else reaped the program: it has ended, its status unknown.
+    const bool lost = ended < 0 && errno == ECHILD;
+    if (ended != m_pid && !lost) {
         // Without a process descriptor the hang-up comes first and the exit a
         // moment later.
         if (!m_exitNotifier && ended == 0)
@@ -176,7 +190,9 @@ void PseudoTerminal::reap()
         m_exitNotifier->setEnabled(false);
     if (m_outputNotifier->isEnabled())
         readOutput();
-    m_exitCode = exitStatus(status);
+    if (!lost)
+        m_exitCode = exitStatus(status);
+    m_ended = true;
     Q_EMIT finished();
 }
 

@@ -36,18 +36,22 @@ public:
 
     // Throws QuorlError when no terminal can be made or the folder is gone.
     explicit PseudoTerminal(const Launch &launch, QObject *parent = nullptr);
-    // A program still running is killed with its process group.
+    // Sends no signal: the terminal is hung up, as a closed terminal window
+    // is, and a program still running is reaped whenever it ends.
     ~PseudoTerminal() override;
 
-    bool running() const { return !m_exitCode.has_value(); }
+    bool running() const { return !m_ended; }
     // The program's exit status once it has ended; 128 + the signal's number
-    // when a signal ended it, as shells report it.
+    // when a signal ended it, as shells report it. None when the status
+    // could not be learned.
     std::optional<int> exitCode() const { return m_exitCode; }
     pid_t processID() const { return m_pid; }
     // The process group the terminal's input goes to; 0 when unknown.
     pid_t foregroundProcessGroup() const;
 
     void write(std::string_view bytes);
+    // The window size the program sees, in cells.
+    void resize(unsigned short columns, unsigned short rows);
     // Asks the foreground job to terminate, then hangs up on the program.
     void stop();
 
@@ -62,6 +66,7 @@ private:
     pid_t m_pid = -1;
     int m_master = -1;
     int m_processDescriptor = -1;
+    bool m_ended = false;
     std::optional<int> m_exitCode;
     std::unique_ptr<QSocketNotifier> m_outputNotifier;
     std::unique_ptr<QSocketNotifier> m_exitNotifier;

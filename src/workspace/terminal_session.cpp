@@ -1,14 +1,20 @@
 #include "workspace/terminal_session.h"
 
 #include "platform/pseudo_terminal.h"
+#include "workspace/terminal_view.h"
+#include "workspace/workspace_worktrees.h"
+
+#include <algorithm>
 
 namespace quorl {
+
 namespace {
 
-std::string loginShell(const TerminalSession::Environment &environment)
+std::vector<std::string> shellArguments(const std::string &shell, const std::optional<std::string> &command)
 {
-    const auto shell = environment.find("SHELL");
-    return shell != environment.end() && !shell->second.empty() ? shell->second : "/bin/bash";
+    if (!command)
+        return {shell, "-l"};
+    return {shell, "-l", "-i", "-c", *command + "\nexec " + shell + " -l"};
 }
 
 } // namespace
@@ -17,32 +23,109 @@ TerminalSession::TerminalSession(std::filesystem::path cwd, const Environment &e
                                  const std::optional<std::string> &command, QObject *parent)
     : QObject(parent), m_cwd(std::move(cwd))
 {
-    m_terminal = std::make_unique<PseudoTerminal>(
-        PseudoTerminal::Launch{m_cwd, environment, {loginShell(environment), "-l"}, 80, 24});
-    connect(m_terminal.get(), &PseudoTerminal::output, this, &TerminalSession::output);
-    connect(m_terminal.get(), &PseudoTerminal::finished, this, &TerminalSession::changed);
-    // The command is typed into the interactive shell, as a person would,
-    // so the shell stays when it ends unless the command itself exits.
-    if (command)
-        m_terminal->write(*command + "\n");
+    Environment variables = environment;
+    variables["TERM"] = "xterm-256color";
+    variables["COLORTERM"] = "truecolor";
+    m_arguments = shellArguments(WorkspaceWorktrees::shell(environment), command);
+    m_terminal = std::make_unique<PseudoTerminal>(PseudoTerminal::Launch{
+        m_cwd, variables, m_arguments, static_cast<unsigned short>(m_columns), static_cast<unsigned short>(m_rows)});
+    connect(m_terminal.get(), &PseudoTerminal::output, this, &TerminalSession::received);
+    connect(m_terminal.get(), &PseudoTerminal::finished, this, &TerminalSession::ended);
 }
 
-TerminalSession::~TerminalSession() = default;
-
-bool TerminalSession::running() const
+TerminalSession::~TerminalSession()
 {
-    return m_terminal->running();
+    for (TerminalView *view : m_views)
+        view->setReceiver(nullptr);
 }
 
-std::optional<int> TerminalSession::exitCode() const
+qint64 TerminalSession::processID() const
 {
-    return m_terminal->exitCode();
+    return m_terminal->processID();
 }
 
 void TerminalSession::setTitle(std::string title)
 {
     m_title = std::move(title);
     Q_EMIT changed();
+}
+
+void TerminalSession::attach(TerminalView &view)
+{
+    view.setReceiver(this);
+    // What the view says while it catches up answers old output: dropped.
+    m_replaying = true;
+    view.feed(m_replay);
+    m_replaying = false;
+    m_views.push_back(&view);
+    if (!m_activeView)
+        m_activeView = &view;
+}
+
+void TerminalSession::detach(TerminalView &view)
+{
+    std::erase(m_views, &view);
+    view.setReceiver(nullptr);
+    if (m_activeView == &view)
+        m_activeView = m_views.empty() ? nullptr : m_views.front();
+}
+
+void TerminalSession::received(const QByteArray &bytes)
+{
+    m_replay.append(bytes);
+    if (m_replay.size() > replayLimit)
+        m_replay.remove(0, m_replay.size() - replayLimit);
+    m_feeding = true;
+    // A view may leave while it is fed, so the list is copied.
+    const std::vector<TerminalView *> views = m_views;
+    for (TerminalView *view : views)
+        if (std::find(m_views.begin(), m_views.end(), view) != m_views.end())
+            view->feed(bytes);
+    m_feeding = false;
+    Q_EMIT output(bytes);
+}
+
+void TerminalSession::viewInput(TerminalView &view, const QByteArray &bytes)
+{
+    if (m_replaying)
+        return;
+    if (m_feeding) {
+        // The view answers a query in the output: once, by the active view.
+        if (&view == m_activeView)
+            m_terminal->write(bytes.toStdString());
+        return;
+    }
+    m_activeView = &view;
+    viewResized(view, view.columns(), view.rows());
+    m_terminal->write(bytes.toStdString());
+}
+
+void TerminalSession::viewResized(TerminalView &view, int columns, int rows)
+{
+    if (&view != m_activeView || m_replaying)
+        return;
+    m_columns = std::clamp(columns, 1, 65535);
+    m_rows = std::clamp(rows, 1, 65535);
+    applySize();
+}
+
+void TerminalSession::applySize()
+{
+    if (m_running)
+        m_terminal->resize(static_cast<unsigned short>(m_columns), static_cast<unsigned short>(m_rows));
+}
+
+void TerminalSession::viewLink(const std::string &text)
+{
+    const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
+    if (!url.isValid())
+        return;
+    // Compared as written: an upper-case scheme is not one of these.
+    const QString written = QString::fromStdString(text).section(u':', 0, 0);
+    if (written == u"https" || written == u"http")
+        Q_EMIT webLinkRequested(url);
+    else if (written == u"mailto")
+        Q_EMIT mailLinkRequested(url);
 }
 
 void TerminalSession::write(const std::string &bytes)
@@ -52,7 +135,16 @@ void TerminalSession::write(const std::string &bytes)
 
 void TerminalSession::stop()
 {
-    m_terminal->stop();
+    if (m_running)
+        m_terminal->stop();
+}
+
+void TerminalSession::ended()
+{
+    m_exitCode = m_terminal->exitCode();
+    m_running = false;
+    m_title = "Exited (" + std::to_string(m_exitCode.value_or(-1)) + ")";
+    Q_EMIT changed();
 }
 
 SharedTerminalWindow::SharedTerminalWindow(std::shared_ptr<TerminalSession> session, std::string title)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
+#include <QUrl>
 #include <QUuid>
 
 #include <filesystem>
@@ -9,45 +11,95 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quorl {
 
 class PseudoTerminal;
+class TerminalView;
 
-// A login shell on a pseudo-terminal of its own, in a folder and with an
-// environment; a given command runs first and the shell stays interactive
-// after it. Its output goes to whoever shows it.
+// One login shell on a pseudo-terminal of its own, owned by the application
+// and shown by any number of views. A view that joins first gets the last
+// 4 MiB of output; output then goes to every view; typing in any of them
+// reaches the shell. The active view's size is the terminal's size, and
+// only it answers queries in the output. Main thread only.
 class TerminalSession : public QObject {
     Q_OBJECT
 
 public:
     using Environment = std::map<std::string, std::string>;
 
-    // Throws QuorlError when the terminal cannot be started.
+    static constexpr qsizetype replayLimit = 4 * 1024 * 1024;
+
+    // The shell is the account's (WorkspaceWorktrees::shell); a command runs
+    // in an interactive login shell that then becomes a fresh login shell,
+    // so the terminal stays usable after it. Throws QuorlError when the
+    // terminal cannot be started.
     TerminalSession(std::filesystem::path cwd, const Environment &environment,
                     const std::optional<std::string> &command, QObject *parent = nullptr);
+    // Sends no signal: owners that mean to end the shell call stop() first.
     ~TerminalSession() override;
 
     const QUuid &id() const { return m_id; }
     const std::filesystem::path &cwd() const { return m_cwd; }
-    bool running() const;
-    std::optional<int> exitCode() const;
+    bool running() const { return m_running; }
+    std::optional<int> exitCode() const { return m_exitCode; }
     const std::string &title() const { return m_title; }
     void setTitle(std::string title);
+    int columns() const { return m_columns; }
+    int rows() const { return m_rows; }
+    // The program and arguments the shell was started with.
+    const std::vector<std::string> &arguments() const { return m_arguments; }
+    const QByteArray &replay() const { return m_replay; }
+    // The shell's process id, for diagnostics; it leads the terminal's session.
+    qint64 processID() const;
 
+    void attach(TerminalView &view);
+    void detach(TerminalView &view);
+    const std::vector<TerminalView *> &views() const { return m_views; }
+    TerminalView *activeView() const { return m_activeView; }
+
+    // What a view reports.
+    void viewResized(TerminalView &view, int columns, int rows);
+    void viewInput(TerminalView &view, const QByteArray &bytes);
+    void viewTitle(std::string title) { setTitle(std::move(title)); }
+    // http and https links go to the browser routes, mailto to the system;
+    // any other text is ignored.
+    void viewLink(const std::string &text);
+    void viewBell() { Q_EMIT bellRang(); }
+
+    // Writes to the shell as typed input.
     void write(const std::string &bytes);
-    // A terminate signal to the foreground job, then the shell ends.
+    // SIGTERM to the terminal's foreground process group, then the shell is
+    // ended; the state changes when the exit is reported.
     void stop();
 
 Q_SIGNALS:
     void output(const QByteArray &bytes);
     void changed();
+    void webLinkRequested(const QUrl &url);
+    void mailLinkRequested(const QUrl &url);
+    void bellRang();
 
 private:
+    void received(const QByteArray &bytes);
+    void ended();
+    void applySize();
+
     QUuid m_id = QUuid::createUuid();
+    bool m_running = true;
+    std::string m_title = "Terminal";
+    std::optional<int> m_exitCode;
     std::filesystem::path m_cwd;
-    std::string m_title;
+    std::vector<std::string> m_arguments;
     std::unique_ptr<PseudoTerminal> m_terminal;
+    std::vector<TerminalView *> m_views;
+    TerminalView *m_activeView = nullptr;
+    QByteArray m_replay;
+    bool m_feeding = false;
+    bool m_replaying = false;
+    int m_columns = 100;
+    int m_rows = 24;
 };
 
 // A window of its own that shows one terminal session. The window itself
@@ -65,7 +117,7 @@ public:
 
     void setOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
     void show() { ++m_timesShown; }
-    // Closes the window; its close callback runs.
+    // Closes the window; its close callback runs. The session runs on.
     void close();
 
 private:

@@ -4,6 +4,8 @@
 #include "lifecycle/engine/engine_task.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/lifecycle_stretches.h"
+#include "lifecycle/engine/services_monitor.h"
+#include "app/app_services.h"
 #include "lifecycle/engine/stretch_keeping.h"
 #include "workspace/environment_disk.h"
 #include "workspace/workspace_worktrees.h"
@@ -25,6 +27,9 @@ std::unique_ptr<EngineHooks> EngineWiring::makeEngine(AppModel &model)
         return nullptr;
     auto engine = build(model.record(), model, workOf(model));
     engine->setStretches(makeStretches(*engine));
+    if (!m_servicesMonitor)
+        m_servicesMonitor = std::make_shared<ServicesMonitor>(model.services().clock);
+    engine->setServicesMonitor(m_servicesMonitor);
     return engine;
 }
 

@@ -14,6 +14,7 @@ class AppModel;
 class EngineWork;
 class LifecycleEngine;
 class ProjectStore;
+class ServicesMonitor;
 class StretchKeeping;
 
 // Builds each session's engine for the record it just opened: its store,
@@ -28,6 +29,9 @@ public:
     std::unique_ptr<EngineHooks> makeEngine(AppModel &model) override;
     // The work queue is not part of this build: a session runs without one.
     std::unique_ptr<QueueHooks> makeQueue(AppModel &model, EngineHooks &engine) override;
+    // The one service watcher of every engine this wiring builds, made on
+    // the first session's clock; none before the first engine.
+    const std::shared_ptr<ServicesMonitor> &servicesMonitor() const { return m_servicesMonitor; }
 
 protected:
     virtual std::unique_ptr<LifecycleEngine> build(std::shared_ptr<ProjectStore> store, AppModel &model,
@@ -38,6 +42,7 @@ private:
     std::shared_ptr<EngineWork> workOf(AppModel &model);
 
     std::vector<std::pair<QPointer<AppModel>, std::shared_ptr<EngineWork>>> m_work;
+    std::shared_ptr<ServicesMonitor> m_servicesMonitor;
 };
 
 } // namespace quorl

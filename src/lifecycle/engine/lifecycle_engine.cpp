@@ -7,6 +7,7 @@
 #include "core/quorl_error.h"
 #include "lifecycle/engine/engine_task.h"
 #include "lifecycle/engine/lifecycle_slots.h"
+#include "lifecycle/engine/services_monitor.h"
 #include "lifecycle/engine/stretch_keeping.h"
 #include "record/project_store.h"
 #include "record/uuid_text.h"
@@ -76,6 +77,8 @@ LifecycleEngine::LifecycleEngine(std::shared_ptr<ProjectStore> store, const fs::
 LifecycleEngine::~LifecycleEngine()
 {
     *m_alive = false;
+    if (const auto monitor = m_servicesMonitor.lock())
+        monitor->unwatch(*this);
 }
 
 AppModel *LifecycleEngine::model() const
@@ -277,6 +280,8 @@ std::size_t LifecycleEngine::runningSurfaceTasks() const
 void LifecycleEngine::start()
 {
     m_stretches->start();
+    if (const auto monitor = m_servicesMonitor.lock())
+        monitor->watch(*this);
     startDetached(settleAfterEarlierWork(m_carried->running()), m_model ? m_model->sharedLog() : nullptr);
 }
 
@@ -303,6 +308,8 @@ QCoro::Task<void> LifecycleEngine::settleAfterEarlierWork(std::vector<std::share
 void LifecycleEngine::stop()
 {
     m_stretches->stop();
+    if (const auto monitor = m_servicesMonitor.lock())
+        monitor->unwatch(*this);
     if (m_housekeepingTask) {
         m_housekeepingTask->cancel();
         m_housekeepingTask.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/lifecycle_hooks.h"
+#include "core/date.h"
 #include "lifecycle/engine/lifecycle_caller.h"
 #include "lifecycle/engine/tool_arguments.h"
 #include "lifecycle/engine/tool_permission.h"
@@ -27,6 +28,7 @@
 namespace quorl {
 
 class AppModel;
+class Clock;
 class ConversationRuntime;
 class EngineTask;
 class EngineWork;
@@ -34,6 +36,7 @@ class GovernanceLibrary;
 class LifecycleSlots;
 class ProjectStore;
 class RecordLookups;
+class ServicesMonitor;
 class StretchKeeping;
 class ToolValue;
 class WorkspaceWorktrees;
@@ -48,6 +51,7 @@ struct PickedUp;
 struct ProjectCommands;
 struct OptionDraft;
 struct Scope;
+struct Service;
 struct Surface;
 
 // The engine of one open project record: it answers the agents' tool calls
@@ -233,6 +237,38 @@ public:
     QCoro::Task<void> warnBuildStarted(QUuid id);
     QCoro::Task<void> warnApprovedShowMoved(QUuid story, std::string head);
 
+    // The service tools (service_tools.cpp). A service is a process an
+    // agent or the person started; the engine keeps its record and stops it.
+    QCoro::Task<JSONValue> registerService(LifecycleCaller caller, ToolArguments arguments);
+    QCoro::Task<JSONValue> unregisterService(LifecycleCaller caller, ToolArguments arguments);
+    QCoro::Task<JSONValue> serviceStarted(LifecycleCaller caller, ToolArguments arguments);
+    // The service an agent means by service_id (an id or its prefix) or by
+    // name; running ones beat stopped ones, the caller's own beat others'.
+    QCoro::Task<Service> service(ToolArguments arguments, LifecycleCaller caller);
+    // Stops the process by its stop command, else its pid, and marks the
+    // service stopped whatever happened; why it may still run, or none.
+    QCoro::Task<std::optional<std::string>> stopService(Service service);
+    struct ServicesStopped {
+        std::vector<std::string> stopped;
+        // One message per service that may still run.
+        std::vector<std::string> left;
+    };
+    // Every running service of the environment, before it closes.
+    QCoro::Task<ServicesStopped> stopServices(Environment before);
+    // The innermost live environment whose folder holds `containing`.
+    QCoro::Task<std::optional<Environment>> environment(std::filesystem::path containing);
+    std::filesystem::path serviceLog(const Service &service) const;
+    // The "ports" and "port" arguments joined with ","; none without ports.
+    static std::optional<std::string> portsText(const ToolArguments &arguments);
+    // One pass of the service watcher: marks stopped every running service
+    // whose process is gone, and returns them. Signals nothing.
+    QCoro::Task<std::vector<Service>> markDeadServices(Date now);
+    // The watcher that runs the passes while the engine runs; none watches
+    // nothing. Set once right after the engine is built.
+    void setServicesMonitor(std::weak_ptr<ServicesMonitor> monitor) { m_servicesMonitor = std::move(monitor); }
+    // The session's clock; the system's without a session.
+    Clock &clock() const;
+
     // Finishes as aborted the runs left running by the last stop. It runs
     // only after the work of the session's earlier engines has ended.
     virtual QCoro::Task<void> settleRunsCutShort();
@@ -259,6 +295,9 @@ private:
     // the parts still to do.
     QCoro::Task<std::vector<Finding>> setupChanged();
     static ToolValue setupList(const std::vector<Finding> &findings);
+    void postServicesChanged() const;
+    std::map<std::string, std::string> stopCommandEnvironment() const;
+    QCoro::Task<std::optional<std::string>> terminateRecorded(Service service);
     // The first runtime of the shared list with the id, live or not.
     std::shared_ptr<ConversationRuntime> firstRuntime(const QUuid &id) const;
     // The conversation's live row, made now when there is none.
@@ -308,6 +347,7 @@ private:
     FreeDiskKB m_freeDiskKB;
     std::shared_ptr<EngineWork> m_carried;
     std::shared_ptr<GovernanceLibrary> m_governance;
+    std::weak_ptr<ServicesMonitor> m_servicesMonitor;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

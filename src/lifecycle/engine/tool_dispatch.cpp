@@ -44,6 +44,9 @@ QCoro::Task<JSONValue> LifecycleEngine::perform(std::string tool, LifecycleCalle
         {"propose_test", &LifecycleEngine::proposeTest},
         {"approve_test", &LifecycleEngine::approveTest},
         {"retire_test", &LifecycleEngine::retireTest},
+        {"register_service", &LifecycleEngine::registerService},
+        {"unregister_service", &LifecycleEngine::unregisterService},
+        {"service_started", &LifecycleEngine::serviceStarted},
     };
     if (const auto found = handlers.find(tool); found != handlers.end()) {
         auto handling = (this->*found->second)(std::move(caller), std::move(arguments));

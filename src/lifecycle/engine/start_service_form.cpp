@@ -1,0 +1,51 @@
+#include "lifecycle/engine/start_service_form.h"
+
+#include "app/app_model.h"
+#include "core/blank_trimming.h"
+#include "lifecycle/engine/services_board.h"
+#include "record/service.h"
+
+#include <QPointer>
+
+namespace quorl {
+
+namespace {
+
+std::string trimmed(const std::string &text)
+{
+    return trimmedOfBlanks(QString::fromStdString(text)).toStdString();
+}
+
+} // namespace
+
+bool StartServiceForm::ready() const
+{
+    if (trimmed(name).empty() || trimmed(command).empty())
+        return false;
+    return trimmed(ports).empty() || !Service::portNumbers(ports).empty();
+}
+
+std::string StartServiceForm::directory(const std::optional<std::filesystem::path> &project) const
+{
+    if (trimmed(cwd).empty())
+        return project ? project->string() : std::string();
+    const std::filesystem::path typed(cwd);
+    if (typed.is_relative() && project)
+        return (*project / typed).lexically_normal().string();
+    return cwd;
+}
+
+QCoro::Task<bool> StartServiceForm::start(ServicesBoard &board, AppModel &model)
+{
+    QPointer<ServicesBoard> alive(&board);
+    const std::string folder = directory(model.project());
+    auto starting = board.start(trimmed(name), command, folder, ports, url, model);
+    const bool started = co_await std::move(starting);
+    if (!started && alive)
+        m_failure = board.error().value_or("The service did not start.");
+    else
+        m_failure.reset();
+    co_return started;
+}
+
+} // namespace quorl
