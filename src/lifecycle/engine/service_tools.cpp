@@ -73,7 +73,7 @@ QString folded(const std::string &text)
     return result.toCaseFolded();
 }
 
-std::string slug(const std::string &name)
+std::string serviceSlug(const std::string &name)
 {
     QString result;
     for (const char32_t scalar : QString::fromStdString(name).toLower().toUcs4()) {
@@ -149,7 +149,7 @@ std::optional<std::string> LifecycleEngine::portsText(const ToolArguments &argum
 
 fs::path LifecycleEngine::serviceLog(const Service &service) const
 {
-    return m_store->url().parent_path() / "logs" / "services" / (slug(service.name) + "-" + id8(service.id) + ".log");
+    return m_store->url().parent_path() / "logs" / "services" / (serviceSlug(service.name) + "-" + id8(service.id) + ".log");
 }
 
 void LifecycleEngine::postServicesChanged() const
