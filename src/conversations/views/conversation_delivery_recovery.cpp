@@ -54,7 +54,7 @@ ConversationDeliveryRecovery::ConversationDeliveryRecovery(ConversationRuntime &
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
 
-    auto *mark = new SymbolMark(unknown ? QStringLiteral("questionmark.circle")
+    auto *mark = PromptParts::mark(unknown ? QStringLiteral("questionmark.circle")
                                         : QStringLiteral("exclamationmark.circle"),
                                 16, unknown ? PromptParts::orange : PromptParts::red);
     mark->setObjectName(QStringLiteral("symbol"));

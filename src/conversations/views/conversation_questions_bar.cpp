@@ -51,10 +51,10 @@ ConversationQuestionsBar::ConversationQuestionsBar(LifecyclePromptModel &model, 
     auto *row = new QHBoxLayout(m_header);
     row->setContentsMargins(14, 0, 14, 0);
     row->setSpacing(7);
-    m_chevron = new SymbolMark(QStringLiteral("chevron.right"), 10, LifecycleStyle::mutedForeground);
+    m_chevron = PromptParts::mark(QStringLiteral("chevron.right"), 10, LifecycleStyle::mutedForeground);
     m_chevron->setObjectName(QStringLiteral("chevron"));
     row->addWidget(m_chevron, 0, Qt::AlignVCenter);
-    m_bubble = new SymbolMark(QStringLiteral("bubble.left"), 11, accent());
+    m_bubble = PromptParts::mark(QStringLiteral("bubble.left"), 11, accent());
     m_bubble->setObjectName(QStringLiteral("bubble"));
     row->addWidget(m_bubble, 0, Qt::AlignVCenter);
     m_count = new ThemedLabel(QString(), LifecycleStyle::foreground, QuorlTheme::font(12, QFont::DemiBold));

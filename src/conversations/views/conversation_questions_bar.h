@@ -62,8 +62,8 @@ private:
     int m_measured = 0;
     QVariantAnimation m_turning;
     QAbstractButton *m_header = nullptr;
-    SymbolMark *m_chevron = nullptr;
-    SymbolMark *m_bubble = nullptr;
+    SymbolView *m_chevron = nullptr;
+    SymbolView *m_bubble = nullptr;
     QLabel *m_count = nullptr;
     QLabel *m_neededNow = nullptr;
     QWidget *m_topLine = nullptr;

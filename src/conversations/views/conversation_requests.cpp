@@ -95,7 +95,7 @@ ConversationRequests::ConversationRequests(AppModel &model, std::shared_ptr<Conv
     auto *errorRow = new QHBoxLayout(m_errorRow);
     errorRow->setContentsMargins(24, 8, 24, 0);
     errorRow->setSpacing(6);
-    errorRow->addWidget(new SymbolMark(QStringLiteral("exclamationmark.triangle"), 13, PromptParts::red), 0,
+    errorRow->addWidget(PromptParts::mark(QStringLiteral("exclamationmark.triangle"), 13, PromptParts::red), 0,
                         Qt::AlignTop);
     m_error = new ThemedLabel(QString(), PromptParts::red, QuorlTheme::font(13));
     m_error->setWordWrap(true);
@@ -230,7 +230,7 @@ QWidget *ConversationRequests::heldCard(const std::string &heldBy, const std::ve
     column->setSpacing(10);
     auto *title = new QHBoxLayout;
     title->setSpacing(8);
-    title->addWidget(new SymbolMark(QStringLiteral("hand.raised"), 16, QuorlTheme::ink), 0, Qt::AlignVCenter);
+    title->addWidget(PromptParts::mark(QStringLiteral("hand.raised"), 16, QuorlTheme::ink), 0, Qt::AlignVCenter);
     QLabel *handling = plain(QStringLiteral("Asked a question — ") + QString::fromStdString(heldBy) +
                                  QStringLiteral(" is handling it"),
                              QuorlTheme::font(16, QFont::DemiBold));

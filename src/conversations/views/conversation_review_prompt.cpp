@@ -76,7 +76,7 @@ ConversationReviewPrompt::ConversationReviewPrompt(LifecyclePromptModel &model, 
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    auto *kind = new SymbolMark(symbol(m_review.kind), 12, accent());
+    auto *kind = PromptParts::mark(symbol(m_review.kind), 12, accent());
     kind->setObjectName(QStringLiteral("kind"));
     titleRow->addWidget(kind, 0, Qt::AlignTop);
     auto *title = new ThemedLabel(QString::fromStdString(m_review.title), LifecycleStyle::foreground,
@@ -88,7 +88,7 @@ ConversationReviewPrompt::ConversationReviewPrompt(LifecyclePromptModel &model, 
 
     auto *placeRow = new QHBoxLayout;
     placeRow->setSpacing(6);
-    auto *surface = new SymbolMark(WhereToLookCard::kindSymbol(m_review.place.kind), 11,
+    auto *surface = PromptParts::mark(WhereToLookCard::kindSymbol(m_review.place.kind), 11,
                                    LifecycleStyle::mutedForeground);
     surface->setObjectName(QStringLiteral("surfaceKind"));
     placeRow->addWidget(surface, 0, Qt::AlignVCenter);

@@ -2,13 +2,10 @@
 
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/themed_label.h"
-#include "platform/symbols.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QProgressBar>
-
-#include <cmath>
 
 namespace quorl {
 
@@ -32,42 +29,14 @@ void PromptBand::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(0, height() - 1, width(), 1), faded(accent, m_line));
 }
 
-SymbolMark::SymbolMark(QString name, double size, ThemeColour colour, QWidget *parent)
-    : QWidget(parent), m_name(std::move(name)), m_size(size), m_colour(colour)
-{
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void SymbolMark::setColour(ThemeColour colour)
-{
-    m_colour = colour;
-    update();
-}
-
-void SymbolMark::setTurn(double degrees)
-{
-    m_turn = degrees;
-    update();
-}
-
-QSize SymbolMark::sizeHint() const
-{
-    const int side = int(std::ceil(m_size)) + 2;
-    return {side, side};
-}
-
-void SymbolMark::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QImage image = drawSymbol(m_name, m_size, m_colour.in(palette()), devicePixelRatioF());
-    const QSizeF size = QSizeF(image.size()) / image.devicePixelRatio();
-    painter.translate(width() / 2.0, height() / 2.0);
-    painter.rotate(m_turn);
-    painter.drawImage(QPointF(-size.width() / 2, -size.height() / 2), image);
-}
-
 namespace PromptParts {
+
+SymbolView *mark(const QString &name, double size, ThemeColour colour)
+{
+    auto *view = new SymbolView(name, size, colour);
+    view->setContentsMargins(1, 1, 1, 1);
+    return view;
+}
 
 QWidget *heading(const QString &symbol, ThemeColour accent, const QString &title)
 {
@@ -76,9 +45,9 @@ QWidget *heading(const QString &symbol, ThemeColour accent, const QString &title
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto *mark = new SymbolMark(symbol, 11, accent);
-    mark->setObjectName(QStringLiteral("symbol"));
-    layout->addWidget(mark, 0, Qt::AlignVCenter);
+    SymbolView *symbolMark = mark(symbol, 11, accent);
+    symbolMark->setObjectName(QStringLiteral("symbol"));
+    layout->addWidget(symbolMark, 0, Qt::AlignVCenter);
     auto *label = new ThemedLabel(title, LifecycleStyle::mutedForeground, QuorlTheme::font(11, QFont::DemiBold));
     label->setObjectName(QStringLiteral("title"));
     layout->addWidget(label, 1, Qt::AlignVCenter);

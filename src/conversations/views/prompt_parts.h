@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lifecycle/views/symbol_view.h"
 #include "platform/quorl_theme.h"
 
 #include <QWidget>
@@ -31,31 +32,11 @@ private:
     double m_line;
 };
 
-// One symbol of the symbol table drawn at `size` in a palette colour,
-// turned by `degrees` about its centre.
-class SymbolMark final : public QWidget {
-    Q_OBJECT
-public:
-    SymbolMark(QString name, double size, ThemeColour colour, QWidget *parent = nullptr);
-
-    void setColour(ThemeColour colour);
-    void setTurn(double degrees);
-    double turn() const { return m_turn; }
-    const QString &name() const { return m_name; }
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_name;
-    double m_size;
-    ThemeColour m_colour;
-    double m_turn = 0;
-};
-
 namespace PromptParts {
+
+// A symbol of a prompt, with a point of room on every side so that it can
+// turn without being cut.
+SymbolView *mark(const QString &name, double size, ThemeColour colour);
 
 // The system's own red and orange, for failures and for doubts.
 inline constexpr ThemeColour red = QuorlTheme::adaptive("#ff3b30", "#ff453a");

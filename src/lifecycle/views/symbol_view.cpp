@@ -14,6 +14,18 @@ SymbolView::SymbolView(QString name, double size, ThemeColour colour, QWidget *p
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void SymbolView::setColour(ThemeColour colour)
+{
+    m_colour = colour;
+    update();
+}
+
+void SymbolView::setTurn(double degrees)
+{
+    m_turn = degrees;
+    update();
+}
+
 QSize SymbolView::sizeHint() const
 {
     const QMargins margins = contentsMargins();
@@ -24,8 +36,11 @@ QSize SymbolView::sizeHint() const
 void SymbolView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRect area = contentsRect();
-    painter.drawImage(QRectF(area.left(), area.top(), m_size, m_size),
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF area = contentsRect();
+    painter.translate(area.center());
+    painter.rotate(m_turn);
+    painter.drawImage(QRectF(-m_size / 2, -m_size / 2, m_size, m_size),
                       drawSymbol(m_name, m_size, m_colour.in(palette()), devicePixelRatioF()));
 }
 

@@ -7,13 +7,17 @@
 namespace quorl {
 
 // A symbol of the symbol table in a palette colour, resolved in the
-// appearance it is drawn in; the top contents margin lowers it.
+// appearance it is drawn in, centred in its contents and turned by
+// `turn` degrees about its centre; the contents margins move it.
 class SymbolView final : public QWidget {
     Q_OBJECT
 public:
     SymbolView(QString name, double size, ThemeColour colour, QWidget *parent = nullptr);
 
     const QString &name() const { return m_name; }
+    void setColour(ThemeColour colour);
+    void setTurn(double degrees);
+    double turn() const { return m_turn; }
     QSize sizeHint() const override;
 
 protected:
@@ -23,6 +27,7 @@ private:
     QString m_name;
     double m_size;
     ThemeColour m_colour;
+    double m_turn = 0;
 };
 
 } // namespace quorl

@@ -52,7 +52,7 @@ TEST(DeliveryRecoveryTest, TheCardSaysWhatHappenedAndOffersItsThreeActions)
         runtime.setOutgoing({message, other, message});
         runtime.sentAttachments["M-1"] = {ConversationAttachment{"A", "a.png", "image/png", {}, {}}};
         ConversationDeliveryRecovery card(runtime, message);
-        EXPECT_EQ(card.findChild<SymbolMark *>(QStringLiteral("symbol"))->name(), QString::fromUtf8(each.symbol));
+        EXPECT_EQ(card.findChild<SymbolView *>(QStringLiteral("symbol"))->name(), QString::fromUtf8(each.symbol));
         EXPECT_EQ(text(card, "title"), QString::fromUtf8(each.title));
         EXPECT_EQ(text(card, "text"), QString::fromUtf8(each.line));
         EXPECT_EQ(text(card, "explanation"), QString::fromUtf8(each.explanation));

@@ -134,7 +134,7 @@ TEST_F(LifecyclePromptsTest, AReviewsLookAndVerdictFollowItsKind)
         load();
         ConversationReviewPrompt &prompt = review();
         EXPECT_EQ(prompt.accessibleName(), QString::fromUtf8(each.accessible));
-        EXPECT_EQ(prompt.findChild<SymbolMark *>(QStringLiteral("kind"))->name(), QString::fromUtf8(each.symbol));
+        EXPECT_EQ(prompt.findChild<SymbolView *>(QStringLiteral("kind"))->name(), QString::fromUtf8(each.symbol));
         EXPECT_EQ(prompt.accent().light, each.tint.light);
         EXPECT_EQ(button(prompt, "verdict")->text(), QString::fromUtf8(each.verdict));
         EXPECT_EQ(button(prompt, "sendBack")->text(), QString::fromUtf8(each.sendBack));
@@ -188,7 +188,7 @@ TEST_F(LifecyclePromptsTest, ThePlaceOpensOnlyWhereItCanAndTheGuideNeedsAProject
     std::unique_ptr<QMenu> menu(webPrompt.openWithMenu(nullptr));
     ASSERT_TRUE(menu);
     EXPECT_FALSE(menu->actions().isEmpty());
-    EXPECT_EQ(webPrompt.findChild<SymbolMark *>(QStringLiteral("surfaceKind"))->name(), QStringLiteral("display"));
+    EXPECT_EQ(webPrompt.findChild<SymbolView *>(QStringLiteral("surfaceKind"))->name(), QStringLiteral("display"));
 
     ASSERT_TRUE(visible(webPrompt, "guide"));
     QTest::mouseClick(webPrompt.findChild<QWidget *>(QStringLiteral("guide")), Qt::LeftButton);
@@ -355,7 +355,7 @@ TEST_F(LifecyclePromptsTest, TheQuestionsBarCountsFoldsAndClampsItsList)
     EXPECT_TRUE(bar.isOpen());
     EXPECT_TRUE(header->isChecked());
     EXPECT_EQ(header->toolTip(), QStringLiteral("Hide the questions"));
-    EXPECT_EQ(bar.findChild<SymbolMark *>(QStringLiteral("chevron"))->turn(), 90);
+    EXPECT_EQ(bar.findChild<SymbolView *>(QStringLiteral("chevron"))->turn(), 90);
     EXPECT_EQ(bar.findChildren<ConversationQuestionPrompt *>().size(), 8u);
     EXPECT_EQ(bar.listHeight(), ConversationQuestionsBar::maximumListHeight);
     EXPECT_EQ(bar.findChild<QScrollArea *>()->height(), ConversationQuestionsBar::maximumListHeight);
@@ -373,7 +373,7 @@ TEST_F(LifecyclePromptsTest, TheQuestionsBarCountsFoldsAndClampsItsList)
     QTest::mouseClick(header, Qt::LeftButton);
     bar.turning().setCurrentTime(bar.turning().duration());
     EXPECT_FALSE(bar.isOpen());
-    EXPECT_EQ(bar.findChild<SymbolMark *>(QStringLiteral("chevron"))->turn(), 0);
+    EXPECT_EQ(bar.findChild<SymbolView *>(QStringLiteral("chevron"))->turn(), 0);
     EXPECT_FALSE(bar.findChild<QScrollArea *>()->isVisibleTo(&bar));
 }
 
