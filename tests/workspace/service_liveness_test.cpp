@@ -168,8 +168,14 @@ TEST(ServiceLivenessTest, TerminateSignalsTheGroupOfALeaderAndNeverQuorlItself)
     EXPECT_TRUE(memberGone);
     EXPECT_TRUE(ServiceLiveness::alive(group.pid()));
 
-    for (const pid_t own : {getpid(), getpgrp(), pid_t(1)})
-        EXPECT_FALSE(runTask(ServiceLiveness::terminate(own, clock))) << own;
+    // The leader of the test's own group may have ended already (a shell
+    // that started the run in the background); a pid that is gone counts
+    // as ended and gets no signal either way.
+    for (const pid_t own : {getpid(), getpgrp(), pid_t(1)}) {
+        if (ServiceLiveness::alive(own)) {
+            EXPECT_FALSE(runTask(ServiceLiveness::terminate(own, clock))) << own;
+        }
+    }
 }
 
 TEST(ServiceLivenessTest, ARecordedPidHeldByALaterProcessIsNotToBeSignalled)
