@@ -6,6 +6,7 @@
 #include "record/service.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,6 +73,10 @@ ServicesSection::ServicesSection(Actions actions, QWidget *parent) : QWidget(par
 void ServicesSection::show(const std::vector<ServiceRow> &rows, const std::optional<std::string> &error, Date now,
                            QColor projectDot)
 {
+    m_rows = rows;
+    m_error = error;
+    m_now = now;
+    m_projectDot = projectDot;
     delete m_body;
     m_body = new QWidget(this);
     auto *column = new QVBoxLayout(m_body);
@@ -141,6 +146,14 @@ void ServicesSection::show(const std::vector<ServiceRow> &rows, const std::optio
     m_column->addWidget(m_body);
 }
 
+void ServicesSection::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The links carry their colour in their text.
+    if (event->type() == QEvent::PaletteChange)
+        show(std::vector<ServiceRow>(m_rows), std::optional<std::string>(m_error), m_now, m_projectDot);
+}
+
 QWidget *ServicesSection::rowWidget(const ServiceRow &row, Date now, QColor projectDot)
 {
     auto *cells = new QWidget;
@@ -179,8 +192,9 @@ QWidget *ServicesSection::rowWidget(const ServiceRow &row, Date now, QColor proj
     url->setParent(cells);
     url->setObjectName(QStringLiteral("url:") + tag);
     if (const std::optional<Link> target = link(row)) {
-        url->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                         .arg(target->url.toString(QUrl::FullyEncoded).toHtmlEscaped(), target->label.toHtmlEscaped()));
+        url->setText(QStringLiteral("<a href=\"%1\" style=\"color:%2\">%3</a>")
+                         .arg(target->url.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                              LifecycleStyle::link.in(palette()).name(), target->label.toHtmlEscaped()));
         url->setTextFormat(Qt::RichText);
         url->setOpenExternalLinks(false);
         const QUrl address = target->url;

@@ -45,10 +45,18 @@ public:
     // How long a service has run, in its largest whole unit.
     static std::string uptime(std::optional<Date> startedAt, Date now);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QWidget *rowWidget(const ServiceRow &row, Date now, QColor projectDot);
 
     Actions m_actions;
+    // What was last shown, drawn again when the appearance changes.
+    std::vector<ServiceRow> m_rows;
+    std::optional<std::string> m_error;
+    Date m_now;
+    QColor m_projectDot;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_body = nullptr;
 };
