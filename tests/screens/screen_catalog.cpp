@@ -14,6 +14,7 @@ ScreenCatalog allScreens()
     addPromptsScreens(catalog);
     addShellKitScreens(catalog);
     addRequestsScreens(catalog);
+    addServicesScreens(catalog);
     return catalog;
 }
 

@@ -40,6 +40,7 @@ void addTranscriptViewScreens(ScreenCatalog &catalog);
 void addPromptsScreens(ScreenCatalog &catalog);
 void addShellKitScreens(ScreenCatalog &catalog);
 void addRequestsScreens(ScreenCatalog &catalog);
+void addServicesScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

@@ -1,0 +1,366 @@
+#include "lifecycle/pages/workspace_processes.h"
+
+#include "app/app_model.h"
+#include "app/app_services.h"
+#include "app/detached_task.h"
+#include "lifecycle/engine/services_board.h"
+#include "lifecycle/pages/services_section.h"
+#include "lifecycle/pages/start_service_sheet.h"
+#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/themed_label.h"
+#include "platform/document_opener.h"
+#include "platform/quorl_theme.h"
+#include "record/project_store.h"
+#include "shell/views/page_bar.h"
+#include "workspace/terminal_session.h"
+
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <set>
+
+namespace quorl {
+
+namespace {
+
+const char *const servicesChanged = "quorl.servicesChanged";
+
+// One line of the terminal list: its title and a dot, green while it runs,
+// on the header colour while it is the one shown.
+class TerminalLine final : public QPushButton {
+public:
+    TerminalLine(const TerminalSession &terminal, bool selected, QWidget *parent)
+        : QPushButton(parent), m_running(terminal.running()), m_selected(selected)
+    {
+        setObjectName(QStringLiteral("terminal:") + QString::fromStdString(terminal.title()));
+        setFlat(true);
+        setCursor(Qt::PointingHandCursor);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 8, 8, 8);
+        row->setSpacing(6);
+        auto *title = new ThemedLabel(QString::fromStdString(terminal.title()), LifecycleStyle::foreground,
+                                      QuorlTheme::font(13), this);
+        title->setWordWrap(true);
+        title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2);
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(title, 1);
+        row->addSpacing(10);
+        setMinimumHeight(title->fontMetrics().lineSpacing() + 16);
+    }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (m_selected) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(LifecycleStyle::header.in(palette()));
+            painter.drawRoundedRect(QRectF(rect()), 6, 6);
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_running ? LifecycleStyle::success.in(palette())
+                                   : LifecycleStyle::mutedForeground.in(palette()));
+        painter.drawEllipse(QRectF(width() - 8 - 6, height() / 2.0 - 3, 6, 6));
+    }
+
+private:
+    bool m_running;
+    bool m_selected;
+};
+
+QLabel *muted(const QString &text, double size, QWidget *parent)
+{
+    return new ThemedLabel(text, LifecycleStyle::mutedForeground, QuorlTheme::font(size), parent);
+}
+
+} // namespace
+
+WorkspaceProcesses::WorkspaceProcesses(AppModel &model, DocumentOpener &documents, QWidget *parent)
+    : QWidget(parent), m_model(model), m_documents(documents), m_board(std::make_unique<ServicesBoard>()),
+      m_now(model.services().clock.now())
+{
+    setObjectName(QStringLiteral("processes"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *toolbar = new QWidget(this);
+    toolbar->setObjectName(QStringLiteral("toolbar"));
+    auto *bar = new QHBoxLayout(toolbar);
+    bar->setContentsMargins(16, 8, 16, 8);
+    bar->setSpacing(8);
+    bar->addWidget(PageBar::action(QStringLiteral("Start your own…"), QStringLiteral("play"), [this] { startYourOwn(); },
+                                   toolbar));
+    bar->addWidget(PageBar::action(QStringLiteral("New terminal"), QStringLiteral("terminal"), [this] { newTerminal(); },
+                                   toolbar));
+    bar->addStretch(1);
+    column->addWidget(toolbar);
+
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->setChildrenCollapsible(false);
+    ServicesSection::Actions actions;
+    actions.stop = [this](const ServiceRow &row) { m_board->stop(row, m_model); };
+    actions.openLog = [this](const ServiceRow &row) { openLog(row); };
+    actions.logOffered = [this](const ServiceRow &row) {
+        return m_model.record() && row.logPath
+               && !serviceLogRefusal(*row.logPath, m_model.record()->url().parent_path() / "logs");
+    };
+    m_services = new ServicesSection(std::move(actions));
+    auto *scroll = new QScrollArea(split);
+    scroll->setWidget(m_services);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMinimumHeight(160);
+    split->addWidget(scroll);
+
+    auto *terminals = new QSplitter(Qt::Horizontal, split);
+    terminals->setChildrenCollapsible(false);
+    terminals->setMinimumHeight(120);
+    auto *listScroll = new QScrollArea(terminals);
+    listScroll->setFrameShape(QFrame::NoFrame);
+    listScroll->setWidgetResizable(true);
+    listScroll->setMinimumWidth(200);
+    listScroll->setMaximumWidth(320);
+    m_terminalList = new QWidget;
+    m_terminalList->setObjectName(QStringLiteral("terminalList"));
+    m_listColumn = new QVBoxLayout(m_terminalList);
+    m_listColumn->setContentsMargins(14, 14, 14, 14);
+    m_listColumn->setSpacing(6);
+    listScroll->setWidget(m_terminalList);
+    terminals->addWidget(listScroll);
+    m_terminalDetail = new QWidget(terminals);
+    m_terminalDetail->setObjectName(QStringLiteral("terminalDetail"));
+    m_detailColumn = new QVBoxLayout(m_terminalDetail);
+    m_detailColumn->setContentsMargins(0, 0, 0, 0);
+    m_detailColumn->setSpacing(0);
+    terminals->addWidget(m_terminalDetail);
+    terminals->setStretchFactor(1, 1);
+    terminals->setSizes({240, 600});
+    split->addWidget(terminals);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    column->addWidget(split, 1);
+
+    connect(m_board.get(), &ObservableModel::willChange, this, &WorkspaceProcesses::redrawSoon);
+    connect(&m_model, &ObservableModel::willChange, this, &WorkspaceProcesses::redrawSoon);
+    redraw();
+}
+
+WorkspaceProcesses::~WorkspaceProcesses()
+{
+    m_tick.cancel();
+    m_servicesChanged.cancel();
+}
+
+std::vector<std::shared_ptr<TerminalSession>> WorkspaceProcesses::terminals() const
+{
+    std::vector<std::shared_ptr<TerminalSession>> listed;
+    std::set<QUuid> seen;
+    for (auto list : {m_model.workspaceTerminals(), m_board->ownTerminals()})
+        for (const auto &terminal : list)
+            if (terminal && seen.insert(terminal->id()).second)
+                listed.push_back(terminal);
+    return listed;
+}
+
+void WorkspaceProcesses::selectTerminal(const QUuid &id)
+{
+    m_terminalID = id;
+    redrawTerminals();
+}
+
+void WorkspaceProcesses::startYourOwn()
+{
+    if (m_sheet) {
+        m_sheet->raise();
+        return;
+    }
+    QPointer<ServicesBoard> board(m_board.get());
+    QPointer<AppModel> model(&m_model);
+    m_sheet = new StartServiceSheet(
+        m_model.project(),
+        [board, model](StartServiceForm &form) -> QCoro::Task<bool> {
+            if (!board || !model)
+                return []() -> QCoro::Task<bool> { co_return false; }();
+            return form.start(*board, *model);
+        },
+        this);
+    m_sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_sheet->setWindowModality(Qt::WindowModal);
+    m_sheet->open();
+}
+
+void WorkspaceProcesses::newTerminal()
+{
+    m_model.startTerminal();
+    m_terminalID = m_model.terminal() ? m_model.terminal()->id() : QUuid();
+    // The terminal shows here, not in the window's own panel.
+    m_model.setShowTerminal(false);
+    redrawTerminals();
+}
+
+void WorkspaceProcesses::openLog(const ServiceRow &row)
+{
+    if (!row.logPath)
+        return;
+    std::optional<std::string> refusal;
+    if (!m_model.record())
+        refusal = "This project's record is not open.";
+    else
+        refusal = serviceLogRefusal(*row.logPath, m_model.record()->url().parent_path() / "logs");
+    if (refusal) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Quorl could not open the log"),
+                        QString::fromStdString(*refusal), QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    m_documents.open(QUrl::fromLocalFile(QString::fromStdString(*row.logPath)));
+}
+
+void WorkspaceProcesses::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_onScreen)
+        return;
+    m_onScreen = true;
+    m_servicesChanged = m_model.services().hub.subscribe(servicesChanged, [this](QObject *) {
+        // Its own refresh: the loop's timing stays as it is.
+        startDetached(refreshOnce(QPointer<WorkspaceProcesses>(this)));
+    });
+    startDetached(refreshing(QPointer<WorkspaceProcesses>(this), ++m_loop));
+}
+
+void WorkspaceProcesses::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_onScreen = false;
+    ++m_loop;
+    m_tick.cancel();
+    m_servicesChanged.cancel();
+}
+
+QCoro::Task<void> WorkspaceProcesses::refreshing(QPointer<WorkspaceProcesses> self, int loop)
+{
+    QPointer<ServicesBoard> board(self->m_board.get());
+    auto refreshed = board->refresh(self->m_model);
+    co_await std::move(refreshed);
+    if (!self || self->m_loop != loop)
+        co_return;
+    // The next refresh waits 2 s after this one ended, so two never overlap.
+    self->m_tick = self->m_model.services().clock.schedule(refreshPeriod, [self, loop] {
+        if (!self || self->m_loop != loop)
+            return;
+        self->m_now = self->m_model.services().clock.now();
+        self->redraw();
+        startDetached(refreshing(self, loop));
+    });
+}
+
+QCoro::Task<void> WorkspaceProcesses::refreshOnce(QPointer<WorkspaceProcesses> self)
+{
+    if (!self)
+        co_return;
+    auto refreshed = self->m_board->refresh(self->m_model);
+    co_await std::move(refreshed);
+}
+
+void WorkspaceProcesses::redrawSoon()
+{
+    // Models announce a change before they make it.
+    if (std::exchange(m_redrawQueued, true))
+        return;
+    QMetaObject::invokeMethod(this, [this] {
+        m_redrawQueued = false;
+        redraw();
+    }, Qt::QueuedConnection);
+}
+
+void WorkspaceProcesses::redraw()
+{
+    m_services->show(m_board->rows(), m_board->error(), m_now, LifecycleStyle::header.in(palette()));
+    redrawTerminals();
+}
+
+void WorkspaceProcesses::redrawTerminals()
+{
+    for (const auto &connection : m_terminalWatch)
+        disconnect(connection);
+    m_terminalWatch.clear();
+    while (QLayoutItem *item = m_listColumn->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    while (QLayoutItem *item = m_detailColumn->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+
+    auto *heading = new ThemedLabel(QStringLiteral("TERMINALS"), LifecycleStyle::mutedForeground,
+                                    QuorlTheme::font(12, QFont::DemiBold), m_terminalList);
+    m_listColumn->addWidget(heading);
+    const std::vector<std::shared_ptr<TerminalSession>> listed = terminals();
+    std::shared_ptr<TerminalSession> selected;
+    for (const auto &terminal : listed) {
+        const bool isSelected = !m_terminalID.isNull() && terminal->id() == m_terminalID;
+        if (isSelected && !selected)
+            selected = terminal;
+        auto *line = new TerminalLine(*terminal, isSelected, m_terminalList);
+        const QUuid id = terminal->id();
+        connect(line, &QPushButton::clicked, this, [this, id] { selectTerminal(id); });
+        m_listColumn->addWidget(line);
+        m_terminalWatch.push_back(
+            connect(terminal.get(), &TerminalSession::changed, this, &WorkspaceProcesses::redrawSoon));
+    }
+    if (listed.empty()) {
+        QLabel *none = muted(QStringLiteral("No open terminals"), 13, m_terminalList);
+        none->setObjectName(QStringLiteral("noTerminals"));
+        m_listColumn->addWidget(none);
+    }
+    m_listColumn->addStretch(1);
+
+    if (!selected) {
+        QLabel *placeholder = muted(QStringLiteral("Select a terminal to see it here."), 13, m_terminalDetail);
+        placeholder->setObjectName(QStringLiteral("terminalPlaceholder"));
+        placeholder->setAlignment(Qt::AlignCenter);
+        m_detailColumn->addWidget(placeholder, 1);
+        return;
+    }
+    auto *toolbar = new QWidget(m_terminalDetail);
+    toolbar->setObjectName(QStringLiteral("terminalToolbar"));
+    auto *bar = new QHBoxLayout(toolbar);
+    bar->setContentsMargins(16, 8, 16, 8);
+    bar->setSpacing(8);
+    bar->addWidget(new ThemedLabel(QString::fromStdString(selected->title()), LifecycleStyle::foreground,
+                                   QuorlTheme::font(12, QFont::Medium), toolbar));
+    bar->addStretch(1);
+    const std::weak_ptr<TerminalSession> chosen = selected;
+    bar->addWidget(PageBar::action(QStringLiteral("Open in Window"), QStringLiteral("arrow.up.right.square"),
+                                   [this, chosen] {
+                                       if (const auto terminal = chosen.lock()) {
+                                           m_model.setTerminal(terminal);
+                                           m_model.popOutTerminal();
+                                       }
+                                   },
+                                   toolbar));
+    QWidget *stop = PageBar::action(QStringLiteral("Stop"), QStringLiteral("stop"),
+                                    [chosen] {
+                                        if (const auto terminal = chosen.lock())
+                                            terminal->stop();
+                                    },
+                                    toolbar);
+    stop->setObjectName(QStringLiteral("stopTerminal"));
+    stop->setEnabled(selected->running());
+    bar->addWidget(stop);
+    m_detailColumn->addWidget(toolbar);
+    m_detailColumn->addStretch(1);
+}
+
+} // namespace quorl

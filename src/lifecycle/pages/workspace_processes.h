@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/clock.h"
+#include "core/date.h"
+#include "core/notification_hub.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace quorl {
+
+class AppModel;
+class DocumentOpener;
+class ServicesBoard;
+class ServicesSection;
+class StartServiceSheet;
+class TerminalSession;
+struct ServiceRow;
+
+// The Services page of a project window: the services board's rows with
+// their Stop and "Open log", the person's own starts, and the project's
+// terminals. While on screen it refreshes its board at once, then 2 s after
+// each refresh ends, and on every "quorl.servicesChanged".
+class WorkspaceProcesses final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr Duration refreshPeriod = std::chrono::seconds(2);
+
+    WorkspaceProcesses(AppModel &model, DocumentOpener &documents, QWidget *parent = nullptr);
+    ~WorkspaceProcesses() override;
+
+    ServicesBoard &board() const { return *m_board; }
+    // The terminals listed: the project's own, then the person's services'.
+    std::vector<std::shared_ptr<TerminalSession>> terminals() const;
+    const QUuid &selectedTerminal() const { return m_terminalID; }
+    void selectTerminal(const QUuid &id);
+
+    // The sheet while it is shown.
+    StartServiceSheet *startSheet() const { return m_sheet; }
+    void startYourOwn();
+    void newTerminal();
+    void openLog(const ServiceRow &row);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    static QCoro::Task<void> refreshing(QPointer<WorkspaceProcesses> self, int loop);
+    static QCoro::Task<void> refreshOnce(QPointer<WorkspaceProcesses> self);
+    void redrawSoon();
+    void redraw();
+    void redrawTerminals();
+
+    AppModel &m_model;
+    DocumentOpener &m_documents;
+    std::unique_ptr<ServicesBoard> m_board;
+    ServicesSection *m_services = nullptr;
+    QWidget *m_terminalList = nullptr;
+    QWidget *m_terminalDetail = nullptr;
+    QVBoxLayout *m_listColumn = nullptr;
+    QVBoxLayout *m_detailColumn = nullptr;
+    QPointer<StartServiceSheet> m_sheet;
+    QUuid m_terminalID;
+    Date m_now;
+    // Each time the page comes on screen it starts a new loop; an older one
+    // ends at its next step.
+    int m_loop = 0;
+    bool m_onScreen = false;
+    bool m_redrawQueued = false;
+    TimerHandle m_tick;
+    NotificationHub::Subscription m_servicesChanged;
+    std::vector<QMetaObject::Connection> m_terminalWatch;
+};
+
+} // namespace quorl

@@ -1,0 +1,302 @@
+#include "conversation_tools_fixture.h"
+
+#include "lifecycle/engine/services_board.h"
+#include "lifecycle/pages/services_section.h"
+#include "lifecycle/pages/start_service_sheet.h"
+#include "lifecycle/pages/workspace_processes.h"
+#include "platform/document_opener.h"
+#include "record/service.h"
+#include "support/wait_until.h"
+#include "workspace/terminal_session.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+#include <fstream>
+
+#include <unistd.h>
+
+namespace quorl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class RecordingDocuments final : public DocumentOpener {
+public:
+    void open(const QUrl &file) override { opened.push_back(file); }
+    std::vector<QUrl> opened;
+};
+
+class ServicesPageTest : public ConversationToolsTest {
+protected:
+    void SetUp() override { environment["SHELL"] = "/bin/sh"; }
+    void TearDown() override
+    {
+        if (!session)
+            return;
+        for (const auto &[id, terminal] : session->serviceTerminals())
+            terminal->stop();
+        waitUntil([&] {
+            return std::none_of(session->serviceTerminals().begin(), session->serviceTerminals().end(),
+                                [](const auto &entry) { return entry.second->running(); });
+        });
+    }
+
+    Service running(std::string name, std::optional<std::string> log = std::nullopt)
+    {
+        Service record = serviceRecord(std::move(name));
+        record.cwd = project.string();
+        record.logPath = std::move(log);
+        // Alive for as long as the test runs, so the watcher leaves it be.
+        record.pid = ::getpid();
+        return runTask(store().registerService(std::move(record)));
+    }
+    static std::string count(const WorkspaceProcesses &page)
+    {
+        const auto *label = page.findChild<QLabel *>(QStringLiteral("count"));
+        return label ? label->text().toStdString() : std::string();
+    }
+    // Lets queued redraws and finished record reads land, without moving
+    // the clock.
+    static void settle()
+    {
+        for (int n = 0; n < 20; ++n)
+            QCoreApplication::processEvents();
+    }
+    fs::path logs() const { return store().url().parent_path() / "logs"; }
+
+    RecordingDocuments documents;
+};
+
+TEST_F(ServicesPageTest, RefreshesWhenShownTwoSecondsAfterEachRefreshAndOnNotice)
+{
+    open();
+    running("web");
+    WorkspaceProcesses page(*session, documents);
+    page.resize(900, 700);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return count(page) == "1 running"; }));
+
+    running("api");
+    clock.advance(1900ms);
+    settle();
+    EXPECT_EQ(count(page), "1 running") << "the loop waits 2 s after a refresh";
+    clock.advance(100ms);
+    EXPECT_TRUE(waitUntil([&] { return count(page) == "2 running"; }));
+
+    running("db");
+    hub.post("quorl.servicesChanged", nullptr);
+    EXPECT_TRUE(waitUntil([&] { return count(page) == "3 running"; })) << "the notice refreshes without the clock";
+
+    page.hide();
+    running("cache");
+    clock.advance(10s);
+    hub.post("quorl.servicesChanged", nullptr);
+    settle();
+    EXPECT_EQ(count(page), "3 running") << "a page off screen refreshes nothing";
+
+    page.show();
+    EXPECT_TRUE(waitUntil([&] { return count(page) == "4 running"; })) << "coming back refreshes at once";
+}
+
+TEST_F(ServicesPageTest, OpenLogIsOfferedOnlyForAPlainFileInTheProjectsLogsFolder)
+{
+    open();
+    fs::create_directories(logs() / "services");
+    const fs::path inside = logs() / "services" / "web-1.log";
+    std::ofstream(inside) << "listening\n";
+    const fs::path outside = project / "secret.txt";
+    std::ofstream(outside) << "no\n";
+    const fs::path link = logs() / "services" / "link.log";
+    fs::create_symlink(outside, link);
+    running("web", inside.string());
+    running("escape", (logs() / "services" / ".." / ".." / "secret.txt").string());
+    running("linked", link.string());
+    running("missing", (logs() / "services" / "gone.log").string());
+    running("folder", (logs() / "services").string());
+
+    WorkspaceProcesses page(*session, documents);
+    page.resize(1000, 800);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return count(page) == "5 running"; }));
+    settle();
+    for (const char *name : {"web", "escape", "linked", "missing", "folder"}) {
+        auto *actions = page.findChild<QWidget *>(QStringLiteral("actions:") + QString::fromUtf8(name));
+        ASSERT_NE(actions, nullptr) << name;
+        const bool offered = actions->findChild<QPushButton *>(QStringLiteral("openLog")) != nullptr;
+        EXPECT_EQ(offered, std::string(name) == "web") << name;
+    }
+    auto *open = page.findChild<QWidget *>(QStringLiteral("actions:web"))->findChild<QPushButton *>(QStringLiteral("openLog"));
+    open->click();
+    ASSERT_EQ(documents.opened.size(), 1u);
+    EXPECT_EQ(documents.opened.front().toLocalFile().toStdString(), inside.string());
+
+    struct Case {
+        fs::path log;
+        const char *refusal;
+    };
+    const std::vector<Case> cases{
+        {inside, nullptr},
+        {outside, "is not in this project's logs folder."},
+        {link, "is not in this project's logs folder."},
+        {logs() / "services" / "gone.log", "is not there."},
+        {logs() / "services", "is not a plain file."},
+    };
+    for (const Case &c : cases) {
+        const std::optional<std::string> refusal = serviceLogRefusal(c.log, logs());
+        if (!c.refusal)
+            EXPECT_EQ(refusal, std::nullopt) << c.log;
+        else
+            EXPECT_TRUE(refusal && refusal->ends_with(c.refusal)) << c.log << ": " << refusal.value_or("none");
+    }
+}
+
+TEST_F(ServicesPageTest, RowsShowTheirStopTheirLinkAndTheirUptime)
+{
+    const Date now = Date(std::chrono::seconds(1'800'000'000));
+    auto row = [&](const char *name, ServiceRow::Source source, bool stoppable, std::optional<std::string> url,
+                   const char *ports, std::optional<Date> started) {
+        ServiceRow value;
+        value.id = QUuid::createUuid();
+        value.name = name;
+        value.source = source;
+        value.stoppable = stoppable;
+        value.url = std::move(url);
+        value.ports = ports;
+        value.startedAt = started;
+        value.who = "You";
+        value.command = "yarn dev";
+        return value;
+    };
+    const std::vector<ServiceRow> rows{
+        row("web", ServiceRow::Source::agent, true, "http://127.0.0.1:5173/app", "5173", now - 90s),
+        row("api", ServiceRow::Source::person, false, std::nullopt, "3000-3009", now - 2h - 5min),
+        row("stack", ServiceRow::Source::environment, true, std::nullopt, "", now - 72h),
+        row("later", ServiceRow::Source::agent, true, "", "abc", now + 5min),
+        row("none", ServiceRow::Source::agent, true, std::nullopt, "", std::nullopt),
+    };
+    std::vector<ServiceRow> stopped;
+    ServicesSection::Actions actions;
+    actions.stop = [&](const ServiceRow &value) { stopped.push_back(value); };
+    ServicesSection section(actions);
+    section.show(rows, std::string("The record could not be read."), now, Qt::gray);
+
+    struct Expected {
+        const char *name;
+        const char *link;
+        const char *uptime;
+        // 0: no Stop, 1: disabled, 2: enabled
+        int stop;
+    };
+    const std::vector<Expected> expected{
+        {"web", "http://127.0.0.1:5173/app", "1m", 2}, {"api", "localhost:3000", "2h", 1},
+        {"stack", "", "3d", 0},                       {"later", "", "0m", 2},
+        {"none", "", "", 2},
+    };
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        const Expected &want = expected[n];
+        const std::optional<ServicesSection::Link> link = ServicesSection::link(rows[n]);
+        EXPECT_EQ(link ? link->label.toStdString() : "", want.link) << want.name;
+        EXPECT_EQ(section.findChild<QLabel *>(QStringLiteral("uptime:") + QString::fromUtf8(want.name))->text().toStdString(),
+                  want.uptime)
+            << want.name;
+        auto *stop = section.findChild<QWidget *>(QStringLiteral("actions:") + QString::fromUtf8(want.name))
+                         ->findChild<QPushButton *>(QStringLiteral("stop"));
+        EXPECT_EQ(stop == nullptr ? 0 : stop->isEnabled() ? 2 : 1, want.stop) << want.name;
+    }
+    EXPECT_EQ(ServicesSection::link(rows[1])->url, QUrl(QStringLiteral("http://localhost:3000")));
+    EXPECT_EQ(section.findChild<QLabel *>(QStringLiteral("error"))->text().toStdString(), "The record could not be read.");
+    section.findChild<QWidget *>(QStringLiteral("actions:web"))->findChild<QPushButton *>(QStringLiteral("stop"))->click();
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_EQ(stopped.front().name, "web");
+
+    section.show({}, std::nullopt, now, Qt::gray);
+    EXPECT_EQ(section.findChild<QLabel *>(QStringLiteral("count"))->text().toStdString(), "nothing running");
+    EXPECT_NE(section.findChild<QLabel *>(QStringLiteral("empty")), nullptr);
+    EXPECT_EQ(section.findChild<QWidget *>(QStringLiteral("table")), nullptr);
+}
+
+TEST_F(ServicesPageTest, TheSheetStaysWithItsValuesOnAFailedStartAndClosesOnceTheServiceRuns)
+{
+    open();
+    WorkspaceProcesses page(*session, documents);
+    page.resize(900, 700);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return count(page) == "nothing running"; }));
+    page.startYourOwn();
+    QPointer<StartServiceSheet> sheet = page.startSheet();
+    ASSERT_TRUE(sheet);
+    auto *start = sheet->findChild<QPushButton *>(QStringLiteral("start"));
+    auto field = [&](const char *name) { return sheet->findChild<QLineEdit *>(QString::fromUtf8(name)); };
+    EXPECT_EQ(field("directory")->placeholderText().toStdString(), project.string());
+
+    QTest::keyClicks(field("name"), QStringLiteral("  "));
+    QTest::keyClicks(field("command"), QStringLiteral("sleep 60"));
+    EXPECT_FALSE(start->isEnabled()) << "a blank name";
+    QTest::keyClicks(field("name"), QStringLiteral("web"));
+    QTest::keyClicks(field("ports"), QStringLiteral("3000-4000"));
+    EXPECT_FALSE(start->isEnabled()) << "ports that name no port";
+    field("ports")->clear();
+    QTest::keyClicks(field("ports"), QStringLiteral("3000"));
+    QTest::keyClicks(field("directory"), QStringLiteral("gone"));
+    ASSERT_TRUE(start->isEnabled());
+
+    QTest::keyClick(field("url"), Qt::Key_Return);
+    auto *failure = sheet->findChild<QLabel *>(QStringLiteral("failure"));
+    ASSERT_TRUE(waitUntil([&] { return sheet && !failure->isHidden(); }));
+    EXPECT_TRUE(sheet->isVisible()) << "a failed start keeps the sheet";
+    EXPECT_EQ(failure->text().toStdString(), page.board().error().value_or(""));
+    EXPECT_EQ(field("name")->text().toStdString(), "  web");
+    EXPECT_EQ(field("directory")->text().toStdString(), "gone");
+    EXPECT_TRUE(session->serviceTerminals().empty());
+
+    fs::create_directories(project / "gone");
+    start->click();
+    ASSERT_TRUE(waitUntil([&] { return !sheet || !sheet->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return count(page) == "1 running"; }));
+    const std::vector<std::shared_ptr<TerminalSession>> terminals = page.terminals();
+    ASSERT_EQ(terminals.size(), 1u);
+    EXPECT_EQ(terminals.front()->title(), "web");
+    EXPECT_EQ(page.board().rows().front().cwd, (project / "gone").string());
+}
+
+TEST_F(ServicesPageTest, TerminalsListTheProjectsFirstThenThePersonsAndNothingIsChosenByItself)
+{
+    open();
+    WorkspaceProcesses page(*session, documents);
+    page.resize(900, 700);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return count(page) == "nothing running"; }));
+    EXPECT_NE(page.findChild<QLabel *>(QStringLiteral("noTerminals")), nullptr);
+    EXPECT_NE(page.findChild<QLabel *>(QStringLiteral("terminalPlaceholder")), nullptr);
+
+    ASSERT_TRUE(runTask(page.board().start("db", "true", project.string(), "", "", *session)));
+    ASSERT_TRUE(runTask(page.board().start("Api", "true", project.string(), "", "", *session)));
+    page.newTerminal();
+    const QUuid shell = page.selectedTerminal();
+    ASSERT_FALSE(shell.isNull());
+    EXPECT_FALSE(session->showTerminal()) << "the terminal shows on the page, not in the window's panel";
+    page.newTerminal();
+    EXPECT_EQ(page.selectedTerminal(), shell) << "the project keeps its one shell";
+
+    std::vector<std::string> titles;
+    for (const auto &terminal : page.terminals())
+        titles.push_back(terminal->title());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Terminal", "Api", "db"}));
+    settle();
+    EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("terminalPlaceholder")), nullptr);
+    auto *stop = page.findChild<QWidget *>(QStringLiteral("stopTerminal"));
+    ASSERT_NE(stop, nullptr);
+    EXPECT_TRUE(stop->isEnabled());
+    session->terminal()->stop();
+    EXPECT_TRUE(waitUntil([&] { return !session->terminal()->running(); }));
+}
+
+} // namespace
+} // namespace quorl::testing

@@ -1,0 +1,122 @@
+#include "lifecycle/engine/services_board.h"
+#include "lifecycle/pages/services_section.h"
+#include "lifecycle/pages/start_service_sheet.h"
+#include "lifecycle/pages/workspace_processes.h"
+#include "lifecycle/views/lifecycle_style.h"
+#include "platform/document_opener.h"
+#include "screens/screen_catalog.h"
+#include "support/views/view_fixture.h"
+
+#include <QPainter>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace quorl::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class Page final : public QWidget {
+public:
+    Page() { setObjectName(QStringLiteral("page")); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), LifecycleStyle::background.in(palette()));
+    }
+};
+
+class NoDocuments final : public DocumentOpener {
+public:
+    void open(const QUrl &) override {}
+};
+
+ServiceRow serviceRow(const char *name, ServiceRow::Source source, const char *who, const char *role,
+                      const char *command, const char *ports, std::optional<std::string> url, Date started,
+                      std::optional<std::int64_t> environment, bool stoppable)
+{
+    ServiceRow row;
+    row.id = QUuid::createUuid();
+    row.name = name;
+    row.source = source;
+    row.who = who;
+    row.role = role;
+    row.command = command;
+    row.cwd = "/home/ada/shop";
+    row.ports = ports;
+    row.url = std::move(url);
+    row.startedAt = started;
+    row.environmentIndex = environment;
+    row.stoppable = stoppable;
+    return row;
+}
+
+QWidget *section(ViewFixture &fixture, bool withRows)
+{
+    auto *page = new Page;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    ServicesSection::Actions actions;
+    actions.logOffered = [](const ServiceRow &row) { return row.logPath.has_value(); };
+    auto *services = new ServicesSection(actions, page);
+    const Date now = fixture.now;
+    std::vector<ServiceRow> rows;
+    std::optional<std::string> error;
+    if (withRows) {
+        rows.push_back(serviceRow("web", ServiceRow::Source::agent, "Checkout redesign", "Developer",
+                                  "yarn dev --port 3020", "3020", "http://localhost:3020/shop", now - 95min, 2, true));
+        rows.back().logPath = "/tmp/web.log";
+        rows.push_back(serviceRow("storybook", ServiceRow::Source::agent, "A closed conversation", "Designer",
+                                  "yarn storybook", "6006", std::nullopt, now - 26h, std::nullopt, false));
+        rows.push_back(serviceRow("api", ServiceRow::Source::person, "You", "", "cargo run --bin api", "3000-3009",
+                                  std::nullopt, now - 4min, std::nullopt, true));
+        rows.push_back(serviceRow("Environment 2 stack", ServiceRow::Source::environment, "Setup command",
+                                  "environment 2", "the project's setup command", "3020-3029", std::nullopt,
+                                  now - 3h, 2, false));
+        error = "‘db’ (pid 41022) did not stop.";
+    }
+    services->show(rows, error, now, LifecycleStyle::header.in(page->palette()));
+    column->addWidget(services);
+    return page;
+}
+
+QWidget *emptyPage(ViewFixture &fixture)
+{
+    static NoDocuments documents;
+    return new WorkspaceProcesses(fixture.root(), documents);
+}
+
+QWidget *sheet(const char *state)
+{
+    auto *sheet = new StartServiceSheet(std::filesystem::path("/home/ada/shop"), {});
+    if (std::string(state) != "empty") {
+        StartServiceForm form;
+        form.name = "web";
+        form.command = "yarn dev";
+        form.cwd = "frontend";
+        form.ports = "3000-3009";
+        form.url = "http://localhost:3000";
+        sheet->setForm(form);
+    }
+    if (std::string(state) == "failed")
+        sheet->showFailure("The folder /home/ada/shop/frontend does not exist.");
+    return sheet;
+}
+
+} // namespace
+
+void addServicesScreens(ScreenCatalog &catalog)
+{
+    const QString area = QStringLiteral("services");
+    catalog.add({area, QStringLiteral("rows"), {1040, 420}, [](ViewFixture &fixture) { return section(fixture, true); }});
+    catalog.add({area, QStringLiteral("empty"), {1040, 260}, [](ViewFixture &fixture) { return section(fixture, false); }});
+    catalog.add({area, QStringLiteral("page-empty"), {1040, 640}, [](ViewFixture &fixture) { return emptyPage(fixture); }});
+    catalog.add({area, QStringLiteral("sheet-empty"), {520, 340}, [](ViewFixture &) { return sheet("empty"); }});
+    catalog.add({area, QStringLiteral("sheet-filled"), {520, 340}, [](ViewFixture &) { return sheet("filled"); }});
+    catalog.add({area, QStringLiteral("sheet-failed"), {520, 370}, [](ViewFixture &) { return sheet("failed"); }});
+}
+
+} // namespace quorl::testing
