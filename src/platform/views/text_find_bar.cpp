@@ -146,6 +146,8 @@ void TextFindBar::close()
     if (!isOpen())
         return;
     hide();
+    // The text may change before the bar opens again.
+    m_notFound->hide();
     if (m_editor)
         m_editor->setFocus(Qt::OtherFocusReason);
     Q_EMIT closed();
