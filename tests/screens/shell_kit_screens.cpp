@@ -1,5 +1,6 @@
 #include "lifecycle/views/lifecycle_style.h"
 #include "platform/inotify_file_watching.h"
+#include "platform/views/text_find_bar.h"
 #include "screens/screen_catalog.h"
 #include "shell/views/markdown_blocks_text.h"
 #include "shell/views/native_document.h"
@@ -10,6 +11,7 @@
 #include "support/views/view_fixture.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -174,11 +176,14 @@ QWidget *documentWindow(ViewFixture &fixture)
     const std::string original = "# Release notes\n\nThe page bar lines up its controls on one face.\n";
     std::ofstream(file, std::ios::binary) << original;
     auto *document = new NativeDocument(file, QByteArray::fromStdString(original),
-                                        {watching, fixture.clock, {}, {}, {}, {}});
+                                        {watching, fixture.clock, {}, {}, {}});
     document->textView()->moveCursor(QTextCursor::End);
     document->textView()->insertPlainText(QStringLiteral("Edited here, not yet saved.\n"));
     std::ofstream(file, std::ios::app) << "Another program added this line.\n";
     document->checkDisk();
+    document->findBar().open();
+    document->findBar().field().setText(QStringLiteral("page bar"));
+    document->findBar().findNext();
     return document;
 }
 

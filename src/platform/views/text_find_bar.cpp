@@ -3,10 +3,13 @@
 #include "platform/quorl_theme.h"
 #include "platform/symbols.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
@@ -26,9 +29,38 @@ QToolButton *symbolButton(const QString &symbol, const QString &label, QWidget *
     return button;
 }
 
+// The editor's cursor and its setter, which QTextEdit and QPlainTextEdit
+// offer alike without a common base.
+template <typename Editor>
+std::function<QTextCursor()> cursorOf(Editor &editor)
+{
+    return [editor = QPointer<Editor>(&editor)] { return editor ? editor->textCursor() : QTextCursor(); };
+}
+
+template <typename Editor>
+std::function<void(const QTextCursor &)> cursorSetterOf(Editor &editor)
+{
+    return [editor = QPointer<Editor>(&editor)](const QTextCursor &cursor) {
+        if (editor)
+            editor->setTextCursor(cursor);
+    };
+}
+
 } // namespace
 
-TextFindBar::TextFindBar(QTextEdit &editor, QWidget *parent) : QWidget(parent), m_editor(&editor)
+TextFindBar::TextFindBar(QTextEdit &editor, QWidget *parent)
+    : TextFindBar(editor, cursorOf(editor), cursorSetterOf(editor), parent)
+{
+}
+
+TextFindBar::TextFindBar(QPlainTextEdit &editor, QWidget *parent)
+    : TextFindBar(editor, cursorOf(editor), cursorSetterOf(editor), parent)
+{
+}
+
+TextFindBar::TextFindBar(QWidget &editor, std::function<QTextCursor()> cursor,
+                         std::function<void(const QTextCursor &)> setCursor, QWidget *parent)
+    : QWidget(parent), showMatch(std::move(setCursor)), m_editor(&editor), m_cursor(std::move(cursor))
 {
     setAutoFillBackground(true);
     QPalette colours = palette();
@@ -42,20 +74,23 @@ TextFindBar::TextFindBar(QTextEdit &editor, QWidget *parent) : QWidget(parent), 
     m_field->setAccessibleName(QStringLiteral("Find"));
     m_field->setClearButtonEnabled(true);
     m_field->setFont(QuorlTheme::font(13));
+    m_notFound = new QLabel(QStringLiteral("Not found"), this);
+    m_notFound->setFont(QuorlTheme::font(12));
+    QPalette quiet = m_notFound->palette();
+    quiet.setColor(QPalette::WindowText, QuorlTheme::muted.in(quiet));
+    m_notFound->setPalette(quiet);
+    m_notFound->hide();
     m_previous = symbolButton(QStringLiteral("chevron.up"), QStringLiteral("Previous match"), this);
     m_next = symbolButton(QStringLiteral("chevron.down"), QStringLiteral("Next match"), this);
     m_close = symbolButton(QStringLiteral("xmark"), QStringLiteral("Close the find bar"), this);
     m_field->setMaximumWidth(360);
     row->addStretch(1);
+    row->addWidget(m_notFound);
     row->addWidget(m_field, 1);
     row->addWidget(m_previous);
     row->addWidget(m_next);
     row->addWidget(m_close);
 
-    showMatch = [this](const QTextCursor &match) {
-        if (m_editor)
-            m_editor->setTextCursor(match);
-    };
     connect(m_field, &QLineEdit::textEdited, this, [this] { find(false, true); });
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
         if (QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier))
@@ -67,6 +102,36 @@ TextFindBar::TextFindBar(QTextEdit &editor, QWidget *parent) : QWidget(parent), 
     connect(m_next, &QToolButton::clicked, this, [this] { findNext(); });
     connect(m_close, &QToolButton::clicked, this, [this] { close(); });
     hide();
+}
+
+void TextFindBar::addShortcuts(QWidget &scope)
+{
+    const auto shortcut = [&](QKeySequence::StandardKey keys, auto run) {
+        auto *action = new QAction(&scope);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, run);
+        scope.addAction(action);
+    };
+    shortcut(QKeySequence::Find, [this] { open(); });
+    shortcut(QKeySequence::FindNext, [this] { findFromKeyboard(false); });
+    shortcut(QKeySequence::FindPrevious, [this] { findFromKeyboard(true); });
+}
+
+void TextFindBar::findFromKeyboard(bool backward)
+{
+    // With nothing to look for yet, the person is asked for a term first.
+    if (m_field->text().isEmpty()) {
+        open();
+        return;
+    }
+    show();
+    find(backward, false);
+}
+
+bool TextFindBar::showsNotFound() const
+{
+    return m_notFound->isVisibleTo(this);
 }
 
 void TextFindBar::open()
@@ -81,6 +146,8 @@ void TextFindBar::close()
     if (!isOpen())
         return;
     hide();
+    // The text may change before the bar opens again.
+    m_notFound->hide();
     if (m_editor)
         m_editor->setFocus(Qt::OtherFocusReason);
     Q_EMIT closed();
@@ -98,11 +165,14 @@ bool TextFindBar::findPrevious()
 
 bool TextFindBar::find(bool backward, bool fromStart)
 {
-    if (!m_editor || m_field->text().isEmpty())
+    const QTextCursor current = m_cursor();
+    QTextDocument *document = current.document();
+    if (!document || m_field->text().isEmpty()) {
+        m_notFound->hide();
         return false;
-    QTextDocument *document = m_editor->document();
+    }
     const QTextDocument::FindFlags flags = backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
-    QTextCursor from = m_editor->textCursor();
+    QTextCursor from = current;
     // Typing searches again from where the current match starts.
     if (fromStart)
         from.setPosition(from.selectionStart());
@@ -113,6 +183,7 @@ bool TextFindBar::find(bool backward, bool fromStart)
             wrapped.movePosition(QTextCursor::End);
         match = document->find(m_field->text(), wrapped, flags);
     }
+    m_notFound->setVisible(match.isNull());
     if (match.isNull())
         return false;
     showMatch(match);

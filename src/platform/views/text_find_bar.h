@@ -6,7 +6,9 @@
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QTextEdit;
 class QToolButton;
 
@@ -20,9 +22,14 @@ class TextFindBar final : public QWidget {
 
 public:
     explicit TextFindBar(QTextEdit &editor, QWidget *parent = nullptr);
+    explicit TextFindBar(QPlainTextEdit &editor, QWidget *parent = nullptr);
 
     // How a match is shown; by default it becomes the editor's selection.
     std::function<void(const QTextCursor &match)> showMatch;
+
+    // Find…, Find Next and Find Previous from the keyboard while the focus
+    // is anywhere inside `scope`.
+    void addShortcuts(QWidget &scope);
 
     void open();
     void close();
@@ -32,6 +39,8 @@ public:
     bool findPrevious();
 
     QLineEdit &field() const { return *m_field; }
+    // Shown while the term is nowhere in the text.
+    bool showsNotFound() const;
 
 Q_SIGNALS:
     void closed();
@@ -40,10 +49,15 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    TextFindBar(QWidget &editor, std::function<QTextCursor()> cursor,
+                std::function<void(const QTextCursor &)> setCursor, QWidget *parent);
     bool find(bool backward, bool fromStart);
+    void findFromKeyboard(bool backward);
 
-    QPointer<QTextEdit> m_editor;
+    QPointer<QWidget> m_editor;
+    std::function<QTextCursor()> m_cursor;
     QLineEdit *m_field;
+    QLabel *m_notFound;
     QToolButton *m_previous;
     QToolButton *m_next;
     QToolButton *m_close;

@@ -5,6 +5,7 @@
 #include "lifecycle/views/themed_label.h"
 #include "platform/file_watching.h"
 #include "platform/sizes.h"
+#include "platform/views/text_find_bar.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -88,8 +89,9 @@ NativeDocument::NativeDocument(fs::path file, const QByteArray &contents, Servic
     column->addWidget(m_state);
     m_text = new PlainTextView(documentFont(), LifecycleStyle::foreground, LifecycleStyle::background, this);
     m_text->document()->setDocumentMargin(22);
-    if (m_services.findBar)
-        m_services.findBar(*m_text, *column);
+    m_findBar = new TextFindBar(*m_text, this);
+    m_findBar->addShortcuts(*this);
+    column->addWidget(m_findBar);
     column->addWidget(m_text, 1);
     load(contents, *text);
     connect(m_text->document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);

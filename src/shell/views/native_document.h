@@ -17,6 +17,7 @@ namespace quorl {
 
 class FileEventSource;
 class FileWatching;
+class TextFindBar;
 
 // A project file open in the application's own plain-text window. It
 // watches the file and its folder while open: another program's change
@@ -30,7 +31,6 @@ public:
     struct Services {
         FileWatching &watching;
         Clock &clock;
-        FindBarInstaller findBar;
         // Shows a failure sentence to the person.
         std::function<void(QWidget *window, const QString &sentence)> alert;
         std::function<CloseAnswer(QWidget *window, const QString &name)> askBeforeClosing;
@@ -55,6 +55,7 @@ public:
     // Empty while the document is in step with the disk.
     QString stateLine() const;
     PlainTextView *textView() const { return m_text; }
+    TextFindBar &findBar() const { return *m_findBar; }
 
     // Each throws a QuorlError whose sentence says why nothing was done.
     void save();
@@ -89,6 +90,7 @@ private:
     // written back so.
     bool m_crlf = false;
     PlainTextView *m_text;
+    TextFindBar *m_findBar;
     QLabel *m_state;
     std::unique_ptr<FileEventSource> m_fileObservation;
     std::unique_ptr<FileEventSource> m_directoryObservation;

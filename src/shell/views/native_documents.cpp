@@ -43,13 +43,11 @@ NativeDocuments::NativeDocuments(SceneRegistry &scenes, NativeDocument::Services
     m_scenes.declare(std::move(scene));
 }
 
-NativeDocument::Services NativeDocuments::standardServices(FileWatching &watching, Clock &clock,
-                                                           FindBarInstaller findBar)
+NativeDocument::Services NativeDocuments::standardServices(FileWatching &watching, Clock &clock)
 {
     return {
         watching,
         clock,
-        std::move(findBar),
         [](QWidget *window, const QString &sentence) { QMessageBox::warning(window, QString(), sentence); },
         [](QWidget *window, const QString &name) {
             QMessageBox question(QMessageBox::Warning, QString(),

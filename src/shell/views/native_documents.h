@@ -23,8 +23,7 @@ public:
 
     static inline const QString sceneId = QStringLiteral("plain-text-document");
     // The dialogs and alerts a person sees; tests pass their own.
-    static NativeDocument::Services standardServices(FileWatching &watching, Clock &clock,
-                                                     FindBarInstaller findBar = {});
+    static NativeDocument::Services standardServices(FileWatching &watching, Clock &clock);
 
     void open(const QUrl &file) override;
     // The window of the file, or nothing when it could not be opened (the

@@ -1,11 +1,13 @@
 #include "shell/views/native_source_editor.h"
 
+#include "platform/views/text_find_bar.h"
+
 #include <QVBoxLayout>
 
 namespace quorl {
 
 NativeSourceEditor::NativeSourceEditor(Binding<QString> source, const QString &label, bool editable,
-                                       const FindBarInstaller &findBar, QWidget *parent)
+                                       QWidget *parent)
     : QWidget(parent), m_source(std::move(source))
 {
     auto *column = new QVBoxLayout(this);
@@ -16,8 +18,9 @@ NativeSourceEditor::NativeSourceEditor(Binding<QString> source, const QString &l
     m_text->setPlainText(m_source.get());
     m_text->setReadOnly(!editable);
     m_text->setAccessibleName(label);
-    if (findBar)
-        findBar(*m_text, *column);
+    m_findBar = new TextFindBar(*m_text, this);
+    m_findBar->addShortcuts(*this);
+    column->addWidget(m_findBar);
     column->addWidget(m_text, 1);
     connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
         if (m_source.set)

@@ -7,6 +7,8 @@
 
 namespace quorl {
 
+class TextFindBar;
+
 // A plain-text editor kept in step with a text its host owns: typing writes
 // the whole text at once, and a change made elsewhere replaces the text
 // unless an input method is composing.
@@ -14,16 +16,18 @@ class NativeSourceEditor final : public QWidget {
     Q_OBJECT
 public:
     NativeSourceEditor(Binding<QString> source, const QString &label, bool editable,
-                       const FindBarInstaller &findBar = {}, QWidget *parent = nullptr);
+                       QWidget *parent = nullptr);
 
     // The host calls this whenever the bound text or `editable` may have
     // changed.
     void refresh(Binding<QString> source, bool editable);
     PlainTextView *textView() const { return m_text; }
+    TextFindBar &findBar() const { return *m_findBar; }
 
 private:
     Binding<QString> m_source;
     PlainTextView *m_text;
+    TextFindBar *m_findBar;
 };
 
 } // namespace quorl

@@ -4,10 +4,6 @@
 
 #include <QPlainTextEdit>
 
-#include <functional>
-
-class QVBoxLayout;
-
 namespace quorl {
 
 // The plain-text view of the document window and the source editor: plain
@@ -36,9 +32,5 @@ private:
     bool m_composing = false;
     bool m_resolving = false;
 };
-
-// Puts the application's one find bar on a text view, in `slot` above it.
-// Empty until the find bar is wired, and then the views have none.
-using FindBarInstaller = std::function<void(QPlainTextEdit &text, QVBoxLayout &slot)>;
 
 } // namespace quorl

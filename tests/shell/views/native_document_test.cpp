@@ -52,7 +52,7 @@ protected:
 
     NativeDocument::Services services()
     {
-        return {watching, clock, {}, [this](QWidget *, const QString &sentence) { alerts.push_back(sentence); },
+        return {watching, clock, [this](QWidget *, const QString &sentence) { alerts.push_back(sentence); },
                 [this](QWidget *, const QString &) { return answer; }, {}};
     }
 
