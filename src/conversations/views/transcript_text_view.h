@@ -111,6 +111,9 @@ public:
 
     // Controls.
     void refreshControls();
+    // Set while an update rewrites the text: the records lag behind it until
+    // the update sets them, and the update places the controls once at its end.
+    bool controlsHeld = false;
     void updateButtonVisibility();
     const std::map<std::string, TranscriptActionButton *> &buttons() const { return m_buttons; }
     const std::optional<std::string> &hoveredEntry() const { return m_hoveredEntry; }

@@ -193,6 +193,12 @@ void TranscriptView::apply()
     const int selectionPosition = selected.position();
     const QString oldText = mediaChanged ? document.toRawText() : QString();
 
+    struct ControlsHold {
+        TranscriptTextView &text;
+        explicit ControlsHold(TranscriptTextView &held) : text(held) { text.controlsHeld = true; }
+        ~ControlsHold() { text.controlsHeld = false; }
+    };
+    std::optional<ControlsHold> hold(std::in_place, text);
     TranscriptRenderer renderer(m_input.assistantName,
                                       [images = QPointer<TranscriptImageCache>(m_images)](const std::string &source) {
                                           return images ? images->image(source) : TranscriptImage::loading();
@@ -268,7 +274,11 @@ void TranscriptView::apply()
     // return to the tail; the plan below sets the position.
     const bool pinned = text.pinnedToTail;
     text.pinnedToTail = false;
-    text.setTextCursor(chosen);
+    // Qt brings a set cursor into view, a walk of the layout that an update
+    // leaving the selection where it was need not pay for.
+    const QTextCursor current = text.textCursor();
+    if (current.anchor() != chosen.anchor() || current.position() != chosen.position())
+        text.setTextCursor(chosen);
     text.pinnedToTail = pinned;
 
     // Laid out once, before the scroll position is set.
@@ -313,6 +323,7 @@ void TranscriptView::apply()
             record.box = *frame;
     }
     text.setRecords(std::move(records));
+    hold.reset();
     text.refreshControls();
     text.publishTailState();
 }
