@@ -7,6 +7,8 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <algorithm>
+
 namespace quorl {
 namespace {
 
@@ -88,28 +90,40 @@ void paintDivider(QPainter &painter, const TranscriptDividerBlock &block, const 
     painter.drawLine(QPointF(middle + gap, y), QPointF(frame.right() - 12, y));
 }
 
+// Qt places a table's bounds at its first cell's content; a block's one
+// cell starts at its padding, as the table has no border.
+QRectF paintedBounds(const QAbstractTextDocumentLayout &layout, QTextFrame *frame)
+{
+    QRectF bounds = layout.frameBoundingRect(frame);
+    if (auto *table = qobject_cast<QTextTable *>(frame)) {
+        const QTextTableCellFormat cell = table->cellAt(0, 0).format().toTableCellFormat();
+        bounds.translate(-cell.leftPadding(), -cell.topPadding());
+    }
+    return bounds;
+}
+
 void paintFrames(QPainter &painter, const QAbstractTextDocumentLayout &layout, const QTextFrame &parent,
                  const QRectF &exposed)
 {
-    for (QTextFrame *frame : parent.childFrames()) {
-        QRectF bounds = layout.frameBoundingRect(frame);
-        auto *table = qobject_cast<QTextTable *>(frame);
-        // Qt places a table's bounds at its first cell's content; a block's
-        // one cell starts at its padding, as the table has no border.
-        if (table) {
-            const QTextTableCellFormat cell = table->cellAt(0, 0).format().toTableCellFormat();
-            bounds.translate(-cell.leftPadding(), -cell.topPadding());
-        }
-        if (bounds.bottom() < exposed.top() || bounds.top() > exposed.bottom())
-            continue;
-        if (table) {
+    // Sibling frames follow each other down the page, so the exposed ones
+    // are a run found by halving: a paint touches what it shows, not every
+    // entry of a long transcript.
+    const QList<QTextFrame *> frames = parent.childFrames();
+    auto frame = std::partition_point(frames.begin(), frames.end(), [&](QTextFrame *each) {
+        return paintedBounds(layout, each).bottom() < exposed.top();
+    });
+    for (; frame != frames.end(); ++frame) {
+        const QRectF bounds = paintedBounds(layout, *frame);
+        if (bounds.top() > exposed.bottom())
+            break;
+        if (auto *table = qobject_cast<QTextTable *>(*frame)) {
             const QTextTableFormat format = table->format();
             if (const auto rounded = RoundedTextBlock::of(format))
                 paintRounded(painter, *rounded, bounds);
             else if (const auto divider = TranscriptDividerBlock::of(format))
                 paintDivider(painter, *divider, bounds);
         }
-        paintFrames(painter, layout, *frame, exposed);
+        paintFrames(painter, layout, **frame, exposed);
     }
 }
 

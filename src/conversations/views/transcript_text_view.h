@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QMenu;
@@ -85,6 +86,9 @@ public:
     void configure(TranscriptViewport *viewport);
     void setRecords(std::vector<Record> records);
     const std::vector<Record> &records() const { return m_records; }
+    // Hands the records over, leaving none, so that an update can keep
+    // those of the unchanged entries without copying them.
+    std::vector<Record> takeRecords() { return std::exchange(m_records, {}); }
 
     void scrollToTail();
     bool isNearTail() const;
@@ -107,6 +111,9 @@ public:
 
     // Controls.
     void refreshControls();
+    // Set while an update rewrites the text: the records lag behind it until
+    // the update sets them, and the update places the controls once at its end.
+    bool controlsHeld = false;
     void updateButtonVisibility();
     const std::map<std::string, TranscriptActionButton *> &buttons() const { return m_buttons; }
     const std::optional<std::string> &hoveredEntry() const { return m_hoveredEntry; }

@@ -57,6 +57,8 @@ TranscriptActionButton *TranscriptTextView::control(const std::string &key, cons
 
 void TranscriptTextView::refreshControls()
 {
+    if (controlsHeld)
+        return;
     std::vector<std::string> live;
     const QRectF visible = visibleRect();
     const int length = document()->characterCount() - 1;

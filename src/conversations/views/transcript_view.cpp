@@ -156,7 +156,7 @@ void TranscriptView::apply()
     text.runCode = m_input.runCode;
     m_images->configure(m_input.imageRoots, m_input.mediaRevision);
 
-    const TranscriptEntries visible = TranscriptGrouping::visibleEntries(m_input.entries, viewport.expandedActivity,
+    TranscriptEntries visible = TranscriptGrouping::visibleEntries(m_input.entries, viewport.expandedActivity,
                                                                          m_input.working, viewport.searching);
     const ColourScheme scheme = schemeOf(palette());
     const bool mediaChanged = std::int64_t(m_images->version()) != m_mediaVersion || int(scheme) != m_scheme;
@@ -193,6 +193,12 @@ void TranscriptView::apply()
     const int selectionPosition = selected.position();
     const QString oldText = mediaChanged ? document.toRawText() : QString();
 
+    struct ControlsHold {
+        TranscriptTextView &text;
+        explicit ControlsHold(TranscriptTextView &held) : text(held) { text.controlsHeld = true; }
+        ~ControlsHold() { text.controlsHeld = false; }
+    };
+    std::optional<ControlsHold> hold(std::in_place, text);
     TranscriptRenderer renderer(m_input.assistantName,
                                       [images = QPointer<TranscriptImageCache>(m_images)](const std::string &source) {
                                           return images ? images->image(source) : TranscriptImage::loading();
@@ -240,7 +246,13 @@ void TranscriptView::apply()
                                                                                        now->second.second)));
         }
     }
-    const TranscriptUpdatePlan::Remap remap(m_entries, m_lengths, visible, lengths, std::move(comparisons));
+    // Made only when a position is carried over: it indexes every entry.
+    std::optional<TranscriptUpdatePlan::Remap> remapping;
+    const auto remap = [&](int index) {
+        if (!remapping)
+            remapping.emplace(m_entries, m_lengths, visible, lengths, std::move(comparisons));
+        return (*remapping)(index);
+    };
 
     const int length = document.characterCount() - 1;
     std::optional<std::pair<int, int>> selection = std::pair(selectionAnchor, selectionPosition);
@@ -262,7 +274,11 @@ void TranscriptView::apply()
     // return to the tail; the plan below sets the position.
     const bool pinned = text.pinnedToTail;
     text.pinnedToTail = false;
-    text.setTextCursor(chosen);
+    // Qt brings a set cursor into view, a walk of the layout that an update
+    // leaving the selection where it was need not pay for.
+    const QTextCursor current = text.textCursor();
+    if (current.anchor() != chosen.anchor() || current.position() != chosen.position())
+        text.setTextCursor(chosen);
     text.pinnedToTail = pinned;
 
     // Laid out once, before the scroll position is set.
@@ -279,18 +295,21 @@ void TranscriptView::apply()
         text.pinnedToTail = text.isNearTail();
     }
 
-    m_entries = visible;
+    m_entries = std::move(visible);
     m_lengths = std::move(lengths);
     m_expansions = viewport.expandedActivity;
     m_searching = viewport.searching;
     m_mediaVersion = std::int64_t(m_images->version());
     m_scheme = int(scheme);
-    std::vector<TranscriptTextView::Record> records;
+    // The kept entries' records stand as they are, boxes and all; only the
+    // rendered tail gets new ones, so an update does not copy every entry.
+    std::vector<TranscriptTextView::Record> records = text.takeRecords();
+    records.resize(std::min(kept, records.size()));
     records.reserve(m_entries.size());
-    const std::vector<TranscriptTextView::Record> &old = text.records();
-    for (std::size_t index = 0, start = 0; index < m_entries.size(); start += m_lengths[index], ++index)
-        records.push_back({m_entries[index], int(start), m_lengths[index],
-                           index < kept && index < old.size() ? old[index].box : nullptr});
+    const int recordsEnd = std::accumulate(m_lengths.begin(), m_lengths.begin() + std::ptrdiff_t(records.size()), 0);
+    for (std::size_t index = records.size(), start = recordsEnd; index < m_entries.size();
+         start += m_lengths[index], ++index)
+        records.push_back({m_entries[index], int(start), m_lengths[index], nullptr});
     // The new entries' boxes: the document's top frames from the kept text
     // on, matched to the records by position in one walk.
     const QList<QTextFrame *> frames = document.rootFrame()->childFrames();
@@ -304,6 +323,7 @@ void TranscriptView::apply()
             record.box = *frame;
     }
     text.setRecords(std::move(records));
+    hold.reset();
     text.refreshControls();
     text.publishTailState();
 }

@@ -238,6 +238,40 @@ TEST(TranscriptRenderer, PaintsRoundedFramesInsideTheirMargins)
     EXPECT_EQ(canvas.pixelColor(49, 1), QColor(Qt::white));
 }
 
+TEST(TranscriptRenderer, PaintsInABandWhatAFullPaintShowsThereAndNothingFarFromIt)
+{
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setTextWidth(400);
+    for (int index = 0; index < 40; ++index)
+        renderInto(document, entry(index % 2 == 0 ? "You" : "Assistant", "Message " + std::to_string(index)));
+    const int height = int(document.size().height()) + 4;
+    const auto painted = [&](const QRectF &exposed) {
+        QImage canvas(400, height, QImage::Format_ARGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        paintTranscriptBlocks(painter, document, exposed);
+        return canvas;
+    };
+    const QImage whole = painted(QRectF(0, 0, 400, height));
+    // Bands at the top, in the middle and at the end of the text.
+    for (const int top : {0, height / 2, height - 40}) {
+        SCOPED_TRACE(top);
+        const QRectF band(0, top, 400, 30);
+        const QImage part = painted(band);
+        for (int y = top; y < top + 30 && y < height; ++y) {
+            for (int x = 0; x < 400; x += 7) {
+                ASSERT_EQ(part.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
+            }
+        }
+        // The first bubble lies far above the lower bands.
+        if (top > 200) {
+            EXPECT_EQ(part.pixelColor(200, 10), QColor(Qt::white));
+        }
+    }
+    EXPECT_NE(whole.pixelColor(200, 10), QColor(Qt::white));
+}
+
 TEST(TranscriptRenderer, EntriesAppendInOrderEachEndingWithItsSpacer)
 {
     QTextDocument document;
