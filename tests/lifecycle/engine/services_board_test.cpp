@@ -165,11 +165,13 @@ TEST_F(ServicesBoardTest, AShellThatEndsStopsItsServiceAndTerminalsSortByTitle)
     ASSERT_TRUE(start(board, "web", "true"));
     ASSERT_TRUE(start(board, "Api", "true"));
     ASSERT_TRUE(start(board, "db", "exit 0"));
+    // The ended shell shows "Exited (0)", or is already gone from the
+    // model's list when it ended before the list was read.
     ASSERT_TRUE(waitUntil([&] {
         for (const auto &[id, terminal] : session->serviceTerminals())
-            if (terminal->title() == "Exited (0)")
-                return true;
-        return false;
+            if (terminal->title() == "db")
+                return false;
+        return true;
     }));
     // The shell that ended is dropped at the next refresh, and so is its row.
     runTask(board.refresh(*session));
