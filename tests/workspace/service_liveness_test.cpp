@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,11 +99,22 @@ TEST(ServiceLivenessTest, AZombieIsDeadAndAProcessOfAnotherUserAlive)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// Whether the process has set SIGTERM to be ignored, read from the mask
+// the kernel shows for it; a child is only ready for the test once it has.
+bool ignoresTerminate(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("SigIgn:"))
+            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
 TEST(ServiceLivenessTest, AChildIgnoringTerminateIsKilledAfterTwoSeconds)
 {
     ManualClock clock;
     Child stubborn("while :; do sleep 1; done", true);
-    ASSERT_TRUE(waitUntil([&] { return ServiceLiveness::alive(stubborn.pid()); }));
+    ASSERT_TRUE(waitUntil([&] { return ignoresTerminate(stubborn.pid()); }));
     bool gone = false;
     bool finished = false;
     auto terminating = [&]() -> QCoro::Task<void> {
