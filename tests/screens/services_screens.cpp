@@ -78,7 +78,7 @@ QWidget *section(ViewFixture &fixture, bool withRows)
                                   now - 3h, 2, false));
         error = "‘db’ (pid 41022) did not stop.";
     }
-    services->show(rows, error, now, LifecycleStyle::header.in(page->palette()));
+    services->show(rows, error, now, LifecycleStyle::mutedForeground.in(page->palette()));
     column->addWidget(services);
     return page;
 }

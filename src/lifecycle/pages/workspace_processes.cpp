@@ -285,7 +285,7 @@ void WorkspaceProcesses::redrawSoon()
 
 void WorkspaceProcesses::redraw()
 {
-    m_services->show(m_board->rows(), m_board->error(), m_now, LifecycleStyle::header.in(palette()));
+    m_services->show(m_board->rows(), m_board->error(), m_now, LifecycleStyle::mutedForeground.in(palette()));
     redrawTerminals();
 }
 
