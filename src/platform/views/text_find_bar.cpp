@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -197,6 +198,15 @@ void TextFindBar::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void TextFindBar::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    // The bar's card colour is the page's own white in light mode, so only
+    // this line keeps the bar apart from the text it searches.
+    QPainter painter(this);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), QuorlTheme::border.in(palette()));
 }
 
 } // namespace quorl
