@@ -45,7 +45,8 @@ TranscriptEntries savedHistory()
 
 JSONValue claudeMessages()
 {
-    return JSONValue::decode(R"({"messages": [{"type": "assistant", "uuid": "M1", "message": {"content": "copied"}}]})");
+    return JSONValue::decode(
+        R"({"messages": [{"type": "assistant", "uuid": "M1", "message": {"content": "copied"}}]})");
 }
 
 JSONValue codexThread(const std::string &id)
@@ -362,14 +363,20 @@ private:
 TEST_F(ConversationForkTest, AForkWhoseRecordCouldNotBeSavedIsListedAndCanBeSavedAgain)
 {
     scriptConfirmingPeers();
-    const auto runtime = source(Provider::claude);
+    peers.model();
     RefusedSaves refused(peers.base.state / "quorl.sqlite");
-    const Fork made = fork(runtime);
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(peers.model().conversations().front(), made);
-    EXPECT_TRUE(made->needsRecordSave());
-    EXPECT_EQ(made->forkError(), "The provider created session S2, but saving its native record failed: disk is full");
-    EXPECT_EQ(runtime->forkError(), std::nullopt);
+    Fork made;
+    for (Provider provider : {Provider::claude, Provider::codex}) {
+        const auto runtime = source(provider);
+        made = fork(runtime);
+        ASSERT_NE(made, nullptr) << title(provider);
+        EXPECT_EQ(peers.model().conversations().front(), made) << title(provider);
+        EXPECT_TRUE(made->needsRecordSave()) << title(provider);
+        const std::string session = provider == Provider::claude ? "S2" : "T2";
+        EXPECT_EQ(made->forkError(),
+                  "The provider created session " + session + ", but saving its native record failed: disk is full");
+        EXPECT_EQ(runtime->forkError(), std::nullopt) << title(provider);
+    }
 
     EXPECT_FALSE(peers.model().saveNativeRecord(*made));
     EXPECT_EQ(made->historyActionError(), "disk is full");
