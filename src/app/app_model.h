@@ -6,6 +6,7 @@
 #include "app/app_services.h"
 #include "app/app_shared.h"
 #include "app/agent_client.h"
+#include "app/conversation_history_selection.h"
 #include "app/workspace_section.h"
 #include "core/agent_tool_subject.h"
 #include "core/conversation_role.h"
@@ -243,6 +244,20 @@ public:
     // The conversations of the model's project, in list order.
     RuntimeList projectConversations() const;
     std::shared_ptr<ConversationRuntime> runtime(const QUuid &id) const;
+
+    // Forks.
+    // Copies the conversation into a new ad hoc one, whole or through the
+    // selection's checkpoint, lists it first and gives it; none when the
+    // fork was refused or not confirmed, with the reason in the source's
+    // fork error (a fork already running is refused without one). A
+    // preview forks its sample locally and calls no back-end.
+    QCoro::Task<std::shared_ptr<ConversationRuntime>>
+    forkConversation(std::shared_ptr<ConversationRuntime> runtime, bool preview,
+                     std::optional<ConversationHistorySelection> selection);
+    // Saves the conversation's record again after a history change whose
+    // save failed; false, with the sentence in its history-action error,
+    // when that fails too, and false without one while a fork runs.
+    bool saveNativeRecord(ConversationRuntime &runtime);
 
     // Terminals and shutdown.
     void startTerminal();

@@ -63,7 +63,8 @@ std::optional<std::vector<std::string>> removedTurns(const CodexHistory &fresh, 
 } // namespace
 
 QCoro::Task<std::string> HistoryRewriting::fork(AppModel &model, std::shared_ptr<ConversationRuntime> runtime,
-                                                std::optional<std::string> through)
+                                                std::optional<std::string> through,
+                                                std::function<void()> beforeRequest)
 {
     const Conversation record = runtime->record();
     const std::string session = sessionOf(*runtime);
@@ -72,12 +73,16 @@ QCoro::Task<std::string> HistoryRewriting::fork(AppModel &model, std::shared_ptr
     RPCConnection &connection = model.connection(record.provider);
     co_await model.connect(record.provider);
     if (record.provider == Provider::claude) {
+        if (beforeRequest)
+            beforeRequest();
         const JSONValue reply = co_await sendRequest(
             connection, ClaudeBridgeRequests::sessionFork(record.id, session, record.project,
                                                           ClaudeBridgeRequests::forkTitle(record.title), through));
         co_return ClaudeBridgeRequests::forkedSession(reply, session);
     }
     SubscriptionPolicy::requireCodex(co_await sendRequest(connection, CodexRequests::accountRead()));
+    if (beforeRequest)
+        beforeRequest();
     const ConversationPermissions::CodexPolicy policy(runtime->permissionMode(), record.project);
     const JSONValue reply =
         co_await sendRequest(connection, CodexRequests::threadFork(session, record.project, policy, through));

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,9 +23,12 @@ struct HistoryRewriting {
     // Copies the conversation's saved history into a new session, up to
     // and including the message or turn of `through` when given, else
     // whole; gives the new session's id. Codex first requires a
-    // subscription sign-in.
+    // subscription sign-in. `beforeRequest`, when given, runs once the
+    // back-end is up and the account checked, just before the request, and
+    // throws to stop the fork when the conversation changed meanwhile.
     static QCoro::Task<std::string> fork(AppModel &model, std::shared_ptr<ConversationRuntime> runtime,
-                                         std::optional<std::string> through);
+                                         std::optional<std::string> through,
+                                         std::function<void()> beforeRequest = {});
     // Drops a Claude conversation's messages after `upToMessageID` (the
     // message before the chosen one); gives the session the conversation
     // continues on.

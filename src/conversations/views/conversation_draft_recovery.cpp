@@ -1,6 +1,7 @@
 #include "conversations/views/conversation_draft_recovery.h"
 
 #include "app/conversation_runtime.h"
+#include "conversations/views/after_change.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorl {
@@ -58,20 +58,12 @@ ConversationDraftRecovery::ConversationDraftRecovery(ConversationRuntime &runtim
     : QWidget(parent), m_runtime(&runtime), m_model(model), m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
-    // The runtime announces a change before it makes it, so the view reads
-    // the runtime once the change is done.
-    connect(&runtime, &ConversationRuntime::willChange, this, [this] {
-        if (m_refreshQueued)
-            return;
-        m_refreshQueued = true;
-        QTimer::singleShot(0, this, [this] { refresh(); });
-    });
+    refreshAfterChanges(runtime, *this, [this] { refresh(); });
     refresh();
 }
 
 void ConversationDraftRecovery::refresh()
 {
-    m_refreshQueued = false;
     if (!m_runtime)
         return;
     DraftRecovery now = DraftRecovery::of(m_runtime->localStateError(), m_runtime->localStateUnreadable,

@@ -42,7 +42,6 @@ private:
     LocalStateRetrying &m_model;
     QVBoxLayout *m_layout;
     DraftRecovery m_shown;
-    bool m_refreshQueued = false;
 };
 
 } // namespace quorl

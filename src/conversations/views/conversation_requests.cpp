@@ -5,6 +5,7 @@
 #include "app/approval.h"
 #include "app/conversation_runtime.h"
 #include "app/detached_task.h"
+#include "conversations/views/after_change.h"
 #include "conversations/views/approval_view.h"
 #include "conversations/views/prompt_parts.h"
 #include "conversations/views/question_prompt.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorl {
@@ -107,20 +107,12 @@ ConversationRequests::ConversationRequests(AppModel &model, std::shared_ptr<Conv
     area->addLayout(m_promptSlot);
     column->addWidget(m_area);
 
-    // The runtime announces a change before it makes it, so the bar reads
-    // the runtime once the change is done.
-    connect(runtime.get(), &ConversationRuntime::willChange, this, [this] {
-        if (m_refreshQueued)
-            return;
-        m_refreshQueued = true;
-        QTimer::singleShot(0, this, [this] { refresh(); });
-    });
+    refreshAfterChanges(*runtime, *this, [this] { refresh(); });
     refresh();
 }
 
 void ConversationRequests::refresh()
 {
-    m_refreshQueued = false;
     const auto runtime = m_runtime.lock();
     if (!runtime) {
         replacePrompt(std::nullopt);

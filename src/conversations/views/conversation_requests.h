@@ -53,7 +53,6 @@ private:
 
     AppModel &m_model;
     std::weak_ptr<ConversationRuntime> m_runtime;
-    bool m_refreshQueued = false;
     QWidget *m_switcher = nullptr;
     QLabel *m_count = nullptr;
     QComboBox *m_picker = nullptr;
