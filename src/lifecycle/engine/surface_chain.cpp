@@ -13,6 +13,16 @@
 
 namespace quorl {
 
+namespace {
+
+QCoro::Task<SurfaceLoad> loadOf(std::shared_ptr<ProjectStore> store, QUuid surface)
+{
+    auto loading = store->perform([surface](StoreSession &session) { return surfaceLoad(session, surface); });
+    co_return co_await std::move(loading);
+}
+
+} // namespace
+
 void LifecycleEngine::surfaceShown(const Show &show)
 {
     onSurface(show.surfaceID,
@@ -83,9 +93,7 @@ void LifecycleEngine::surfaceWorkEnded(const QUuid &surface)
 QCoro::Task<void> LifecycleEngine::installShown(Show show, CancellationToken cancel)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
-    const QUuid surfaceID = show.surfaceID;
-    auto loading = store->perform([surfaceID](StoreSession &session) { return surfaceLoad(session, surfaceID); });
+    auto loading = loadOf(m_store, show.surfaceID);
     const SurfaceLoad load = co_await std::move(loading);
     if (!*alive)
         throw CancellationError();
@@ -105,9 +113,7 @@ QCoro::Task<void> LifecycleEngine::installShown(Show show, CancellationToken can
 QCoro::Task<void> LifecycleEngine::releaseSlot(Show judged, CancellationToken cancel)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
-    const QUuid surfaceID = judged.surfaceID;
-    auto loading = store->perform([surfaceID](StoreSession &session) { return surfaceLoad(session, surfaceID); });
+    auto loading = loadOf(m_store, judged.surfaceID);
     const SurfaceLoad load = co_await std::move(loading);
     if (!*alive)
         throw CancellationError();

@@ -114,13 +114,7 @@ TEST_F(SurfaceChainTest, AShowThenItsVerdictRunInstallStopAndTheNextInstall)
 {
     openEngine();
     const Surface phone = surface("Phone", 1, traced("install"), traced("stop"));
-    const Show a = show(story("Basket", "a"), phone);
-    clock.advance(std::chrono::seconds(1));
-    const Show b = show(story("Till", "b"), phone);
-
-    engine().surfaceShown(a);
-    engine().surfaceShown(b);
-    settle();
+    const auto [a, b] = shownInTurn(phone);
     EXPECT_EQ(trace(), (std::vector<std::string>{"install a"}));
     EXPECT_EQ(stored(a.id).install, InstallResult::installed);
     EXPECT_EQ(stored(b.id).install, std::nullopt);

@@ -86,6 +86,17 @@ Show SurfaceCommandsTest::show(const Item &story, const Surface &surface, Date s
     return runTask(store().insert(std::move(made)));
 }
 
+std::pair<Show, Show> SurfaceCommandsTest::shownInTurn(const Surface &surface)
+{
+    const Show a = show(story("Basket", "a"), surface);
+    clock.advance(std::chrono::seconds(1));
+    const Show b = show(story("Till", "b"), surface);
+    engine().surfaceShown(a);
+    engine().surfaceShown(b);
+    settle();
+    return {a, b};
+}
+
 Show SurfaceCommandsTest::judged(Show show)
 {
     show.verdict = ShowVerdict::approved;

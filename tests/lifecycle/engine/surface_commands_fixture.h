@@ -48,6 +48,9 @@ protected:
     // A show of the story stored at the clock's now, shown `shownAt`.
     Show show(const Item &story, const Surface &surface, Date shownAt);
     Show show(const Item &story, const Surface &surface) { return show(story, surface, clock.now()); }
+    // Story "a" shown, then story "b" a second later, both handed to the
+    // engine and their work waited for.
+    std::pair<Show, Show> shownInTurn(const Surface &surface);
     Show judged(Show show);
     Show stored(const QUuid &show);
     std::vector<Event> warnings(const QUuid &story);

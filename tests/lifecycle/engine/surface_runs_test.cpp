@@ -80,13 +80,7 @@ TEST_F(SurfaceRunsTest, FailedRunsWarnOnTheStoryWithTheFailureAndTheLog)
                                   "if [ \"$QUORL_ENV_BRANCH\" = a ]; then echo broke; exit 3; fi; "
                                       + traced("install"),
                                   "echo stuck; exit 3");
-    const Show a = show(story("Basket", "a"), phone);
-    clock.advance(std::chrono::seconds(1));
-    const Show b = show(story("Till", "b"), phone);
-
-    engine().surfaceShown(a);
-    engine().surfaceShown(b);
-    settle();
+    const auto [a, b] = shownInTurn(phone);
     EXPECT_EQ(stored(a.id).install, InstallResult::failed);
     engine().surfaceSlotReleased(judged(stored(a.id)));
     settle();
