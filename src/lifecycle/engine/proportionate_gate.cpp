@@ -85,13 +85,18 @@ public:
             auto reading = LifecycleEngine::git(m_checkout, {"rev-parse", "HEAD^{tree}"});
             m_head = co_await std::move(reading);
         }
-        co_return *m_head;
+        std::string head = *m_head;
+        co_return head;
     }
 
     QCoro::Task<std::string> of(std::string commit)
     {
-        if (const auto known = m_trees.find(commit); known != m_trees.end())
-            co_return known->second;
+        // Copied out first: GCC 12 moves from a member named in co_return,
+        // which would empty the cache.
+        if (const auto known = m_trees.find(commit); known != m_trees.end()) {
+            std::string cached = known->second;
+            co_return cached;
+        }
         std::string tree;
         try {
             auto reading = LifecycleEngine::git(m_project, {"rev-parse", commit + "^{tree}"});
