@@ -1,5 +1,6 @@
 #include "lifecycle/engine/gate_plan.h"
 
+#include "conversations/joined_text.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record_lookups.h"
@@ -153,11 +154,11 @@ QCoro::Task<GatePlan> LifecycleEngine::proportionate(GatePlan plan, GateKind kin
             continue;
         auto fetching = store->fetch<ProjectTest>(test);
         const std::optional<ProjectTest> found = co_await std::move(fetching);
-        std::string names;
+        std::vector<std::string> names;
         for (const ProjectTest &known : plan.tests)
-            names += (names.empty() ? "" : ", ") + known.name;
+            names.push_back(known.name);
         throw QuorlError("\u2018" + (found ? found->name : storedUUID(test)) + "\u2019 is not one of this "
-                         + std::string(rawValue(kind)) + " gate\u2019s tests (" + names + ").");
+                         + std::string(rawValue(kind)) + " gate\u2019s tests (" + joinedText(names, ", ") + ").");
     }
     if (whole)
         co_return plan;

@@ -4,6 +4,7 @@
 #include "core/quorl_error.h"
 #include "lifecycle/engine/gate_plan.h"
 #include "record/gate_run_operations.h"
+#include "record/release_epic.h"
 #include "record/sql_value.h"
 #include "record/story_test.h"
 
@@ -385,6 +386,36 @@ TEST_F(GatePlanTest, LargerGatesCountWhatSmallerGatesPassedOnTheSameTree)
     const GatePlan whole = trim(plan(GateKind::phase, phase.id), GateKind::phase, phase.id, {}, true);
     EXPECT_TRUE(whole.counted.empty());
     EXPECT_EQ(names(whole.tests), (Names{"a", "b", "c", "d"}));
+}
+
+TEST_F(GatePlanTest, AReleaseGateStandsOnItsOwnRunsSinceItStartedAndCountsItsEpicGates)
+{
+    const ProjectTest a = test("a"), b = test("b"), c = test("c");
+    const Epic cart = startedEpic("Cart");
+    Release release = releaseRecord("3.0.0");
+    release.startedAt = clock.now() + std::chrono::seconds(30);
+    release = runTask(store().insert(release));
+    release.environmentID = environment(2, release.id).id;
+    release = runTask(store().update(release));
+    runTask(store().insert(ReleaseEpic(release.id, cart.id, 1)));
+
+    // Before the release started: this pass does not stand.
+    ran(GateKind::release, release.id, {{a, TestResult::passed}, {b, TestResult::failed}});
+    clock.advance(std::chrono::seconds(60));
+    ran(GateKind::release, release.id, {{b, TestResult::passed}, {c, TestResult::failed}});
+    ran(GateKind::epic, cart.id, {{c, TestResult::passed}});
+
+    const GatePlan planned = plan(GateKind::release, release.id);
+    const GatePlan trimmed = trim(planned, GateKind::release, release.id);
+    EXPECT_EQ(names(trimmed.tests), (Names{"a"}));
+    EXPECT_EQ(names(trimmed.standing), (Names{"b"}));
+    EXPECT_EQ(counted(trimmed), (Names{"c from the epic gate of \u2018Cart\u2019"}));
+
+    const Epic gone = startedEpic("Gone");
+    runTask(store().insert(ReleaseEpic(release.id, gone.id, 2)));
+    runTask(store().remove<Epic>(gone.id));
+    EXPECT_EQ(trimRefusal(planned, GateKind::release, release.id, {}),
+              "The record has no epic " + storedUUID(gone.id) + ".");
 }
 
 } // namespace
