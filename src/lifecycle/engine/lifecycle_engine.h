@@ -7,6 +7,7 @@
 #include "lifecycle/engine/tool_permission.h"
 #include "core/cancellation_token.h"
 #include "record/role_conversation.h"
+#include "record/vocabulary_proof.h"
 #include "workspace/workspace_process.h"
 
 #include <QCoro/QCoroTask>
@@ -45,11 +46,16 @@ struct ConversationOpening;
 struct CreatedEnvironment;
 struct Environment;
 struct Epic;
+struct GateOutcome;
+struct GatePlan;
+struct GateRun;
 struct GateSubject;
 struct Item;
 struct PickedUp;
 struct ProjectCommands;
 struct OptionDraft;
+struct Phase;
+struct ReleasePlan;
 struct Scope;
 struct Service;
 struct Show;
@@ -238,6 +244,29 @@ public:
     QCoro::Task<void> completeDraft(QUuid id);
     QCoro::Task<void> warnBuildStarted(QUuid id);
     QCoro::Task<void> warnApprovedShowMoved(QUuid story, std::string head);
+
+    // Gate plans, their trim, the end of a gate and fix items
+    // (gate_plan.cpp, proportionate_gate.cpp, gate_finished.cpp,
+    // fix_items.cpp). Planning and the trim only read the record.
+    // The plan of a gate of `kind` on the subject `id`, or the refusal that
+    // says why it cannot run.
+    QCoro::Task<GatePlan> gatePlan(GateKind kind, QUuid id) const;
+    // The live environment of a picked-up epic; `why` ends the refusal.
+    QCoro::Task<Environment> epicEnvironment(Epic epic, std::string why) const;
+    QCoro::Task<ReleasePlan> releasePlan() const;
+    // The plan trimmed to what must run on `commit`, the checkout's head:
+    // tests passed in an earlier run of this gate on the head's tree stand,
+    // tests a smaller gate passed on that tree are counted, unless `named`
+    // or `whole` say otherwise.
+    QCoro::Task<GatePlan> proportionate(GatePlan plan, GateKind kind, QUuid id, std::string commit,
+                                        std::vector<QUuid> named, bool whole) const;
+    // Tells the conversations concerned how a finished gate ended, each at
+    // most once; a red phase or epic gate nobody open can take opens a fix
+    // item, a green one withdraws them.
+    QCoro::Task<void> gateFinished(GateOutcome outcome, std::optional<QUuid> notify);
+    QCoro::Task<void> openFixItem(GateOutcome outcome, Epic epic, std::optional<Phase> phase, std::string branch,
+                                  std::string label);
+    QCoro::Task<void> withdrawFixItems(GateRun green, Epic epic, std::optional<Phase> phase);
 
     // The service tools (service_tools.cpp). A service is a process an
     // agent or the person started; the engine keeps its record and stops it.

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "lifecycle/engine/gate_outcome.h"
+#include "record/gate_run.h"
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace quorl {
+
+class EngineTask;
+
+// The background work of one gate run: cancel it, or await its outcome.
+class GateTask {
+public:
+    GateTask(std::shared_ptr<EngineTask> task);
+
+    void cancel();
+    bool hasEnded() const;
+    // Returns once the run's work has ended: its outcome, or rethrows what
+    // ended it (CancellationError when it ended without either).
+    QCoro::Task<GateOutcome> outcome() const;
+    const std::shared_ptr<EngineTask> &task() const { return m_task; }
+
+    // Set by the work itself just before it ends.
+    void finished(GateOutcome outcome);
+    void failed(std::exception_ptr error);
+
+private:
+    std::shared_ptr<EngineTask> m_task;
+    std::optional<GateOutcome> m_outcome;
+    std::exception_ptr m_error;
+};
+
+// A gate that has started: its run as recorded at the start, unfinished,
+// and the work that ends with the gate's outcome.
+struct StartedGate {
+    GateRun run;
+    std::shared_ptr<GateTask> outcome;
+};
+
+} // namespace quorl
