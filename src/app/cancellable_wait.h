@@ -4,24 +4,26 @@
 #include "core/clock.h"
 
 #include <coroutine>
+#include <memory>
 
 namespace quorl {
 
-// `co_await CancellableWait{…}` resumes on the main thread once the
-// clock has passed the delay, or soon after the token is cancelled, and then
-// throws CancellationError. A cancellation resumes the waiter from the event
-// loop, never inside the canceller's own call.
-struct CancellableWait {
-    Clock &clock;
-    Duration delay;
-    CancellationToken cancellation;
-    TimerHandle timer = {};
-    CancellationRegistration registration = {};
-    bool cancelled = false;
+// Awaiting a CancellableWait resumes on the main thread once the clock has
+// passed the delay, or soon after the token is cancelled, and then throws
+// CancellationError. A cancellation resumes the waiter from the event loop,
+// never inside the canceller's own call. Await a named one: its state is
+// shared, so the copy g++ 12 may make of it waits as the original does.
+class CancellableWait {
+public:
+    CancellableWait(Clock &clock, Duration delay, CancellationToken cancellation);
 
-    bool await_ready() const noexcept { return cancellation.isCancelled(); }
+    bool await_ready() const noexcept;
     void await_suspend(std::coroutine_handle<> awaiting);
     void await_resume();
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace quorl

@@ -558,7 +558,8 @@ QCoro::Task<void> playGallerySample(QPointer<ConversationGalleryModel> gallery, 
     if (state == State::tasks) {
         // One step of the checklist every second and a half, then the turn ends.
         for (int step = 1; step <= checklistSteps; ++step) {
-            co_await CancellableWait{clock, std::chrono::milliseconds(1500), stop};
+            CancellableWait wait(clock, std::chrono::milliseconds(1500), stop);
+            co_await wait;
             if (!gallery)
                 co_return;
             gallery->setChecklistStep(step);
@@ -577,7 +578,8 @@ QCoro::Task<void> playGallerySample(QPointer<ConversationGalleryModel> gallery, 
                                                "on the next visit."};
         std::string text;
         for (const std::string &phrase : phrases) {
-            co_await CancellableWait{clock, std::chrono::milliseconds(600), stop};
+            CancellableWait wait(clock, std::chrono::milliseconds(600), stop);
+            co_await wait;
             if (!gallery)
                 co_return;
             text += phrase;

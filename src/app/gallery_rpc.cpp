@@ -20,7 +20,8 @@ QCoro::Task<JSONValue> GalleryRPC::request(std::string method, JSONValue, Durati
         throw QuorlError(refusal);
     // Taken before the wait, so an answer sent meanwhile is not failed too.
     const bool fail = std::exchange(failNextResponse, false);
-    co_await CancellableWait{m_clock, answerDelay, cancellation};
+    CancellableWait wait(m_clock, answerDelay, cancellation);
+    co_await wait;
     if (fail)
         throw QuorlError(sampleFailure);
     co_return JSONValue::makeObject({});

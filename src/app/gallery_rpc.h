@@ -24,6 +24,7 @@ public:
 
     void start(const std::string &executable, const std::vector<std::string> &arguments,
                const Environment &environment) override;
+    using RPCConnection::request;
     QCoro::Task<JSONValue> request(std::string method, JSONValue params, Duration timeout,
                                    CancellationToken cancellation) override;
     void write(const JSONValue &message) override;
