@@ -14,17 +14,19 @@ namespace quorl::testing {
 
 namespace {
 
-// One state's composer strip, as the conversation view lays it out: the
-// state's background, the glow along its top edge while it shows, and the
-// state's tint on its list symbol.
+// One state's composer strip: the state's background, the glow band along
+// its top edge while it shows (the label and symbol sit below the band), and
+// the state's tint on its list symbol.
 class AuraStrip final : public QWidget {
 public:
+    static constexpr int band = 20;
+
     AuraStrip(ConversationAuraState state, Clock &clock, SystemMotion &motion, QWidget *parent)
         : QWidget(parent), m_state(state)
     {
-        setFixedHeight(44);
+        setFixedHeight(band + 28);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(44, 0, 16, 0);
+        row->setContentsMargins(44, band, 16, 0);
         auto *name = new QLabel(QString::fromUtf8(rawValue(state).data(), qsizetype(rawValue(state).size())), this);
         name->setObjectName(QStringLiteral("state"));
         name->setFont(QuorlTheme::font(13));
@@ -33,7 +35,7 @@ public:
         if (showsWorkingGlow(state)) {
             auto *glow = new ConversationWorkingGlow(clock, motion, this);
             glow->setObjectName(QStringLiteral("glow"));
-            glow->setGeometry(0, 0, 0, 20);
+            glow->setGeometry(0, 0, 0, band);
             m_glow = glow;
         }
     }
@@ -42,7 +44,7 @@ protected:
     void resizeEvent(QResizeEvent *) override
     {
         if (m_glow)
-            m_glow->setGeometry(0, 0, width(), 20);
+            m_glow->setGeometry(0, 0, width(), band);
     }
 
     void paintEvent(QPaintEvent *) override
@@ -54,7 +56,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(tint(m_state).in(palette()));
-        painter.drawEllipse(QPointF(24, height() / 2.0), 6, 6);
+        painter.drawEllipse(QPointF(24, band + (height() - band) / 2.0), 6, 6);
     }
 
 private:
@@ -82,9 +84,9 @@ QWidget *auraStates(ViewFixture &fixture, bool reducedMotion)
 void addContextAuraScreens(ScreenCatalog &catalog)
 {
     const QString area = QStringLiteral("context");
-    catalog.add({area, QStringLiteral("aura-states"), {560, 440},
+    catalog.add({area, QStringLiteral("aura-states"), {560, 480},
                  [](ViewFixture &fixture) { return auraStates(fixture, false); }});
-    catalog.add({area, QStringLiteral("aura-states-still"), {560, 440},
+    catalog.add({area, QStringLiteral("aura-states-still"), {560, 480},
                  [](ViewFixture &fixture) { return auraStates(fixture, true); }});
 }
 
