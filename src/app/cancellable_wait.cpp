@@ -1,7 +1,5 @@
 #include "app/cancellable_wait.h"
 
-#include <QCoreApplication>
-
 namespace quorl {
 
 struct CancellableWait::State {
@@ -37,8 +35,7 @@ void CancellableWait::await_suspend(std::coroutine_handle<> awaiting)
             return;
         state->cancelled = true;
         state->timer.cancel();
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [awaiting] { awaiting.resume(); },
-                                  Qt::QueuedConnection);
+        awaiting.resume();
     });
 }
 

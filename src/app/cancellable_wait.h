@@ -9,10 +9,11 @@
 namespace quorl {
 
 // Awaiting a CancellableWait resumes on the main thread once the clock has
-// passed the delay, or soon after the token is cancelled, and then throws
-// CancellationError. A cancellation resumes the waiter from the event loop,
-// never inside the canceller's own call. Await a named one: its state is
-// shared, so the copy g++ 12 may make of it waits as the original does.
+// passed the delay, or as soon as the token is cancelled (inside the
+// canceller's call, so a stopped waiter is gone before the canceller goes
+// on, whether or not the event loop turns again), and then throws
+// CancellationError. Await a named one: its state is shared, so the copy
+// g++ 12 may make of it waits as the original does.
 class CancellableWait {
 public:
     CancellableWait(Clock &clock, Duration delay, CancellationToken cancellation);

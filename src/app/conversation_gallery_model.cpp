@@ -22,9 +22,9 @@ std::shared_ptr<const AppServices> galleryServices(const AppServices &given, Sys
 {
     auto services = std::make_shared<AppServices>(given.clock, given.agentClient, given.hub, activity,
                                                   given.fileWatching);
-    // No engine, add-ons, browsers or child processes: nothing of the
-    // person's reaches the sample, and the process environment stays out so
-    // no variable can move the gallery's state folder.
+    // No engine, add-ons, browsers, child processes or process environment:
+    // nothing of the person's reaches the sample, and it starts nothing that
+    // would need them.
     services->home = given.home;
     return services;
 }

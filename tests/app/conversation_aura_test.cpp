@@ -65,6 +65,11 @@ struct AuraCase {
     Aura expected;
 };
 
+void PrintTo(const AuraCase &auraCase, std::ostream *out)
+{
+    *out << auraCase.name;
+}
+
 // Each case pairs a rule with one that comes after it, so a rule applied
 // out of order shows.
 const std::vector<AuraCase> auraCases{

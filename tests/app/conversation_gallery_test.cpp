@@ -5,7 +5,6 @@
 #include "app/gallery_rpc.h"
 #include "conversations/conversation_gallery_state.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -103,6 +102,20 @@ TEST_F(ConversationGalleryTest, EachSampleShowsItsStateWithoutReachingAProvider)
     EXPECT_EQ(gallery.model().issue(), std::nullopt);
 }
 
+TEST_F(ConversationGalleryTest, ASampleIsWrittenAgainstTheFixedSampleTime)
+{
+    const Date fixed = app.clock.now() - std::chrono::hours(30);
+    gallery.sampleClock().fix(fixed);
+    app.clock.advance(5min);
+    gallery.setState(Gallery::usage);
+    ASSERT_TRUE(runtime.contextSnapshot());
+    EXPECT_EQ(runtime.contextSnapshot()->captured, fixed);
+
+    gallery.sampleClock().fix(std::nullopt);
+    gallery.setState(Gallery::usage);
+    EXPECT_EQ(runtime.contextSnapshot()->captured, app.clock.now());
+}
+
 TEST_F(ConversationGalleryTest, TheChecklistSamplePlaysItsStepsUntilAnotherStateStopsIt)
 {
     gallery.setState(Gallery::tasks);
@@ -118,7 +131,6 @@ TEST_F(ConversationGalleryTest, TheChecklistSamplePlaysItsStepsUntilAnotherState
     app.clock.advance(1500ms);
     gallery.setState(Gallery::conversation);
     EXPECT_FALSE(gallery.playing());
-    QCoreApplication::processEvents();
     app.clock.advance(10s);
     EXPECT_EQ(gallery.checklistStep(), 0);
     EXPECT_EQ(app.clock.pendingCount(), 0u);

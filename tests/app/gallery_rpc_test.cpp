@@ -3,7 +3,6 @@
 #include "support/failure_of.h"
 #include "support/manual_clock.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace quorl {
@@ -66,9 +65,8 @@ TEST_F(GalleryRPCTest, ACancelledAnswerEndsWithTheCancellation)
     CancellationSource cancel;
     Outcome outcome;
     auto task = answer(outcome, cancel.token());
-    cancel.cancel();
     EXPECT_FALSE(outcome.done);
-    QCoreApplication::processEvents();
+    cancel.cancel();
     ASSERT_TRUE(outcome.done);
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_EQ(clock.pendingCount(), 0u);
