@@ -9,6 +9,7 @@
 #include "conversations/claude_activity.h"
 #include "conversations/codex_usage.h"
 #include "conversations/context_snapshot.h"
+#include "conversations/conversation_aura_state.h"
 #include "conversations/conversation_attachment.h"
 #include "conversations/outgoing_message.h"
 #include "core/clock.h"
@@ -89,6 +90,9 @@ public:
     std::optional<std::string> lastRequest() const;
     bool busy() const;
     std::string activityLabel() const;
+    // The one summary state, derived afresh from the published fields on
+    // every read; the first rule that holds wins.
+    ConversationAuraState auraState() const;
     // Whether the composer's draft may be sent now: nothing that must settle
     // first (a fork, a history reload, unreadable local state, missing or
     // still-reading attachments), and text or a staged attachment to send.

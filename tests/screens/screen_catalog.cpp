@@ -16,6 +16,7 @@ ScreenCatalog allScreens()
     addRequestsScreens(catalog);
     addServicesScreens(catalog);
     addContextForksScreens(catalog);
+    addContextAuraScreens(catalog);
     return catalog;
 }
 

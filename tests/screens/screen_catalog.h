@@ -42,6 +42,7 @@ void addShellKitScreens(ScreenCatalog &catalog);
 void addRequestsScreens(ScreenCatalog &catalog);
 void addServicesScreens(ScreenCatalog &catalog);
 void addContextForksScreens(ScreenCatalog &catalog);
+void addContextAuraScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

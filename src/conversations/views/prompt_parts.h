@@ -2,6 +2,7 @@
 
 #include "lifecycle/views/symbol_view.h"
 #include "platform/quorl_theme.h"
+#include "platform/system_colours.h"
 
 #include <QWidget>
 
@@ -39,8 +40,8 @@ namespace PromptParts {
 SymbolView *mark(const QString &name, double size, ThemeColour colour);
 
 // The system's own red and orange, for failures and for doubts.
-inline constexpr ThemeColour red = QuorlTheme::adaptive("#ff3b30", "#ff453a");
-inline constexpr ThemeColour orange = QuorlTheme::adaptive("#ff9500", "#ff9f0a");
+inline constexpr ThemeColour red = SystemColours::red;
+inline constexpr ThemeColour orange = SystemColours::orange;
 
 // The small heading of a lifecycle prompt: its symbol in the accent and a
 // muted semibold title.

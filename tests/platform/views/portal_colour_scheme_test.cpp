@@ -1,14 +1,9 @@
 #include "platform/system_colour_scheme.h"
-#include "support/wait_until.h"
+#include "platform/views/private_session_bus.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -35,50 +30,11 @@ namespace {
 
 using quorl::testing::waitUntil;
 
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-
-// A private session bus of its own, so the test never meets the desktop's.
-class PortalColourSchemeTest : public ::testing::Test {
+class PortalColourSchemeTest : public testing::PrivateSessionBusTest {
 protected:
-    QProcess daemon;
-    QString address;
-
-    void SetUp() override
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (program.isEmpty())
-            GTEST_SKIP() << "dbus-daemon is not installed (scripts/setup installs it).";
-        daemon.start(program, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        ASSERT_TRUE(daemon.waitForStarted());
-        ASSERT_TRUE(waitUntil([this] { return daemon.canReadLine(); }));
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
-    }
-
-    void TearDown() override
-    {
-        QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("client"));
-        if (daemon.state() != QProcess::NotRunning) {
-            daemon.terminate();
-            daemon.waitForFinished();
-        }
-    }
-
-    QDBusConnection connect(const QString &name) { return QDBusConnection::connectToBus(address, name); }
-
-    void offer(FakeSettingsPortal &portal)
-    {
-        QDBusConnection bus = connect(QStringLiteral("portal"));
-        ASSERT_TRUE(bus.registerObject(portalPath, &portal, QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
-    }
-
     void announce(const QString &key, uint value)
     {
-        QDBusMessage signal = QDBusMessage::createSignal(portalPath, QStringLiteral("org.freedesktop.portal.Settings"),
-                                                         QStringLiteral("SettingChanged"));
-        signal << QStringLiteral("org.freedesktop.appearance") << key << QVariant::fromValue(QDBusVariant(value));
-        ASSERT_TRUE(connect(QStringLiteral("portal")).send(signal));
+        PrivateSessionBusTest::announce(QStringLiteral("org.freedesktop.appearance"), key, value);
     }
 };
 
@@ -87,7 +43,7 @@ TEST_F(PortalColourSchemeTest, ReadsThePortalsSchemeAndFollowsItsChanges)
     FakeSettingsPortal portal;
     portal.colourScheme = 1;
     offer(portal);
-    PortalColourScheme scheme(connect(QStringLiteral("client")));
+    PortalColourScheme scheme(client());
     QSignalSpy changes(&scheme, &SystemColourScheme::changed);
     ASSERT_TRUE(waitUntil([&] { return scheme.scheme() == ColourScheme::dark; }));
 
@@ -106,7 +62,7 @@ TEST_F(PortalColourSchemeTest, FallsBackToThePlatformPaletteWhereNoPortalAnswers
     dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
     const QPalette before = QGuiApplication::palette();
     QGuiApplication::setPalette(dark);
-    PortalColourScheme scheme(connect(QStringLiteral("client")));
+    PortalColourScheme scheme(client());
     QGuiApplication::setPalette(before);
     EXPECT_EQ(scheme.scheme(), ColourScheme::dark);
 }
