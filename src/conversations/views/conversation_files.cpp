@@ -328,16 +328,18 @@ void ConversationFiles::selectFile(const std::string &path)
     m_selectedFile = path;
     auto *sheet = new QDialog(this);
     sheet->setObjectName(QStringLiteral("diffSheet"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ConversationFileDiff(project(), path, m_preview, m_services.git, m_services.clock,
-                                               [sheet] { sheet->close(); }));
+                                               [sheet] { sheet->reject(); }));
     // However the sheet goes (Done, Escape, the window's close), the
     // selection goes with it.
-    // A sheet replaced by another was disconnected first.
-    connect(sheet, &QObject::destroyed, this, [this] { m_selectedFile.reset(); });
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        m_sheet = nullptr;
+        m_selectedFile.reset();
+        sheet->deleteLater();
+    });
     m_sheet = sheet;
     sheet->open();
 }
@@ -349,12 +351,14 @@ ConversationFileDiff *ConversationFiles::diffSheet() const
 
 void ConversationFiles::closeSheet()
 {
-    if (m_sheet) {
-        QWidget *sheet = m_sheet;
-        m_sheet = nullptr;
-        sheet->disconnect(this);
-        sheet->close();
-    }
+    if (!m_sheet)
+        return;
+    QWidget *sheet = m_sheet;
+    m_sheet = nullptr;
+    m_selectedFile.reset();
+    sheet->disconnect(this);
+    sheet->hide();
+    sheet->deleteLater();
 }
 
 } // namespace quorl

@@ -2,6 +2,7 @@
 #include "conversations/views/conversation_file_diff.h"
 #include "conversations/views/conversation_files.h"
 #include "conversations/views/transcript_view.h"
+#include "conversations/views/transcript_viewport.h"
 #include "core/quorl_error.h"
 #include "platform/document_opener.h"
 #include "platform/file_reveal.h"
@@ -177,7 +178,8 @@ TEST_F(ConversationFilesTest, ListsTouchedFilesWithTheirGitStatusAndActsOnThem)
 TEST_F(ConversationFilesTest, AFailedReadSaysWhyAndLeavesOnlyTheFileActions)
 {
     QTemporaryDir plain;
-    auto files = panel(runtime(plain.path().toStdString(), {edit("1", "a.txt")}), std::make_shared<ConversationGit>(clock));
+    auto conversation = runtime(plain.path().toStdString(), {edit("1", "a.txt")});
+    auto files = panel(conversation, std::make_shared<ConversationGit>(clock));
 
     EXPECT_TRUE(text(*files, "gitError").startsWith(QStringLiteral("fatal: not a git repository")));
     EXPECT_TRUE(files->findChild<QLabel *>(QStringLiteral("gitError"))->isVisibleTo(files.get()));
@@ -189,7 +191,8 @@ TEST_F(ConversationFilesTest, AFailedReadSaysWhyAndLeavesOnlyTheFileActions)
 TEST_F(ConversationFilesTest, AConversationWithoutEditsSaysSo)
 {
     canned->onSnapshot = [](const std::string &) { return ConversationGitSnapshot{"main", {}, "/work/app"}; };
-    auto files = panel(runtime("/work/app"), canned);
+    auto conversation = runtime("/work/app");
+    auto files = panel(conversation, canned);
 
     EXPECT_EQ(text(*files, "count"), QStringLiteral("0"));
     EXPECT_TRUE(files->findChild<QLabel *>(QStringLiteral("emptyNote"))->isVisibleTo(files.get()));
@@ -199,9 +202,9 @@ TEST_F(ConversationFilesTest, AConversationWithoutEditsSaysSo)
 TEST_F(ConversationFilesTest, PreviewShowsSampleStatusesAndOpensNothing)
 {
     canned->onSnapshot = [](const std::string &) -> ConversationGitSnapshot { throw QuorlError("Not asked."); };
-    auto files = panel(runtime("/work/app", {edit("1", "src/conversations/views/conversation_view.cpp"),
-                                             edit("2", "tests/conversations/views/conversation_view_test.cpp")}),
-                       canned, true);
+    auto conversation = runtime("/work/app", {edit("1", "src/conversations/views/conversation_view.cpp"),
+                                              edit("2", "tests/conversations/views/conversation_view_test.cpp")});
+    auto files = panel(conversation, canned, true);
 
     EXPECT_TRUE(canned->snapshotsAsked.empty());
     EXPECT_EQ(text(*files, "branch"), QStringLiteral("preview/conversation"));
@@ -246,8 +249,8 @@ TEST_F(ConversationFilesTest, TheDiffSheetShowsEachViewOfARealFile)
     write(root / "staged.txt", "two\n");
     git(root, {QStringLiteral("add"), QStringLiteral("staged.txt")});
     write(root / "untracked.txt", "new\n");
-    auto files = panel(runtime(root.string(), {edit("1", "staged.txt"), edit("2", "untracked.txt")}),
-                       std::make_shared<ConversationGit>(clock));
+    auto conversation = runtime(root.string(), {edit("1", "staged.txt"), edit("2", "untracked.txt")});
+    auto files = panel(conversation, std::make_shared<ConversationGit>(clock));
     struct Case {
         std::string path;
         bool staged;
@@ -273,8 +276,8 @@ TEST_F(ConversationFilesTest, TheDiffSheetShowsEachViewOfARealFile)
             EXPECT_NE(shown.indexOf(QStringLiteral("+two")), -1) << shown.toStdString();
         }
     }
-    files->findChild<QDialog *>(QStringLiteral("diffSheet"))->findChild<QPushButton *>(QStringLiteral("done"))->click();
-    ASSERT_TRUE(waitUntil([&] { return !files->diffSheet(); }));
+    files->diffSheet()->findChild<QPushButton *>(QStringLiteral("done"))->click();
+    EXPECT_FALSE(files->diffSheet());
     EXPECT_FALSE(files->selectedFile());
 }
 
@@ -288,7 +291,8 @@ TEST_F(ConversationFilesTest, TheSheetShowsTheLatestViewAndFailuresInPlace)
             throw QuorlError("This diff is too large to preview. Open the file to inspect it.");
         return "@@ -1 +1 @@\n-a\n+b\n";
     };
-    auto files = panel(runtime("/work/app", {edit("1", "a.txt")}), canned);
+    auto conversation = runtime("/work/app", {edit("1", "a.txt")});
+    auto files = panel(conversation, canned);
     files->selectFile("a.txt");
     ConversationFileDiff *sheet = files->diffSheet();
     ASSERT_TRUE(sheet);

@@ -30,8 +30,7 @@ public:
     QCoro::Task<std::string> diff(std::string, std::string path, bool staged) const override
     {
         if (clock && diffDelay && diffDelay(staged) > Duration::zero()) {
-            ClockWait wait{*clock, diffDelay(staged)};
-            co_await wait;
+            co_await ClockWait{*clock, diffDelay(staged)};
         }
         co_return onDiff(path, staged);
     }
