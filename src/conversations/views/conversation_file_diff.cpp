@@ -59,6 +59,9 @@ QWidget *emptyNotice()
         plain(QStringLiteral("Try the other view. Untracked and binary files may have no text diff."), QuorlTheme::muted,
               QuorlTheme::font(13));
     description->setAlignment(Qt::AlignHCenter);
+    // A wrapped line centred in the free space is offered only its own
+    // width; a fixed one lets it take the lines it needs.
+    description->setFixedWidth(360);
     column->addWidget(description);
     return centred(notice);
 }
@@ -79,6 +82,8 @@ ConversationFileDiff::ConversationFileDiff(std::string project, std::string path
       m_git(std::move(git)), m_close(std::move(close)), m_viewport(new TranscriptViewport(this))
 {
     setObjectName(QStringLiteral("fileDiff"));
+    // A diff is read from its first hunk, not followed at its end.
+    m_viewport->followsTail = false;
     setFixedSize(760, 560);
     setAutoFillBackground(true);
     QPalette colours = palette();
@@ -137,7 +142,10 @@ ConversationFileDiff::ConversationFileDiff(std::string project, std::string path
     m_stagedButton = segment(QStringLiteral("Staged"), true);
     column->addWidget(picker, 0, Qt::AlignHCenter);
 
+    // The pages are made inside the sheet: a pane made alone would be a
+    // window of its own for a moment.
     m_content = new QStackedLayout;
+    column->addLayout(m_content, 1);
     auto *busy = new QProgressBar;
     busy->setObjectName(QStringLiteral("loading"));
     busy->setRange(0, 0);
@@ -150,11 +158,10 @@ ConversationFileDiff::ConversationFileDiff(std::string project, std::string path
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_errorText->setContentsMargins(20, 20, 20, 20);
     m_content->insertWidget(errorPage, centred(m_errorText));
-    m_pane = new TranscriptView(*m_viewport, TranscriptLinkActions{}, clock);
+    m_pane = new TranscriptView(*m_viewport, TranscriptLinkActions{}, clock, false, this);
     m_pane->setObjectName(QStringLiteral("diffPane"));
     m_content->insertWidget(diffPage, m_pane);
     m_content->insertWidget(emptyPage, emptyNotice());
-    column->addLayout(m_content, 1);
 
     load();
 }

@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quorl {
@@ -55,11 +56,12 @@ QLabel *title(const QString &text)
     return label(text, QuorlTheme::ink, QuorlTheme::font(15, QFont::DemiBold), false);
 }
 
-QPushButton *borderless(const QString &text, const char *name)
+QToolButton *borderless(const QString &text, const char *name)
 {
-    auto *button = new QPushButton(text);
+    auto *button = new QToolButton;
+    button->setText(text);
     button->setObjectName(QLatin1String(name));
-    button->setFlat(true);
+    button->setAutoRaise(true);
     button->setFont(QuorlTheme::font(12));
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -257,7 +259,7 @@ void ConversationFiles::redrawRows(std::vector<Row> rows)
 {
     const bool diffable = m_snapshot.has_value();
     if (m_rows && *m_rows == rows) {
-        for (QPushButton *diff : findChildren<QPushButton *>(QStringLiteral("diff")))
+        for (QToolButton *diff : findChildren<QToolButton *>(QStringLiteral("diff")))
             diff->setEnabled(diffable);
         return;
     }
@@ -293,13 +295,13 @@ QWidget *ConversationFiles::row(const Row &shown)
     status->setObjectName(QStringLiteral("status"));
     second->addWidget(status, 0, Qt::AlignVCenter);
     second->addStretch(1);
-    QPushButton *diff = borderless(QStringLiteral("Diff"), "diff");
+    QToolButton *diff = borderless(QStringLiteral("Diff"), "diff");
     diff->setEnabled(m_snapshot.has_value());
-    connect(diff, &QPushButton::clicked, this, [this, path = shown.path] { selectFile(path); });
+    connect(diff, &QToolButton::clicked, this, [this, path = shown.path] { selectFile(path); });
     second->addWidget(diff);
-    QPushButton *open = borderless(QStringLiteral("Open"), "open");
+    QToolButton *open = borderless(QStringLiteral("Open"), "open");
     open->setEnabled(!m_preview);
-    connect(open, &QPushButton::clicked, this,
+    connect(open, &QToolButton::clicked, this,
             [this, path = shown.path] { m_services.documents.open(ConversationFileList::url(path, project())); });
     second->addWidget(open);
     lines->addLayout(second);

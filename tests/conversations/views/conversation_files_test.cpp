@@ -114,8 +114,8 @@ protected:
         for (QWidget *row : panel.findChildren<QWidget *>(QStringLiteral("fileRow")))
             shown.push_back({row->findChild<QLabel *>(QStringLiteral("path"))->text().toStdString(),
                              row->findChild<QLabel *>(QStringLiteral("status"))->text().toStdString(),
-                             row->findChild<QPushButton *>(QStringLiteral("diff"))->isEnabled(),
-                             row->findChild<QPushButton *>(QStringLiteral("open"))->isEnabled()});
+                             row->findChild<QAbstractButton *>(QStringLiteral("diff"))->isEnabled(),
+                             row->findChild<QAbstractButton *>(QStringLiteral("open"))->isEnabled()});
         return shown;
     }
 
@@ -157,7 +157,7 @@ TEST_F(ConversationFilesTest, ListsTouchedFilesWithTheirGitStatusAndActsOnThem)
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     action(*files, 2, "Copy path")->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("src/main.c"));
-    files->findChildren<QWidget *>(QStringLiteral("fileRow")).at(2)->findChild<QPushButton *>(QStringLiteral("open"))->click();
+    files->findChildren<QWidget *>(QStringLiteral("fileRow")).at(2)->findChild<QAbstractButton *>(QStringLiteral("open"))->click();
     action(*files, 1, "Reveal in the file manager")->trigger();
     const QString rootText = QString::fromStdString(root.string());
     EXPECT_EQ(documents.opened, (std::vector<QUrl>{QUrl::fromLocalFile(rootText + QStringLiteral("/src/main.c"))}));
