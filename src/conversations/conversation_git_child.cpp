@@ -36,34 +36,19 @@ void closeQuietly(int &fd)
 ConversationGitChild::ConversationGitChild(const std::string &executable, const std::vector<std::string> &arguments,
                                            const std::map<std::string, std::string> &environment)
 {
-    int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (input < 0)
-        fail("Cannot open /dev/null for git");
-    ChildPipe output;
-    try {
-        output = makeChildPipe(pipePurpose);
-        // Other threads may open descriptors without close-on-exec while
-        // this one spawns; none of them reaches git.
-        m_pid = spawnChild(executable, arguments, environment, ChildStreams{input, output.write, output.write},
-                           ChildPlacement{{}, true});
-    } catch (...) {
-        closeQuietly(input);
-        closeQuietly(output.read);
-        closeQuietly(output.write);
-        throw;
-    }
-    closeQuietly(input);
-    closeQuietly(output.write);
-    m_output = output.read;
-    m_exit = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+    // Other threads may open descriptors without close-on-exec while this
+    // one spawns; none of them reaches git.
+    const PipedChild child = spawnPipedChild(executable, arguments, environment, -1, pipePurpose, ChildPlacement{{}, true});
+    m_pid = child.pid;
+    m_output = child.output;
+    m_exit = child.exit;
     m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_exit < 0 || m_wake < 0) {
+    if (m_wake < 0) {
         const int error = errno;
         signalChildGroup(m_pid, SIGKILL);
         reap();
         closeQuietly(m_output);
         closeQuietly(m_exit);
-        closeQuietly(m_wake);
         throw std::system_error(error, std::generic_category(), "Cannot watch the git process");
     }
 }
@@ -159,13 +144,9 @@ bool ConversationGitChild::killed()
 int ConversationGitChild::reap()
 {
     const std::lock_guard lock(m_mutex);
-    int status = 0;
-    pid_t reaped;
-    do {
-        reaped = ::waitpid(m_pid, &status, 0);
-    } while (reaped < 0 && errno == EINTR);
+    const int status = reapChild(m_pid);
     m_reaped = true;
-    return reaped < 0 ? -1 : childExitStatus(status);
+    return status;
 }
 
 } // namespace quorl

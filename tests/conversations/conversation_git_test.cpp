@@ -1,5 +1,6 @@
 #include "conversations/conversation_file_list.h"
 #include "conversations/conversation_git.h"
+#include "support/git_setup.h"
 #include "support/manual_clock.h"
 #include "support/run_task.h"
 #include "support/test_paths.h"
@@ -23,41 +24,20 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Runs git for the test's own set-up, with a fixed identity; fails the
-// test when git does.
-void git(const fs::path &folder, const QStringList &arguments)
-{
-    QProcess process;
-    process.setWorkingDirectory(QString::fromStdString(folder.string()));
-    process.start(QStringLiteral("/usr/bin/git"),
-                  QStringList{QStringLiteral("-c"), QStringLiteral("user.name=Quorl Test"), QStringLiteral("-c"),
-                              QStringLiteral("user.email=test@quorl.invalid")}
-                      + arguments);
-    ASSERT_TRUE(process.waitForFinished(60'000));
-    ASSERT_EQ(process.exitCode(), 0) << arguments.join(QLatin1Char(' ')).toStdString() << ": "
-                                     << process.readAllStandardError().toStdString();
-}
-
-void write(const fs::path &file, const std::string &text)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
 // A repository with one commit in a temporary folder.
 class Repository {
 public:
     Repository() : root(fs::canonical(temporary.path().toStdString()))
     {
-        git(root, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+        setUpGit(root, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
         commit("README.md", "shop\n");
     }
 
     void commit(const std::string &file, const std::string &text)
     {
-        write(root / file, text);
-        git(root, {QStringLiteral("add"), QStringLiteral("--"), QString::fromStdString(file)});
-        git(root, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Change")});
+        writeTestFile(root / file, text);
+        setUpGit(root, {QStringLiteral("add"), QStringLiteral("--"), QString::fromStdString(file)});
+        setUpGit(root, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Change")});
     }
 
     QTemporaryDir temporary;
@@ -92,12 +72,12 @@ TEST_F(ConversationGitTest, RenamesAndCopiesSwallowTheirSourceRecords)
     repository.commit("a.txt", lines);
     repository.commit("old.txt", lines + "old\n");
     repository.commit("notes.md", "notes\n");
-    git(repository.root, {QStringLiteral("config"), QStringLiteral("status.renames"), QStringLiteral("copies")});
-    write(repository.root / "b.txt", lines);
-    write(repository.root / "a.txt", lines + "more\n");
-    git(repository.root, {QStringLiteral("add"), QStringLiteral("a.txt"), QStringLiteral("b.txt")});
-    git(repository.root, {QStringLiteral("mv"), QStringLiteral("old.txt"), QStringLiteral("new.txt")});
-    write(repository.root / "notes.md", "notes\nchanged\n");
+    setUpGit(repository.root, {QStringLiteral("config"), QStringLiteral("status.renames"), QStringLiteral("copies")});
+    writeTestFile(repository.root / "b.txt", lines);
+    writeTestFile(repository.root / "a.txt", lines + "more\n");
+    setUpGit(repository.root, {QStringLiteral("add"), QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    setUpGit(repository.root, {QStringLiteral("mv"), QStringLiteral("old.txt"), QStringLiteral("new.txt")});
+    writeTestFile(repository.root / "notes.md", "notes\nchanged\n");
 
     const ConversationGitSnapshot snapshot = runTask(reads.snapshot(repository.root.string()));
 
@@ -111,9 +91,9 @@ TEST_F(ConversationGitTest, RenamesAndCopiesSwallowTheirSourceRecords)
 TEST_F(ConversationGitTest, UntrackedPathsStayWholeFileByFile)
 {
     Repository repository;
-    write(repository.root / "with blank.txt", "a\n");
-    write(repository.root / "line\nbreak.txt", "b\n");
-    write(repository.root / "new folder" / "deep" / "file.txt", "c\n");
+    writeTestFile(repository.root / "with blank.txt", "a\n");
+    writeTestFile(repository.root / "line\nbreak.txt", "b\n");
+    writeTestFile(repository.root / "new folder" / "deep" / "file.txt", "c\n");
 
     const ConversationGitSnapshot snapshot = runTask(reads.snapshot(repository.root.string()));
 
@@ -125,7 +105,7 @@ TEST_F(ConversationGitTest, UntrackedPathsStayWholeFileByFile)
 TEST_F(ConversationGitTest, ADetachedHeadHasNoBranchName)
 {
     Repository repository;
-    git(repository.root, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("--detach")});
+    setUpGit(repository.root, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("--detach")});
 
     EXPECT_EQ(runTask(reads.snapshot(repository.root.string())).branch, "Detached HEAD");
 }
@@ -134,8 +114,8 @@ TEST_F(ConversationGitTest, InheritedGitVariablesDoNotRedirectTheReads)
 {
     Repository project;
     Repository other;
-    write(project.root / "mine.txt", "mine\n");
-    write(other.root / "theirs.txt", "theirs\n");
+    writeTestFile(project.root / "mine.txt", "mine\n");
+    writeTestFile(other.root / "theirs.txt", "theirs\n");
     ::setenv("GIT_DIR", (other.root / ".git").c_str(), 1);
     ::setenv("GIT_WORK_TREE", other.root.c_str(), 1);
     std::optional<ConversationGitSnapshot> snapshot;
@@ -158,8 +138,8 @@ TEST_F(ConversationGitTest, AProjectInASubFolderReadsTheStatusOfItsFiles)
     Repository repository;
     repository.commit("app/src/main.c", "int main;\n");
     repository.commit("app/README.md", "app\n");
-    write(repository.root / "app" / "src" / "main.c", "int main(void);\n");
-    write(repository.root / "app" / "notes.txt", "new\n");
+    writeTestFile(repository.root / "app" / "src" / "main.c", "int main(void);\n");
+    writeTestFile(repository.root / "app" / "notes.txt", "new\n");
     const std::string project = (repository.root / "app").string();
 
     const ConversationGitSnapshot snapshot = runTask(reads.snapshot(project));
@@ -178,10 +158,10 @@ TEST_F(ConversationGitTest, DiffsOfEachViewAndOfPathsTakenLiterally)
     Repository repository;
     repository.commit("staged.txt", "one\n");
     repository.commit("working.txt", "one\n");
-    write(repository.root / "staged.txt", "two\n");
-    git(repository.root, {QStringLiteral("add"), QStringLiteral("staged.txt")});
-    write(repository.root / "working.txt", "two\n");
-    write(repository.root / "untracked.txt", "new\n");
+    writeTestFile(repository.root / "staged.txt", "two\n");
+    setUpGit(repository.root, {QStringLiteral("add"), QStringLiteral("staged.txt")});
+    writeTestFile(repository.root / "working.txt", "two\n");
+    writeTestFile(repository.root / "untracked.txt", "new\n");
     struct Case {
         std::string path;
         bool staged;

@@ -47,15 +47,6 @@ private:
     std::shared_ptr<ConversationRuntime> m_runtime;
 };
 
-TranscriptEntry edit(std::string id, const std::string &path)
-{
-    TranscriptEntry entry;
-    entry.id = std::move(id);
-    entry.role = "Tool";
-    entry.tool = TranscriptTool{"Edit", JSONValue::makeObject({{"file_path", path}}), {}, std::nullopt};
-    return entry;
-}
-
 ConversationFilesServices services(ViewFixture &fixture, std::shared_ptr<CannedGitReads> reads)
 {
     static NoDocuments documents;
@@ -90,7 +81,7 @@ QWidget *files(ViewFixture &fixture, bool failing)
     for (const std::string path : {"src/cart/cart_view.cpp", "src/cart/cart_model.cpp", "src/cart/cart_total.cpp",
                              "src/cart/coupon_field.cpp", "src/cart/old_coupon.cpp", "src/cart/price_rules.cpp",
                              "tests/cart/cart_view_test.cpp", "README.md", "/home/ada/notes/checkout.md"})
-        entries.push_back(edit(std::to_string(entries.size()), path.starts_with('/') ? path : project + "/" + path));
+        entries.push_back(editEntry(std::to_string(entries.size()), path.starts_with('/') ? path : project + "/" + path));
     runtime->replace(entries);
     auto *panel = new ConversationFiles(runtime, false, services(fixture, std::move(reads)));
     return new SidePanel(panel, runtime);

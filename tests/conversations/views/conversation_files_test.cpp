@@ -6,6 +6,7 @@
 #include "core/quorl_error.h"
 #include "platform/document_opener.h"
 #include "platform/file_reveal.h"
+#include "support/git_setup.h"
 #include "support/manual_clock.h"
 #include "support/views/canned_git_reads.h"
 #include "support/wait_until.h"
@@ -42,33 +43,6 @@ public:
     void reveal(const QUrl &file) override { revealed.push_back(file); }
     std::vector<QUrl> revealed;
 };
-
-void git(const fs::path &folder, const QStringList &arguments)
-{
-    QProcess process;
-    process.setWorkingDirectory(QString::fromStdString(folder.string()));
-    process.start(QStringLiteral("/usr/bin/git"),
-                  QStringList{QStringLiteral("-c"), QStringLiteral("user.name=Quorl Test"), QStringLiteral("-c"),
-                              QStringLiteral("user.email=test@quorl.invalid")}
-                      + arguments);
-    ASSERT_TRUE(process.waitForFinished(60'000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-}
-
-void write(const fs::path &file, const std::string &text)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-TranscriptEntry edit(std::string id, const std::string &path)
-{
-    TranscriptEntry entry;
-    entry.id = std::move(id);
-    entry.role = "Tool";
-    entry.tool = TranscriptTool{"Edit", JSONValue::makeObject({{"file_path", path}}), {}, std::nullopt};
-    return entry;
-}
 
 struct ShownRow {
     std::string path;
@@ -137,14 +111,14 @@ TEST_F(ConversationFilesTest, ListsTouchedFilesWithTheirGitStatusAndActsOnThem)
 {
     QTemporaryDir temporary;
     const fs::path root = fs::canonical(temporary.path().toStdString());
-    git(root, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
-    write(root / "src" / "main.c", "int main;\n");
-    git(root, {QStringLiteral("add"), QStringLiteral(".")});
-    git(root, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("One")});
-    write(root / "src" / "main.c", "int main(void);\n");
-    write(root / "notes.md", "new\n");
-    auto conversation = runtime(root.string(), {edit("1", (root / "src" / "main.c").string()), edit("2", "notes.md"),
-                                                edit("3", "/elsewhere/file.txt"), edit("4", "src/main.c")});
+    setUpGit(root, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+    writeTestFile(root / "src" / "main.c", "int main;\n");
+    setUpGit(root, {QStringLiteral("add"), QStringLiteral(".")});
+    setUpGit(root, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("One")});
+    writeTestFile(root / "src" / "main.c", "int main(void);\n");
+    writeTestFile(root / "notes.md", "new\n");
+    auto conversation = runtime(root.string(), {editEntry("1", (root / "src" / "main.c").string()), editEntry("2", "notes.md"),
+                                                editEntry("3", "/elsewhere/file.txt"), editEntry("4", "src/main.c")});
     auto files = panel(conversation, std::make_shared<ConversationGit>(clock));
 
     EXPECT_EQ(text(*files, "branch"), QStringLiteral("main"));
@@ -164,9 +138,9 @@ TEST_F(ConversationFilesTest, ListsTouchedFilesWithTheirGitStatusAndActsOnThem)
     EXPECT_EQ(reveal->revealed, (std::vector<QUrl>{QUrl::fromLocalFile(rootText + QStringLiteral("/notes.md"))}));
 
     // The list follows the transcript; statuses wait for the next refresh.
-    write(root / "later.txt", "later\n");
+    writeTestFile(root / "later.txt", "later\n");
     TranscriptEntries entries = conversation->entries();
-    entries.push_back(edit("5", "later.txt"));
+    entries.push_back(editEntry("5", "later.txt"));
     conversation->replace(entries);
     ASSERT_TRUE(waitUntil([&] { return rows(*files).size() == 4; }));
     EXPECT_EQ(rows(*files)[1], (ShownRow{"later.txt", "No git changes", true, true}));
@@ -178,7 +152,7 @@ TEST_F(ConversationFilesTest, ListsTouchedFilesWithTheirGitStatusAndActsOnThem)
 TEST_F(ConversationFilesTest, AFailedReadSaysWhyAndLeavesOnlyTheFileActions)
 {
     QTemporaryDir plain;
-    auto conversation = runtime(plain.path().toStdString(), {edit("1", "a.txt")});
+    auto conversation = runtime(plain.path().toStdString(), {editEntry("1", "a.txt")});
     auto files = panel(conversation, std::make_shared<ConversationGit>(clock));
 
     EXPECT_TRUE(text(*files, "gitError").startsWith(QStringLiteral("fatal: not a git repository")));
@@ -202,8 +176,8 @@ TEST_F(ConversationFilesTest, AConversationWithoutEditsSaysSo)
 TEST_F(ConversationFilesTest, PreviewShowsSampleStatusesAndOpensNothing)
 {
     canned->onSnapshot = [](const std::string &) -> ConversationGitSnapshot { throw QuorlError("Not asked."); };
-    auto conversation = runtime("/work/app", {edit("1", "src/conversations/views/conversation_view.cpp"),
-                                              edit("2", "tests/conversations/views/conversation_view_test.cpp")});
+    auto conversation = runtime("/work/app", {editEntry("1", "src/conversations/views/conversation_view.cpp"),
+                                              editEntry("2", "tests/conversations/views/conversation_view_test.cpp")});
     auto files = panel(conversation, canned, true);
 
     EXPECT_TRUE(canned->snapshotsAsked.empty());
@@ -242,14 +216,14 @@ TEST_F(ConversationFilesTest, TheDiffSheetShowsEachViewOfARealFile)
 {
     QTemporaryDir temporary;
     const fs::path root = fs::canonical(temporary.path().toStdString());
-    git(root, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
-    write(root / "staged.txt", "one\n");
-    git(root, {QStringLiteral("add"), QStringLiteral(".")});
-    git(root, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("One")});
-    write(root / "staged.txt", "two\n");
-    git(root, {QStringLiteral("add"), QStringLiteral("staged.txt")});
-    write(root / "untracked.txt", "new\n");
-    auto conversation = runtime(root.string(), {edit("1", "staged.txt"), edit("2", "untracked.txt")});
+    setUpGit(root, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+    writeTestFile(root / "staged.txt", "one\n");
+    setUpGit(root, {QStringLiteral("add"), QStringLiteral(".")});
+    setUpGit(root, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("One")});
+    writeTestFile(root / "staged.txt", "two\n");
+    setUpGit(root, {QStringLiteral("add"), QStringLiteral("staged.txt")});
+    writeTestFile(root / "untracked.txt", "new\n");
+    auto conversation = runtime(root.string(), {editEntry("1", "staged.txt"), editEntry("2", "untracked.txt")});
     auto files = panel(conversation, std::make_shared<ConversationGit>(clock));
     struct Case {
         std::string path;
@@ -291,7 +265,7 @@ TEST_F(ConversationFilesTest, TheSheetShowsTheLatestViewAndFailuresInPlace)
             throw QuorlError("This diff is too large to preview. Open the file to inspect it.");
         return "@@ -1 +1 @@\n-a\n+b\n";
     };
-    auto conversation = runtime("/work/app", {edit("1", "a.txt")});
+    auto conversation = runtime("/work/app", {editEntry("1", "a.txt")});
     auto files = panel(conversation, canned);
     files->selectFile("a.txt");
     ConversationFileDiff *sheet = files->diffSheet();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversations/conversation_git.h"
+#include "conversations/transcript_entry.h"
 #include "core/clock_wait.h"
 
 #include <functional>
@@ -35,5 +36,15 @@ public:
         co_return onDiff(path, staged);
     }
 };
+
+// The transcript entry of an "Edit" tool call naming `path`.
+inline TranscriptEntry editEntry(std::string id, const std::string &path)
+{
+    TranscriptEntry entry;
+    entry.id = std::move(id);
+    entry.role = "Tool";
+    entry.tool = TranscriptTool{"Edit", JSONValue::makeObject({{"file_path", path}}), {}, std::nullopt};
+    return entry;
+}
 
 } // namespace quorl::testing
