@@ -239,6 +239,8 @@ TEST_F(ConversationFilesTest, TheDiffSheetShowsEachViewOfARealFile)
         ConversationFileDiff *sheet = files->diffSheet();
         ASSERT_TRUE(sheet);
         EXPECT_EQ(files->selectedFile(), test.path);
+        // Each load ends before the next starts, so no read outlives the test.
+        ASSERT_TRUE(waitUntil([&] { return !sheet->loading(); }));
         sheet->setStaged(test.staged);
         ASSERT_TRUE(waitUntil([&] { return !sheet->loading(); }));
         EXPECT_FALSE(sheet->error());
