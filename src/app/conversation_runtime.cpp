@@ -331,6 +331,35 @@ std::vector<ConversationAttachment> ConversationRuntime::attachments() const
     return result;
 }
 
+std::vector<std::string> ConversationRuntime::touchedFiles() const
+{
+    static const std::set<std::string> editTools{"Edit", "Write", "MultiEdit", "NotebookEdit"};
+    std::vector<std::string> result;
+    std::set<std::string> seen;
+    auto add = [&](const std::string &path) {
+        if (!path.empty() && seen.insert(path).second)
+            result.push_back(path);
+    };
+    for (const TranscriptEntry &entry : m_entries) {
+        if (!entry.tool)
+            continue;
+        const TranscriptTool &tool = *entry.tool;
+        if (!tool.changedPaths.empty()) {
+            for (const std::string &path : tool.changedPaths)
+                add(path);
+            continue;
+        }
+        if (!editTools.contains(tool.name))
+            continue;
+        std::optional<std::string> path = tool.input["file_path"].string();
+        if (!path)
+            path = tool.input["notebook_path"].string();
+        if (path)
+            add(*path);
+    }
+    return result;
+}
+
 void ConversationRuntime::setDraft(std::string value)
 {
     assign(m_draft, std::move(value));

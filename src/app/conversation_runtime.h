@@ -99,6 +99,9 @@ public:
     bool canSubmitDraft() const;
     // The attachments of the loaded transcript in order, each id once.
     std::vector<ConversationAttachment> attachments() const;
+    // The paths the edit tools of the loaded transcript named, as the tools
+    // gave them, in transcript order, each once.
+    std::vector<std::string> touchedFiles() const;
 
     // A role's defaults become the conversation's model settings.
     void apply(const AgentDefaults &defaults);

@@ -57,6 +57,9 @@ TranscriptEntry::Category TranscriptEntry::category() const
         return Category::agent;
     if (isOneOf(role, {"Plan", "Question", "Thinking summary"}) || asksTheQuestion(*this))
         return Category::agent;
+    // A file's diff, shown alone in its sheet, is content to read as code.
+    if (isOneOf(role, {"Git diff", "Sample diff"}))
+        return Category::agent;
     return Category::notice;
 }
 

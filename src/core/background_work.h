@@ -14,6 +14,11 @@ namespace quorl {
 // since nothing waits for it when its caller is gone.
 QCoro::Task<void> runInBackground(std::function<void()> job);
 
+// The same on a thread started for this job alone, for work that blocks for
+// as long as something outside decides (waiting on a child process), so a
+// few slow children never hold up the shared pool's other work.
+QCoro::Task<void> runOnThreadOfItsOwn(std::function<void()> job);
+
 // Resumes the coroutine on the main thread's event loop, from any thread.
 void resumeOnMainThread(std::coroutine_handle<> awaiting);
 

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
@@ -128,6 +129,39 @@ pid_t spawnChild(const std::string &executable, const std::vector<std::string> &
     return pid;
 }
 
+PipedChild spawnPipedChild(const std::string &executable, const std::vector<std::string> &arguments,
+                           const std::map<std::string, std::string> &environment, int errors,
+                           const std::string &purpose, const ChildPlacement &placement)
+{
+    int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (input < 0)
+        throw std::system_error(errno, std::generic_category(), "Cannot open /dev/null for " + purpose);
+    ChildPipe output;
+    PipedChild child;
+    try {
+        output = makeChildPipe(purpose);
+        child.pid = spawnChild(executable, arguments, environment,
+                               ChildStreams{input, output.write, errors < 0 ? output.write : errors}, placement);
+    } catch (...) {
+        for (int fd : {input, output.read, output.write})
+            if (fd >= 0)
+                ::close(fd);
+        throw;
+    }
+    ::close(input);
+    ::close(output.write);
+    child.output = output.read;
+    child.exit = static_cast<int>(::syscall(SYS_pidfd_open, child.pid, 0));
+    if (child.exit < 0) {
+        const int error = errno;
+        signalChildGroup(child.pid, SIGKILL);
+        reapChild(child.pid);
+        ::close(child.output);
+        throw std::system_error(error, std::generic_category(), "Cannot watch the " + purpose + " process");
+    }
+    return child;
+}
+
 void signalChildGroup(pid_t pid, int signal)
 {
     if (::kill(-pid, signal) != 0)
@@ -139,6 +173,16 @@ int childExitStatus(int waitStatus)
     if (WIFSIGNALED(waitStatus))
         return WTERMSIG(waitStatus);
     return WEXITSTATUS(waitStatus);
+}
+
+int reapChild(pid_t pid)
+{
+    int status = 0;
+    pid_t reaped;
+    do {
+        reaped = ::waitpid(pid, &status, 0);
+    } while (reaped < 0 && errno == EINTR);
+    return reaped < 0 ? -1 : childExitStatus(status);
 }
 
 } // namespace quorl

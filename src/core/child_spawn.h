@@ -41,11 +41,32 @@ pid_t spawnChild(const std::string &executable, const std::vector<std::string> &
                  const std::map<std::string, std::string> &environment, const ChildStreams &streams,
                  const ChildPlacement &placement = {});
 
+// A child whose standard output the caller reads through `output`, with
+// `exit` a process descriptor that turns readable when the child ends.
+struct PipedChild {
+    pid_t pid = -1;
+    int output = -1;
+    int exit = -1;
+};
+
+// Starts the executable as spawnChild does, with standard input from the
+// null device, standard output into a new pipe, and standard error to
+// `errors`, or into that same pipe when `errors` is negative. The caller
+// owns the descriptors and reaps the child. Throws std::system_error
+// naming `purpose` when anything fails, with nothing left behind.
+PipedChild spawnPipedChild(const std::string &executable, const std::vector<std::string> &arguments,
+                           const std::map<std::string, std::string> &environment, int errors,
+                           const std::string &purpose, const ChildPlacement &placement = {});
+
 // Signals the child's whole group, so helpers it started go with it; a
 // child that moved itself to another group is still signalled alone.
 void signalChildGroup(pid_t pid, int signal);
 
 // The exit code, or the number of the signal that ended the child.
 int childExitStatus(int waitStatus);
+
+// Waits for the child to end and reaps it: its childExitStatus, or -1 when
+// it cannot be waited for.
+int reapChild(pid_t pid);
 
 } // namespace quorl

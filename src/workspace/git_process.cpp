@@ -37,31 +37,11 @@ int millisecondsUntil(std::chrono::steady_clock::time_point deadline)
 GitProcess::GitProcess(const std::vector<std::string> &arguments,
                        const std::map<std::string, std::string> &environment, int errorFile)
 {
-    int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (input < 0)
-        throw std::system_error(errno, std::generic_category(), "Cannot open /dev/null for git");
-    ChildPipe output;
-    try {
-        output = makeChildPipe(pipePurpose);
-        m_pid = spawnChild("/usr/bin/git", arguments, environment, ChildStreams{input, output.write, errorFile});
-    } catch (...) {
-        closeQuietly(input);
-        closeQuietly(output.read);
-        closeQuietly(output.write);
-        throw;
-    }
+    const PipedChild child = spawnPipedChild("/usr/bin/git", arguments, environment, errorFile, pipePurpose);
     m_launched = std::chrono::steady_clock::now();
-    closeQuietly(input);
-    closeQuietly(output.write);
-    m_output = output.read;
-    m_exit = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
-    if (m_exit < 0) {
-        const int error = errno;
-        signalChildGroup(m_pid, SIGKILL);
-        reap();
-        closeQuietly(m_output);
-        throw std::system_error(error, std::generic_category(), "Cannot watch the git process");
-    }
+    m_pid = child.pid;
+    m_output = child.output;
+    m_exit = child.exit;
 }
 
 GitProcess::~GitProcess()
@@ -138,13 +118,9 @@ GitProcess::Ended GitProcess::finish(std::chrono::duration<double> timeout, std:
 
 int GitProcess::reap()
 {
-    int status = 0;
-    pid_t reaped;
-    do {
-        reaped = ::waitpid(m_pid, &status, 0);
-    } while (reaped < 0 && errno == EINTR);
+    const int status = reapChild(m_pid);
     m_reaped = true;
-    return reaped < 0 ? -1 : childExitStatus(status);
+    return status;
 }
 
 } // namespace quorl

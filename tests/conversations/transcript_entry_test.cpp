@@ -67,6 +67,7 @@ TEST(TranscriptEntryClass, SortsEntriesByTheFirstRuleThatApplies)
         {"background work", entry("Background work"), Category::activity, true, true},
         {"activity group", withGroup(entry("Agent activity")), Category::activity, true, true},
         {"other tool named", withTool(entry("Assistant"), "Bash"), Category::agent, false, false},
+        {"a file's diff", entry("Git diff"), Category::agent, false, false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.entry.category(), c.category) << c.name;

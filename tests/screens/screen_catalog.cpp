@@ -17,6 +17,7 @@ ScreenCatalog allScreens()
     addServicesScreens(catalog);
     addContextForksScreens(catalog);
     addContextAuraScreens(catalog);
+    addContextGitScreens(catalog);
     return catalog;
 }
 

@@ -43,6 +43,7 @@ void addRequestsScreens(ScreenCatalog &catalog);
 void addServicesScreens(ScreenCatalog &catalog);
 void addContextForksScreens(ScreenCatalog &catalog);
 void addContextAuraScreens(ScreenCatalog &catalog);
+void addContextGitScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

@@ -1,0 +1,174 @@
+#include "conversations/conversation_git.h"
+
+#include "conversations/conversation_git_child.h"
+#include "core/background_work.h"
+#include "core/quorl_error.h"
+#include "core/user_characters.h"
+#include "core/utf8_text.h"
+#include "record/text_trimming.h"
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+
+extern char **environ;
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Read at each call, on the main thread, so the application's own
+// environment as it is then reaches git, less what would redirect it.
+std::map<std::string, std::string> gitEnvironment()
+{
+    std::map<std::string, std::string> variables;
+    for (char **entry = environ; entry && *entry; ++entry) {
+        const std::string_view text(*entry);
+        const std::size_t equals = text.find('=');
+        // GIT_DIR, GIT_WORK_TREE, GIT_INDEX_FILE and their kind, set for
+        // the application, would make git read another repository than
+        // the project's.
+        if (equals != std::string_view::npos && !text.starts_with("GIT_"))
+            variables.emplace(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
+    }
+    variables["GIT_OPTIONAL_LOCKS"] = "0";
+    variables["GIT_TERMINAL_PROMPT"] = "0";
+    variables["GIT_PAGER"] = "cat";
+    return variables;
+}
+
+std::vector<std::string> commandLine(const std::string &project, const std::vector<std::string> &arguments)
+{
+    // Paths come from agents' tool calls: taken literally, a name such as
+    // ":(glob)**" or "*" never widens a diff to other files.
+    std::vector<std::string> line{"--literal-pathspecs", "-C", project, "-c", "core.fsmonitor=false",
+                                  "-c", "core.untrackedCache=false"};
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    return line;
+}
+
+std::string failureText(const std::string &output)
+{
+    if (trimmedOfWhitespaceAndLineBreaks(output).empty())
+        return "Git did not finish reading this project.";
+    const QString text = QString::fromStdString(output);
+    const auto cut = offsetAfterCharacters(text, ConversationGit::errorCharacters);
+    return cut ? text.left(*cut).toStdString() : output;
+}
+
+// Porcelain v1 with NUL terminators: code, blank, path; a rename or copy
+// is followed by a record of its source path alone, which is no entry.
+std::map<std::string, std::string> parseStatus(const std::string &output)
+{
+    std::vector<std::string_view> pieces;
+    std::string_view rest(output);
+    for (;;) {
+        const std::size_t end = rest.find('\0');
+        pieces.push_back(rest.substr(0, end));
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    std::map<std::string, std::string> status;
+    for (std::size_t index = 0; index < pieces.size();) {
+        const std::string_view piece = pieces[index];
+        if (piece.size() < 4) {
+            ++index;
+            continue;
+        }
+        const std::string code(piece.substr(0, 2));
+        status[std::string(piece.substr(3))] = code;
+        index += code.find_first_of("RC") != std::string::npos ? 2 : 1;
+    }
+    return status;
+}
+
+std::string standardized(const fs::path &path)
+{
+    std::string text = path.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+ConversationGit::ConversationGit(Clock &clock, std::string executable)
+    : m_clock(&clock), m_executable(std::move(executable))
+{
+}
+
+QCoro::Task<std::string> ConversationGit::run(std::string project, std::vector<std::string> arguments) const
+{
+    auto child = std::make_shared<ConversationGitChild>(m_executable, commandLine(project, arguments),
+                                                        gitEnvironment());
+    Clock &clock = *m_clock;
+    TimerHandle kill;
+    const TimerHandle terminate = clock.schedule(timeLimit, [child, &clock, &kill] {
+        child->signal(SIGTERM);
+        kill = clock.schedule(killGrace, [child] { child->signal(SIGKILL); });
+    });
+    auto ended = std::make_shared<ConversationGitChild::Ended>();
+    QCoro::Task<void> collecting = runOnThreadOfItsOwn([child, ended] { *ended = child->collect(outputLimit); });
+    co_await std::move(collecting);
+    if (ended->overflowed)
+        throw QuorlError("This diff is too large to preview. Open the file to inspect it.");
+    std::string text = replacingInvalidUTF8(ended->output);
+    if (ended->status != 0)
+        throw QuorlError(failureText(text));
+    co_return text;
+}
+
+QCoro::Task<ConversationGitSnapshot> ConversationGit::snapshot(std::string project) const
+{
+    ConversationGitSnapshot snapshot;
+    QCoro::Task<std::string> top = run(project, {"rev-parse", "--show-toplevel"});
+    std::string root = co_await std::move(top);
+    if (root.ends_with('\n'))
+        root.pop_back();
+    snapshot.repositoryRoot = std::move(root);
+    QCoro::Task<std::string> current = run(project, {"branch", "--show-current"});
+    const std::string branch = co_await std::move(current);
+    snapshot.branch = trimmedOfWhitespaceAndLineBreaks(branch);
+    QCoro::Task<std::string> changes = run(project, {"status", "--porcelain=v1", "-z", "--untracked-files=all"});
+    const std::string status = co_await std::move(changes);
+    snapshot.status = parseStatus(status);
+    if (snapshot.branch.empty())
+        snapshot.branch = "Detached HEAD";
+    co_return snapshot;
+}
+
+QCoro::Task<std::string> ConversationGit::diff(std::string project, std::string path, bool staged) const
+{
+    std::vector<std::string> arguments{"diff", "--no-ext-diff", "--no-textconv", "--no-color"};
+    if (staged)
+        arguments.emplace_back("--cached");
+    arguments.emplace_back("--");
+    arguments.push_back(std::move(path));
+    QCoro::Task<std::string> reading = run(std::move(project), std::move(arguments));
+    co_return co_await std::move(reading);
+}
+
+std::string ConversationGit::resolvedPath(std::string_view path, std::string_view project)
+{
+    fs::path folder{std::string(project)};
+    if (folder.is_relative()) {
+        std::error_code ignored;
+        folder = fs::absolute(folder, ignored);
+    }
+    const fs::path file{std::string(path)};
+    return standardized(file.is_absolute() ? file : folder / file);
+}
+
+std::string ConversationGit::relativePath(std::string_view path, std::string_view project)
+{
+    const std::string root = resolvedPath("", project);
+    const std::string resolved = resolvedPath(path, project);
+    const std::string prefix = root == "/" ? root : root + "/";
+    if (resolved.size() > prefix.size() && resolved.starts_with(prefix))
+        return resolved.substr(prefix.size());
+    return resolved;
+}
+
+} // namespace quorl
