@@ -382,6 +382,7 @@ private:
     // The background work of one gate run, from execution to report.
     QCoro::Task<void> gateWork(std::shared_ptr<GateTask> gate, GatePlan plan, GateRun run,
                                std::optional<QUuid> notify, CancellationToken cancel);
+    void logAfterWrite(const std::string &tool, std::exception_ptr failure) const;
 
     std::shared_ptr<ProjectStore> m_store;
     std::filesystem::path m_project;
