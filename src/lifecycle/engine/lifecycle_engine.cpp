@@ -235,11 +235,6 @@ void LifecycleEngine::trackGateTask(const QUuid &gateRun, std::shared_ptr<Engine
     track(m_gateTasks, gateRun, std::move(task));
 }
 
-void LifecycleEngine::trackSurfaceTask(const QUuid &surface, std::shared_ptr<EngineTask> task)
-{
-    track(m_surfaceTasks, surface, std::move(task));
-}
-
 void LifecycleEngine::trackReleaseBeginning(const QUuid &release, std::shared_ptr<EngineTask> task)
 {
     track(m_releaseBeginnings, release, std::move(task));
@@ -267,9 +262,10 @@ std::size_t LifecycleEngine::runningGateTasks() const
     return countRunning(m_gateTasks);
 }
 
+// A chain's entry lives exactly as long as it has work queued.
 std::size_t LifecycleEngine::runningSurfaceTasks() const
 {
-    return countRunning(m_surfaceTasks);
+    return m_surfaceTasks.size();
 }
 
 void LifecycleEngine::start()
@@ -309,9 +305,12 @@ void LifecycleEngine::stop()
         m_housekeepingTask->cancel();
         m_housekeepingTask.reset();
     }
-    for (auto *tasks : {&m_gateTasks, &m_surfaceTasks, &m_releaseBeginnings})
+    for (auto *tasks : {&m_gateTasks, &m_releaseBeginnings})
         for (const auto &[key, task] : *tasks)
             task->cancel();
+    // Cancelling a chain's latest piece cancels every piece before it.
+    for (const auto &[surface, chain] : m_surfaceTasks)
+        chain.latest->cancel();
 }
 
 } // namespace quorl

@@ -59,7 +59,9 @@ struct Phase;
 struct ReleasePlan;
 struct Scope;
 struct Service;
+struct Show;
 struct Surface;
+struct SurfaceStopFailure;
 
 // The engine of one open project record: it answers the agents' tool calls
 // with the record, opens role conversations and speaks into conversations.
@@ -327,12 +329,25 @@ public:
     // only after the work of the session's earlier engines has ended.
     virtual QCoro::Task<void> settleRunsCutShort();
 
+    // Surface commands (surface_chain.cpp, surface_commands.cpp,
+    // surface_stops.cpp). Both
+    // queue their work on the show's surface and return at once: the
+    // install of a show that holds a slot, and what follows a judged show
+    // leaving its slot (its stop, then the install of the show that moved
+    // up).
+    void surfaceShown(const Show &show);
+    void surfaceSlotReleased(const Show &show);
+    // Runs the stops of the surfaces the environment's story was shown on,
+    // after each surface's queued work; gives the stops that ran and
+    // failed. Throws once after trying every surface when some could not
+    // run at all.
+    QCoro::Task<std::vector<SurfaceStopFailure>> stopSurfaces(Environment before);
+
     // The slots that bound how many runs of the test go at once.
     LifecycleSlots &testSlots(const QUuid &test);
     // Work in flight, cancelled by stop(): gate runs by gate-run id,
-    // surface work by surface id, release starts by release id.
+    // release starts by release id.
     void trackGateTask(const QUuid &gateRun, std::shared_ptr<EngineTask> task);
-    void trackSurfaceTask(const QUuid &surface, std::shared_ptr<EngineTask> task);
     void trackReleaseBeginning(const QUuid &release, std::shared_ptr<EngineTask> task);
     std::shared_ptr<EngineTask> gateTask(const QUuid &gateRun) const;
     std::map<QUuid, std::string> &gateStops() { return m_gateStops; }
@@ -383,6 +398,27 @@ private:
     QCoro::Task<void> gateWork(std::shared_ptr<GateTask> gate, GatePlan plan, GateRun run,
                                std::optional<QUuid> notify, CancellationToken cancel);
     void logAfterWrite(const std::string &tool, std::exception_ptr failure) const;
+    // One chain per surface: its work runs one piece at a time in the
+    // order queued; a failure becomes the session's issue and the chain
+    // goes on. The entry goes once its last queued piece has ended.
+    using SurfaceWork = std::function<QCoro::Task<void>(CancellationToken)>;
+    struct SurfaceChain {
+        std::shared_ptr<EngineTask> latest;
+        std::size_t pending = 0;
+    };
+    void onSurface(const QUuid &surface, SurfaceWork work);
+    QCoro::Task<void> chainedSurfaceWork(std::shared_ptr<bool> alive, std::shared_ptr<EngineTask> previous,
+                                         QUuid surface, SurfaceWork work, CancellationToken cancel);
+    void surfaceWorkEnded(const QUuid &surface);
+    QCoro::Task<void> installShown(Show show, CancellationToken cancel);
+    QCoro::Task<void> releaseSlot(Show judged, CancellationToken cancel);
+    // One command for one show with its bookkeeping: install state,
+    // warnings on the story, stretch reloads.
+    QCoro::Task<void> runSurface(std::string command, std::string step, Surface surface, Show show,
+                                 CancellationToken cancel);
+    // One command for one show: its folder, variables and log, and the run.
+    QCoro::Task<WorkspaceProcess::Run> surfaceRun(std::string command, std::string step, Surface surface, Show show,
+                                                  std::optional<Environment> in, CancellationToken cancel);
 
     std::shared_ptr<ProjectStore> m_store;
     std::filesystem::path m_project;
@@ -390,7 +426,7 @@ private:
     WorkspaceWorktrees &m_worktrees;
     std::unique_ptr<StretchKeeping> m_stretches;
     std::map<QUuid, std::unique_ptr<LifecycleSlots>> m_testSlots;
-    std::map<QUuid, std::shared_ptr<EngineTask>> m_surfaceTasks;
+    std::map<QUuid, SurfaceChain> m_surfaceTasks;
     std::map<QUuid, std::shared_ptr<EngineTask>> m_gateTasks;
     std::map<QUuid, std::string> m_gateStops;
     std::map<QUuid, std::shared_ptr<EngineTask>> m_releaseBeginnings;
