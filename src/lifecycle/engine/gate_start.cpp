@@ -39,7 +39,10 @@ QCoro::Task<GateOutcome> GateTask::outcome() const
         std::rethrow_exception(m_error);
     if (!m_outcome)
         throw CancellationError();
-    co_return *m_outcome;
+    // Copied out first: GCC 12 moves from a member named in co_return, and
+    // the outcome may be awaited more than once.
+    GateOutcome outcome = *m_outcome;
+    co_return outcome;
 }
 
 namespace {

@@ -102,25 +102,25 @@ TEST_F(GateExecutionTest, ARunThatNoLongerProvesItsCommitEndsAborted)
 {
     const struct {
         std::string name;
-        std::function<std::string(GateExecutionTest &)> during;
+        std::function<std::string(const fs::path &)> during;
         std::string warning;
     } cases[] = {
         {"tracked edit",
-         [](GateExecutionTest &test) {
-             return "printf more >> " + (test.projectRoot / "README.md").string() + "; printf new > "
-                    + (test.projectRoot / "untracked.txt").string();
+         [](const fs::path &root) {
+             return "printf more >> " + (root / "README.md").string() + "; printf new > "
+                    + (root / "untracked.txt").string();
          },
          "Tests ran with uncommitted changes to tracked files (README.md), so this run does not count."},
         {"moved head",
-         [](GateExecutionTest &test) {
-             return "cd " + test.projectRoot.string() + " && git -c user.name=A -c user.email=a@b commit -q "
+         [](const fs::path &root) {
+             return "cd " + root.string() + " && git -c user.name=A -c user.email=a@b commit -q "
                     "--allow-empty -m moved";
          },
          "Tests ran on an earlier commit ("},
     };
     for (const auto &change : cases) {
         const GatePlan plan =
-            storyPlan(story.id, {approvedTest(change.name, change.during(*this)), approvedTest("Next", "exit 0")});
+            storyPlan(story.id, {approvedTest(change.name, change.during(projectRoot)), approvedTest("Next", "exit 0")});
         const std::string started = head();
         const GateOutcome outcome = execute(plan, recordedRun(GateKind::story, story.id, started));
 
@@ -130,9 +130,10 @@ TEST_F(GateExecutionTest, ARunThatNoLongerProvesItsCommitEndsAborted)
         EXPECT_EQ(outcome.tests[1].outcome.result, TestResult::skipped) << change.name;
         ASSERT_EQ(outcome.warnings.size(), 1u) << change.name;
         EXPECT_TRUE(outcome.warnings[0].starts_with(change.warning)) << outcome.warnings[0];
-        if (change.name == "moved head")
+        if (change.name == "moved head") {
             EXPECT_EQ(outcome.warnings[0], "Tests ran on an earlier commit (" + started.substr(0, 7)
                                                + ") than the checkout\u2019s head (" + head().substr(0, 7) + ").");
+        }
         git(projectRoot, {"checkout", "-q", "--", "README.md"});
     }
 }

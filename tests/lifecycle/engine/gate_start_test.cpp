@@ -32,8 +32,10 @@ protected:
         return item;
     }
 
+    // Each start a second after the last, as runs follow one another.
     StartedGate start(const QUuid &story, std::vector<QUuid> tests = {}, bool whole = false)
     {
+        clock.advance(std::chrono::seconds(1));
         return runTask(engine->startGate(GateKind::story, story, GateRequester::person, std::nullopt, tests, whole));
     }
     std::string startRefusal(const QUuid &story)
@@ -131,6 +133,7 @@ TEST_F(GateStartTest, PassesStandOnlyOnTheSameTree)
     const GateOutcome mended = outcomeOf(start(story.id));
     EXPECT_EQ(namesRun(mended), std::vector<std::string>{"Red"});
     EXPECT_EQ(mended.standing.size(), 2u);
+    EXPECT_EQ(mended.run.result, GateResult::green);
     // Another commit on the same tree: a named test runs, the rest stand.
     git(projectRoot, {"commit", "-q", "--allow-empty", "-m", "Nothing"});
     EXPECT_EQ(namesRun(outcomeOf(start(story.id, {unit.id}))), std::vector<std::string>{"Unit"});
@@ -140,9 +143,10 @@ TEST_F(GateStartTest, PassesStandOnlyOnTheSameTree)
 TEST_F(GateStartTest, CancellingEndsASlotWaitAtOnce)
 {
     const ProjectTest shared = held("Shared", "holder", 1);
-    const ProjectTest after = approvedTest("After", "exit 0");
+    const ProjectTest before = approvedTest("Before", "exit 0");
+    const ProjectTest tail = approvedTest("Tail", "exit 0");
     const Item holding = storySelecting("Holder", "51", {shared});
-    const Item waiting = storySelecting("Waiter", "52", {shared, after});
+    const Item waiting = storySelecting("Waiter", "52", {before, shared, tail});
     const StartedGate holder = start(holding.id);
     ASSERT_TRUE(waitUntil([&] { return engine->testSlots(shared.id).running() == 1; }));
     const StartedGate waiter = start(waiting.id);
@@ -155,9 +159,10 @@ TEST_F(GateStartTest, CancellingEndsASlotWaitAtOnce)
     EXPECT_FALSE(holder.outcome->hasEnded());
     const GateOutcome ended = runTask(waiter.outcome->outcome());
     EXPECT_EQ(ended.run.result, GateResult::aborted);
-    ASSERT_EQ(ended.tests.size(), 2u);
-    EXPECT_EQ(ended.tests[0].outcome.result, TestResult::skipped);
+    ASSERT_EQ(ended.tests.size(), 3u);
+    EXPECT_EQ(ended.tests[0].outcome.result, TestResult::passed);
     EXPECT_EQ(ended.tests[1].outcome.result, TestResult::skipped);
+    EXPECT_EQ(ended.tests[2].outcome.result, TestResult::skipped);
     EXPECT_EQ(ended.warnings, std::vector<std::string>{"Stopped before it finished: cancelled by the developer: x."});
     EXPECT_EQ(runTask(engine->cancelGate(GateKind::story, waiting.id, "again")), 0);
 
@@ -179,10 +184,12 @@ TEST_F(GateStartTest, SettlesOnlyWhatNoTaskRuns)
     const QUuid conversation = fixedID("ca11e7");
     Show installing = showRecord(story.id, phone.id, conversation, "look");
     installing.install = InstallResult::installing;
+    installing.installAt = clock.now();
     installing = add(installing);
     Show orphan = showRecord(story.id, gone.id, conversation, "look");
     orphan.subtaskID = add(subtaskRecord(story.id, 0, "Tile")).id;
     orphan.install = InstallResult::installing;
+    orphan.installAt = clock.now();
     orphan = add(orphan);
     remove<Surface>(gone.id);
 

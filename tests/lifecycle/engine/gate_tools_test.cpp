@@ -80,7 +80,7 @@ TEST_F(GateToolsTest, ChangeTestsKeepsToTheCallersOwnWork)
                                       + "\", \"selected\": false, \"reason\": \"not this\"}");
     EXPECT_EQ(text(result, "story"), basketID);
     EXPECT_EQ(result["selected"].boolean(), false);
-    EXPECT_EQ(result["selected_tests"].encoded(), "[]");
+    EXPECT_EQ(result["selected_tests"].encode(), "[]");
 }
 
 TEST_F(GateToolsTest, ADevelopersStoryGateWaitsForTheBuild)
@@ -116,7 +116,7 @@ TEST_F(GateToolsTest, CancelGateNamesWhoStoppedIt)
     select(basket, slow);
     built(basket);
     Environment place = add(environmentRecord(1, projectRoot.string()));
-    Release shipping = releaseRecord("1.0");
+    Release shipping = releaseRecord("1.0.0");
     shipping.startedAt = clock.now();
     shipping.environmentID = place.id;
     shipping = add(shipping);

@@ -75,12 +75,12 @@ TEST_F(ShowToolsTest, RecordShowAnswersWithTheStageAndHandsTheShowToItsSurface)
 {
     const std::string older = head();
     approvedAt(older);
-    const std::string commit = commit("tile.txt", "new tile");
-    const JSONValue result = call("record_show", developer, showArguments(badge, commit.substr(0, 9)));
+    const std::string moved = commit("tile.txt", "new tile");
+    const JSONValue result = call("record_show", developer, showArguments(badge, moved.substr(0, 9)));
 
     const auto shown = runTask(store->fetch<Show>(*uuidFromText(text(result, "show"))));
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->commitSHA, commit);
+    EXPECT_EQ(shown->commitSHA, moved);
     EXPECT_EQ(shown->subtaskID, badge.id);
     EXPECT_EQ(text(result, "input_kind"), "look");
     EXPECT_FALSE(text(result, "input").empty());
@@ -94,37 +94,39 @@ TEST_F(ShowToolsTest, RecordShowAnswersWithTheStageAndHandsTheShowToItsSurface)
     EXPECT_EQ(movedWarnings(), 1u);
 
     // A second show at the same head raises no second warning.
-    call("record_show", developer, showArguments(tile, commit));
+    call("record_show", developer, showArguments(tile, moved));
     EXPECT_EQ(movedWarnings(), 1u);
 }
 
 TEST_F(ShowToolsTest, AFailedReadAfterTheWriteStillAnswersWhatWasWritten)
 {
     approvedAt(head());
-    const std::string commit = commit("tile.txt", "new tile");
+    const std::string moved = commit("tile.txt", "new tile");
     runTask(store->perform([](StoreSession &session) {
         session.database().execute("CREATE TRIGGER no_warnings BEFORE INSERT ON events WHEN NEW.kind = 'warning' "
                                    "BEGIN SELECT RAISE(ABORT, 'the record refused'); END");
     }));
-    const JSONValue result = call("record_show", developer, showArguments(badge, commit));
+    const JSONValue result = call("record_show", developer, showArguments(badge, moved));
 
     EXPECT_FALSE(text(result, "show").empty());
     EXPECT_EQ(text(result, "input_kind"), "look");
     EXPECT_TRUE(result["stage"].isNull());
     EXPECT_EQ(shows().size(), 2u);
-    EXPECT_NE(std::find(log->begin(), log->end(), "keeper reload"), log->end());
+    EXPECT_TRUE(waitUntil([&] {
+        return runTask(store->fetch<Show>(*uuidFromText(text(result, "show"))))->install == InstallResult::installed;
+    }));
 }
 
 TEST_F(ShowToolsTest, ReopenSignoffShowsTheHeadOfTheCheckoutAgain)
 {
     const Show approved = approvedAt(head());
-    const std::string commit = commit("tile.txt", "changed after the sign-off");
+    const std::string moved = commit("tile.txt", "changed after the sign-off");
     const JSONValue result = call("reopen_signoff", developer,
                                   "{\"show_id\": \"" + idText(approved.id).substr(0, 8)
                                       + "\", \"what_changed\": \"the tile grew\", \"why\": \"a bigger basket\"}");
 
     EXPECT_EQ(text(result, "reopened"), idText(approved.id));
-    EXPECT_EQ(text(result, "commit"), commit);
+    EXPECT_EQ(text(result, "commit"), moved);
     EXPECT_EQ(text(result, "stage"), "draft");
     const auto fresh = runTask(store->fetch<Show>(*uuidFromText(text(result, "show"))));
     ASSERT_TRUE(fresh);
