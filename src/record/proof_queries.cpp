@@ -143,8 +143,11 @@ std::vector<GateRun> runningGateRuns(StoreSession &session, GateKind kind, const
 std::map<QUuid, TestStanding> standing(StoreSession &session, GateKind kind, const QUuid &subjectID,
                                        const std::optional<Date> &since)
 {
-    const auto runs = selectLive<GateRun>(session, "kind = ? AND subject_id = ? AND finished_at IS NOT NULL",
-                                          "started_at ASC, created_at ASC, rowid ASC", {sql(kind), sqlUUID(subjectID)});
+    // An aborted run proves nothing: it was cut short, or its tests ran on
+    // files other than its commit's, so none of its results stand.
+    const auto runs = selectLive<GateRun>(
+        session, "kind = ? AND subject_id = ? AND finished_at IS NOT NULL AND result IS NOT ?",
+        "started_at ASC, created_at ASC, rowid ASC", {sql(kind), sqlUUID(subjectID), sql(GateResult::aborted)});
     std::map<QUuid, TestStanding> result;
     for (const GateRun &run : runs) {
         if (since && run.startedAt < *since)

@@ -23,8 +23,8 @@ namespace quorl {
 
 class StoreSession;
 
-// A test's latest result in a subject's finished gate runs, with the
-// commit of the run that gave it.
+// A test's latest result in a subject's finished gate runs that were not
+// aborted, with the commit of the run that gave it.
 struct TestStanding {
     TestResult result;
     std::string commit;

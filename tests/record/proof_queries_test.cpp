@@ -27,12 +27,13 @@ protected:
         return test;
     }
 
-    GateRun addRun(const QUuid &subject, const std::string &commit, bool finished = true)
+    GateRun addRun(const QUuid &subject, const std::string &commit, bool finished = true,
+                   GateResult result = GateResult::green)
     {
         advance();
         return session().insert(GateRun(GateKind::story, subject, commit, GateRequester::developer, session().now(),
                                         finished ? std::optional(session().now()) : std::nullopt,
-                                        finished ? std::optional(GateResult::green) : std::nullopt));
+                                        finished ? std::optional(result) : std::nullopt));
     }
 
     void addResult(const GateRun &run, const QUuid &test, TestResult result)
@@ -87,6 +88,8 @@ TEST_F(ProofQueriesTest, StandingKeepsTheLatestResultThatCounts)
     addResult(newer, skipped.id, TestResult::skipped);
     const GateRun running = addRun(story.id, "c3", false);
     addResult(running, flaky.id, TestResult::failed);
+    const GateRun aborted = addRun(story.id, "c4", true, GateResult::aborted);
+    addResult(aborted, flaky.id, TestResult::failed);
 
     const auto result = standing(session(), GateKind::story, story.id);
     ASSERT_EQ(result.size(), 2u);

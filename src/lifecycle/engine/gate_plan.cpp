@@ -43,6 +43,22 @@ std::vector<ProjectTest> approvedByName(const std::vector<ProjectTest> &tests)
     return approved;
 }
 
+// A phase or epic gate runs the approved tests its stories select, on the
+// epic's branch; the test refusal comes before the pick-up's.
+// Awaited at once by the planning, whose plan and engine outlive it.
+QCoro::Task<void> planAcrossStories(const LifecycleEngine &engine, GatePlan &plan, Epic epic,
+                                    std::vector<ProjectTest> selected, std::string noTests, std::string why)
+{
+    plan.tests = approvedByName(selected);
+    if (plan.tests.empty())
+        throw QuorlError(noTests);
+    Environment environment = co_await engine.epicEnvironment(epic, why);
+    plan.checkout = environment.path;
+    plan.environment = std::move(environment);
+    plan.measured = GatePlan::Measured{StretchSubjectKind::epic, epic.id};
+    plan.warnings = unapproved(selected);
+}
+
 } // namespace
 
 QCoro::Task<GatePlan> LifecycleEngine::gatePlan(GateKind kind, QUuid id) const
@@ -83,15 +99,10 @@ QCoro::Task<GatePlan> LifecycleEngine::gatePlan(GateKind kind, QUuid id) const
         auto reading = store->perform(
             [id](StoreSession &session) { return selectionUnion(session, storiesOfPhase(session, id)); });
         const std::vector<ProjectTest> selected = co_await std::move(reading);
-        plan.tests = approvedByName(selected);
-        if (plan.tests.empty())
-            throw QuorlError("Phase " + quotedName(phase.name) + " has no approved tests selected across its stories.");
-        Environment environment = co_await epicEnvironment(epic, "its phase gates run on its branch");
-        plan.checkout = environment.path;
-        plan.environment = std::move(environment);
-        plan.measured = GatePlan::Measured{StretchSubjectKind::epic, epic.id};
         plan.warned = GatePlan::Warned{EventSubjectKind::phase, id};
-        plan.warnings = unapproved(selected);
+        co_await planAcrossStories(*this, plan, epic, selected,
+                                   "Phase " + quotedName(phase.name) + " has no approved tests selected across its stories.",
+                                   "its phase gates run on its branch");
         break;
     }
     case GateKind::epic: {
@@ -102,15 +113,10 @@ QCoro::Task<GatePlan> LifecycleEngine::gatePlan(GateKind kind, QUuid id) const
             return selectionUnion(session, stories);
         });
         const std::vector<ProjectTest> selected = co_await std::move(reading);
-        plan.tests = approvedByName(selected);
-        if (plan.tests.empty())
-            throw QuorlError(quotedName(epic.title) + " has no approved tests selected across its stories.");
-        Environment environment = co_await epicEnvironment(epic, "its epic gate runs on its branch");
-        plan.checkout = environment.path;
-        plan.environment = std::move(environment);
-        plan.measured = GatePlan::Measured{StretchSubjectKind::epic, id};
         plan.warned = GatePlan::Warned{EventSubjectKind::epic, id};
-        plan.warnings = unapproved(selected);
+        co_await planAcrossStories(*this, plan, epic, selected,
+                                   quotedName(epic.title) + " has no approved tests selected across its stories.",
+                                   "its epic gate runs on its branch");
         break;
     }
     case GateKind::release: {

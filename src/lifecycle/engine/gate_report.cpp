@@ -1,5 +1,6 @@
 #include "lifecycle/engine/gate_report.h"
 
+#include "conversations/joined_text.h"
 #include "lifecycle/engine/gate_outcome.h"
 #include "record/epic.h"
 #include "record/phase.h"
@@ -13,17 +14,6 @@ namespace {
 std::string_view resultWord(const std::optional<GateResult> &result)
 {
     return result ? rawValue(*result) : std::string_view("stopped");
-}
-
-std::string joined(const std::vector<std::string> &parts, std::string_view separator)
-{
-    std::string text;
-    for (const std::string &part : parts) {
-        if (!text.empty())
-            text += separator;
-        text += part;
-    }
-    return text;
 }
 
 } // namespace
@@ -51,20 +41,20 @@ std::string gateReport(const GateOutcome &outcome, const std::string &label)
             counts.push_back(std::to_string(counted) + " more counted from the story gate on the same tree");
         if (!outcome.standing.empty())
             counts.push_back(std::to_string(outcome.standing.size()) + " more passed in an earlier run and stand");
-        report += " (" + joined(counts, "; ") + ").";
+        report += " (" + joinedText(counts, "; ") + ").";
     } else {
         report += ".";
     }
     if (!flaky.empty())
-        report += "\n\nFlaky (failed, then passed with no change): " + joined(flaky, ", ") + ".";
+        report += "\n\nFlaky (failed, then passed with no change): " + joinedText(flaky, ", ") + ".";
     if (!failing.empty())
-        report += "\n\nFailing:\n" + joined(failing, "\n");
+        report += "\n\nFailing:\n" + joinedText(failing, "\n");
     std::vector<std::string> listed;
     for (const std::string &warning : outcome.warnings)
         if (!warning.starts_with("Tests red in the"))
             listed.push_back("- " + warning);
     if (!listed.empty())
-        report += "\n\n" + joined(listed, "\n");
+        report += "\n\n" + joinedText(listed, "\n");
     return report;
 }
 

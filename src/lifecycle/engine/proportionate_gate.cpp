@@ -1,5 +1,6 @@
 #include "lifecycle/engine/gate_plan.h"
 
+#include "conversations/joined_text.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record_lookups.h"
@@ -85,13 +86,18 @@ public:
             auto reading = LifecycleEngine::git(m_checkout, {"rev-parse", "HEAD^{tree}"});
             m_head = co_await std::move(reading);
         }
-        co_return *m_head;
+        std::string head = *m_head;
+        co_return head;
     }
 
     QCoro::Task<std::string> of(std::string commit)
     {
-        if (const auto known = m_trees.find(commit); known != m_trees.end())
-            co_return known->second;
+        // Copied out first: GCC 12 moves from a member named in co_return,
+        // which would empty the cache.
+        if (const auto known = m_trees.find(commit); known != m_trees.end()) {
+            std::string cached = known->second;
+            co_return cached;
+        }
         std::string tree;
         try {
             auto reading = LifecycleEngine::git(m_project, {"rev-parse", commit + "^{tree}"});
@@ -148,11 +154,11 @@ QCoro::Task<GatePlan> LifecycleEngine::proportionate(GatePlan plan, GateKind kin
             continue;
         auto fetching = store->fetch<ProjectTest>(test);
         const std::optional<ProjectTest> found = co_await std::move(fetching);
-        std::string names;
+        std::vector<std::string> names;
         for (const ProjectTest &known : plan.tests)
-            names += (names.empty() ? "" : ", ") + known.name;
+            names.push_back(known.name);
         throw QuorlError("\u2018" + (found ? found->name : storedUUID(test)) + "\u2019 is not one of this "
-                         + std::string(rawValue(kind)) + " gate\u2019s tests (" + names + ").");
+                         + std::string(rawValue(kind)) + " gate\u2019s tests (" + joinedText(names, ", ") + ").");
     }
     if (whole)
         co_return plan;
