@@ -48,7 +48,7 @@ TEST_F(GateBridgeTest, TwoDevelopersGateOneTestInTurnAndHearHowItEnded)
                                                                                    fixedID("51")});
     const Conversation loaf = member(ConversationRole::developer, ConversationAbout{ConversationAboutKind::story,
                                                                                    fixedID("52")});
-    openEngine();
+    open();
     ProjectTest shared = testRecord("Bake");
     shared.command = "echo in >> " + trace + "; sleep 0.3; echo out >> " + trace + "; test -f " + once
                      + " || { touch " + once + "; exit 1; }";
