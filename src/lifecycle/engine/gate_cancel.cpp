@@ -12,26 +12,6 @@
 
 namespace quorl {
 
-namespace {
-
-EventSubjectKind warnedKind(GateKind kind)
-{
-    switch (kind) {
-    case GateKind::story:
-        return EventSubjectKind::story;
-    case GateKind::phase:
-        return EventSubjectKind::phase;
-    case GateKind::epic:
-        return EventSubjectKind::epic;
-    case GateKind::release:
-        return EventSubjectKind::release;
-    case GateKind::test:
-        return EventSubjectKind::test;
-    }
-    return EventSubjectKind::test;
-}
-
-} // namespace
 
 QCoro::Task<int> LifecycleEngine::cancelGate(GateKind kind, QUuid subject, std::string why)
 {
@@ -79,7 +59,7 @@ QCoro::Task<void> LifecycleEngine::settleRunsCutShort()
                                     + " was cut short when Quorl stopped; nothing is running it now. Run it again.";
         auto finishing = store->transaction([run, warning](StoreSession &session) {
             finishGate(session, run.id, GateResult::aborted, {}, std::nullopt);
-            warn(session, warnedKind(run.kind), run.subjectID, warning, run.commitSHA);
+            warn(session, eventSubjectKind(run.kind), run.subjectID, warning, run.commitSHA);
         });
         co_await std::move(finishing);
         settled = true;

@@ -23,19 +23,6 @@ namespace {
 
 constexpr double testGrace = 10;
 
-std::string resultWord(TestResult result)
-{
-    switch (result) {
-    case TestResult::passed:
-        return "passed";
-    case TestResult::failed:
-        return "failed";
-    case TestResult::skipped:
-        return "skipped";
-    }
-    return "skipped";
-}
-
 std::string summary(const GateRun &run, const std::vector<GateOutcome::Test> &entries,
                     const std::vector<ProjectTest> &standing)
 {
@@ -48,7 +35,7 @@ std::string summary(const GateRun &run, const std::vector<GateOutcome::Test> &en
             detail = "counted from the story gate of \u2018" + *entry.countedFrom + "\u2019 on the same tree";
         else if (entry.log)
             detail = entry.log->string();
-        text += "\n" + resultWord(entry.outcome.result) + "\t" + duration + "\t" + entry.test.name + "\t" + detail;
+        text += "\n" + std::string(rawValue(entry.outcome.result)) + "\t" + duration + "\t" + entry.test.name + "\t" + detail;
     }
     for (const ProjectTest &test : standing)
         text += "\nstanding\t-\t" + test.name + "\tpassed in an earlier run of this gate";
@@ -141,8 +128,9 @@ QCoro::Task<GateOutcome> LifecycleEngine::execute(GatePlan plan, GateRun run, Ca
                 auto checking = checkoutState.check();
                 co_await std::move(checking);
             }
-            if (cancelled || checkoutState.spoiled() || cancel.isCancelled()) {
-                cancelled = cancelled || cancel.isCancelled();
+            // A dropped engine has cancelled its gates before it went.
+            if (cancelled || checkoutState.spoiled() || cancel.isCancelled() || !*alive) {
+                cancelled = cancelled || cancel.isCancelled() || !*alive;
                 entries.push_back(skipped(test));
                 continue;
             }

@@ -91,3 +91,40 @@ TEST_F(GateBridgeTest, TwoDevelopersGateOneTestInTurnAndHearHowItEnded)
 
 } // namespace
 } // namespace quorl::testing
+
+namespace quorl::testing {
+namespace {
+
+TEST_F(GateBridgeTest, TheReleaseAgentsCancelNamesItsOwnRole)
+{
+    const fs::path hold = project.parent_path() / "gate-hold";
+    const QUuid releaseID = fixedID("7a");
+    const Conversation agent =
+        member(ConversationRole::releaseAgent, ConversationAbout{ConversationAboutKind::release, releaseID});
+    open();
+    ProjectTest slow = testRecord("Slow");
+    slow.command = "while [ ! -f " + hold.string() + " ]; do sleep 0.02; done";
+    add(slow, "7e");
+    const Environment place = add(environmentRecord(1, project.string()), "e7");
+    Release release = releaseRecord("1.0.0");
+    release.startedAt = clock.now();
+    release.environmentID = place.id;
+    add(release, "7a");
+    row(agent);
+
+    const auto answers =
+        run({{agent, "run_gate", JSONValue::makeObject({{"kind", "release"}})},
+             {agent, "cancel_gate", JSONValue::makeObject({{"kind", "release"}, {"reason", "wrong branch"}})}});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0]["started"].boolean(), true) << answers[0].encode();
+    EXPECT_EQ(answers[1]["cancelled"].boolean(), true) << answers[1].encode();
+    ASSERT_TRUE(waitUntil([&] { return gateTurns(agent.id).size() == 1; }));
+    EXPECT_TRUE(holds(gateTurns(agent.id)[0], "The release gate of 1.0.0 is aborted on "));
+    EXPECT_TRUE(holds(gateTurns(agent.id)[0], "- Stopped before it finished: cancelled by the release agent: wrong "
+                                              "branch."))
+        << gateTurns(agent.id)[0];
+    EXPECT_EQ(engine().runningGateTasks(), 0u);
+}
+
+} // namespace
+} // namespace quorl::testing

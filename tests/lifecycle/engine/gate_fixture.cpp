@@ -1,9 +1,9 @@
 #include "gate_fixture.h"
 
 #include "core/file_access.h"
+#include "git_in_folder.h"
 #include "record/history_queries.h"
 
-#include <QProcess>
 
 namespace quorl::testing {
 
@@ -19,16 +19,7 @@ GateFixture::GateFixture()
 
 std::string GateFixture::git(const fs::path &folder, const std::vector<std::string> &arguments)
 {
-    QStringList list{QStringLiteral("-c"), QStringLiteral("user.name=Ann"), QStringLiteral("-c"),
-                     QStringLiteral("user.email=ann@example.org")};
-    for (const std::string &argument : arguments)
-        list << QString::fromStdString(argument);
-    QProcess process;
-    process.setWorkingDirectory(QString::fromStdString(folder.string()));
-    process.start(QStringLiteral("git"), list);
-    process.waitForFinished();
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput().trimmed().toStdString();
+    return gitIn(folder, arguments);
 }
 
 std::string GateFixture::commit(const std::string &file, const std::string &content)
