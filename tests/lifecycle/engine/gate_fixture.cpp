@@ -3,6 +3,7 @@
 #include "core/file_access.h"
 #include "git_in_folder.h"
 #include "record/history_queries.h"
+#include "support/wait_until.h"
 
 
 namespace quorl::testing {
@@ -15,6 +16,11 @@ GateFixture::GateFixture()
     fs::create_directories(scratch);
     git(projectRoot, {"init", "-q", "-b", "main"});
     commit("README.md", "# Shop\n");
+}
+
+void GateFixture::TearDown()
+{
+    EXPECT_TRUE(waitUntil([&] { return engine->runningGateTasks() == 0 && engine->runningSurfaceTasks() == 0; }));
 }
 
 std::string GateFixture::git(const fs::path &folder, const std::vector<std::string> &arguments)

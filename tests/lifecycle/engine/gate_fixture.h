@@ -17,6 +17,9 @@ namespace quorl::testing {
 class GateFixture : public ToolCallFixture {
 protected:
     GateFixture();
+    // The engine's work in flight uses the fixture's clock through the
+    // store, so each test lets it end first.
+    void TearDown() override;
 
     // Git's trimmed output in the folder; fails the test on an error.
     static std::string git(const std::filesystem::path &folder, const std::vector<std::string> &arguments);
