@@ -17,8 +17,6 @@
 
 namespace quorl {
 
-namespace {
-
 EventSubjectKind eventSubjectKind(GateKind kind)
 {
     switch (kind) {
@@ -35,6 +33,8 @@ EventSubjectKind eventSubjectKind(GateKind kind)
     }
     return EventSubjectKind::test;
 }
+
+namespace {
 
 std::string gateWords(GateKind kind)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record/gate_run.h"
+#include "record/vocabulary_history.h"
 
 #include <QUuid>
 
@@ -24,6 +25,9 @@ struct GateTestOutcome {
     friend bool operator==(const GateTestOutcome &, const GateTestOutcome &) = default;
 };
 
+// The history subject of a gate's subject: the story, phase, epic, release
+// or test it runs on.
+EventSubjectKind eventSubjectKind(GateKind kind);
 // Opens a running gate on its subject: a story, a phase, an epic, a release,
 // or one approved test.
 GateRun startGate(StoreSession &session, GateKind kind, const QUuid &subjectID, const std::string &commit,

@@ -16,18 +16,17 @@ class EngineTask;
 // The background work of one gate run: cancel it, or await its outcome.
 class GateTask {
 public:
-    GateTask(std::shared_ptr<EngineTask> task);
-
     void cancel();
     bool hasEnded() const;
     // Returns once the run's work has ended: its outcome, or rethrows what
-    // ended it (CancellationError when it ended without either).
+    // ended it.
     QCoro::Task<GateOutcome> outcome() const;
     const std::shared_ptr<EngineTask> &task() const { return m_task; }
 
-    // Set by the work itself just before it ends.
-    void finished(GateOutcome outcome);
-    void failed(std::exception_ptr error);
+    // Set by the engine as the work starts, and by the work as it ends.
+    void started(std::shared_ptr<EngineTask> task) { m_task = std::move(task); }
+    void finished(GateOutcome outcome) { m_outcome = std::move(outcome); }
+    void failed(std::exception_ptr error) { m_error = std::move(error); }
 
 private:
     std::shared_ptr<EngineTask> m_task;

@@ -215,11 +215,6 @@ QCoro::Task<std::vector<Finding>> LifecycleEngine::runSetupChecks(std::set<Setup
     return quorl::runSetupChecks(m_model, m_store, m_project, m_governance, std::move(requested));
 }
 
-QCoro::Task<void> LifecycleEngine::settleRunsCutShort()
-{
-    co_return;
-}
-
 LifecycleSlots &LifecycleEngine::testSlots(const QUuid &test)
 {
     auto &slots = m_testSlots[test];

@@ -2,6 +2,7 @@
 
 #include "app/lifecycle_hooks.h"
 #include "core/date.h"
+#include "lifecycle/engine/gate_start.h"
 #include "lifecycle/engine/lifecycle_caller.h"
 #include "lifecycle/engine/tool_arguments.h"
 #include "lifecycle/engine/tool_permission.h"
@@ -9,6 +10,7 @@
 #include "record/role_conversation.h"
 #include "record/vocabulary_proof.h"
 #include "workspace/workspace_process.h"
+#include "workspace/workspace_worktrees.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -46,7 +48,6 @@ struct ConversationOpening;
 struct CreatedEnvironment;
 struct Environment;
 struct Epic;
-struct GateOutcome;
 struct GatePlan;
 struct GateRun;
 struct GateSubject;
@@ -268,6 +269,30 @@ public:
                                   std::string label);
     QCoro::Task<void> withdrawFixItems(GateRun green, Epic epic, std::optional<Phase> phase);
 
+    // Gate runs and the gate and show tools (gate_start.cpp,
+    // gate_execution.cpp, gate_cancel.cpp, gate_tools.cpp, show_tools.cpp).
+    // Plans, trims and records a gate run, then runs it in the background;
+    // `notify` hears how it ended, `tests` run even when they passed before.
+    QCoro::Task<StartedGate> startGate(GateKind kind, QUuid subject, GateRequester requestedBy,
+                                       std::optional<QUuid> notify, std::vector<QUuid> tests, bool whole);
+    // Stops the run's work with the reason and returns once it has ended.
+    QCoro::Task<void> stopGate(GateRun run, std::string why);
+    // Runs the planned tests of the recorded run and records how it ended.
+    QCoro::Task<GateOutcome> execute(GatePlan plan, GateRun run, CancellationToken cancel);
+    // Who the commands run in `checkout` say they are to their children.
+    WorkspaceWorktrees::Environment identity(const std::optional<Environment> &environment,
+                                             const std::filesystem::path &checkout) const;
+    // The folder of the run's logs beside the record.
+    std::filesystem::path gateLogFolder(const QUuid &run) const;
+    // Stops the runs of the gate this engine is running on the subject and
+    // waits for them; how many it stopped.
+    QCoro::Task<int> cancelGate(GateKind kind, QUuid subject, std::string why);
+    QCoro::Task<JSONValue> changeTests(LifecycleCaller caller, ToolArguments arguments);
+    QCoro::Task<JSONValue> runGate(LifecycleCaller caller, ToolArguments arguments);
+    QCoro::Task<JSONValue> cancelGateTool(LifecycleCaller caller, ToolArguments arguments);
+    QCoro::Task<JSONValue> recordShow(LifecycleCaller caller, ToolArguments arguments);
+    QCoro::Task<JSONValue> reopenSignoff(LifecycleCaller caller, ToolArguments arguments);
+
     // The service tools (service_tools.cpp). A service is a process an
     // agent or the person started; the engine keeps its record and stops it.
     QCoro::Task<JSONValue> registerService(LifecycleCaller caller, ToolArguments arguments);
@@ -369,6 +394,10 @@ private:
     QCoro::Task<void> settleAfterEarlierWork(std::vector<std::shared_ptr<EngineTask>> earlier);
     void track(std::map<QUuid, std::shared_ptr<EngineTask>> &tasks, const QUuid &key,
                std::shared_ptr<EngineTask> task);
+    // The background work of one gate run, from execution to report.
+    QCoro::Task<void> gateWork(std::shared_ptr<GateTask> gate, GatePlan plan, GateRun run,
+                               std::optional<QUuid> notify, CancellationToken cancel);
+    void logAfterWrite(const std::string &tool, std::exception_ptr failure) const;
     // One chain per surface: its work runs one piece at a time in the
     // order queued; a failure becomes the session's issue and the chain
     // goes on. The entry goes once its last queued piece has ended.
@@ -406,6 +435,9 @@ private:
     // Stories between the start of their pick-up and its end, so a second
     // pick-up of one story never makes a second environment and developer.
     std::set<QUuid> m_storiesPickingUp;
+    // One start at a time per gate, from its check of the runs going on to
+    // the record of its own run.
+    std::map<std::pair<GateKind, QUuid>, std::unique_ptr<LifecycleSlots>> m_gateStartGuards;
     double m_setupTimeout = 1800;
     double m_gateTimeout = 3600;
     double m_stallAfter = 900;

@@ -47,6 +47,11 @@ QCoro::Task<JSONValue> LifecycleEngine::perform(std::string tool, LifecycleCalle
         {"register_service", &LifecycleEngine::registerService},
         {"unregister_service", &LifecycleEngine::unregisterService},
         {"service_started", &LifecycleEngine::serviceStarted},
+        {"change_tests", &LifecycleEngine::changeTests},
+        {"run_gate", &LifecycleEngine::runGate},
+        {"cancel_gate", &LifecycleEngine::cancelGateTool},
+        {"record_show", &LifecycleEngine::recordShow},
+        {"reopen_signoff", &LifecycleEngine::reopenSignoff},
     };
     if (const auto found = handlers.find(tool); found != handlers.end()) {
         auto handling = (this->*found->second)(std::move(caller), std::move(arguments));

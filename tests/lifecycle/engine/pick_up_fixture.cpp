@@ -1,12 +1,12 @@
 #include "pick_up_fixture.h"
 
 #include "core/file_access.h"
+#include "git_in_folder.h"
 #include "lifecycle/engine/project_commands.h"
 #include "record/environment.h"
 #include "record/item.h"
 #include "support/wait_until.h"
 
-#include <QProcess>
 
 namespace quorl::testing {
 
@@ -34,16 +34,7 @@ PickUpTest::PickUpTest()
 
 std::string PickUpTest::git(const fs::path &folder, const std::vector<std::string> &arguments)
 {
-    QStringList list{QStringLiteral("-c"), QStringLiteral("user.name=Ann"), QStringLiteral("-c"),
-                     QStringLiteral("user.email=ann@example.org")};
-    for (const std::string &argument : arguments)
-        list << QString::fromStdString(argument);
-    QProcess process;
-    process.setWorkingDirectory(QString::fromStdString(folder.string()));
-    process.start(QStringLiteral("git"), list);
-    process.waitForFinished();
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput().trimmed().toStdString();
+    return gitIn(folder, arguments);
 }
 
 void PickUpTest::openEngine()

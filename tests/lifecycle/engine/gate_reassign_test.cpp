@@ -1,0 +1,70 @@
+#include "engine_fixture.h"
+
+#include "core/file_access.h"
+#include "git_in_folder.h"
+#include "lifecycle/engine/engine_task.h"
+#include "record/history_queries.h"
+#include "record/item.h"
+#include "record/project_test.h"
+#include "record/story_test.h"
+#include "record_builders.h"
+#include "support/wait_until.h"
+
+namespace quorl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class GateReassignTest : public EngineTest {};
+
+// A record change drops the engine while its gate runs: the gate winds down
+// through the shared store and records itself, and the next engine's
+// settling finds nothing left to cut short.
+TEST_F(GateReassignTest, TheOldEnginesGateEndsAbortedOnceAndIsNotCutShort)
+{
+    gitIn(project, {"init", "-q", "-b", "main"});
+    writeFileAtomically(project / "README.md", "# Shop\n");
+    gitIn(project, {"add", "README.md"});
+    gitIn(project, {"commit", "-q", "-m", "First"});
+    wiring.settling = [this]() -> QCoro::Task<void> {
+        auto settling = engine().LifecycleEngine::settleRunsCutShort();
+        co_await std::move(settling);
+    };
+    openProject();
+    const std::shared_ptr<ProjectStore> record = session->record();
+    ProjectTest held = testRecord("Held");
+    held.command = "while true; do sleep 0.02; done";
+    held = runTask(record->insert(held));
+    const Item story = runTask(record->insert(itemRecord("Basket", Resolution::story)));
+    runTask(record->insert(StoryTest(story.id, held.id, true, "chosen")));
+
+    ObservedEngine *first = &engine();
+    const StartedGate started =
+        runTask(first->startGate(GateKind::story, story.id, GateRequester::person, std::nullopt, {}, false));
+    const fs::path log = record->url().parent_path() / "logs" / "gates" / storedUUID(started.run.id)
+                         / ("1-held-" + storedUUID(held.id).substr(0, 6) + ".log");
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(log); }));
+
+    session->setRecord(record);
+
+    ASSERT_EQ(wiring.engines.size(), 2u);
+    ASSERT_TRUE(waitUntil([&] { return started.outcome->hasEnded(); }));
+    const GateOutcome outcome = runTask(started.outcome->outcome());
+    EXPECT_EQ(outcome.run.result, GateResult::aborted);
+    // The new engine settles once the old gate has ended; give it the turn.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto events = runTask(record->perform([&](StoreSession &session) { return eventsFor(session, story.id); }));
+        return std::any_of(events.begin(), events.end(), [](const Event &event) { return event.kind == EventKind::gateFinished; });
+    }));
+    runTask(engine().LifecycleEngine::settleRunsCutShort());
+    const auto events = runTask(record->perform([&](StoreSession &session) { return eventsFor(session, story.id); }));
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const Event &event) { return event.kind == EventKind::gateFinished; }),
+              1);
+    EXPECT_TRUE(std::none_of(events.begin(), events.end(), [](const Event &event) {
+        return event.detail && event.detail->find("cut short") != std::string::npos;
+    }));
+}
+
+} // namespace
+} // namespace quorl::testing
