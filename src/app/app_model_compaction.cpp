@@ -69,6 +69,7 @@ void AppModel::armIdleCompaction(ConversationRuntime &runtime, Date now)
         const std::shared_ptr<ConversationRuntime> target = weak.lock();
         if (!self || !target)
             return;
+        TimerHandle spent = std::move(target->idleCompaction);
         // The conversation may have changed while the timer waited.
         if (target->busy() || !target->approvals().empty() || target->compactionPending)
             return;

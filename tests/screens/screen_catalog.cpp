@@ -15,6 +15,7 @@ ScreenCatalog allScreens()
     addShellKitScreens(catalog);
     addRequestsScreens(catalog);
     addServicesScreens(catalog);
+    addContextCompactionScreens(catalog);
     return catalog;
 }
 
