@@ -2,6 +2,7 @@
 #include "app/conversation_runtime.h"
 #include "app_model_fixture.h"
 #include "conversations/compaction_policy.h"
+#include "conversations/conversation_local_store.h"
 #include "conversations/conversation_recency.h"
 #include "core/state_json.h"
 
