@@ -32,6 +32,7 @@ namespace quorl {
 class AgentToolHandler;
 class AppLog;
 class ConversationRepository;
+struct CompactionReason;
 class EngineHooks;
 class QueueHooks;
 class ProjectStore;
@@ -195,6 +196,19 @@ public:
 
     // Scheduled messages.
     void armScheduleTimer();
+
+    // Compaction of Claude conversations' context. Every refusal is silent.
+    // After a context refresh: settles a landed limit compaction, starts
+    // one at the soft limit, or else re-arms the idle timer.
+    void considerCompaction(ConversationRuntime &runtime, Date now);
+    // Before the person's message goes to a conversation whose cache has
+    // cooled or is about to: the compaction turn goes first.
+    void compactBeforeSendingIfCold(ConversationRuntime &runtime, Date now);
+    void armIdleCompaction(ConversationRuntime &runtime, Date now);
+    // When an idle compaction is due (never before `now`), or none.
+    std::optional<Date> idleCompactionTime(const ConversationRuntime &runtime, Date now) const;
+    void compact(ConversationRuntime &runtime, const CompactionReason &reason);
+    void compactionSettled(ConversationRuntime &runtime, bool landed, Date at);
 
     // Recent projects.
     void loadRecentProjects(const std::filesystem::path &directory,

@@ -108,6 +108,7 @@ bool AppModel::flushLocalState(ConversationRuntime &runtime)
         state.historyReloadRequired = runtime.historyReloadRequired();
         state.contextSnapshot = runtime.contextSnapshot();
         state.codexUsage = runtime.codexUsage();
+        state.promptCache = runtime.promptCache();
         m_shared->localStore->write(runtime.id(), state);
     } catch (...) {
         runtime.setLocalStateError("Draft and delivery recovery could not be saved. "
@@ -137,6 +138,7 @@ void AppModel::restoreLocalState(const ConversationLocalState &state, Conversati
     runtime.setHistoryReloadRequired(state.historyReloadRequired);
     runtime.setContextSnapshot(state.contextSnapshot);
     runtime.setCodexUsage(state.codexUsage);
+    runtime.setPromptCache(state.promptCache);
     if (state.historyReloadRequired)
         runtime.setHistoryIssue("Reload saved history to confirm the previous history change before sending.");
 

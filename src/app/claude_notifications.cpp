@@ -7,6 +7,8 @@
 #include "app/conversation_runtime.h"
 #include "app/lifecycle_hooks.h"
 #include "conversations/claude_transcript.h"
+#include "conversations/conversation_recency.h"
+#include "conversations/prompt_cache_note.h"
 #include "core/internet_date.h"
 #include "core/quorl_error.h"
 
@@ -146,10 +148,37 @@ void failedResult(AppModel &model, ConversationRuntime &runtime, const JSONValue
         model.markCutShort(runtime.id(), CutShortMark::Reason::error, error, model.services().clock.now());
 }
 
+// The note is judged against the cache as it was before this event, and
+// only then does the event move the cache on.
+void followPromptCache(ConversationRuntime &runtime, const JSONValue &event, Date now)
+{
+    if (auto note = PromptCacheNote::note(event, runtime.promptCache(), now))
+        runtime.put(*note);
+    if (auto cache = PromptCacheState::observing(event, runtime.promptCache(), now))
+        runtime.setPromptCache(std::move(cache));
+}
+
+// Any boundary settles, also one the agent made on its own; a compaction
+// command that ended without one settles as not landed. After a boundary
+// the command's id is gone, so its completion settles nothing twice.
+void followCompaction(AppModel &model, ConversationRuntime &runtime, const JSONValue &event, Date now)
+{
+    const auto type = event["type"].string();
+    if (type == "system" && event["subtype"].string() == "compact_boundary")
+        model.compactionSettled(runtime, true, ConversationRecency::timestamp(event["timestamp"]).value_or(now));
+    const auto state = event["state"].string();
+    const bool ofCompaction =
+        runtime.compactionMessageID && event["command_uuid"].string() == runtime.compactionMessageID;
+    if (type == "command_lifecycle" && ofCompaction && (state == "completed" || state == "cancelled"))
+        model.compactionSettled(runtime, false, now);
+}
+
 void sessionEvent(AppModel &model, ConversationRuntime &runtime, const JSONValue &event)
 {
     const auto type = event["type"].string();
     const bool topLevel = isTopLevel(event);
+    followPromptCache(runtime, event, model.services().clock.now());
+    followCompaction(model, runtime, event, model.services().clock.now());
     const TranscriptEntries built = ClaudeTranscript::entries(event);
     const bool changed = std::any_of(built.begin(), built.end(),
                                      [&](const TranscriptEntry &entry) { return runtime.isNewOrChanged(entry); });
@@ -225,8 +254,11 @@ void sessionEvent(AppModel &model, ConversationRuntime &runtime, const JSONValue
                 runtime.appendStreamingText(*text);
             return;
         }
-        if (type == "result" && failed)
+        if (type == "result" && failed) {
+            if (runtime.compactionPending)
+                model.compactionSettled(runtime, false, model.services().clock.now());
             failedResult(model, runtime, event);
+        }
         return;
     }
     runtime.putBridgeEvent(event, built);

@@ -27,10 +27,12 @@ QCoro::Task<void> refreshContext(AppModel &model, std::shared_ptr<ConversationRu
             runtime->setLoadingContext(false);
             co_return;
         }
-        if (auto snapshot = ContextSnapshot::fromReply(reply, self->services().clock.now()); !snapshot)
+        if (auto snapshot = ContextSnapshot::fromReply(reply, self->services().clock.now()); !snapshot) {
             runtime->setContextError(std::string(ContextSnapshot::unusableReply));
-        else if (runtime->record().sessionID == session)
+        } else if (runtime->record().sessionID == session) {
             runtime->setContextSnapshot(std::move(snapshot));
+            self->considerCompaction(*runtime, self->services().clock.now());
+        }
     } catch (...) {
         runtime->setContextError(errorDescription(std::current_exception()));
     }

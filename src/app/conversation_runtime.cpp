@@ -420,6 +420,21 @@ void ConversationRuntime::setCodexUsage(std::optional<CodexUsage> value)
     report(false);
 }
 
+void ConversationRuntime::settleCompaction(std::optional<Date> landedAt)
+{
+    compactionMessageID.reset();
+    if (landedAt)
+        compactedAt = landedAt;
+    if (!landedAt || !compactionPending || compactionPending->kind != CompactionReason::Kind::limit)
+        compactionPending.reset();
+}
+
+void ConversationRuntime::setPromptCache(std::optional<PromptCacheState> value)
+{
+    assign(m_promptCache, std::move(value));
+    report(false);
+}
+
 std::optional<double> ConversationRuntime::contextFraction() const
 {
     return quorl::contextFraction(m_record.provider, m_contextSnapshot, m_codexUsage);
@@ -441,6 +456,7 @@ void ConversationRuntime::resetAfterHistoryChange()
     setClaudeActivity(ClaudeActivity());
     setContextSnapshot(std::nullopt);
     setCodexUsage(std::nullopt);
+    setPromptCache(std::nullopt);
     latestCodexTurnID.reset();
     // Reset in place: moving an empty checklist in trips a false warning.
     Q_EMIT willChange();

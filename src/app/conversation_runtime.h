@@ -8,10 +8,12 @@
 #include "conversations/transcript_entry.h"
 #include "conversations/claude_activity.h"
 #include "conversations/codex_usage.h"
+#include "conversations/compaction_policy.h"
 #include "conversations/context_snapshot.h"
 #include "conversations/conversation_aura_state.h"
 #include "conversations/conversation_attachment.h"
 #include "conversations/outgoing_message.h"
+#include "conversations/prompt_cache_state.h"
 #include "core/clock.h"
 #include "core/conversation.h"
 
@@ -199,8 +201,16 @@ public:
     std::set<std::string> closedCodexRequestIDs;
     std::optional<std::string> accountRefusal;
     std::set<std::string> retiredCodexTurnIDs;
+    // Compaction, in memory only: after a restart nothing is pending and no
+    // compaction time is known.
+    std::optional<CompactionReason> compactionPending;
     std::optional<std::string> compactionMessageID;
     std::optional<Date> compactedAt;
+    TimerHandle idleCompaction;
+    // Ends the compaction turn, landed at a time or not at all. A landed
+    // limit compaction stays pending, so no second one starts, until a
+    // context report shows usage below the limit.
+    void settleCompaction(std::optional<Date> landedAt);
     std::optional<std::string> latestCodexTurnID;
     bool cancelRequested = false;
     int stopRevision = 0;
@@ -218,6 +228,8 @@ public:
     void setContextSnapshot(std::optional<ContextSnapshot> value);
     const std::optional<CodexUsage> &codexUsage() const { return m_codexUsage; }
     void setCodexUsage(std::optional<CodexUsage> value);
+    const std::optional<PromptCacheState> &promptCache() const { return m_promptCache; }
+    void setPromptCache(std::optional<PromptCacheState> value);
     // How full the context window is, 0 to 1, from the source of the
     // conversation's back-end.
     std::optional<double> contextFraction() const;
@@ -280,6 +292,7 @@ private:
     bool m_loadingContext = false;
     std::optional<ContextSnapshot> m_contextSnapshot;
     std::optional<CodexUsage> m_codexUsage;
+    std::optional<PromptCacheState> m_promptCache;
 };
 
 using RuntimeList = std::vector<std::shared_ptr<ConversationRuntime>>;

@@ -2,10 +2,11 @@
 
 #include "app/app_model.h"
 #include "app/claude_bridge_requests.h"
-#include "app/conversation_recency.h"
+#include "conversations/conversation_recency.h"
 #include "app/conversation_runtime.h"
 #include "conversations/claude_transcript.h"
 #include "conversations/codex_transcript.h"
+#include "conversations/prompt_cache_note.h"
 #include "core/quorl_error.h"
 #include "core/rpc_connection.h"
 
@@ -62,13 +63,16 @@ LoadedHistory codexEntries(CodexHistory history, const std::filesystem::path &at
     return loaded;
 }
 
-LoadedHistory claudeEntries(const JSONValue &reply, const std::string &session)
+// The cache notes are worked out along the walk; the walk's own cache
+// state is then dropped, the live one stays the conversation's.
+LoadedHistory claudeEntries(const JSONValue &reply, const std::string &session, Date now)
 {
     const JSONValue &messages = reply["messages"];
     if (messages.kind() != JSONValue::Kind::array)
         throw QuorlError(incompleteHistory);
     LoadedHistory loaded;
     std::optional<std::string> previous;
+    std::optional<PromptCacheState> cache;
     for (const JSONValue &message : messages.array()) {
         const auto at = ConversationRecency::timestamp(message["timestamp"]);
         if (at && (!loaded.updated || *at > *loaded.updated))
@@ -84,6 +88,10 @@ LoadedHistory claudeEntries(const JSONValue &reply, const std::string &session)
             previous = uuid;
         }
         const std::size_t first = loaded.entries.size();
+        if (auto note = PromptCacheNote::note(message, cache, now))
+            loaded.entries.push_back(std::move(*note));
+        if (auto observed = PromptCacheState::observing(message, cache, now))
+            cache = std::move(observed);
         for (TranscriptEntry &entry : ClaudeTranscript::entries(message))
             loaded.entries.push_back(std::move(entry));
         setCheckpoint(loaded.entries, first, checkpoint);
@@ -171,7 +179,9 @@ QCoro::Task<void> loadHistory(AppModel &model, std::shared_ptr<ConversationRunti
         if (claude) {
             const JSONValue reply = co_await sendRequest(
                 model.claude(), ClaudeBridgeRequests::sessionRead(*session, runtime->record().project));
-            loaded = claudeEntries(reply, *session);
+            if (!self)
+                co_return;
+            loaded = claudeEntries(reply, *session, self->services().clock.now());
         } else {
             CodexHistory history = co_await CodexHistory::read(model.codex(), *session);
             if (!self)

@@ -173,6 +173,15 @@ QCoro::Task<void> afterAcceptance(AppModel &model, ConversationRuntime &runtime,
         co_await interruptWork(model, runtime);
 }
 
+// A compaction turn that failed to go out is settled by no event of the
+// agent; left pending, it would keep the conversation from ever compacting
+// again.
+void dropUnsentCompaction(ConversationRuntime &runtime, const DispatchRequest &request)
+{
+    if (runtime.compactionMessageID == request.id)
+        runtime.settleCompaction(std::nullopt);
+}
+
 void settleFailure(ConversationRuntime &runtime, const DispatchRequest &request, std::exception_ptr failure,
                    bool requested)
 {
@@ -192,6 +201,7 @@ void settleFailure(ConversationRuntime &runtime, const DispatchRequest &request,
     runtime.setError(error);
     if (canRecover)
         restoreDraft(runtime, request);
+    dropUnsentCompaction(runtime, request);
 }
 
 QCoro::Task<void> sendTask(QPointer<AppModel> model, std::weak_ptr<ConversationRuntime> weak, DispatchRequest request,
@@ -243,6 +253,7 @@ QCoro::Task<void> sendTask(QPointer<AppModel> model, std::weak_ptr<ConversationR
 void dispatchMessage(AppModel &model, ConversationRuntime &runtime, DispatchRequest request)
 {
     Captured captured{runtime.operation, runtime.stopRevision, runtime.model(), runtime.effort(), runtime.forking()};
+    runtime.idleCompaction.cancel();
     const std::string draft = runtime.draft();
     const std::vector<ConversationAttachment> staged = runtime.stagedAttachments();
     runtime.changingLocalState = true;
@@ -266,6 +277,7 @@ void dispatchMessage(AppModel &model, ConversationRuntime &runtime, DispatchRequ
         runtime.changingLocalState = false;
         runtime.localStateDirty = true;
         runtime.setError("Message not sent because its recovery copy could not be saved. Your draft is still here.");
+        dropUnsentCompaction(runtime, request);
         return;
     }
     runtime.changingLocalState = false;
@@ -306,6 +318,9 @@ void sendDraft(AppModel &model, ConversationRuntime &runtime)
         runtime.setError("Attachments exceed 64 MB in one message. Remove some files before sending.");
         return;
     }
+    // Dispatched first, so the compaction reaches the agent before the
+    // person's message does.
+    model.compactBeforeSendingIfCold(runtime, model.services().clock.now());
     DispatchRequest request;
     request.text = text;
     request.attachments = runtime.stagedAttachments();

@@ -3,6 +3,9 @@
 #include "core/decoding_error.h"
 #include "core/state_file.h"
 
+#include <QString>
+#include <QStringList>
+
 namespace quorl {
 namespace {
 
@@ -71,6 +74,36 @@ ContextLimits ContextLimits::decode(const JSONValue &value)
     if (!value["idleFloorTokens"].isNull())
         limits.idleFloorTokens = decodeInteger(value["idleFloorTokens"], "idleFloorTokens");
     return limits;
+}
+
+std::string ContextLimits::modelKey(const std::string &model)
+{
+    QString key = QString::fromStdString(model).toLower().remove(QStringLiteral("[1m]"));
+    qsizetype start = 0;
+    qsizetype end = key.size();
+    const auto blank = [&key](qsizetype at) { return key[at] == u' ' || key[at] == u'\t'; };
+    while (start < end && blank(start))
+        ++start;
+    while (end > start && blank(end - 1))
+        --end;
+    key = key.mid(start, end - start);
+    if (key.startsWith(QStringLiteral("claude-"))) {
+        const QStringList pieces = key.split(u'-', Qt::SkipEmptyParts);
+        if (pieces.size() >= 2)
+            return pieces[1].toStdString();
+    }
+    return key.toStdString();
+}
+
+std::optional<std::int64_t> ContextLimits::softLimit(const std::string &model) const
+{
+    if (compactionMode == CompactionMode::off)
+        return std::nullopt;
+    const auto own = compactTokenLimitByModel.find(modelKey(model));
+    const std::int64_t limit = own != compactTokenLimitByModel.end() ? own->second : compactTokenLimit;
+    if (limit < 1)
+        return std::nullopt;
+    return limit;
 }
 
 ContextLimits ContextLimits::readOrDefaults(const std::filesystem::path &directory)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace quorl {
@@ -20,6 +21,14 @@ struct ContextLimits {
     std::int64_t idleFloorTokens = 150'000;
 
     bool operator==(const ContextLimits &) const = default;
+
+    // The context size at which a conversation on `model` is compacted, or
+    // none while compaction is off or the model's limit is below 1. A
+    // family's own limit of 0 switches it off for that family alone.
+    std::optional<std::int64_t> softLimit(const std::string &model) const;
+    // The key of `compactTokenLimitByModel` for a model id: both context
+    // variants of a model, and every version of a Claude family, share one.
+    static std::string modelKey(const std::string &model);
 
     JSONValue encode() const;
     // A missing key takes its default; a wrongly typed one throws

@@ -131,6 +131,8 @@ std::optional<ConversationLocalState> ConversationLocalStore::read(const QUuid &
         state.contextSnapshot = ContextSnapshot::decode(document["contextSnapshot"], "contextSnapshot");
     if (!document["codexUsage"].isNull())
         state.codexUsage = CodexUsage::decode(document["codexUsage"], "codexUsage");
+    if (!document["promptCache"].isNull())
+        state.promptCache = PromptCacheState::decode(document["promptCache"], "promptCache");
     return state;
 }
 
@@ -159,6 +161,8 @@ void ConversationLocalStore::write(const QUuid &conversation, const Conversation
         document.set("contextSnapshot", state.contextSnapshot->encode());
     if (state.codexUsage)
         document.set("codexUsage", state.codexUsage->encode());
+    if (state.promptCache)
+        document.set("promptCache", state.promptCache->encode());
     writeStateFile(draftFile(conversation), document.encode());
 }
 

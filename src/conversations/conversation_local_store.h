@@ -4,6 +4,7 @@
 #include "conversations/context_snapshot.h"
 #include "conversations/conversation_attachment.h"
 #include "conversations/outgoing_message.h"
+#include "conversations/prompt_cache_state.h"
 #include "core/json_value.h"
 
 #include <QUuid>
@@ -38,6 +39,7 @@ struct ConversationLocalState {
     bool historyReloadRequired = false;
     std::optional<ContextSnapshot> contextSnapshot;
     std::optional<CodexUsage> codexUsage;
+    std::optional<PromptCacheState> promptCache;
 
     bool operator==(const ConversationLocalState &) const = default;
 };

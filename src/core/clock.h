@@ -48,12 +48,19 @@ public:
     // Runs `action` once on the thread that owns the event loop after
     // `delay`, unless the returned handle is cancelled or destroyed first.
     virtual TimerHandle schedule(Duration delay, std::function<void()> action) = 0;
+    // As schedule(), but the delay also runs while the system is suspended:
+    // for deadlines set by the outside world, such as a provider's cache
+    // that cools whether or not this machine was asleep meanwhile.
+    virtual TimerHandle scheduleThroughSleep(Duration delay, std::function<void()> action) = 0;
 };
 
 class SystemClock final : public Clock {
 public:
     Date now() const override;
     TimerHandle schedule(Duration delay, std::function<void()> action) override;
+    // A timer file on the boot-time clock, which Qt's timers (on the
+    // monotonic clock, stopped during suspend) are not.
+    TimerHandle scheduleThroughSleep(Duration delay, std::function<void()> action) override;
 
     // One shared instance for production wiring; components still take a
     // Clock & so tests can substitute theirs.

@@ -98,6 +98,40 @@ TEST_F(HistoryLoadingTest, ClaudeHistoryReplacesTheTranscriptWithCheckpointsOfMa
     EXPECT_EQ(runtime->record().lastActivity, parseInternetDate("2026-03-05T14:08:00Z"));
 }
 
+// Along the saved history the cache notes come out as they did live, each
+// before its message with the message's cut point; the conversation's own
+// cache state is not the walk's.
+TEST_F(HistoryLoadingTest, ClaudeHistoryNotesEachCooledCacheAndLeavesTheLiveCacheAlone)
+{
+    const auto usage = [](int written) {
+        return R"("usage": {"input_tokens": 5, "cache_read_input_tokens": 0, "cache_creation_input_tokens": )"
+               + std::to_string(written) + "}";
+    };
+    const auto turn = [&](const std::string &uuid, const std::string &timestamp, int written) {
+        return JSONValue::decode(R"({"type": "assistant", "uuid": ")" + uuid + R"(", "timestamp": ")" + timestamp
+                                 + R"(", "message": {"id": "msg-)" + uuid + R"(", "content": "reply", )"
+                                 + usage(written) + "}}");
+    };
+    peers.bridge.on("session/read", FakeReaction::reply(messages({
+                                        turn("M1", "2026-03-05T14:00:00Z", 120'000),
+                                        // Warm still: nothing to note.
+                                        turn("M2", "2026-03-05T14:04:00Z", 12'000),
+                                        // Six minutes after the previous request.
+                                        turn("M3", "2026-03-05T14:10:00Z", 156'000),
+                                    })));
+    const auto runtime = peers.conversation(Provider::claude, "S1");
+    const PromptCacheState live{"msg-live", peers.base.clock.now(), 3600, 42};
+    runtime->setPromptCache(live);
+    testing::runTask(loadHistory(peers.model(), runtime, false));
+
+    EXPECT_EQ(idsOf(runtime->entries()), (std::vector<std::string>{"M1", "M2", "cache-cooled:msg-M3", "M3"}));
+    const TranscriptEntry &note = runtime->entries()[2];
+    EXPECT_EQ(note.role, "Cache cooled");
+    EXPECT_EQ(note.text, "Resent 156k tokens: the cache had cooled.");
+    EXPECT_EQ(note.checkpoint, (TranscriptCheckpoint{"M3", "M2", TranscriptCheckpoint::Unit::message}));
+    EXPECT_EQ(runtime->promptCache(), live);
+}
+
 TEST_F(HistoryLoadingTest, LiveEntriesTheSavedHistoryLacksKeepAnAutomaticLoadFromReplacingThem)
 {
     struct Case {

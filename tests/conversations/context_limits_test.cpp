@@ -44,5 +44,37 @@ TEST(ContextLimits, RoundTripsThroughTheFileAndFallsBackSilently)
     EXPECT_EQ(ContextLimits::readOrDefaults(directory), ContextLimits{});
 }
 
+TEST(ContextLimits, SoftLimitFollowsTheModelFamilyAndSwitchesOff)
+{
+    struct Case {
+        const char *json;
+        const char *model;
+        std::optional<std::int64_t> limit;
+    };
+    const char *opusAt = R"({"compactTokenLimitByModel": {"opus": 300000, "Opus": 1, "gpt-5": 90000, "claude-": 7}})";
+    const Case cases[] = {
+        {opusAt, "Claude-Opus-4-1[1m]", 300'000},
+        {opusAt, " \tclaude-opus-4-1 \t", 300'000},
+        {opusAt, "claude-opus-4-1", 300'000},
+        {opusAt, "claude--opus", 300'000},
+        {opusAt, "claude-sonnet-4-5", 500'000},
+        {opusAt, "GPT-5", 90'000},
+        {opusAt, "claude-", 7},
+        // Line breaks are not trimmed, so the key keeps them and matches nothing.
+        {opusAt, "gpt-5\n", 500'000},
+        {"{}", "claude-opus-4-1", 500'000},
+        {R"({"compactAtTokenLimit": false})", "claude-opus-4-1", std::nullopt},
+        {R"({"compactionMode": "off", "compactTokenLimitByModel": {"opus": 300000}})", "claude-opus-4-1", std::nullopt},
+        {R"({"compactTokenLimit": 0})", "claude-sonnet-4-5", std::nullopt},
+        {R"({"compactTokenLimit": 0, "compactTokenLimitByModel": {"opus": 300000}})", "claude-opus-4-1", 300'000},
+        // A family's own limit of 0 does not fall back to the general one.
+        {R"({"compactTokenLimitByModel": {"opus": 0}})", "claude-opus-4-1", std::nullopt},
+        {R"({"compactionMode": "at_limit", "compactTokenLimit": 1})", "x", 1},
+    };
+    for (const Case &test : cases)
+        EXPECT_EQ(ContextLimits::decode(JSONValue::decode(test.json)).softLimit(test.model), test.limit)
+            << test.json << " " << test.model;
+}
+
 } // namespace
 } // namespace quorl

@@ -40,6 +40,7 @@ TEST_F(LocalStoreTest, RoundTripsADraftWithPendingMessages)
     const Date captured{std::chrono::seconds(1800000000)};
     state.contextSnapshot = ContextSnapshot{50000, 200000, "opus", {{"Messages", 40000, "messages"}}, 180000, true, captured};
     state.codexUsage = CodexUsage{{900, 800, 100, 400, std::nullopt, 3}, {50, 40, 10, {}, {}, {}}, std::nullopt, captured};
+    state.promptCache = PromptCacheState{"msg_1", captured + std::chrono::milliseconds(250), 3600, 156'000};
     store.write(id, state);
     EXPECT_EQ(store.read(id), state);
     EXPECT_TRUE(fs::exists(root / "Composers" / (uppercaseUUID(id) + ".json")));
@@ -81,8 +82,12 @@ TEST_F(LocalStoreTest, RefusesMissingKeys)
     write(store.draftFile(id), R"({"version": 1, "draft": "", "attachments": [], "model": "", "effort": "", "permissionMode": "", "pending": []})");
     EXPECT_FALSE(store.read(id)->historyReloadRequired);
     EXPECT_EQ(store.read(id)->codexUsage, std::nullopt);
+    EXPECT_EQ(store.read(id)->promptCache, std::nullopt);
     write(store.draftFile(id), R"({"version": 1, "draft": "", "attachments": [], "model": "", "effort": "", "permissionMode": "", "pending": [],
         "codexUsage": {"total": {"total": 1, "input": 1, "output": 0}, "last": {"total": 1, "input": 1, "output": 0}}})");
+    EXPECT_THROW(store.read(id), std::exception);
+    write(store.draftFile(id), R"({"version": 1, "draft": "", "attachments": [], "model": "", "effort": "", "permissionMode": "", "pending": [],
+        "promptCache": {"messageID": "m", "lastRequestAt": 0, "ttl": 300}})");
     EXPECT_THROW(store.read(id), std::exception);
 }
 

@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 namespace quorl {
 namespace {
 
@@ -52,6 +54,37 @@ TEST(SystemClock, FiresOnTheEventLoopAndCancels)
     elapsed.start();
     loop.exec();
     EXPECT_GE(elapsed.elapsed(), 19);
+    EXPECT_FALSE(cancelledFired);
+}
+
+std::chrono::milliseconds bootTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  std::chrono::nanoseconds(now.tv_nsec));
+}
+
+// Suspending the machine is out of a test's reach; what it can hold is that
+// the timer counts on the boot-time clock, fires once on the loop, and that
+// a zero delay fires rather than disarming the timer.
+TEST(SystemClock, TimerThroughSleepFiresOnTheBootClockAndCancels)
+{
+    QEventLoop loop;
+    bool cancelledFired = false;
+    int immediate = 0;
+    TimerHandle cancelled = SystemClock::shared().scheduleThroughSleep(5ms, [&] { cancelledFired = true; });
+    cancelled.cancel();
+    TimerHandle now = SystemClock::shared().scheduleThroughSleep(0ms, [&] { ++immediate; });
+    const auto start = bootTime();
+    std::chrono::milliseconds fired{};
+    TimerHandle handle = SystemClock::shared().scheduleThroughSleep(30ms, [&] {
+        fired = bootTime() - start;
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_GE(fired, 30ms);
+    EXPECT_EQ(immediate, 1);
     EXPECT_FALSE(cancelledFired);
 }
 

@@ -18,6 +18,7 @@ ScreenCatalog allScreens()
     addContextForksScreens(catalog);
     addContextAuraScreens(catalog);
     addContextGitScreens(catalog);
+    addContextCompactionScreens(catalog);
     return catalog;
 }
 

@@ -44,6 +44,7 @@ void addServicesScreens(ScreenCatalog &catalog);
 void addContextForksScreens(ScreenCatalog &catalog);
 void addContextAuraScreens(ScreenCatalog &catalog);
 void addContextGitScreens(ScreenCatalog &catalog);
+void addContextCompactionScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

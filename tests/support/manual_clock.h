@@ -16,6 +16,11 @@ public:
 
     Date now() const override { return m_now; }
     TimerHandle schedule(Duration delay, std::function<void()> action) override;
+    // Manual time has no suspend: both kinds of timer follow advance().
+    TimerHandle scheduleThroughSleep(Duration delay, std::function<void()> action) override
+    {
+        return schedule(delay, std::move(action));
+    }
 
     void advance(Duration by);
     void set(Date to);

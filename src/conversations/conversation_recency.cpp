@@ -1,4 +1,4 @@
-#include "app/conversation_recency.h"
+#include "conversations/conversation_recency.h"
 
 #include "core/internet_date.h"
 #include "core/json_value.h"
