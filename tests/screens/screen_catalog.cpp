@@ -15,6 +15,7 @@ ScreenCatalog allScreens()
     addShellKitScreens(catalog);
     addRequestsScreens(catalog);
     addServicesScreens(catalog);
+    addContextCutShortScreens(catalog);
     return catalog;
 }
 

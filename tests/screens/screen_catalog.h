@@ -41,6 +41,7 @@ void addPromptsScreens(ScreenCatalog &catalog);
 void addShellKitScreens(ScreenCatalog &catalog);
 void addRequestsScreens(ScreenCatalog &catalog);
 void addServicesScreens(ScreenCatalog &catalog);
+void addContextCutShortScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();
