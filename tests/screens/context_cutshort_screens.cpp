@@ -1,5 +1,6 @@
 #include "app/app_model.h"
 #include "app/conversation_runtime.h"
+#include "conversations/conversation_time.h"
 #include "conversations/views/conversation_archive_list.h"
 #include "conversations/views/cut_short_callout.h"
 #include "platform/file_reveal.h"
@@ -50,11 +51,13 @@ QWidget *calloutWithThreeMarks(ViewFixture &fixture)
     const auto onboarding = fixture.runtime("Onboarding copy");
     root.shared().setConversations({checkout, search, onboarding});
     const Date now = fixture.now;
+    const Date reset = now + std::chrono::hours(4) + std::chrono::minutes(30);
+    const QLocale british(QLocale::English, QLocale::UnitedKingdom);
     root.shared().setCutShort({
         {checkout->id(), {CutShortMark::Reason::restart, now - std::chrono::minutes(42), std::nullopt, std::nullopt}},
         {search->id(),
-         {CutShortMark::Reason::limit, now - std::chrono::minutes(20), "Resets 9 Jan 2026, 12:30.",
-          now + std::chrono::hours(4) + std::chrono::minutes(30)}},
+         {CutShortMark::Reason::limit, now - std::chrono::minutes(20), "Resets " + abbreviatedDateTime(reset, british, fixture.london) + ".",
+          reset}},
         {onboarding->id(),
          {CutShortMark::Reason::error, now - std::chrono::minutes(5),
           "Claude disconnected with unfinished work while it was rewriting the welcome screens and their tests",
@@ -63,7 +66,7 @@ QWidget *calloutWithThreeMarks(ViewFixture &fixture)
 
     QVBoxLayout *layout = nullptr;
     QWidget *page = column(layout, 10);
-    layout->addWidget(new CutShortCallout(root, QLocale(QLocale::English, QLocale::UnitedKingdom), fixture.london));
+    layout->addWidget(new CutShortCallout(root, british, fixture.london));
     for (const char *title : {"Checkout: move the pay button above …", "Search results paging", "Onboarding copy"}) {
         auto *item = new QLabel(QString::fromUtf8(title));
         item->setContentsMargins(18, 6, 18, 6);

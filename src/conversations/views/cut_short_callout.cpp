@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -21,28 +22,67 @@ namespace quorl {
 
 namespace {
 
-// A title on one line, cut at its end when the row is too narrow; text()
-// keeps the whole title.
-class OneLineTitle final : public QLabel {
+// Text wrapped on at most `lines` lines, the last cut with an ellipsis
+// when more would follow; text() keeps the whole text.
+class LineLimitedLabel final : public QLabel {
 public:
-    OneLineTitle(const QString &text, const QFont &font) : QLabel(text)
+    LineLimitedLabel(const QString &text, const QFont &font, ThemeColour colour, int lines)
+        : QLabel(text), m_colour(colour), m_lines(lines)
     {
         setFont(font);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
 
-    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()), fontMetrics().height()}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return int(fitted(width).size()) * fontMetrics().lineSpacing();
+    }
+    QSize sizeHint() const override
+    {
+        const int width = fontMetrics().horizontalAdvance(text());
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().lineSpacing()}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setPen(QuorlTheme::ink.in(palette()));
-        const QString line = QString(text()).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        painter.drawText(rect(), Qt::AlignLeading | Qt::AlignVCenter,
-                         fontMetrics().elidedText(line, Qt::ElideRight, width()));
+        painter.setPen(m_colour.in(palette()));
+        const int spacing = fontMetrics().lineSpacing();
+        int top = 0;
+        for (const QString &line : fitted(width())) {
+            painter.drawText(QRect(0, top, width(), spacing), Qt::AlignLeading | Qt::AlignVCenter, line);
+            top += spacing;
+        }
     }
+
+private:
+    QStringList fitted(int width) const
+    {
+        const QString whole = QString(text()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QStringList shown;
+        if (width <= 0)
+            return {whole};
+        QTextLayout layout(whole, font());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (shown.size() + 1 == m_lines) {
+                shown.append(fontMetrics().elidedText(whole.mid(line.textStart()), Qt::ElideRight, width));
+                break;
+            }
+            shown.append(whole.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        return shown.isEmpty() ? QStringList{QString()} : shown;
+    }
+
+    ThemeColour m_colour;
+    int m_lines;
 };
 
 // A borderless button showing only its symbol in the muted ink, the ink
@@ -129,9 +169,14 @@ void CutShortCallout::rebuild()
     clear(*m_stack);
     const auto pairs = m_model ? m_model->cutShortConversations()
                                : std::vector<std::pair<std::shared_ptr<ConversationRuntime>, CutShortMark>>();
-    setVisible(!pairs.empty());
-    if (pairs.empty())
+    if (pairs.empty()) {
+        hide();
         return;
+    }
+    // Only a hide of its own is undone: showing a callout that its host has
+    // not placed yet would open it as a window of its own.
+    if (testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden())
+        show();
 
     auto *header = new QHBoxLayout;
     auto *symbol = new SymbolView(QStringLiteral("pause.circle"), 14, QuorlTheme::ink);
@@ -172,10 +217,10 @@ QWidget *CutShortCallout::row(const QUuid &conversation, const QString &title, c
 
     auto *text = new QVBoxLayout;
     text->setSpacing(1);
-    auto *name = new OneLineTitle(title, QuorlTheme::font(12));
+    auto *name = new LineLimitedLabel(title, QuorlTheme::font(12), QuorlTheme::ink, 1);
     name->setObjectName(QStringLiteral("title"));
     text->addWidget(name);
-    QLabel *summary = PromptParts::text(summaryLine, LifecycleStyle::mutedForeground, QuorlTheme::font(11), 2, false);
+    auto *summary = new LineLimitedLabel(summaryLine, QuorlTheme::font(11), LifecycleStyle::mutedForeground, 2);
     summary->setObjectName(QStringLiteral("line"));
     text->addWidget(summary);
     layout->addLayout(text, 1);

@@ -76,7 +76,8 @@ protected:
 TEST_F(CutShortCalloutTest, ListsTheMarksNewestFirstWithTheirLines)
 {
     markThree();
-    CutShortCallout callout(*root, british, london);
+    QWidget sidebar;
+    CutShortCallout &callout = *new CutShortCallout(*root, british, london, &sidebar);
     settle();
     EXPECT_FALSE(callout.isHidden());
     EXPECT_EQ(callout.findChild<QLabel *>(QStringLiteral("count"))->text(), QStringLiteral("3 cut short"));
@@ -118,7 +119,8 @@ TEST_F(CutShortCalloutTest, ListsTheMarksNewestFirstWithTheirLines)
 TEST_F(CutShortCalloutTest, ResumeAllSendsEveryPromptThroughTheBridgeNewestFirst)
 {
     markThree();
-    CutShortCallout callout(*root, british, london);
+    QWidget sidebar;
+    CutShortCallout &callout = *new CutShortCallout(*root, british, london, &sidebar);
     settle();
     callout.findChild<QPushButton *>(QStringLiteral("resumeAll"))->click();
     ASSERT_TRUE(waitUntil([&] { return bridge.received("turn/start").size() == 3; }));
@@ -147,7 +149,8 @@ TEST_F(CutShortCalloutTest, ResumeAllSendsEveryPromptThroughTheBridgeNewestFirst
 TEST_F(CutShortCalloutTest, ResumeOfOneRowSendsOnlyItsConversation)
 {
     markThree();
-    CutShortCallout callout(*root, british, london);
+    QWidget sidebar;
+    CutShortCallout &callout = *new CutShortCallout(*root, british, london, &sidebar);
     settle();
     rows(callout)[2]->findChild<QPushButton *>(QStringLiteral("resume"))->click();
     ASSERT_TRUE(waitUntil([&] { return !bridge.received("turn/start").empty(); }));
@@ -160,7 +163,8 @@ TEST_F(CutShortCalloutTest, ResumeOfOneRowSendsOnlyItsConversation)
 TEST_F(CutShortCalloutTest, WithoutMarksTheCalloutTakesNoRoom)
 {
     makeRoot();
-    CutShortCallout callout(*root, british, london);
+    QWidget sidebar;
+    CutShortCallout &callout = *new CutShortCallout(*root, british, london, &sidebar);
     settle();
     EXPECT_TRUE(callout.isHidden());
     EXPECT_TRUE(rows(callout).empty());
