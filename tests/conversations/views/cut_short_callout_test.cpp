@@ -102,6 +102,14 @@ TEST_F(CutShortCalloutTest, ListsTheMarksNewestFirstWithTheirLines)
         EXPECT_EQ(dismiss->accessibleName(), QStringLiteral("Dismiss"));
     }
 
+    // However narrow the sidebar, a title keeps to one line and a summary
+    // to two.
+    for (const char *name : {"title", "line"}) {
+        QLabel *label = shown[0]->findChild<QLabel *>(QString::fromLatin1(name));
+        const int lines = std::string_view(name) == "title" ? 1 : 2;
+        EXPECT_EQ(label->heightForWidth(60), lines * label->fontMetrics().lineSpacing()) << name;
+    }
+
     // Dismissing sends nothing and the row goes; the last mark gone hides
     // the whole notice.
     shown[1]->findChild<QAbstractButton *>(QStringLiteral("dismiss"))->click();
