@@ -124,11 +124,7 @@ void AppModel::startUp(std::optional<fs::path> stateDirectory, bool restoreProje
             if (!runtime->localStateChanged)
                 loadLocalState(runtime);
         m_shared->cutShortStore = std::make_unique<CutShortStore>(m_stateDirectory / "cut-short.json");
-        try {
-            m_shared->setCutShort(m_shared->cutShortStore->read());
-        } catch (...) {
-            setIssue("The cut-short list could not be read: " + errorDescription(std::current_exception()));
-        }
+        readCutShort();
         armLimitResumeTimers();
         watchClaudeSignIns();
     }

@@ -192,7 +192,12 @@ public:
     void dismissCutShort(const QUuid &conversation);
     void markRunningWorkCutShortForRestart();
     void saveCutShort();
+    // The listed conversations that hold a mark, newest mark first; equal
+    // times keep the list's order.
     std::vector<std::pair<std::shared_ptr<ConversationRuntime>, CutShortMark>> cutShortConversations() const;
+    // Sends each of these conversations that holds a mark its resume
+    // prompt, in the order of cutShortConversations(), without waiting.
+    void resumeCutShort(const std::vector<QUuid> &conversations);
 
     // Scheduled messages.
     void armScheduleTimer();
@@ -337,6 +342,10 @@ private:
     void stopEngineAndQueue();
     void deliverDueSchedules();
     void sendResumePrompt(ConversationRuntime &runtime, const CutShortMark &mark);
+    void readCutShort();
+    // Drops the mark and cancels the pending usage-limit resume; whether a
+    // mark was there.
+    bool removeCutShort(const QUuid &conversation);
     void limitResumeCheck(std::weak_ptr<ConversationRuntime> runtime, Date at);
     bool belongsToProject(const Conversation &record) const;
     std::string homeOrProjectPath() const;

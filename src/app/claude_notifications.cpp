@@ -9,6 +9,7 @@
 #include "conversations/claude_transcript.h"
 #include "conversations/conversation_recency.h"
 #include "conversations/prompt_cache_note.h"
+#include "conversations/conversation_time.h"
 #include "core/internet_date.h"
 #include "core/quorl_error.h"
 
@@ -103,10 +104,8 @@ std::string resetText(const JSONValue &resetsAt)
     const auto seconds = resetsAt.integer();
     if (!seconds)
         return {};
-    const QDateTime at = QDateTime::fromSecsSinceEpoch(*seconds);
-    const QLocale locale;
-    return " Resets " + locale.toString(at.date(), QLocale::ShortFormat).toStdString() + " "
-           + locale.toString(at.time(), QLocale::ShortFormat).toStdString() + ".";
+    return " Resets " + abbreviatedDateTime(Date(std::chrono::seconds(*seconds)), QLocale(), QTimeZone::systemTimeZone())
+           + ".";
 }
 
 void usageLimitReached(AppModel &model, ConversationRuntime &runtime, const JSONValue &info)

@@ -43,33 +43,6 @@ bool isStale(const ConversationRuntime &runtime, const JSONValue &params)
     return !turn || runtime.completedTurnIDs.contains(*turn) || (runtime.turnID() && runtime.turnID() != turn);
 }
 
-// The steps of a Codex plan; none when any step lacks its text or a known
-// status, so a plan is never shown with steps silently missing.
-std::optional<std::vector<ConversationTask>> codexPlan(const JSONValue &plan)
-{
-    if (plan.kind() != JSONValue::Kind::array)
-        return std::nullopt;
-    std::vector<ConversationTask> steps;
-    for (const JSONValue &element : plan.array()) {
-        const auto step = element["step"].string();
-        const auto status = element["status"].string();
-        ConversationTask task;
-        if (!step || !status)
-            return std::nullopt;
-        if (*status == "pending")
-            task.status = ConversationTask::Status::pending;
-        else if (*status == "inProgress")
-            task.status = ConversationTask::Status::inProgress;
-        else if (*status == "completed")
-            task.status = ConversationTask::Status::completed;
-        else
-            return std::nullopt;
-        task.content = *step;
-        steps.push_back(std::move(task));
-    }
-    return steps;
-}
-
 void addApproval(ConversationRuntime &runtime, Approval approval)
 {
     auto approvals = runtime.approvals();
@@ -238,7 +211,7 @@ void notification(AppModel &model, ConversationRuntime &runtime, const std::stri
     } else if (method == "turn/plan/updated") {
         if (isStale(runtime, params))
             return;
-        if (auto plan = codexPlan(params["plan"])) {
+        if (auto plan = ConversationTask::codexPlan(params["plan"])) {
             runtime.setCodexPlan(std::move(plan));
             runtime.setCodexPlanExplanation(params["explanation"].string());
         }

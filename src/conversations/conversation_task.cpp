@@ -4,6 +4,24 @@
 
 namespace quorl {
 
+namespace {
+
+// Codex spells the running state in camel case where Claude writes
+// "in_progress"; each back-end's word is the only one it accepts.
+std::optional<ConversationTask::Status> codexStatus(std::string_view word)
+{
+    using Status = ConversationTask::Status;
+    if (word == "pending")
+        return Status::pending;
+    if (word == "inProgress")
+        return Status::inProgress;
+    if (word == "completed")
+        return Status::completed;
+    return std::nullopt;
+}
+
+} // namespace
+
 const std::string &ConversationTask::displayText() const
 {
     if (status == Status::inProgress && activeForm && !activeForm->empty())
@@ -47,6 +65,24 @@ std::optional<std::vector<ConversationTask>> ConversationTask::parse(const JSONV
         tasks.push_back({std::move(*content), *status, element["activeForm"].string()});
     }
     return tasks;
+}
+
+std::optional<std::vector<ConversationTask>> ConversationTask::codexPlan(const JSONValue &plan)
+{
+    if (plan.kind() != JSONValue::Kind::array)
+        return std::nullopt;
+    std::vector<ConversationTask> steps;
+    for (const JSONValue &element : plan.array()) {
+        auto step = element["step"].string();
+        const auto status = element["status"].string();
+        if (!step || !status)
+            return std::nullopt;
+        const auto known = codexStatus(*status);
+        if (!known)
+            return std::nullopt;
+        steps.push_back({std::move(*step), *known, std::nullopt});
+    }
+    return steps;
 }
 
 } // namespace quorl

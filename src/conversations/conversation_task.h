@@ -26,6 +26,10 @@ struct ConversationTask {
     // or any element lacks a string content or a known status, so a list is
     // never shown with steps silently missing.
     static std::optional<std::vector<ConversationTask>> parse(const JSONValue &todos);
+    // The steps of a Codex "turn/plan/updated" `plan`, by the same
+    // whole-or-nothing rule; Codex writes "inProgress" and gives no active
+    // form.
+    static std::optional<std::vector<ConversationTask>> codexPlan(const JSONValue &plan);
 };
 
 std::string_view rawValue(ConversationTask::Status status);

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <chrono>
 #include <cmath>
@@ -16,7 +17,32 @@ std::string formatted(Date date, const QTimeZone &zone, const char *pattern)
     return britishDate(date, QString::fromLatin1(pattern), zone);
 }
 
+// Qt offers long, short and narrow date forms but no abbreviated one: it is
+// the long form without its weekday and with the month's short name, which
+// keeps the locale's order and punctuation ("d MMM yyyy", "MMM d, yyyy").
+QString abbreviatedDateFormat(const QLocale &locale)
+{
+    static const QRegularExpression weekday(QStringLiteral("dddd[,\\s]*|[,\\s]*dddd"));
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    format.remove(weekday);
+    format.replace(QLatin1String("MMMM"), QLatin1String("MMM"));
+    return format.trimmed();
+}
+
 } // namespace
+
+std::string abbreviatedDateTime(Date date, const QLocale &locale, const QTimeZone &zone)
+{
+    const QDateTime moment = zonedDateTime(date, zone);
+    return (locale.toString(moment.date(), abbreviatedDateFormat(locale)) + QStringLiteral(", ")
+            + locale.toString(moment.time(), QLocale::ShortFormat))
+        .toStdString();
+}
+
+std::string shortTime(Date date, const QLocale &locale, const QTimeZone &zone)
+{
+    return locale.toString(zonedDateTime(date, zone).time(), QLocale::ShortFormat).toStdString();
+}
 
 bool sameCalendarDay(Date date, Date other, const QTimeZone &zone)
 {

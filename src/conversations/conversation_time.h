@@ -2,6 +2,7 @@
 
 #include "core/date.h"
 
+#include <QLocale>
 #include <QTimeZone>
 
 #include <string>
@@ -28,5 +29,10 @@ bool sameCalendarDay(Date date, Date other, const QTimeZone &zone);
 // The date written with a date pattern in the en_GB locale, whatever the
 // person's own, in the zone.
 std::string britishDate(Date date, const QString &pattern, const QTimeZone &zone);
+// The locale's abbreviated date and short time of day in the zone
+// ("5 Mar 2026, 14:07" in en_GB, "Mar 5, 2026, 2:07 PM" in en_US).
+std::string abbreviatedDateTime(Date date, const QLocale &locale, const QTimeZone &zone);
+// The locale's short time of day in the zone ("14:07").
+std::string shortTime(Date date, const QLocale &locale, const QTimeZone &zone);
 
 } // namespace quorl

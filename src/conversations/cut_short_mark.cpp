@@ -1,7 +1,9 @@
 #include "conversations/cut_short_mark.h"
 
+#include "conversations/conversation_time.h"
 #include "core/decoding_error.h"
 #include "core/internet_date.h"
+#include "core/quorl_error.h"
 #include "core/state_file.h"
 
 #include <array>
@@ -82,7 +84,29 @@ std::string CutShortMark::resumePrompt() const
           "partial, and re-run anything that was mid-flight. If the work was already complete, say so briefly and stop.";
 }
 
-CutShortMarks CutShortStore::read() const
+std::string CutShortMark::line(Date, const QLocale &locale, const QTimeZone &zone) const
+{
+    const std::string when = "(" + abbreviatedDateTime(at, locale, zone) + ")";
+    switch (reason) {
+    case Reason::restart:
+        return "Quorl was closed while it ran " + when;
+    case Reason::limit: {
+        std::string text = "Usage limit " + when;
+        if (message)
+            text += " \u2014 " + *message;
+        if (resumeAt)
+            text += "; resumes " + shortTime(*resumeAt, locale, zone);
+        return text;
+    }
+    case Reason::limitSwitched:
+        return "Usage limit " + when + "; continuing on another account";
+    case Reason::error:
+        break;
+    }
+    return "Ended in an error " + when + (message ? " \u2014 " + *message : std::string());
+}
+
+CutShortStore::Contents CutShortStore::read() const
 {
     const auto text = readStateFile(m_url);
     if (!text)
@@ -91,14 +115,18 @@ CutShortMarks CutShortStore::read() const
     const JSONValue::Object *members = document.objectMembers();
     if (!members)
         throw DecodingError(DecodingError::Kind::typeMismatch, "", "Expected an object but found another kind of value.");
-    CutShortMarks marks;
+    Contents contents;
     for (const auto &[key, value] : *members) {
-        CutShortMark mark = decodeMark(value, key);
         const QUuid id = QUuid::fromString(QString::fromStdString(key));
-        if (!id.isNull())
-            marks[id] = std::move(mark);
+        if (id.isNull())
+            continue;
+        try {
+            contents.marks[id] = decodeMark(value, key);
+        } catch (const JSONError &) {
+            contents.skipped.push_back(errorDescription(std::current_exception()));
+        }
     }
-    return marks;
+    return contents;
 }
 
 void CutShortStore::write(const CutShortMarks &marks) const

@@ -2,12 +2,15 @@
 
 #include "core/date.h"
 
+#include <QLocale>
+#include <QTimeZone>
 #include <QUuid>
 
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quorl {
 
@@ -23,6 +26,11 @@ struct CutShortMark {
 
     // The message that asks the agent to pick the work up again.
     std::string resumePrompt() const;
+    // The one-line summary of the callout, its times in the locale's
+    // abbreviated date and short time. It reads the same at any `now`, so a
+    // row never changes while it is shown.
+    std::string line(Date now, const QLocale &locale = QLocale(),
+                     const QTimeZone &zone = QTimeZone::systemTimeZone()) const;
 
     bool operator==(const CutShortMark &) const = default;
 };
@@ -32,11 +40,20 @@ using CutShortMarks = std::map<QUuid, CutShortMark>;
 // The marks' file "cut-short.json".
 class CutShortStore {
 public:
+    struct Contents {
+        CutShortMarks marks;
+        // What was wrong with each member that is no valid mark; those
+        // members are left out of `marks`.
+        std::vector<std::string> skipped;
+    };
+
     explicit CutShortStore(std::filesystem::path url) : m_url(std::move(url)) {}
 
     const std::filesystem::path &url() const { return m_url; }
-    // No file gives no marks; an unreadable or invalid file throws.
-    CutShortMarks read() const;
+    // No file gives no marks. A file that cannot be read, is no JSON or is
+    // no object throws; a member that is no valid mark is skipped on its
+    // own, so one bad mark never costs the others.
+    Contents read() const;
     void write(const CutShortMarks &marks) const;
 
 private:

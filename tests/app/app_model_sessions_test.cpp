@@ -291,7 +291,7 @@ TEST_F(AppModelSessions, ShutdownSavesMarksFlushesAndClosesInOrder)
 
     EXPECT_TRUE(root->shared().terminating);
     EXPECT_TRUE(root->shared().limitResumeTimers.empty());
-    const CutShortMarks marks = CutShortStore(state / "cut-short.json").read();
+    const CutShortMarks marks = CutShortStore(state / "cut-short.json").read().marks;
     EXPECT_EQ(marks.at(working.id).reason, CutShortMark::Reason::restart);
     EXPECT_EQ(marks.at(idle.id).reason, CutShortMark::Reason::limit);
     EXPECT_EQ(ConversationLocalStore(state).read(idle.id)->draft, "unsent words");

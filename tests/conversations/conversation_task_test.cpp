@@ -23,6 +23,31 @@ TEST(ConversationTask, ParsesToDoListsWhole)
         EXPECT_FALSE(parse(refused)) << refused;
 }
 
+TEST(ConversationTask, ReadsCodexPlansWhole)
+{
+    const std::pair<const char *, std::optional<std::vector<ConversationTask>>> cases[] = {
+        {R"([{"step": "Read the parser", "status": "completed", "activeForm": "Reading", "extra": 1},
+             {"step": "Fix the test", "status": "inProgress"},
+             {"step": "Commit", "status": "pending"}])",
+         std::vector<ConversationTask>{{"Read the parser", Status::completed, std::nullopt},
+                                       {"Fix the test", Status::inProgress, std::nullopt},
+                                       {"Commit", Status::pending, std::nullopt}}},
+        {"[]", std::vector<ConversationTask>{}},
+        // Claude's word for a running step is not Codex's.
+        {R"([{"step": "a", "status": "pending"}, {"step": "b", "status": "in_progress"}])", std::nullopt},
+        {R"([{"step": "a", "status": "Completed"}])", std::nullopt},
+        {R"([{"step": "a", "status": "done"}])", std::nullopt},
+        {R"([{"step": "a"}])", std::nullopt},
+        {R"([{"content": "a", "status": "pending"}])", std::nullopt},
+        {R"([{"step": 3, "status": "pending"}])", std::nullopt},
+        {R"([{"step": "a", "status": "pending"}, "b"])", std::nullopt},
+        {R"({"step": "a", "status": "pending"})", std::nullopt},
+        {"null", std::nullopt},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(ConversationTask::codexPlan(JSONValue::decode(text)), expected) << text;
+}
+
 TEST(TokenUsage, CountsOnlyWholeNonNegativeNumbers)
 {
     const auto usage = [](const char *text) { return TokenUsage::fromUsage(JSONValue::decode(text)); };

@@ -3,7 +3,12 @@
 #include "conversations/work_format.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <string>
 
 namespace quorl {
 namespace {
@@ -56,6 +61,54 @@ TEST(WorkFormatTest, CompactionLineWritesTokenCountsTheSameWay)
         EXPECT_EQ((TranscriptCompaction{std::nullopt, count}).text(), std::string(expected) + " tokens after compaction")
             << count;
     EXPECT_EQ((TranscriptCompaction{1'050'000, 999'500}).text(), "Reclaimed 51k tokens: 1.1M before, 1.0M after");
+}
+
+// Qt sets the C library's locale from the environment at start, so a
+// person whose locale writes decimal commas must still read "1.2M".
+class CommaLocale {
+public:
+    CommaLocale() : m_previous(std::setlocale(LC_ALL, nullptr)), m_qt(QLocale())
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8",
+                                 "es_ES.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8"})
+            if (std::setlocale(LC_ALL, name)) {
+                m_active = commaInPrintf();
+                if (m_active)
+                    return;
+            }
+        std::setlocale(LC_ALL, m_previous.c_str());
+    }
+    ~CommaLocale()
+    {
+        std::setlocale(LC_ALL, m_previous.c_str());
+        QLocale::setDefault(m_qt);
+    }
+
+    // Whether the C library now writes a comma, as the fault needs.
+    bool active() const { return m_active; }
+
+private:
+    static bool commaInPrintf()
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f", 1.5);
+        return std::string(text) == "1,5";
+    }
+
+    std::string m_previous;
+    QLocale m_qt;
+    bool m_active = false;
+};
+
+TEST(WorkFormatTest, TokenCountsKeepTheFullStopInACommaLocale)
+{
+    const CommaLocale comma;
+    for (const auto &[count, expected] : tokenCases)
+        EXPECT_EQ(WorkFormat::tokenCount(count), expected) << count;
+    EXPECT_EQ((TranscriptCompaction{1'050'000, 999'500}).text(), "Reclaimed 51k tokens: 1.1M before, 1.0M after");
+    if (!comma.active())
+        GTEST_SKIP() << "This machine has no C library locale with a decimal comma; only Qt's default locale was German.";
 }
 
 TEST(WorkFormatTest, DatesAndClocksReadInTheZone)

@@ -19,6 +19,7 @@ ScreenCatalog allScreens()
     addContextAuraScreens(catalog);
     addContextGitScreens(catalog);
     addContextCompactionScreens(catalog);
+    addContextCutShortScreens(catalog);
     return catalog;
 }
 

@@ -45,6 +45,7 @@ void addContextForksScreens(ScreenCatalog &catalog);
 void addContextAuraScreens(ScreenCatalog &catalog);
 void addContextGitScreens(ScreenCatalog &catalog);
 void addContextCompactionScreens(ScreenCatalog &catalog);
+void addContextCutShortScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

@@ -15,29 +15,12 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
 namespace quorl {
 
 namespace {
-
-// The rounded card a held request is shown on.
-class HeldCard final : public QWidget {
-public:
-    HeldCard() { setObjectName(QStringLiteral("heldCard")); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QuorlTheme::card.in(palette()));
-        painter.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-};
 
 QLabel *plain(const QString &text, const QFont &font)
 {
@@ -216,7 +199,9 @@ QWidget *ConversationRequests::heldCard(const std::string &heldBy, const std::ve
     auto *outer = new QWidget;
     auto *margin = new QVBoxLayout(outer);
     margin->setContentsMargins(24, 12, 24, 12);
-    auto *card = new HeldCard;
+    // The rounded card a held request is shown on.
+    auto *card = new FilledPanel(QuorlTheme::card, 1, 12);
+    card->setObjectName(QStringLiteral("heldCard"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(10);

@@ -29,6 +29,20 @@ void PromptBand::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(0, height() - 1, width(), 1), faded(accent, m_line));
 }
 
+FilledPanel::FilledPanel(ThemeColour colour, double opacity, double radius, QWidget *parent)
+    : QWidget(parent), m_colour(colour), m_opacity(opacity), m_radius(radius)
+{
+}
+
+void FilledPanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(faded(m_colour.in(palette()), m_opacity));
+    painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+}
+
 namespace PromptParts {
 
 SymbolView *mark(const QString &name, double size, ThemeColour colour)

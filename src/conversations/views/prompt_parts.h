@@ -33,6 +33,21 @@ private:
     double m_line;
 };
 
+// A rounded field in a palette colour, at `opacity`, behind its children.
+class FilledPanel final : public QWidget {
+    Q_OBJECT
+public:
+    FilledPanel(ThemeColour colour, double opacity, double radius, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ThemeColour m_colour;
+    double m_opacity;
+    double m_radius;
+};
+
 namespace PromptParts {
 
 // A symbol of a prompt, with a point of room on every side so that it can
