@@ -8,8 +8,8 @@
 #include "app/lifecycle_hooks.h"
 #include "conversations/claude_transcript.h"
 #include "conversations/conversation_recency.h"
-#include "conversations/prompt_cache_note.h"
 #include "conversations/conversation_time.h"
+#include "conversations/prompt_cache_note.h"
 #include "core/internet_date.h"
 #include "core/quorl_error.h"
 
