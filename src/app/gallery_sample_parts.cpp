@@ -8,11 +8,7 @@ namespace quorl::GallerySample {
 
 TranscriptEntry made(std::string id, std::string role, std::string text)
 {
-    TranscriptEntry entry;
-    entry.id = std::move(id);
-    entry.role = std::move(role);
-    entry.text = std::move(text);
-    return entry;
+    return TranscriptEntry::message(std::move(id), std::move(role), std::move(text));
 }
 
 TranscriptEntry tool(std::string id, std::string name, const char *input)

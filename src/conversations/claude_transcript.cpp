@@ -139,11 +139,7 @@ std::string questionText(const JSONValue &question)
 
 TranscriptEntry entry(std::string id, std::string role, std::string text)
 {
-    TranscriptEntry made;
-    made.id = std::move(id);
-    made.role = std::move(role);
-    made.text = std::move(text);
-    return made;
+    return TranscriptEntry::message(std::move(id), std::move(role), std::move(text));
 }
 
 TranscriptEntries systemEntries(const JSONValue &event, const std::string &uuid)

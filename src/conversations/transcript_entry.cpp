@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 namespace quorl {
 
@@ -41,6 +42,15 @@ bool isWorkRow(const TranscriptEntry &entry)
 }
 
 } // namespace
+
+TranscriptEntry TranscriptEntry::message(std::string id, std::string role, std::string text)
+{
+    TranscriptEntry made;
+    made.id = std::move(id);
+    made.role = std::move(role);
+    made.text = std::move(text);
+    return made;
+}
 
 TranscriptEntry::Category TranscriptEntry::category() const
 {

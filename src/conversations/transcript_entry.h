@@ -85,6 +85,9 @@ struct TranscriptEntry {
     std::optional<std::string> parentToolUseID;
     std::optional<TranscriptLine> line;
 
+    // An entry with only its id, role and text set.
+    static TranscriptEntry message(std::string id, std::string role, std::string text);
+
     Category category() const;
     // Work shown as activity: tool calls, commands, file changes, steps of a
     // sub-agent.

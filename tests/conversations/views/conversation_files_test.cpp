@@ -4,11 +4,11 @@
 #include "conversations/views/transcript_view.h"
 #include "conversations/views/transcript_viewport.h"
 #include "core/quorl_error.h"
-#include "platform/document_opener.h"
 #include "platform/file_reveal.h"
 #include "support/git_setup.h"
 #include "support/manual_clock.h"
 #include "support/views/canned_git_reads.h"
+#include "support/views/recording_documents.h"
 #include "support/wait_until.h"
 
 #include <QAction>
@@ -31,12 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-class RecordingDocuments final : public DocumentOpener {
-public:
-    void open(const QUrl &file) override { opened.push_back(file); }
-    std::vector<QUrl> opened;
-};
 
 class RecordingReveal final : public FileReveal {
 public:

@@ -4,8 +4,8 @@
 #include "lifecycle/pages/services_section.h"
 #include "lifecycle/pages/start_service_sheet.h"
 #include "lifecycle/pages/workspace_processes.h"
-#include "platform/document_opener.h"
 #include "record/service.h"
+#include "support/views/recording_documents.h"
 #include "support/wait_until.h"
 #include "workspace/terminal_session.h"
 
@@ -26,12 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-class RecordingDocuments final : public DocumentOpener {
-public:
-    void open(const QUrl &file) override { opened.push_back(file); }
-    std::vector<QUrl> opened;
-};
 
 class ServicesPageTest : public ConversationToolsTest {
 protected:

@@ -13,11 +13,7 @@ AppModel &ViewFixture::root()
 
 TranscriptEntry ViewFixture::entry(std::string id, std::string role, std::string text)
 {
-    TranscriptEntry entry;
-    entry.id = std::move(id);
-    entry.role = std::move(role);
-    entry.text = std::move(text);
-    return entry;
+    return TranscriptEntry::message(std::move(id), std::move(role), std::move(text));
 }
 
 std::shared_ptr<ConversationRuntime> ViewFixture::runtime(const std::string &title,
