@@ -43,11 +43,9 @@ std::string detail(const TranscriptTool &tool)
 // the entry stays in the main list and every walk below ends.
 class Nesting {
 public:
-    explicit Nesting(const TranscriptEntries &entries)
+    explicit Nesting(const TranscriptEntries &entries) : m_first(entries.data())
     {
-        for (std::size_t index = 0; index < entries.size(); ++index) {
-            const TranscriptEntry &entry = entries[index];
-            m_positions[entry.id] = index;
+        for (const TranscriptEntry &entry : entries) {
             if (entry.tool && entry.tool->id)
                 m_known.insert(*entry.tool->id);
         }
@@ -75,11 +73,8 @@ public:
         return found == m_steps.end() ? nullptr : &found->second;
     }
 
-    std::size_t position(const TranscriptEntry &entry) const
-    {
-        const auto found = m_positions.find(entry.id);
-        return found == m_positions.end() ? 0 : found->second;
-    }
+    // Where the entry stands in the list the nesting was made from.
+    std::ptrdiff_t position(const TranscriptEntry &entry) const { return &entry - m_first; }
 
     // Each step of the entry followed by its own steps, depth first.
     void appendDescendants(const TranscriptEntry &entry, std::vector<const TranscriptEntry *> &into) const
@@ -112,7 +107,7 @@ private:
         return false;
     }
 
-    std::unordered_map<std::string, std::size_t> m_positions;
+    const TranscriptEntry *m_first;
     std::unordered_set<std::string> m_known;
     std::unordered_map<std::string, std::vector<std::string>> m_parents;
     std::unordered_map<std::string, std::vector<const TranscriptEntry *>> m_steps;
@@ -121,19 +116,23 @@ private:
 
 class Grouper {
 public:
-    Grouper(const Nesting &nesting, const OpenState &expanded, bool working, bool revealAll)
+    Grouper(const Nesting &nesting, const OpenState &expanded, bool working, bool revealAll, std::size_t count)
         : m_nesting(nesting), m_expanded(expanded), m_working(working), m_revealAll(revealAll)
     {
+        m_result.reserve(count);
     }
 
-    void add(const TranscriptEntry &entry)
+    // An entry drawn on its own is moved into the result: nothing reads it
+    // again, since only activity runs and sub-agent steps are looked up
+    // later, and those stay where they are.
+    void add(TranscriptEntry &entry)
     {
         if (entry.isActivity() && !entry.archive) {
             m_run.push_back(&entry);
             return;
         }
         close(false);
-        m_result.push_back(entry);
+        m_result.push_back(std::move(entry));
     }
 
     TranscriptEntries finish()
@@ -265,7 +264,9 @@ TranscriptEntries foldingQuestionResults(const TranscriptEntries &entries)
     return kept;
 }
 
-TranscriptEntry compacted(const TranscriptEntry &entry)
+namespace {
+
+void compact(TranscriptEntry &entry)
 {
     std::optional<TranscriptLine> line = entry.line;
     const bool qualified = entry.role.starts_with(personQualifier);
@@ -276,25 +277,33 @@ TranscriptEntry compacted(const TranscriptEntry &entry)
             line = TranscriptLine::brief(entry.text);
     }
     if (!line)
-        return entry;
-    TranscriptEntry shown = entry;
-    shown.role = line->summary;
+        return;
+    std::string role = line->summary;
     if (qualified)
-        shown.role += " · " + entry.role.substr(personQualifier.size());
-    shown.text = line->body;
-    shown.line = std::move(line);
+        role += " · " + entry.role.substr(personQualifier.size());
+    entry.role = std::move(role);
+    entry.text = line->body;
+    entry.line = std::move(line);
+}
+
+} // namespace
+
+TranscriptEntry compacted(const TranscriptEntry &entry)
+{
+    TranscriptEntry shown = entry;
+    compact(shown);
     return shown;
 }
 
 TranscriptEntries visibleEntries(const TranscriptEntries &entries, const OpenState &expanded, bool working,
                                  bool revealAll)
 {
-    TranscriptEntries compact = foldingQuestionResults(entries);
-    for (TranscriptEntry &entry : compact)
-        entry = compacted(entry);
-    const Nesting nesting(compact);
-    Grouper grouper(nesting, expanded, working, revealAll);
-    for (const TranscriptEntry &entry : compact) {
+    TranscriptEntries shown = foldingQuestionResults(entries);
+    for (TranscriptEntry &entry : shown)
+        compact(entry);
+    const Nesting nesting(shown);
+    Grouper grouper(nesting, expanded, working, revealAll, shown.size());
+    for (TranscriptEntry &entry : shown) {
         if (!nesting.isStep(entry))
             grouper.add(entry);
     }
