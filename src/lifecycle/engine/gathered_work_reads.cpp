@@ -93,6 +93,8 @@ private:
 std::vector<Stretch> spans(StoreSession &session, std::string_view order)
 {
     std::vector<Stretch> stretches;
+    // The ids are not read; none is drawn for each stretch either.
+    const RecordDecoding decoding;
     session.database().forEachRow(
         "SELECT subject_kind, subject_id, kind, started_at, ended_at, input_tokens, output_tokens, cache_read_tokens,"
         " cache_write_tokens FROM stretches WHERE deleted_at IS NULL ORDER BY " + std::string(order),
