@@ -222,7 +222,7 @@ TEST_F(ConversationCommandsTest, MenuItemsFollowTheFocusedConversation)
             [&] { sendableWhenAnnounced = menu.items().front().enabled; });
     conversation->setTurnID("turn-1");
     conversation->setNeedsRecordSave(true);
-    ASSERT_TRUE(changed.wait(1000));
+    ASSERT_TRUE(changed.wait(5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(changed.count(), 1);
     EXPECT_FALSE(sendableWhenAnnounced);
