@@ -343,6 +343,11 @@ public:
     // run at all.
     QCoro::Task<std::vector<SurfaceStopFailure>> stopSurfaces(Environment before);
 
+    // A cleanup finding, unless one with the same what and where exists in
+    // any status, dismissed included; the new finding, else none
+    // (finding_once.cpp).
+    QCoro::Task<std::optional<Finding>> recordFindingOnce(std::string what, std::string why, std::string where);
+
     // The slots that bound how many runs of the test go at once.
     LifecycleSlots &testSlots(const QUuid &test);
     // Work in flight, cancelled by stop(): gate runs by gate-run id,
