@@ -44,6 +44,8 @@ class StretchKeeping;
 class ToolValue;
 class WorkspaceWorktrees;
 enum class EnvironmentUserKind;
+enum class EventSubjectKind;
+struct EnvironmentClosure;
 struct ConversationOpening;
 struct CreatedEnvironment;
 struct Environment;
@@ -347,6 +349,27 @@ public:
     // any status, dismissed included; the new finding, else none
     // (finding_once.cpp).
     QCoro::Task<std::optional<Finding>> recordFindingOnce(std::string what, std::string why, std::string where);
+
+    // Closing environments (environment_closing.cpp,
+    // environment_leftovers.cpp). Stops what the environment started, keeps a
+    // worktree that holds someone's uncommitted work, removes the rest and
+    // closes the record; `quiet` leaves out the summary finding.
+    QCoro::Task<EnvironmentClosure> closeEnvironment(Environment environment, std::string why, bool quiet);
+    // The subject a failed close is warned on.
+    struct WarnedSubject {
+        EventSubjectKind kind;
+        QUuid id;
+    };
+    // Closes once the environment's work is done: a failure becomes a
+    // warning on `warned` and a finding, and the answer is then none.
+    QCoro::Task<std::optional<EnvironmentClosure>> closeEnvironmentAfterWork(Environment environment,
+                                                                             std::string why, WarnedSubject warned,
+                                                                             std::optional<std::string> commit);
+    // Closes, lowest index first, the live environments the item holds.
+    QCoro::Task<void> dropped(QUuid item);
+    // What still runs inside the worktree: terminals and agents'
+    // background work, each named once, in text order.
+    std::vector<std::string> leftovers(const std::filesystem::path &worktree) const;
 
     // The slots that bound how many runs of the test go at once.
     LifecycleSlots &testSlots(const QUuid &test);
