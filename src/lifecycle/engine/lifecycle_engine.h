@@ -46,6 +46,9 @@ class WorkspaceWorktrees;
 enum class EnvironmentUserKind;
 enum class EventSubjectKind;
 struct EnvironmentClosure;
+struct DeveloperAtWork;
+struct MergeOutcome;
+class Party;
 struct ConversationOpening;
 struct CreatedEnvironment;
 struct Environment;
@@ -370,6 +373,21 @@ public:
     // What still runs inside the worktree: terminals and agents'
     // background work, each named once, in text order.
     std::vector<std::string> leftovers(const std::filesystem::path &worktree) const;
+
+    // Merges and the announcements around them (story_merge.cpp,
+    // merge_announcements.cpp, merge_tools.cpp).
+    // The epic's stories that a developer still works on, in story order.
+    QCoro::Task<std::vector<DeveloperAtWork>> developersAtWork(QUuid epicID) const;
+    // Tells the epic's other developers at work that the story merged.
+    QCoro::Task<void> announceMerge(Item story, QUuid epicID, std::string into, std::string commit);
+    // Tells the epic's developers, and the coordinator when the person
+    // signed off, that a re-plan stands; a first plan tells nobody.
+    QCoro::Task<void> announceGreenLight(QUuid epicID, bool replan, bool automatic);
+    // Merges the story's branch into its epic's branch, or into the default
+    // branch for a story in no epic, records it and closes its environment.
+    QCoro::Task<MergeOutcome> merge(QUuid story, Party by);
+    QCoro::Task<JSONValue> mergeTool(LifecycleCaller caller, ToolArguments arguments);
+    QCoro::Task<JSONValue> dropStory(LifecycleCaller caller, ToolArguments arguments);
 
     // The slots that bound how many runs of the test go at once.
     LifecycleSlots &testSlots(const QUuid &test);
