@@ -1,14 +1,11 @@
 #include "environment_closing_fixture.h"
 
 #include "app/app_shared.h"
-#include "core/file_access.h"
+#include "fixture_reads.h"
 #include "record/environment.h"
-#include "record/history_queries.h"
 #include "record/item.h"
 #include "support/wait_until.h"
 #include "workspace/terminal_session.h"
-
-#include <sstream>
 
 namespace quorl::testing {
 
@@ -60,10 +57,7 @@ std::vector<Finding> EnvironmentClosingTest::findings()
 
 std::vector<Event> EnvironmentClosingTest::events(const QUuid &subject, EventKind kind)
 {
-    std::vector<Event> found =
-        runTask(store().perform([subject](StoreSession &session) { return eventsFor(session, subject); }));
-    std::erase_if(found, [kind](const Event &event) { return event.kind != kind; });
-    return found;
+    return eventsOfKind(store(), subject, kind);
 }
 
 std::string EnvironmentClosingTest::traced(const std::string &word) const
@@ -73,13 +67,7 @@ std::string EnvironmentClosingTest::traced(const std::string &word) const
 
 std::vector<std::string> EnvironmentClosingTest::trace() const
 {
-    std::vector<std::string> lines;
-    if (!fs::exists(traceFile))
-        return lines;
-    std::istringstream text(readWholeFile(traceFile));
-    for (std::string line; std::getline(text, line);)
-        lines.push_back(line);
-    return lines;
+    return fileLines(traceFile);
 }
 
 fs::path EnvironmentClosingTest::stopLog(const Environment &environment) const
