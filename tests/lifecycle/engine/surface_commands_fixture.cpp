@@ -1,9 +1,10 @@
 #include "surface_commands_fixture.h"
 
+#include "fixture_reads.h"
+
 #include "app/app_log.h"
 #include "core/file_access.h"
 #include "record/environment.h"
-#include "record/history_queries.h"
 #include "record/item.h"
 #include "record/show.h"
 #include "record/sql_value.h"
@@ -111,10 +112,7 @@ Show SurfaceCommandsTest::stored(const QUuid &show)
 
 std::vector<Event> SurfaceCommandsTest::warnings(const QUuid &story)
 {
-    std::vector<Event> events =
-        runTask(store().perform([story](StoreSession &session) { return eventsFor(session, story); }));
-    std::erase_if(events, [](const Event &event) { return event.kind != EventKind::warning; });
-    return events;
+    return eventsOfKind(store(), story, EventKind::warning);
 }
 
 std::string SurfaceCommandsTest::traced(const std::string &word) const
@@ -124,13 +122,7 @@ std::string SurfaceCommandsTest::traced(const std::string &word) const
 
 std::vector<std::string> SurfaceCommandsTest::trace() const
 {
-    std::vector<std::string> lines;
-    if (!fs::exists(traceFile))
-        return lines;
-    std::istringstream text(readWholeFile(traceFile));
-    for (std::string line; std::getline(text, line);)
-        lines.push_back(line);
-    return lines;
+    return fileLines(traceFile);
 }
 
 void SurfaceCommandsTest::settle()
