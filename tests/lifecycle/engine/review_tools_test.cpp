@@ -6,6 +6,9 @@
 #include "record/event.h"
 #include "record/history_queries.h"
 #include "record/item.h"
+#include "record/item_scope.h"
+#include "record/scope.h"
+#include "record/scope_path.h"
 #include "record/person_queries.h"
 #include "record/role_conversation.h"
 #include "record/stage_completion_operations.h"
@@ -181,8 +184,23 @@ TEST_F(ReviewToolsTest, TheReviewReadsTheStorysChangesAgainstItsBaseWhereTheStor
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_TRUE(holds(sent[0], "## The review\n\nRead " + test.phrase + instruction)) << sent[0];
         // No pattern or principle applies to these stories.
-        EXPECT_FALSE(holds(sent[0], "<pre-reading")) << sent[0];
+        EXPECT_FALSE(holds(sent[0], "<pre-reading>")) << sent[0];
     }
+
+    // The patterns that apply to the paths the story touches come with it.
+    library->patterns.items.push_back({project / ".quorl/patterns/money.md", GovernanceKind::patterns, "money",
+                                       QByteArray("Keep totals in whole cents."), {"src/**"}});
+    const Item priced = story("Prices");
+    const Scope scope = runTask(store().insert(scopeRecord("Basket code")));
+    runTask(store().insert(ScopePath(scope.id, "src/basket/**")));
+    runTask(store().insert(ItemScope(priced.id, scope.id)));
+    complete(Stage::story(StoryStage::build), priced.id);
+    const auto checker = runTask(engine().startReview(priced.id));
+    const std::vector<std::string> sent = sentTurns(checker->id());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(holds(sent[0], "<pre-reading>")) << sent[0];
+    EXPECT_TRUE(holds(sent[0], "Keep totals in whole cents.")) << sent[0];
+    EXPECT_TRUE(holds(sent[0], "You are the pattern checker of one story.")) << sent[0];
 }
 
 TEST_F(ReviewToolsTest, AReviewWaitsForALiveBuildAndForNoLiveChecker)
