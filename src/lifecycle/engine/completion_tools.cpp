@@ -94,16 +94,13 @@ QCoro::Task<JSONValue> LifecycleEngine::completeBuild(LifecycleCaller caller, To
 QCoro::Task<JSONValue> LifecycleEngine::completeReview(LifecycleCaller caller, ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const std::shared_ptr<ProjectStore> store = m_store;
-    const QPointer<AppModel> model = m_model;
     auto identifying = storyID(caller, tool);
     const QUuid story = co_await std::move(identifying);
-    auto completing = store->perform(
-        [story, by = caller.id](StoreSession &session) { quorl::completeReview(session, story, by); });
-    co_await std::move(completing);
-    auto staging = stageAfterWrite(store, model, StageSubject::story(story), tool);
-    const std::optional<std::string> stage = co_await std::move(staging);
-    co_return ToolResult({{"story", ToolValue::id(story)}, {"stage", textValue(stage)}});
+    auto answering = writeThenAnswerStage(m_store, m_model, tool, "story", StageSubject::story(story),
+                                          [story, by = caller.id](StoreSession &session) {
+                                              quorl::completeReview(session, story, by);
+                                          });
+    co_return co_await std::move(answering);
 }
 
 QCoro::Task<JSONValue> LifecycleEngine::startRetroCall(LifecycleCaller caller, ToolArguments arguments)

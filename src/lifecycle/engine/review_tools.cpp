@@ -82,18 +82,13 @@ QCoro::Task<JSONValue> LifecycleEngine::reportReview(LifecycleCaller caller, Too
 QCoro::Task<JSONValue> LifecycleEngine::writeReportCard(LifecycleCaller caller, ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const std::shared_ptr<ProjectStore> store = m_store;
-    const QPointer<AppModel> model = m_model;
     auto identifying = epicID(caller, tool);
     const QUuid epic = co_await std::move(identifying);
-    auto writing = store->perform([epic, text = arguments.text("text"), by = caller.id](StoreSession &session) {
-        quorl::writeReportCard(session, epic, text, by);
-    });
-    co_await std::move(writing);
-    auto staging = stageAfterWrite(store, model, StageSubject::epic(epic), tool);
-    const std::optional<std::string> stage = co_await std::move(staging);
-    co_return ToolResult({{"epic", ToolValue::id(epic)},
-                          {"stage", stage ? std::optional(ToolValue::text(*stage)) : std::nullopt}});
+    auto answering = writeThenAnswerStage(m_store, m_model, tool, "epic", StageSubject::epic(epic),
+                                          [epic, text = arguments.text("text"), by = caller.id](StoreSession &session) {
+                                              quorl::writeReportCard(session, epic, text, by);
+                                          });
+    co_return co_await std::move(answering);
 }
 
 } // namespace quorl

@@ -3,6 +3,7 @@
 #include "app/app_log.h"
 #include "app/app_model.h"
 #include "core/quorl_error.h"
+#include "lifecycle/engine/tool_result.h"
 #include "record/project_store.h"
 #include "record/stage_completion_operations.h"
 
@@ -30,6 +31,20 @@ QCoro::Task<std::optional<std::string>> stageAfterWrite(std::shared_ptr<ProjectS
     }
     logReadAfterWrite(model, tool, failure);
     co_return std::nullopt;
+}
+
+QCoro::Task<JSONValue> writeThenAnswerStage(std::shared_ptr<ProjectStore> store, QPointer<AppModel> model,
+                                            std::string tool, std::string key, StageSubject subject,
+                                            std::function<void(StoreSession &)> write)
+{
+    auto writing = store->perform([write](StoreSession &session) { write(session); });
+    co_await std::move(writing);
+    auto staging = stageAfterWrite(store, model, subject, tool);
+    const std::optional<std::string> stage = co_await std::move(staging);
+    std::optional<ToolValue> stageValue;
+    if (stage)
+        stageValue = ToolValue::text(*stage);
+    co_return ToolResult({{key, ToolValue::id(subject.id())}, {"stage", stageValue}});
 }
 
 } // namespace quorl
