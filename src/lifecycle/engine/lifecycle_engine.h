@@ -213,6 +213,33 @@ public:
     // or in the project folder when there is none.
     QCoro::Task<std::string> resolveCommit(std::string text, std::optional<std::filesystem::path> checkout) const;
 
+    // Review and retro (story_review.cpp, epic_retro.cpp). Where an epic's
+    // retro stands, read afresh from the record and the live runtimes each
+    // time; `runtime` is the retro conversation it was judged by, for the
+    // three standings that have one.
+    struct RetroStanding {
+        enum class Kind { atWork, heldByLimit, quiet, cardWritten, notRunning };
+        Kind kind;
+        std::shared_ptr<ConversationRuntime> runtime;
+    };
+    // Opens the pattern checker of a story whose Build is complete and that
+    // has no live pattern checker yet.
+    QCoro::Task<std::shared_ptr<ConversationRuntime>> startReview(QUuid story);
+    // Opens the retro of an epic whose gate is green; callers ask
+    // retroStanding first, since this does not look for a running one.
+    QCoro::Task<std::shared_ptr<ConversationRuntime>> startRetro(QUuid epic);
+    QCoro::Task<RetroStanding> retroStanding(QUuid epic);
+    // Closes the epic's open retro conversations in the record, then opens
+    // a new retro.
+    QCoro::Task<std::shared_ptr<ConversationRuntime>> restartRetro(QUuid epic);
+    // The review, report card and completion tools (review_tools.cpp,
+    // completion_tools.cpp).
+    QCoro::Task<JSONValue> reportReview(LifecycleCaller caller, ToolArguments arguments);
+    QCoro::Task<JSONValue> writeReportCard(LifecycleCaller caller, ToolArguments arguments);
+    QCoro::Task<JSONValue> completeBuild(LifecycleCaller caller, ToolArguments arguments);
+    QCoro::Task<JSONValue> completeReview(LifecycleCaller caller, ToolArguments arguments);
+    QCoro::Task<JSONValue> startRetroCall(LifecycleCaller caller, ToolArguments arguments);
+
     // Environments and pick-up (environment_creation.cpp, story_pick_up.cpp,
     // epic_pick_up.cpp, environment_helpers.cpp).
     struct EnvironmentUser {

@@ -54,6 +54,11 @@ QCoro::Task<JSONValue> LifecycleEngine::perform(std::string tool, LifecycleCalle
         {"reopen_signoff", &LifecycleEngine::reopenSignoff},
         {"merge", &LifecycleEngine::mergeTool},
         {"drop_story", &LifecycleEngine::dropStory},
+        {"report_review", &LifecycleEngine::reportReview},
+        {"write_report_card", &LifecycleEngine::writeReportCard},
+        {"complete_build", &LifecycleEngine::completeBuild},
+        {"complete_review", &LifecycleEngine::completeReview},
+        {"start_retro", &LifecycleEngine::startRetroCall},
     };
     if (const auto found = handlers.find(tool); found != handlers.end()) {
         auto handling = (this->*found->second)(std::move(caller), std::move(arguments));

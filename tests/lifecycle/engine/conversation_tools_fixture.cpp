@@ -2,6 +2,8 @@
 
 #include "app/conversation_runtime.h"
 #include "core/state_json.h"
+#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/lifecycle_stretches.h"
 #include "record/project_identity.h"
 #include "record/sql_value.h"
 #include "support/wait_until.h"
@@ -15,11 +17,17 @@ ConversationToolsTest::ConversationToolsTest()
 }
 
 // A setup refresh that is still running keeps the record, whose jobs read
-// the fixture's clock, so it ends before the fixture does.
+// the fixture's clock, so it ends before the fixture does. So do the stretch
+// keeper's pieces: one still waiting on the record when the test's process
+// ends is never resumed, and its frame leaks.
 ConversationToolsTest::~ConversationToolsTest()
 {
-    if (root && session)
-        waitUntil([&] { return !session->projectSetupTask.isActive(); });
+    if (!root || !session)
+        return;
+    waitUntil([&] { return !session->projectSetupTask.isActive(); });
+    if (auto *engine = dynamic_cast<LifecycleEngine *>(session->engine()))
+        if (auto *keeper = dynamic_cast<LifecycleStretches *>(&engine->stretches()))
+            waitUntil([&] { return keeper->backlog() == 0; });
 }
 
 AgentToolSubject ConversationToolsTest::subject(const ConversationAbout &about)
