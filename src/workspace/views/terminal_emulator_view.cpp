@@ -146,10 +146,16 @@ void TerminalEmulatorView::fitToSize()
 
 bool TerminalEmulatorView::event(QEvent *event)
 {
-    // Every chord belongs to the program while the terminal has the focus,
-    // and Tab is a key, not a move to the next control.
+    // While the terminal has the focus its chords belong to the program,
+    // except Ctrl+Shift ones, which stay the application's shortcuts (our
+    // own copy and paste among them); Tab is a key, not a move to the next
+    // control.
     if (event->type() == QEvent::ShortcutOverride) {
-        event->accept();
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers chord = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+        const bool application = chord == (Qt::ControlModifier | Qt::ShiftModifier) && key->key() != Qt::Key_C
+                                 && key->key() != Qt::Key_V;
+        event->setAccepted(!application);
         return true;
     }
     if (event->type() == QEvent::KeyPress) {

@@ -155,7 +155,13 @@ struct TerminalScreen::State {
     static int pushLine(int columns, const VTermScreenCell *cells, void *user)
     {
         auto *self = static_cast<State *>(user);
-        self->scrollback.emplace_back(cells, cells + columns);
+        // Blank cells at the end are not kept: most lines are short, and a
+        // full scroll-back of whole rows would cost tens of megabytes.
+        int used = columns;
+        while (used > 0 && cells[used - 1].chars[0] == 0 && VTERM_COLOR_IS_DEFAULT_BG(&cells[used - 1].bg)
+               && !cells[used - 1].attrs.reverse)
+            --used;
+        self->scrollback.emplace_back(cells, cells + used);
         if (self->scrollback.size() > size_t(scrollbackLimit))
             self->scrollback.pop_front();
         ++self->screenTop;

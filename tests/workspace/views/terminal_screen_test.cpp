@@ -109,6 +109,12 @@ TEST(TerminalScreenTest, KeepsScrolledOffLinesByNumberAndFollowsResizes)
     // Beyond the kept lines a cell is blank.
     EXPECT_EQ(grid->cell(-1, 0).text, QString());
     EXPECT_EQ(grid->cell(26, 25).text, QString());
+    // A line of coloured blanks keeps its colour once it has scrolled off.
+    grid->feed("\x1b[41m   \x1b[0m\r\n" + lines(5));
+    EXPECT_EQ(grid->screenTop(), 32);
+    EXPECT_FALSE(grid->cell(30, 2).defaultBackground);
+    EXPECT_EQ(grid->cell(30, 2).background, QColor(0xcd, 0x31, 0x31));
+    EXPECT_TRUE(grid->cell(30, 3).defaultBackground);
 
     grid->resize(3, 12);
     EXPECT_EQ(grid->rows(), 3);
@@ -219,6 +225,31 @@ TEST_F(TerminalViewTest, CopiesTheSelectionWithControlShiftC)
     EXPECT_EQ(view.selectedText(), QStringLiteral("third"));
     QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, at(3, 0));
     EXPECT_EQ(view.selectedText(), QString());
+}
+
+TEST_F(TerminalViewTest, ChordsGoToTheProgramButCtrlShiftOnesStayTheApplications)
+{
+    struct Case {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool program;
+    };
+    const std::vector<Case> cases{
+        {"ctrl c", Qt::Key_C, Qt::ControlModifier, true},
+        {"ctrl w", Qt::Key_W, Qt::ControlModifier, true},
+        {"alt f", Qt::Key_F, Qt::AltModifier, true},
+        {"ctrl shift c copies", Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, true},
+        {"ctrl shift v pastes", Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, true},
+        {"ctrl shift t", Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier, false},
+    };
+    for (const Case &chord : cases) {
+        SCOPED_TRACE(chord.name);
+        QKeyEvent override(QEvent::ShortcutOverride, chord.key, chord.modifiers);
+        override.setAccepted(false);
+        QApplication::sendEvent(&view, &override);
+        EXPECT_EQ(override.isAccepted(), chord.program);
+    }
 }
 
 TEST_F(TerminalViewTest, ScrollsBackWithTheWheelAndStaysOnWhatItShows)
