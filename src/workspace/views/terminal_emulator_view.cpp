@@ -106,7 +106,7 @@ int TerminalEmulatorView::rows() const
 
 QSize TerminalEmulatorView::sizeHint() const
 {
-    return QSize(m_cell.width() * 80, m_cell.height() * 24);
+    return QSize(m_cell.width() * 80 + 2 * inset, m_cell.height() * 24 + 2 * inset);
 }
 
 void TerminalEmulatorView::scrollBack(int lines)
@@ -132,8 +132,8 @@ void TerminalEmulatorView::sendToProgram(const QByteArray &bytes)
 
 void TerminalEmulatorView::fitToSize()
 {
-    const int columns = std::max(1, width() / std::max(1, m_cell.width()));
-    const int rows = std::max(1, height() / std::max(1, m_cell.height()));
+    const int columns = std::max(1, (width() - 2 * inset) / std::max(1, m_cell.width()));
+    const int rows = std::max(1, (height() - 2 * inset) / std::max(1, m_cell.height()));
     if (columns == m_screen->columns() && rows == m_screen->rows())
         return;
     m_screen->resize(rows, columns);
@@ -208,10 +208,15 @@ void TerminalEmulatorView::wheelEvent(QWheelEvent *event)
 
 TerminalEmulatorView::Spot TerminalEmulatorView::spotAt(QPointF point) const
 {
-    const qint64 row = qint64(std::floor(point.y() / m_cell.height()));
+    const qint64 row = qint64(std::floor((point.y() - inset) / m_cell.height()));
     const qint64 line = std::clamp(topLine() + row, m_screen->firstLine(), m_screen->screenTop() + rows() - 1);
-    const int column = std::clamp(int(std::lround(point.x() / m_cell.width())), 0, columns());
+    const int column = std::clamp(int(std::lround((point.x() - inset) / m_cell.width())), 0, columns());
     return Spot{line, column};
+}
+
+int TerminalEmulatorView::cellColumn(QPointF point) const
+{
+    return int(std::floor((point.x() - inset) / m_cell.width()));
 }
 
 std::optional<std::pair<TerminalEmulatorView::Spot, TerminalEmulatorView::Spot>> TerminalEmulatorView::selection() const
@@ -302,7 +307,7 @@ void TerminalEmulatorView::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     if (event->modifiers() & Qt::ControlModifier) {
-        const Spot spot{spotAt(event->position()).line, int(event->position().x() / m_cell.width())};
+        const Spot spot{spotAt(event->position()).line, cellColumn(event->position())};
         if (const QString link = linkAt(spot); !link.isEmpty() && m_session)
             m_session->viewLink(link.toStdString());
         return;
@@ -336,7 +341,7 @@ void TerminalEmulatorView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const Spot spot{spotAt(event->position()).line, int(event->position().x() / m_cell.width())};
+    const Spot spot{spotAt(event->position()).line, cellColumn(event->position())};
     const auto blank = [&](int column) { return m_screen->cell(spot.line, column).text.trimmed().isEmpty(); };
     if (spot.column >= columns() || blank(spot.column))
         return;
@@ -405,6 +410,7 @@ void TerminalEmulatorView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), background());
+    painter.translate(inset, inset);
     for (int row = 0; row < rows(); ++row)
         paintLine(painter, topLine() + row, row * m_cell.height());
     if (!m_screen->cursorVisible())

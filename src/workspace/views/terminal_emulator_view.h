@@ -26,6 +26,8 @@ public:
     // colours against this background.
     static QColor foreground();
     static QColor background();
+    // The blank margin around the grid, so text does not touch the edge.
+    static constexpr int inset = 4;
 
     explicit TerminalEmulatorView(QWidget *parent = nullptr);
     ~TerminalEmulatorView() override;
@@ -71,6 +73,7 @@ private:
     void sendToProgram(const QByteArray &bytes);
     void fitToSize();
     Spot spotAt(QPointF point) const;
+    int cellColumn(QPointF point) const;
     qint64 topLine() const;
     std::optional<std::pair<Spot, Spot>> selection() const;
     bool selected(qint64 line, int column) const;

@@ -191,13 +191,15 @@ class TerminalViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        view.resize(view.cellSize().width() * 40, view.cellSize().height() * 6);
+        view.resize(view.cellSize().width() * 40 + 2 * TerminalEmulatorView::inset,
+                    view.cellSize().height() * 6 + 2 * TerminalEmulatorView::inset);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     }
     QPoint at(int column, int row) const
     {
-        return QPoint(column * view.cellSize().width(), row * view.cellSize().height() + view.cellSize().height() / 2);
+        return QPoint(TerminalEmulatorView::inset + column * view.cellSize().width(),
+                      TerminalEmulatorView::inset + row * view.cellSize().height() + view.cellSize().height() / 2);
     }
 
     TerminalEmulatorView view;

@@ -144,7 +144,8 @@ TEST_F(TerminalWindowTest, LinksAndTheBellReachTheDesktop)
     const QString line = view.screen().lineText(view.screen().screenTop());
     const auto click = [&](const char *word, Qt::KeyboardModifiers modifiers) {
         const int column = int(line.indexOf(QString::fromUtf8(word))) + 2;
-        const QPoint point(column * view.cellSize().width() + 1, view.cellSize().height() / 2);
+        const QPoint point(TerminalEmulatorView::inset + column * view.cellSize().width() + 1,
+                           TerminalEmulatorView::inset + view.cellSize().height() / 2);
         QTest::mouseClick(&view, Qt::LeftButton, modifiers, point);
     };
     click("https", Qt::NoModifier);
@@ -172,8 +173,13 @@ TEST_F(TerminalWindowTest, OnlyTheActiveViewRingsAndReportsItsSize)
     const auto session = started(std::nullopt);
     TerminalPane first(session);
     TerminalPane second(session);
-    first.resize(first.view().cellSize().width() * 50, first.view().cellSize().height() * 10);
-    second.resize(second.view().cellSize().width() * 70, second.view().cellSize().height() * 15);
+    const auto fit = [](TerminalPane &pane, int columns, int rows) {
+        const QSize cell = pane.view().cellSize();
+        pane.resize(cell.width() * columns + 2 * TerminalEmulatorView::inset,
+                    cell.height() * rows + 2 * TerminalEmulatorView::inset);
+    };
+    fit(first, 50, 10);
+    fit(second, 70, 15);
     first.show();
     second.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
