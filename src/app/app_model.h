@@ -279,6 +279,12 @@ public:
     bool saveNativeRecord(ConversationRuntime &runtime);
 
     // Terminals and shutdown.
+    // Every terminal starts here: its web links go to the browser routes,
+    // mail links to the desktop and its bell to the desktop's beep. Throws
+    // QuorlError when the terminal cannot be started.
+    std::shared_ptr<TerminalSession> newTerminalSession(const std::filesystem::path &cwd,
+                                                        const std::map<std::string, std::string> &environment,
+                                                        const std::optional<std::string> &command);
     void startTerminal();
     void popOutTerminal();
     void stopFocusedTerminal();

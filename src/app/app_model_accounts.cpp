@@ -110,7 +110,7 @@ void AppModel::signInToClaude(const ClaudeAccountSlot &slot)
         variables["CLAUDE_CONFIG_DIR"] = folder->string();
     std::shared_ptr<TerminalSession> terminal;
     try {
-        terminal = std::make_shared<TerminalSession>(fs::path(homeOrProjectPath()), variables, command);
+        terminal = newTerminalSession(fs::path(homeOrProjectPath()), variables, command);
     } catch (...) {
         setIssue(errorDescription(std::current_exception()));
         return;

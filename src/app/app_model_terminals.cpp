@@ -1,10 +1,13 @@
 #include "app/app_model.h"
 
+#include "app/app_services.h"
+#include "app/browser_routes.h"
 #include "app/lifecycle_hooks.h"
 #include "conversations/conversation_code_run.h"
 #include "core/quorl_error.h"
 #include "core/rpc_connection.h"
 #include "core/state_json.h"
+#include "platform/browser_opener.h"
 #include "workspace/terminal_session.h"
 
 namespace quorl {
@@ -23,6 +26,28 @@ std::string codeTitle(const std::string &code)
 
 } // namespace
 
+std::shared_ptr<TerminalSession> AppModel::newTerminalSession(const fs::path &cwd,
+                                                             const std::map<std::string, std::string> &environment,
+                                                             const std::optional<std::string> &command)
+{
+    auto session = std::make_shared<TerminalSession>(cwd, environment, command);
+    const std::weak_ptr<AppShared> shared = m_shared;
+    BrowserDesktop *desktop = m_services->browserDesktop;
+    QObject::connect(session.get(), &TerminalSession::webLinkRequested, session.get(), [shared](const QUrl &link) {
+        if (const auto alive = shared.lock(); alive && alive->browserRoutes)
+            alive->browserRoutes->open(link);
+    });
+    QObject::connect(session.get(), &TerminalSession::mailLinkRequested, session.get(), [desktop](const QUrl &link) {
+        if (desktop)
+            desktop->openWithDefault(link);
+    });
+    QObject::connect(session.get(), &TerminalSession::bellRang, session.get(), [shared] {
+        if (const auto alive = shared.lock(); alive && alive->beep)
+            alive->beep();
+    });
+    return session;
+}
+
 void AppModel::startTerminal()
 {
     if (!m_project)
@@ -35,7 +60,7 @@ void AppModel::startTerminal()
         return;
     }
     try {
-        auto started = std::make_shared<TerminalSession>(*m_project, environment(), std::nullopt);
+        auto started = newTerminalSession(*m_project, environment(), std::nullopt);
         terminals[key] = started;
         setTerminal(std::move(started));
         setShowTerminal(true);
@@ -62,6 +87,8 @@ void AppModel::showTerminalWindow(const std::shared_ptr<TerminalSession> &termin
             std::erase_if(alive->windows, [controller](const auto &kept) { return kept.get() == controller; });
     });
     m_shared->windows.push_back(std::move(window));
+    if (m_shared->presentTerminalWindow)
+        m_shared->presentTerminalWindow(*controller);
     controller->show();
 }
 
@@ -87,7 +114,7 @@ void AppModel::runCode(const std::string &code, ConversationRuntime &runtime, bo
     std::shared_ptr<TerminalSession> started;
     try {
         ConversationCodeRun::validate(code, cwd);
-        started = std::make_shared<TerminalSession>(cwd, environment(), code);
+        started = newTerminalSession(cwd, environment(), code);
     } catch (...) {
         runtime.setNotice("Could not run in a terminal: " + errorDescription(std::current_exception()));
         return;

@@ -161,6 +161,11 @@ public:
     std::unique_ptr<SystemActivity::Hold> activityHold;
     std::map<std::string, std::shared_ptr<TerminalSession>> terminalSessions;
     std::vector<std::unique_ptr<SharedTerminalWindow>> windows;
+    // What the terminal views give the model: a window for each shared
+    // terminal when it is made, and the desktop's beep for a terminal's
+    // bell. Headless, neither happens.
+    std::function<void(SharedTerminalWindow &)> presentTerminalWindow;
+    std::function<void()> beep;
 
     const std::vector<std::shared_ptr<AppModel>> &sessions() const { return m_sessions; }
     void setSessions(std::vector<std::shared_ptr<AppModel>> value) { assign(m_sessions, std::move(value)); }

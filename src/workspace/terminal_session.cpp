@@ -128,6 +128,18 @@ void TerminalSession::viewLink(const std::string &text)
         Q_EMIT mailLinkRequested(url);
 }
 
+void TerminalSession::viewTitle(TerminalView &, std::string title)
+{
+    if (!m_replaying)
+        setTitle(std::move(title));
+}
+
+void TerminalSession::viewBell(TerminalView &view)
+{
+    if (!m_replaying && (!m_feeding || &view == m_activeView))
+        Q_EMIT bellRang();
+}
+
 void TerminalSession::write(const std::string &bytes)
 {
     m_terminal->write(bytes);
@@ -152,8 +164,21 @@ SharedTerminalWindow::SharedTerminalWindow(std::shared_ptr<TerminalSession> sess
 {
 }
 
+void SharedTerminalWindow::setTitle(std::string title)
+{
+    m_title = std::move(title);
+    Q_EMIT titleChanged();
+}
+
+void SharedTerminalWindow::show()
+{
+    ++m_timesShown;
+    Q_EMIT shown();
+}
+
 void SharedTerminalWindow::close()
 {
+    Q_EMIT closing();
     if (auto onClose = std::exchange(m_onClose, {}))
         onClose();
 }

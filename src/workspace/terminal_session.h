@@ -62,11 +62,14 @@ public:
     // What a view reports.
     void viewResized(TerminalView &view, int columns, int rows);
     void viewInput(TerminalView &view, const QByteArray &bytes);
-    void viewTitle(std::string title) { setTitle(std::move(title)); }
+    // A title in replayed output is old news and is dropped.
+    void viewTitle(TerminalView &view, std::string title);
     // http and https links go to the browser routes, mailto to the system;
     // any other text is ignored.
     void viewLink(const std::string &text);
-    void viewBell() { Q_EMIT bellRang(); }
+    // Every view rings at each bell it is fed: only the active view's ring
+    // counts, and none from replayed output.
+    void viewBell(TerminalView &view);
 
     // Writes to the shell as typed input.
     void write(const std::string &bytes);
@@ -103,22 +106,30 @@ private:
 };
 
 // A window of its own that shows one terminal session. The window itself
-// belongs to the views; this keeps what the model decides of it.
-class SharedTerminalWindow {
+// belongs to the views, which follow shown() and closing(); this keeps what
+// the model decides of it.
+class SharedTerminalWindow : public QObject {
+    Q_OBJECT
+
 public:
     SharedTerminalWindow(std::shared_ptr<TerminalSession> session, std::string title);
 
     const std::shared_ptr<TerminalSession> &session() const { return m_session; }
     const std::string &title() const { return m_title; }
-    void setTitle(std::string title) { m_title = std::move(title); }
+    void setTitle(std::string title);
     bool isKeyWindow() const { return m_key; }
     void setKeyWindow(bool key) { m_key = key; }
     int timesShown() const { return m_timesShown; }
 
     void setOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
-    void show() { ++m_timesShown; }
+    void show();
     // Closes the window; its close callback runs. The session runs on.
     void close();
+
+Q_SIGNALS:
+    void shown();
+    void titleChanged();
+    void closing();
 
 private:
     std::shared_ptr<TerminalSession> m_session;

@@ -89,6 +89,7 @@ std::shared_ptr<const AppServices> AppModelFixture::services()
     made->environment = environment;
     made->arguments = arguments;
     made->home = home;
+    made->browserDesktop = browserDesktop;
     return made;
 }
 

@@ -88,6 +88,7 @@ public:
     ScriptedConnection claude;
     std::vector<std::string> arguments{"quorl"};
     std::map<std::string, std::string> environment;
+    BrowserDesktop *browserDesktop = nullptr;
 
     std::shared_ptr<const AppServices> services() ;
     std::unique_ptr<AppModel> makeRoot(bool restoreProject = true, bool persistLocalState = true,

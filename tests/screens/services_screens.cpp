@@ -6,7 +6,12 @@
 #include "platform/document_opener.h"
 #include "screens/screen_catalog.h"
 #include "support/views/view_fixture.h"
+#include "support/wait_until.h"
+#include "workspace/terminal_session.h"
+#include "workspace/views/terminal_window.h"
+#include "workspace/views/terminal_window_content.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -106,6 +111,65 @@ QWidget *sheet(const char *state)
     return sheet;
 }
 
+// What a person's terminal shows after a few commands: colours of the
+// sixteen, the 256 and truecolour, bold, a wide character and a
+// link.
+QByteArray terminalStream()
+{
+    QByteArray bytes;
+    const QByteArray prompt = "\x1b[1;32mada@shop\x1b[0m:\x1b[1;34m~/shop\x1b[0m$ ";
+    bytes += prompt + "git status --short\r\n";
+    bytes += " \x1b[31mM\x1b[0m src/cart.ts\r\n\x1b[32mA\x1b[0m  src/checkout.ts\r\n\x1b[31m??\x1b[0m notes.md\r\n";
+    bytes += prompt + "yarn test\r\n";
+    bytes += "\x1b[42;30;1m PASS \x1b[0m src/cart.test.ts \x1b[2m(1.2 s)\x1b[0m\r\n";
+    bytes += "\x1b[41;97;1m FAIL \x1b[0m src/checkout.test.ts\r\n";
+    bytes += "  \x1b[31m\xe2\x97\x8f totals \xe2\x80\xba rounds to cents\x1b[0m\r\n";
+    bytes += "    Expected: \x1b[32m12.30\x1b[0m  Received: \x1b[31m12.3\x1b[0m\r\n";
+    bytes += "\x1b[1mTests:\x1b[0m \x1b[31;1m1 failed\x1b[0m, \x1b[32;1m11 passed\x1b[0m, 12 total\r\n";
+    bytes += prompt + "./palette\r\n";
+    for (int index = 16; index < 232; index += 6)
+        bytes += "\x1b[48;5;" + QByteArray::number(index) + "m ";
+    bytes += "\x1b[0m\r\n";
+    for (int step = 0; step < 72; ++step)
+        bytes += "\x1b[48;2;" + QByteArray::number(255 - step * 3) + ";" + QByteArray::number(80 + step * 2) + ";"
+               + QByteArray::number(step * 3) + "m ";
+    bytes += "\x1b[0m\r\n";
+    bytes += "\x1b[32m\xe2\x9c\x93\x1b[0m build \xf0\x9f\x98\x80 wide  Docs: \x1b[4mhttps://example.com/guide\x1b[0m\r\n";
+    bytes += prompt;
+    return bytes;
+}
+
+// The window's content over a real shell that prints the stream and then
+// waits; the shell is stopped when the scene goes.
+class TerminalScene final : public QWidget {
+public:
+    explicit TerminalScene(std::shared_ptr<TerminalSession> session) : m_session(std::move(session))
+    {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(new TerminalWindowContent(m_session, this));
+    }
+    ~TerminalScene() override { m_session->stop(); }
+
+private:
+    std::shared_ptr<TerminalSession> m_session;
+};
+
+QWidget *terminalWindow(ViewFixture &fixture)
+{
+    const std::filesystem::path stream = fixture.app.home / "terminal-stream";
+    const QByteArray bytes = terminalStream();
+    QFile file(QString::fromStdString(stream.string()));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    file.close();
+    TerminalSession::Environment environment{{"PATH", "/usr/bin:/bin"}, {"SHELL", "/bin/sh"}, {"HOME", "/tmp"}};
+    auto session = fixture.root().newTerminalSession("/tmp", environment,
+                                                     "clear; cat '" + stream.string() + "'; exec sleep 600");
+    waitUntil([&] { return session->replay().endsWith(bytes); });
+    return new TerminalScene(std::move(session));
+}
+
 } // namespace
 
 void addServicesScreens(ScreenCatalog &catalog)
@@ -117,6 +181,7 @@ void addServicesScreens(ScreenCatalog &catalog)
     catalog.add({area, QStringLiteral("sheet-empty"), {520, 340}, [](ViewFixture &) { return sheet("empty"); }});
     catalog.add({area, QStringLiteral("sheet-filled"), {520, 340}, [](ViewFixture &) { return sheet("filled"); }});
     catalog.add({area, QStringLiteral("sheet-failed"), {520, 370}, [](ViewFixture &) { return sheet("failed"); }});
+    catalog.add({area, QStringLiteral("terminal-window"), TerminalWindow::contentSize, terminalWindow});
 }
 
 } // namespace quorl::testing

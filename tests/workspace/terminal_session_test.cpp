@@ -33,6 +33,11 @@ public:
         ++feeds;
         if (m_session && !m_answer.empty() && bytes.contains("\x1b[6n"))
             m_session->viewInput(*this, QByteArray::fromStdString(m_answer));
+        // As an emulator reports a title and a bell it reads in the output.
+        if (m_session && bytes.contains("\x1b]0;"))
+            m_session->viewTitle(*this, "from " + std::to_string(m_columns));
+        if (m_session && bytes.contains('\a'))
+            m_session->viewBell(*this);
     }
     int columns() const override { return m_columns; }
     int rows() const override { return m_rows; }
@@ -174,6 +179,36 @@ TEST_F(TerminalSessionTest, OnlyWebAndMailLinksAreOpened)
     EXPECT_EQ(opened, (std::vector<std::string>{"web https://example.com/a", "web http://localhost:3000",
                                                 "mail mailto:me@example.com"}));
     session->stop();
+}
+
+TEST_F(TerminalSessionTest, TheBellRingsOnceForLiveOutputAndTitlesComeFromAnyViewButNotTheReplay)
+{
+    const auto session = started();
+    int bells = 0;
+    QObject::connect(session.get(), &TerminalSession::bellRang, [&] { ++bells; });
+    FakeView first(80, 24);
+    FakeView second(90, 24);
+    session->attach(first);
+    session->attach(second);
+
+    // Both views ring and name the title; the bell sounds once, the last
+    // title named stays.
+    session->write("printf '\\033]0;x\\007'; echo rung-$((1 + 1))\n");
+    ASSERT_TRUE(printed("rung-2"));
+    EXPECT_EQ(bells, 1);
+    EXPECT_EQ(session->title(), "from 90");
+
+    session->write("exit 7\n");
+    ASSERT_TRUE(testing::waitUntil([&] { return !session->running(); }));
+    EXPECT_EQ(session->title(), "Exited (7)");
+    // A view joining after the exit is fed the old title and bell again.
+    FakeView late(70, 24);
+    session->attach(late);
+    EXPECT_TRUE(late.fed.contains('\a'));
+    EXPECT_EQ(bells, 1);
+    EXPECT_EQ(session->title(), "Exited (7)");
+    for (FakeView *view : {&first, &second, &late})
+        session->detach(*view);
 }
 
 TEST(SharedTerminalWindow, CloseRunsTheCallbackOnce)

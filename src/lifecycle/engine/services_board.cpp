@@ -250,7 +250,7 @@ QCoro::Task<bool> ServicesBoard::start(std::string name, std::string command, st
         stored = co_await std::move(registering);
         if (!session)
             throw QuorlError("The project closed before the service's terminal started.");
-        auto terminal = std::make_shared<TerminalSession>(fs::path(cwd), session->environment(), command);
+        auto terminal = session->newTerminalSession(fs::path(cwd), session->environment(), command);
         terminal->setTitle(name);
         session->serviceTerminals()[stored.id] = std::move(terminal);
     } catch (...) {

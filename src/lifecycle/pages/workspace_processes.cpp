@@ -13,6 +13,7 @@
 #include "record/project_store.h"
 #include "shell/views/page_bar.h"
 #include "workspace/terminal_session.h"
+#include "workspace/views/terminal_pane.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -298,8 +299,11 @@ void WorkspaceProcesses::redrawTerminals()
         delete item->widget();
         delete item;
     }
+    // The pane stays while its terminal stays selected: a new pane would
+    // replay the whole of the terminal's output.
     while (QLayoutItem *item = m_detailColumn->takeAt(0)) {
-        delete item->widget();
+        if (item->widget() != m_pane)
+            delete item->widget();
         delete item;
     }
 
@@ -326,6 +330,8 @@ void WorkspaceProcesses::redrawTerminals()
     }
     m_listColumn->addStretch(1);
 
+    if (m_pane && (!selected || m_pane->session() != selected))
+        delete m_pane;
     if (!selected) {
         QLabel *placeholder = muted(QStringLiteral("Select a terminal to see it here."), 13, m_terminalDetail);
         placeholder->setObjectName(QStringLiteral("terminalPlaceholder"));
@@ -360,7 +366,9 @@ void WorkspaceProcesses::redrawTerminals()
     stop->setEnabled(selected->running());
     bar->addWidget(stop);
     m_detailColumn->addWidget(toolbar);
-    m_detailColumn->addStretch(1);
+    if (!m_pane)
+        m_pane = new TerminalPane(selected, m_terminalDetail);
+    m_detailColumn->addWidget(m_pane, 1);
 }
 
 } // namespace quorl

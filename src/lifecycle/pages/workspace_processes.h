@@ -21,6 +21,7 @@ class DocumentOpener;
 class ServicesBoard;
 class ServicesSection;
 class StartServiceSheet;
+class TerminalPane;
 class TerminalSession;
 struct ServiceRow;
 
@@ -68,6 +69,7 @@ private:
     QVBoxLayout *m_listColumn = nullptr;
     QVBoxLayout *m_detailColumn = nullptr;
     QPointer<StartServiceSheet> m_sheet;
+    QPointer<TerminalPane> m_pane;
     QUuid m_terminalID;
     Date m_now;
     // Each time the page comes on screen it starts a new loop; an older one

@@ -8,6 +8,9 @@
 #include "support/views/recording_documents.h"
 #include "support/wait_until.h"
 #include "workspace/terminal_session.h"
+#include "workspace/views/terminal_emulator_view.h"
+#include "workspace/views/terminal_pane.h"
+#include "workspace/views/terminal_screen.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -288,6 +291,46 @@ TEST_F(ServicesPageTest, TerminalsListTheProjectsFirstThenThePersonsAndNothingIs
     auto *stop = page.findChild<QWidget *>(QStringLiteral("stopTerminal"));
     ASSERT_NE(stop, nullptr);
     EXPECT_TRUE(stop->isEnabled());
+    session->terminal()->stop();
+    EXPECT_TRUE(waitUntil([&] { return !session->terminal()->running(); }));
+}
+
+TEST_F(ServicesPageTest, TheDetailShowsTheChosenTerminalInAPaneThatLastsWhileItStaysChosen)
+{
+    open();
+    WorkspaceProcesses page(*session, documents);
+    page.resize(900, 700);
+    page.show();
+    ASSERT_TRUE(runTask(page.board().start("web", "echo serving-web; exec sleep 60", project.string(), "", "",
+                                           *session)));
+    page.newTerminal();
+    settle();
+    const auto pane = [&] { return page.findChild<TerminalPane *>(); };
+    ASSERT_NE(pane(), nullptr);
+    EXPECT_EQ(pane()->session(), session->terminal());
+    const QPointer<TerminalPane> shown = pane();
+
+    // Refreshes and title changes redraw the list, not the pane.
+    clock.advance(WorkspaceProcesses::refreshPeriod);
+    session->terminal()->setTitle("renamed");
+    settle();
+    EXPECT_EQ(pane(), shown.data());
+    EXPECT_EQ(session->terminal()->views().size(), 1u);
+
+    // Choosing another terminal makes a new pane: the old one leaves its
+    // session, the new one joins with the output so far.
+    const std::shared_ptr<TerminalSession> web = session->serviceTerminals().begin()->second;
+    page.selectTerminal(web->id());
+    settle();
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_TRUE(session->terminal()->views().empty());
+    ASSERT_NE(pane(), nullptr);
+    EXPECT_EQ(pane()->session(), web);
+    ASSERT_TRUE(waitUntil([&] {
+        const TerminalScreen &screen = pane()->view().screen();
+        return screen.text(screen.firstLine(), 0, screen.screenTop() + screen.rows(), screen.columns())
+            .contains(QStringLiteral("serving-web"));
+    }));
     session->terminal()->stop();
     EXPECT_TRUE(waitUntil([&] { return !session->terminal()->running(); }));
 }

@@ -1,0 +1,279 @@
+#include "workspace/views/terminal_emulator_view.h"
+#include "workspace/views/terminal_screen.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+struct Reported {
+    QByteArray output;
+    QStringList titles;
+    int bells = 0;
+};
+
+std::unique_ptr<TerminalScreen> screen(Reported &reported, int rows = 24, int columns = 80)
+{
+    TerminalScreen::Reports reports;
+    reports.output = [&reported](const QByteArray &bytes) { reported.output += bytes; };
+    reports.title = [&reported](const QString &title) { reported.titles << title; };
+    reports.bell = [&reported] { ++reported.bells; };
+    return std::make_unique<TerminalScreen>(rows, columns, TerminalEmulatorView::foreground(),
+                                            TerminalEmulatorView::background(), std::move(reports));
+}
+
+QByteArray lines(int count)
+{
+    QByteArray bytes;
+    for (int n = 1; n <= count; ++n)
+        bytes += "line " + QByteArray::number(n) + "\r\n";
+    return bytes;
+}
+
+TEST(TerminalScreenTest, TurnsAKnownByteStreamIntoTheCellGrid)
+{
+    Reported reported;
+    const auto grid = screen(reported);
+    // Sixteen-colour red, a 256-colour orange, a truecolour foreground on a
+    // 256-colour blue background, bold, reverse, then absolute and relative
+    // cursor moves, a wide character and a title and bell.
+    grid->feed("\x1b[31mR\x1b[0m\x1b[38;5;208mO\x1b[38;2;10;20;30;48;5;21mT\x1b[0m"
+               "\x1b[1;34mB\x1b[0m\x1b[7mV\x1b[0m"
+               "\x1b[3;5HX\x1b[2A\x1b[3CY\x1b[5;1H\xe4\xb8\xad!"
+               "\x1b]0;build logs\x07\x07");
+    const qint64 top = grid->screenTop();
+    const QColor fg = TerminalEmulatorView::foreground();
+    const QColor bg = TerminalEmulatorView::background();
+
+    struct Expected {
+        qint64 row;
+        int column;
+        const char *text;
+        int width;
+        QColor foreground;
+        QColor background;
+        bool defaultBackground;
+        bool bold;
+    };
+    const std::vector<Expected> cases{
+        {0, 0, "R", 1, QColor(0xcd, 0x31, 0x31), bg, true, false},
+        {0, 1, "O", 1, QColor(0xff, 0x87, 0x00), bg, true, false},
+        {0, 2, "T", 1, QColor(10, 20, 30), QColor(0, 0, 0xff), false, false},
+        {0, 3, "B", 1, QColor(0x24, 0x72, 0xc8), bg, true, true},
+        {0, 4, "V", 1, bg, fg, false, false},
+        {0, 5, "", 1, fg, bg, true, false},
+        {2, 4, "X", 1, fg, bg, true, false},
+        // Two rows up and three right of where X left the cursor.
+        {0, 8, "Y", 1, fg, bg, true, false},
+        {4, 0, "\xe4\xb8\xad", 2, fg, bg, true, false},
+        {4, 1, "", 0, fg, bg, true, false},
+        {4, 2, "!", 1, fg, bg, true, false},
+    };
+    for (const Expected &expected : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << expected.row << " column " << expected.column);
+        const TerminalCell cell = grid->cell(top + expected.row, expected.column);
+        EXPECT_EQ(cell.text, QString::fromUtf8(expected.text));
+        EXPECT_EQ(cell.width, expected.width);
+        EXPECT_EQ(cell.foreground, expected.foreground);
+        EXPECT_EQ(cell.background, expected.background);
+        EXPECT_EQ(cell.defaultBackground, expected.defaultBackground);
+        EXPECT_EQ(cell.bold, expected.bold);
+    }
+    EXPECT_EQ(grid->cursor(), QPoint(3, 4));
+    EXPECT_EQ(grid->lineText(top), QStringLiteral("ROTBV   Y"));
+    EXPECT_EQ(grid->lineText(top + 4), QString::fromUtf8("\xe4\xb8\xad!"));
+    EXPECT_EQ(reported.titles, QStringList{QStringLiteral("build logs")});
+    EXPECT_EQ(reported.bells, 1);
+
+    // Queries are answered through the output, as the program expects.
+    reported.output.clear();
+    grid->feed("\x1b[6n");
+    EXPECT_EQ(reported.output, QByteArray("\x1b[5;4R"));
+}
+
+TEST(TerminalScreenTest, KeepsScrolledOffLinesByNumberAndFollowsResizes)
+{
+    Reported reported;
+    const auto grid = screen(reported, 5, 20);
+    grid->feed(lines(30));
+    // Thirty lines and the empty one after them on a five-row screen.
+    EXPECT_EQ(grid->firstLine(), 0);
+    EXPECT_EQ(grid->screenTop(), 26);
+    EXPECT_EQ(grid->lineText(0), QStringLiteral("line 1"));
+    EXPECT_EQ(grid->lineText(25), QStringLiteral("line 26"));
+    EXPECT_EQ(grid->lineText(26), QStringLiteral("line 27"));
+    EXPECT_EQ(grid->text(24, 5, 26, 4), QStringLiteral("25\nline 26\nline"));
+    // Beyond the kept lines a cell is blank.
+    EXPECT_EQ(grid->cell(-1, 0).text, QString());
+    EXPECT_EQ(grid->cell(26, 25).text, QString());
+    // A line of coloured blanks keeps its colour once it has scrolled off.
+    grid->feed("\x1b[41m   \x1b[0m\r\n" + lines(5));
+    EXPECT_EQ(grid->screenTop(), 32);
+    EXPECT_FALSE(grid->cell(30, 2).defaultBackground);
+    EXPECT_EQ(grid->cell(30, 2).background, QColor(0xcd, 0x31, 0x31));
+    EXPECT_TRUE(grid->cell(30, 3).defaultBackground);
+
+    grid->resize(3, 12);
+    EXPECT_EQ(grid->rows(), 3);
+    EXPECT_EQ(grid->columns(), 12);
+    EXPECT_EQ(grid->lineText(0), QStringLiteral("line 1"));
+    EXPECT_EQ(grid->lineText(grid->screenTop() + grid->rows() - 1), QString());
+    grid->resize(0, -4);
+    EXPECT_EQ(grid->rows(), 1);
+    EXPECT_EQ(grid->columns(), 1);
+
+    Reported more;
+    const auto longRun = screen(more, 2, 10);
+    longRun->feed(lines(TerminalScreen::scrollbackLimit + 50));
+    EXPECT_EQ(longRun->screenTop() - longRun->firstLine(), TerminalScreen::scrollbackLimit);
+    EXPECT_EQ(longRun->lineText(longRun->firstLine()), QStringLiteral("line 50"));
+}
+
+TEST(TerminalScreenTest, EncodesKeysAsATerminalSendsThem)
+{
+    struct Case {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char *text;
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases{
+        {"letter", Qt::Key_A, Qt::NoModifier, "a", "a"},
+        {"capital", Qt::Key_A, Qt::ShiftModifier, "A", "A"},
+        {"accented", Qt::Key_Eacute, Qt::NoModifier, "\xc3\xa9", "\xc3\xa9"},
+        {"return", Qt::Key_Return, Qt::NoModifier, "\r", "\r"},
+        {"keypad enter", Qt::Key_Enter, Qt::NoModifier, "\r", "\r"},
+        {"backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", "\x7f"},
+        {"tab", Qt::Key_Tab, Qt::NoModifier, "\t", "\t"},
+        {"back tab", Qt::Key_Backtab, Qt::ShiftModifier, "", "\x1b[Z"},
+        {"escape", Qt::Key_Escape, Qt::NoModifier, "\x1b", "\x1b"},
+        {"up", Qt::Key_Up, Qt::NoModifier, "", "\x1b[A"},
+        {"ctrl left", Qt::Key_Left, Qt::ControlModifier, "", "\x1b[1;5D"},
+        {"home", Qt::Key_Home, Qt::NoModifier, "", "\x1b[H"},
+        {"delete", Qt::Key_Delete, Qt::NoModifier, "", "\x1b[3~"},
+        {"page up", Qt::Key_PageUp, Qt::NoModifier, "", "\x1b[5~"},
+        {"F1", Qt::Key_F1, Qt::NoModifier, "", "\x1bOP"},
+        {"F5", Qt::Key_F5, Qt::NoModifier, "", "\x1b[15~"},
+        {"ctrl c", Qt::Key_C, Qt::ControlModifier, "\x03", "\x03"},
+        {"ctrl c as the test tool sends it", Qt::Key_C, Qt::ControlModifier, "c", "\x03"},
+        {"ctrl v stays with the program", Qt::Key_V, Qt::ControlModifier, "\x16", "\x16"},
+        {"ctrl d", Qt::Key_D, Qt::ControlModifier, "\x04", "\x04"},
+        {"ctrl [", Qt::Key_BracketLeft, Qt::ControlModifier, "", "\x1b"},
+        {"ctrl space", Qt::Key_Space, Qt::ControlModifier, "", QByteArray(1, '\0')},
+        {"alt b", Qt::Key_B, Qt::AltModifier, "b", "\x1b" "b"},
+        {"ctrl alt x", Qt::Key_X, Qt::ControlModifier | Qt::AltModifier, "", "\x1b\x18"},
+    };
+    for (const Case &key : cases) {
+        SCOPED_TRACE(key.name);
+        Reported reported;
+        const auto grid = screen(reported);
+        EXPECT_TRUE(grid->press(key.key, key.modifiers, QString::fromUtf8(key.text)));
+        EXPECT_EQ(reported.output, key.bytes);
+    }
+
+    Reported reported;
+    const auto grid = screen(reported);
+    EXPECT_FALSE(grid->press(Qt::Key_Shift, Qt::ShiftModifier, QString()));
+    EXPECT_TRUE(reported.output.isEmpty());
+    // A program in application cursor mode gets the other arrow form, and
+    // one that asked for bracketed paste gets pasted text marked.
+    grid->feed("\x1b[?1h\x1b[?2004h");
+    grid->press(Qt::Key_Up, Qt::NoModifier, QString());
+    grid->paste(QStringLiteral("ls\nwc"));
+    EXPECT_EQ(reported.output, QByteArray("\x1bOA\x1b[200~ls\rwc\x1b[201~"));
+}
+
+class TerminalViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        view.resize(view.cellSize().width() * 40 + 2 * TerminalEmulatorView::inset,
+                    view.cellSize().height() * 6 + 2 * TerminalEmulatorView::inset);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+    QPoint at(int column, int row) const
+    {
+        return QPoint(TerminalEmulatorView::inset + column * view.cellSize().width(),
+                      TerminalEmulatorView::inset + row * view.cellSize().height() + view.cellSize().height() / 2);
+    }
+
+    TerminalEmulatorView view;
+};
+
+TEST_F(TerminalViewTest, CopiesTheSelectionWithControlShiftC)
+{
+    EXPECT_EQ(view.columns(), 40);
+    EXPECT_EQ(view.rows(), 6);
+    view.feed("first line here\r\nsecond \xe4\xb8\xad line\r\nthird");
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+
+    // From "line" on the first row to just after the wide character.
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, at(6, 0));
+    QTest::mouseMove(&view, at(9, 1));
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, at(9, 1));
+    EXPECT_EQ(view.selectedText(), QString::fromUtf8("line here\nsecond \xe4\xb8\xad"));
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("line here\nsecond \xe4\xb8\xad"));
+
+    // A double click takes the word; a click alone selects nothing.
+    QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, at(1, 2));
+    EXPECT_EQ(view.selectedText(), QStringLiteral("third"));
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, at(3, 0));
+    EXPECT_EQ(view.selectedText(), QString());
+}
+
+TEST_F(TerminalViewTest, ChordsGoToTheProgramButCtrlShiftOnesStayTheApplications)
+{
+    struct Case {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool program;
+    };
+    const std::vector<Case> cases{
+        {"ctrl c", Qt::Key_C, Qt::ControlModifier, true},
+        {"ctrl w", Qt::Key_W, Qt::ControlModifier, true},
+        {"alt f", Qt::Key_F, Qt::AltModifier, true},
+        {"ctrl shift c copies", Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, true},
+        {"ctrl shift v pastes", Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, true},
+        {"ctrl shift t", Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier, false},
+    };
+    for (const Case &chord : cases) {
+        SCOPED_TRACE(chord.name);
+        QKeyEvent override(QEvent::ShortcutOverride, chord.key, chord.modifiers);
+        override.setAccepted(false);
+        QApplication::sendEvent(&view, &override);
+        EXPECT_EQ(override.isAccepted(), chord.program);
+    }
+}
+
+TEST_F(TerminalViewTest, ScrollsBackWithTheWheelAndStaysOnWhatItShows)
+{
+    view.feed(lines(20));
+    EXPECT_EQ(view.scrolledBack(), 0);
+    const QPoint middle = at(5, 3);
+    QWheelEvent up(middle, view.mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &up);
+    EXPECT_EQ(view.scrolledBack(), 3);
+    // More output keeps the same lines in view while reading back.
+    view.feed(lines(2));
+    EXPECT_EQ(view.scrolledBack(), 5);
+    // Selecting all reaches into the scroll-back.
+    view.selectAll();
+    EXPECT_TRUE(view.selectedText().startsWith(QStringLiteral("line 1\nline 2\n")));
+    view.scrollBack(1000);
+    EXPECT_EQ(view.scrolledBack(), int(view.screen().screenTop() - view.screen().firstLine()));
+    QTest::keyClick(&view, Qt::Key_PageDown, Qt::ShiftModifier);
+    EXPECT_EQ(view.scrolledBack(), int(view.screen().screenTop() - view.screen().firstLine()) - 5);
+}
+
+} // namespace
+} // namespace quorl
