@@ -88,6 +88,8 @@ std::shared_ptr<const AppServices> AppModelFixture::services()
     made->environment = environment;
     made->arguments = arguments;
     made->home = home;
+    made->notifications = notifications;
+    made->presence = presence;
     return made;
 }
 

@@ -86,6 +86,9 @@ public:
     ScriptedConnection claude;
     std::vector<std::string> arguments{"quorl"};
     std::map<std::string, std::string> environment;
+    // The desktop parts the root is given; none by default.
+    DesktopNotifications *notifications = nullptr;
+    DesktopPresence *presence = nullptr;
 
     std::shared_ptr<const AppServices> services() ;
     std::unique_ptr<AppModel> makeRoot(bool restoreProject = true, bool persistLocalState = true,
