@@ -4,7 +4,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QUuid>
 #include <QVariantMap>
 
 namespace quorl {
@@ -17,16 +16,10 @@ const QString defaultAction = QStringLiteral("default");
 
 } // namespace
 
-DBusDesktopNotifications::DBusDesktopNotifications(const QString &busAddress, QObject *parent) : QObject(parent)
+DBusDesktopNotifications::DBusDesktopNotifications(const QString &busAddress, QObject *parent)
+    : QObject(parent), m_bus(BusName::connect(busAddress, QStringLiteral("notifications")))
 {
-    if (busAddress.isEmpty()) {
-        m_connectionName = QDBusConnection::sessionBus().name();
-    } else {
-        m_connectionName = QStringLiteral("quorl-notifications-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        QDBusConnection::connectToBus(busAddress, m_connectionName);
-        m_ownConnection = true;
-    }
-    QDBusConnection bus(m_connectionName);
+    QDBusConnection bus(m_bus.name);
     bus.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
                 SLOT(actionInvoked(uint, QString)));
     bus.connect(service, path, interface, QStringLiteral("NotificationClosed"), this,
@@ -35,13 +28,12 @@ DBusDesktopNotifications::DBusDesktopNotifications(const QString &busAddress, QO
 
 DBusDesktopNotifications::~DBusDesktopNotifications()
 {
-    QDBusConnection bus(m_connectionName);
+    QDBusConnection bus(m_bus.name);
     bus.disconnect(service, path, interface, QStringLiteral("ActionInvoked"), this,
                    SLOT(actionInvoked(uint, QString)));
     bus.disconnect(service, path, interface, QStringLiteral("NotificationClosed"), this,
                    SLOT(notificationClosed(uint, uint)));
-    if (m_ownConnection)
-        QDBusConnection::disconnectFromBus(m_connectionName);
+    m_bus.release();
 }
 
 void DBusDesktopNotifications::post(const DesktopNotification &notification)
@@ -64,7 +56,7 @@ void DBusDesktopNotifications::send(const DesktopNotification &notification)
     call << QStringLiteral("Quorl") << posted.serverID << QString() << QString::fromStdString(notification.title)
          << QString::fromStdString(notification.body) << QStringList{defaultAction, QStringLiteral("Open")} << hints
          << -1;
-    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection(m_connectionName).asyncCall(call), this);
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection(m_bus.name).asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, identifier = notification.identifier](QDBusPendingCallWatcher *finished) {
                 finished->deleteLater();

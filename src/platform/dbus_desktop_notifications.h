@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/bus_name.h"
 #include "platform/desktop_notifications.h"
 
 #include <QObject>
@@ -43,8 +44,7 @@ private:
     void send(const DesktopNotification &notification);
     void numbered(const std::string &identifier, std::optional<uint> serverID);
 
-    QString m_connectionName;
-    bool m_ownConnection = false;
+    BusName m_bus;
     std::map<std::string, Posted> m_posted;
 };
 

@@ -3,7 +3,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QGuiApplication>
-#include <QUuid>
 #include <QVariantMap>
 #include <QWindow>
 
@@ -19,15 +18,9 @@ QGuiApplication *guiApplication()
 } // namespace
 
 DBusDesktopPresence::DBusDesktopPresence(QString desktopEntry, const QString &busAddress, QObject *parent)
-    : QObject(parent), m_desktopEntry(std::move(desktopEntry))
+    : QObject(parent), m_desktopEntry(std::move(desktopEntry)),
+      m_bus(BusName::connect(busAddress, QStringLiteral("presence")))
 {
-    if (busAddress.isEmpty()) {
-        m_connectionName = QDBusConnection::sessionBus().name();
-    } else {
-        m_connectionName = QStringLiteral("quorl-presence-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        QDBusConnection::connectToBus(busAddress, m_connectionName);
-        m_ownConnection = true;
-    }
     // The headless program has no windows to follow.
     QGuiApplication *application = guiApplication();
     if (!application)
@@ -41,8 +34,7 @@ DBusDesktopPresence::DBusDesktopPresence(QString desktopEntry, const QString &bu
 
 DBusDesktopPresence::~DBusDesktopPresence()
 {
-    if (m_ownConnection)
-        QDBusConnection::disconnectFromBus(m_connectionName);
+    m_bus.release();
 }
 
 void DBusDesktopPresence::setBadge(std::optional<int> count)
@@ -53,12 +45,13 @@ void DBusDesktopPresence::setBadge(std::optional<int> count)
     const QVariantMap properties{{QStringLiteral("count"), qint64(count.value_or(0))},
                                  {QStringLiteral("count-visible"), count.has_value()}};
     signal << QStringLiteral("application://") + m_desktopEntry << properties;
-    QDBusConnection(m_connectionName).send(signal);
+    QDBusConnection(m_bus.name).send(signal);
 }
 
 bool DBusDesktopPresence::inFront() const
 {
-    return guiApplication() && QGuiApplication::applicationState() == Qt::ApplicationActive && QGuiApplication::focusWindow();
+    return guiApplication() && QGuiApplication::applicationState() == Qt::ApplicationActive
+           && QGuiApplication::focusWindow();
 }
 
 void DBusDesktopPresence::requestAttention()

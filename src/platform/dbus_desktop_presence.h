@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/bus_name.h"
 #include "platform/desktop_notifications.h"
 
 #include <QObject>
@@ -29,8 +30,7 @@ public:
 
 private:
     QString m_desktopEntry;
-    QString m_connectionName;
-    bool m_ownConnection = false;
+    BusName m_bus;
     // The window that last had the focus: what coming forward brings back.
     QPointer<QWindow> m_lastFocus;
 };

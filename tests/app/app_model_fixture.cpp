@@ -111,6 +111,20 @@ Conversation AppModelFixture::saveConversation(const std::string &project, const
     return conversation;
 }
 
+std::shared_ptr<ConversationRuntime> AppModelFixture::listConversation(AppModel &model, const std::string &title,
+                                                                      const std::string &project,
+                                                                      std::optional<std::string> workflowProject)
+{
+    Conversation record = Conversation::create(Provider::claude, project, clock.now());
+    record.title = title;
+    record.workflowProject = std::move(workflowProject);
+    auto runtime = std::make_shared<ConversationRuntime>(record, clock);
+    RuntimeList all = model.conversations();
+    all.push_back(runtime);
+    model.shared().setConversations(std::move(all));
+    return runtime;
+}
+
 std::filesystem::path AppModelFixture::makeProject(const std::string &name) const
 {
     const std::filesystem::path folder = home / name;

@@ -94,6 +94,11 @@ public:
     std::unique_ptr<AppModel> makeRoot(bool restoreProject = true, bool persistLocalState = true,
                                        std::optional<std::filesystem::path> stateDirectory = std::nullopt);
 
+    // The runtime of a new Claude conversation, listed last in the model's
+    // conversations.
+    std::shared_ptr<ConversationRuntime> listConversation(AppModel &model, const std::string &title,
+                                                          const std::string &project,
+                                                          std::optional<std::string> workflowProject = std::nullopt);
     // A saved conversation in the state directory's conversation list.
     Conversation saveConversation(const std::string &project, const std::string &title);
     std::filesystem::path makeProject(const std::string &name) const;

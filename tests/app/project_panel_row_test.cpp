@@ -56,14 +56,7 @@ protected:
     std::shared_ptr<ConversationRuntime> listed(const std::string &project,
                                                 std::optional<std::string> workflowProject = std::nullopt)
     {
-        Conversation record = Conversation::create(Provider::claude, project, clock.now());
-        record.title = "Conversation";
-        record.workflowProject = std::move(workflowProject);
-        auto runtime = std::make_shared<ConversationRuntime>(record, clock);
-        RuntimeList all = root->conversations();
-        all.push_back(runtime);
-        root->shared().setConversations(std::move(all));
-        return runtime;
+        return listConversation(*root, "Conversation", project, std::move(workflowProject));
     }
 };
 

@@ -34,20 +34,20 @@ QWidget *opened(AttentionMenu *menu, QWidget *parent, const QString &name)
     return menu;
 }
 
-// The tray's icon for each label, with its tooltip under it.
-QWidget *labels(const std::vector<std::pair<AttentionMenuLabel, QString>> &shown, QWidget *parent)
+// The tray's icon for each label, with its tooltip beside it.
+QWidget *labels(const std::vector<AttentionMenuLabel> &shown, QWidget *parent)
 {
     auto *column = new QWidget(parent);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     int index = 0;
-    for (const auto &[label, tip] : shown) {
+    for (const AttentionMenuLabel &label : shown) {
         auto *row = new QHBoxLayout;
         auto *icon = new QLabel(column);
         icon->setObjectName(QStringLiteral("tray-icon-%1").arg(index));
         icon->setPixmap(AttentionTray::icon(label, column->palette()).pixmap(32, 32));
-        auto *text = new QLabel(tip, column);
+        auto *text = new QLabel(AttentionTray::toolTip(label), column);
         text->setObjectName(QStringLiteral("tray-tip-%1").arg(index++));
         row->addWidget(icon);
         row->addWidget(text);
@@ -65,20 +65,8 @@ QWidget *emptyMenu(ViewFixture &fixture)
     auto *menu = new AttentionMenu;
     menu->setEntries(attentionMenuEntries(fixture.root(), {}));
     layout->addWidget(opened(menu, root, QStringLiteral("tray-menu")), 0, Qt::AlignTop);
-    layout->addWidget(labels({{AttentionMenuLabel::of({}), QStringLiteral("Quorl")}}, root), 1);
+    layout->addWidget(labels({AttentionMenuLabel::of({})}, root), 1);
     return root;
-}
-
-std::shared_ptr<ConversationRuntime> listed(AppModel &model, ViewFixture &fixture, const std::string &title,
-                                            const fs::path &project)
-{
-    Conversation record = Conversation::create(Provider::claude, project.string(), fixture.now);
-    record.title = title;
-    auto runtime = std::make_shared<ConversationRuntime>(record, fixture.clock);
-    RuntimeList all = model.conversations();
-    all.push_back(runtime);
-    model.shared().setConversations(std::move(all));
-    return runtime;
 }
 
 Approval approval(const std::string &title, JSONValue detail, std::vector<JSONValue> questions = {})
@@ -109,15 +97,16 @@ QWidget *busyMenu(ViewFixture &fixture)
     model.openSession(site)->setWindowCount(1);
     model.openSession(tools);
     model.shared().setRecentProjects({{site.string()}, {tools.string()}});
-    listed(model, fixture, "Checkout flow", site)
+    fixture.app.listConversation(model, "Checkout flow", site.string())
         ->setApprovals({approval("Bash", JSONValue::makeObject({{"command", "npm run test -- checkout"}}))});
-    listed(model, fixture, "Payment retries", site)
+    fixture.app.listConversation(model, "Payment retries", site.string())
         ->setApprovals({approval("Question", {},
                                  {JSONValue::makeObject({{"question", "Keep the old retry limit?\nIt is 3 now."}})})});
-    listed(model, fixture, "Docs pass", site)->setNeedsAttention(true);
-    listed(model, fixture, "Changelog", tools)->setNeedsAttention(true);
-    listed(model, fixture, "Version bump", tools)->setTurnID("turn-1");
-    listed(model, fixture, "Research spike", fixture.app.makeProject("scratch"))->setNeedsAttention(true);
+    fixture.app.listConversation(model, "Docs pass", site.string())->setNeedsAttention(true);
+    fixture.app.listConversation(model, "Changelog", tools.string())->setNeedsAttention(true);
+    fixture.app.listConversation(model, "Version bump", tools.string())->setTurnID("turn-1");
+    const fs::path scratch = fixture.app.makeProject("scratch");
+    fixture.app.listConversation(model, "Research spike", scratch.string())->setNeedsAttention(true);
 
     const std::vector<AttentionItem> items = AttentionItem::items(model.conversations());
     auto *menu = new AttentionMenu;
@@ -127,9 +116,9 @@ QWidget *busyMenu(ViewFixture &fixture)
     for (const AttentionItem &item : items)
         if (item.kind == AttentionItem::Kind::finished)
             finished.push_back(item);
-    layout->addWidget(labels({{AttentionMenuLabel::of(items), QStringLiteral("Quorl: 5 conversations need you")},
-                              {AttentionMenuLabel::of(finished), QStringLiteral("Quorl: 3 conversations need you")},
-                              {AttentionMenuLabel::of({}), QStringLiteral("Quorl")}},
+    const std::vector<AttentionItem> one(items.begin(), items.begin() + 1);
+    layout->addWidget(labels({AttentionMenuLabel::of(items), AttentionMenuLabel::of(finished),
+                              AttentionMenuLabel::of(one), AttentionMenuLabel::of({})},
                              root),
                       1);
     return root;

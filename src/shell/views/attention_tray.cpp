@@ -33,14 +33,13 @@ AttentionMenuLabel AttentionTray::label() const
     return AttentionMenuLabel::of(m_center ? m_center->items() : std::vector<AttentionItem>{});
 }
 
-QString AttentionTray::toolTip() const
+QString AttentionTray::toolTip(const AttentionMenuLabel &label)
 {
-    const AttentionMenuLabel current = label();
-    if (!current.count)
+    if (!label.count)
         return QStringLiteral("Quorl");
-    if (*current.count == 1)
+    if (*label.count == 1)
         return QStringLiteral("Quorl: 1 conversation needs you");
-    return QStringLiteral("Quorl: %1 conversations need you").arg(*current.count);
+    return QStringLiteral("Quorl: %1 conversations need you").arg(*label.count);
 }
 
 bool AttentionTray::shown() const
@@ -112,8 +111,9 @@ void AttentionTray::follow()
                 m_menu->popup(QCursor::pos());
         });
     }
-    m_icon->setIcon(icon(label(), QApplication::palette()));
-    m_icon->setToolTip(toolTip());
+    const AttentionMenuLabel current = label();
+    m_icon->setIcon(icon(current, QApplication::palette()));
+    m_icon->setToolTip(toolTip(current));
     m_icon->show();
 }
 

@@ -27,7 +27,8 @@ public:
 
     AttentionMenu *menu() const { return m_menu; }
     AttentionMenuLabel label() const;
-    QString toolTip() const;
+    // "Quorl", or how many conversations need the person.
+    static QString toolTip(const AttentionMenuLabel &label);
     bool shown() const;
 
     // The label's symbol, with the count drawn over its lower right corner.

@@ -58,13 +58,7 @@ protected:
 
     std::shared_ptr<ConversationRuntime> listed(const std::string &title, const std::string &project)
     {
-        Conversation record = Conversation::create(Provider::claude, project, clock.now());
-        record.title = title;
-        auto runtime = std::make_shared<ConversationRuntime>(record, clock);
-        RuntimeList all = root->conversations();
-        all.push_back(runtime);
-        root->shared().setConversations(std::move(all));
-        return runtime;
+        return listConversation(*root, title, project);
     }
 
     static std::vector<std::string> lines(const std::vector<AttentionMenuEntry> &entries)
@@ -194,7 +188,7 @@ TEST_F(AttentionMenuContents, TheTrayMenuFollowsTheItems)
         return result;
     };
     EXPECT_EQ(texts(), (std::vector<std::string>{"No project open", "No conversation needs you", "---", "Open Quorl"}));
-    EXPECT_EQ(tray.toolTip(), QStringLiteral("Quorl"));
+    EXPECT_EQ(AttentionTray::toolTip(tray.label()), QStringLiteral("Quorl"));
     // Without a tray nothing is shown and the setting stays as it is.
     EXPECT_EQ(tray.shown(), QSystemTrayIcon::isSystemTrayAvailable());
     EXPECT_TRUE(root->settings().showInMenuBar);
@@ -221,7 +215,7 @@ TEST_F(AttentionMenuContents, TheTrayMenuFollowsTheItems)
     EXPECT_FALSE(tray.menu()->actions().at(2)->isEnabled());
     EXPECT_TRUE(tray.menu()->actions().at(3)->isEnabled());
     EXPECT_EQ(tray.label(), (AttentionMenuLabel{"bubble.left.and.bubble.right.fill", 2}));
-    EXPECT_EQ(tray.toolTip(), QStringLiteral("Quorl: 2 conversations need you"));
+    EXPECT_EQ(AttentionTray::toolTip(tray.label()), QStringLiteral("Quorl: 2 conversations need you"));
 }
 
 } // namespace
