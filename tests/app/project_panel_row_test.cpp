@@ -1,7 +1,6 @@
-#include "app_model_fixture.h"
+#include "desktop_root_fixture.h"
 
 #include "app/project_panel_row.h"
-#include "support/fake_desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -42,17 +41,8 @@ TEST(ProjectPanelNames, NamesAProjectByItsFolder)
             << testCase.path;
 }
 
-class ProjectPanel : public ::testing::Test, protected testing::AppModelFixture {
+class ProjectPanel : public ::testing::Test, protected testing::DesktopRootFixture {
 protected:
-    testing::FakePresence desktop;
-    std::unique_ptr<AppModel> root;
-
-    ProjectPanel()
-    {
-        presence = &desktop;
-        root = makeRoot();
-    }
-
     std::shared_ptr<ConversationRuntime> listed(const std::string &project,
                                                 std::optional<std::string> workflowProject = std::nullopt)
     {

@@ -1,10 +1,9 @@
-#include "app/app_model_fixture.h"
+#include "app/desktop_root_fixture.h"
 
 #include "app/attention_center.h"
 #include "shell/attention_menu_model.h"
 #include "shell/views/attention_menu.h"
 #include "shell/views/attention_tray.h"
-#include "support/fake_desktop.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -45,17 +44,8 @@ TEST(AttentionMenuLabelTable, ShowsTheCountWithTheSymbolOfTheMostPressingKind)
         EXPECT_EQ(AttentionMenuLabel::of(testCase.items), testCase.label) << testCase.name;
 }
 
-class AttentionMenuContents : public ::testing::Test, protected testing::AppModelFixture {
+class AttentionMenuContents : public ::testing::Test, protected testing::DesktopRootFixture {
 protected:
-    testing::FakePresence desktop;
-    std::unique_ptr<AppModel> root;
-
-    AttentionMenuContents()
-    {
-        presence = &desktop;
-        root = makeRoot();
-    }
-
     std::shared_ptr<ConversationRuntime> listed(const std::string &title, const std::string &project)
     {
         return listConversation(*root, title, project);
