@@ -6,6 +6,8 @@
 #include "core/notification_hub.h"
 #include "core/rpc_process.h"
 #include "lifecycle/engine/engine_wiring.h"
+#include "platform/dbus_desktop_notifications.h"
+#include "platform/dbus_desktop_presence.h"
 #include "platform/dbus_system_activity.h"
 #include "platform/desktop_entry_catalog.h"
 #include "platform/inotify_file_watching.h"
@@ -140,6 +142,10 @@ int main(int argc, char *argv[])
     services->childProcesses = &childProcesses;
     quorl::EngineWiring lifecycle;
     services->lifecycle = &lifecycle;
+    quorl::DBusDesktopNotifications notifications;
+    services->notifications = &notifications;
+    quorl::DBusDesktopPresence presence;
+    services->presence = &presence;
 
     // Caught before anything is announced: a termination that follows the
     // announcement at once must still take the orderly way out. It waits

@@ -158,7 +158,8 @@ void AppModel::startUp(std::optional<fs::path> stateDirectory, bool restoreProje
     }
 
     if (restoreProject) {
-        m_shared->attention = std::make_unique<AttentionCenter>();
+        m_shared->attention = std::make_unique<AttentionCenter>(services.clock, services.notifications,
+                                                                services.presence);
         m_shared->attention->model = this;
         m_shared->attention->observe(m_shared->conversations());
         m_shared->attention->refresh();

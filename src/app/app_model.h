@@ -262,6 +262,22 @@ public:
     std::shared_ptr<ConversationRuntime> selected() const;
     // The conversations of the model's project, in list order.
     RuntimeList projectConversations() const;
+    // The same list under the name the project panel reads it by: a
+    // conversation counts for its workflow project's folder when it has one.
+    RuntimeList workflowConversations() const { return projectConversations(); }
+    // The models that may have a row in the project panel and the tray
+    // menu: the root when a project is open in it, then every session. The
+    // same whichever model is asked.
+    std::vector<AppModel *> panelSessions() const;
+    // Brings the open project at that folder to the front; a folder no model
+    // has open does nothing.
+    void focusProject(const std::string &path);
+    // Shows the conversation in its project's window and brings the
+    // application forward; an id no conversation has does nothing.
+    void focusConversation(const QUuid &id);
+    // Switches the workspace to the section and brings its window forward,
+    // unless a pattern or principle edit is unsaved.
+    void navigate(WorkspaceSection section);
     std::shared_ptr<ConversationRuntime> runtime(const QUuid &id) const;
 
     // Forks.

@@ -2,6 +2,7 @@
 
 #include "app/detached_task.h"
 #include "app/lifecycle_hooks.h"
+#include "app/project_panel_row.h"
 #include "core/conversation_repository.h"
 #include "core/quorl_error.h"
 #include "core/state_json.h"
@@ -29,11 +30,6 @@ std::optional<std::string> standardizedProject(const std::optional<fs::path> &pr
 std::string conversationFolder(const Conversation &record)
 {
     return standardized(record.workflowProject.value_or(record.project));
-}
-
-bool isWorking(const ConversationRuntime &runtime)
-{
-    return runtime.busy() || runtime.forking();
 }
 
 std::shared_ptr<ConversationRuntime> mostRecent(const RuntimeList &runtimes)
@@ -204,7 +200,7 @@ void AppModel::stopAgents()
         m_queue.reset();
     }
     for (const auto &runtime : projectConversations())
-        if (isWorking(*runtime))
+        if (atWork(*runtime))
             cancel(runtime);
     closingWithAgents = true;
 }
@@ -214,7 +210,7 @@ ProjectCloseDecision AppModel::closeDecision() const
     if (closingWithAgents)
         return {};
     const RuntimeList mine = projectConversations();
-    const int working = int(std::count_if(mine.begin(), mine.end(), [](const auto &runtime) { return isWorking(*runtime); }));
+    const int working = int(std::count_if(mine.begin(), mine.end(), [](const auto &runtime) { return atWork(*runtime); }));
     const int tasks = m_engine ? int(m_engine->runningGateTasks() + m_engine->runningSurfaceTasks()) : 0;
     if (working == 0 && tasks == 0)
         return {};
@@ -322,7 +318,7 @@ void AppModel::persist(const ConversationRuntime &runtime)
 bool AppModel::hasRunningWork() const
 {
     for (const auto &runtime : conversations())
-        if (isWorking(*runtime))
+        if (atWork(*runtime))
             return true;
     for (const auto &[key, terminal] : m_shared->terminalSessions)
         if (terminal->running())

@@ -16,6 +16,8 @@ class ApplicationCatalog;
 class BrowserDesktop;
 class ChildProcessRegistry;
 class Clock;
+class DesktopNotifications;
+class DesktopPresence;
 class FileWatching;
 class LifecycleWiring;
 class NotificationHub;
@@ -51,6 +53,10 @@ struct AppServices {
     AppShared::PatternCount patternCount;
     // Asks the person for a project folder; none when nothing was chosen.
     std::function<std::optional<std::filesystem::path>()> chooseFolder;
+    // The desktop's notifications and the application's badge, attention
+    // and activation; none shows nothing there.
+    DesktopNotifications *notifications = nullptr;
+    DesktopPresence *presence = nullptr;
 
     // $XDG_DATA_HOME, else ".local/share" in the home folder.
     std::filesystem::path dataHome() const;

@@ -90,6 +90,8 @@ std::shared_ptr<const AppServices> AppModelFixture::services()
     made->arguments = arguments;
     made->home = home;
     made->browserDesktop = browserDesktop;
+    made->notifications = notifications;
+    made->presence = presence;
     return made;
 }
 
@@ -109,6 +111,20 @@ Conversation AppModelFixture::saveConversation(const std::string &project, const
     conversation.title = title;
     repository.save(conversation);
     return conversation;
+}
+
+std::shared_ptr<ConversationRuntime> AppModelFixture::listConversation(AppModel &model, const std::string &title,
+                                                                      const std::string &project,
+                                                                      std::optional<std::string> workflowProject)
+{
+    Conversation record = Conversation::create(Provider::claude, project, clock.now());
+    record.title = title;
+    record.workflowProject = std::move(workflowProject);
+    auto runtime = std::make_shared<ConversationRuntime>(record, clock);
+    RuntimeList all = model.conversations();
+    all.push_back(runtime);
+    model.shared().setConversations(std::move(all));
+    return runtime;
 }
 
 std::filesystem::path AppModelFixture::makeProject(const std::string &name) const

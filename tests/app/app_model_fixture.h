@@ -89,11 +89,19 @@ public:
     std::vector<std::string> arguments{"quorl"};
     std::map<std::string, std::string> environment;
     BrowserDesktop *browserDesktop = nullptr;
+    // The desktop parts the root is given; none by default.
+    DesktopNotifications *notifications = nullptr;
+    DesktopPresence *presence = nullptr;
 
     std::shared_ptr<const AppServices> services() ;
     std::unique_ptr<AppModel> makeRoot(bool restoreProject = true, bool persistLocalState = true,
                                        std::optional<std::filesystem::path> stateDirectory = std::nullopt);
 
+    // The runtime of a new Claude conversation, listed last in the model's
+    // conversations.
+    std::shared_ptr<ConversationRuntime> listConversation(AppModel &model, const std::string &title,
+                                                          const std::string &project,
+                                                          std::optional<std::string> workflowProject = std::nullopt);
     // A saved conversation in the state directory's conversation list.
     Conversation saveConversation(const std::string &project, const std::string &title);
     std::filesystem::path makeProject(const std::string &name) const;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
@@ -53,18 +54,42 @@ QString line(const QWidget &widget, const QWidget &root)
              widget.palette().color(widget.backgroundRole()).name());
 }
 
+// A menu's items, which are actions rather than widgets: text, shortcut and
+// state, so a menu can be checked by reading too.
+QString menuItems(const QWidget &widget)
+{
+    const auto *menu = qobject_cast<const QMenu *>(&widget);
+    if (!menu)
+        return {};
+    QString dump;
+    for (const QAction *action : menu->actions()) {
+        if (action->isSeparator()) {
+            dump += QLatin1String("  item ---\n");
+            continue;
+        }
+        dump += QStringLiteral("  item \"%1\" shortcut=\"%2\" enabled=%3%4%5\n")
+                    .arg(action->text(), action->shortcut().toString())
+                    .arg(action->isEnabled() ? QLatin1String("yes") : QLatin1String("no"))
+                    .arg(action->isCheckable() ? (action->isChecked() ? QLatin1String(" checked=yes")
+                                                                      : QLatin1String(" checked=no"))
+                                               : QString())
+                    .arg(action->menu() ? QLatin1String(" submenu") : QString());
+    }
+    return dump;
+}
+
 } // namespace
 
 QString dumpWidgets(const QWidget &root)
 {
-    QString dump = line(root, root);
+    QString dump = line(root, root) + menuItems(root);
     const auto children = root.findChildren<QWidget *>();
     for (const QWidget *child : children) {
         if (child->objectName().isEmpty() || child->objectName().startsWith(QLatin1String("qt_")))
             continue;
         if (!child->isVisibleTo(&root))
             continue;
-        dump += line(*child, root);
+        dump += line(*child, root) + menuItems(*child);
     }
     return dump;
 }

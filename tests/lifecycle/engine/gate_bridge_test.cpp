@@ -2,6 +2,7 @@
 
 #include "core/file_access.h"
 #include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/lifecycle_stretches.h"
 #include "record/gate_run.h"
 #include "record/project_test.h"
 #include "record/stage_completion.h"
@@ -16,6 +17,19 @@ namespace fs = std::filesystem;
 // Developers that call run_gate through the fake bridge, and hear back.
 class GateBridgeTest : public PickUpTest {
 protected:
+    // A gate's work goes on after its turn is told (the record's writes, the
+    // stretch reload); it must end before the store and the clock it reads
+    // go with the fixture, or it runs into the next test.
+    void TearDown() override
+    {
+        if (!session || !session->engine())
+            return;
+        EXPECT_TRUE(waitUntil([&] { return engine().runningGateTasks() == 0; }));
+        if (const auto *keeper = dynamic_cast<const LifecycleStretches *>(&engine().stretches()))
+            EXPECT_TRUE(waitUntil([&] { return keeper->backlog() == 0; }));
+        runTask(store().perform([](StoreSession &) {}));
+    }
+
     Item builtStory(const std::string &title, std::string_view leading, const Conversation &developer,
                     const ProjectTest &test)
     {
@@ -72,20 +86,27 @@ TEST_F(GateBridgeTest, TwoDevelopersGateOneTestInTurnAndHearHowItEnded)
     // its retry included.
     EXPECT_EQ(readWholeFile(trace), "in\nout\nin\nout\nin\nout\n");
     const std::string headline = " is green on " + commit.substr(0, 7) + " (1 test).";
-    EXPECT_TRUE(holds(gateTurns(oven.id)[0], "The story gate of \u2018Oven\u2019" + headline + "\n\nFlaky (failed, "
-                                                                                               "then passed with no "
-                                                                                               "change): Bake."))
-        << gateTurns(oven.id)[0];
-    EXPECT_TRUE(holds(gateTurns(loaf.id)[0], "The story gate of \u2018Loaf\u2019" + headline)) << gateTurns(loaf.id)[0];
+    const std::string flaky = "\n\nFlaky (failed, then passed with no change): Bake.";
+    // Which of the two takes the test first is the scheduler's choice: that
+    // one meets the failure and the retry, the other passes at once.
+    const std::string ovenTurn = gateTurns(oven.id)[0];
+    const std::string loafTurn = gateTurns(loaf.id)[0];
+    EXPECT_TRUE(holds(ovenTurn, "The story gate of \u2018Oven\u2019" + headline)) << ovenTurn;
+    EXPECT_TRUE(holds(loafTurn, "The story gate of \u2018Loaf\u2019" + headline)) << loafTurn;
+    EXPECT_NE(holds(ovenTurn, headline + flaky), holds(loafTurn, headline + flaky)) << ovenTurn << loafTurn;
 
     const std::vector<GateRun> runs = runTask(store().list<GateRun>());
     ASSERT_EQ(runs.size(), 2u);
-    const fs::path folder = store().url().parent_path() / "logs" / "gates" / storedUUID(runs[0].id);
-    const std::string log = readWholeFile(folder / "gate.log");
-    EXPECT_TRUE(log.starts_with("story gate on " + commit + "\npassed\t")) << log;
-    EXPECT_TRUE(log.ends_with(" ms\tBake\t"
-                              + (folder / ("1-bake-" + storedUUID(shared.id).substr(0, 6) + "-again.log")).string()))
-        << log;
+    int retried = 0;
+    for (const GateRun &run : runs) {
+        const fs::path folder = store().url().parent_path() / "logs" / "gates" / storedUUID(run.id);
+        const std::string log = readWholeFile(folder / "gate.log");
+        EXPECT_TRUE(log.starts_with("story gate on " + commit + "\npassed\t")) << log;
+        const fs::path again = folder / ("1-bake-" + storedUUID(shared.id).substr(0, 6) + "-again.log");
+        if (log.ends_with(" ms\tBake\t" + again.string()))
+            ++retried;
+    }
+    EXPECT_EQ(retried, 1);
     EXPECT_EQ(engine().runningGateTasks(), 0u);
 }
 

@@ -1,0 +1,136 @@
+#include "app/app_model.h"
+#include "screens/screen_catalog.h"
+#include "shell/attention_menu_model.h"
+#include "shell/views/attention_menu.h"
+#include "shell/views/attention_tray.h"
+#include "support/views/view_fixture.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace quorl::testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QWidget *page(QBoxLayout *&layout)
+{
+    auto *root = new QWidget;
+    root->setAutoFillBackground(true);
+    layout = new QHBoxLayout(root);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(16);
+    return root;
+}
+
+// The menu drawn in place, as it looks when it is open.
+QWidget *opened(AttentionMenu *menu, QWidget *parent, const QString &name)
+{
+    menu->setParent(parent, Qt::Widget);
+    menu->setObjectName(name);
+    menu->setFixedSize(menu->sizeHint());
+    return menu;
+}
+
+// The tray's icon for each label, with its tooltip beside it.
+QWidget *labels(const std::vector<AttentionMenuLabel> &shown, QWidget *parent)
+{
+    auto *column = new QWidget(parent);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    int index = 0;
+    for (const AttentionMenuLabel &label : shown) {
+        auto *row = new QHBoxLayout;
+        auto *icon = new QLabel(column);
+        icon->setObjectName(QStringLiteral("tray-icon-%1").arg(index));
+        icon->setPixmap(AttentionTray::icon(label, column->palette()).pixmap(32, 32));
+        auto *text = new QLabel(AttentionTray::toolTip(label), column);
+        text->setObjectName(QStringLiteral("tray-tip-%1").arg(index++));
+        row->addWidget(icon);
+        row->addWidget(text);
+        row->addStretch(1);
+        layout->addLayout(row);
+    }
+    layout->addStretch(1);
+    return column;
+}
+
+QWidget *emptyMenu(ViewFixture &fixture)
+{
+    QBoxLayout *layout = nullptr;
+    QWidget *root = page(layout);
+    auto *menu = new AttentionMenu;
+    menu->setEntries(attentionMenuEntries(fixture.root(), {}));
+    layout->addWidget(opened(menu, root, QStringLiteral("tray-menu")), 0, Qt::AlignTop);
+    layout->addWidget(labels({AttentionMenuLabel::of({})}, root), 1);
+    return root;
+}
+
+Approval approval(const std::string &title, JSONValue detail, std::vector<JSONValue> questions = {})
+{
+    Approval made;
+    made.id = QUuid::createUuid();
+    made.title = title;
+    made.detail = std::move(detail);
+    made.questions = std::move(questions);
+    return made;
+}
+
+// A root model of the scene's own, since the fixture's is shared by the
+// light and the dark drawing; it lives as long as the scene's widgets.
+class ModelHolder final : public QObject {
+public:
+    ModelHolder(QObject *parent, ViewFixture &fixture) : QObject(parent), model(fixture.app.makeRoot(false)) {}
+    std::unique_ptr<AppModel> model;
+};
+
+QWidget *busyMenu(ViewFixture &fixture)
+{
+    QBoxLayout *layout = nullptr;
+    QWidget *root = page(layout);
+    AppModel &model = *(new ModelHolder(root, fixture))->model;
+    const fs::path site = fixture.app.makeProject("harbour-site");
+    const fs::path tools = fixture.app.makeProject("release-tools");
+    model.openSession(site)->setWindowCount(1);
+    model.openSession(tools);
+    model.shared().setRecentProjects({{site.string()}, {tools.string()}});
+    fixture.app.listConversation(model, "Checkout flow", site.string())
+        ->setApprovals({approval("Bash", JSONValue::makeObject({{"command", "npm run test -- checkout"}}))});
+    fixture.app.listConversation(model, "Payment retries", site.string())
+        ->setApprovals({approval("Question", {},
+                                 {JSONValue::makeObject({{"question", "Keep the old retry limit?\nIt is 3 now."}})})});
+    fixture.app.listConversation(model, "Docs pass", site.string())->setNeedsAttention(true);
+    fixture.app.listConversation(model, "Changelog", tools.string())->setNeedsAttention(true);
+    fixture.app.listConversation(model, "Version bump", tools.string())->setTurnID("turn-1");
+    const fs::path scratch = fixture.app.makeProject("scratch");
+    fixture.app.listConversation(model, "Research spike", scratch.string())->setNeedsAttention(true);
+
+    const std::vector<AttentionItem> items = AttentionItem::items(model.conversations());
+    auto *menu = new AttentionMenu;
+    menu->setEntries(attentionMenuEntries(model, items));
+    layout->addWidget(opened(menu, root, QStringLiteral("tray-menu")), 0, Qt::AlignTop);
+    std::vector<AttentionItem> finished;
+    for (const AttentionItem &item : items)
+        if (item.kind == AttentionItem::Kind::finished)
+            finished.push_back(item);
+    const std::vector<AttentionItem> one(items.begin(), items.begin() + 1);
+    layout->addWidget(labels({AttentionMenuLabel::of(items), AttentionMenuLabel::of(finished),
+                              AttentionMenuLabel::of(one), AttentionMenuLabel::of({})},
+                             root),
+                      1);
+    return root;
+}
+
+} // namespace
+
+void addMenusScreens(ScreenCatalog &catalog)
+{
+    const QString area = QStringLiteral("menus");
+    catalog.add({area, QStringLiteral("tray-menu-empty"), {520, 220}, emptyMenu});
+    catalog.add({area, QStringLiteral("tray-menu"), {760, 420}, busyMenu});
+}
+
+} // namespace quorl::testing
