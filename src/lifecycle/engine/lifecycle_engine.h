@@ -56,6 +56,7 @@ struct PickedUp;
 struct ProjectCommands;
 struct OptionDraft;
 struct Phase;
+struct Prototype;
 struct ReleasePlan;
 struct Scope;
 struct Service;
@@ -342,6 +343,21 @@ public:
     // failed. Throws once after trying every surface when some could not
     // run at all.
     QCoro::Task<std::vector<SurfaceStopFailure>> stopSurfaces(Environment before);
+
+    // Prototype burns (prototype_burn.cpp). Why the item's prototypes may
+    // go, or none while they are still needed; `epics` are the live ones.
+    QCoro::Task<std::optional<std::string>> burnReason(Item item, std::vector<Epic> epics);
+    // The story is merged and, in an epic, its epic is released.
+    QCoro::Task<bool> storyShipped(Item story, std::vector<Epic> epics);
+    // Deletes the prototype's folder and marks it burnt. A folder that holds
+    // the project or lies outside the prototype roots, and a worktree git
+    // does not list, are refused with the sentence that says so, and
+    // nothing changes.
+    QCoro::Task<void> burn(Prototype prototype);
+
+    // Whether free space is below a floor in whole GB; false when either is
+    // unknown. Safe for any floor.
+    static bool belowDiskFloor(std::optional<std::int64_t> floorGB, std::optional<std::int64_t> freeKB);
 
     // The slots that bound how many runs of the test go at once.
     LifecycleSlots &testSlots(const QUuid &test);
