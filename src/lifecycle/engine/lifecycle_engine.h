@@ -44,6 +44,11 @@ class StretchKeeping;
 class ToolValue;
 class WorkspaceWorktrees;
 enum class EnvironmentUserKind;
+enum class EventSubjectKind;
+struct EnvironmentClosure;
+struct DeveloperAtWork;
+struct MergeOutcome;
+class Party;
 struct ConversationOpening;
 struct CreatedEnvironment;
 struct Environment;
@@ -343,6 +348,47 @@ public:
     // failed. Throws once after trying every surface when some could not
     // run at all.
     QCoro::Task<std::vector<SurfaceStopFailure>> stopSurfaces(Environment before);
+
+    // A cleanup finding, unless one with the same what and where exists in
+    // any status, dismissed included; the new finding, else none
+    // (finding_once.cpp).
+    QCoro::Task<std::optional<Finding>> recordFindingOnce(std::string what, std::string why, std::string where);
+
+    // Closing environments (environment_closing.cpp,
+    // environment_leftovers.cpp). Stops what the environment started, keeps a
+    // worktree that holds someone's uncommitted work, removes the rest and
+    // closes the record; `quiet` leaves out the summary finding.
+    QCoro::Task<EnvironmentClosure> closeEnvironment(Environment environment, std::string why, bool quiet);
+    // The subject a failed close is warned on.
+    struct WarnedSubject {
+        EventSubjectKind kind;
+        QUuid id;
+    };
+    // Closes once the environment's work is done: a failure becomes a
+    // warning on `warned` and a finding, and the answer is then none.
+    QCoro::Task<std::optional<EnvironmentClosure>> closeEnvironmentAfterWork(Environment environment,
+                                                                             std::string why, WarnedSubject warned,
+                                                                             std::optional<std::string> commit);
+    // Closes, lowest index first, the live environments the item holds.
+    QCoro::Task<void> dropped(QUuid item);
+    // What still runs inside the worktree: terminals and agents'
+    // background work, each named once, in text order.
+    std::vector<std::string> leftovers(const std::filesystem::path &worktree) const;
+
+    // Merges and the announcements around them (story_merge.cpp,
+    // merge_announcements.cpp, merge_tools.cpp).
+    // The epic's stories that a developer still works on, in story order.
+    QCoro::Task<std::vector<DeveloperAtWork>> developersAtWork(QUuid epicID) const;
+    // Tells the epic's other developers at work that the story merged.
+    QCoro::Task<void> announceMerge(Item story, QUuid epicID, std::string into, std::string commit);
+    // Tells the epic's developers, and the coordinator when the person
+    // signed off, that a re-plan stands; a first plan tells nobody.
+    QCoro::Task<void> announceGreenLight(QUuid epicID, bool replan, bool automatic);
+    // Merges the story's branch into its epic's branch, or into the default
+    // branch for a story in no epic, records it and closes its environment.
+    QCoro::Task<MergeOutcome> merge(QUuid story, Party by);
+    QCoro::Task<JSONValue> mergeTool(LifecycleCaller caller, ToolArguments arguments);
+    QCoro::Task<JSONValue> dropStory(LifecycleCaller caller, ToolArguments arguments);
 
     // Prototype burns (prototype_burn.cpp). Why the item's prototypes may
     // go, or none while they are still needed; `epics` are the live ones.

@@ -52,6 +52,8 @@ QCoro::Task<JSONValue> LifecycleEngine::perform(std::string tool, LifecycleCalle
         {"cancel_gate", &LifecycleEngine::cancelGateTool},
         {"record_show", &LifecycleEngine::recordShow},
         {"reopen_signoff", &LifecycleEngine::reopenSignoff},
+        {"merge", &LifecycleEngine::mergeTool},
+        {"drop_story", &LifecycleEngine::dropStory},
     };
     if (const auto found = handlers.find(tool); found != handlers.end()) {
         auto handling = (this->*found->second)(std::move(caller), std::move(arguments));
