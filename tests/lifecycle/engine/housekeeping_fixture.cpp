@@ -72,6 +72,16 @@ void HousekeepingTest::settings(std::optional<std::string> json) const
         writeFileAtomically(file, *json);
 }
 
+void HousekeepingTest::worktree(const fs::path &folder, const std::string &branch) const
+{
+    gitIn(project, {"worktree", "add", "-q", "-b", branch, folder.string()});
+}
+
+void HousekeepingTest::runSQL(const std::string &sql)
+{
+    runTask(store().perform([sql](StoreSession &session) { session.database().execute(sql); }));
+}
+
 void HousekeepingTest::folderWith(const fs::path &folder, const std::string &file)
 {
     writeFileAtomically(folder / file, "work\n");

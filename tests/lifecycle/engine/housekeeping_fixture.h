@@ -30,6 +30,9 @@ protected:
     std::optional<Prototype> stored(const QUuid &prototype);
     // The project's settings file, as the person writes it; none removes it.
     void settings(std::optional<std::string> json) const;
+    // A worktree of the project on a new branch.
+    void worktree(const std::filesystem::path &folder, const std::string &branch) const;
+    void runSQL(const std::string &sql);
     static void folderWith(const std::filesystem::path &folder, const std::string &file = "kept.txt");
 };
 

@@ -84,7 +84,7 @@ TEST_F(PrototypeBurnTest, OnlyAFolderInsideAPrototypeRootIsDeletedAndMarkedBurnt
 {
     const fs::path elsewhere = home / "elsewhere";
     folderWith(elsewhere);
-    gitIn(project, {"worktree", "add", "-q", "-b", "proto/wt", (home / "shop-wt").string()});
+    worktree(home / "shop-wt", "proto/wt");
     gitIn(project, {"branch", "proto/kept"});
     fs::create_directory_symlink(elsewhere, home / "shop-link");
 
