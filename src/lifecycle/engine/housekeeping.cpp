@@ -18,6 +18,31 @@ using Check = std::function<QCoro::Task<void>()>;
 
 } // namespace
 
+void requireEngine(const std::shared_ptr<bool> &alive)
+{
+    if (!*alive)
+        throw QuorlError("Quorl closed this project\u2019s record before housekeeping finished.");
+}
+
+QCoro::Task<bool> LifecycleEngine::triedOrNoted(std::function<QCoro::Task<void>()> step, std::string why,
+                                                std::string where, std::vector<Finding> &added)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    std::exception_ptr failure;
+    try {
+        auto running = step();
+        co_await std::move(running);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    requireEngine(alive);
+    if (!failure)
+        co_return true;
+    auto noting = noteOnce(errorDescription(failure), std::move(why), std::move(where), added);
+    co_await std::move(noting);
+    co_return false;
+}
+
 QCoro::Task<std::vector<Finding>> LifecycleEngine::housekeeping()
 {
     if (!m_housekeepingPass || m_housekeepingPass->task->hasEnded()) {
@@ -59,19 +84,9 @@ QCoro::Task<void> LifecycleEngine::housekeepingPass(std::shared_ptr<Housekeeping
             {"environments", [&] { return noteDiskFloor(added); }},
         };
         for (const auto &[where, check] : checks) {
-            if (!*alive)
-                throw QuorlError("Quorl closed this project\u2019s record before housekeeping finished.");
-            std::exception_ptr failure;
-            try {
-                auto checking = check();
-                co_await std::move(checking);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (failure && *alive) {
-                auto noting = noteOnce(errorDescription(failure), failedCheckReason, where, added);
-                co_await std::move(noting);
-            }
+            requireEngine(alive);
+            auto checking = triedOrNoted(check, failedCheckReason, where, added);
+            co_await std::move(checking);
         }
         if (*alive && !added.empty())
             m_stretches->reloadSoon();

@@ -5,6 +5,7 @@
 #include "core/quorl_error.h"
 #include "conversations/lifecycle_time.h"
 #include "lifecycle/engine/environment_closure.h"
+#include "lifecycle/engine/housekeeping_pass.h"
 #include "lifecycle/engine/prototype_roots.h"
 #include "project/project_queue_settings.h"
 #include "record/environment.h"
@@ -24,16 +25,6 @@
 namespace quorl {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-void ensureAlive(const std::shared_ptr<bool> &alive)
-{
-    if (!*alive)
-        throw QuorlError("Quorl closed this project\u2019s record before housekeeping finished.");
-}
-
-} // namespace
 
 QCoro::Task<void> LifecycleEngine::noteOnce(std::string what, std::string why, std::string where,
                                             std::vector<Finding> &added)
@@ -56,26 +47,17 @@ QCoro::Task<void> LifecycleEngine::burnPrototypes(std::vector<Item> items, std::
         auto standingRead
             = store->perform([id](StoreSession &session) { return prototypesOfItem(session, id, false); });
         const std::vector<Prototype> standing = co_await std::move(standingRead);
-        ensureAlive(alive);
+        requireEngine(alive);
         for (const Prototype &prototype : standing) {
             auto deciding = burnReason(item, epics);
             const std::optional<std::string> reason = co_await std::move(deciding);
-            ensureAlive(alive);
+            requireEngine(alive);
             if (!reason)
                 continue;
-            std::exception_ptr failure;
-            try {
-                auto burning = burn(prototype);
-                co_await std::move(burning);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            ensureAlive(alive);
-            if (failure) {
-                auto noting = noteOnce(errorDescription(failure), *reason, prototype.path, added);
-                co_await std::move(noting);
+            auto burning = triedOrNoted([&] { return burn(prototype); }, *reason, prototype.path, added);
+            const bool burnt = co_await std::move(burning);
+            if (!burnt)
                 continue;
-            }
             auto noting = recordFindingOnce("Burnt the prototype of \u2018" + item.title + "\u2019", *reason,
                                             prototype.path);
             const std::optional<Finding> noted = co_await std::move(noting);
@@ -84,7 +66,7 @@ QCoro::Task<void> LifecycleEngine::burnPrototypes(std::vector<Item> items, std::
             const QUuid finding = noted->id;
             auto marking = store->perform([finding](StoreSession &session) { return quorl::findingDone(session, finding); });
             added.push_back(co_await std::move(marking));
-            ensureAlive(alive);
+            requireEngine(alive);
         }
     }
 }
@@ -95,30 +77,28 @@ QCoro::Task<void> LifecycleEngine::closeFinishedEnvironments(std::vector<Finding
     const std::shared_ptr<ProjectStore> store = m_store;
     auto liveRead = store->perform([](StoreSession &session) { return liveEnvironments(session); });
     const std::vector<Environment> live = co_await std::move(liveRead);
-    ensureAlive(alive);
+    requireEngine(alive);
     for (const Environment &environment : live) {
         if (environment.mode != EnvironmentMode::worktree || environment.status == EnvironmentStatus::removing
             || !environment.inUseByID)
             continue;
         auto deciding = finishedReason(environment, *environment.inUseByID);
         const std::optional<std::string> reason = co_await std::move(deciding);
-        ensureAlive(alive);
+        requireEngine(alive);
         if (!reason)
             continue;
-        std::exception_ptr failure;
-        try {
-            auto closing = closeEnvironment(environment, *reason, false);
-            const EnvironmentClosure closure = co_await std::move(closing);
-            added.insert(added.end(), closure.findings.begin(), closure.findings.end());
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        ensureAlive(alive);
-        if (failure) {
-            auto noting = noteOnce(errorDescription(failure), *reason, environment.path, added);
-            co_await std::move(noting);
-        }
+        const auto close = [&]() -> QCoro::Task<void> { return closeAndPassOn(environment, *reason, added); };
+        auto closing = triedOrNoted(close, *reason, environment.path, added);
+        co_await std::move(closing);
     }
+}
+
+QCoro::Task<void> LifecycleEngine::closeAndPassOn(Environment environment, std::string why,
+                                                  std::vector<Finding> &added)
+{
+    auto closing = closeEnvironment(std::move(environment), std::move(why), false);
+    const EnvironmentClosure closure = co_await std::move(closing);
+    added.insert(added.end(), closure.findings.begin(), closure.findings.end());
 }
 
 QCoro::Task<void> LifecycleEngine::noteOrphanWorktrees(std::vector<Finding> &added)
@@ -129,7 +109,7 @@ QCoro::Task<void> LifecycleEngine::noteOrphanWorktrees(std::vector<Finding> &add
     const std::vector<Environment> environments = co_await std::move(environmentsRead);
     auto prototypesRead = store->list<Prototype>();
     const std::vector<Prototype> prototypes = co_await std::move(prototypesRead);
-    ensureAlive(alive);
+    requireEngine(alive);
     std::set<std::string> live;
     for (const Environment &environment : environments)
         live.insert(standardizedPath(environment.path, m_project).string());
@@ -138,7 +118,7 @@ QCoro::Task<void> LifecycleEngine::noteOrphanWorktrees(std::vector<Finding> &add
             live.insert(standardizedPath(prototype.path, m_project).string());
     auto listing = orphanWorktrees(std::move(live));
     const std::vector<fs::path> orphans = co_await std::move(listing);
-    ensureAlive(alive);
+    requireEngine(alive);
     for (const fs::path &orphan : orphans) {
         auto noting = noteOnce("Orphan worktree " + orphan.filename().string(),
                                "No environment or prototype in the record uses it; Quorl did not make it or lost it.",
@@ -153,7 +133,7 @@ QCoro::Task<void> LifecycleEngine::noteHeldSlots(std::vector<Item> items, std::v
     const std::shared_ptr<ProjectStore> store = m_store;
     auto loadsRead = store->perform([](StoreSession &session) { return surfaceLoads(session); });
     const std::vector<SurfaceLoad> loads = co_await std::move(loadsRead);
-    ensureAlive(alive);
+    requireEngine(alive);
     for (const SurfaceLoad &load : loads) {
         for (const Show &show : load.showing) {
             const auto story = std::find_if(items.begin(), items.end(),
@@ -165,7 +145,7 @@ QCoro::Task<void> LifecycleEngine::noteHeldSlots(std::vector<Item> items, std::v
                 return liveCompletion(session, Stage::story(StoryStage::merged), id).has_value();
             });
             const bool merged = co_await std::move(mergedRead);
-            ensureAlive(alive);
+            requireEngine(alive);
             if (!merged)
                 continue;
             auto noting = noteOnce(load.surface.name + " still shows \u2018" + story->title + "\u2019",
@@ -181,7 +161,7 @@ QCoro::Task<void> LifecycleEngine::noteDerivedData(std::vector<Finding> &added)
     const std::shared_ptr<bool> alive = m_alive;
     auto environmentsRead = m_store->list<Environment>();
     const std::vector<Environment> environments = co_await std::move(environmentsRead);
-    ensureAlive(alive);
+    requireEngine(alive);
     const fs::path root = DerivedData::defaultRoot(m_model ? m_model->services().home : fs::path());
     for (const Environment &environment : environments) {
         if (environment.status != EnvironmentStatus::removed || environment.mode != EnvironmentMode::worktree)
@@ -191,7 +171,7 @@ QCoro::Task<void> LifecycleEngine::noteDerivedData(std::vector<Finding> &added)
             *folders = DerivedData::folders(path, root);
         });
         co_await std::move(listing);
-        ensureAlive(alive);
+        requireEngine(alive);
         for (const fs::path &folder : *folders) {
             auto noting = noteOnce("DerivedData left by environment " + std::to_string(environment.index),
                                    "Its environment is closed; the build products still take disk.", folder.string(),
@@ -209,7 +189,7 @@ QCoro::Task<void> LifecycleEngine::noteDiskFloor(std::vector<Finding> &added)
         *floorGB = ProjectQueueSettings::load(project).diskFloorGB;
     });
     co_await std::move(reading);
-    ensureAlive(alive);
+    requireEngine(alive);
     const std::optional<std::int64_t> freeKB = freeDiskKB();
     if (!belowDiskFloor(*floorGB, freeKB))
         co_return;

@@ -508,6 +508,11 @@ private:
     QCoro::Task<void> noteHeldSlots(std::vector<Item> items, std::vector<Finding> &added);
     QCoro::Task<void> noteDerivedData(std::vector<Finding> &added);
     QCoro::Task<void> noteDiskFloor(std::vector<Finding> &added);
+    // Runs the step; when it fails, notes its sentence once with `why` and
+    // `where`, and answers false.
+    QCoro::Task<bool> triedOrNoted(std::function<QCoro::Task<void>()> step, std::string why, std::string where,
+                                   std::vector<Finding> &added);
+    QCoro::Task<void> closeAndPassOn(Environment environment, std::string why, std::vector<Finding> &added);
     // Notes the finding once and adds it when it is new.
     QCoro::Task<void> noteOnce(std::string what, std::string why, std::string where, std::vector<Finding> &added);
     static QCoro::Task<void> keepHouse(LifecycleEngine *engine, std::shared_ptr<bool> alive, double every,

@@ -292,6 +292,16 @@ protected:
     {
         return waitUntil([&] { return burnt(made); });
     }
+    // The pass burns the prototype once the clock has moved `before` and
+    // then `rest` on, and not before.
+    void burnsAfter(const Prototype &made, Duration before, Duration rest)
+    {
+        clock.advance(before);
+        settle();
+        EXPECT_FALSE(burnt(made));
+        clock.advance(rest);
+        EXPECT_TRUE(burns(made));
+    }
     void settle()
     {
         for (int turn = 0; turn < 50; ++turn)
@@ -312,12 +322,7 @@ TEST_F(HousekeepingTimerTest, PassesFifteenSecondsAfterTheStartThenHourlyUntilTh
     EXPECT_EQ(reviewed[0].where, (home / "shop-a").string());
     EXPECT_TRUE(burnt(a));
 
-    const Prototype b = dropped("b");
-    clock.advance(3599s);
-    settle();
-    EXPECT_FALSE(burnt(b));
-    clock.advance(1s);
-    EXPECT_TRUE(burns(b));
+    burnsAfter(dropped("b"), 3599s, 1s);
 
     // A pass that fails becomes the session's issue, and the timer goes on.
     runSQL("CREATE TRIGGER refuse_findings BEFORE INSERT ON housekeeping BEGIN SELECT RAISE(ABORT, 'no room'); END");
@@ -330,12 +335,7 @@ TEST_F(HousekeepingTimerTest, PassesFifteenSecondsAfterTheStartThenHourlyUntilTh
     // Armed anew, the first job is gone and only the second passes.
     engine().scheduleHousekeeping(60, 5);
     engine().scheduleHousekeeping(60, 10);
-    const Prototype c = dropped("c");
-    clock.advance(5s);
-    settle();
-    EXPECT_FALSE(burnt(c));
-    clock.advance(5s);
-    EXPECT_TRUE(burns(c));
+    burnsAfter(dropped("c"), 5s, 5s);
 
     engine().stop();
     const Prototype d = dropped("d");
