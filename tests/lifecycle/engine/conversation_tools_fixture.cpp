@@ -2,6 +2,8 @@
 
 #include "app/conversation_runtime.h"
 #include "core/state_json.h"
+#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/lifecycle_stretches.h"
 #include "record/project_identity.h"
 #include "record/sql_value.h"
 #include "support/wait_until.h"
@@ -20,6 +22,11 @@ ConversationToolsTest::~ConversationToolsTest()
 {
     if (root && session)
         waitUntil([&] { return !session->projectSetupTask.isActive(); });
+    // The stretch keeper's store work that a finished gate queued must end
+    // too: a piece the event loop never resumes again is leaked.
+    auto *engine = root && session ? dynamic_cast<LifecycleEngine *>(session->engine()) : nullptr;
+    if (const auto *keeper = engine ? dynamic_cast<const LifecycleStretches *>(&engine->stretches()) : nullptr)
+        waitUntil([&] { return keeper->backlog() == 0; });
 }
 
 AgentToolSubject ConversationToolsTest::subject(const ConversationAbout &about)
