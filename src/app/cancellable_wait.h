@@ -16,7 +16,8 @@ namespace quorl {
 // g++ 12 may make of it waits as the original does.
 class CancellableWait {
 public:
-    CancellableWait(Clock &clock, Duration delay, CancellationToken cancellation);
+    // With `throughSleep` the delay also runs while the system is suspended.
+    CancellableWait(Clock &clock, Duration delay, CancellationToken cancellation, bool throughSleep = false);
 
     bool await_ready() const noexcept;
     void await_suspend(std::coroutine_handle<> awaiting);

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quorl {
@@ -76,13 +77,22 @@ QCoro::Task<std::int64_t> LifecycleEngine::measuredKB(std::filesystem::path fold
     }
 }
 
+// The floor in KB overflows for a floor of 2^43 GB or more, so whole GB of
+// free space are compared instead: a floor in whole GB is met exactly when
+// the free space's whole GB reach it.
+bool LifecycleEngine::belowDiskFloor(std::optional<std::int64_t> floorGB, std::optional<std::int64_t> freeKB)
+{
+    constexpr std::int64_t kilobytesPerGB = 1'048'576;
+    if (!floorGB || !freeKB)
+        return false;
+    return *floorGB > std::max<std::int64_t>(*freeKB, 0) / kilobytesPerGB;
+}
+
 std::optional<std::string> LifecycleEngine::diskFloorShortfall(std::optional<std::int64_t> floorGB,
                                                                std::optional<std::int64_t> freeKB)
 {
     constexpr std::int64_t kilobytesPerGB = 1'048'576;
-    if (!floorGB || !freeKB)
-        return std::nullopt;
-    if (*freeKB >= *floorGB * kilobytesPerGB)
+    if (!belowDiskFloor(floorGB, freeKB))
         return std::nullopt;
     const double freeGB = static_cast<double>(*freeKB) / kilobytesPerGB;
     const double floor = static_cast<double>(*floorGB);

@@ -6,6 +6,7 @@
 #include "app/setup_checks_run.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/engine_task.h"
+#include "lifecycle/engine/housekeeping_pass.h"
 #include "lifecycle/engine/lifecycle_slots.h"
 #include "lifecycle/engine/services_monitor.h"
 #include "lifecycle/engine/stretch_keeping.h"
@@ -77,6 +78,9 @@ LifecycleEngine::LifecycleEngine(std::shared_ptr<ProjectStore> store, const fs::
 LifecycleEngine::~LifecycleEngine()
 {
     *m_alive = false;
+    // The timer's wait holds the session's clock, which may go after us.
+    if (m_housekeepingTask)
+        m_housekeepingTask->cancel();
     if (const auto monitor = m_servicesMonitor.lock())
         monitor->unwatch(*this);
 }
@@ -274,6 +278,8 @@ void LifecycleEngine::start()
     if (const auto monitor = m_servicesMonitor.lock())
         monitor->watch(*this);
     startDetached(settleAfterEarlierWork(m_carried->running()), m_model ? m_model->sharedLog() : nullptr);
+    if (m_model && m_model->runsQueue())
+        scheduleHousekeeping(3600, 15);
 }
 
 // The earlier engines were asked to stop their work; the runs that work

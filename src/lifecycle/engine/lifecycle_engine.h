@@ -56,11 +56,13 @@ struct Epic;
 struct GatePlan;
 struct GateRun;
 struct GateSubject;
+struct HousekeepingPass;
 struct Item;
 struct PickedUp;
 struct ProjectCommands;
 struct OptionDraft;
 struct Phase;
+struct Prototype;
 struct ReleasePlan;
 struct Scope;
 struct Service;
@@ -416,6 +418,37 @@ public:
     QCoro::Task<JSONValue> mergeTool(LifecycleCaller caller, ToolArguments arguments);
     QCoro::Task<JSONValue> dropStory(LifecycleCaller caller, ToolArguments arguments);
 
+    // Prototype burns (prototype_burn.cpp). Why the item's prototypes may
+    // go, or none while they are still needed; `epics` are the live ones.
+    QCoro::Task<std::optional<std::string>> burnReason(Item item, std::vector<Epic> epics);
+    // The story is merged and, in an epic, its epic is released.
+    QCoro::Task<bool> storyShipped(Item story, std::vector<Epic> epics);
+    // Deletes the prototype's folder and marks it burnt. A folder that holds
+    // the project or lies outside the prototype roots, and a worktree git
+    // does not list, are refused with the sentence that says so, and
+    // nothing changes.
+    QCoro::Task<void> burn(Prototype prototype);
+
+    // Housekeeping (housekeeping.cpp, housekeeping_checks.cpp,
+    // housekeeping_timer.cpp, housekeeping_reads.cpp). One pass over the
+    // record and the disk around the project: burns, closings and the
+    // findings left to the person, each noted once. The findings it added,
+    // in order. One pass runs at a time; asked during a pass, it waits for
+    // that pass and answers its outcome.
+    QCoro::Task<std::vector<Finding>> housekeeping();
+    // Arms the pass anew on the session's clock, counting through sleep:
+    // `first` seconds on, then every `every` seconds; a pass that fails
+    // becomes the session's issue. stop() disarms it.
+    virtual void scheduleHousekeeping(double every, double first);
+    // The project's worktrees, as git lists them, that no folder of `live`
+    // is and that lie in the project's worktree area.
+    QCoro::Task<std::vector<std::filesystem::path>> orphanWorktrees(std::set<std::string> live);
+    // Why the work of the environment's user is finished, or none.
+    QCoro::Task<std::optional<std::string>> finishedReason(Environment environment, QUuid user);
+    // Whether free space is below a floor in whole GB; false when either is
+    // unknown. Safe for any floor.
+    static bool belowDiskFloor(std::optional<std::int64_t> floorGB, std::optional<std::int64_t> freeKB);
+
     // The slots that bound how many runs of the test go at once.
     LifecycleSlots &testSlots(const QUuid &test);
     // Work in flight, cancelled by stop(): gate runs by gate-run id,
@@ -493,6 +526,25 @@ private:
     QCoro::Task<WorkspaceProcess::Run> surfaceRun(std::string command, std::string step, Surface surface, Show show,
                                                   std::optional<Environment> in, CancellationToken cancel);
 
+    // The steps of a housekeeping pass, in its order; each adds what it
+    // noted to `added`.
+    QCoro::Task<void> housekeepingPass(std::shared_ptr<HousekeepingPass> pass);
+    QCoro::Task<void> burnPrototypes(std::vector<Item> items, std::vector<Epic> epics, std::vector<Finding> &added);
+    QCoro::Task<void> closeFinishedEnvironments(std::vector<Finding> &added);
+    QCoro::Task<void> noteOrphanWorktrees(std::vector<Finding> &added);
+    QCoro::Task<void> noteHeldSlots(std::vector<Item> items, std::vector<Finding> &added);
+    QCoro::Task<void> noteDerivedData(std::vector<Finding> &added);
+    QCoro::Task<void> noteDiskFloor(std::vector<Finding> &added);
+    // Runs the step; when it fails, notes its sentence once with `why` and
+    // `where`, and answers false.
+    QCoro::Task<bool> triedOrNoted(std::function<QCoro::Task<void>()> step, std::string why, std::string where,
+                                   std::vector<Finding> &added);
+    QCoro::Task<void> closeAndPassOn(Environment environment, std::string why, std::vector<Finding> &added);
+    // Notes the finding once and adds it when it is new.
+    QCoro::Task<void> noteOnce(std::string what, std::string why, std::string where, std::vector<Finding> &added);
+    static QCoro::Task<void> keepHouse(LifecycleEngine *engine, std::shared_ptr<bool> alive, double every,
+                                       double first, CancellationToken cancel);
+
     std::shared_ptr<ProjectStore> m_store;
     std::filesystem::path m_project;
     QPointer<AppModel> m_model;
@@ -504,6 +556,7 @@ private:
     std::map<QUuid, std::string> m_gateStops;
     std::map<QUuid, std::shared_ptr<EngineTask>> m_releaseBeginnings;
     std::shared_ptr<EngineTask> m_housekeepingTask;
+    std::shared_ptr<HousekeepingPass> m_housekeepingPass;
     std::set<std::string> m_toldUnreadable;
     // Stories between the start of their pick-up and its end, so a second
     // pick-up of one story never makes a second environment and developer.

@@ -38,9 +38,10 @@ std::unique_ptr<LifecycleEngine> ObservedWiring::build(std::shared_ptr<ProjectSt
                                                        std::shared_ptr<EngineWork> carried)
 {
     auto engine = std::make_unique<ObservedEngine>(std::move(store), *model.project(), &model,
-                                                   WorkspaceWorktrees::shared(), [] { return std::nullopt; },
+                                                   WorkspaceWorktrees::shared(), [this] { return freeKB; },
                                                    std::move(carried));
     engine->handler = handler;
+    engine->keepsHouse = housekeeping;
     engine->settling = settling;
     engines.push_back(engine.get());
     return engine;

@@ -73,6 +73,14 @@ public:
     QCoro::Task<JSONValue> perform(std::string tool, LifecycleCaller caller, ToolArguments arguments) override;
     QCoro::Task<JSONValue> startPlanning(LifecycleCaller caller, ToolArguments arguments) override;
     QCoro::Task<void> settleRunsCutShort() override;
+    // Housekeeping passes by the clock only in tests that ask for it, so
+    // that no pass runs among the record work other tests watch.
+    bool keepsHouse = false;
+    void scheduleHousekeeping(double every, double first) override
+    {
+        if (keepsHouse)
+            LifecycleEngine::scheduleHousekeeping(every, first);
+    }
 };
 
 class ObservedWiring final : public EngineWiring {
@@ -81,6 +89,10 @@ public:
     Handler handler;
     std::function<QCoro::Task<void>()> settling;
     std::vector<ObservedEngine *> engines;
+    // What the engines it builds keep: their housekeeping timer, and the free
+    // disk they read.
+    bool housekeeping = false;
+    std::optional<std::int64_t> freeKB;
 
     std::unique_ptr<QueueHooks> makeQueue(AppModel &model, EngineHooks &) override
     {

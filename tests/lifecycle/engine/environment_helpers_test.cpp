@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <tuple>
+
 namespace quorl::testing {
 namespace {
 
@@ -97,6 +100,20 @@ TEST(DiskFloor, NamesTheShortfallOnlyBelowTheFloor)
     for (const Case &c : cases)
         EXPECT_EQ(LifecycleEngine::diskFloorShortfall(c.floorGB, c.freeKB), c.sentence)
             << c.floorGB.value_or(-1) << " " << c.freeKB.value_or(-1);
+
+    // Floors whose size in KB does not fit a 64-bit number still compare.
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t hugeFloor = std::int64_t(1) << 43;
+    const std::vector<std::tuple<std::int64_t, std::int64_t, bool>> large{
+        {most, 10, true},
+        {most, most, true},
+        {hugeFloor, most, true},
+        {hugeFloor - 1, most, false},
+        {hugeFloor, 0, true},
+    };
+    for (const auto &[floorGB, freeKB, short_] : large)
+        EXPECT_EQ(LifecycleEngine::diskFloorShortfall(floorGB, freeKB).has_value(), short_)
+            << floorGB << " " << freeKB;
 }
 
 TEST(DiskUse, MeasuresAFolderAndGivesZeroForOneThatCannotBeMeasured)
