@@ -24,6 +24,7 @@ public:
     using LifecycleRecordTest::addQuestion;
     using LifecycleRecordTest::addRoleConversation;
     using LifecycleRecordTest::addStory;
+    using LifecycleRecordTest::addSubtask;
     using LifecycleRecordTest::change;
     using LifecycleRecordTest::conversation;
     using LifecycleRecordTest::minutesAgo;
