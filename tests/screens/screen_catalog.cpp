@@ -20,6 +20,7 @@ ScreenCatalog allScreens()
     addContextGitScreens(catalog);
     addContextCompactionScreens(catalog);
     addContextCutShortScreens(catalog);
+    addConversationHeaderScreens(catalog);
     addConversationViewScreens(catalog);
     return catalog;
 }
