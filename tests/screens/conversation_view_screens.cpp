@@ -5,6 +5,7 @@
 #include "conversations/conversation_lifecycle_model.h"
 #include "conversations/views/conversation_view.h"
 #include "record/option.h"
+#include "record/stage_completion.h"
 #include "screens/screen_catalog.h"
 #include "support/run_task.h"
 #include "support/views/conversation_view_fixture.h"
@@ -187,9 +188,23 @@ void addConversationViewScreens(ScreenCatalog &catalog)
                      });
                  }});
     catalog.add({area, QStringLiteral("role-story"), size, [](ViewFixture &fixture) {
+                     // Drafted, so the subtasks stage is current: one subtask
+                     // approved, one waiting on the person's look, one to come.
                      auto runtime = story(fixture, [&](const Item &item, const RoleConversation &row) {
-                         fixture.addSubtask(item.id, 0, "Move the pay button");
-                         fixture.addSubtask(item.id, 1, "Keep it in view while scrolling");
+                         const Surface phone = fixture.addSurface("Phone");
+                         const Subtask move = fixture.addSubtask(item.id, 0, "Move the pay button", phone.id);
+                         const Subtask keep =
+                             fixture.addSubtask(item.id, 1, "Keep it in view while scrolling", phone.id);
+                         fixture.addSubtask(item.id, 2, "Receipt email");
+                         Show approved = fixture.addShow(item.id, move.id, phone.id, row.id, fixture.minutesAgo(50));
+                         approved.verdict = ShowVerdict::approved;
+                         approved.verdictAt = fixture.minutesAgo(45);
+                         fixture.change(approved);
+                         const Show waiting =
+                             fixture.addShow(item.id, keep.id, phone.id, row.id, fixture.minutesAgo(30));
+                         fixture.addInput(InputKind::look, waiting.id, fixture.minutesAgo(30), std::nullopt, phone.id);
+                         fixture.add(StageCompletion(Stage::story(StoryStage::draft), item.id, fixture.minutesAgo(55),
+                                                     Party::quorl()));
                          const Question asked = fixture.addQuestion(row.id, "Should the button say “Pay” or “Pay now”?",
                                                                     fixture.minutesAgo(8));
                          fixture.add(Option(OptionAboutKind::question, asked.id, 0, "Pay now", "", true));

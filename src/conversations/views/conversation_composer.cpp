@@ -1,8 +1,8 @@
 #include "conversations/views/conversation_composer.h"
 
 #include "app/app_model.h"
+#include "app/conversation_commands.h"
 #include "app/conversation_runtime.h"
-#include "app/message_dispatch.h"
 #include "conversations/conversation_lifecycle_model.h"
 #include "conversations/conversation_view_rules.h"
 #include "conversations/lifecycle_acting.h"
@@ -13,7 +13,6 @@
 #include "conversations/views/conversation_delivery_recovery.h"
 #include "conversations/views/conversation_draft_recovery.h"
 #include "conversations/views/conversation_model_settings.h"
-#include "conversations/views/conversation_send_rule.h"
 #include "conversations/views/conversation_setting_pill.h"
 #include "conversations/views/conversation_view_parts.h"
 #include "conversations/views/prompt_parts.h"
@@ -251,7 +250,9 @@ ConversationComposer::ConversationComposer(AppModel &model, std::shared_ptr<Conv
     auto *preparing = new QHBoxLayout(m_preparing);
     preparing->setContentsMargins(0, 0, 0, 0);
     preparing->setSpacing(6);
-    preparing->addWidget(PromptParts::spinner());
+    QWidget *reading = PromptParts::spinner();
+    preparing->addWidget(reading, 0, Qt::AlignVCenter);
+    reading->show();
     preparing->addWidget(
         ConversationViewParts::text(QStringLiteral("Preparing attachments…"), QuorlTheme::font(12), secondary, false),
         1);
@@ -306,8 +307,11 @@ QWidget *ConversationComposer::makeControls()
     m_attach = new QPushButton(controls);
     m_attach->setObjectName(QStringLiteral("attach"));
     m_attach->setFlat(true);
-    m_attach->setIcon(QIcon(QPixmap::fromImage(drawSymbol(QStringLiteral("paperclip"), 17,
-                                                          QuorlTheme::muted.in(palette()), 2.0))));
+    QColor faded = QuorlTheme::muted.in(palette());
+    QIcon paperclip(QPixmap::fromImage(drawSymbol(QStringLiteral("paperclip"), 17, faded, 2.0)));
+    faded.setAlphaF(0.35);
+    paperclip.addPixmap(QPixmap::fromImage(drawSymbol(QStringLiteral("paperclip"), 17, faded, 2.0)), QIcon::Disabled);
+    m_attach->setIcon(paperclip);
     m_attach->setIconSize(QSize(17, 17));
     m_attach->setFixedSize(24, 26);
     m_attach->setToolTip(QStringLiteral("Attach files, or paste or drop an image"));
@@ -412,26 +416,32 @@ void ConversationComposer::refreshRecoveries()
     m_recoveries->parentWidget()->setVisible(!shown.empty());
 }
 
+ConversationCommands ConversationComposer::commands() const
+{
+    ConversationCommands commands;
+    commands.model = m_model;
+    commands.runtime = m_runtime;
+    commands.preview = m_preview;
+    commands.lifecycle = m_lifecycle;
+    commands.composer = m_notes;
+    commands.actions = m_model.data();
+    return commands;
+}
+
 bool ConversationComposer::canSend() const
 {
-    return m_lifecycle && conversationCanSend(*m_runtime, m_preview, m_lifecycle.data());
+    return commands().canSend();
 }
 
 void ConversationComposer::send()
 {
-    if (m_model && m_lifecycle && canSend()) {
-        if (!m_lifecycle->writing())
-            sendDraft(*m_model, *m_runtime);
-        else
-            m_lifecycle->sendNote(m_notes, *m_model);
-    }
+    commands().send();
     setComposing(true);
 }
 
 void ConversationComposer::stop()
 {
-    if (m_model)
-        m_model->cancel(m_runtime);
+    commands().stop();
 }
 
 void ConversationComposer::resizeDragged(double translation)

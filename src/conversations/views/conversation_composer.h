@@ -19,6 +19,7 @@ class ComposerEditorHandle;
 class ConversationLifecycleModel;
 class ConversationRuntime;
 class NoteComposer;
+struct ConversationCommands;
 
 // The lower part of a conversation's input region, where the person writes:
 // the resize handle, the follow-up hint, the recovery of the draft and of
@@ -50,6 +51,9 @@ public:
     void send();
     void stop();
     bool canSend() const;
+    // The commands of this conversation as its send button runs them; the
+    // view publishes the same for the menus.
+    ConversationCommands commands() const;
 
     ComposerEditor &editor() const { return *m_editor; }
 

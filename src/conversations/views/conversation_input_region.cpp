@@ -131,7 +131,10 @@ ConversationInputRegion::ConversationInputRegion(AppModel &model, std::shared_pt
     auto *retryRow = new QHBoxLayout(retry);
     retryRow->setContentsMargins(0, 0, 0, 0);
     retryRow->setSpacing(10);
-    retryRow->addWidget(PromptParts::spinner(), 0, Qt::AlignTop);
+    // The indicator starts hidden; here it shows for as long as its row.
+    QWidget *retrying = PromptParts::spinner();
+    retryRow->addWidget(retrying, 0, Qt::AlignTop);
+    retrying->show();
     auto *retryColumn = new QVBoxLayout;
     retryColumn->setSpacing(3);
     retryColumn->addWidget(ConversationViewParts::text(QStringLiteral("Codex is retrying"),

@@ -1,6 +1,7 @@
 #include "conversations/views/conversation_view.h"
 
 #include "app/app_model.h"
+#include "app/conversation_commands.h"
 #include "app/conversation_refresh.h"
 #include "app/conversation_runtime.h"
 #include "app/detached_task.h"
@@ -106,34 +107,9 @@ ConversationView::ConversationView(AppModel &model, std::shared_ptr<Conversation
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // The header's place: its own title, state and window actions.
-    m_header = new QWidget(this);
+    m_header = new ConversationHeader(services.clock, *m_runtime, *m_lifecycle, services.openDecision,
+                                      headerInputs(), this);
     m_header->setObjectName(QStringLiteral("header"));
-    auto *headerRow = new QHBoxLayout(m_header);
-    headerRow->setContentsMargins(16, 10, 12, 10);
-    headerRow->setSpacing(10);
-    m_headerTitle = ConversationViewParts::text({}, QuorlTheme::font(15, QFont::DemiBold), QuorlTheme::ink, false);
-    m_headerTitle->setObjectName(QStringLiteral("headerTitle"));
-    m_headerTitle->setWordWrap(false);
-    headerRow->addWidget(m_headerTitle, 1);
-    m_headerState = ConversationViewParts::text({}, QuorlTheme::font(12), secondary, false);
-    m_headerState->setObjectName(QStringLiteral("headerState"));
-    m_headerState->setWordWrap(false);
-    headerRow->addWidget(m_headerState);
-    m_popOut = textButton(QStringLiteral("Pop Out"), m_header);
-    m_popOut->setObjectName(QStringLiteral("popOut"));
-    connect(m_popOut, &QPushButton::clicked, this, [this] {
-        if (auto popOut = headerInputs().popOut)
-            popOut();
-    });
-    headerRow->addWidget(m_popOut);
-    m_close = textButton(QStringLiteral("Close"), m_header);
-    m_close->setObjectName(QStringLiteral("close"));
-    connect(m_close, &QPushButton::clicked, this, [this] {
-        if (auto close = headerInputs().close)
-            close();
-    });
-    headerRow->addWidget(m_close);
     column->addWidget(m_header);
     column->addWidget(new Divider(this));
 
@@ -254,17 +230,27 @@ std::function<void()> ConversationView::ownPopOut() const
     return m_options.previewPopOut;
 }
 
-ConversationHeaderInputs ConversationView::headerInputs() const
+ConversationHeader::Inputs ConversationView::headerInputs() const
 {
-    ConversationHeaderInputs inputs;
-    inputs.state = Rules::headerState(aura());
-    inputs.statusLabel = Rules::statusLabel(aura(), m_runtime->activityLabel());
+    return headerInputsFor(aura());
+}
+
+ConversationHeader::Inputs ConversationView::headerInputsFor(ConversationAuraState aura) const
+{
+    ConversationHeader::Inputs inputs;
+    inputs.state = Rules::headerState(aura);
+    inputs.statusLabel = qt(Rules::statusLabel(aura, m_runtime->activityLabel()));
     inputs.docked = m_options.dock.has_value();
     if (m_options.dock) {
         inputs.popOut = m_options.dock->popOut;
         inputs.close = m_options.dock->close;
     } else if (!m_options.detached) {
         inputs.popOut = m_options.popOutAction ? m_options.popOutAction : ownPopOut();
+    }
+    if (m_options.ownWindow && !m_options.preview) {
+        if (m_options.paletteBackground && m_options.paletteForeground)
+            inputs.palette = ConversationHeader::Palette{*m_options.paletteBackground, *m_options.paletteForeground};
+        inputs.trail = m_options.trail;
     }
     return inputs;
 }
@@ -280,12 +266,13 @@ void ConversationView::refresh()
 
 void ConversationView::refreshHeader()
 {
-    const ConversationHeaderInputs inputs = headerInputs();
-    m_headerTitle->setText(qt(m_runtime->record().title));
-    m_headerState->setText(qt(inputs.statusLabel));
-    m_headerState->setProperty("state", qt(std::string(rawValue(inputs.state))));
-    m_popOut->setVisible(bool(inputs.popOut));
-    m_close->setVisible(bool(inputs.close));
+    // The header draws itself again only when what it is given changed.
+    const ConversationHeader::Inputs inputs = headerInputs();
+    const ConversationHeader::Inputs &shown = m_header->inputs();
+    if (inputs.state != shown.state || inputs.statusLabel != shown.statusLabel
+        || bool(inputs.popOut) != bool(shown.popOut) || bool(inputs.close) != bool(shown.close)
+        || inputs.trail != shown.trail)
+        m_header->setInputs(inputs);
 }
 
 void ConversationView::refreshTranscript()
@@ -337,6 +324,7 @@ void ConversationView::publish()
 {
     FocusedValues values;
     values.composerEditor = m_editorHandle;
+    values.conversationCommands = std::make_shared<const ConversationCommands>(m_region->composer().commands());
     values.transcriptViewport = &viewport();
     publishFocusedValues(this, std::move(values));
 }

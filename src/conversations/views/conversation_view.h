@@ -3,6 +3,7 @@
 #include "app/conversation_history_selection.h"
 #include "conversations/conversation_aura_state.h"
 #include "conversations/conversation_header_state.h"
+#include "conversations/views/conversation_header.h"
 #include "conversations/views/conversation_view_services.h"
 #include "core/clock.h"
 #include "core/notification_hub.h"
@@ -30,17 +31,6 @@ class TranscriptNavigation;
 class TranscriptView;
 class TranscriptViewport;
 
-// What the view hands its header, derived afresh on every change.
-struct ConversationHeaderInputs {
-    ConversationHeaderState state = ConversationHeaderState::idle;
-    std::string statusLabel;
-    // None: no pop-out control.
-    std::function<void()> popOut;
-    // None: no close control.
-    std::function<void()> close;
-    bool docked = false;
-};
-
 // One conversation with an agent, wherever it is shown: the header, the
 // transcript beside an optional inspector, and the input region below. The
 // host decides through plain options how it behaves; the view keeps only
@@ -66,7 +56,8 @@ public:
     TranscriptViewport &viewport() const;
     ComposerEditorHandle &editorHandle() const { return *m_editorHandle; }
     ConversationAuraState aura() const;
-    ConversationHeaderInputs headerInputs() const;
+    // What the header shows now.
+    ConversationHeader::Inputs headerInputs() const;
     const std::optional<ConversationHistorySelection> &historySelection() const { return m_historySelection; }
     // How many lifecycle loads the view started, and how many of them ended.
     int lifecycleLoads() const { return m_loads; }
@@ -87,6 +78,7 @@ private:
     void refreshTranscript();
     void placeNavigation();
     void publish();
+    ConversationHeader::Inputs headerInputsFor(ConversationAuraState aura) const;
     void startTask();
     void stopTask();
     void loadLifecycle();
@@ -101,11 +93,7 @@ private:
     ComposerEditorHandle *m_editorHandle;
     std::optional<ConversationHistorySelection> m_historySelection;
 
-    QWidget *m_header = nullptr;
-    QLabel *m_headerTitle = nullptr;
-    QLabel *m_headerState = nullptr;
-    QPushButton *m_popOut = nullptr;
-    QPushButton *m_close = nullptr;
+    ConversationHeader *m_header = nullptr;
     QSplitter *m_split = nullptr;
     QWidget *m_transcriptColumn = nullptr;
     QWidget *m_banner = nullptr;

@@ -6,7 +6,10 @@
 #include "conversations/input_popout_target.h"
 #include "conversations/views/transcript_text_view.h"
 
+#include <QColor>
+#include <QPointer>
 #include <QUuid>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -61,6 +64,11 @@ struct ConversationViewOptions {
     bool ownWindow = false;
     // What the host shows itself, left out of the input region.
     ConversationHosting hosting;
+    // The project's colours and the window's breadcrumb, which a window of
+    // its own gives its header; left out in a preview.
+    std::optional<QColor> paletteBackground;
+    std::optional<QColor> paletteForeground;
+    QPointer<QWidget> trail;
 };
 
 // The scroll and search state that belongs to the conversation, made with

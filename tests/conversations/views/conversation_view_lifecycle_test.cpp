@@ -122,7 +122,7 @@ TEST_F(ConversationViewLifecycleTest, FactsLoadEveryFiveSecondsAndAtEachRecordCh
     addReview();
     ASSERT_TRUE(waitUntil([&] { return !shown<ConversationReviewPrompt>(view).empty(); }));
     EXPECT_EQ(view.aura(), ConversationAuraState::review);
-    EXPECT_EQ(view.headerInputs().statusLabel, "Ready for review");
+    EXPECT_EQ(view.headerInputs().statusLabel, QStringLiteral("Ready for review"));
     EXPECT_EQ(view.headerInputs().state, ConversationHeaderState::waitingOnYou);
 
     const int before = view.lifecycleLoads();
