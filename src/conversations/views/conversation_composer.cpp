@@ -411,8 +411,12 @@ void ConversationComposer::refreshRecoveries()
         delete item->widget();
         delete item;
     }
-    for (const OutgoingMessage &message : shown)
-        m_recoveries->addWidget(new ConversationDeliveryRecovery(*m_runtime, message));
+    for (const OutgoingMessage &message : shown) {
+        auto *card = new ConversationDeliveryRecovery(*m_runtime, message);
+        m_recoveries->addWidget(card);
+        // At once, not a turn of the loop later.
+        card->show();
+    }
     m_recoveries->parentWidget()->setVisible(!shown.empty());
 }
 

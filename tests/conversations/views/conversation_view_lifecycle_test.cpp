@@ -1,12 +1,17 @@
 #include "app/app_model.h"
 #include "conversations/conversation_lifecycle_model.h"
 #include "conversations/recording_actions.h"
+#include "app/conversation_commands.h"
 #include "conversations/views/conversation_composer.h"
+#include "conversations/views/conversation_delivery_recovery.h"
 #include "conversations/views/conversation_green_light_prompt.h"
 #include "conversations/views/conversation_input_region.h"
 #include "conversations/views/conversation_questions_bar.h"
 #include "conversations/views/conversation_review_prompt.h"
 #include "conversations/views/conversation_view.h"
+#include "core/scheduled_message.h"
+#include "core/state_json.h"
+#include "platform/views/focused_values.h"
 #include "record/project_store.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/view_fixture.h"
@@ -249,6 +254,105 @@ TEST_F(ConversationViewLifecycleTest, SendIsOfferedByTheRuleTheMenuReadsToo)
         EXPECT_EQ(view.findChild<QPushButton *>(QStringLiteral("send"))->isEnabled(), test.enabled);
         views.clear();
     }
+}
+
+TEST_F(ConversationViewLifecycleTest, TheHostDecidesWhatTheHeaderOffers)
+{
+    int dockPopOuts = 0, dockCloses = 0, hostPopOuts = 0, previewPopOuts = 0;
+    struct Case {
+        const char *name;
+        std::function<void(ConversationViewOptions &)> prepare;
+        int *popOut;
+        bool close;
+    };
+    const std::vector<Case> cases{
+        {"docked",
+         [&](ConversationViewOptions &o) {
+             o.dock = ConversationDock{[&] { ++dockPopOuts; }, [&] { ++dockCloses; }};
+             o.detached = true;
+         },
+         &dockPopOuts, true},
+        {"detached",
+         [&](ConversationViewOptions &o) {
+             o.detached = true;
+             o.popOutAction = [&] { ++hostPopOuts; };
+         },
+         nullptr, false},
+        {"host's own",
+         [&](ConversationViewOptions &o) {
+             o.popOutAction = [&] { ++hostPopOuts; };
+             o.previewPopOut = [&] { ++previewPopOuts; };
+         },
+         &hostPopOuts, false},
+        {"preview's", [&](ConversationViewOptions &o) { o.previewPopOut = [&] { ++previewPopOuts; }; },
+         &previewPopOuts, false},
+        {"nothing to open", [](ConversationViewOptions &) {}, nullptr, false},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        ConversationViewOptions options;
+        test.prepare(options);
+        ConversationView &view = make(developer(), options);
+        const ConversationHeader::Inputs inputs = view.headerInputs();
+        EXPECT_EQ(inputs.docked, options.dock.has_value());
+        ASSERT_EQ(bool(inputs.popOut), test.popOut != nullptr);
+        EXPECT_EQ(bool(inputs.close), test.close);
+        if (test.popOut) {
+            const int before = *test.popOut;
+            inputs.popOut();
+            EXPECT_EQ(*test.popOut, before + 1);
+        }
+        if (test.close)
+            inputs.close();
+        views.clear();
+    }
+    EXPECT_EQ(dockCloses, 1);
+}
+
+TEST_F(ConversationViewLifecycleTest, TheComposerOffersRecoveryForUndeliveredMessagesButNotScheduledOnes)
+{
+    using State = OutgoingMessage::State;
+    const ScheduledMessage scheduled =
+        ScheduledMessage::create(QUuid::createUuid(), "At nine", "default", clock.now(), clock.now());
+    root().shared().setScheduledMessages({scheduled});
+    const auto runtime = developer();
+    runtime->setOutgoing({{"M-1", "Sent", State::consumed, std::nullopt},
+                          {"M-2", "Refused", State::rejected, std::nullopt},
+                          {uppercaseUUID(scheduled.id), "At nine", State::unknown, std::nullopt},
+                          {"M-3", "In doubt", State::unknown, std::nullopt}});
+    runtime->setGalleryHoldingQuestions({"the coordinator", "the pattern checker"});
+    ConversationView &view = make(runtime);
+    QCoreApplication::processEvents();
+    std::vector<std::string> cards;
+    for (ConversationDeliveryRecovery *card : shown<ConversationDeliveryRecovery>(view))
+        cards.push_back(card->input().id);
+    EXPECT_EQ(cards, (std::vector<std::string>{"M-2", "M-3"}));
+    EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("heldQuestions"))->text(),
+              QStringLiteral("2 questions waiting from the coordinator, the pattern checker. It gets to them once you "
+                             "answer its question below."));
+
+    // The scheduled message is gone from the schedule: its failure is now
+    // this conversation's to recover.
+    root().shared().setScheduledMessages({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown<ConversationDeliveryRecovery>(view).size(), 3u);
+}
+
+TEST_F(ConversationViewLifecycleTest, TheViewPublishesItsViewportAndCommandsForTheMenus)
+{
+    const auto runtime = developer();
+    ConversationView &view = make(runtime);
+    QCoreApplication::processEvents();
+    const FocusedValues values = focusedValuesOf(view.window());
+    EXPECT_EQ(values.transcriptViewport, &view.viewport());
+    EXPECT_EQ(values.composerEditor, &view.editorHandle());
+    ASSERT_TRUE(values.conversationCommands);
+    EXPECT_EQ(values.conversationCommands->runtime, runtime);
+    EXPECT_FALSE(values.conversationCommands->canSend());
+    runtime->setDraft("Ship it");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(focusedValuesOf(view.window()).conversationCommands->canSend());
+    EXPECT_EQ(&view.viewport(), &conversationViewport(*runtime)) << "the conversation's own viewport";
 }
 
 } // namespace
