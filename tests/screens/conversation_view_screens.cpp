@@ -10,6 +10,9 @@
 #include "support/run_task.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/view_fixture.h"
+#include "support/wait_until.h"
+
+#include <QVBoxLayout>
 
 #include <functional>
 
@@ -38,19 +41,35 @@ std::vector<TranscriptEntry> exchange()
                                "scrolls. The change is in `CheckoutPage.tsx`; the tests pass.")};
 }
 
+// The scene's own widget: it lets the reads of the record its view started
+// end before the view goes, while the record is still open.
+class Scene final : public QWidget {
+public:
+    ConversationView *view = nullptr;
+
+    ~Scene() override
+    {
+        waitUntil([this] { return view->lifecycleLoadsEnded() == view->lifecycleLoads(); });
+    }
+};
+
 // A view of `runtime`, shown by the scene's host; `prepare` runs once the
 // view exists, as a person's actions would.
 QWidget *conversation(ViewFixture &fixture, std::shared_ptr<ConversationRuntime> runtime,
                       const std::function<void(ConversationView &)> &prepare = {})
 {
+    auto *scene = new Scene;
+    auto *column = new QVBoxLayout(scene);
+    column->setContentsMargins(0, 0, 0, 0);
     auto *holder = new ViewHolder(fixture);
     holder->runtime = std::move(runtime);
-    auto *view = new ConversationView(fixture.root(), holder->runtime, holder->host.services, {});
+    scene->view = new ConversationView(fixture.root(), holder->runtime, holder->host.services, {}, scene);
+    column->addWidget(scene->view);
     // Made after the view, the holder goes after it.
-    holder->setParent(view);
+    holder->setParent(scene);
     if (prepare)
-        prepare(*view);
-    return view;
+        prepare(*scene->view);
+    return scene;
 }
 
 std::shared_ptr<ConversationRuntime> checkout(ViewFixture &fixture, Provider provider = Provider::claude)
