@@ -7,6 +7,7 @@
 #include "record/option.h"
 #include "record/stage_completion.h"
 #include "screens/screen_catalog.h"
+#include "screens/story_conversation.h"
 #include "support/run_task.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/view_fixture.h"
@@ -94,24 +95,13 @@ Approval request(const std::string &title, JSONValue detail, std::vector<JSONVal
     return approval;
 }
 
-// The developer conversation of the story "Checkout" in the fixture's
-// record, its record open in the root model; `fill` adds what its facts
-// show, once for both appearances.
+// The developer conversation of the story "Checkout", its record open in
+// the root model, with the exchange in its transcript.
 std::shared_ptr<ConversationRuntime> story(ViewFixture &fixture,
                                            const std::function<void(const Item &, const RoleConversation &)> &fill)
 {
-    std::vector<RoleConversation> rows = runTask(fixture.store->list<RoleConversation>());
-    std::vector<Item> items = runTask(fixture.store->list<Item>());
-    if (rows.empty()) {
-        items = {fixture.addStory("Checkout")};
-        rows = {fixture.addRoleConversation(ConversationRole::developer, ConversationAboutKind::story, items[0].id,
-                                            fixture.minutesAgo(60))};
-        fill(items[0], rows[0]);
-    }
+    Conversation record = storyConversation(fixture, fill);
     fixture.root().setRecord(fixture.store);
-    Conversation record = ViewFixture::conversation(ConversationRole::developer, subjectOf("story", items[0].id),
-                                                    fixture.minutesAgo(60), fixture.projectRoot.string());
-    record.id = rows[0].id;
     record.title = "Checkout";
     auto runtime = std::make_shared<ConversationRuntime>(record, fixture.clock);
     for (const TranscriptEntry &entry : exchange())
