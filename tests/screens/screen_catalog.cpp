@@ -22,6 +22,7 @@ ScreenCatalog allScreens()
     addContextCutShortScreens(catalog);
     addConversationHeaderScreens(catalog);
     addMenusScreens(catalog);
+    addConversationViewScreens(catalog);
     return catalog;
 }
 

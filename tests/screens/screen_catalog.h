@@ -48,6 +48,7 @@ void addContextCompactionScreens(ScreenCatalog &catalog);
 void addContextCutShortScreens(ScreenCatalog &catalog);
 void addConversationHeaderScreens(ScreenCatalog &catalog);
 void addMenusScreens(ScreenCatalog &catalog);
+void addConversationViewScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

@@ -25,8 +25,9 @@ protected:
         if (!session || !session->engine())
             return;
         EXPECT_TRUE(waitUntil([&] { return engine().runningGateTasks() == 0; }));
-        if (const auto *keeper = dynamic_cast<const LifecycleStretches *>(&engine().stretches()))
+        if (const auto *keeper = dynamic_cast<const LifecycleStretches *>(&engine().stretches())) {
             EXPECT_TRUE(waitUntil([&] { return keeper->backlog() == 0; }));
+        }
         runTask(store().perform([](StoreSession &) {}));
     }
 
@@ -145,6 +146,11 @@ TEST_F(GateBridgeTest, TheReleaseAgentsCancelNamesItsOwnRole)
                                               "branch."))
         << gateTurns(agent.id)[0];
     EXPECT_EQ(engine().runningGateTasks(), 0u);
+    // The aborted gate's stretch is written after its turn went out; the
+    // record goes only once that write is done.
+    auto *stretches = dynamic_cast<LifecycleStretches *>(&engine().stretches());
+    ASSERT_TRUE(stretches);
+    ASSERT_TRUE(waitUntil([&] { return stretches->backlog() == 0; }));
 }
 
 } // namespace
