@@ -6,6 +6,7 @@
 #include "platform/quorl_theme.h"
 #include "record/stage_completion.h"
 #include "screens/screen_catalog.h"
+#include "screens/story_conversation.h"
 #include "support/views/view_fixture.h"
 
 #include <QHBoxLayout>
@@ -42,30 +43,21 @@ public:
 // A developer conversation on the story "Checkout": drafted, so its
 // subtasks stage is current, with one subtask approved, one waiting on
 // the person's look and one to come. Filled once for both appearances.
-Conversation storyConversation(ViewFixture &fixture)
+Conversation subtasksConversation(ViewFixture &fixture)
 {
-    std::vector<RoleConversation> rows = runTask(fixture.store->list<RoleConversation>());
-    std::vector<Item> items = runTask(fixture.store->list<Item>());
-    if (rows.empty()) {
-        const Item story = fixture.addStory("Checkout");
-        items = {story};
-        rows = {fixture.addRoleConversation(ConversationRole::developer, ConversationAboutKind::story, story.id,
-                                            fixture.minutesAgo(60))};
+    Conversation record = storyConversation(fixture, [&](const Item &story, const RoleConversation &row) {
         const Surface phone = fixture.addSurface("Phone");
         const Subtask cart = fixture.addSubtask(story.id, 0, "Cart and basket", phone.id);
         const Subtask totals = fixture.addSubtask(story.id, 1, "Totals with tax", phone.id);
         fixture.addSubtask(story.id, 2, "Receipt email");
-        Show approved = fixture.addShow(story.id, cart.id, phone.id, rows[0].id, fixture.minutesAgo(50));
+        Show approved = fixture.addShow(story.id, cart.id, phone.id, row.id, fixture.minutesAgo(50));
         approved.verdict = ShowVerdict::approved;
         approved.verdictAt = fixture.minutesAgo(45);
         fixture.change(approved);
-        const Show waiting = fixture.addShow(story.id, totals.id, phone.id, rows[0].id, fixture.minutesAgo(30));
+        const Show waiting = fixture.addShow(story.id, totals.id, phone.id, row.id, fixture.minutesAgo(30));
         fixture.addInput(InputKind::look, waiting.id, fixture.minutesAgo(30), std::nullopt, phone.id);
         fixture.add(StageCompletion(Stage::story(StoryStage::draft), story.id, fixture.minutesAgo(55), Party::quorl()));
-    }
-    Conversation record = ViewFixture::conversation(ConversationRole::developer, subjectOf("story", items[0].id),
-                                                    fixture.minutesAgo(60), fixture.projectRoot.string());
-    record.id = rows[0].id;
+    });
     record.title = "Checkout";
     return record;
 }
@@ -94,7 +86,7 @@ QWidget *headers(ViewFixture &fixture)
     QVBoxLayout *layout = nullptr;
     QWidget *root = page(layout);
     auto *holder = new HeaderHolder(root, fixture);
-    const Conversation onStory = storyConversation(fixture);
+    const Conversation onStory = subtasksConversation(fixture);
     runTask(holder->story.load(fixture.store, fixture.projectRoot, onStory, onStory.id));
 
     ConversationHeader::Inputs working;

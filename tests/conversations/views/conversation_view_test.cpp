@@ -167,9 +167,11 @@ TEST_F(ConversationViewTest, AnApprovalIsAnsweredInPlaceWithItsButtonsHeldUntilT
     settle();
     if (!runtime->approvals().empty()) {
         // Still waiting for the bridge: no second answer can be given.
-        for (const char *name : {"allowOnce", "decline"})
-            if (QPushButton *button = promptButton(name))
+        for (const char *name : {"allowOnce", "decline"}) {
+            if (QPushButton *button = promptButton(name)) {
                 EXPECT_FALSE(button->isEnabled()) << name;
+            }
+        }
     }
     ASSERT_TRUE(waitUntil([&] { return runtime->approvals().empty(); }));
     EXPECT_EQ(bridge.onlyParams("approval/respond"),
