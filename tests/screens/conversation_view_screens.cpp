@@ -6,6 +6,7 @@
 #include "conversations/views/conversation_view.h"
 #include "record/option.h"
 #include "record/stage_completion.h"
+#include "screens/sample_approval.h"
 #include "screens/screen_catalog.h"
 #include "screens/story_conversation.h"
 #include "support/run_task.h"
@@ -84,17 +85,6 @@ std::shared_ptr<ConversationRuntime> checkout(ViewFixture &fixture, Provider pro
     return runtime;
 }
 
-Approval request(const std::string &title, JSONValue detail, std::vector<JSONValue> questions = {})
-{
-    Approval approval;
-    approval.id = QUuid::createUuid();
-    approval.requestID = JSONValue("request-" + title);
-    approval.title = title;
-    approval.detail = std::move(detail);
-    approval.questions = std::move(questions);
-    return approval;
-}
-
 // The developer conversation of the story "Checkout", its record open in
 // the root model, with the exchange in its transcript.
 std::shared_ptr<ConversationRuntime> story(ViewFixture &fixture,
@@ -143,7 +133,7 @@ void addConversationViewScreens(ScreenCatalog &catalog)
                  }});
     catalog.add({area, QStringLiteral("attention-bash"), size, [](ViewFixture &fixture) {
                      auto runtime = checkout(fixture);
-                     runtime->setApprovals({request("Bash", JSONValue::makeObject(
+                     runtime->setApprovals({sampleApproval("Bash", JSONValue::makeObject(
                                                                 {{"command", "npm test -- --watch=false"},
                                                                  {"cwd", "/home/ann/shop"},
                                                                  {"reason", "Run the tests before the commit."}}))});
@@ -151,7 +141,7 @@ void addConversationViewScreens(ScreenCatalog &catalog)
                  }});
     catalog.add({area, QStringLiteral("claude-question"), size, [](ViewFixture &fixture) {
                      auto runtime = checkout(fixture);
-                     runtime->setApprovals({request(
+                     runtime->setApprovals({sampleApproval(
                          "AskUserQuestion", JSONValue(),
                          {JSONValue::makeObject(
                              {{"question", "Which database should the shop use?"},
@@ -171,7 +161,7 @@ void addConversationViewScreens(ScreenCatalog &catalog)
                                                                     {"isOther", false},
                                                                     {"isSecret", true},
                                                                     {"options", JSONValue()}});
-                     Approval asked = request("Input", JSONValue(), {token});
+                     Approval asked = sampleApproval("Input", JSONValue(), {token});
                      asked.codexQuestions = CodexQuestions{"turn-1", true, {token}};
                      runtime->setApprovals({asked});
                      return conversation(fixture, runtime);

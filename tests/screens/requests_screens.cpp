@@ -9,6 +9,7 @@
 #include "conversations/views/conversation_review_prompt.h"
 #include "lifecycle/views/show_opener.h"
 #include "record/option.h"
+#include "screens/sample_approval.h"
 #include "screens/screen_catalog.h"
 #include "screens/story_conversation.h"
 #include "support/run_task.h"
@@ -55,19 +56,6 @@ QWidget *page(QVBoxLayout *&layout, int margin = 0)
     return root;
 }
 
-Approval request(const std::string &title, JSONValue detail, std::vector<JSONValue> questions = {},
-                 std::optional<std::string> heldBy = std::nullopt)
-{
-    Approval approval;
-    approval.id = QUuid::createUuid();
-    approval.requestID = JSONValue("request-" + title);
-    approval.title = title;
-    approval.detail = std::move(detail);
-    approval.questions = std::move(questions);
-    approval.heldBy = std::move(heldBy);
-    return approval;
-}
-
 JSONValue storageQuestion()
 {
     return JSONValue::makeObject(
@@ -80,7 +68,7 @@ JSONValue storageQuestion()
 
 Approval bash()
 {
-    return request("Bash", JSONValue::makeObject({{"command", "npm test -- --watch=false"},
+    return sampleApproval("Bash", JSONValue::makeObject({{"command", "npm test -- --watch=false"},
                                                   {"cwd", "/home/ann/shop"},
                                                   {"reason", "Run the tests before the commit."}}));
 }
@@ -199,10 +187,10 @@ void addRequestsScreens(ScreenCatalog &catalog)
     catalog.add({area, QStringLiteral("one-request"), {720, 260},
                  [](ViewFixture &fixture) { return requests(fixture, {bash()}); }});
     catalog.add({area, QStringLiteral("three-requests"), {720, 460}, [](ViewFixture &fixture) {
-                     const Approval asked = request("Questions", JSONValue(), {storageQuestion()});
+                     const Approval asked = sampleApproval("Questions", JSONValue(), {storageQuestion()});
                      return requests(fixture,
                                      {bash(), asked,
-                                      request("Questions", JSONValue(),
+                                      sampleApproval("Questions", JSONValue(),
                                               {JSONValue::makeObject({{"question", "Ship the release tonight?"}})},
                                               "the coordinator")},
                                      asked.id);
@@ -211,7 +199,7 @@ void addRequestsScreens(ScreenCatalog &catalog)
                      const std::vector<JSONValue> asked{
                          JSONValue::makeObject({{"question", "Ship the release tonight?"}}),
                          JSONValue::makeObject({{"question", "Who signs it off?"}})};
-                     return requests(fixture, {request("Questions", JSONValue(), asked, "the coordinator")});
+                     return requests(fixture, {sampleApproval("Questions", JSONValue(), asked, "the coordinator")});
                  }});
     catalog.add({area, QStringLiteral("response-error"), {720, 300}, [](ViewFixture &fixture) {
                      Approval failed = bash();
