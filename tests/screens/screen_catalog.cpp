@@ -20,6 +20,7 @@ ScreenCatalog allScreens()
     addContextGitScreens(catalog);
     addContextCompactionScreens(catalog);
     addContextCutShortScreens(catalog);
+    addConversationListScreens(catalog);
     return catalog;
 }
 
