@@ -9,6 +9,7 @@
 #include "app/conversation_history_selection.h"
 #include "app/conversation_navigation.h"
 #include "app/workspace_section.h"
+#include "conversations/lifecycle_acting.h"
 #include "core/agent_tool_subject.h"
 #include "core/conversation_role.h"
 #include "core/provider.h"
@@ -58,7 +59,7 @@ struct ProjectCloseDecision {
 // state and connections. Main thread only; every assignment of a published
 // field is announced through willChange() before the value changes, and the
 // shared state's announcements are forwarded the same way.
-class AppModel : public ObservableModel {
+class AppModel : public ObservableModel, public LifecyclePromptModel {
     Q_OBJECT
 
 public:
@@ -95,10 +96,10 @@ public:
     void setWorkspaceRevision(int value) { assign(m_workspaceRevision, value); }
     const std::optional<QUuid> &selection() const { return m_selection; }
     void setSelection(std::optional<QUuid> value);
-    const std::optional<std::filesystem::path> &project() const { return m_project; }
+    const std::optional<std::filesystem::path> &project() const override { return m_project; }
     // Saves the workspace, then opens or closes the project's record.
     void setProject(std::optional<std::filesystem::path> value);
-    const std::shared_ptr<ProjectStore> &record() const { return m_record; }
+    const std::shared_ptr<ProjectStore> &record() const override { return m_record; }
     // The open record when the conversation's workflow project, else its
     // project, is this session's project folder; callers compare it by
     // identity.
@@ -108,6 +109,13 @@ public:
     QueueHooks *queue() const { return m_queue.get(); }
     const std::optional<std::string> &recordIssue() const { return m_recordIssue; }
     void setRecordIssue(std::optional<std::string> value) { assign(m_recordIssue, std::move(value)); }
+    // What the pages act through in place of the engine; empty at creation.
+    std::shared_ptr<LifecycleActing> pageActions;
+    // The page actions of the open record: `pageActions` when set, else the
+    // engine's; throws the record's issue, else "No project record is
+    // open.", when there are none. Asked at the moment of acting, so a
+    // replaced engine is never used.
+    std::shared_ptr<LifecycleActing> actions() override;
     const ProjectSetupState &projectSetup() const { return m_projectSetup; }
     void setProjectSetup(ProjectSetupState value) { assign(m_projectSetup, std::move(value)); }
     bool pendingProjectSheet() const { return m_pendingProjectSheet; }

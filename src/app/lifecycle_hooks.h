@@ -2,6 +2,7 @@
 
 #include "core/agent_tool_call.h"
 #include "core/date.h"
+#include "conversations/lifecycle_acting.h"
 #include "record/finding.h"
 #include "record/setup_part.h"
 #include "record/token_count.h"
@@ -46,6 +47,9 @@ public:
     virtual QCoro::Task<std::vector<Finding>> runSetupChecks(std::set<SetupPart> requested) = 0;
     // Adds the tokens an agent reported to the conversation's open stretch.
     virtual void recordTokens(const TokenCount &tokens, const QUuid &conversation, Date at) = 0;
+    // The page actions the engine carries out; none from an engine that
+    // offers none.
+    virtual std::shared_ptr<LifecycleActing> pageActions() { return nullptr; }
 };
 
 // Builds the engine and the queue of a model whose record just opened.

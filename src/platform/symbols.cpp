@@ -53,12 +53,23 @@ QStringList SymbolTable::names() const
 
 QImage drawSymbol(const QString &name, double size, const QColor &tint, double devicePixelRatio)
 {
+    return drawSymbol(name, size, tint, devicePixelRatio, SymbolWeight::regular);
+}
+
+QImage drawSymbol(const QString &name, double size, const QColor &tint, double devicePixelRatio,
+                  SymbolWeight weight)
+{
     const std::optional<QString> file = SymbolTable::bundled().file(name);
     if (!file) {
         qWarning("The symbol “%s” is not in the symbol table.", qUtf8Printable(name));
         return {};
     }
-    QSvgRenderer renderer(*file);
+    QByteArray text;
+    if (QFile source(*file); source.open(QIODevice::ReadOnly))
+        text = source.readAll();
+    if (weight == SymbolWeight::semibold)
+        text.replace("stroke-width=\"2\"", "stroke-width=\"2.6\"");
+    QSvgRenderer renderer(text);
     if (!renderer.isValid()) {
         qWarning("The symbol “%s” could not be read from %s.", qUtf8Printable(name), qUtf8Printable(*file));
         return {};

@@ -35,4 +35,10 @@ private:
 // a blank button.
 QImage drawSymbol(const QString &name, double size, const QColor &tint, double devicePixelRatio = 1.0);
 
+// Lucide draws every symbol with one stroke; a semibold symbol is drawn
+// with a heavier one.
+enum class SymbolWeight { regular, semibold };
+QImage drawSymbol(const QString &name, double size, const QColor &tint, double devicePixelRatio,
+                  SymbolWeight weight);
+
 } // namespace quorl

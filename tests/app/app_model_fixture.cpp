@@ -44,9 +44,10 @@ void RecordingAgentClient::dispatchInput(AppModel &model, ConversationRuntime &r
     model.clearCutShort(runtime.id());
 }
 
-QCoro::Task<void> RecordingAgentClient::refresh(AppModel &, ConversationRuntime &, bool)
+QCoro::Task<void> RecordingAgentClient::refresh(AppModel &, ConversationRuntime &, bool explicitReload)
 {
     ++refreshes;
+    explicitReloads.push_back(explicitReload);
     co_return;
 }
 

@@ -47,6 +47,8 @@ public:
     std::optional<std::string> startFailure;
     std::vector<QUuid> interrupts;
     int refreshes = 0;
+    // The explicitReload flag of each refresh, in order.
+    std::vector<bool> explicitReloads;
 
     QCoro::Task<void> start(AppModel &model, Provider provider) override;
     void claudeMessage(AppModel &, const JSONValue &) override {}

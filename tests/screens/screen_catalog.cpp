@@ -21,6 +21,8 @@ ScreenCatalog allScreens()
     addContextCompactionScreens(catalog);
     addContextCutShortScreens(catalog);
     addConversationListScreens(catalog);
+    addConversationHeaderScreens(catalog);
+    addConversationViewScreens(catalog);
     return catalog;
 }
 

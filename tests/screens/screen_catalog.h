@@ -47,6 +47,8 @@ void addContextGitScreens(ScreenCatalog &catalog);
 void addContextCompactionScreens(ScreenCatalog &catalog);
 void addContextCutShortScreens(ScreenCatalog &catalog);
 void addConversationListScreens(ScreenCatalog &catalog);
+void addConversationHeaderScreens(ScreenCatalog &catalog);
+void addConversationViewScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

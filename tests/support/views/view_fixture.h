@@ -24,6 +24,9 @@ public:
     using LifecycleRecordTest::addQuestion;
     using LifecycleRecordTest::addRoleConversation;
     using LifecycleRecordTest::addStory;
+    using LifecycleRecordTest::addSurface;
+    using LifecycleRecordTest::addSubtask;
+    using LifecycleRecordTest::addShow;
     using LifecycleRecordTest::change;
     using LifecycleRecordTest::conversation;
     using LifecycleRecordTest::minutesAgo;

@@ -1,0 +1,34 @@
+#include "conversations/views/conversation_view_parts.h"
+
+#include "lifecycle/views/symbol_view.h"
+#include "lifecycle/views/themed_label.h"
+
+#include <QHBoxLayout>
+
+namespace quorl::ConversationViewParts {
+
+QLabel *text(const QString &value, const QFont &font, ThemeColour colour, bool selectable, QWidget *parent)
+{
+    auto *label = new ThemedLabel(value, colour, font, parent);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    if (selectable)
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QWidget *symbolLine(const QString &symbol, double size, ThemeColour colour, QLabel *label, int spacing,
+                    QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(spacing);
+    auto *mark = new SymbolView(symbol, size, colour, line);
+    row->addWidget(mark, 0, Qt::AlignTop);
+    label->setParent(line);
+    row->addWidget(label, 1);
+    return line;
+}
+
+} // namespace quorl::ConversationViewParts

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/quorl_theme.h"
+
+#include <QString>
+
+class QFont;
+class QLabel;
+class QWidget;
+
+namespace quorl {
+
+// Small pieces the conversation view and its input region share.
+namespace ConversationViewParts {
+
+// The system's secondary and tertiary label colours.
+inline constexpr ThemeColour secondary = {qRgba(60, 60, 67, 153), qRgba(235, 235, 245, 153)};
+inline constexpr ThemeColour tertiary = {qRgba(60, 60, 67, 77), qRgba(235, 235, 245, 64)};
+
+// Wrapping text, leading, in one colour; selectable when asked.
+QLabel *text(const QString &value, const QFont &font, ThemeColour colour, bool selectable, QWidget *parent = nullptr);
+
+// A symbol before wrapping text, aligned at the top, full width.
+QWidget *symbolLine(const QString &symbol, double size, ThemeColour colour, QLabel *label, int spacing,
+                    QWidget *parent = nullptr);
+
+} // namespace ConversationViewParts
+
+} // namespace quorl

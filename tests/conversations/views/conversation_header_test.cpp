@@ -1,0 +1,358 @@
+#include "app/conversation_runtime.h"
+#include "conversations/conversation_lifecycle_model.h"
+#include "conversations/views/conversation_header.h"
+#include "conversations/views/conversation_state_pill.h"
+#include "conversations/views/conversation_toolbar.h"
+#include "conversations/views/elided_label.h"
+#include "conversations/views/subtask_cards.h"
+#include "lifecycle/views/input_chip.h"
+#include "lifecycle/views/lifecycle_chips.h"
+#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/stage_bar.h"
+#include "lifecycle/views/status_pill.h"
+#include "record/stage_completion.h"
+#include "support/views/view_fixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTest>
+
+namespace quorl::testing {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+using Row = ConversationLifecycle::SubtaskRow;
+using State = Row::State;
+
+// The header of a developer conversation on a story of three subtasks, one
+// approved, one waiting on the person's look and one to come, over a real
+// migrated record.
+class ConversationHeaderTest : public ViewFixture {
+protected:
+    ConversationLifecycleModel lifecycle{clock, reading()};
+    Item story = addStory("Checkout");
+    RoleConversation developer = addRoleConversation(ConversationRole::developer, ConversationAboutKind::story,
+                                                     story.id, minutesAgo(60));
+    Surface phone = addSurface("Phone");
+    QUuid look;
+    std::shared_ptr<ConversationRuntime> conversation;
+    std::vector<InputPopoutTarget> opened;
+    std::vector<std::unique_ptr<ConversationHeader>> shown;
+
+    ConversationHeaderTest()
+    {
+        const Subtask cart = addSubtask(story.id, 0, "Cart", phone.id);
+        const Subtask totals = addSubtask(story.id, 1, "Totals", phone.id);
+        addSubtask(story.id, 2, "Receipt");
+        Show approved = addShow(story.id, cart.id, phone.id, developer.id, minutesAgo(50));
+        approved.verdict = ShowVerdict::approved;
+        approved.verdictAt = minutesAgo(45);
+        change(approved);
+        look = addInput(InputKind::look, addShow(story.id, totals.id, phone.id, developer.id, minutesAgo(30)).id,
+                        minutesAgo(30))
+                   .id;
+        conversation = std::make_shared<ConversationRuntime>(record(ConversationRole::developer, "Checkout"), clock);
+    }
+
+    Conversation record(ConversationRole role, const std::string &title)
+    {
+        Conversation saved = LifecycleRecordTest::conversation(role, subjectOf("story", story.id), minutesAgo(60),
+                                                               projectRoot.string());
+        saved.id = developer.id;
+        saved.title = title;
+        return saved;
+    }
+    void complete(StoryStage stage) { add(StageCompletion(Stage::story(stage), story.id, minutesAgo(40), Party::quorl())); }
+    void load() { runTask(lifecycle.load(store, projectRoot, conversation->record(), conversation->record().id)); }
+
+    ConversationHeader &header(ConversationHeader::Inputs inputs = {}, int width = 900)
+    {
+        auto *made = new ConversationHeader(clock, *conversation, lifecycle,
+                                            [this](const InputPopoutTarget &target) { opened.push_back(target); },
+                                            std::move(inputs));
+        made->resize(width, made->heightForWidth(width));
+        made->show();
+        shown.emplace_back(made);
+        return *made;
+    }
+
+    template<typename T = QWidget>
+    static T *part(const QWidget &view, const char *name)
+    {
+        return view.findChild<T *>(QString::fromLatin1(name));
+    }
+    static bool visible(const QWidget &view, const char *name)
+    {
+        const QWidget *child = part(view, name);
+        return child && child->isVisibleTo(&view);
+    }
+    static ConversationToolbarIcon *icon(const QWidget &view, const char *name)
+    {
+        return part<ConversationToolbarIcon>(view, name);
+    }
+    static QStringList controls(const QWidget &view)
+    {
+        QStringList names;
+        for (const auto *each : part(view, "controls")->findChildren<ConversationToolbarIcon *>())
+            names << each->objectName() + QLatin1Char(' ') + each->symbol() + QLatin1Char(' ') + each->toolTip()
+                    + QStringLiteral(" / ") + each->accessibleName();
+        return names;
+    }
+};
+
+TEST_F(ConversationHeaderTest, TheRoleWordShowsUnlessItIsTheTitleTheRoleIsAdHocOrTheHeaderIsDocked)
+{
+    struct Case {
+        ConversationRole role;
+        const char *title;
+        bool docked;
+        const char *word;
+    };
+    const Case cases[] = {
+        {ConversationRole::planner, "Checkout plan", false, "planner"},
+        {ConversationRole::planner, "Planner", false, nullptr},
+        {ConversationRole::planner, "PLANNER", false, nullptr},
+        {ConversationRole::planner, "Checkout plan", true, nullptr},
+        {ConversationRole::adhoc, "Ad hoc", false, nullptr},
+        {ConversationRole::adhoc, "Checkout", false, nullptr},
+        {ConversationRole::developer, "Checkout", false, "developer"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.title);
+        conversation->setRecord(record(each.role, each.title));
+        ConversationHeader::Inputs inputs;
+        inputs.docked = each.docked;
+        ConversationHeader &shownHeader = header(std::move(inputs));
+        EXPECT_EQ(part<ElidedLabel>(shownHeader, "title")->text(), QString::fromUtf8(each.title));
+        auto *chip = part<FactChip>(shownHeader, "role");
+        ASSERT_EQ(chip != nullptr, each.word != nullptr);
+        if (chip) {
+            EXPECT_EQ(chip->look().text, QString::fromUtf8(each.word));
+            EXPECT_EQ(chip->accessibleName(), QStringLiteral("Role: ") + QString::fromUtf8(each.word));
+        }
+    }
+}
+
+TEST_F(ConversationHeaderTest, TheStatePillDrawsEachStateAndAnErrorInItsOwnCapsule)
+{
+    struct Case {
+        ConversationHeaderState state;
+        const char *text;
+        std::optional<StatusTone> tone;
+    };
+    const Case cases[] = {
+        {ConversationHeaderState::idle, "Idle", StatusTone::plain},
+        {ConversationHeaderState::working, "Working", StatusTone::working},
+        {ConversationHeaderState::waitingOnYou, "Waiting on you", StatusTone::you},
+        {ConversationHeaderState::question, "Question", StatusTone::you},
+        {ConversationHeaderState::error, "Error", std::nullopt},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.text);
+        ConversationHeader::Inputs inputs;
+        inputs.state = each.state;
+        inputs.statusLabel = QStringLiteral("Thinking…");
+        ConversationHeader &shownHeader = header(std::move(inputs));
+        auto *pill = part<ConversationStatePill>(shownHeader, "state");
+        EXPECT_EQ(pill->accessibleName(), QStringLiteral("State: ") + QString::fromUtf8(each.text));
+        EXPECT_EQ(pill->toolTip(), u"Thinking…"_s);
+        auto *drawn = part<ChipView>(*pill, "pill");
+        EXPECT_EQ(drawn->look().text, QString::fromUtf8(each.text));
+        auto *status = qobject_cast<StatusPill *>(drawn);
+        ASSERT_EQ(status != nullptr, each.tone.has_value());
+        if (status) {
+            EXPECT_EQ(status->tone(), *each.tone);
+        } else {
+            EXPECT_EQ(drawn->look().colour.light, LifecycleStyle::destructive.light);
+            EXPECT_EQ(drawn->look().fillOpacity, 0.14);
+            EXPECT_EQ(drawn->height(), 18);
+        }
+    }
+}
+
+TEST_F(ConversationHeaderTest, ControlsFollowTheGivenActions)
+{
+    const QString link = QStringLiteral("quorl-native-poc://chat/") + developer.id.toString(QUuid::WithoutBraces).toUpper();
+    ConversationHeader &bare = header();
+    EXPECT_EQ(controls(bare), QStringList{u"copyLink link Copy link · "_s + link + u" / Copy link"_s});
+
+    int popOuts = 0;
+    int closes = 0;
+    ConversationHeader::Inputs inputs;
+    inputs.popOut = [&] { ++popOuts; };
+    inputs.close = [&] { ++closes; };
+    ConversationHeader &full = header(std::move(inputs));
+    EXPECT_EQ(controls(full), (QStringList{u"copyLink link Copy link · "_s + link + u" / Copy link"_s,
+                                           u"popOut arrow.up.right.square Open in a new window / Pop out"_s,
+                                           u"close xmark Close / Close"_s}));
+    QTest::mouseClick(icon(full, "popOut"), Qt::LeftButton);
+    QTest::mouseClick(icon(full, "close"), Qt::LeftButton);
+    EXPECT_EQ(std::pair(popOuts, closes), std::pair(1, 1));
+}
+
+TEST_F(ConversationHeaderTest, CopyingTheLinkMarksItCopiedForOneAndAHalfSecondsFromTheFirstCopy)
+{
+    ConversationHeader &shownHeader = header();
+    ConversationToolbarIcon *copy = icon(shownHeader, "copyLink");
+    const auto mark = [&] {
+        return std::tuple(shownHeader.copied(), copy->symbol(), copy->accessibleName(), copy->tint().light);
+    };
+    using Mark = std::tuple<bool, QString, QString, QRgb>;
+    const Mark plain{false, u"link"_s, u"Copy link"_s, QuorlTheme::ink.light};
+    const Mark copied{true, u"checkmark"_s, u"Link copied"_s, LifecycleStyle::success.light};
+    QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+
+    QTest::mouseClick(copy, Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("quorl-native-poc://chat/") + developer.id.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(mark(), copied);
+    clock.advance(std::chrono::milliseconds(1000));
+    EXPECT_EQ(mark(), copied);
+    // A second copy does not hold the first one's reset back.
+    QTest::mouseClick(copy, Qt::LeftButton);
+    clock.advance(std::chrono::milliseconds(499));
+    EXPECT_EQ(mark(), copied);
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(mark(), plain);
+    clock.advance(std::chrono::milliseconds(1000));
+    EXPECT_EQ(mark(), plain);
+
+    // The mark survives a redraw of the header, and the reset still lands.
+    QTest::mouseClick(copy, Qt::LeftButton);
+    conversation->setRecord(record(ConversationRole::developer, "Checkout, renamed"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return part<ElidedLabel>(shownHeader, "title")->text() == u"Checkout, renamed"_s; }));
+    copy = icon(shownHeader, "copyLink");
+    EXPECT_EQ(mark(), copied);
+    clock.advance(ConversationHeader::copiedFor);
+    EXPECT_EQ(mark(), plain);
+}
+
+TEST_F(ConversationHeaderTest, ATrailTakesTheTitlesPlaceAndANarrowHeaderMovesTheControlsBelow)
+{
+    ConversationHeader::Inputs inputs;
+    inputs.close = [] {};
+    ConversationHeader &wide = header(std::move(inputs), 900);
+    EXPECT_TRUE(wide.oneLine());
+    EXPECT_EQ(part(wide, "identity")->geometry().left(), 14);
+    EXPECT_EQ(part(wide, "controls")->geometry().top(), 8);
+    const QRect controlsBox = part(wide, "controls")->geometry();
+    EXPECT_EQ(controlsBox.right(), 900 - 14 - 1);
+    EXPECT_EQ(controlsBox.center().y(), part(wide, "identity")->geometry().center().y());
+
+    inputs = {};
+    inputs.close = [] {};
+    ConversationHeader &narrow = header(std::move(inputs), 200);
+    EXPECT_FALSE(narrow.oneLine());
+    const QRect identity = part(narrow, "identity")->geometry();
+    const QRect below = part(narrow, "controls")->geometry();
+    EXPECT_EQ(below.top(), identity.bottom() + 1 + 6);
+    EXPECT_EQ(below.right(), 200 - 14 - 1);
+    EXPECT_GT(narrow.heightForWidth(200), wide.heightForWidth(900));
+
+    // The desktop keeps its window buttons in the title bar: a trail gets
+    // no room of its own beside them, only the tighter vertical inset.
+    inputs = {};
+    auto *trail = new QWidget;
+    trail->setObjectName(QStringLiteral("trail"));
+    trail->setFixedSize(240, 20);
+    inputs.trail = trail;
+    inputs.palette = ConversationHeader::Palette{QColor(0x1e3a5f), QColor(0xf8fafc), true};
+    ConversationHeader &windowed = header(std::move(inputs), 900);
+    EXPECT_EQ(part(windowed, "title"), nullptr);
+    ASSERT_TRUE(visible(windowed, "trail"));
+    EXPECT_EQ(trail->mapTo(&windowed, QPoint(0, 0)).x(), 14);
+    EXPECT_EQ(part(windowed, "controls")->geometry().top(), 4);
+    EXPECT_EQ(windowed.grab().toImage().pixelColor(2, 2), QColor(0x1e3a5f));
+    // On the project's dark colour the pill and chips are drawn as in the
+    // dark appearance.
+    EXPECT_EQ(schemeOf(part(windowed, "state")->palette()), ColourScheme::dark);
+    // The trail outlives a redraw.
+    conversation->setRecord(record(ConversationRole::developer, "Another title"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(windowed, "trail"); }));
+    EXPECT_EQ(trail->parentWidget()->objectName(), u"identity"_s);
+}
+
+TEST_F(ConversationHeaderTest, SubtaskCardsShowOnlyWhileTheStoryStandsInItsSubtasksStage)
+{
+    // No story: no section.
+    ConversationHeader &none = header();
+    EXPECT_EQ(part(none, "story"), nullptr);
+
+    // Drafted: the subtasks stage is current, and the cards show.
+    complete(StoryStage::draft);
+    load();
+    ASSERT_TRUE(lifecycle.facts() && lifecycle.facts()->story);
+    ASSERT_TRUE(visible(none, "story")) << "the header follows the facts";
+    ASSERT_TRUE(visible(none, "stageBar"));
+    ASSERT_TRUE(visible(none, "subtasks"));
+    auto *chip = part<InputChipButton>(none, "inputChip");
+    ASSERT_TRUE(chip);
+    QStringList cards;
+    for (const auto *card : part(none, "subtasks")->findChildren<QWidget *>(QStringLiteral("subtask")))
+        cards << card->accessibleName() + QStringLiteral(" / ") + card->accessibleDescription();
+    EXPECT_EQ(cards, (QStringList{u"1 · Cart / Approved"_s, u"2 · Totals / Your look"_s, u"3 · Receipt / To come"_s}));
+    EXPECT_EQ(part(none, "subtasks")->accessibleName(), u"Subtasks"_s);
+
+    // Only a card naming an input opens it, in the conversation's project
+    // or its workflow project when it has one.
+    const auto cardAt = [&](int index) {
+        return part(none, "subtasks")->findChildren<QWidget *>(QStringLiteral("subtask")).at(index);
+    };
+    QTest::mouseClick(cardAt(0), Qt::LeftButton);
+    EXPECT_TRUE(opened.empty());
+    QTest::mouseClick(cardAt(1), Qt::LeftButton);
+    Conversation moved = conversation->record();
+    moved.workflowProject = "/home/ann/shop-work";
+    const QPointer<QWidget> before = cardAt(1);
+    conversation->setRecord(moved);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !before; }));
+    QTest::mouseClick(cardAt(1), Qt::LeftButton);
+    EXPECT_EQ(opened, (std::vector<InputPopoutTarget>{{projectRoot.string(), look},
+                                                       {"/home/ann/shop-work", look}}));
+
+    // In the build stage the bar and chip stay, the cards go.
+    conversation->setRecord(record(ConversationRole::developer, "Checkout"));
+    complete(StoryStage::subtasks);
+    load();
+    ASSERT_TRUE(visible(none, "stageBar"));
+    EXPECT_FALSE(visible(none, "subtasks"));
+}
+
+TEST(SubtaskCardsLook, EveryWaitingKindButADirectionReadsAsALook)
+{
+    struct Case {
+        State state;
+        std::optional<InputKind> owed;
+        const char *symbol;
+        const char *word;
+        ThemeColour tint;
+        double fill;
+    };
+    const Case cases[] = {
+        {State::yours, InputKind::look, "eye", "Your look", LifecycleStyle::amberLine, 0.09},
+        {State::yours, InputKind::direction, "safari", "Your direction", LifecycleStyle::amberLine, 0.09},
+        {State::yours, InputKind::answer, "bubble.left", "Your look", LifecycleStyle::amberLine, 0.09},
+        {State::yours, InputKind::greenLight, "hand.raised", "Your look", LifecycleStyle::amberLine, 0.09},
+        {State::yours, InputKind::investigate, "magnifyingglass", "Your look", LifecycleStyle::amberLine, 0.09},
+        {State::yours, InputKind::signOff, "signature", "Your look", LifecycleStyle::amberLine, 0.09},
+        {State::yours, InputKind::housekeeping, "person.badge.gearshape", "Your look", LifecycleStyle::amberLine,
+         0.09},
+        {State::approved, std::nullopt, "checkmark", "Approved", LifecycleStyle::success, 0.09},
+        {State::next, std::nullopt, "circle", "Next", LifecycleStyle::blue, 0.09},
+        {State::toCome, std::nullopt, "circle.dotted", "To come", LifecycleStyle::mutedForeground, 0.04},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.symbol);
+        const SubtaskCards::Look look = SubtaskCards::look(Row{"Cart", each.state, each.owed, "", std::nullopt});
+        EXPECT_EQ(look.symbol, QString::fromUtf8(each.symbol));
+        EXPECT_EQ(look.word, QString::fromUtf8(each.word));
+        EXPECT_EQ(look.tint.light, each.tint.light);
+        EXPECT_EQ(look.tint.dark, each.tint.dark);
+        EXPECT_EQ(look.fillOpacity, each.fill);
+    }
+}
+
+} // namespace
+} // namespace quorl::testing

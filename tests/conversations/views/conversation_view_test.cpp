@@ -1,0 +1,402 @@
+#include "app/agent_client_fixture.h"
+#include "app/fake_peer_script.h"
+#include "core/conversation_repository.h"
+#include "app/approval.h"
+#include "conversations/conversation_lifecycle_model.h"
+#include "conversations/views/composer_editor.h"
+#include "conversations/views/conversation_composer.h"
+#include "conversations/views/conversation_input_region.h"
+#include "conversations/views/conversation_requests.h"
+#include "conversations/views/conversation_view.h"
+#include "conversations/views/embedded_conversation.h"
+#include "conversations/views/question_prompt.h"
+#include "conversations/views/transcript_text_view.h"
+#include "conversations/views/transcript_view.h"
+#include "conversations/views/transcript_viewport.h"
+#include "core/state_json.h"
+#include "support/views/conversation_view_fixture.h"
+#include "support/wait_until.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace quorl::testing {
+namespace {
+
+JSONValue claudeEvent(JSONValue event)
+{
+    return notifyStep("session/event",
+                      JSONValue::makeObject({{"conversationId", "$params.conversationId"}, {"event", std::move(event)}}));
+}
+
+JSONValue claudeState(const std::string &loopState)
+{
+    return notifyStep("session/state",
+                      JSONValue::makeObject({{"conversationId", "$params.conversationId"}, {"loopState", loopState}}));
+}
+
+JSONValue claudeApproval(const std::string &id, const std::string &tool, JSONValue input)
+{
+    return notifyStep("approval/request", JSONValue::makeObject({{"conversationId", "$params.conversationId"},
+                                                                 {"id", id},
+                                                                 {"tool", tool},
+                                                                 {"input", std::move(input)}}));
+}
+
+// A conversation view over a saved Claude conversation of a root model
+// whose agent client talks to the fake bridge, a real child process; the
+// model's clock is the manual one.
+class ConversationViewTest : public AgentClientTest {
+protected:
+    FakePeerScript bridge{FakePeer::bridge};
+    ConversationViewFixture host{clock, hub, LifecycleReading::system()};
+    std::shared_ptr<ConversationRuntime> runtime;
+    std::unique_ptr<ConversationView> view;
+
+    // Saved before the model is made, which lists it.
+    Conversation saved(std::optional<std::string> session = std::nullopt)
+    {
+        Conversation conversation = save(Provider::claude);
+        if (session) {
+            conversation.sessionID = session;
+            ConversationRepository(state / "quorl.sqlite").save(conversation);
+        }
+        return conversation;
+    }
+    AppModel &model()
+    {
+        if (!root) {
+            usePeer(FakePeer::bridge, bridge);
+            makeRoot();
+        }
+        return *root;
+    }
+    // A saved conversation's runtime in the model's list.
+    std::shared_ptr<ConversationRuntime> listed(const Conversation &conversation)
+    {
+        model();
+        if (auto found = AgentClientTest::runtime(conversation))
+            return found;
+        auto made = std::make_shared<ConversationRuntime>(conversation, clock);
+        RuntimeList all = root->conversations();
+        all.push_back(made);
+        root->shared().setConversations(all);
+        return made;
+    }
+    std::shared_ptr<ConversationRuntime> listed(std::optional<std::string> session)
+    {
+        return listed(saved(std::move(session)));
+    }
+    ConversationView &make(std::optional<std::string> session = std::nullopt)
+    {
+        runtime = listed(std::move(session));
+        view = std::make_unique<ConversationView>(model(), runtime, host.services, ConversationViewOptions{});
+        view->resize(1100, 820);
+        view->show();
+        settle();
+        return *view;
+    }
+    void settle() { QCoreApplication::processEvents(); }
+    // Entries are published a moment after they arrive.
+    bool publishedUntil(const std::function<bool()> &done)
+    {
+        return waitUntil([&] {
+            clock.advance(ConversationRuntime::publicationDelay);
+            return done();
+        });
+    }
+    template<typename T = QWidget>
+    T *named(const char *name) const
+    {
+        return view->findChild<T *>(QString::fromLatin1(name));
+    }
+    QPushButton *promptButton(const char *name) const
+    {
+        QWidget *prompt = view->inputRegion().requests().prompt();
+        return prompt ? prompt->findChild<QPushButton *>(QString::fromLatin1(name)) : nullptr;
+    }
+    QPlainTextEdit *editor() const { return view->inputRegion().composer().editor().textView(); }
+    bool composerShown() const { return view->inputRegion().composer().isVisibleTo(view.get()); }
+    QString transcriptText() const
+    {
+        return view->findChild<TranscriptView *>()->textView().toPlainText();
+    }
+};
+
+TEST_F(ConversationViewTest, ATypedDraftGoesToTheAgentAndItsStreamedReplyShows)
+{
+    bridge.on(
+        "turn/start",
+        FakeReaction::reply(
+            JSONValue::makeObject(),
+            {claudeState("running"),
+             claudeEvent(JSONValue::makeObject(
+                 {{"type", "assistant"},
+                  {"uuid", "reply-1"},
+                  {"session_id", "session-1"},
+                  {"message", JSONValue::makeObject({{"content", JSONValue::makeArray({JSONValue::makeObject(
+                                                                     {{"type", "text"}, {"text", "Hello back."}})})}})}})),
+             claudeEvent(JSONValue::makeObject({{"type", "result"},
+                                                {"uuid", "result-1"},
+                                                {"session_id", "session-1"},
+                                                {"is_error", false},
+                                                {"result", "ok"}})),
+             claudeState("idle")}));
+    make();
+    EXPECT_EQ(named<QLabel>("emptyTitle")->text(), QStringLiteral("Start a conversation"));
+    EXPECT_TRUE(named<QLabel>("placeholder")->isVisibleTo(view.get()));
+    EXPECT_EQ(named<QLabel>("placeholder")->text(), QStringLiteral("Message Claude…"));
+    EXPECT_TRUE(view->inputRegion().composer().composing()) << "a live conversation writes in its editor";
+    auto *send = named<QPushButton>("send");
+    EXPECT_FALSE(send->isEnabled()) << "nothing to send yet";
+
+    QTest::keyClicks(editor(), QStringLiteral("Build the parser"));
+    settle();
+    EXPECT_EQ(runtime->draft(), "Build the parser");
+    EXPECT_FALSE(named<QLabel>("placeholder")->isVisibleTo(view.get()));
+    ASSERT_TRUE(send->isEnabled());
+    QTest::mouseClick(send, Qt::LeftButton);
+    EXPECT_EQ(runtime->draft(), "");
+
+    ASSERT_TRUE(publishedUntil([&] { return transcriptText().contains(QStringLiteral("Hello back.")); }))
+        << transcriptText().toStdString() << runtime->error().value_or("no error") << [&] {
+               std::string all;
+               for (const JSONValue &message : bridge.received())
+                   all += message.formatted() + "\n";
+               return all;
+           }();
+    EXPECT_TRUE(transcriptText().contains(QStringLiteral("Build the parser")));
+    EXPECT_EQ(bridge.onlyParams("turn/start")["text"], JSONValue("Build the parser"));
+    EXPECT_TRUE(view->inputRegion().composer().composing()) << "the editor keeps the focus after Send";
+}
+
+TEST_F(ConversationViewTest, AnApprovalIsAnsweredInPlaceWithItsButtonsHeldUntilTheAnswerEnds)
+{
+    bridge.on("turn/start", FakeReaction::reply(JSONValue::makeObject(),
+                                                      {claudeState("requires_action"),
+                                                       claudeApproval("approval-1", "Bash",
+                                                                      JSONValue::makeObject({{"command", "npm test"}}))}));
+    bridge.on("approval/respond", FakeReaction::reply(JSONValue::makeObject({{"ok", true}})));
+    make();
+    runtime->setDraft("Run the tests");
+    settle();
+    view->inputRegion().composer().send();
+    ASSERT_TRUE(waitUntil([&] { return promptButton("allowOnce") != nullptr; }));
+    EXPECT_EQ(view->aura(), ConversationAuraState::needsAnswer);
+    EXPECT_EQ(view->headerInputs().state, ConversationHeaderState::question);
+    EXPECT_TRUE(composerShown()) << "an approval without questions leaves the composer in place";
+
+    QPushButton *allow = promptButton("allowOnce");
+    ASSERT_TRUE(allow->isEnabled());
+    QTest::mouseClick(allow, Qt::LeftButton);
+    settle();
+    if (!runtime->approvals().empty()) {
+        // Still waiting for the bridge: no second answer can be given.
+        for (const char *name : {"allowOnce", "decline"})
+            if (QPushButton *button = promptButton(name))
+                EXPECT_FALSE(button->isEnabled()) << name;
+    }
+    ASSERT_TRUE(waitUntil([&] { return runtime->approvals().empty(); }));
+    EXPECT_EQ(bridge.onlyParams("approval/respond"),
+              JSONValue::makeObject({{"id", "approval-1"}, {"allow", true}, {"answers", JSONValue::makeObject()}}));
+    settle();
+    EXPECT_EQ(view->inputRegion().requests().prompt(), nullptr);
+}
+
+TEST_F(ConversationViewTest, AQuestionTakesTheComposersPlaceAndIsAnsweredByKeyAndSubmit)
+{
+    const JSONValue question = JSONValue::makeObject(
+        {{"question", "Which database?"},
+         {"header", "Storage"},
+         {"options", JSONValue::makeArray({JSONValue::makeObject({{"label", "Postgres"}}),
+                                           JSONValue::makeObject({{"label", "SQLite"}})})}});
+    bridge.on("turn/start",
+                    FakeReaction::reply(JSONValue::makeObject(),
+                                        {claudeApproval("approval-2", "AskUserQuestion",
+                                                        JSONValue::makeObject(
+                                                            {{"questions", JSONValue::makeArray({question})}}))}));
+    bridge.on("approval/respond", FakeReaction::reply(JSONValue::makeObject({{"ok", true}})));
+    make();
+    runtime->setDraft("Set up storage");
+    settle();
+    view->inputRegion().composer().send();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<QuestionPrompt *>(view->inputRegion().requests().prompt()); }));
+    settle();
+    EXPECT_FALSE(composerShown());
+    EXPECT_FALSE(named<QPushButton>("send")->isEnabled() && named<QPushButton>("send")->isVisibleTo(view.get()));
+    EXPECT_GE(named("transcriptColumn")->minimumHeight(), 140);
+
+    auto *prompt = qobject_cast<QuestionPrompt *>(view->inputRegion().requests().prompt());
+    QTest::keyClick(prompt, Qt::Key_2);
+    // The card is drawn again from the stored draft once the change is done.
+    QPushButton *submit = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        submit = promptButton("submit");
+        return submit && submit->isEnabled();
+    }));
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return runtime->approvals().empty(); }));
+    const JSONValue answered = bridge.onlyParams("approval/respond");
+    EXPECT_EQ(answered["allow"], JSONValue(true));
+    EXPECT_EQ(answered["answers"]["Which database?"], JSONValue("SQLite"));
+    settle();
+    EXPECT_TRUE(composerShown());
+    EXPECT_EQ(named("transcriptColumn")->minimumHeight(), 0);
+}
+
+TEST_F(ConversationViewTest, StopInterruptsTheRunningTurn)
+{
+    bridge.on("turn/start", FakeReaction::reply(JSONValue::makeObject(), {claudeState("running")}));
+    make();
+    auto *stop = named<QPushButton>("stop");
+    EXPECT_FALSE(stop->isVisibleTo(view.get()));
+    runtime->setDraft("Refactor everything");
+    view->inputRegion().composer().send();
+    ASSERT_TRUE(waitUntil([&] { return runtime->claudeActivity().working(); }));
+    settle();
+    ASSERT_TRUE(stop->isVisibleTo(view.get()));
+    EXPECT_TRUE(named("busyHint")->isVisibleTo(view.get()));
+    EXPECT_TRUE(view->aura() == ConversationAuraState::working);
+    EXPECT_TRUE(view->inputRegion().edge()->findChild<QWidget *>(QStringLiteral("glow"))->isVisibleTo(view.get()));
+
+    const int revision = runtime->stopRevision;
+    QTest::mouseClick(stop, Qt::LeftButton);
+    EXPECT_TRUE(runtime->cancelRequested);
+    EXPECT_EQ(runtime->stopRevision, revision + 1);
+    ASSERT_TRUE(waitUntil([&] { return !bridge.received("turn/interrupt").empty(); }));
+    EXPECT_EQ(bridge.onlyParams("turn/interrupt")["conversationId"], JSONValue(uppercaseUUID(runtime->id())));
+}
+
+TEST_F(ConversationViewTest, TheHandleResizesTheEditorWithinItsLimitsAndASecondDragStartsWhereTheFirstLeft)
+{
+    make();
+    QWidget *handle = named("resizeHandle");
+    ConversationComposer &composer = view->inputRegion().composer();
+    EXPECT_EQ(composer.editorHeight(), 62);
+    EXPECT_EQ(handle->toolTip(), QStringLiteral("Drag to resize the message box"));
+    const auto drag = [&](double by) {
+        const QPointF start(handle->width() / 2.0, 4);
+        const QPointF global = handle->mapToGlobal(start);
+        QMouseEvent press(QEvent::MouseButtonPress, start, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &press);
+        // Steps smaller than the drag distance start nothing.
+        for (const double step : {by / 100, by / 3, by}) {
+            const QPointF to = global + QPointF(0, step);
+            QMouseEvent move(QEvent::MouseMove, handle->mapFromGlobal(to), to, Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(handle, &move);
+        }
+        const QPointF end = global + QPointF(0, by);
+        QMouseEvent release(QEvent::MouseButtonRelease, handle->mapFromGlobal(end), end, Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &release);
+        settle();
+    };
+    drag(-300);
+    EXPECT_EQ(composer.editorHeight(), 240);
+    EXPECT_EQ(composer.editor().height(), 240);
+    EXPECT_FALSE(composer.resizeStart());
+    drag(100);
+    EXPECT_EQ(composer.editorHeight(), 140) << "the second drag starts at 240";
+    drag(5);
+    EXPECT_EQ(composer.editorHeight(), 140) << "a move shorter than the drag distance is no drag";
+    drag(400);
+    EXPECT_EQ(composer.editorHeight(), 44);
+}
+
+TEST_F(ConversationViewTest, APreviewNeverLoadsHistoryWhileALiveViewLoadsItOnce)
+{
+    const auto sample = listed("S1");
+    ConversationViewOptions options;
+    options.preview = true;
+    ConversationView preview(model(), sample, host.services, options);
+    preview.show();
+    settle();
+    EXPECT_FALSE(sample->loadingHistory());
+    EXPECT_EQ(preview.findChild<QLabel *>(QStringLiteral("emptyTitle"))->text(), QStringLiteral("Start a conversation"));
+    EXPECT_FALSE(preview.findChild<QWidget *>(QStringLiteral("reloadHistory")));
+    EXPECT_FALSE(preview.findChild<QPushButton *>(QStringLiteral("stop"))->isEnabled());
+
+    make("S1");
+    EXPECT_TRUE(runtime->loadingHistory());
+    EXPECT_EQ(named<QLabel>("emptyTitle")->text(), QStringLiteral("Loading conversation…"));
+    ASSERT_TRUE(waitUntil([&] { return !runtime->loadingHistory(); }));
+    settle();
+    EXPECT_EQ(bridge.received("account/read").size(), 1u) << "only the live view refreshed";
+
+    runtime->setHistoryIssue("The saved history could not be read.");
+    settle();
+    EXPECT_TRUE(named("historyBanner")->isVisibleTo(view.get()));
+    EXPECT_EQ(named<QLabel>("emptyTitle")->text(), QStringLiteral("History unavailable"));
+    QTest::mouseClick(named<QPushButton>("reloadHistory"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return bridge.received("account/read").size() == 2; }));
+}
+
+TEST_F(ConversationViewTest, AnEmbeddedPaneLoadsOnlyAMissingHistoryAndGivesAnotherConversationAFreshView)
+{
+    struct Case {
+        const char *name;
+        std::optional<std::string> session;
+        bool entries;
+        std::size_t refreshes;
+    };
+    std::size_t seen = 0;
+    for (const Case &test : {Case{"entries", "S1", true, 0}, Case{"no session", std::nullopt, false, 0},
+                             Case{"empty with a session", "S2", false, 1}}) {
+        SCOPED_TRACE(test.name);
+        const auto shown = listed(test.session);
+        if (test.entries) {
+            TranscriptEntry done;
+            done.id = "e1";
+            done.role = "Assistant";
+            done.text = "Done.";
+            shown->replace({done});
+        }
+        EmbeddedConversation pane(model(), shown, EmbeddedPopOut::alone(), host.services);
+        pane.show();
+        settle();
+        ASSERT_TRUE(waitUntil([&] { return !shown->loadingHistory(); }));
+        settle();
+        const std::size_t refreshes = bridge.received("account/read").size();
+        EXPECT_EQ(refreshes - seen, test.refreshes);
+        seen = refreshes;
+    }
+
+    const auto first = listed(std::nullopt);
+    int popped = 0;
+    EmbeddedConversation pane(model(), first, EmbeddedPopOut::preview([&] { ++popped; }), host.services);
+    pane.show();
+    settle();
+    ConversationView *view = &pane.view();
+    view->inputRegion().composer().resizeDragged(-100);
+    ASSERT_TRUE(view->headerInputs().popOut);
+    view->headerInputs().popOut();
+    EXPECT_EQ(popped, 1);
+    EXPECT_TRUE(host.windows.empty()) << "the host's action is all that happens";
+
+    pane.setRuntime(first);
+    EXPECT_EQ(&pane.view(), view) << "the same conversation keeps its view";
+    const auto second = listed("S3");
+    pane.setRuntime(second);
+    EXPECT_NE(&pane.view(), view);
+    EXPECT_EQ(pane.view().runtime(), second);
+    EXPECT_EQ(pane.view().inputRegion().composer().editorHeight(), 62);
+    EXPECT_FALSE(pane.view().historySelection());
+    ASSERT_TRUE(waitUntil([&] { return !second->loadingHistory(); }));
+    settle();
+    EXPECT_EQ(bridge.received("account/read").size(), seen + 1) << "the new conversation's history loads";
+
+    EmbeddedConversation alone(model(), first, EmbeddedPopOut::alone(), host.services);
+    alone.show();
+    settle();
+    alone.view().headerInputs().popOut();
+    ASSERT_EQ(host.windows.size(), 1u);
+    EXPECT_EQ(host.windows[0].first, first->id());
+    EXPECT_FALSE(host.windows[0].second) << "the conversation window opens without sample content";
+}
+
+} // namespace
+} // namespace quorl::testing
