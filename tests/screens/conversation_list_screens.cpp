@@ -5,6 +5,9 @@
 #include "platform/views/scene_registry.h"
 #include "screens/screen_catalog.h"
 #include "shell/views/conversation_sidebar.h"
+#include "shell/views/conversation_window.h"
+#include "shell/views/conversation_window_view.h"
+#include "support/views/conversation_view_fixture.h"
 #include "shell/views/conversations_toolbar.h"
 #include "shell/views/rename_conversation_dialog.h"
 #include "support/views/view_fixture.h"
@@ -166,6 +169,37 @@ QWidget *conversationColumn(ViewFixture &fixture, const std::function<void(Conve
     return column;
 }
 
+// Keeps the services a scene's window gives its view for as long as the
+// window lives.
+class WindowHolder final : public QObject {
+public:
+    explicit WindowHolder(ViewFixture &fixture)
+        : host(fixture.clock, fixture.app.hub, LifecycleReading{nullptr, fixture.london, "/home/ann"})
+    {
+    }
+
+    ConversationViewFixture host;
+};
+
+QWidget *conversationWindow(ViewFixture &fixture, bool preview)
+{
+    AppModel &root = fixture.root();
+    AppModel *session = root.openSession(fixture.projectRoot);
+    auto runtime = fixture.runtime(
+        "Fix the login flow on Safari",
+        {ViewFixture::entry("you-1", "You", "The sign-in button does nothing on Safari 17. Can you find out why?"),
+         ViewFixture::entry("reply-1", "Assistant",
+                            "Safari blocks the pop-up because it opens after an `await`. I now open the window "
+                            "first and fill it in when the token arrives; **sign-in works** on Safari and the "
+                            "other browsers, and the tests pass.")});
+    auto *holder = new WindowHolder(fixture);
+    auto *window = new ConversationWindow(session ? *session : root, runtime, preview, std::nullopt,
+                                          conversationWindowView(holder->host.services), {});
+    // Made after the window's view, the holder goes after it.
+    holder->setParent(window);
+    return window;
+}
+
 } // namespace
 
 void addConversationListScreens(ScreenCatalog &catalog)
@@ -189,6 +223,10 @@ void addConversationListScreens(ScreenCatalog &catalog)
                          navigation.setAllProjects(true);
                      });
                  }});
+    catalog.add({area, QStringLiteral("window"), {1100, 820},
+                 [](ViewFixture &fixture) { return conversationWindow(fixture, false); }});
+    catalog.add({area, QStringLiteral("window-sample"), {1100, 820},
+                 [](ViewFixture &fixture) { return conversationWindow(fixture, true); }});
     catalog.add({area, QStringLiteral("rename-dialog"), {380, 170}, [](ViewFixture &) {
                      return new RenameConversationDialog(QStringLiteral("Fix the login flow on Safari"));
                  }});

@@ -31,7 +31,7 @@ public:
     {
         setFont(font);
         setAttribute(Qt::WA_Hover);
-        setSizePolicy(shrinks ? QSizePolicy::Ignored : QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setSizePolicy(shrinks ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
         if (m_action)
             setCursor(Qt::PointingHandCursor);
     }

@@ -5,11 +5,17 @@
 #include "core/conversation_repository.h"
 #include "core/state_json.h"
 #include "platform/views/scene_registry.h"
+#include "conversations/views/conversation_view.h"
 #include "shell/views/conversation_sidebar.h"
+#include "shell/views/conversation_window_view.h"
+#include "shell/views/window_trail.h"
+#include "support/views/conversation_view_fixture.h"
 #include "shell/views/unavailable_content.h"
 
 #include <QLabel>
 #include <QMenu>
+#include <QThreadPool>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +157,95 @@ TEST_F(ConversationWindowTest, OpenInWindowFromTheListTwiceGivesOneWindow)
     EXPECT_EQ(scenes.windows(QStringLiteral("conversation")).size(), 1u);
     EXPECT_EQ(built.size(), 1u);
     EXPECT_FALSE(built[0].preview);
+}
+
+} // namespace
+} // namespace quorl
+
+namespace quorl {
+namespace {
+
+// The windows as the application builds them: the real conversation view.
+class ConversationWindowViewTest : public ::testing::Test, protected testing::AppModelFixture {
+protected:
+    ConversationWindowViewTest()
+    {
+        project = makeProject("site");
+        Conversation record = Conversation::create(Provider::claude, project.string(), clock.now());
+        record.title = "Fix the login flow";
+        record.role = ConversationRole::developer;
+        record.subject = AgentToolSubject{"story", "2C5E7A10-4B3D-4E8F-9A1B-0C2D3E4F5A6B"};
+        ConversationRepository(state / "quorl.sqlite").save(record);
+        conversation = record;
+        root = makeRoot(false);
+        host.services.scenes = &scenes;
+        declareConversationScene(scenes, *root, conversationWindowView(host.services),
+                                 [](const std::string &) {});
+    }
+
+    ~ConversationWindowViewTest() override
+    {
+        for (QWidget *window : scenes.windows(QStringLiteral("conversation")))
+            delete window;
+        // The views' settings menus read the defaults in the background;
+        // their answers land before the model goes.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+
+    ConversationView *viewOf(ConversationWindow *window) { return window->findChild<ConversationView *>(); }
+
+    std::filesystem::path project;
+    Conversation conversation;
+    std::unique_ptr<AppModel> root;
+    testing::ConversationViewFixture host{clock, hub, LifecycleReading{nullptr, QTimeZone("Europe/London"), "/home"}};
+    SceneRegistry scenes;
+};
+
+TEST_F(ConversationWindowViewTest, TheWindowsViewIsDetachedOverItsViewportAndASampleStaysASample)
+{
+    auto *window = qobject_cast<ConversationWindow *>(scenes.open(
+        QStringLiteral("conversation"), windowValue(ConversationWindowTarget{conversation.id, false, std::nullopt})));
+    ASSERT_TRUE(window);
+    ConversationView *view = viewOf(window);
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->options().preview);
+    EXPECT_TRUE(view->options().detached);
+    EXPECT_TRUE(view->options().ownWindow);
+    EXPECT_EQ(view->options().windowViewport, &window->viewport());
+    ASSERT_TRUE(view->headerInputs().trail);
+    EXPECT_EQ(qobject_cast<WindowTrail *>(view->headerInputs().trail.data())->place(),
+              WindowPlace(WorkspaceSection::conversations, std::string("Fix the login flow")));
+    // A detached view offers no pop-out of its own.
+    EXPECT_FALSE(view->headerInputs().popOut);
+
+    auto *sample = qobject_cast<ConversationWindow *>(scenes.open(
+        QStringLiteral("conversation"), windowValue(ConversationWindowTarget{conversation.id, true, std::nullopt})));
+    ASSERT_TRUE(sample);
+    EXPECT_TRUE(viewOf(sample)->options().preview);
+    EXPECT_FALSE(viewOf(sample)->headerInputs().trail);
+    EXPECT_TRUE(sample->findChild<QWidget *>(QStringLiteral("sampleBanner")));
+}
+
+TEST_F(ConversationWindowViewTest, AViewsOwnPopOutOpensItsSubjectsWindowElseItsOwn)
+{
+    auto runtime = root->runtime(conversation.id);
+    ConversationView view(*root, runtime, host.services, {});
+    const auto popOut = view.headerInputs().popOut;
+    ASSERT_TRUE(popOut);
+    // No work window is declared yet: the conversation's own opens.
+    popOut();
+    ASSERT_EQ(scenes.windows(QStringLiteral("conversation")).size(), 1u);
+    std::vector<QString> work;
+    scenes.declare(Scene{QStringLiteral("lifecycle-work"), QString(), SceneKind::windowGroup, {}, {},
+                         SceneStyle::standard, [&work](const std::optional<WindowValue> &value) {
+                             work.push_back(value->identity);
+                             return new QWidget;
+                         }});
+    popOut();
+    EXPECT_EQ(work.size(), 1u);
+    for (QWidget *window : scenes.windows(QStringLiteral("lifecycle-work")))
+        delete window;
 }
 
 } // namespace
