@@ -54,21 +54,37 @@ bool includes(ConversationListFilter filter, const ConversationRuntime &runtime)
     return false;
 }
 
+void ConversationNavigationState::setQuery(std::string value)
+{
+    QString folded = QLocale().toLower(QString::fromStdString(value));
+    assign(m_query, std::move(value));
+    m_foldedQuery = std::move(folded);
+}
+
+const QString &ConversationNavigationState::folded(std::string_view text) const
+{
+    constexpr std::size_t limit = 20'000;
+    if (const auto found = m_folded.find(text); found != m_folded.end())
+        return found->second;
+    if (m_folded.size() >= limit)
+        m_folded.clear();
+    // Case folds by the person's locale (a Turkish dotted I stays itself);
+    // accents are letters of their own.
+    QString lower = QLocale().toLower(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    return m_folded.emplace(std::string(text), std::move(lower)).first->second;
+}
+
 bool ConversationNavigationState::matches(const ConversationRuntime &runtime) const
 {
     if (!includes(m_filter, runtime))
         return false;
     if (m_query.empty())
         return true;
-    // Case folds by the person's locale (a Turkish dotted I stays itself);
-    // accents are letters of their own.
-    const QLocale locale;
-    const QString query = locale.toLower(QString::fromStdString(m_query));
     const Conversation &record = runtime.record();
     for (const std::string_view candidate :
          {std::string_view(record.title), std::string_view(record.project), title(record.provider),
           std::string_view(runtime.model())}) {
-        if (locale.toLower(QString::fromUtf8(candidate.data(), qsizetype(candidate.size()))).contains(query))
+        if (folded(candidate).contains(m_foldedQuery))
             return true;
     }
     return false;

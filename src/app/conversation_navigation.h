@@ -2,10 +2,13 @@
 
 #include "app/observable_model.h"
 
+#include <QString>
+
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace quorl {
 
@@ -32,7 +35,7 @@ public:
     using ObservableModel::ObservableModel;
 
     const std::string &query() const { return m_query; }
-    void setQuery(std::string value) { assign(m_query, std::move(value)); }
+    void setQuery(std::string value);
     bool allProjects() const { return m_allProjects; }
     void setAllProjects(bool value) { assign(m_allProjects, value); }
     ConversationListFilter filter() const { return m_filter; }
@@ -45,6 +48,17 @@ public:
 
 private:
     std::string m_query;
+    // The texts searched, folded once each: typing a query tries every
+    // conversation again on every keystroke. Bounded, since titles change.
+    const QString &folded(std::string_view text) const;
+
+    // The query folded once, not once for every conversation it is tried on.
+    QString m_foldedQuery;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    mutable std::unordered_map<std::string, QString, TextHash, std::equal_to<>> m_folded;
     bool m_allProjects = false;
     ConversationListFilter m_filter = ConversationListFilter::all;
 };

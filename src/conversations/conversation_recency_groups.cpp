@@ -7,6 +7,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <iterator>
 
 namespace quorl {
 
@@ -24,27 +25,62 @@ struct Ordered {
     std::string idText;
 };
 
+// The day boundaries of one `now`, worked out once for a whole list: a zone's
+// calendar arithmetic is what the grouping costs most.
+class Calendar {
+public:
+    Calendar(Date now, const QTimeZone &zone) : m_zone(zone), m_today(dateTime(now, zone).date())
+    {
+        const int steps[] = {0, 1, 7, 30};
+        for (std::size_t index = 0; index < std::size(steps); ++index) {
+            // The start of the day n calendar days back, not n × 24 hours;
+            // a day the zone cannot name is skipped.
+            const QDateTime start = m_today.addDays(-steps[index]).startOfDay(zone);
+            m_starts[index] = start.isValid() ? std::optional(start.toMSecsSinceEpoch()) : std::nullopt;
+        }
+    }
+
+    struct Section {
+        std::string label;
+        // The earliest moment with the same label: a list sorted by
+        // recency reuses it until a member falls before it.
+        qint64 from;
+    };
+
+    Section section(Date recency) const
+    {
+        static const char *const labels[] = {"Today", "Yesterday", "Previous 7 days", "Previous 30 days"};
+        const qint64 milliseconds =
+            std::chrono::duration_cast<std::chrono::milliseconds>(recency.time_since_epoch()).count();
+        for (std::size_t index = 0; index < std::size(labels); ++index)
+            if (m_starts[index] && milliseconds >= *m_starts[index])
+                return {labels[index], *m_starts[index]};
+        const QDate day = dateTime(recency, m_zone).date();
+        if (day.year() == m_today.year())
+            return {QLocale().standaloneMonthName(day.month(), QLocale::LongFormat).toStdString(),
+                    floor(QDate(day.year(), day.month(), 1), milliseconds)};
+        return {std::to_string(day.year()), floor(QDate(day.year(), 1, 1), milliseconds)};
+    }
+
+private:
+    // The start of `first`, but never after the recency it was asked for
+    // (a later start would be one of the day steps, already tried).
+    qint64 floor(QDate first, qint64 milliseconds) const
+    {
+        const QDateTime start = first.startOfDay(m_zone);
+        return start.isValid() ? std::min(start.toMSecsSinceEpoch(), milliseconds) : milliseconds;
+    }
+
+    const QTimeZone &m_zone;
+    QDate m_today;
+    std::optional<qint64> m_starts[4];
+};
+
 } // namespace
 
 std::string ConversationRecency::label(Date recency, Date now, const QTimeZone &zone)
 {
-    const QDateTime when = dateTime(recency, zone);
-    const QDate today = dateTime(now, zone).date();
-    struct Step {
-        int days;
-        const char *label;
-    };
-    for (const Step step : {Step{0, "Today"}, Step{1, "Yesterday"}, Step{7, "Previous 7 days"},
-                            Step{30, "Previous 30 days"}}) {
-        // The start of the day n calendar days back, not n × 24 hours.
-        const QDateTime start = today.addDays(-step.days).startOfDay(zone);
-        if (start.isValid() && when >= start)
-            return step.label;
-    }
-    const QDate day = when.date();
-    if (day.year() == today.year())
-        return QLocale().standaloneMonthName(day.month(), QLocale::LongFormat).toStdString();
-    return std::to_string(day.year());
+    return Calendar(now, zone).section(recency).label;
 }
 
 std::vector<ConversationRecency::Group> ConversationRecency::groups(const std::vector<Conversation> &conversations,
@@ -60,6 +96,7 @@ std::vector<ConversationRecency::Group> ConversationRecency::groups(const std::v
         return lhs.idText < rhs.idText;
     });
 
+    const Calendar calendar(now, zone);
     std::vector<Group> result;
     Group pinned{"Pinned", {}};
     for (const Ordered &entry : ordered)
@@ -67,17 +104,22 @@ std::vector<ConversationRecency::Group> ConversationRecency::groups(const std::v
             pinned.conversations.push_back(entry.conversation);
     if (!pinned.conversations.empty())
         result.push_back(std::move(pinned));
+    std::optional<Calendar::Section> current;
     for (Ordered &entry : ordered) {
         if (entry.conversation.pinned.value_or(false))
             continue;
-        std::string text = label(entry.recency, now, zone);
+        const qint64 milliseconds =
+            std::chrono::duration_cast<std::chrono::milliseconds>(entry.recency.time_since_epoch()).count();
+        if (!current || milliseconds < current->from)
+            current = calendar.section(entry.recency);
+        const std::string &text = current->label;
         // The labels are few; a linear search beats a map here.
         const auto group = std::find_if(result.begin(), result.end(),
                                         [&](const Group &candidate) { return candidate.label == text; });
         if (group != result.end())
             group->conversations.push_back(std::move(entry.conversation));
         else
-            result.push_back({std::move(text), {std::move(entry.conversation)}});
+            result.push_back({text, {std::move(entry.conversation)}});
     }
     return result;
 }
