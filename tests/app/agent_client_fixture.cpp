@@ -101,4 +101,33 @@ JSONValue codexNotice(const std::string &method, JSONValue params)
     return notifyStep(method, std::move(params));
 }
 
+JSONValue claudeEvent(JSONValue event)
+{
+    return notifyStep("session/event",
+                      JSONValue::makeObject({{"conversationId", "$params.conversationId"}, {"event", std::move(event)}}));
+}
+
+JSONValue claudeState(const std::string &loopState)
+{
+    return notifyStep("session/state",
+                      JSONValue::makeObject({{"conversationId", "$params.conversationId"}, {"loopState", loopState}}));
+}
+
+std::vector<JSONValue> claudeReply(const std::string &text)
+{
+    return {claudeState("running"),
+            claudeEvent(JSONValue::makeObject(
+                {{"type", "assistant"},
+                 {"uuid", "reply-1"},
+                 {"session_id", "session-1"},
+                 {"message", JSONValue::makeObject({{"content", JSONValue::makeArray({JSONValue::makeObject(
+                                                                    {{"type", "text"}, {"text", text}})})}})}})),
+            claudeEvent(JSONValue::makeObject({{"type", "result"},
+                                               {"uuid", "result-1"},
+                                               {"session_id", "session-1"},
+                                               {"is_error", false},
+                                               {"result", "ok"}})),
+            claudeState("idle")};
+}
+
 } // namespace quorl::testing

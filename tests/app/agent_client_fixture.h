@@ -93,4 +93,12 @@ protected:
 // A notification of the Codex thread the fake peer's tests use.
 JSONValue codexNotice(const std::string &method, JSONValue params);
 
+// Notifications of the fake bridge about the conversation a request names:
+// one event of its session, and its loop state.
+JSONValue claudeEvent(JSONValue event);
+JSONValue claudeState(const std::string &loopState);
+// The steps of a Claude turn that answers `text` and ends: running, the
+// reply in session "session-1", its result, idle.
+std::vector<JSONValue> claudeReply(const std::string &text);
+
 } // namespace quorl::testing

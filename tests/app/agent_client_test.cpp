@@ -31,39 +31,14 @@ namespace {
 namespace fs = std::filesystem;
 using State = OutgoingMessage::State;
 
-JSONValue claudeEvent(JSONValue event)
-{
-    return notifyStep("session/event",
-                      JSONValue::makeObject({{"conversationId", "$params.conversationId"}, {"event", std::move(event)}}));
-}
-
-JSONValue claudeState(const std::string &loopState)
-{
-    return notifyStep("session/state",
-                      JSONValue::makeObject({{"conversationId", "$params.conversationId"}, {"loopState", loopState}}));
-}
-
 TEST_F(AgentClientTest, ClaudeMessageReachesTheBridgeAndItsReplyBecomesTheTranscript)
 {
     FakePeerScript bridge(FakePeer::bridge);
-    bridge.on("turn/start",
-              FakeReaction::reply(
-                  JSONValue::makeObject(),
-                  {claudeState("running"),
-                   claudeEvent(JSONValue::makeObject(
-                       {{"type", "command_lifecycle"}, {"command_uuid", "$params.messageId"}, {"state", "started"}})),
-                   claudeEvent(JSONValue::makeObject(
-                       {{"type", "assistant"},
-                        {"uuid", "reply-1"},
-                        {"session_id", "session-1"},
-                        {"message", JSONValue::makeObject({{"content", JSONValue::makeArray({JSONValue::makeObject(
-                                                                           {{"type", "text"}, {"text", "Hello back."}})})}})}})),
-                   claudeEvent(JSONValue::makeObject({{"type", "result"},
-                                                      {"uuid", "result-1"},
-                                                      {"session_id", "session-1"},
-                                                      {"is_error", false},
-                                                      {"result", "ok"}})),
-                   claudeState("idle")}));
+    std::vector<JSONValue> turn = claudeReply("Hello back.");
+    turn.insert(turn.begin() + 1, claudeEvent(JSONValue::makeObject({{"type", "command_lifecycle"},
+                                                                      {"command_uuid", "$params.messageId"},
+                                                                      {"state", "started"}})));
+    bridge.on("turn/start", FakeReaction::reply(JSONValue::makeObject(), std::move(turn)));
     usePeer(FakePeer::bridge, bridge);
     const Conversation saved =
         save(Provider::claude, ConversationRole::developer, AgentToolSubject{"story", "S-1"});

@@ -7,9 +7,13 @@
 #include "record/option.h"
 #include "record/stage_completion.h"
 #include "screens/screen_catalog.h"
+#include "screens/story_conversation.h"
 #include "support/run_task.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/view_fixture.h"
+#include "support/wait_until.h"
+
+#include <QVBoxLayout>
 
 #include <functional>
 
@@ -38,19 +42,35 @@ std::vector<TranscriptEntry> exchange()
                                "scrolls. The change is in `CheckoutPage.tsx`; the tests pass.")};
 }
 
+// The scene's own widget: it lets the reads of the record its view started
+// end before the view goes, while the record is still open.
+class Scene final : public QWidget {
+public:
+    ConversationView *view = nullptr;
+
+    ~Scene() override
+    {
+        waitUntil([this] { return view->lifecycleLoadsEnded() == view->lifecycleLoads(); });
+    }
+};
+
 // A view of `runtime`, shown by the scene's host; `prepare` runs once the
 // view exists, as a person's actions would.
 QWidget *conversation(ViewFixture &fixture, std::shared_ptr<ConversationRuntime> runtime,
                       const std::function<void(ConversationView &)> &prepare = {})
 {
+    auto *scene = new Scene;
+    auto *column = new QVBoxLayout(scene);
+    column->setContentsMargins(0, 0, 0, 0);
     auto *holder = new ViewHolder(fixture);
     holder->runtime = std::move(runtime);
-    auto *view = new ConversationView(fixture.root(), holder->runtime, holder->host.services, {});
+    scene->view = new ConversationView(fixture.root(), holder->runtime, holder->host.services, {}, scene);
+    column->addWidget(scene->view);
     // Made after the view, the holder goes after it.
-    holder->setParent(view);
+    holder->setParent(scene);
     if (prepare)
-        prepare(*view);
-    return view;
+        prepare(*scene->view);
+    return scene;
 }
 
 std::shared_ptr<ConversationRuntime> checkout(ViewFixture &fixture, Provider provider = Provider::claude)
@@ -75,24 +95,13 @@ Approval request(const std::string &title, JSONValue detail, std::vector<JSONVal
     return approval;
 }
 
-// The developer conversation of the story "Checkout" in the fixture's
-// record, its record open in the root model; `fill` adds what its facts
-// show, once for both appearances.
+// The developer conversation of the story "Checkout", its record open in
+// the root model, with the exchange in its transcript.
 std::shared_ptr<ConversationRuntime> story(ViewFixture &fixture,
                                            const std::function<void(const Item &, const RoleConversation &)> &fill)
 {
-    std::vector<RoleConversation> rows = runTask(fixture.store->list<RoleConversation>());
-    std::vector<Item> items = runTask(fixture.store->list<Item>());
-    if (rows.empty()) {
-        items = {fixture.addStory("Checkout")};
-        rows = {fixture.addRoleConversation(ConversationRole::developer, ConversationAboutKind::story, items[0].id,
-                                            fixture.minutesAgo(60))};
-        fill(items[0], rows[0]);
-    }
+    Conversation record = storyConversation(fixture, fill);
     fixture.root().setRecord(fixture.store);
-    Conversation record = ViewFixture::conversation(ConversationRole::developer, subjectOf("story", items[0].id),
-                                                    fixture.minutesAgo(60), fixture.projectRoot.string());
-    record.id = rows[0].id;
     record.title = "Checkout";
     auto runtime = std::make_shared<ConversationRuntime>(record, fixture.clock);
     for (const TranscriptEntry &entry : exchange())

@@ -10,6 +10,7 @@
 #include "lifecycle/views/show_opener.h"
 #include "record/option.h"
 #include "screens/screen_catalog.h"
+#include "screens/story_conversation.h"
 #include "support/run_task.h"
 #include "support/views/browser_catalog_fixture.h"
 #include "support/views/inert_desktop_files.h"
@@ -115,25 +116,6 @@ QWidget *recoveryCards(ViewFixture &fixture)
         layout->addWidget(new ConversationDeliveryRecovery(*holder->runtime, message));
     layout->addStretch(1);
     return root;
-}
-
-// The developer conversation of the story "Checkout" in the fixture's
-// record; `fill` adds what its prompts show, once for both appearances.
-Conversation storyConversation(ViewFixture &fixture,
-                               const std::function<void(const Item &story, const RoleConversation &row)> &fill)
-{
-    std::vector<RoleConversation> rows = runTask(fixture.store->list<RoleConversation>());
-    std::vector<Item> items = runTask(fixture.store->list<Item>());
-    if (rows.empty()) {
-        items = {fixture.addStory("Checkout")};
-        rows = {fixture.addRoleConversation(ConversationRole::developer, ConversationAboutKind::story, items[0].id,
-                                            fixture.minutesAgo(60))};
-        fill(items[0], rows[0]);
-    }
-    Conversation record = ViewFixture::conversation(ConversationRole::developer, subjectOf("story", items[0].id),
-                                                    fixture.minutesAgo(60), fixture.projectRoot.string());
-    record.id = rows[0].id;
-    return record;
 }
 
 RequestsHolder *loaded(QWidget *root, ViewFixture &fixture, const Conversation &record)

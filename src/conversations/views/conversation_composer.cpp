@@ -42,10 +42,7 @@ namespace Rules = ConversationViewRules;
 using ConversationViewParts::secondary;
 using ConversationViewParts::tertiary;
 
-QString qt(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using ConversationViewParts::qt;
 
 QIcon symbolIcon(const QString &name, double size)
 {

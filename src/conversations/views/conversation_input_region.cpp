@@ -28,10 +28,7 @@ namespace {
 
 using ConversationViewParts::secondary;
 
-QString qt(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using ConversationViewParts::qt;
 
 // The band just above the region: the glow while the agent works, faded in
 // from nothing at its top, else the region's shadow cast upwards. It takes

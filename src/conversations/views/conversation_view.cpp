@@ -41,10 +41,7 @@ namespace Rules = ConversationViewRules;
 using ConversationViewParts::secondary;
 using ConversationViewParts::tertiary;
 
-QString qt(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using ConversationViewParts::qt;
 
 // A one-point line in the theme's border colour.
 class Divider final : public QWidget {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <string>
+
 class QFont;
 class QLabel;
 class QWidget;
@@ -16,6 +18,12 @@ namespace ConversationViewParts {
 // The system's secondary and tertiary label colours.
 inline constexpr ThemeColour secondary = {qRgba(60, 60, 67, 153), qRgba(235, 235, 245, 153)};
 inline constexpr ThemeColour tertiary = {qRgba(60, 60, 67, 77), qRgba(235, 235, 245, 64)};
+
+// A text of the models, for a widget.
+inline QString qt(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
 
 // Wrapping text, leading, in one colour; selectable when asked.
 QLabel *text(const QString &value, const QFont &font, ThemeColour colour, bool selectable, QWidget *parent = nullptr);

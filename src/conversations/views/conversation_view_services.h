@@ -20,7 +20,6 @@ class BrowserCatalog;
 class Clock;
 class ConversationRuntime;
 class NotificationHub;
-class SceneRegistry;
 class ShowOpener;
 class SystemMotion;
 class TranscriptViewport;
@@ -28,7 +27,7 @@ class TranscriptViewport;
 // What every conversation view of a window is given from outside: the
 // clock its timers run on, the hub whose record changes it follows, the
 // desktop's motion setting for the glow, the openers of shows, decisions,
-// links and windows, and how lifecycle facts are read. All must outlive
+// links and the conversation window, and how lifecycle facts are read. All must outlive
 // the views.
 struct ConversationViewServices {
     Clock &clock;
@@ -39,8 +38,6 @@ struct ConversationViewServices {
     DecisionOpener openDecision;
     LifecycleReading reading;
     TranscriptLinkActions links;
-    // Opens the windows a view pops out to; none opens none.
-    SceneRegistry *scenes = nullptr;
     // Opens a conversation in its own "conversation" window, with sample
     // content as asked and no inspector tab; none opens nothing.
     std::function<void(const QUuid &conversation, bool preview)> openConversationWindow;

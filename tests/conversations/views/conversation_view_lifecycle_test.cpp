@@ -42,6 +42,16 @@ protected:
         root().setRecord(store);
         root().pageActions = acting;
     }
+    ~ConversationViewLifecycleTest() override { drop(); }
+
+    // Closes every view once the loads it started have ended, so no read
+    // of the record outlives the test.
+    void drop()
+    {
+        for (const auto &view : views)
+            EXPECT_TRUE(waitUntil([&] { return view->lifecycleLoadsEnded() == view->lifecycleLoads(); }));
+        views.clear();
+    }
 
     std::shared_ptr<ConversationRuntime> developer()
     {
@@ -135,7 +145,7 @@ TEST_F(ConversationViewLifecycleTest, FactsLoadEveryFiveSecondsAndAtEachRecordCh
     clock.advance(std::chrono::seconds(30));
     hub.post(ProjectStore::didChange, nullptr);
     EXPECT_EQ(view.lifecycleLoads(), before) << "a closed view loads nothing";
-    views.clear();
+    drop();
     clock.advance(std::chrono::seconds(30));
     hub.post(ProjectStore::didChange, nullptr);
 }
@@ -169,7 +179,7 @@ TEST_F(ConversationViewLifecycleTest, HostsThatShowQuestionsAndReviewThemselvesS
         EXPECT_EQ(shown<ConversationGreenLightPrompt>(planning).size(), 1u) << "green lights always show";
         // The review colours the conversation whether or not its prompt shows.
         EXPECT_EQ(story.aura(), ConversationAuraState::review);
-        views.clear();
+        drop();
     }
 }
 
@@ -252,7 +262,7 @@ TEST_F(ConversationViewLifecycleTest, SendIsOfferedByTheRuleTheMenuReadsToo)
         QCoreApplication::processEvents();
         EXPECT_EQ(view.inputRegion().composer().canSend(), test.enabled);
         EXPECT_EQ(view.findChild<QPushButton *>(QStringLiteral("send"))->isEnabled(), test.enabled);
-        views.clear();
+        drop();
     }
 }
 
@@ -304,7 +314,7 @@ TEST_F(ConversationViewLifecycleTest, TheHostDecidesWhatTheHeaderOffers)
         }
         if (test.close)
             inputs.close();
-        views.clear();
+        drop();
     }
     EXPECT_EQ(dockCloses, 1);
 }

@@ -26,18 +26,6 @@
 namespace quorl::testing {
 namespace {
 
-JSONValue claudeEvent(JSONValue event)
-{
-    return notifyStep("session/event",
-                      JSONValue::makeObject({{"conversationId", "$params.conversationId"}, {"event", std::move(event)}}));
-}
-
-JSONValue claudeState(const std::string &loopState)
-{
-    return notifyStep("session/state",
-                      JSONValue::makeObject({{"conversationId", "$params.conversationId"}, {"loopState", loopState}}));
-}
-
 JSONValue claudeApproval(const std::string &id, const std::string &tool, JSONValue input)
 {
     return notifyStep("approval/request", JSONValue::makeObject({{"conversationId", "$params.conversationId"},
@@ -128,23 +116,7 @@ protected:
 
 TEST_F(ConversationViewTest, ATypedDraftGoesToTheAgentAndItsStreamedReplyShows)
 {
-    bridge.on(
-        "turn/start",
-        FakeReaction::reply(
-            JSONValue::makeObject(),
-            {claudeState("running"),
-             claudeEvent(JSONValue::makeObject(
-                 {{"type", "assistant"},
-                  {"uuid", "reply-1"},
-                  {"session_id", "session-1"},
-                  {"message", JSONValue::makeObject({{"content", JSONValue::makeArray({JSONValue::makeObject(
-                                                                     {{"type", "text"}, {"text", "Hello back."}})})}})}})),
-             claudeEvent(JSONValue::makeObject({{"type", "result"},
-                                                {"uuid", "result-1"},
-                                                {"session_id", "session-1"},
-                                                {"is_error", false},
-                                                {"result", "ok"}})),
-             claudeState("idle")}));
+    bridge.on("turn/start", FakeReaction::reply(JSONValue::makeObject(), claudeReply("Hello back.")));
     make();
     EXPECT_EQ(named<QLabel>("emptyTitle")->text(), QStringLiteral("Start a conversation"));
     EXPECT_TRUE(named<QLabel>("placeholder")->isVisibleTo(view.get()));

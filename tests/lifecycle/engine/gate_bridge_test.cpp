@@ -2,6 +2,7 @@
 
 #include "core/file_access.h"
 #include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/lifecycle_stretches.h"
 #include "record/gate_run.h"
 #include "record/project_test.h"
 #include "record/stage_completion.h"
@@ -124,6 +125,11 @@ TEST_F(GateBridgeTest, TheReleaseAgentsCancelNamesItsOwnRole)
                                               "branch."))
         << gateTurns(agent.id)[0];
     EXPECT_EQ(engine().runningGateTasks(), 0u);
+    // The aborted gate's stretch is written after its turn went out; the
+    // record goes only once that write is done.
+    auto *stretches = dynamic_cast<LifecycleStretches *>(&engine().stretches());
+    ASSERT_TRUE(stretches);
+    ASSERT_TRUE(waitUntil([&] { return stretches->backlog() == 0; }));
 }
 
 } // namespace

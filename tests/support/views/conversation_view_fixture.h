@@ -27,7 +27,6 @@ public:
                    [this](const InputPopoutTarget &target) { decisions.push_back(target); },
                    std::move(reading),
                    {},
-                   nullptr,
                    [this](const QUuid &id, bool preview) { windows.emplace_back(id, preview); }}
     {
     }
