@@ -7,6 +7,7 @@
 #include "app/app_shared.h"
 #include "app/agent_client.h"
 #include "app/conversation_history_selection.h"
+#include "app/conversation_navigation.h"
 #include "app/workspace_section.h"
 #include "conversations/lifecycle_acting.h"
 #include "core/agent_tool_subject.h"
@@ -41,15 +42,6 @@ class RPCConnection;
 class RPCIncomingRequest;
 struct ConversationLocalState;
 struct ProjectWindowState;
-
-// The conversation list's query, all-projects switch and filter.
-struct ConversationNavigationState {
-    enum class Filter { all, working, attention };
-
-    std::string query;
-    bool allProjects = false;
-    Filter filter = Filter::all;
-};
 
 // What closing a session's last window must do.
 struct ProjectCloseDecision {
@@ -133,6 +125,8 @@ public:
     const std::optional<std::string> &issue() const { return m_issue; }
     // Logs each new text.
     void setIssue(std::optional<std::string> value);
+    // The name windows give the project: its folder's name, else "Quorl".
+    std::string projectName() const;
     const std::shared_ptr<TerminalSession> &terminal() const { return m_terminal; }
     void setTerminal(std::shared_ptr<TerminalSession> value) { assign(m_terminal, std::move(value)); }
     bool showTerminal() const { return m_showTerminal; }
@@ -322,6 +316,11 @@ public:
     void noteActivity(ConversationRuntime &runtime, Date at, bool flush);
     // Writes a conversation's pending last-activity time at once.
     void flushActivity(const QUuid &conversation);
+    // A name trimmed of white space and line breaks; an empty one, or one
+    // that cannot be saved, leaves the old title with the model's issue.
+    void rename(ConversationRuntime &runtime, const std::string &name);
+    // A failed save restores the flag as it was, absent included.
+    void togglePin(ConversationRuntime &runtime);
     void shutdown();
 
     // Claude accounts.

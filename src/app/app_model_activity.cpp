@@ -61,6 +61,8 @@ void AppModel::flushActivity(const QUuid &conversation)
         problem = "Last activity could not be saved: " + errorDescription(std::current_exception());
     }
     target->setActivitySaveError(std::move(problem));
+    // The list re-sorts on the saved date as on a failure's sentence.
+    Q_EMIT willChange();
 }
 
 } // namespace quorl

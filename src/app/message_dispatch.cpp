@@ -8,6 +8,7 @@
 #include "app/conversation_runtime.h"
 #include "app/detached_task.h"
 #include "conversations/conversation_permissions.h"
+#include "conversations/conversation_standing.h"
 #include "core/quorl_error.h"
 #include "core/rpc_connection.h"
 #include "core/rpc_request_error.h"
@@ -105,6 +106,9 @@ QCoro::Task<void> sendClaudeTurn(AppModel &model, ConversationRuntime &runtime, 
     if (const auto folder = model.claudeConfigDirectory(runtime))
         turn.configDir = folder->string();
     turn.mcpServers = model.addOnMCPServers();
+    // An unreadable skill fails the turn: a role conversation never runs
+    // without its standing.
+    turn.instructions = ConversationStanding::text(runtime.record());
     const AgentRequest start = ClaudeBridgeRequests::turnStart(runtime.record(), turn);
     requested = true;
     co_await model.claude().request(start.method, start.params);

@@ -5,7 +5,9 @@
 #include "app/lifecycle_hooks.h"
 #include "agent_client_fixture.h"
 #include "app_model_fixture.h"
+#include "conversations/conversation_standing.h"
 #include "core/conversation_repository.h"
+#include "project/project_knowledge.h"
 #include "core/quorl_error.h"
 #include "core/rpc_process.h"
 #include "core/state_json.h"
@@ -59,6 +61,8 @@ TEST_F(AgentClientTest, ClaudeMessageReachesTheBridgeAndItsReplyBecomesTheTransc
         {"model", "opus"},
         {"permissionMode", "bypassPermissions"},
         {"effort", ""},
+        {"instructions", ConversationStanding::role(ConversationRole::developer, AgentToolSubject{"story", "S-1"},
+                                                    *ProjectKnowledge::skillBody(ConversationRole::developer))},
     });
     EXPECT_EQ(bridge.onlyParams("turn/start"), expected);
     const TranscriptEntry *reply = conversation->pendingEntry("reply-1");

@@ -20,6 +20,7 @@ ScreenCatalog allScreens()
     addContextGitScreens(catalog);
     addContextCompactionScreens(catalog);
     addContextCutShortScreens(catalog);
+    addConversationListScreens(catalog);
     addConversationHeaderScreens(catalog);
     addMenusScreens(catalog);
     addConversationViewScreens(catalog);

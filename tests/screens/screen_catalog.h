@@ -46,6 +46,7 @@ void addContextAuraScreens(ScreenCatalog &catalog);
 void addContextGitScreens(ScreenCatalog &catalog);
 void addContextCompactionScreens(ScreenCatalog &catalog);
 void addContextCutShortScreens(ScreenCatalog &catalog);
+void addConversationListScreens(ScreenCatalog &catalog);
 void addConversationHeaderScreens(ScreenCatalog &catalog);
 void addMenusScreens(ScreenCatalog &catalog);
 void addConversationViewScreens(ScreenCatalog &catalog);

@@ -14,6 +14,7 @@
 #include "conversations/views/conversation_inspector_open.h"
 #include "conversations/views/conversation_input_region.h"
 #include "conversations/views/conversation_read_presence.h"
+#include "conversations/views/conversation_subject_window.h"
 #include "conversations/views/conversation_view_parts.h"
 #include "conversations/views/transcript_navigation.h"
 #include "conversations/views/transcript_view.h"
@@ -221,10 +222,20 @@ ConversationAuraState ConversationView::aura() const
 
 std::function<void()> ConversationView::ownPopOut() const
 {
-    // The window of the conversation's subject is asked for once the
-    // conversation window can name it; until then only a preview's own
-    // action pops out.
-    return m_options.previewPopOut;
+    if (m_options.previewPopOut)
+        return m_options.previewPopOut;
+    SceneRegistry *scenes = m_services.scenes;
+    if (!scenes)
+        return {};
+    // The subject's window, else the conversation's own, as it stands when
+    // the person asks.
+    std::weak_ptr<ConversationRuntime> weak = m_runtime;
+    const bool preview = m_options.preview;
+    return [weak, preview, scenes] {
+        if (const auto runtime = weak.lock())
+            ConversationSubjectWindow::open(ConversationSubjectWindow::target(*runtime, preview),
+                                            ConversationWindowTarget{runtime->id(), preview, std::nullopt}, *scenes);
+    };
 }
 
 ConversationHeader::Inputs ConversationView::headerInputs() const

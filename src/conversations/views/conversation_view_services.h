@@ -20,6 +20,7 @@ class BrowserCatalog;
 class Clock;
 class ConversationRuntime;
 class NotificationHub;
+class SceneRegistry;
 class ShowOpener;
 class SystemMotion;
 class TranscriptViewport;
@@ -41,6 +42,10 @@ struct ConversationViewServices {
     // Opens a conversation in its own "conversation" window, with sample
     // content as asked and no inspector tab; none opens nothing.
     std::function<void(const QUuid &conversation, bool preview)> openConversationWindow;
+    // The application's windows, where a view's own pop-out opens the
+    // window of the conversation's subject; none offers no pop-out of its
+    // own.
+    SceneRegistry *scenes = nullptr;
 };
 
 // How the host shows a conversation view.

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "shell/views/conversation_window.h"
+
+namespace quorl {
+
+class AppModel;
+class SceneRegistry;
+
+// The "conversation" window group: one window per conversation and sample
+// flag, showing the conversation found by id among every conversation of
+// the application with its project's session (opened when it has none),
+// else a placeholder saying it is gone. A sample stays a sample in its
+// window. Openings go to the system log under "windows" unless `log` says
+// otherwise.
+void declareConversationScene(SceneRegistry &scenes, AppModel &root, ConversationWindow::ViewFactory makeView,
+                              ConversationWindow::SystemLog log = {});
+
+} // namespace quorl

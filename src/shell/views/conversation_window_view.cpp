@@ -1,0 +1,34 @@
+#include "shell/views/conversation_window_view.h"
+
+#include "app/conversation_runtime.h"
+#include "conversations/views/after_change.h"
+#include "conversations/views/conversation_view.h"
+#include "shell/views/window_trail.h"
+
+namespace quorl {
+
+ConversationWindow::ViewFactory conversationWindowView(const ConversationViewServices &services)
+{
+    return [&services](AppModel &model, const std::shared_ptr<ConversationRuntime> &runtime, bool preview,
+                       std::optional<ConversationInspectorTab>, TranscriptViewport &viewport,
+                       QWidget *parent) -> QWidget * {
+        ConversationViewOptions options;
+        options.preview = preview;
+        options.detached = true;
+        options.windowViewport = &viewport;
+        options.ownWindow = true;
+        if (!preview) {
+            auto *trail =
+                new WindowTrail(model, WindowPlace(WorkspaceSection::conversations, runtime->record().title), parent);
+            std::weak_ptr<ConversationRuntime> weak = runtime;
+            refreshAfterChanges(*runtime, *trail, [trail, weak] {
+                if (const auto shown = weak.lock())
+                    trail->setPlace(WindowPlace(WorkspaceSection::conversations, shown->record().title));
+            });
+            options.trail = trail;
+        }
+        return new ConversationView(model, runtime, services, std::move(options), parent);
+    };
+}
+
+} // namespace quorl

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QLineEdit;
+
+namespace quorl {
+
+class AppModel;
+class ConversationNavigationState;
+
+// The bar above the conversation list: a new conversation, the search
+// query, the project scope and the activity filter.
+class ConversationsToolbar final : public QWidget {
+    Q_OBJECT
+
+public:
+    ConversationsToolbar(AppModel &model, ConversationNavigationState &navigation, QWidget *parent = nullptr);
+
+    QLineEdit *searchField() const;
+
+private:
+    void refresh();
+    void rebuild();
+
+    QPointer<AppModel> m_model;
+    ConversationNavigationState &m_navigation;
+    QPointer<QLineEdit> m_search;
+    QPointer<QWidget> m_newButton;
+};
+
+} // namespace quorl

@@ -1,0 +1,78 @@
+#include "shell/views/window_trail.h"
+
+#include "app/app_model.h"
+#include "app/app_model_fixture.h"
+
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+TEST(WindowTrailTest, TitlesJoinTheProjectThePlaceAndTheItem)
+{
+    struct Case {
+        WindowPlace place;
+        std::string title;
+    };
+    const Case cases[] = {
+        {WindowPlace(WorkspaceSection::home), "Shop | Home"},
+        {WindowPlace(WorkspaceSection::tests), "Shop | Tests"},
+        {WindowPlace(WorkspaceSection::processes), "Shop | Services"},
+        {WindowPlace(WorkspaceSection::conversations, std::string("Fix the login flow")),
+         "Shop | Conversations | Fix the login flow"},
+        {WindowPlace(WorkspaceSection::conversations, std::string()), "Shop | Conversations | "},
+        {WindowPlace(std::nullopt, "Project manager", std::nullopt), "Shop | Project manager"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WindowTrail::title("Shop", c.place), c.title);
+    EXPECT_EQ(WindowPlace(WorkspaceSection::epics), WindowPlace(WorkspaceSection::epics, "Epics", std::nullopt));
+    EXPECT_NE(WindowPlace(WorkspaceSection::epics), WindowPlace(std::nullopt, "Epics", std::nullopt));
+}
+
+class WindowTrailCrumbs : public ::testing::Test, protected testing::AppModelFixture {};
+
+TEST_F(WindowTrailCrumbs, ASectionCrumbMovesTheWorkspaceBeforeBringingItsWindowForward)
+{
+    const auto project = makeProject("Shop");
+    auto root = makeRoot(false);
+    AppModel *session = root->openSession(project);
+    ASSERT_TRUE(session);
+    std::vector<std::pair<std::filesystem::path, WorkspaceSection>> opened;
+    root->shared().openProjectWindow = [&](const std::filesystem::path &folder, std::optional<WorkspaceSection>) {
+        opened.emplace_back(folder, session->section());
+    };
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *trail = new WindowTrail(*session, WindowPlace(WorkspaceSection::stories, std::string("Cart")), &window);
+    column->addWidget(trail);
+    window.resize(600, 120);
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Shop | Stories | Cart"));
+    auto *place = trail->findChild<QWidget *>(QStringLiteral("placeCrumb"));
+    auto *projectCrumb = trail->findChild<QWidget *>(QStringLiteral("projectCrumb"));
+    ASSERT_TRUE(place && projectCrumb);
+    EXPECT_EQ(place->toolTip(), QStringLiteral("Show Stories"));
+    EXPECT_EQ(projectCrumb->toolTip(), QStringLiteral("Show the project's window"));
+    EXPECT_EQ(trail->findChild<QWidget *>(QStringLiteral("itemText"))->toolTip(), QStringLiteral("Cart"));
+    QTest::mouseClick(place, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], std::make_pair(project, WorkspaceSection::stories));
+    QTest::mouseClick(projectCrumb, Qt::LeftButton);
+    EXPECT_EQ(opened.size(), 2u);
+
+    // Without a project the section still moves; no window opens.
+    auto *bare = new WindowTrail(*root, WindowPlace(WorkspaceSection::tests), &window);
+    column->addWidget(bare);
+    bare->show();
+    QCoreApplication::processEvents();
+    QTest::mouseClick(bare->findChild<QWidget *>(QStringLiteral("placeCrumb")), Qt::LeftButton);
+    EXPECT_EQ(root->section(), WorkspaceSection::tests);
+    QTest::mouseClick(bare->findChild<QWidget *>(QStringLiteral("projectCrumb")), Qt::LeftButton);
+    EXPECT_EQ(opened.size(), 2u);
+}
+
+} // namespace
+} // namespace quorl
