@@ -336,6 +336,9 @@ TEST_F(HousekeepingTimerTest, PassesFifteenSecondsAfterTheStartThenHourlyUntilTh
     engine().scheduleHousekeeping(60, 5);
     engine().scheduleHousekeeping(60, 10);
     burnsAfter(dropped("c"), 5s, 5s);
+    // The pass that burnt it goes on with its later checks; it ends before
+    // the engine stops, or its work outlives the test.
+    runTask(engine().housekeeping());
 
     engine().stop();
     const Prototype d = dropped("d");
