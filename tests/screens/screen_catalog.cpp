@@ -21,6 +21,7 @@ ScreenCatalog allScreens()
     addContextCompactionScreens(catalog);
     addContextCutShortScreens(catalog);
     addConversationHeaderScreens(catalog);
+    addEnvironmentsScreens(catalog);
     return catalog;
 }
 

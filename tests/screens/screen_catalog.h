@@ -47,6 +47,7 @@ void addContextGitScreens(ScreenCatalog &catalog);
 void addContextCompactionScreens(ScreenCatalog &catalog);
 void addContextCutShortScreens(ScreenCatalog &catalog);
 void addConversationHeaderScreens(ScreenCatalog &catalog);
+void addEnvironmentsScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();
