@@ -24,6 +24,7 @@ ScreenCatalog allScreens()
     addConversationHeaderScreens(catalog);
     addMenusScreens(catalog);
     addConversationViewScreens(catalog);
+    addEnvironmentsScreens(catalog);
     return catalog;
 }
 

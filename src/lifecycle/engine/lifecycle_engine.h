@@ -57,6 +57,7 @@ struct GatePlan;
 struct GateRun;
 struct GateSubject;
 struct HousekeepingPass;
+struct IsolationProof;
 struct Item;
 struct PickedUp;
 struct ProjectCommands;
@@ -403,6 +404,18 @@ public:
     // background work, each named once, in text order.
     std::vector<std::string> leftovers(const std::filesystem::path &worktree) const;
 
+    // The isolation proof (isolation_proof.cpp, environment_listeners.cpp):
+    // two throwaway environments made, compared and closed, then a finding
+    // that says whether they kept apart. Both are closed on every path.
+    QCoro::Task<IsolationProof> proveIsolation();
+    // "command (pid) on port" for each process listening on a port the
+    // text names, sorted, once each. Throws when the text names no port or
+    // the socket tables cannot be read.
+    QCoro::Task<std::vector<std::string>> listeners(std::string ports) const;
+    // Where the kernel's process and socket tables are read; tests point it
+    // elsewhere.
+    void setProcRoot(std::filesystem::path root) { m_procRoot = std::move(root); }
+
     // Merges and the announcements around them (story_merge.cpp,
     // merge_announcements.cpp, merge_tools.cpp).
     // The epic's stories that a developer still works on, in story order.
@@ -572,6 +585,7 @@ private:
     std::shared_ptr<GovernanceLibrary> m_governance;
     std::weak_ptr<ServicesMonitor> m_servicesMonitor;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::filesystem::path m_procRoot = "/proc";
 };
 
 } // namespace quorl

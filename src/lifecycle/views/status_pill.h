@@ -1,13 +1,11 @@
 #pragma once
 
+#include "conversations/status_tone.h"
 #include "lifecycle/views/chip_view.h"
 
 namespace quorl {
 
 class Blink;
-
-// The tone of a state pill: its text colour and its fill.
-enum class StatusTone { plain, ready, moving, next, done, you, working };
 
 struct ToneColours {
     ThemeColour text;

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/date.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quorl {
+
+class Clock;
+class ProjectStore;
+
+// The part of a page's loader that does not depend on its read model: the
+// generation count that lets only the newest read publish, and the issue.
+// Main thread only.
+class LifecycleLoading : public QObject {
+    Q_OBJECT
+public:
+    explicit LifecycleLoading(Clock &clock);
+    ~LifecycleLoading() override;
+
+    const std::optional<std::string> &issue() const { return m_issue; }
+    std::int64_t generation() const { return m_generation; }
+
+Q_SIGNALS:
+    // After every assignment of the value or the issue, equal or not.
+    void published();
+
+protected:
+    void announce() { Q_EMIT published(); }
+    // Reads into the loader's own holder; runs at most once per load.
+    using Read = std::function<QCoro::Task<void>(std::shared_ptr<ProjectStore>, Date)>;
+    // `clear` empties the value, `apply` publishes what the read gave.
+    QCoro::Task<void> run(std::shared_ptr<ProjectStore> store, Read read, std::function<void()> clear,
+                          std::function<void()> apply);
+
+private:
+    void setIssue(std::optional<std::string> issue);
+
+    Clock &m_clock;
+    std::int64_t m_generation = 0;
+    std::optional<std::string> m_issue;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// Holds one read model of the record for a page: the last good `value`
+// and the `issue` of the last failed read. A read overtaken by a newer one
+// never publishes; an equal result leaves the value alone.
+template<typename T>
+class LifecycleLoader final : public LifecycleLoading {
+public:
+    using Reader = std::function<QCoro::Task<T>(std::shared_ptr<ProjectStore>, Date)>;
+
+    using LifecycleLoading::LifecycleLoading;
+
+    const std::optional<T> &value() const { return m_value; }
+
+    QCoro::Task<void> load(std::shared_ptr<ProjectStore> store, Reader read)
+    {
+        auto result = std::make_shared<std::optional<T>>();
+        return run(
+            std::move(store), [read = std::move(read), result](auto store, Date now) { return into(read, result, store, now); },
+            [this] {
+                m_value.reset();
+                announce();
+            },
+            [this, result] {
+                if (!m_value || !(*m_value == **result)) {
+                    m_value = std::move(*result);
+                    announce();
+                }
+            });
+    }
+
+private:
+    static QCoro::Task<void> into(Reader read, std::shared_ptr<std::optional<T>> result,
+                                  std::shared_ptr<ProjectStore> store, Date now)
+    {
+        auto reading = read(std::move(store), now);
+        *result = co_await std::move(reading);
+    }
+
+    std::optional<T> m_value;
+};
+
+} // namespace quorl

@@ -1,0 +1,271 @@
+#include "lifecycle/pages/environments_window_model.h"
+
+#include "app/app_model.h"
+#include "app/detached_task.h"
+#include "core/background_work.h"
+#include "core/cancellation_token.h"
+#include "core/quorl_error.h"
+#include "lifecycle/engine/isolation_proof.h"
+#include "lifecycle/engine/lifecycle_engine.h"
+#include "record/environment.h"
+#include "record/project_store.h"
+#include "record/work_queries.h"
+#include "workspace/workspace_worktrees.h"
+
+namespace quorl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QCoro::Task<EnvironmentsSnapshot> readSnapshot(std::shared_ptr<ProjectStore> store, fs::path project,
+                                               ProjectQueueSettings settings,
+                                               std::optional<std::vector<std::string>> worktrees,
+                                               std::optional<std::string> branch, std::optional<std::int64_t> freeKB,
+                                               Date now)
+{
+    auto loading = EnvironmentsSnapshot::load(std::move(store), std::move(project), std::move(settings),
+                                              std::move(worktrees), std::move(branch), freeKB, now);
+    EnvironmentsSnapshot snapshot = co_await std::move(loading);
+    co_return snapshot;
+}
+
+struct SettingsRead {
+    ProjectQueueSettings settings;
+    std::optional<std::string> failure;
+    std::optional<std::int64_t> freeKB;
+};
+
+QCoro::Task<SettingsRead> readSettings(fs::path project)
+{
+    auto read = std::make_shared<SettingsRead>();
+    std::function<void()> job = [read, project] {
+        try {
+            read->settings = ProjectQueueSettings::load(project);
+        } catch (...) {
+            read->failure = errorDescription(std::current_exception());
+        }
+        read->freeKB = EnvironmentsSnapshot::freeKB(project);
+    };
+    auto running = runInBackground(std::move(job));
+    co_await std::move(running);
+    SettingsRead result = *read;
+    co_return result;
+}
+
+} // namespace
+
+EnvironmentsWindowModel::EnvironmentsWindowModel(AppModel &model, Clock &clock, NotificationHub &hub,
+                                                 ProjectManagerAction ask)
+    : m_model(model), m_ask(std::move(ask)), m_loader(clock),
+      m_reload(clock, hub, [this] { return reload(); })
+{
+}
+
+EnvironmentsWindowModel::~EnvironmentsWindowModel()
+{
+    *m_alive = false;
+}
+
+void EnvironmentsWindowModel::shown()
+{
+    m_reload.start(m_model.record());
+    startDetached(measure());
+}
+
+void EnvironmentsWindowModel::recordChanged()
+{
+    if (!m_reload.running())
+        return;
+    m_reload.setStore(m_model.record());
+    startDetached(measure());
+}
+
+void EnvironmentsWindowModel::hidden()
+{
+    m_reload.stop();
+}
+
+QCoro::Task<void> EnvironmentsWindowModel::reload()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    if (!m_model.project())
+        co_return;
+    const fs::path project = *m_model.project();
+    auto reading = readSettings(project);
+    const SettingsRead read = co_await std::move(reading);
+    if (!*alive)
+        co_return;
+    setError(read.failure);
+
+    std::optional<std::vector<std::string>> worktrees;
+    std::optional<std::string> branch;
+    if (auto *engine = dynamic_cast<LifecycleEngine *>(m_model.engine())) {
+        try {
+            auto listing = engine->worktrees().listWorktrees(project);
+            const std::vector<WorkspaceWorktrees::Worktree> listed = co_await std::move(listing);
+            worktrees.emplace();
+            for (const auto &worktree : listed)
+                worktrees->push_back(worktree.path.string());
+            if (!listed.empty())
+                branch = listed.front().branch;
+        } catch (...) {
+            // Without git's list no environment is called missing.
+            worktrees.reset();
+            branch.reset();
+        }
+        if (!*alive)
+            co_return;
+    }
+    LifecycleLoader<EnvironmentsSnapshot>::Reader reader =
+        [project, settings = read.settings, worktrees, branch, free = read.freeKB](
+            std::shared_ptr<ProjectStore> store, Date now) {
+            return readSnapshot(std::move(store), project, settings, worktrees, branch, free, now);
+        };
+    auto loading = m_loader.load(m_model.record(), std::move(reader));
+    co_await std::move(loading);
+}
+
+QCoro::Task<void> EnvironmentsWindowModel::measure()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::shared_ptr<ProjectStore> store = m_model.record();
+    if (!store || m_measuring)
+        co_return;
+    assign(m_measuring, true);
+    try {
+        auto reading = store->perform([](StoreSession &session) { return liveEnvironments(session); });
+        const std::vector<Environment> live = co_await std::move(reading);
+        std::optional<std::pair<std::string, std::int64_t>> largest;
+        for (Environment environment : live) {
+            std::error_code unknown;
+            if (environment.index <= 0 || environment.status != EnvironmentStatus::up
+                || !fs::exists(environment.path, unknown))
+                continue;
+            auto measuring = WorkspaceWorktrees::diskUse(environment.path, 300);
+            const WorkspaceWorktrees::DiskUse use = co_await std::move(measuring);
+            const std::int64_t kb = use.bytes / 1024;
+            if (environment.diskKB != kb) {
+                environment.diskKB = kb;
+                auto updating = store->update(environment);
+                co_await std::move(updating);
+            }
+            // The first of equal sizes stays the largest.
+            if (!largest || kb > largest->second)
+                largest.emplace(environment.path, kb);
+        }
+        if (largest) {
+            auto breaking = EnvironmentDisk::measure(largest->first);
+            std::optional<EnvironmentDisk> disk = co_await std::move(breaking);
+            if (!*alive)
+                co_return;
+            assign(m_disk, std::move(disk));
+        }
+    } catch (const CancellationError &) {
+    } catch (...) {
+        const std::string reason = errorDescription(std::current_exception());
+        if (!*alive)
+            co_return;
+        setError("Disk could not be measured: " + reason);
+    }
+    if (*alive)
+        assign(m_measuring, false);
+}
+
+QCoro::Task<void> EnvironmentsWindowModel::prove()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    auto *engine = dynamic_cast<LifecycleEngine *>(m_model.engine());
+    if (!engine || !m_model.record() || m_proving)
+        co_return;
+    assign(m_proving, true);
+    std::optional<IsolationProof> proof;
+    try {
+        auto proving = engine->proveIsolation();
+        proof.emplace(co_await std::move(proving));
+    } catch (...) {
+        const std::string reason = errorDescription(std::current_exception());
+        if (!*alive)
+            co_return;
+        setError("Isolation could not be proven: " + reason);
+        assign(m_proving, false);
+        co_return;
+    }
+    if (!*alive)
+        co_return;
+    auto reloading = reload();
+    co_await std::move(reloading);
+    if (!*alive)
+        co_return;
+    if (!proof->failed.empty()) {
+        std::string failed;
+        for (const std::string &entry : proof->failed)
+            failed += (failed.empty() ? "" : "; ") + entry;
+        setError("Isolation not proven: " + failed);
+    } else {
+        m_ask.run(EnvironmentsSnapshot::proveRequest);
+    }
+    assign(m_proving, false);
+}
+
+QCoro::Task<void> EnvironmentsWindowModel::edit()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    if (!m_model.project())
+        co_return;
+    auto reading = readSettings(*m_model.project());
+    const SettingsRead read = co_await std::move(reading);
+    if (!*alive)
+        co_return;
+    if (read.failure)
+        setError(read.failure);
+    else
+        assign(m_editing, std::optional(read.settings));
+}
+
+void EnvironmentsWindowModel::setEditing(ProjectQueueSettings settings)
+{
+    if (settings.setupCommand && settings.setupCommand->empty())
+        settings.setupCommand.reset();
+    if (settings.stopCommand && settings.stopCommand->empty())
+        settings.stopCommand.reset();
+    assign(m_editing, std::optional(std::move(settings)));
+}
+
+QCoro::Task<void> EnvironmentsWindowModel::save()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    if (!m_model.project() || !m_editing)
+        co_return;
+    const fs::path project = *m_model.project();
+    const ProjectQueueSettings edited = *m_editing;
+    auto failure = std::make_shared<std::optional<std::string>>();
+    std::function<void()> job = [project, edited, failure] {
+        try {
+            const ProjectQueueSettings fresh = ProjectQueueSettings::load(project);
+            ProjectQueueSettings merged = fresh;
+            merged.setupCommand = edited.setupCommand;
+            merged.stopCommand = edited.stopCommand;
+            merged.save(project, fresh);
+        } catch (...) {
+            *failure = errorDescription(std::current_exception());
+        }
+    };
+    auto saving = runInBackground(std::move(job));
+    co_await std::move(saving);
+    if (!*alive)
+        co_return;
+    if (*failure) {
+        setError(*failure);
+        co_return;
+    }
+    assign(m_editing, std::optional<ProjectQueueSettings>());
+    startDetached(reload());
+}
+
+void EnvironmentsWindowModel::cancel()
+{
+    assign(m_editing, std::optional<ProjectQueueSettings>());
+}
+
+} // namespace quorl

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/observable_model.h"
+#include "lifecycle/engine/lifecycle_loader.h"
+#include "lifecycle/engine/lifecycle_reload.h"
+#include "platform/views/project_manager_action.h"
+#include "project/project_queue_settings.h"
+#include "workspace/environment_disk.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quorl {
+
+class AppModel;
+
+// What the Environments window shows and does, without its widgets: the
+// snapshot through its loader, the disk breakdown of the largest
+// environment, the isolation proof and the editor of the two commands.
+// Main thread only.
+class EnvironmentsWindowModel final : public ObservableModel {
+public:
+    EnvironmentsWindowModel(AppModel &model, Clock &clock, NotificationHub &hub, ProjectManagerAction ask);
+    ~EnvironmentsWindowModel() override;
+
+    LifecycleLoader<EnvironmentsSnapshot> &loader() { return m_loader; }
+    const std::optional<EnvironmentDisk> &disk() const { return m_disk; }
+    bool measuring() const { return m_measuring; }
+    bool proving() const { return m_proving; }
+    const std::optional<ProjectQueueSettings> &editing() const { return m_editing; }
+    const std::optional<std::string> &error() const { return m_error; }
+
+    // The window opened: reloads start and the disk is measured. A new
+    // record is read and measured at once; hidden() ends the reloads.
+    void shown();
+    void recordChanged();
+    void hidden();
+
+    QCoro::Task<void> reload();
+    QCoro::Task<void> measure();
+    QCoro::Task<void> prove();
+    QCoro::Task<void> edit();
+    // What the person typed; an empty text is no command.
+    void setEditing(ProjectQueueSettings settings);
+    // Writes only the setup and stop commands, into the file as it is now,
+    // so what another writer changed meanwhile stays.
+    QCoro::Task<void> save();
+    void cancel();
+
+private:
+    void setError(std::optional<std::string> error) { assign(m_error, std::move(error)); }
+
+    AppModel &m_model;
+    ProjectManagerAction m_ask;
+    LifecycleLoader<EnvironmentsSnapshot> m_loader;
+    LifecycleReload m_reload;
+    std::optional<EnvironmentDisk> m_disk;
+    bool m_measuring = false;
+    bool m_proving = false;
+    std::optional<ProjectQueueSettings> m_editing;
+    std::optional<std::string> m_error;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace quorl
