@@ -468,6 +468,9 @@ public:
     // The developer's tool that keeps a picked-up story's whole subtask list
     // (write_subtasks_tool.cpp); shown subtasks leave it only when set aside.
     QCoro::Task<JSONValue> writeSubtasksTool(LifecycleCaller caller, ToolArguments arguments);
+    // The planner's tool that shapes the item under discussion, whatever its
+    // resolution (write_item_tool.cpp).
+    QCoro::Task<JSONValue> writeItem(LifecycleCaller caller, ToolArguments arguments);
 
     // The slots that bound how many runs of the test go at once.
     LifecycleSlots &testSlots(const QUuid &test);
