@@ -15,6 +15,7 @@
 #include "record/work_queries.h"
 
 #include <algorithm>
+#include <functional>
 
 // Every writer here reconciles in place: rows keep their ids, a row whose
 // values stay is never written (so its updated_at stays too), and each
@@ -23,30 +24,32 @@
 
 namespace quorl {
 
-QCoro::Task<std::vector<Phase>> LifecycleEngine::writePhases(QUuid epicID, std::vector<PhaseSpec> specs)
+namespace {
+
+// The rows of one owner kept by position: the row at index i takes spec i.
+// The extra rows go first and the rest are renumbered upwards, so no single
+// write makes two live rows of the owner share a position.
+template<typename Row, typename Spec>
+QCoro::Task<std::vector<Row>> writeByPosition(std::shared_ptr<ProjectStore> store, std::vector<Row> rows,
+                                              std::vector<Spec> specs,
+                                              std::function<Row(std::int64_t, const Spec &)> make,
+                                              std::function<void(Row &, const Spec &)> apply)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
-    auto reading = store->perform([epicID](StoreSession &session) { return phasesOfEpic(session, epicID); });
-    const std::vector<Phase> rows = co_await std::move(reading);
-    // The extra rows go first and the rest are renumbered upwards, so no
-    // single write makes two live phases share a position.
     for (std::size_t index = specs.size(); index < rows.size(); ++index) {
-        auto removing = store->remove<Phase>(rows[index].id);
+        auto removing = store->remove<Row>(rows[index].id);
         co_await std::move(removing);
     }
-    std::vector<Phase> written;
+    std::vector<Row> written;
     for (std::size_t index = 0; index < specs.size(); ++index) {
         const auto position = static_cast<std::int64_t>(index);
-        PhaseSpec &spec = specs[index];
         if (index >= rows.size()) {
-            auto inserting = store->insert(Phase(epicID, position, spec.name, spec.proves));
+            auto inserting = store->insert(make(position, specs[index]));
             written.push_back(co_await std::move(inserting));
             continue;
         }
-        Phase row = rows[index];
+        Row row = rows[index];
         row.position = position;
-        row.name = spec.name;
-        row.proves = spec.proves;
+        apply(row, specs[index]);
         if (row == rows[index]) {
             written.push_back(std::move(row));
             continue;
@@ -57,39 +60,44 @@ QCoro::Task<std::vector<Phase>> LifecycleEngine::writePhases(QUuid epicID, std::
     co_return written;
 }
 
+} // namespace
+
+QCoro::Task<std::vector<Phase>> LifecycleEngine::writePhases(QUuid epicID, std::vector<PhaseSpec> specs)
+{
+    const std::shared_ptr<ProjectStore> store = m_store;
+    auto reading = store->perform([epicID](StoreSession &session) { return phasesOfEpic(session, epicID); });
+    std::vector<Phase> rows = co_await std::move(reading);
+    auto writing = writeByPosition<Phase, PhaseSpec>(
+        store, std::move(rows), std::move(specs),
+        [epicID](std::int64_t position, const PhaseSpec &spec) {
+            return Phase(epicID, position, spec.name, spec.proves);
+        },
+        [](Phase &row, const PhaseSpec &spec) {
+            row.name = spec.name;
+            row.proves = spec.proves;
+        });
+    std::vector<Phase> written = co_await std::move(writing);
+    co_return written;
+}
+
 QCoro::Task<std::vector<Subtask>> LifecycleEngine::writeSubtasks(QUuid storyID, std::vector<SubtaskSpec> specs)
 {
     const std::shared_ptr<ProjectStore> store = m_store;
     auto reading = store->perform([storyID](StoreSession &session) { return subtasksOfStory(session, storyID); });
-    const std::vector<Subtask> rows = co_await std::move(reading);
-    for (std::size_t index = specs.size(); index < rows.size(); ++index) {
-        auto removing = store->remove<Subtask>(rows[index].id);
-        co_await std::move(removing);
-    }
-    std::vector<Subtask> written;
-    for (std::size_t index = 0; index < specs.size(); ++index) {
-        const auto position = static_cast<std::int64_t>(index);
-        SubtaskSpec &spec = specs[index];
-        if (index >= rows.size()) {
-            auto inserting = store->insert(
-                Subtask(storyID, position, spec.what, spec.surfaceID, spec.judge, spec.notJudge, spec.prototype));
-            written.push_back(co_await std::move(inserting));
-            continue;
-        }
-        Subtask row = rows[index];
-        row.position = position;
-        row.what = spec.what;
-        row.surfaceID = spec.surfaceID;
-        row.judge = spec.judge;
-        row.notJudge = spec.notJudge;
-        row.prototype = spec.prototype;
-        if (row == rows[index]) {
-            written.push_back(std::move(row));
-            continue;
-        }
-        auto updating = store->update(std::move(row));
-        written.push_back(co_await std::move(updating));
-    }
+    std::vector<Subtask> rows = co_await std::move(reading);
+    auto writing = writeByPosition<Subtask, SubtaskSpec>(
+        store, std::move(rows), std::move(specs),
+        [storyID](std::int64_t position, const SubtaskSpec &spec) {
+            return Subtask(storyID, position, spec.what, spec.surfaceID, spec.judge, spec.notJudge, spec.prototype);
+        },
+        [](Subtask &row, const SubtaskSpec &spec) {
+            row.what = spec.what;
+            row.surfaceID = spec.surfaceID;
+            row.judge = spec.judge;
+            row.notJudge = spec.notJudge;
+            row.prototype = spec.prototype;
+        });
+    std::vector<Subtask> written = co_await std::move(writing);
     // Whatever changed, a subtask no longer approved by its latest show
     // must take the story back out of a settled Subtasks stage.
     auto unsettling = store->perform([storyID](StoreSession &session) { quorl::unsettleSubtasks(session, storyID); });
