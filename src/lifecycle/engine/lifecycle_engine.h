@@ -471,6 +471,10 @@ public:
     // The planner's tool that shapes the item under discussion, whatever its
     // resolution (write_item_tool.cpp).
     QCoro::Task<JSONValue> writeItem(LifecycleCaller caller, ToolArguments arguments);
+    // Closes the open planner conversations of a plan item once it is
+    // resolved as planned and every epic of its plan has started its build
+    // (planner_closing.cpp).
+    QCoro::Task<void> closePlannerIfDone(QUuid plan);
 
     // The slots that bound how many runs of the test go at once.
     LifecycleSlots &testSlots(const QUuid &test);
