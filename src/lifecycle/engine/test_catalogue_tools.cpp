@@ -48,18 +48,6 @@ std::string standardised(const std::string &path)
     return text.empty() ? std::string("/") : text;
 }
 
-// The scopes in the order named, repeats kept; the first unknown name ends
-// the call with the lookup's refusal.
-QCoro::Task<std::vector<QUuid>> scopeIDs(RecordLookups lookups, std::vector<std::string> names)
-{
-    std::vector<QUuid> ids;
-    for (std::string &name : names) {
-        auto finding = lookups.scope(std::move(name));
-        ids.push_back((co_await std::move(finding)).id);
-    }
-    co_return ids;
-}
-
 ToolResult::Member statusOf(const ProjectTest &test)
 {
     return {"status", ToolValue::text(std::string(rawValue(test.status)))};
@@ -105,7 +93,7 @@ QCoro::Task<JSONValue> LifecycleEngine::proposeTest(LifecycleCaller caller, Tool
     const std::string proves = trimmedOfWhitespaceAndLineBreaks(arguments.text("proves"));
     if (holdsLineBreak(name))
         throw QuorlError("propose_test: name must be one line.");
-    auto resolving = scopeIDs(lookups(), arguments.optionalTexts("scopes").value_or(std::vector<std::string>{}));
+    auto resolving = scopeIDs(arguments.optionalTexts("scopes").value_or(std::vector<std::string>{}));
     const std::vector<QUuid> scopes = co_await std::move(resolving);
     const std::optional<std::int64_t> atOnce = arguments.optionalWhole("at_once");
     if (atOnce && *atOnce < 1)
@@ -138,7 +126,7 @@ QCoro::Task<JSONValue> LifecycleEngine::approveTest(LifecycleCaller caller, Tool
     const std::shared_ptr<ProjectStore> store = m_store;
     auto resolving = lookups().resolveID<ProjectTest>(arguments.text("test"), "approve_test", arguments.name("test"));
     const QUuid id = co_await std::move(resolving);
-    auto naming = scopeIDs(lookups(), arguments.texts("scopes"));
+    auto naming = scopeIDs(arguments.texts("scopes"));
     const std::vector<QUuid> scopes = co_await std::move(naming);
     const std::optional<std::int64_t> atOnce = arguments.optionalWhole("at_once");
     if (atOnce && *atOnce < 1)

@@ -59,6 +59,8 @@ QCoro::Task<JSONValue> LifecycleEngine::perform(std::string tool, LifecycleCalle
         {"complete_build", &LifecycleEngine::completeBuild},
         {"complete_review", &LifecycleEngine::completeReview},
         {"start_retro", &LifecycleEngine::startRetroCall},
+        {"write_subtasks", &LifecycleEngine::writeSubtasksTool},
+        {"write_item", &LifecycleEngine::writeItem},
     };
     if (const auto found = handlers.find(tool); found != handlers.end()) {
         auto handling = (this->*found->second)(std::move(caller), std::move(arguments));
