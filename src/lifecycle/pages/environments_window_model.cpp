@@ -12,6 +12,8 @@
 #include "record/work_queries.h"
 #include "workspace/workspace_worktrees.h"
 
+#include <QScopeGuard>
+
 namespace quorl {
 
 namespace fs = std::filesystem;
@@ -89,6 +91,11 @@ void EnvironmentsWindowModel::hidden()
 QCoro::Task<void> EnvironmentsWindowModel::reload()
 {
     const std::shared_ptr<bool> alive = m_alive;
+    ++m_reloading;
+    const auto ended = qScopeGuard([this, alive] {
+        if (*alive)
+            --m_reloading;
+    });
     if (!m_model.project())
         co_return;
     const fs::path project = *m_model.project();

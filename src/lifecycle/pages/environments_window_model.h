@@ -29,6 +29,8 @@ public:
     LifecycleLoader<EnvironmentsSnapshot> &loader() { return m_loader; }
     const std::optional<EnvironmentDisk> &disk() const { return m_disk; }
     bool measuring() const { return m_measuring; }
+    // Whether a reload is under way; the window keeps its last value meanwhile.
+    bool reloading() const { return m_reloading > 0; }
     bool proving() const { return m_proving; }
     const std::optional<ProjectQueueSettings> &editing() const { return m_editing; }
     const std::optional<std::string> &error() const { return m_error; }
@@ -59,6 +61,7 @@ private:
     LifecycleReload m_reload;
     std::optional<EnvironmentDisk> m_disk;
     bool m_measuring = false;
+    int m_reloading = 0;
     bool m_proving = false;
     std::optional<ProjectQueueSettings> m_editing;
     std::optional<std::string> m_error;

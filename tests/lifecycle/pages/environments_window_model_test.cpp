@@ -137,6 +137,8 @@ TEST_F(EnvironmentsWindowModelTest, ReloadsWhenShownFiveSecondsAfterAReloadAndOn
     ASSERT_TRUE(waitUntil([&] { return model->loader().value() && model->loader().value()->count == 1; }));
     EXPECT_GT(model->loader().generation(), later);
     model->hidden();
+    // Reloads and the measuring started meanwhile end before the model goes.
+    EXPECT_TRUE(waitUntil([&] { return !model->reloading() && !model->measuring(); }));
 }
 
 } // namespace
