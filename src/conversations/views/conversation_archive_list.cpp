@@ -11,6 +11,7 @@
 #include "lifecycle/views/themed_label.h"
 #include "platform/file_reveal.h"
 #include "platform/quorl_theme.h"
+#include "platform/views/layout_emptying.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -139,13 +140,7 @@ void ConversationArchiveList::refresh()
 
 void ConversationArchiveList::rebuild()
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayoutLater(*m_rows);
     for (const auto &[id, archive] : m_listed)
         m_rows->addWidget(row(archive));
 }

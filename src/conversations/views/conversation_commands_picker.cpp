@@ -9,6 +9,7 @@
 #include "core/quorl_error.h"
 #include "platform/quorl_theme.h"
 #include "platform/symbols.h"
+#include "platform/views/layout_emptying.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -253,10 +254,7 @@ void ConversationCommandsPicker::rebuildRows()
 {
     if (!m_rows || !m_runtime)
         return;
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(*m_rows);
     const QPalette palette = m_popover->palette();
     m_filter->setPlaceholderText(QStringLiteral("Filter ") + m_category.toLower());
     m_progress->setVisible(m_loading);

@@ -22,6 +22,7 @@
 #include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/symbols.h"
+#include "platform/views/layout_emptying.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -404,10 +405,7 @@ void ConversationComposer::refreshRecoveries()
     if (ids == m_recoveryIDs)
         return;
     m_recoveryIDs = ids;
-    while (QLayoutItem *item = m_recoveries->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(*m_recoveries);
     for (const OutgoingMessage &message : shown) {
         auto *card = new ConversationDeliveryRecovery(*m_runtime, message);
         m_recoveries->addWidget(card);

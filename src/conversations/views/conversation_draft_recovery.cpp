@@ -2,6 +2,7 @@
 
 #include "app/conversation_runtime.h"
 #include "conversations/views/after_change.h"
+#include "platform/views/layout_emptying.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -77,13 +78,7 @@ void ConversationDraftRecovery::refresh()
 void ConversationDraftRecovery::rebuild()
 {
     // A block may be going away from inside its own button's click.
-    while (QLayoutItem *item = m_layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayoutLater(*m_layout);
     // A view not yet placed in its column is never shown as a window of
     // its own.
     if (m_shown.isEmpty())

@@ -11,6 +11,7 @@
 #include "platform/file_reveal.h"
 #include "platform/quorl_theme.h"
 #include "platform/symbols.h"
+#include "platform/views/layout_emptying.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -77,14 +78,6 @@ QFrame *divider()
     palette.setColor(QPalette::WindowText, QuorlTheme::border.in(palette));
     line->setPalette(palette);
     return line;
-}
-
-void clearLayout(QVBoxLayout &layout)
-{
-    while (QLayoutItem *item = layout.takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
 }
 
 } // namespace
@@ -263,7 +256,7 @@ void ConversationFiles::redrawRows(std::vector<Row> rows)
             diff->setEnabled(diffable);
         return;
     }
-    clearLayout(*m_list);
+    emptyLayout(*m_list);
     for (const Row &shown : rows) {
         m_list->addWidget(row(shown));
         m_list->addWidget(divider());

@@ -8,6 +8,7 @@
 #include "lifecycle/views/themed_label.h"
 #include "platform/quorl_theme.h"
 #include "platform/symbols.h"
+#include "platform/views/layout_emptying.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -125,19 +126,6 @@ QPushButton *smallButton(const QString &title, const QString &name)
     return button;
 }
 
-void clear(QLayout &layout)
-{
-    while (QLayoutItem *item = layout.takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        if (QLayout *inner = item->layout())
-            clear(*inner);
-        delete item;
-    }
-}
-
 } // namespace
 
 CutShortCallout::CutShortCallout(AppModel &model, QLocale locale, QTimeZone zone, QWidget *parent)
@@ -166,7 +154,7 @@ CutShortCallout::CutShortCallout(AppModel &model, QLocale locale, QTimeZone zone
 void CutShortCallout::rebuild()
 {
     m_rebuildQueued = false;
-    clear(*m_stack);
+    emptyLayoutLater(*m_stack);
     const auto pairs = m_model ? m_model->cutShortConversations()
                                : std::vector<std::pair<std::shared_ptr<ConversationRuntime>, CutShortMark>>();
     if (pairs.empty()) {

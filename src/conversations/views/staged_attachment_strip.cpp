@@ -5,6 +5,7 @@
 #include "conversations/attachment_preview_image.h"
 #include "platform/quorl_theme.h"
 #include "platform/symbols.h"
+#include "platform/views/layout_emptying.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -192,10 +193,7 @@ void ConversationAttachments::rebuild()
     if (!m_runtime)
         return;
     auto *stack = static_cast<QVBoxLayout *>(layout());
-    while (QLayoutItem *item = stack->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(*stack);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);
     const QPalette palette = this->palette();

@@ -10,6 +10,7 @@
 #include "lifecycle/views/themed_label.h"
 #include "platform/document_opener.h"
 #include "platform/quorl_theme.h"
+#include "platform/views/layout_emptying.h"
 #include "record/project_store.h"
 #include "shell/views/page_bar.h"
 #include "workspace/terminal_session.h"
@@ -295,10 +296,7 @@ void WorkspaceProcesses::redrawTerminals()
     for (const auto &connection : m_terminalWatch)
         disconnect(connection);
     m_terminalWatch.clear();
-    while (QLayoutItem *item = m_listColumn->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(*m_listColumn);
     // The pane stays while its terminal stays selected: a new pane would
     // replay the whole of the terminal's output.
     while (QLayoutItem *item = m_detailColumn->takeAt(0)) {

@@ -3,6 +3,7 @@
 #include "app/app_model.h"
 #include "app/conversation_navigation.h"
 #include "conversations/views/after_change.h"
+#include "platform/views/layout_emptying.h"
 #include "shell/views/page_bar.h"
 
 #include <QHBoxLayout>
@@ -45,10 +46,7 @@ void ConversationsToolbar::refresh()
 void ConversationsToolbar::rebuild()
 {
     auto *row = static_cast<QHBoxLayout *>(layout());
-    while (QLayoutItem *item = row->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(*row);
     if (!m_model)
         return;
     QPointer<AppModel> model = m_model;

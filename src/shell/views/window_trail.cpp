@@ -3,6 +3,7 @@
 #include "app/app_model.h"
 #include "conversations/views/after_change.h"
 #include "platform/quorl_theme.h"
+#include "platform/views/layout_emptying.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -115,10 +116,7 @@ void WindowTrail::showEvent(QShowEvent *event)
 void WindowTrail::rebuild()
 {
     auto *row = static_cast<QHBoxLayout *>(layout());
-    while (QLayoutItem *item = row->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(*row);
     if (!m_model)
         return;
     const QFont medium = QuorlTheme::font(trailFontSize, QFont::Medium);
