@@ -516,6 +516,10 @@ public:
     // The planner's tool that shapes the item under discussion, whatever its
     // resolution (write_item_tool.cpp).
     QCoro::Task<JSONValue> writeItem(LifecycleCaller caller, ToolArguments arguments);
+    // The planner's tool that writes a one-story outcome onto Stories,
+    // unallocated, and revises that story until the item is sent
+    // (write_story_tool.cpp).
+    QCoro::Task<JSONValue> writeStory(LifecycleCaller caller, ToolArguments arguments);
     // Closes the open planner conversations of a plan item once it is
     // resolved as planned and every epic of its plan has started its build
     // (planner_closing.cpp).

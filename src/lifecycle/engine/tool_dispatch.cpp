@@ -61,6 +61,7 @@ QCoro::Task<JSONValue> LifecycleEngine::perform(std::string tool, LifecycleCalle
         {"start_retro", &LifecycleEngine::startRetroCall},
         {"write_subtasks", &LifecycleEngine::writeSubtasksTool},
         {"write_item", &LifecycleEngine::writeItem},
+        {"write_story", &LifecycleEngine::writeStory},
     };
     if (const auto found = handlers.find(tool); found != handlers.end()) {
         auto handling = (this->*found->second)(std::move(caller), std::move(arguments));
