@@ -43,7 +43,10 @@ ToneColours toneColours(StatusTone tone)
     case StatusTone::next:
         return {violet, violet, 0.14};
     case StatusTone::you:
-        return {amberText, amber, 0.16};
+        // The text is the light appearance's dark amber; on a dark card
+        // that amber all but vanished, so there it takes the stage's lighter
+        // one.
+        return {amberStage, amber, 0.16};
     case StatusTone::working:
         // The fill is the plain blue, not the strong one of the text.
         return {blueStrong, blue, 0.14};
