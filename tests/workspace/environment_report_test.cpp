@@ -3,6 +3,7 @@
 
 #include "support/run_task.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -100,6 +101,18 @@ TEST(EnvironmentDiskTest, MeasuresARealFolderAndLeavesNoLog)
 {
     QTemporaryDir dir;
     const fs::path folder = fs::path(dir.path().toStdString()) / "env";
+    // du's log goes to a temporary folder of this test's own, since other
+    // tests running beside it measure too.
+    const fs::path logs = fs::path(dir.path().toStdString()) / "tmp";
+    fs::create_directories(logs);
+    const QByteArray temporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QByteArray::fromStdString(logs.string()));
+    const auto restore = qScopeGuard([&] {
+        if (temporary.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", temporary);
+    });
     fs::create_directories(folder / "big");
     std::ofstream(folder / "big" / "data.bin", std::ios::binary) << std::string(256 * 1024, 'x');
     const std::optional<EnvironmentDisk> disk = testing::runTask(EnvironmentDisk::measure(folder));
@@ -107,8 +120,8 @@ TEST(EnvironmentDiskTest, MeasuresARealFolderAndLeavesNoLog)
     EXPECT_GE(disk->totalKB, 256);
     ASSERT_FALSE(disk->parts.empty());
     EXPECT_EQ(disk->parts.front().name, "big");
-    for (const fs::directory_entry &entry : fs::directory_iterator(fs::temp_directory_path()))
-        EXPECT_FALSE(entry.path().filename().string().starts_with("quorl-du-")) << entry.path();
+    ASSERT_EQ(fs::temp_directory_path(), logs);
+    EXPECT_TRUE(fs::is_empty(logs));
     EXPECT_TRUE(EnvironmentsSnapshot::freeKB(folder).value_or(0) > 0);
     EXPECT_EQ(EnvironmentsSnapshot::freeKB(folder / "missing"), std::nullopt);
 }
