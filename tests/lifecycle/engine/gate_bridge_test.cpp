@@ -19,15 +19,13 @@ class GateBridgeTest : public PickUpTest {
 protected:
     // A gate's work goes on after its turn is told (the record's writes, the
     // stretch reload); it must end before the store and the clock it reads
-    // go with the fixture, or it runs into the next test.
+    // go with the fixture, or it runs into the next test. The stretch
+    // keeper's writes it leaves are drained by the fixture itself.
     void TearDown() override
     {
         if (!session || !session->engine())
             return;
         EXPECT_TRUE(waitUntil([&] { return engine().runningGateTasks() == 0; }));
-        if (const auto *keeper = dynamic_cast<const LifecycleStretches *>(&engine().stretches())) {
-            EXPECT_TRUE(waitUntil([&] { return keeper->backlog() == 0; }));
-        }
         runTask(store().perform([](StoreSession &) {}));
     }
 
