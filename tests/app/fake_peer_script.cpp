@@ -147,10 +147,13 @@ std::string FakePeerScript::program(FakePeer peer)
 
 std::vector<JSONValue> FakePeerScript::received() const
 {
+    // The peer may be writing while the test reads: a line is only whole
+    // once its newline is there, so a last line without one is left for the
+    // next read.
     std::vector<JSONValue> messages;
     std::ifstream stream(logFile());
     for (std::string line; std::getline(stream, line);)
-        if (!line.empty())
+        if (!line.empty() && !stream.eof())
             messages.push_back(JSONValue::decode(line));
     return messages;
 }

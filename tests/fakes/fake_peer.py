@@ -115,8 +115,10 @@ class Peer:
             self.log = open(log, "a", encoding="utf-8")
         started = self.script.get("startLog")
         if started:
-            with open(started, "w", encoding="utf-8") as handle:
+            # Written aside and moved in place, so a test never reads half of it.
+            with open(started + ".part", "w", encoding="utf-8") as handle:
                 json.dump({"arguments": argv, "environment": dict(os.environ)}, handle)
+            os.replace(started + ".part", started)
 
     def record(self, message):
         if self.log:
