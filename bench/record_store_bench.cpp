@@ -3,6 +3,7 @@
 #include "record/project_store.h"
 #include "record/row.h"
 #include "record/schema.h"
+#include "record/store_operations.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -42,6 +43,13 @@ const RecordSchema<BenchNote> BenchNote::schema{
     },
     acceptEveryRecord<BenchNote>,
 };
+
+} // namespace
+
+// The bench's own record type gets its store operations here.
+QUORL_MAKE_RECORD_OPERATIONS(BenchNote);
+
+namespace {
 
 BenchNote sampleNote(int index)
 {

@@ -87,31 +87,18 @@ public:
         });
     }
 
+    // The record operations on the executor; like StoreSession's, they are
+    // made once per record type (record/store_operations.h).
     template<RecordType T>
-    QCoro::Task<std::optional<T>> fetch(QUuid id, bool includeDeleted = false)
-    {
-        return perform([id, includeDeleted](StoreSession &session) { return session.fetch<T>(id, includeDeleted); });
-    }
+    QCoro::Task<std::optional<T>> fetch(QUuid id, bool includeDeleted = false);
     template<RecordType T>
-    QCoro::Task<std::vector<T>> list(bool includeDeleted = false)
-    {
-        return perform([includeDeleted](StoreSession &session) { return session.list<T>(includeDeleted); });
-    }
+    QCoro::Task<std::vector<T>> list(bool includeDeleted = false);
     template<RecordType T>
-    QCoro::Task<T> insert(T record)
-    {
-        return perform([record = std::move(record)](StoreSession &session) { return session.insert(record); });
-    }
+    QCoro::Task<T> insert(T record);
     template<RecordType T>
-    QCoro::Task<T> update(T record)
-    {
-        return perform([record = std::move(record)](StoreSession &session) { return session.update(record); });
-    }
+    QCoro::Task<T> update(T record);
     template<RecordType T>
-    QCoro::Task<void> remove(QUuid id)
-    {
-        return perform([id](StoreSession &session) { session.remove<T>(id); });
-    }
+    QCoro::Task<void> remove(QUuid id);
 
     // Services that agents start. Registering stops the running service of
     // the same name and directory and starts the new one at the store's

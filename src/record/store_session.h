@@ -61,37 +61,21 @@ public:
 
     // Reads. None opens a transaction; a record that fails to decode fails
     // the whole read.
+    //
+    // The operations on records are defined in record/store_operations.h and
+    // made once for every record type in record_operations.cpp, so a source
+    // that reads or writes records does not generate them again.
     template<RecordType T>
-    std::optional<T> fetch(const QUuid &id, bool includeDeleted = false)
-    {
-        std::vector<T> found = select<T>(fetchStatement(T::schema.table, includeDeleted), {sqlUUID(id)});
-        return found.empty() ? std::nullopt : std::optional<T>(std::move(found.front()));
-    }
+    std::optional<T> fetch(const QUuid &id, bool includeDeleted = false);
     template<RecordType T>
-    T require(const QUuid &id)
-    {
-        if (std::optional<T> found = fetch<T>(id))
-            return std::move(*found);
-        failNoLiveRow(T::schema.table, id);
-    }
+    T require(const QUuid &id);
     // Ordered by creation time, then by insertion.
     template<RecordType T>
-    std::vector<T> list(bool includeDeleted = false)
-    {
-        return select<T>(listStatement(T::schema.table, includeDeleted), {});
-    }
+    std::vector<T> list(bool includeDeleted = false);
     // The caller's statement word for word; it must return every column the
     // type decodes. Rows are labelled with the type's table.
     template<RecordType T>
-    std::vector<T> select(std::string_view sql, const std::vector<SQLValue> &values)
-    {
-        // Each row is decoded as it is read, so the rows are never all held.
-        std::vector<T> records;
-        const RecordDecoding decoding;
-        m_database.forEachRow(sql, values, T::schema.table,
-                              [&records](const Row &row) { records.push_back(T::schema.decode(row)); });
-        return records;
-    }
+    std::vector<T> select(std::string_view sql, const std::vector<SQLValue> &values);
     // The placeholders ("?, ?, ?") and values of an IN list of ids, in order.
     static std::pair<std::string, std::vector<SQLValue>> list(const std::vector<QUuid> &ids);
 
@@ -99,37 +83,18 @@ public:
     // form and the three times; the record's own stamps are never read. The
     // result is the row read back as stored.
     template<RecordType T>
-    T insertRow(const T &record)
-    {
-        T::schema.validate(record);
-        writeInsert(T::schema.table, record.id, T::schema.encode(record));
-        return require<T>(record.id);
-    }
+    T insertRow(const T &record);
     template<RecordType T>
-    T updateRow(const T &record)
-    {
-        T::schema.validate(record);
-        writeUpdate(T::schema.table, record.id, T::schema.encode(record));
-        return require<T>(record.id);
-    }
+    T updateRow(const T &record);
 
     // One record per transaction, joining an open one.
     template<RecordType T>
-    T insert(const T &record)
-    {
-        return transaction([&] { return insertRow(record); });
-    }
+    T insert(const T &record);
     template<RecordType T>
-    T update(const T &record)
-    {
-        return transaction([&] { return updateRow(record); });
-    }
+    T update(const T &record);
     // Soft delete: sets deleted_at and updated_at; the row stays.
     template<RecordType T>
-    void remove(const QUuid &id)
-    {
-        softDelete(T::schema.table, id);
-    }
+    void remove(const QUuid &id);
 
 private:
     static std::string fetchStatement(std::string_view table, bool includeDeleted);

@@ -2,6 +2,7 @@
 
 #include "record/check.h"
 #include "record/row.h"
+#include "record/store_operations.h"
 
 namespace quorl {
 
@@ -66,5 +67,12 @@ const RecordSchema<SampleFinding> SampleFinding::schema{
     },
     acceptEveryRecord<SampleFinding>,
 };
+
+// The sample types are records of this test alone, so their store
+// operations are made here.
+QUORL_MAKE_RECORD_OPERATIONS(SampleNote);
+QUORL_MAKE_RECORD_OPERATIONS(SampleScope);
+QUORL_MAKE_RECORD_OPERATIONS(SampleScopePath);
+QUORL_MAKE_RECORD_OPERATIONS(SampleFinding);
 
 } // namespace quorl
