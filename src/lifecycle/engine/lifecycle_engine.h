@@ -524,6 +524,10 @@ public:
     // resolved as planned and every epic of its plan has started its build
     // (planner_closing.cpp).
     QCoro::Task<void> closePlannerIfDone(QUuid plan);
+    // Whether a re-plan of the epic is under way: from its first row write
+    // until the re-plan is recorded, and on after a call that failed between
+    // them. The queue starts and routes none of the epic's stories meanwhile.
+    bool rePlanHeld(const QUuid &epicID) const { return m_rePlanHolds.contains(epicID); }
 
     // The slots that bound how many runs of the test go at once.
     LifecycleSlots &testSlots(const QUuid &test);
@@ -649,6 +653,9 @@ private:
     std::weak_ptr<ServicesMonitor> m_servicesMonitor;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::filesystem::path m_procRoot = "/proc";
+    // Epics with a re-plan under way, each with its plan text from before
+    // the re-plan's first write, which the next re_plan compares with.
+    std::map<QUuid, std::string> m_rePlanHolds;
 };
 
 } // namespace quorl
