@@ -1,5 +1,7 @@
 #include "plan_tools_fixture.h"
 
+#include "support/wait_until.h"
+
 namespace quorl::testing {
 namespace {
 
@@ -182,6 +184,16 @@ TEST_F(RePlanTool, HoldsTheEpicThroughAFailedStepAndRecordsTheWholeReplanNextTim
         = "Re-plan of the epic, phases, stories, subtasks of ‘Receipt’, tests of ‘Receipt’: 8 lines added, 2 removed.";
     EXPECT_EQ(text(whole, "summary"), summary);
     EXPECT_FALSE(engine->rePlanHeld(reference));
+
+    // Held while the call writes, released once the re-plan is recorded.
+    const QUuid inFlight = startedEpic("2b");
+    QCoro::Task<JSONValue> running = engine->perform(
+        "re_plan", coordinatorOf(inFlight),
+        ToolArguments("re_plan", JSONValue::decode(R"({"changes": )" + wholeChange + "}")));
+    ASSERT_TRUE(waitUntil([&] { return engine->rePlanHeld(inFlight); }));
+    EXPECT_FALSE(running.isReady());
+    EXPECT_EQ(text(runTask(std::move(running)), "summary"), summary);
+    EXPECT_FALSE(engine->rePlanHeld(inFlight));
 
     struct Case {
         std::string_view leading;
