@@ -66,7 +66,34 @@ ToolValue textList(const std::vector<std::string> &texts)
     return ToolValue::list(std::move(list));
 }
 
+template<typename Spec, typename Row>
+QCoro::Task<void> writeEachGroup(LifecycleEngine &engine,
+                                 QCoro::Task<std::vector<Row>> (LifecycleEngine::*write)(QUuid, std::vector<Spec>),
+                                 std::vector<Item> stories, std::map<std::string, std::vector<Spec>> groups)
+{
+    for (auto &[title, specs] : groups) {
+        const auto story = std::find_if(stories.begin(), stories.end(),
+                                        [&title](const Item &each) { return each.title == title; });
+        if (story == stories.end())
+            continue;
+        auto writing = (engine.*write)(story->id, std::move(specs));
+        co_await std::move(writing);
+    }
+}
+
 } // namespace
+
+QCoro::Task<void> writeGroups(LifecycleEngine &engine, std::vector<Item> stories,
+                              std::map<std::string, std::vector<SubtaskSpec>> groups)
+{
+    return writeEachGroup(engine, &LifecycleEngine::writeSubtasks, std::move(stories), std::move(groups));
+}
+
+QCoro::Task<void> writeGroups(LifecycleEngine &engine, std::vector<Item> stories,
+                              std::map<std::string, std::vector<TestSpec>> groups)
+{
+    return writeEachGroup(engine, &LifecycleEngine::writeStoryTests, std::move(stories), std::move(groups));
+}
 
 std::pair<std::int64_t, std::int64_t> LifecycleEngine::lineChanges(const std::string &before,
                                                                      const std::string &after)
@@ -178,8 +205,11 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
             texts.leavesOut = *leavesOut;
     }
     const bool textsChange = texts != epic;
-    const auto held = m_rePlanHolds.find(epicID);
-    const bool wasHeld = held != m_rePlanHolds.end();
+    std::optional<std::string> heldBefore;
+    if (*alive)
+        if (const auto held = m_rePlanHolds.find(epicID); held != m_rePlanHolds.end())
+            heldBefore = held->second;
+    const bool wasHeld = heldBefore.has_value();
     // A held epic still owes its re-plan record, so calling again with the
     // change already written finishes it.
     if (!textsChange && !phaseSpecs && !storySpecs && !subtasks && !tests && !wasHeld)
@@ -193,7 +223,7 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
 
     std::string before;
     if (wasHeld) {
-        before = held->second;
+        before = *heldBefore;
     } else {
         auto rendering = LifecycleRecordText(store).plan(epicID, false, true);
         before = co_await std::move(rendering);
@@ -202,7 +232,10 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
     std::vector<std::string> parts;
     // From the first row write until the re-plan is recorded, the queue
     // leaves the epic's stories alone; a failure keeps the hold.
-    const auto hold = [this, epicID, before] { m_rePlanHolds.emplace(epicID, before); };
+    const auto hold = [this, alive, epicID, before] {
+        if (*alive)
+            m_rePlanHolds.emplace(epicID, before);
+    };
     if (textsChange) {
         hold();
         auto writing = steps.run<Epic>("the epic", [store, texts]() { return store->update(texts); });
@@ -233,31 +266,18 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
     if (subtasks || tests) {
         auto rereading = store->perform([epicID](StoreSession &session) { return storiesOfEpic(session, epicID); });
         const std::vector<Item> stories = co_await std::move(rereading);
-        const auto storyNamed = [&stories](const std::string &title) -> std::optional<QUuid> {
-            const auto found
-                = std::find_if(stories.begin(), stories.end(), [&title](const Item &story) { return story.title == title; });
-            return found == stories.end() ? std::nullopt : std::optional<QUuid>(found->id);
-        };
         if (subtasks) {
             hold();
-            auto writing = steps.run("subtasks", [this, groups = *subtasks, storyNamed]() -> QCoro::Task<void> {
-                for (const auto &[title, specs] : groups)
-                    if (const std::optional<QUuid> story = storyNamed(title)) {
-                        auto writingOne = writeSubtasks(*story, specs);
-                        co_await std::move(writingOne);
-                    }
+            auto writing = steps.run("subtasks", [this, stories, groups = *subtasks]() {
+                return writeGroups(*this, stories, groups);
             });
             co_await std::move(writing);
             parts.push_back("subtasks of " + quotedList(titlesOf(*subtasks)));
         }
         if (tests) {
             hold();
-            auto writing = steps.run("tests", [this, groups = *tests, storyNamed]() -> QCoro::Task<void> {
-                for (const auto &[title, specs] : groups)
-                    if (const std::optional<QUuid> story = storyNamed(title)) {
-                        auto writingOne = writeStoryTests(*story, specs);
-                        co_await std::move(writingOne);
-                    }
+            auto writing = steps.run("tests", [this, stories, groups = *tests]() {
+                return writeGroups(*this, stories, groups);
             });
             co_await std::move(writing);
             parts.push_back("tests of " + quotedList(titlesOf(*tests)));
@@ -267,7 +287,8 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
     auto rendering = LifecycleRecordText(store).plan(epicID, false, true);
     const std::string after = co_await std::move(rendering);
     if (after == before) {
-        m_rePlanHolds.erase(epicID);
+        if (*alive)
+            m_rePlanHolds.erase(epicID);
         co_return ToolResult({{"epic", ToolValue::id(epicID)},
                               {"changed", ToolValue::flag(false)},
                               {"note", ToolValue::text("The changes leave the plan as it was; nothing goes to the "
@@ -299,7 +320,8 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
             co_return co_await std::move(writing);
         });
     const Input greenLight = co_await std::move(recording);
-    m_rePlanHolds.erase(epicID);
+    if (*alive)
+        m_rePlanHolds.erase(epicID);
 
     if (automatic && *alive) {
         auto announcing = announceGreenLight(epicID, true, true);

@@ -207,20 +207,19 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
         return writeStories(epic, storySpecs, phases);
     });
     const WrittenStories stories = co_await std::move(writingStories);
-    auto writingSubtasks = steps.run("the stories' subtasks", [this, stories, subtasks]() -> QCoro::Task<void> {
-        for (const Item &story : stories.stories) {
-            const auto group = subtasks.find(story.title);
-            auto writing = writeSubtasks(story.id, group == subtasks.end() ? std::vector<SubtaskSpec>() : group->second);
-            co_await std::move(writing);
-        }
+    // Every story of the plan gets its list, an empty one when none is given.
+    std::map<std::string, std::vector<SubtaskSpec>> allSubtasks = subtasks;
+    std::map<std::string, std::vector<TestSpec>> allTests = tests;
+    for (const Item &story : stories.stories) {
+        allSubtasks.try_emplace(story.title);
+        allTests.try_emplace(story.title);
+    }
+    auto writingSubtasks = steps.run("the stories' subtasks", [this, stories, allSubtasks]() {
+        return writeGroups(*this, stories.stories, allSubtasks);
     });
     co_await std::move(writingSubtasks);
-    auto writingTests = steps.run("the stories' tests", [this, stories, tests]() -> QCoro::Task<void> {
-        for (const Item &story : stories.stories) {
-            const auto group = tests.find(story.title);
-            auto writing = writeStoryTests(story.id, group == tests.end() ? std::vector<TestSpec>() : group->second);
-            co_await std::move(writing);
-        }
+    auto writingTests = steps.run("the stories' tests", [this, stories, allTests]() {
+        return writeGroups(*this, stories.stories, allTests);
     });
     co_await std::move(writingTests);
     auto hashing = steps.run<std::string>("the plan hash", [this, epicID]() -> QCoro::Task<std::string> {

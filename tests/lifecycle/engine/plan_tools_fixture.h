@@ -18,6 +18,7 @@
 
 #include <QCryptographicHash>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,25 @@ protected:
     void allow(const std::string &name)
     {
         runTask(store->perform([name](StoreSession &session) { session.database().run("DROP TRIGGER " + name, {}); }));
+    }
+
+    // A write step that the record is made to refuse, and what the step
+    // report then says is written.
+    struct StepFailure {
+        std::string_view leading;
+        std::string trigger;
+        std::string label;
+        std::string written;
+    };
+    // The failing call's sentence, held to the step report of the tool.
+    std::string stoppedAt(const StepFailure &step, const std::string &tool, const std::function<std::string()> &failing)
+    {
+        refuse("refusing", step.trigger);
+        const std::string sentence = failing();
+        allow("refusing");
+        EXPECT_TRUE(sentence.starts_with(tool + " stopped writing " + step.label + ": ")) << sentence;
+        EXPECT_TRUE(sentence.ends_with(" " + step.written)) << sentence;
+        return sentence;
     }
 
     const std::string parses = idText(fixedID("7e57a1"));

@@ -195,13 +195,7 @@ TEST_F(RePlanTool, HoldsTheEpicThroughAFailedStepAndRecordsTheWholeReplanNextTim
     EXPECT_EQ(text(runTask(std::move(running)), "summary"), summary);
     EXPECT_FALSE(engine->rePlanHeld(inFlight));
 
-    struct Case {
-        std::string_view leading;
-        std::string trigger;
-        std::string label;
-        std::string written;
-    };
-    const Case cases[] = {
+    const StepFailure cases[] = {
         {"3a", "BEFORE UPDATE ON epics WHEN NEW.title IS NOT OLD.title", "the epic", "Nothing was written."},
         {"3b", "BEFORE UPDATE ON phases", "its phases", "Already written: the epic; call re_plan again to finish."},
         {"3c", "BEFORE INSERT ON items", "its stories",
@@ -213,14 +207,10 @@ TEST_F(RePlanTool, HoldsTheEpicThroughAFailedStepAndRecordsTheWholeReplanNextTim
         {"3f", "BEFORE INSERT ON events WHEN NEW.kind = 're_plan'", "the re-plan",
          "Already written: the epic, its phases, its stories, subtasks, tests; call re_plan again to finish."},
     };
-    for (const Case &test : cases) {
+    for (const StepFailure &test : cases) {
         const QUuid epicID = startedEpic(test.leading);
         const std::string before = planText(epicID);
-        refuse("refusing", test.trigger);
-        const std::string sentence = failure(epicID, wholeChange);
-        allow("refusing");
-        EXPECT_TRUE(sentence.starts_with("re_plan stopped writing " + test.label + ": ")) << sentence;
-        EXPECT_TRUE(sentence.ends_with(" " + test.written)) << sentence;
+        stoppedAt(test, "re_plan", [&] { return failure(epicID, wholeChange); });
         // Held for the queue from the first write on, and after the failure.
         EXPECT_TRUE(engine->rePlanHeld(epicID)) << test.label;
         EXPECT_TRUE(openInputs(epicID).empty());

@@ -216,13 +216,7 @@ TEST_F(WritePlanTool, RefusesAStartsAfterThatLeadsBackToTheEpic)
 
 TEST_F(WritePlanTool, AFailedStepIsFinishedByTheNextCall)
 {
-    struct Case {
-        std::string_view leading;
-        std::string trigger;
-        std::string label;
-        std::string written;
-    };
-    const Case cases[] = {
+    const StepFailure cases[] = {
         {"2a", "BEFORE INSERT ON epics", "the epic", "Nothing was written."},
         {"2b", "BEFORE INSERT ON phases", "its phases", "Already written: the epic; call write_plan again to finish."},
         {"2c", "BEFORE INSERT ON items", "its stories",
@@ -236,13 +230,9 @@ TEST_F(WritePlanTool, AFailedStepIsFinishedByTheNextCall)
          "Already written: the epic, its phases, its stories, the stories' subtasks, the stories' tests; call "
          "write_plan again to finish."},
     };
-    for (const Case &test : cases) {
+    for (const StepFailure &test : cases) {
         const Item item = planItem("Plan " + std::string(test.leading), test.leading);
-        refuse("refusing", test.trigger);
-        const std::string sentence = failure(plannerOf(item), twoStories);
-        allow("refusing");
-        EXPECT_TRUE(sentence.starts_with("write_plan stopped writing " + test.label + ": ")) << sentence;
-        EXPECT_TRUE(sentence.ends_with(" " + test.written)) << sentence;
+        stoppedAt(test, "write_plan", [&] { return failure(plannerOf(item), twoStories); });
         const std::vector<Epic> epics
             = runTask(store->perform([id = item.id](StoreSession &session) { return epicsOfPlan(session, id); }));
         std::string arguments = twoStories;
