@@ -53,8 +53,8 @@ std::vector<std::string> titlesOf(const std::map<std::string, std::vector<Spec>>
 
 std::optional<Input> openGreenLight(const std::vector<Input> &open)
 {
-    const auto found
-        = std::find_if(open.begin(), open.end(), [](const Input &input) { return input.kind == InputKind::greenLight; });
+    const auto found = std::find_if(open.begin(), open.end(),
+                                    [](const Input &input) { return input.kind == InputKind::greenLight; });
     return found == open.end() ? std::nullopt : std::optional<Input>(*found);
 }
 

@@ -63,6 +63,15 @@ std::optional<std::string> startsAfterCycle(const Epic &epic, const QUuid &after
     return std::nullopt;
 }
 
+// One object per story, its title and id, in the order given.
+ToolValue titledIDs(const std::vector<Item> &stories)
+{
+    ToolValue::List list;
+    for (const Item &story : stories)
+        list.push_back(ToolValue::object({{"title", ToolValue::text(story.title)}, {"id", ToolValue::id(story.id)}}));
+    return ToolValue::list(std::move(list));
+}
+
 std::string stageText(const std::optional<Stage> &stage)
 {
     return stage ? std::string(stage->rawValue()) : std::string("done");
@@ -117,8 +126,8 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
     std::set<std::string> titles;
     for (const StorySpec &story : storySpecs)
         titles.insert(story.title);
-    auto readingSubtasks = grouped<SubtaskSpec>(arguments.optionalList("subtasks").value_or(std::vector<ToolArguments>()),
-                                                titles, &LifecycleEngine::subtaskSpecs);
+    std::vector<ToolArguments> subtaskList = arguments.optionalList("subtasks").value_or(std::vector<ToolArguments>());
+    auto readingSubtasks = grouped<SubtaskSpec>(std::move(subtaskList), titles, &LifecycleEngine::subtaskSpecs);
     const std::map<std::string, std::vector<SubtaskSpec>> subtasks = co_await std::move(readingSubtasks);
     auto readingTests = grouped<TestSpec>(arguments.list("tests"), titles, &LifecycleEngine::testSpecs);
     const std::map<std::string, std::vector<TestSpec>> tests = co_await std::move(readingTests);
@@ -246,10 +255,8 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
 
     ToolValue::List phaseList;
     for (const Phase &phase : phases)
-        phaseList.push_back(ToolValue::object({{"name", ToolValue::text(phase.name)}, {"id", ToolValue::id(phase.id)}}));
-    ToolValue::List storyList;
-    for (const Item &story : stories.stories)
-        storyList.push_back(ToolValue::object({{"title", ToolValue::text(story.title)}, {"id", ToolValue::id(story.id)}}));
+        phaseList.push_back(
+            ToolValue::object({{"name", ToolValue::text(phase.name)}, {"id", ToolValue::id(phase.id)}}));
     std::optional<ToolValue> left;
     if (!stories.left.empty()) {
         ToolValue::List titlesLeft;
@@ -264,7 +271,7 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
                           {"plan_hash", ToolValue::text(planHash)},
                           {"stage", ToolValue::text(stageText(stage))},
                           {"phases", ToolValue::list(std::move(phaseList))},
-                          {"stories", ToolValue::list(std::move(storyList))},
+                          {"stories", titledIDs(stories.stories)},
                           {"left_the_plan", left},
                           {"checks", ToolValue::list(std::move(checkList))},
                           {"note", ToolValue::text("A draft until submit_plan sends it for the person's sign-off. "
@@ -339,9 +346,6 @@ QCoro::Task<JSONValue> LifecycleEngine::submitPlan(LifecycleCaller caller, ToolA
     if (*alive)
         m_stretches->reloadSoon();
 
-    ToolValue::List storyList;
-    for (const Item &story : loose)
-        storyList.push_back(ToolValue::object({{"title", ToolValue::text(story.title)}, {"id", ToolValue::id(story.id)}}));
     ToolValue::List epicList;
     bool waiting = false;
     for (const Epic &epic : epics) {
@@ -356,7 +360,7 @@ QCoro::Task<JSONValue> LifecycleEngine::submitPlan(LifecycleCaller caller, ToolA
         sent.push_back(ToolValue::id(input.aboutID));
     co_return ToolResult(
         {{"plan", ToolValue::id(planID)},
-         {"stories", ToolValue::list(std::move(storyList))},
+         {"stories", titledIDs(loose)},
          {"epics", ToolValue::list(std::move(epicList))},
          {"sent", ToolValue::list(std::move(sent))},
          {"checks", checks.empty() ? std::nullopt : std::optional<ToolValue>(ToolValue::list(checks))},
