@@ -4,11 +4,17 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace quorl {
+
+class LifecycleEngine;
+struct Item;
+struct SubtaskSpec;
+struct TestSpec;
 
 // The writes of one plan-tool call, made as named steps in a fixed order.
 // When a step fails the agent learns which one stopped, why, and which
@@ -49,5 +55,12 @@ private:
     std::string m_tool;
     std::vector<std::string> m_done;
 };
+
+// Writes each story's list, grouped by story title, to the first of the
+// stories with that title; a group whose story is not there is passed over.
+QCoro::Task<void> writeGroups(LifecycleEngine &engine, std::vector<Item> stories,
+                              std::map<std::string, std::vector<SubtaskSpec>> groups);
+QCoro::Task<void> writeGroups(LifecycleEngine &engine, std::vector<Item> stories,
+                              std::map<std::string, std::vector<TestSpec>> groups);
 
 } // namespace quorl
