@@ -40,6 +40,7 @@ class LifecycleSlots;
 class ProjectStore;
 class RecordLookups;
 class ServicesMonitor;
+class StoreSession;
 class StretchKeeping;
 class ToolValue;
 class WorkspaceWorktrees;
@@ -615,8 +616,17 @@ private:
     // finish." is thrown.
     QCoro::Task<void> restOf(KeptKey key, std::string kept, std::vector<Rest> steps);
     // With a rest kept under the key and the record still showing its step
-    // done, runs it and answers true; otherwise drops it and answers false.
-    QCoro::Task<bool> resumed(KeptKey key, bool done);
+    // done (read only then), runs it, reloads and answers true; otherwise
+    // drops it and answers false.
+    using StepDone = std::function<bool(StoreSession &)>;
+    QCoro::Task<bool> resumed(KeptKey key, StepDone done);
+    // Whether the record shows the item dropped.
+    static StepDone droppedItem(QUuid item);
+    // The planner's opening with its brief, the record text and the
+    // prototypes line.
+    QCoro::Task<ConversationOpening> plannerOpening(std::string record, std::optional<std::string> prototypes);
+    // The build-starting store step, then the planners closed.
+    QCoro::Task<void> startingBuild(KeptKey key, std::function<Epic(StoreSession &)> write);
     QCoro::Task<void> signingOff(QUuid item, KeptKey key, std::string kept);
     // Whether it started one: an item whose planner is open is left alone.
     QCoro::Task<bool> startingPlanner(QUuid item, std::optional<KeptKey> key);

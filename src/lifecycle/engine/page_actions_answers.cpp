@@ -137,7 +137,10 @@ QCoro::Task<void> LifecycleEngine::answer(QUuid input, InputVerdict verdict, std
     const RecordLookups records = lookups();
     auto reading = records.require<Input>(input);
     const Input found = co_await std::move(reading);
-    auto resuming = resumed(key, !found.isOpen());
+    auto resuming = resumed(key, [input](StoreSession &session) {
+        const std::optional<Input> stored = session.fetch<Input>(input);
+        return stored && !stored->isOpen();
+    });
     const bool finished = co_await std::move(resuming);
     if (finished)
         co_return;

@@ -163,7 +163,10 @@ QCoro::Task<void> LifecycleEngine::signOffEpic(QUuid epicID)
     const KeptKey key{"signOffEpic", epicID};
     auto reading = lookups().require<Epic>(epicID);
     const Epic epic = co_await std::move(reading);
-    auto resuming = resumed(key, epic.signedOffAt.has_value());
+    auto resuming = resumed(key, [epicID](StoreSession &session) {
+        const std::optional<Epic> stored = session.fetch<Epic>(epicID);
+        return stored && stored->signedOffAt;
+    });
     const bool finished = co_await std::move(resuming);
     if (finished)
         co_return;
@@ -178,35 +181,30 @@ QCoro::Task<void> LifecycleEngine::signOffEpic(QUuid epicID)
 
 QCoro::Task<void> LifecycleEngine::startBuild(QUuid epicID)
 {
-    const KeptKey key{"startBuild", epicID};
-    if (m_kept.contains(key)) {
-        auto fetching = m_store->fetch<Epic>(epicID);
-        const std::optional<Epic> epic = co_await std::move(fetching);
-        auto resuming = resumed(key, epic && epic->buildStartedAt);
-        const bool finished = co_await std::move(resuming);
-        if (finished)
-            co_return;
-    }
-    auto starting = m_store->perform([epicID](StoreSession &session) { return quorl::startBuild(session, epicID); });
+    auto starting = startingBuild({"startBuild", epicID},
+                                  [epicID](StoreSession &session) { return quorl::startBuild(session, epicID); });
     co_await std::move(starting);
-    auto closing = restOf(key, "The build start is recorded", {[this, epicID] { return closeEpicPlannerIfDone(epicID); }});
-    co_await std::move(closing);
-    m_stretches->reloadSoon();
 }
 
 QCoro::Task<void> LifecycleEngine::signOffAndStartBuild(QUuid epicID)
 {
-    const KeptKey key{"signOffAndStartBuild", epicID};
-    if (m_kept.contains(key)) {
-        auto fetching = m_store->fetch<Epic>(epicID);
-        const std::optional<Epic> epic = co_await std::move(fetching);
-        auto resuming = resumed(key, epic && epic->buildStartedAt);
-        const bool finished = co_await std::move(resuming);
-        if (finished)
-            co_return;
-    }
-    auto starting =
-        m_store->perform([epicID](StoreSession &session) { return quorl::signOffAndStartBuild(session, epicID); });
+    auto starting = startingBuild({"signOffAndStartBuild", epicID}, [epicID](StoreSession &session) {
+        return quorl::signOffAndStartBuild(session, epicID);
+    });
+    co_await std::move(starting);
+}
+
+QCoro::Task<void> LifecycleEngine::startingBuild(KeptKey key, std::function<Epic(StoreSession &)> write)
+{
+    const QUuid epicID = key.second;
+    auto resuming = resumed(key, [epicID](StoreSession &session) {
+        const std::optional<Epic> stored = session.fetch<Epic>(epicID);
+        return stored && stored->buildStartedAt;
+    });
+    const bool finished = co_await std::move(resuming);
+    if (finished)
+        co_return;
+    auto starting = m_store->perform([write](StoreSession &session) { return write(session); });
     co_await std::move(starting);
     auto closing = restOf(key, "The build start is recorded", {[this, epicID] { return closeEpicPlannerIfDone(epicID); }});
     co_await std::move(closing);
@@ -216,16 +214,14 @@ QCoro::Task<void> LifecycleEngine::signOffAndStartBuild(QUuid epicID)
 QCoro::Task<void> LifecycleEngine::sendBackPlan(QUuid epicID, std::string note)
 {
     const KeptKey key{"sendBackPlan", epicID};
-    if (m_kept.contains(key)) {
-        auto listing = m_store->perform([epicID](StoreSession &session) { return inputsAbout(session, epicID, true); });
-        const std::vector<Input> open = co_await std::move(listing);
-        const bool waiting = std::any_of(open.begin(), open.end(),
-                                         [](const Input &input) { return input.kind == InputKind::greenLight; });
-        auto resuming = resumed(key, !waiting);
-        const bool finished = co_await std::move(resuming);
-        if (finished)
-            co_return;
-    }
+    auto resuming = resumed(key, [epicID](StoreSession &session) {
+        const std::vector<Input> open = inputsAbout(session, epicID, true);
+        return std::none_of(open.begin(), open.end(),
+                            [](const Input &input) { return input.kind == InputKind::greenLight; });
+    });
+    const bool finished = co_await std::move(resuming);
+    if (finished)
+        co_return;
     auto sending =
         m_store->perform([epicID, note](StoreSession &session) { return quorl::sendBackPlan(session, epicID, note); });
     const Input greenLight = co_await std::move(sending);

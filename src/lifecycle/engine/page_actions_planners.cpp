@@ -30,6 +30,14 @@
 
 namespace quorl {
 
+LifecycleEngine::StepDone LifecycleEngine::droppedItem(QUuid item)
+{
+    return [item](StoreSession &session) {
+        const std::optional<Item> found = session.fetch<Item>(item);
+        return found && found->resolution == Resolution::wontDo;
+    };
+}
+
 std::shared_ptr<LifecycleActing> LifecycleEngine::pageActions()
 {
     const std::shared_ptr<EngineHooks> self = weak_from_this().lock();
@@ -49,6 +57,15 @@ QCoro::Task<void> LifecycleEngine::openPlannerWithBrief(ConversationAbout about,
                                                         std::string instruction, std::string title,
                                                         std::optional<std::string> prototypes)
 {
+    auto preparing = plannerOpening(recordText + "\n\n## Now\n\n" + instruction, std::move(prototypes));
+    ConversationOpening opening = co_await std::move(preparing);
+    auto opening_ = open(ConversationRole::planner, about, m_project, std::move(opening), std::move(title));
+    co_await std::move(opening_);
+}
+
+QCoro::Task<ConversationOpening> LifecycleEngine::plannerOpening(std::string record,
+                                                                 std::optional<std::string> prototypes)
+{
     auto reading = skillText(ConversationRole::planner);
     const std::optional<std::string> brief = co_await std::move(reading);
     if (!brief)
@@ -56,10 +73,9 @@ QCoro::Task<void> LifecycleEngine::openPlannerWithBrief(ConversationAbout about,
     ConversationOpening opening;
     opening.role = ConversationRole::planner;
     opening.skill = *brief;
-    opening.record = recordText + "\n\n## Now\n\n" + instruction;
+    opening.record = std::move(record);
     opening.prototypes = std::move(prototypes);
-    auto opening_ = open(ConversationRole::planner, about, m_project, std::move(opening), std::move(title));
-    co_await std::move(opening_);
+    co_return opening;
 }
 
 QCoro::Task<std::optional<QUuid>> LifecycleEngine::openPlanner(QUuid item)
@@ -113,12 +129,16 @@ QCoro::Task<void> LifecycleEngine::restOf(KeptKey key, std::string kept, std::ve
     m_kept.erase(key);
 }
 
-QCoro::Task<bool> LifecycleEngine::resumed(KeptKey key, bool done)
+QCoro::Task<bool> LifecycleEngine::resumed(KeptKey key, StepDone done)
 {
+    if (!m_kept.contains(key))
+        co_return false;
+    auto reading = m_store->perform([done](StoreSession &session) { return done(session); });
+    const bool stillDone = co_await std::move(reading);
     const auto found = m_kept.find(key);
     if (found == m_kept.end())
         co_return false;
-    if (!done) {
+    if (!stillDone) {
         m_kept.erase(found);
         co_return false;
     }
@@ -137,14 +157,10 @@ QCoro::Task<void> LifecycleEngine::resolve(QUuid item, ItemVerdict verdict, std:
     const std::shared_ptr<ProjectStore> store = m_store;
     if (verdict == ItemVerdict::wontDo) {
         const KeptKey key{"resolve", item};
-        if (m_kept.contains(key)) {
-            auto fetching = store->fetch<Item>(item);
-            const std::optional<Item> before = co_await std::move(fetching);
-            auto resuming = resumed(key, before && before->resolution == Resolution::wontDo);
-            const bool finished = co_await std::move(resuming);
-            if (finished)
-                co_return;
-        }
+        auto resuming = resumed(key, droppedItem(item));
+        const bool finished = co_await std::move(resuming);
+        if (finished)
+            co_return;
         const std::string reason = *note;
         auto resolving = store->perform([item, reason](StoreSession &session) {
             return quorl::resolve(session, item, Resolution::wontDo, reason, Party::person());
@@ -206,14 +222,13 @@ QCoro::Task<void> LifecycleEngine::signOff(QUuid item)
 
 QCoro::Task<void> LifecycleEngine::signingOff(QUuid item, KeptKey key, std::string kept)
 {
-    if (m_kept.contains(key)) {
-        auto reading = lookups().require<Item>(item);
-        const Item found = co_await std::move(reading);
-        auto resuming = resumed(key, found.signedOffAt.has_value());
-        const bool finished = co_await std::move(resuming);
-        if (finished)
-            co_return;
-    }
+    auto resuming = resumed(key, [item](StoreSession &session) {
+        const std::optional<Item> found = session.fetch<Item>(item);
+        return found && found->signedOffAt;
+    });
+    const bool finished = co_await std::move(resuming);
+    if (finished)
+        co_return;
     auto readme = requireReadmeForPlanner();
     co_await std::move(readme);
     auto signing = m_store->perform([item](StoreSession &session) { return quorl::signOff(session, item); });
@@ -328,14 +343,8 @@ QCoro::Task<JSONValue> LifecycleEngine::startPlanning(LifecycleCaller caller, To
     const Item inserted = co_await std::move(inserting);
     auto recording = LifecycleRecordText(store).item(inserted.id);
     std::string record = co_await std::move(recording);
-    auto reading = skillText(ConversationRole::planner);
-    const std::optional<std::string> brief = co_await std::move(reading);
-    if (!brief)
-        throw QuorlError("The planner's brief could not be read.");
-    ConversationOpening opening;
-    opening.role = ConversationRole::planner;
-    opening.skill = *brief;
-    opening.record = std::move(record);
+    auto preparing = plannerOpening(std::move(record), std::nullopt);
+    ConversationOpening opening = co_await std::move(preparing);
     auto opening_ = open(ConversationRole::planner, ConversationAbout{ConversationAboutKind::item, inserted.id},
                          m_project, std::move(opening), title);
     const std::shared_ptr<ConversationRuntime> planner = co_await std::move(opening_);

@@ -99,14 +99,10 @@ QCoro::Task<void> LifecycleEngine::setSettings(QUuid item, ItemPriority priority
 QCoro::Task<void> LifecycleEngine::deleteItem(QUuid item)
 {
     const KeptKey key{"deleteItem", item};
-    if (m_kept.contains(key)) {
-        auto fetching = m_store->fetch<Item>(item);
-        const std::optional<Item> found = co_await std::move(fetching);
-        auto resuming = resumed(key, found && found->resolution == Resolution::wontDo);
-        const bool finished = co_await std::move(resuming);
-        if (finished)
-            co_return;
-    }
+    auto resuming = resumed(key, droppedItem(item));
+    const bool finished = co_await std::move(resuming);
+    if (finished)
+        co_return;
     auto deleting = m_store->perform([item](StoreSession &session) { return quorl::deleteItem(session, item); });
     co_await std::move(deleting);
     auto dropping = restOf(key, "The item is dropped", {[this, item] { return dropped(item); }});

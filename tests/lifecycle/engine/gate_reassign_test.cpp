@@ -16,28 +16,42 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class GateReassignTest : public EngineTest {};
+class GateReassignTest : public EngineTest {
+protected:
+    void commitReadme()
+    {
+        gitIn(project, {"init", "-q", "-b", "main"});
+        writeFileAtomically(project / "README.md", "# Shop\n");
+        gitIn(project, {"add", "README.md"});
+        gitIn(project, {"commit", "-q", "-m", "First"});
+    }
+    // A story whose gate runs a test that never ends by itself.
+    std::pair<Item, ProjectTest> heldStory(ProjectStore &record)
+    {
+        ProjectTest held = testRecord("Held");
+        held.command = "while true; do sleep 0.02; done";
+        held = runTask(record.insert(held));
+        const Item story = runTask(record.insert(itemRecord("Basket", Resolution::story)));
+        runTask(record.insert(StoryTest(story.id, held.id, true, "chosen")));
+        return {story, held};
+    }
+};
 
 // A record change drops the engine while its gate runs: the gate winds down
 // through the shared store and records itself, and the next engine's
 // settling finds nothing left to cut short.
 TEST_F(GateReassignTest, TheOldEnginesGateEndsAbortedOnceAndIsNotCutShort)
 {
-    gitIn(project, {"init", "-q", "-b", "main"});
-    writeFileAtomically(project / "README.md", "# Shop\n");
-    gitIn(project, {"add", "README.md"});
-    gitIn(project, {"commit", "-q", "-m", "First"});
+    commitReadme();
     wiring.settling = [this]() -> QCoro::Task<void> {
         auto settling = engine().LifecycleEngine::settleRunsCutShort();
         co_await std::move(settling);
     };
     openProject();
     const std::shared_ptr<ProjectStore> record = session->record();
-    ProjectTest held = testRecord("Held");
-    held.command = "while true; do sleep 0.02; done";
-    held = runTask(record->insert(held));
-    const Item story = runTask(record->insert(itemRecord("Basket", Resolution::story)));
-    runTask(record->insert(StoryTest(story.id, held.id, true, "chosen")));
+    const auto made = heldStory(*record);
+    const Item story = made.first;
+    const ProjectTest held = made.second;
 
     ObservedEngine *first = &engine();
     const StartedGate started =
@@ -85,17 +99,10 @@ QCoro::Task<void> waitOnGate(std::shared_ptr<LifecycleActing> actions, QUuid sto
 // resuming it in a destroyed engine.
 TEST_F(GateReassignTest, APagesWaitOnAGateEndsCleanlyWhenTheRecordIsReassigned)
 {
-    gitIn(project, {"init", "-q", "-b", "main"});
-    writeFileAtomically(project / "README.md", "# Shop\n");
-    gitIn(project, {"add", "README.md"});
-    gitIn(project, {"commit", "-q", "-m", "First"});
+    commitReadme();
     openProject();
     const std::shared_ptr<ProjectStore> record = session->record();
-    ProjectTest held = testRecord("Held");
-    held.command = "while true; do sleep 0.02; done";
-    held = runTask(record->insert(held));
-    const Item story = runTask(record->insert(itemRecord("Basket", Resolution::story)));
-    runTask(record->insert(StoryTest(story.id, held.id, true, "chosen")));
+    const Item story = heldStory(*record).first;
 
     auto end = std::make_shared<std::string>();
     auto waiting = waitOnGate(session->actions(), story.id, end);
