@@ -2,6 +2,7 @@
 
 #include "conversations/conversation_lifecycle_model.h"
 #include "lifecycle/engine/agent_message.h"
+#include "record/epic.h"
 #include "record/input.h"
 #include "record/item.h"
 #include "record/question.h"
@@ -76,6 +77,34 @@ TEST_F(PageActionsPromptsTest, TheConversationsPromptsActOnTheRecordThroughTheEn
               fromPerson(AgentMessageKind::answer, "The person\u2019s answer to your question:\n\nQuestion "
                                                        + lower(question) + ":\n\n> Which tax?\n\nSales tax."));
     EXPECT_TRUE(waitUntil([&] { return engine().runningSurfaceTasks() == 0; }));
+}
+
+TEST_F(PageActionsPromptsTest, AGreenLightForARePlanReachesTheEpicsCoordinator)
+{
+    const QUuid epicID = fixedID("e1");
+    const Conversation coordinator =
+        member(ConversationRole::coordinator, ConversationAbout{ConversationAboutKind::epic, epicID});
+    openEngine();
+    Epic started = epicRecord("Tins");
+    started.planHash = "plan-2";
+    started.signedOffAt = Date{};
+    started.buildStartedAt = Date{};
+    started = add(started, "e1");
+    row(coordinator);
+    const QUuid waiting = insert(inputRecord(InputKind::greenLight, epicID)).id;
+
+    ConversationLifecycleModel model(clock, LifecycleReading::system());
+    model.greenLight({waiting, "Tins", true, std::nullopt}, *session);
+    settle(model);
+    EXPECT_FALSE(model.verdictError());
+    EXPECT_FALSE(runTask(store().fetch<Input>(waiting))->isOpen());
+    EXPECT_EQ(awaitTurns(coordinator.id, 1),
+              std::vector<std::string>{AgentMessage::person(AgentMessageKind::greenLight,
+                                                            "The person signed off your re-plan. Quorl has told the "
+                                                            "epic's running developers; message a story only if the "
+                                                            "change asks something different of it.")
+                                           .text()});
+    EXPECT_EQ(reloads(), 1);
 }
 
 } // namespace
