@@ -398,7 +398,7 @@ private:
     std::optional<QUuid> m_selection;
     std::optional<std::filesystem::path> m_project;
     std::shared_ptr<ProjectStore> m_record;
-    std::unique_ptr<EngineHooks> m_engine;
+    std::shared_ptr<EngineHooks> m_engine;
     std::unique_ptr<QueueHooks> m_queue;
     bool m_runsQueue = false;
     std::optional<std::string> m_recordIssue;

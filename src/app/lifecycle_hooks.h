@@ -32,7 +32,9 @@ public:
 };
 
 // A project's lifecycle engine: the handler of its agents' tool calls.
-class EngineHooks : public AgentToolHandler {
+// The model holds it shared, so the page actions it hands out keep it
+// alive through an action that outlasts the record it was built for.
+class EngineHooks : public AgentToolHandler, public std::enable_shared_from_this<EngineHooks> {
 public:
     // Starts its background work, once, after it is installed.
     virtual void start() = 0;

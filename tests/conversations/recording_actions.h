@@ -13,8 +13,9 @@
 
 namespace quorl::testing {
 
-// Page actions that record every answer and can hold it until released or
-// refuse it with a sentence.
+// Page actions that record every answer to an input and can hold it until
+// released or refuse it with a sentence; every other slot throws, so a test
+// sees at once an action it did not expect.
 class RecordingActions final : public LifecycleActing {
 public:
     struct Answer {
@@ -50,6 +51,36 @@ public:
         if (refusal)
             throw QuorlError(*refusal);
     }
+
+    QCoro::Task<QUuid> composeEpic(std::string, std::vector<QUuid>) override { unrecorded(); co_return QUuid(); }
+    QCoro::Task<void> setStories(QUuid, std::vector<QUuid>) override { unrecorded(); co_return; }
+    QCoro::Task<void> deleteEpic(QUuid) override { unrecorded(); co_return; }
+    QCoro::Task<void> planEpic(QUuid) override { unrecorded(); co_return; }
+    QCoro::Task<void> signOffEpic(QUuid) override { unrecorded(); co_return; }
+    QCoro::Task<void> startBuild(QUuid) override { unrecorded(); co_return; }
+    QCoro::Task<void> signOffAndStartBuild(QUuid) override { unrecorded(); co_return; }
+    QCoro::Task<void> sendBackPlan(QUuid, std::string) override { unrecorded(); co_return; }
+    QCoro::Task<void> resolve(QUuid, ItemVerdict, std::optional<std::string>) override { unrecorded(); co_return; }
+    QCoro::Task<void> start(QUuid) override { unrecorded(); co_return; }
+    QCoro::Task<void> runStoryGate(QUuid) override { unrecorded(); co_return; }
+    QCoro::Task<void> cancelGate(GateKind, QUuid) override { unrecorded(); co_return; }
+    QCoro::Task<void> runTest(QUuid) override { unrecorded(); co_return; }
+    QCoro::Task<void> startPlanner(QUuid) override { unrecorded(); co_return; }
+    QCoro::Task<void> answer(std::vector<QuestionAnswer>) override { unrecorded(); co_return; }
+    QCoro::Task<void> changeAnswer(QUuid) override { unrecorded(); co_return; }
+    QCoro::Task<void> keepAnswer(QUuid) override { unrecorded(); co_return; }
+    QCoro::Task<void> editDescription(QUuid, std::string) override { unrecorded(); co_return; }
+    QCoro::Task<void> setSettings(QUuid, ItemPriority, std::optional<ItemShape>, PrototypeWish) override
+    {
+        unrecorded();
+        co_return;
+    }
+    QCoro::Task<void> signOff(QUuid) override { unrecorded(); co_return; }
+    QCoro::Task<void> sendBack(QUuid, std::string) override { unrecorded(); co_return; }
+    QCoro::Task<void> deleteItem(QUuid) override { unrecorded(); co_return; }
+
+private:
+    [[noreturn]] static void unrecorded() { throw QuorlError("This test records only answers to inputs."); }
 };
 
 // The application model as the prompts see it, with the recording actions

@@ -40,6 +40,7 @@ class LifecycleSlots;
 class ProjectStore;
 class RecordLookups;
 class ServicesMonitor;
+class StoreSession;
 class StretchKeeping;
 class ToolValue;
 class WorkspaceWorktrees;
@@ -77,12 +78,15 @@ struct SubtaskSpec;
 struct TestSpec;
 struct StoryTest;
 struct Subtask;
+struct Input;
+struct QuestionAnswer;
+enum class AgentMessageKind;
 
 // The engine of one open project record: it answers the agents' tool calls
 // with the record, opens role conversations and speaks into conversations.
 // One engine lives per session while its record is open; every change of
 // record builds a new one. Main thread only.
-class LifecycleEngine : public EngineHooks {
+class LifecycleEngine : public EngineHooks, public LifecycleActing {
 public:
     using FreeDiskKB = std::function<std::optional<std::int64_t>()>;
 
@@ -544,6 +548,63 @@ public:
     static std::pair<std::int64_t, std::int64_t> lineChanges(const std::string &before, const std::string &after);
     // What re_plan says of started stories it left outside the plan.
     static std::string leftRunningNote(const std::vector<std::string> &titles);
+    // Closes, in stored order, the open planner conversations about the
+    // subject.
+    QCoro::Task<void> closeOpenPlanners(QUuid subject);
+
+    // The page actions (page_actions_*.cpp): store writes, then the message
+    // or the work, then a reload once every step succeeded. A follow-up that
+    // fails after its record step is kept, so the same action on the same
+    // subject finishes it instead of being refused by the step already done.
+    std::shared_ptr<LifecycleActing> pageActions() override;
+    QCoro::Task<void> answer(QUuid input, InputVerdict verdict, std::optional<std::string> note) override;
+    QCoro::Task<QUuid> composeEpic(std::string title, std::vector<QUuid> stories) override;
+    QCoro::Task<void> setStories(QUuid epic, std::vector<QUuid> stories) override;
+    QCoro::Task<void> deleteEpic(QUuid epic) override;
+    QCoro::Task<void> planEpic(QUuid epic) override;
+    QCoro::Task<void> signOffEpic(QUuid epic) override;
+    QCoro::Task<void> startBuild(QUuid epic) override;
+    QCoro::Task<void> signOffAndStartBuild(QUuid epic) override;
+    QCoro::Task<void> sendBackPlan(QUuid epic, std::string note) override;
+    QCoro::Task<void> resolve(QUuid item, ItemVerdict verdict, std::optional<std::string> note) override;
+    QCoro::Task<void> start(QUuid story) override;
+    QCoro::Task<void> runStoryGate(QUuid story) override;
+    QCoro::Task<void> cancelGate(GateKind kind, QUuid subject) override;
+    QCoro::Task<void> runTest(QUuid test) override;
+    QCoro::Task<void> startPlanner(QUuid item) override;
+    QCoro::Task<void> answer(std::vector<QuestionAnswer> questions) override;
+    QCoro::Task<void> changeAnswer(QUuid question) override;
+    QCoro::Task<void> keepAnswer(QUuid question) override;
+    QCoro::Task<void> editDescription(QUuid item, std::string body) override;
+    QCoro::Task<void> setSettings(QUuid item, ItemPriority priority, std::optional<ItemShape> becomes,
+                                  PrototypeWish prototype) override;
+    QCoro::Task<void> signOff(QUuid item) override;
+    QCoro::Task<void> sendBack(QUuid item, std::string note) override;
+    QCoro::Task<void> deleteItem(QUuid item) override;
+
+    // The person's message to an agent: the body in an envelope from the
+    // person, sent as the conversation's next turn; nothing when it is not
+    // live. Never fails.
+    void tellAsPerson(const std::optional<QUuid> &conversation, AgentMessageKind kind, const std::string &body);
+    // Opens a planner about the subject with the planner's brief, the
+    // subject's record text and "## Now" with the instruction.
+    QCoro::Task<void> openPlannerWithBrief(ConversationAbout about, std::string recordText, std::string instruction,
+                                           std::string title, std::optional<std::string> prototypes);
+    // The item's newest open planner role conversation, as the record has it.
+    QCoro::Task<std::optional<QUuid>> openPlanner(QUuid item);
+    // Tells the item's planner to write up the outcome just signed off,
+    // opening one when none is open.
+    QCoro::Task<void> planSignedOff(QUuid item);
+    // Closes the planners of an epic once its build has started: a plan
+    // item's when every epic of its plan has, a composed epic's at once.
+    QCoro::Task<void> closeEpicPlannerIfDone(QUuid epic);
+    // What follows a verdict on a show: the showing agent told, its surface
+    // freed, and for an approved story its build warning and review.
+    QCoro::Task<void> verdictGiven(Show show, InputVerdict verdict, std::optional<std::string> note);
+    // The instruction a planner started from a page begins with.
+    static std::string plannerStart(const Item &item);
+    // The planner's instruction to write or rewrite the epic's plan.
+    static std::string planEpicNow(const Epic &epic, const std::vector<Item> &stories);
 
     // The slots that bound how many runs of the test go at once.
     LifecycleSlots &testSlots(const QUuid &test);
@@ -562,6 +623,43 @@ public:
     std::size_t runningSurfaceTasks() const override;
 
 private:
+    // A follow-up kept after its action's record step, by action and
+    // subject: the steps still to run.
+    using KeptKey = std::pair<std::string, QUuid>;
+    using Rest = std::function<QCoro::Task<void>()>;
+    struct KeptRest {
+        std::string kept;
+        std::vector<Rest> steps;
+    };
+    // Runs the steps in order; when one fails, it and the steps after it are
+    // kept under the key and "<kept>; the rest failed: <why> Do it again to
+    // finish." is thrown.
+    QCoro::Task<void> restOf(KeptKey key, std::string kept, std::vector<Rest> steps);
+    // With a rest kept under the key and the record still showing its step
+    // done (read only then), runs it, reloads and answers true; otherwise
+    // drops it and answers false.
+    using StepDone = std::function<bool(StoreSession &)>;
+    QCoro::Task<bool> resumed(KeptKey key, StepDone done);
+    // Whether the record shows the item dropped.
+    static StepDone droppedItem(QUuid item);
+    // The planner's opening with its brief, the record text and the
+    // prototypes line.
+    QCoro::Task<ConversationOpening> plannerOpening(std::string record, std::optional<std::string> prototypes);
+    // The build-starting store step, then the planners closed.
+    QCoro::Task<void> startingBuild(KeptKey key, std::function<Epic(StoreSession &)> write);
+    QCoro::Task<void> signingOff(QUuid item, KeptKey key, std::string kept);
+    // Whether it started one: an item whose planner is open is left alone.
+    QCoro::Task<bool> startingPlanner(QUuid item, std::optional<KeptKey> key);
+    QCoro::Task<void> openItemPlanner(Item item, std::string instruction);
+    // One more than the highest rank of the items of the priority; 0 for
+    // none.
+    static std::int64_t nextRank(const std::vector<Item> &unresolved, ItemPriority priority);
+    QCoro::Task<void> planSentBack(QUuid epicID, Input input, std::string note);
+    QCoro::Task<void> verdictTold(Show show, InputVerdict verdict, std::optional<std::string> note);
+    QCoro::Task<void> verdictCarried(Show show, InputVerdict verdict);
+    QCoro::Task<void> waitForGate(GateKind kind, QUuid subject);
+    std::map<KeptKey, KeptRest> m_kept;
+
     // The setup checks run again for the settings tools, which answer with
     // the parts still to do.
     QCoro::Task<std::vector<Finding>> setupChanged();

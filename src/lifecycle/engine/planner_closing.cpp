@@ -24,7 +24,14 @@ QCoro::Task<void> LifecycleEngine::closePlannerIfDone(QUuid plan)
     // The planner stays while any epic of its plan waits for its build.
     if (std::any_of(epics.begin(), epics.end(), [](const Epic &epic) { return !epic.buildStartedAt; }))
         co_return;
-    auto listing = store->perform([plan](StoreSession &session) { return conversationsAbout(session, plan); });
+    auto closing = closeOpenPlanners(plan);
+    co_await std::move(closing);
+}
+
+QCoro::Task<void> LifecycleEngine::closeOpenPlanners(QUuid subject)
+{
+    const std::shared_ptr<ProjectStore> store = m_store;
+    auto listing = store->perform([subject](StoreSession &session) { return conversationsAbout(session, subject); });
     const std::vector<RoleConversation> conversations = co_await std::move(listing);
     for (const RoleConversation &conversation : conversations) {
         if (conversation.role != ConversationRole::planner || conversation.closedAt)

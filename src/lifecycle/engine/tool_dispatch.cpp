@@ -66,22 +66,13 @@ QCoro::Task<JSONValue> LifecycleEngine::perform(std::string tool, LifecycleCalle
         {"submit_plan", &LifecycleEngine::submitPlan},
         {"re_plan", &LifecycleEngine::rePlan},
         {"freshness_check", &LifecycleEngine::freshnessCheck},
+        {"start_planning", &LifecycleEngine::startPlanning},
     };
     if (const auto found = handlers.find(tool); found != handlers.end()) {
         auto handling = (this->*found->second)(std::move(caller), std::move(arguments));
         co_return co_await std::move(handling);
     }
     noSuchTool(tool);
-    co_return JSONValue();
-}
-
-// The planning start belongs to the page actions; until they are built the
-// tool is refused as unknown.
-QCoro::Task<JSONValue> LifecycleEngine::startPlanning(LifecycleCaller caller, ToolArguments arguments)
-{
-    (void)caller;
-    (void)arguments;
-    noSuchTool("start_planning");
     co_return JSONValue();
 }
 

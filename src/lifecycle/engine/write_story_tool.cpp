@@ -138,7 +138,7 @@ QCoro::Task<JSONValue> LifecycleEngine::writeStory(LifecycleCaller caller, ToolA
         const Party by = Party::conversation(caller.id);
         auto placing = steps.run<Item>("its place on Stories", [store, storyID, note, by]() -> QCoro::Task<Item> {
             auto resolving = store->perform([storyID, note, by](StoreSession &session) {
-                return resolve(session, storyID, Resolution::story, note, by);
+                return quorl::resolve(session, storyID, Resolution::story, note, by);
             });
             co_return co_await std::move(resolving);
         });

@@ -4,6 +4,7 @@
 #include "git_in_folder.h"
 #include "lifecycle/engine/engine_task.h"
 #include "record/history_queries.h"
+#include "record/gate_run.h"
 #include "record/item.h"
 #include "record/project_test.h"
 #include "record/story_test.h"
@@ -15,28 +16,42 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class GateReassignTest : public EngineTest {};
+class GateReassignTest : public EngineTest {
+protected:
+    void commitReadme()
+    {
+        gitIn(project, {"init", "-q", "-b", "main"});
+        writeFileAtomically(project / "README.md", "# Shop\n");
+        gitIn(project, {"add", "README.md"});
+        gitIn(project, {"commit", "-q", "-m", "First"});
+    }
+    // A story whose gate runs a test that never ends by itself.
+    std::pair<Item, ProjectTest> heldStory(ProjectStore &record)
+    {
+        ProjectTest held = testRecord("Held");
+        held.command = "while true; do sleep 0.02; done";
+        held = runTask(record.insert(held));
+        const Item story = runTask(record.insert(itemRecord("Basket", Resolution::story)));
+        runTask(record.insert(StoryTest(story.id, held.id, true, "chosen")));
+        return {story, held};
+    }
+};
 
 // A record change drops the engine while its gate runs: the gate winds down
 // through the shared store and records itself, and the next engine's
 // settling finds nothing left to cut short.
 TEST_F(GateReassignTest, TheOldEnginesGateEndsAbortedOnceAndIsNotCutShort)
 {
-    gitIn(project, {"init", "-q", "-b", "main"});
-    writeFileAtomically(project / "README.md", "# Shop\n");
-    gitIn(project, {"add", "README.md"});
-    gitIn(project, {"commit", "-q", "-m", "First"});
+    commitReadme();
     wiring.settling = [this]() -> QCoro::Task<void> {
         auto settling = engine().LifecycleEngine::settleRunsCutShort();
         co_await std::move(settling);
     };
     openProject();
     const std::shared_ptr<ProjectStore> record = session->record();
-    ProjectTest held = testRecord("Held");
-    held.command = "while true; do sleep 0.02; done";
-    held = runTask(record->insert(held));
-    const Item story = runTask(record->insert(itemRecord("Basket", Resolution::story)));
-    runTask(record->insert(StoryTest(story.id, held.id, true, "chosen")));
+    const auto made = heldStory(*record);
+    const Item story = made.first;
+    const ProjectTest held = made.second;
 
     ObservedEngine *first = &engine();
     const StartedGate started =
@@ -64,6 +79,44 @@ TEST_F(GateReassignTest, TheOldEnginesGateEndsAbortedOnceAndIsNotCutShort)
     EXPECT_TRUE(std::none_of(events.begin(), events.end(), [](const Event &event) {
         return event.detail && event.detail->find("cut short") != std::string::npos;
     }));
+}
+
+// What a page's wait on a story gate came to: "ended", or the sentence it
+// threw.
+QCoro::Task<void> waitOnGate(std::shared_ptr<LifecycleActing> actions, QUuid story, std::shared_ptr<std::string> end)
+{
+    try {
+        auto running = actions->runStoryGate(story);
+        co_await std::move(running);
+        *end = "ended";
+    } catch (const std::exception &error) {
+        *end = error.what();
+    }
+}
+
+// The page holds the engine's actions through its wait, so a record change
+// that replaces the engine ends the wait with the aborted run instead of
+// resuming it in a destroyed engine.
+TEST_F(GateReassignTest, APagesWaitOnAGateEndsCleanlyWhenTheRecordIsReassigned)
+{
+    commitReadme();
+    openProject();
+    const std::shared_ptr<ProjectStore> record = session->record();
+    const Item story = heldStory(*record).first;
+
+    auto end = std::make_shared<std::string>();
+    auto waiting = waitOnGate(session->actions(), story.id, end);
+    ASSERT_TRUE(waitUntil([&] { return engine().runningGateTasks() == 1; }));
+    session->setRecord(record);
+    ASSERT_EQ(wiring.engines.size(), 2u);
+    ASSERT_TRUE(waitUntil([&] { return !end->empty(); }));
+    EXPECT_EQ(*end, "ended");
+    const auto runs = runTask(record->list<GateRun>());
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].requestedBy, GateRequester::person);
+    EXPECT_EQ(runs[0].result, GateResult::aborted);
+    // The new engine answers the pages now.
+    EXPECT_EQ(dynamic_cast<LifecycleEngine *>(session->actions().get()), &engine());
 }
 
 } // namespace

@@ -31,7 +31,8 @@ TEST_F(ToolCallTest, EveryToolAndRoleMeetsItsPermissionBeforeAnyHandler)
                 EXPECT_EQ(answer, "Only " + row->second.who + " may call " + tool + "; this is "
                                       + LifecycleEngine::title(role, true) + " conversation.");
             } else if (tool == "start_planning") {
-                EXPECT_EQ(answer, "Quorl has no tool named start_planning.");
+                // Reached through its own handler, which reads its arguments first.
+                EXPECT_EQ(answer, "start_planning: title is missing.");
             } else {
                 EXPECT_EQ(answer, "");
                 ++handled;
