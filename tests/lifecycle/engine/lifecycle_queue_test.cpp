@@ -7,6 +7,7 @@
 #include "record/environment.h"
 #include "record/epic.h"
 #include "record/event.h"
+#include "record/gate_run.h"
 #include "record/history_queries.h"
 #include "record/item.h"
 #include "record/item_scope.h"
@@ -202,10 +203,11 @@ TEST_F(QueueTest, APausedQueuePublishesItsHoldOnlyAndResumingForgetsFailures)
 {
     openQueue();
     const Epic epic = startedEpic("Checkout");
+    queue->failed[epic.id] = {clock.now(), "it failed"};
     queue->setPaused(true);
     EXPECT_NE(readWholeFile(queue->stateFile()).find("\"paused\": true"), std::string::npos);
-    queue->failed[epic.id] = {clock.now(), "it failed"};
-    tick();
+    // Pausing pokes: its look publishes the hold.
+    ASSERT_TRUE(waitUntil([&] { return queue->ticks() >= 1 && !queue->isLooking(); }));
     EXPECT_EQ(queue->hold(), QueueHold::paused());
     EXPECT_FALSE(queue->waiting());
     EXPECT_FALSE(fetched(epic).pickedUpAt);
@@ -216,8 +218,10 @@ TEST_F(QueueTest, APausedQueuePublishesItsHoldOnlyAndResumingForgetsFailures)
     ASSERT_EQ(stretches.size(), 1u);
     EXPECT_TRUE(stretches[0].isOpen());
 
+    const std::size_t before = queue->ticks();
     queue->setPaused(false);
     EXPECT_TRUE(queue->failed.empty());
+    ASSERT_TRUE(waitUntil([&] { return queue->ticks() > before && !queue->isLooking(); }));
     EXPECT_FALSE(queue->state().paused);
     LifecycleQueue again(engine());
     EXPECT_FALSE(again.state().paused);
@@ -483,6 +487,102 @@ TEST_F(QueueTest, AFailingLogKeepsWhatWasSeenAndAnOptionIsNeverPassedToGit)
     runTask(fresh.tick());
     EXPECT_FALSE(fs::exists(trap));
     EXPECT_EQ(fresh.state().mainSeen, git(project, {"rev-parse", "main"}));
+}
+
+} // namespace
+} // namespace quorl::testing
+
+namespace quorl::testing {
+namespace {
+
+class QueueGateTest : public QueueTest {
+protected:
+    // A picked-up epic whose one phase has all its stories merged.
+    Epic mergedPhaseEpic(Phase &made)
+    {
+        const Epic epic = pickedUpEpic("Search");
+        made = phase(epic, 0);
+        const Item story = storyIn(epic, made, "Index", 0);
+        runTask(store().perform([id = story.id](StoreSession &session) {
+            complete(session, Stage::story(StoryStage::merged), id, Party::quorl());
+        }));
+        freshnessNote(epic);
+        return epic;
+    }
+    std::string tipOf(const Epic &epic)
+    {
+        return git(project, {"rev-parse", *runTask(engine().environment(epic))->branch});
+    }
+};
+
+TEST_F(QueueGateTest, AGateFinishedBadlyOnTheTipWaitsWithItsLine)
+{
+    openQueue();
+    Phase made = phaseRecord(QUuid(), 0, "");
+    const Epic epic = mergedPhaseEpic(made);
+    const std::string tip = tipOf(epic);
+    struct Case {
+        std::optional<GateResult> result;
+        std::string state;
+    };
+    for (const Case &c : std::vector<Case>{{GateResult::red, "red"}, {GateResult::aborted, "aborted"}}) {
+        runTask(store().insert(GateRun(GateKind::phase, made.id, tip, GateRequester::quorl, clock.now(), clock.now(),
+                                       c.result)));
+        clock.advance(1s);
+        tick();
+        EXPECT_EQ(queue->waiting(), "Phase 1 of \u2018Search\u2019: its phase gate is " + c.state + " on the tip");
+        EXPECT_TRUE(queue->gateRunTasks().empty());
+    }
+}
+
+TEST_F(QueueGateTest, AGateWaitsForDiskAndAGateThatCannotStartIsReportedOnce)
+{
+    openQueue();
+    Phase made = phaseRecord(QUuid(), 0, "");
+    const Epic epic = mergedPhaseEpic(made);
+    settings(R"({"quorl": {"diskFloorGB": 20}})");
+    queue->freeDiskKB = [] { return std::optional<std::int64_t>(15 * 1048576); };
+    tick();
+    const auto shortfall = LifecycleEngine::diskFloorShortfall(20, 15 * 1048576);
+    ASSERT_TRUE(shortfall);
+    EXPECT_TRUE(holds(*queue->waiting(), "Phase 1 of \u2018Search\u2019: its phase gate waits for disk: " + *shortfall))
+        << *queue->waiting();
+
+    queue->freeDiskKB = [] { return std::optional<std::int64_t>(); };
+    tick();
+    ASSERT_EQ(queue->gateRunTasks().size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return queue->gating.empty(); }));
+    const std::vector<std::string> warned = warnings(made.id);
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_TRUE(warned[0].starts_with("Phase 1 of \u2018Search\u2019: its phase gate could not run: ")) << warned[0];
+    tick();
+    EXPECT_EQ(queue->gateRunTasks().size(), 1u);
+    clock.advance(300s);
+    tick();
+    EXPECT_EQ(queue->gateRunTasks().size(), 2u);
+    ASSERT_TRUE(waitUntil([&] { return queue->gating.empty(); }));
+    EXPECT_EQ(warnings(made.id).size(), 1u);
+}
+
+TEST_F(QueueGateTest, AnEpicWhoseGateIsDoneGetsOneRetro)
+{
+    openQueue();
+    const Epic epic = pickedUpEpic("Search");
+    runTask(store().perform([id = epic.id](StoreSession &session) {
+        complete(session, Stage::epic(EpicStage::phases), id, Party::quorl());
+        complete(session, Stage::epic(EpicStage::gate), id, Party::quorl());
+    }));
+    const auto retros = [&] {
+        std::size_t count = 0;
+        for (const auto &runtime : session->projectConversations())
+            count += runtime->record().role == ConversationRole::retro;
+        return count;
+    };
+    tick();
+    EXPECT_EQ(retros(), 1u) << queue->issue().value_or("");
+    EXPECT_FALSE(queue->failed.contains(epic.id));
+    tick();
+    EXPECT_EQ(retros(), 1u);
 }
 
 } // namespace
