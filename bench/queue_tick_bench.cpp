@@ -45,9 +45,11 @@ fs::path repository(LargeProject &project)
 {
     const fs::path folder = project.directory.filePath(QStringLiteral("project")).toStdString();
     fs::create_directories(folder);
-    git(folder, {"init", "-q", "-b", "main"});
-    git(folder, {"-c", "user.name=Bench", "-c", "user.email=bench@example.com", "commit", "-q", "--allow-empty",
-                 "-m", "First"});
+    git(folder, QStringList{QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+    git(folder, QStringList{QStringLiteral("-c"), QStringLiteral("user.name=Bench"), QStringLiteral("-c"),
+                            QStringLiteral("user.email=bench@example.com"), QStringLiteral("commit"),
+                            QStringLiteral("-q"), QStringLiteral("--allow-empty"), QStringLiteral("-m"),
+                            QStringLiteral("First")});
     return folder;
 }
 
