@@ -524,6 +524,26 @@ public:
     // resolved as planned and every epic of its plan has started its build
     // (planner_closing.cpp).
     QCoro::Task<void> closePlannerIfDone(QUuid plan);
+    // Whether a re-plan of the epic is under way: from its first row write
+    // until the re-plan is recorded, and on after a call that failed between
+    // them. The queue starts and routes none of the epic's stories meanwhile.
+    bool rePlanHeld(const QUuid &epicID) const { return m_rePlanHolds.contains(epicID); }
+    // The planner's tools that write an epic's whole plan as a draft and
+    // send what it wrote up to the person (write_plan_tool.cpp).
+    QCoro::Task<JSONValue> writePlan(LifecycleCaller caller, ToolArguments arguments);
+    QCoro::Task<JSONValue> submitPlan(LifecycleCaller caller, ToolArguments arguments);
+    // Makes the epic's plan hash describe its plan text as it stands now,
+    // writing it only when it differs; gives the hash.
+    QCoro::Task<std::string> refreshPlanHash(QUuid epicID);
+    // The coordinator's tools that change a running plan and report on its
+    // freshness (re_plan_tool.cpp).
+    QCoro::Task<JSONValue> rePlan(LifecycleCaller caller, ToolArguments arguments);
+    QCoro::Task<JSONValue> freshnessCheck(LifecycleCaller caller, ToolArguments arguments);
+    // Lines added and removed between two texts, counted as multisets of
+    // their non-empty lines, so a line that only moves counts for nothing.
+    static std::pair<std::int64_t, std::int64_t> lineChanges(const std::string &before, const std::string &after);
+    // What re_plan says of started stories it left outside the plan.
+    static std::string leftRunningNote(const std::vector<std::string> &titles);
 
     // The slots that bound how many runs of the test go at once.
     LifecycleSlots &testSlots(const QUuid &test);
@@ -649,6 +669,9 @@ private:
     std::weak_ptr<ServicesMonitor> m_servicesMonitor;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::filesystem::path m_procRoot = "/proc";
+    // Epics with a re-plan under way, each with its plan text from before
+    // the re-plan's first write, which the next re_plan compares with.
+    std::map<QUuid, std::string> m_rePlanHolds;
 };
 
 } // namespace quorl

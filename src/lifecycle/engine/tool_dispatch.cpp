@@ -62,6 +62,10 @@ QCoro::Task<JSONValue> LifecycleEngine::perform(std::string tool, LifecycleCalle
         {"write_subtasks", &LifecycleEngine::writeSubtasksTool},
         {"write_item", &LifecycleEngine::writeItem},
         {"write_story", &LifecycleEngine::writeStory},
+        {"write_plan", &LifecycleEngine::writePlan},
+        {"submit_plan", &LifecycleEngine::submitPlan},
+        {"re_plan", &LifecycleEngine::rePlan},
+        {"freshness_check", &LifecycleEngine::freshnessCheck},
     };
     if (const auto found = handlers.find(tool); found != handlers.end()) {
         auto handling = (this->*found->second)(std::move(caller), std::move(arguments));
