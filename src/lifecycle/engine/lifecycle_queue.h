@@ -163,9 +163,8 @@ public:
     QCoro::Task<std::optional<Phase>> phaseInHand(Epic epic);
     QCoro::Task<std::vector<Item>> startable(Epic epic);
     // Whether a re-plan of the epic is under way, which holds every story
-    // of it back. Nothing records one yet: the plan tools' hold connects
-    // here.
-    QCoro::Task<bool> heldByRePlan(Epic epic);
+    // of it back until the re-plan is recorded.
+    bool heldByRePlan(const Epic &epic) const;
 
     // Missing retros.
     QCoro::Task<void> startMissingRetros(std::vector<Epic> epics, Date now);

@@ -78,9 +78,9 @@ QCoro::Task<bool> LifecycleQueue::merged(Phase phase)
     co_return co_await std::move(pending2);
 }
 
-QCoro::Task<bool> LifecycleQueue::heldByRePlan(Epic)
+bool LifecycleQueue::heldByRePlan(const Epic &epic) const
 {
-    co_return false;
+    return m_engine && m_engine->rePlanHeld(epic.id);
 }
 
 QCoro::Task<bool> LifecycleQueue::storiesMayStart(Epic epic, std::vector<std::string> &waits)
@@ -93,9 +93,7 @@ QCoro::Task<bool> LifecycleQueue::storiesMayStart(Epic epic, std::vector<std::st
     goOn(alive);
     if (anyGreenLight(open))
         co_return false;
-    const bool rePlanning = co_await heldByRePlan(epic);
-    goOn(alive);
-    if (rePlanning)
+    if (heldByRePlan(epic))
         co_return false;
     if (epic.tonight || !epic.pickedUpAt)
         co_return true;

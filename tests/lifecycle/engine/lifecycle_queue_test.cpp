@@ -287,6 +287,22 @@ TEST_F(QueueTest, UnderAUsageLimitNoStoryStartsAndTheLinesSaySo)
     EXPECT_FALSE(fetched(story).developerConversationID);
 }
 
+TEST_F(QueueTest, TheUsageLimitHoldsWhileAnyConversationShowsItAndClearsWithIt)
+{
+    openQueue();
+    const Epic epic = pickedUpEpic("Search");
+    const auto coordinator = session->runtime(*epic.coordinatorConversationID);
+    ASSERT_TRUE(coordinator);
+    EXPECT_FALSE(queue->limitHeld());
+    coordinator->setError("Claude\u2019s subscription usage limit was reached. Resets at five.");
+    EXPECT_TRUE(queue->limitHeld());
+    // A slot switch or a resume clears the conversation's error.
+    coordinator->setError(std::nullopt);
+    EXPECT_FALSE(queue->limitHeld());
+    coordinator->setError("Claude could not be reached.");
+    EXPECT_FALSE(queue->limitHeld());
+}
+
 TEST_F(QueueTest, AFailedPickUpIsReportedOnceAndTriedAgainOnlyAfterFiveMinutes)
 {
     openQueue();
