@@ -1,3 +1,4 @@
+#include "main_thread_probe.h"
 #include "work_record_generator.h"
 
 #include "lifecycle/engine/engine_task.h"
@@ -55,8 +56,7 @@ fs::path repository(LargeProject &project)
 
 // A tick that starts nothing: every epic failed a moment ago, so no epic,
 // story, gate or retro is tried, and the tick reads the whole record and
-// decides. The longest stretch in which the main thread could not turn its
-// loop is measured by a timer that fires every millisecond.
+// decides.
 void tick(benchmark::State &state, LargeProject &project, LifecycleQueue &queue,
           const std::vector<QUuid> &epics)
 {
@@ -66,20 +66,9 @@ void tick(benchmark::State &state, LargeProject &project, LifecycleQueue &queue,
         for (const QUuid &id : epics)
             queue.failed[id] = {queue.now(), "held for the benchmark"};
         const double threadStart = threadMilliseconds();
-        QElapsedTimer sinceTick;
-        sinceTick.start();
-        double longest = 0;
-        QTimer probe;
-        probe.setTimerType(Qt::PreciseTimer);
-        probe.setInterval(1);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
-            sinceTick.restart();
-        });
-        probe.start();
+        const MainThreadProbe probe;
         QCoro::waitFor(queue.tick());
-        longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
-        longestStretch = std::max(longestStretch, longest);
+        longestStretch = std::max(longestStretch, probe.longest());
         mainThread += threadMilliseconds() - threadStart;
     }
     state.counters["longest_main_thread_ms"] = longestStretch;

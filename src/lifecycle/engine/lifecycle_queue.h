@@ -204,6 +204,11 @@ private:
     QCoro::Task<void> gate(GateKind kind, QUuid subject, std::string label, std::string tip,
                            ProjectQueueSettings settings, Date now, std::vector<std::string> &waits);
     QCoro::Task<void> gateTask(std::shared_ptr<bool> alive, GateKind kind, QUuid subject, std::string label);
+    // One start the queue makes by itself: a success forgets the subject's
+    // failure, a failure is reported as `text` and the reason. True when it
+    // started.
+    QCoro::Task<bool> attempt(QUuid id, EventSubjectKind kind, std::string text, Date at,
+                              std::function<QCoro::Task<void>()> start);
     // The commit when the text is a full hexadecimal id that names one in
     // the project; stored values never reach git as options.
     QCoro::Task<std::optional<std::string>> verifiedCommit(std::optional<std::string> stored);

@@ -332,19 +332,11 @@ QCoro::Task<void> LifecycleQueue::startMissingRetros(std::vector<Epic> epics, Da
         goOn(alive);
         if (standing.kind != LifecycleEngine::RetroStanding::Kind::notRunning)
             continue;
-        std::optional<std::string> why;
-        try {
-            co_await m_engine->startRetro(epic.id);
-        } catch (...) {
-            why = errorDescription(std::current_exception());
-        }
-        goOn(alive);
-        if (!why) {
-            failed.erase(epic.id);
-            continue;
-        }
-        const std::string text = inQuotes(epic.title) + " is ready and its retro could not start: " + *why;
-        co_await failure(epic.id, EventSubjectKind::epic, text, at);
+        const std::string text = inQuotes(epic.title) + " is ready and its retro could not start: ";
+        const std::function<QCoro::Task<void>()> start = [engine, id = epic.id]() -> QCoro::Task<void> {
+            co_await engine->startRetro(id);
+        };
+        co_await attempt(epic.id, EventSubjectKind::epic, text, at, start);
         goOn(alive);
     }
 }

@@ -132,6 +132,27 @@ QCoro::Task<void> LifecycleQueue::failure(QUuid id, EventSubjectKind kind, std::
     m_engine->deliver(AgentMessage::quorl(AgentMessageKind::stopped, body).text(), coordinator->id());
 }
 
+QCoro::Task<bool> LifecycleQueue::attempt(QUuid id, EventSubjectKind kind, std::string text, Date at,
+                                          std::function<QCoro::Task<void>()> start)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    std::optional<std::string> why;
+    try {
+        co_await start();
+    } catch (...) {
+        why = errorDescription(std::current_exception());
+    }
+    goOn(alive);
+    if (!why) {
+        failed.erase(id);
+        co_return true;
+    }
+    const std::string told = text + *why;
+    co_await failure(id, kind, told, at);
+    goOn(alive);
+    co_return false;
+}
+
 QCoro::Task<LifecycleQueue::Capacity> LifecycleQueue::capacity(ProjectQueueSettings settings)
 {
     const std::shared_ptr<bool> alive = m_alive;
@@ -206,19 +227,11 @@ QCoro::Task<void> LifecycleQueue::pickUpEpics(std::vector<Epic> epics, std::vect
         LifecycleEngine *engine = m_engine;
         if (!engine)
             throw Stopped{};
-        std::optional<std::string> why;
-        try {
-            co_await engine->pickUpEpic(epic.id);
-        } catch (...) {
-            why = errorDescription(std::current_exception());
-        }
-        goOn(alive);
-        if (!why) {
-            failed.erase(epic.id);
-            continue;
-        }
-        const std::string text = inQuotes(epic.title) + " could not be picked up: " + *why;
-        co_await failure(epic.id, EventSubjectKind::epic, text, at);
+        const std::string text = inQuotes(epic.title) + " could not be picked up: ";
+        const std::function<QCoro::Task<void>()> start = [engine, id = epic.id]() -> QCoro::Task<void> {
+            co_await engine->pickUpEpic(id);
+        };
+        co_await attempt(epic.id, EventSubjectKind::epic, text, at, start);
         goOn(alive);
     }
 }
@@ -250,21 +263,14 @@ QCoro::Task<void> LifecycleQueue::storyPass(LifecycleEngine &engine, std::vector
                 held[story.id] = *part;
                 continue;
             }
-            std::optional<std::string> why;
-            try {
-                co_await engine.pickUpStory(story.id);
-            } catch (...) {
-                why = errorDescription(std::current_exception());
-            }
+            const std::string text = inQuotes(story.title) + " could not be picked up: ";
+            const std::function<QCoro::Task<void>()> start = [picking = &engine, id = story.id]() -> QCoro::Task<void> {
+                co_await picking->pickUpStory(id);
+            };
+            const bool started = co_await attempt(story.id, EventSubjectKind::story, text, at, start);
             goOn(alive);
-            if (!why) {
-                failed.erase(story.id);
+            if (started)
                 --room.room;
-                continue;
-            }
-            const std::string text = inQuotes(story.title) + " could not be picked up: " + *why;
-            co_await failure(story.id, EventSubjectKind::story, text, at);
-            goOn(alive);
         }
         co_await runGates(epic, settings, at, waits);
         goOn(alive);
