@@ -28,6 +28,7 @@
 #include <QDateTime>
 
 #include <filesystem>
+#include <limits>
 
 namespace quorl::testing {
 namespace {
@@ -599,6 +600,81 @@ TEST_F(QueueGateTest, AnEpicWhoseGateIsDoneGetsOneRetro)
     EXPECT_FALSE(queue->failed.contains(epic.id));
     tick();
     EXPECT_EQ(retros(), 1u);
+}
+
+} // namespace
+} // namespace quorl::testing
+
+namespace quorl::testing {
+namespace {
+
+TEST_F(QueueTest, CapacityCountsEnvironmentsOfMeasuredSizeAboveTheDiskFloor)
+{
+    openQueue();
+    constexpr std::int64_t gb = 1048576;
+    const auto environment = [&](std::int64_t index, std::optional<std::int64_t> kb) {
+        const auto mode = index == 0 ? EnvironmentMode::checkout : EnvironmentMode::worktree;
+        const fs::path folder = index == 0 ? project : project / ("e" + std::to_string(index));
+        return runTask(store().insert(Environment(index, mode, folder.string(), std::nullopt,
+                                                  std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                  std::nullopt, std::nullopt, std::nullopt, kb, EnvironmentStatus::up)));
+    };
+    const auto capacity = [&](std::optional<std::int64_t> floor, std::optional<std::int64_t> free) {
+        ProjectQueueSettings settings;
+        settings.diskFloorGB = floor;
+        queue->freeDiskKB = [free] { return free; };
+        return runTask(queue->capacity(settings));
+    };
+    constexpr std::int64_t unlimited = std::numeric_limits<std::int64_t>::max();
+    const auto shortfall = *LifecycleEngine::diskFloorShortfall(20, 15 * gb);
+
+    EXPECT_EQ(capacity(std::nullopt, 1 * gb).room, unlimited);
+    EXPECT_EQ(capacity(20, std::nullopt).room, unlimited);
+    EXPECT_EQ(capacity(20, 25 * gb).room, unlimited);
+    // The project's own checkout and unmeasured environments do not count.
+    environment(0, 9 * gb);
+    environment(3, std::nullopt);
+    EXPECT_EQ(capacity(20, 25 * gb).room, unlimited);
+    const auto short15 = capacity(20, 15 * gb);
+    EXPECT_EQ(short15.room, 0);
+    EXPECT_EQ(short15.diskShort, shortfall);
+
+    Environment two = environment(1, 2 * gb);
+    environment(2, 4 * gb);
+    const auto room = capacity(20, 25 * gb);
+    EXPECT_EQ(room.room, 1);
+    EXPECT_FALSE(room.diskShort);
+    two.diskKB = 4 * gb;
+    runTask(store().update(two));
+    const auto tight = capacity(20, 22 * gb);
+    EXPECT_EQ(tight.room, 0);
+    EXPECT_EQ(tight.diskShort, "2.00 GB free above the floor of 20 GB, and an environment takes about 4.0 GB here");
+    EXPECT_EQ(capacity(20, 15 * gb).diskShort, shortfall);
+}
+
+TEST_F(QueueTest, APausedQueueDoesNotGroupTonightAndTonightsEpicsWaitForTonight)
+{
+    openQueue();
+    settings(R"({"quorl": {"tonightAt": "22:30"}})");
+    Item item = itemRecord("A", Resolution::story);
+    item.readyTonight = true;
+    item = runTask(store().insert(std::move(item)));
+    queue->setPaused(true);
+    ASSERT_TRUE(waitUntil([&] { return queue->ticks() >= 1 && !queue->isLooking(); }));
+    clock.set(berlinTime(2027, 6, 1, 23, 0));
+    tick();
+    EXPECT_FALSE(fetched(item).epicID);
+    EXPECT_FALSE(queue->state().tonightRanOn);
+
+    // A tonight epic queued by hand is not picked up before tonight's start.
+    queue->setPaused(false);
+    ASSERT_TRUE(waitUntil([&] { return !queue->isLooking(); }));
+    Epic tonight = startedEpic("Tonight: B");
+    tonight.tonight = true;
+    tonight = runTask(store().update(tonight));
+    clock.set(berlinTime(2027, 6, 2, 12, 0));
+    tick();
+    EXPECT_FALSE(fetched(tonight).pickedUpAt);
 }
 
 } // namespace
