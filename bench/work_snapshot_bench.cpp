@@ -1,3 +1,4 @@
+#include "main_thread_probe.h"
 #include "work_record_generator.h"
 
 #include "core/notification_hub.h"
@@ -39,21 +40,10 @@ void loadSnapshot(benchmark::State &state, LargeProject &project)
     double processTime = 0;
     for (auto _ : state) {
         const double processStart = processMilliseconds();
-        QElapsedTimer sinceTick;
-        sinceTick.start();
-        double longest = 0;
-        QTimer probe;
-        probe.setTimerType(Qt::PreciseTimer);
-        probe.setInterval(1);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
-            sinceTick.restart();
-        });
-        probe.start();
+        const MainThreadProbe probe;
         auto load = WorkSnapshot::load(project.store, project.store->now(), std::string("23:00"));
         const WorkSnapshot snapshot = QCoro::waitFor(std::move(load));
-        longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
-        longestStretch = std::max(longestStretch, longest);
+        longestStretch = std::max(longestStretch, probe.longest());
         processTime += processMilliseconds() - processStart;
         entries = snapshot.stories.size() + snapshot.epics.size();
     }

@@ -37,6 +37,7 @@ class ConversationRepository;
 struct CompactionReason;
 class EngineHooks;
 class QueueHooks;
+class ProjectManagerPanel;
 class ProjectStore;
 class RPCConnection;
 class RPCIncomingRequest;
@@ -254,6 +255,14 @@ public:
     // Sends the opening as the conversation's first message, in its own
     // permission mode, without waiting for the agent.
     void sendOpening(ConversationRuntime &runtime, const std::string &opening);
+    // The project manager (project_manager.cpp): asking it, with a request
+    // or with the first-contact request for a part of setup, and the panel
+    // that docks it in the session's windows.
+    std::shared_ptr<ConversationRuntime> askProjectManager(const std::optional<std::string> &request);
+    std::shared_ptr<ConversationRuntime> askProjectManager(std::optional<SetupPart> stage);
+    std::shared_ptr<ConversationRuntime> projectManagerConversation() const;
+    static std::string firstContactRequest(std::optional<SetupPart> stage);
+    ProjectManagerPanel &projectManager() const;
     void persist(const ConversationRuntime &runtime);
     bool hasRunningWork() const;
     std::vector<std::shared_ptr<TerminalSession>> workspaceTerminals() const;
@@ -400,6 +409,7 @@ private:
     std::shared_ptr<ProjectStore> m_record;
     std::shared_ptr<EngineHooks> m_engine;
     std::unique_ptr<QueueHooks> m_queue;
+    mutable std::shared_ptr<ProjectManagerPanel> m_projectManager;
     bool m_runsQueue = false;
     std::optional<std::string> m_recordIssue;
     ProjectSetupState m_projectSetup;

@@ -3,6 +3,7 @@
 #include "app/app_model.h"
 #include "lifecycle/engine/engine_task.h"
 #include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/lifecycle_queue.h"
 #include "lifecycle/engine/lifecycle_stretches.h"
 #include "lifecycle/engine/services_monitor.h"
 #include "app/app_services.h"
@@ -33,9 +34,14 @@ std::unique_ptr<EngineHooks> EngineWiring::makeEngine(AppModel &model)
     return engine;
 }
 
-std::unique_ptr<QueueHooks> EngineWiring::makeQueue(AppModel &, EngineHooks &)
+std::unique_ptr<QueueHooks> EngineWiring::makeQueue(AppModel &, EngineHooks &engine)
 {
-    return nullptr;
+    auto *lifecycle = dynamic_cast<LifecycleEngine *>(&engine);
+    if (!lifecycle)
+        return nullptr;
+    auto queue = std::make_unique<LifecycleQueue>(*lifecycle);
+    queue->start();
+    return queue;
 }
 
 std::unique_ptr<LifecycleEngine> EngineWiring::build(std::shared_ptr<ProjectStore> store, AppModel &model,

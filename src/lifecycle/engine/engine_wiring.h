@@ -27,7 +27,7 @@ public:
     ~EngineWiring() override;
 
     std::unique_ptr<EngineHooks> makeEngine(AppModel &model) override;
-    // The work queue is not part of this build: a session runs without one.
+    // The session's work queue for the engine, started.
     std::unique_ptr<QueueHooks> makeQueue(AppModel &model, EngineHooks &engine) override;
     // The one service watcher of every engine this wiring builds, made on
     // the first session's clock; none before the first engine.

@@ -1,4 +1,5 @@
 #include "engine_fixture.h"
+#include "lifecycle/engine/lifecycle_queue.h"
 
 #include "app/app_log.h"
 #include "core/quorl_error.h"
@@ -114,7 +115,7 @@ TEST_F(EngineWiringTest, ClosingTheRecordStopsTheEngineAndLeavesNoHandler)
     EXPECT_NE(root->log().tail(1).find("Engine stopped: no record open"), std::string::npos);
 }
 
-TEST_F(EngineWiringTest, TheRealWiringGivesASessionAnEngineWithoutAQueue)
+TEST_F(EngineWiringTest, TheRealWiringGivesASessionAnEngineAndItsStartedQueue)
 {
     EngineWiring real;
     auto made = std::make_shared<AppServices>(*services());
@@ -124,7 +125,10 @@ TEST_F(EngineWiringTest, TheRealWiringGivesASessionAnEngineWithoutAQueue)
     ASSERT_TRUE(opened);
     auto *engine = dynamic_cast<LifecycleEngine *>(opened->agentTools());
     ASSERT_NE(engine, nullptr);
-    EXPECT_EQ(opened->queue(), nullptr);
+    auto *queue = dynamic_cast<LifecycleQueue *>(opened->queue());
+    ASSERT_NE(queue, nullptr);
+    EXPECT_EQ(queue->engine(), engine);
+    EXPECT_TRUE(waitUntil([&] { return queue->ticks() >= 1; }));
     EXPECT_EQ(engine->store(), opened->record());
     EXPECT_EQ(engine->setupTimeout(), 1800);
     EXPECT_EQ(engine->gateTimeout(), 3600);
