@@ -28,9 +28,29 @@ if(QUORL_HAS_MOLD)
   target_link_options(quorl_options INTERFACE -fuse-ld=mold)
 endif()
 
-# quorl_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# Sources are compiled in batches of eight: the templates they share (the
+# record types' containers, coroutines, std::function wrappers) are then
+# generated once per batch instead of once per source, which halves the
+# compile time of the larger libraries and test binaries. A source whose
+# file-local names clash with another's in its batch is built on its own
+# (SKIP_UNITY_BUILD_INCLUSION), and a target of many such sources says
+# NO_UNITY.
+function(quorl_batch_sources name)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # A batch includes its sources, so GCC takes their file-local types for a
+  # header's and warns wherever a coroutine frame holds one.
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
+# quorl_build_alone(<source> ...): sources of the current folder kept out of
+# the batches.
+function(quorl_build_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# quorl_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [NO_UNITY])
 function(quorl_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC quorl_options ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
@@ -39,17 +59,23 @@ function(quorl_add_library name)
   target_precompile_headers(${name} PRIVATE
     <QObject> <QString> <QUuid> <chrono> <functional> <map> <memory> <optional> <string> <vector>)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  if(NOT ARG_NO_UNITY)
+    quorl_batch_sources(${name})
+  endif()
 endfunction()
 
 # quorl_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT <s>]): one
 # gtest binary per area, sharing the main that owns the Qt application
 # object; LABELS lets ctest pick or leave out a group of tests.
 function(quorl_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quorl_test_support ${ARG_LIBS})
   target_precompile_headers(${name} REUSE_FROM quorl_test_support)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  if(NOT ARG_NO_UNITY)
+    quorl_batch_sources(${name})
+  endif()
   set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
@@ -65,11 +91,14 @@ endfunction()
 # quorl_add_widget_test(<name> SOURCES ... LIBS ... [LABELS ...]): a gtest
 # binary whose main owns a QApplication, for tests of real widgets.
 function(quorl_add_widget_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quorl_widget_test_support ${ARG_LIBS})
   target_precompile_headers(${name} REUSE_FROM quorl_widget_test_support)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  if(NOT ARG_NO_UNITY)
+    quorl_batch_sources(${name})
+  endif()
   set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")

@@ -13,4 +13,12 @@ QString trimmedOfBlanks(const QString &line)
     return line.mid(first, last - first);
 }
 
+std::string trimmedOfBlanks(const std::string &line)
+{
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return line.substr(first, line.find_last_not_of(" \t") - first + 1);
+}
+
 } // namespace quorl

@@ -14,8 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view entrySuffix = ".desktop";
-
 bool isFieldCode(const QString &word)
 {
     return word.size() == 2 && word.front() == QLatin1Char('%');
@@ -126,7 +124,7 @@ std::vector<DesktopEntryFile> desktopEntryFiles(const std::vector<fs::path> &fol
         std::error_code error;
         for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
              !error && it != end; it.increment(error))
-            if (it->path().extension() == entrySuffix && it->is_regular_file(error))
+            if (it->path().extension() == desktopEntrySuffix && it->is_regular_file(error))
                 found.push_back(it->path());
         // Directory order is the file system's; sorting keeps one result.
         std::sort(found.begin(), found.end());

@@ -6,9 +6,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorl {
+
+// The file name ending of every desktop entry.
+inline constexpr std::string_view desktopEntrySuffix = ".desktop";
 
 // The keys of a desktop entry's "[Desktop Entry]" group; the first of a
 // repeated key counts. Localised keys ("Name[de]") are keys of their own.

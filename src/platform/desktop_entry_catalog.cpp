@@ -14,7 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view entrySuffix = ".desktop";
 constexpr std::string_view schemePrefix = "x-scheme-handler/";
 
 fs::path resolveProgram(const QString &program)
@@ -71,12 +70,12 @@ std::vector<fs::path> DesktopEntryCatalog::standardFolders(const std::map<std::s
 std::optional<fs::path> DesktopEntryCatalog::locate(const std::string &applicationID,
                                                     const std::optional<fs::path> &folder) const
 {
-    const std::string fileName = applicationID + std::string(entrySuffix);
+    const std::string fileName = applicationID + std::string(desktopEntrySuffix);
     if (folder) {
         std::error_code error;
         std::vector<fs::path> entries;
         for (fs::directory_iterator it(*folder, error), end; !error && it != end; it.increment(error))
-            if (it->path().extension() == entrySuffix)
+            if (it->path().extension() == desktopEntrySuffix)
                 entries.push_back(it->path());
         std::stable_sort(entries.begin(), entries.end());
         for (const fs::path &entry : entries)
@@ -96,7 +95,7 @@ std::optional<fs::path> DesktopEntryCatalog::locate(const std::string &applicati
 
 std::optional<InstalledApplication> DesktopEntryCatalog::describe(const fs::path &location) const
 {
-    if (location.extension() != entrySuffix) {
+    if (location.extension() != desktopEntrySuffix) {
         std::error_code error;
         if (!fs::is_regular_file(location, error))
             return std::nullopt;
@@ -120,7 +119,7 @@ std::optional<InstalledApplication> DesktopEntryCatalog::describe(const fs::path
 
 void DesktopEntryCatalog::open(const InstalledApplication &application) const
 {
-    const auto entry = application.location.extension() == entrySuffix ? readDesktopEntry(application.location) : std::nullopt;
+    const auto entry = application.location.extension() == desktopEntrySuffix ? readDesktopEntry(application.location) : std::nullopt;
     if (entry && entry->keys.contains("Exec"))
         launch(execWords(entry->keys.at("Exec"), std::nullopt));
     else
@@ -129,7 +128,7 @@ void DesktopEntryCatalog::open(const InstalledApplication &application) const
 
 void DesktopEntryCatalog::openLink(const InstalledApplication &application, const std::string &link) const
 {
-    const auto entry = application.location.extension() == entrySuffix ? readDesktopEntry(application.location) : std::nullopt;
+    const auto entry = application.location.extension() == desktopEntrySuffix ? readDesktopEntry(application.location) : std::nullopt;
     if (entry && entry->keys.contains("Exec"))
         launch(execWords(entry->keys.at("Exec"), link));
     else

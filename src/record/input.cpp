@@ -93,4 +93,10 @@ Input::Input(InputKind kind, const QUuid &aboutID, std::optional<QUuid> surfaceI
 
 const RecordSchema<Input> Input::schema{"inputs", encode, decode, validate};
 
+bool anyGreenLight(const std::vector<Input> &inputs)
+{
+    return std::any_of(inputs.begin(), inputs.end(),
+                       [](const Input &input) { return input.kind == InputKind::greenLight; });
+}
+
 } // namespace quorl

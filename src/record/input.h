@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quorl {
 
@@ -46,5 +47,8 @@ struct Input : StoreRecord {
 
     static const RecordSchema<Input> schema;
 };
+
+// Whether one of the inputs is a green light, which holds its epic.
+bool anyGreenLight(const std::vector<Input> &inputs);
 
 } // namespace quorl

@@ -11,7 +11,7 @@ namespace {
 
 using testing::failureOf;
 
-constexpr const char *at = "'2025-03-01T10:00:00.000Z'";
+constexpr const char *seededAt = "'2025-03-01T10:00:00.000Z'";
 
 // Seeds a record at the version before the steps under test, then runs the
 // rest of the ladder.
@@ -27,7 +27,7 @@ protected:
                 const std::string &values, bool deleted = false)
     {
         database->run("INSERT INTO " + table + " (id, created_at, updated_at, deleted_at, " + columns + ") VALUES ('"
-                      + id + "', " + at + ", " + at + ", " + (deleted ? at : "NULL") + ", " + values + ")");
+                      + id + "', " + seededAt + ", " + seededAt + ", " + (deleted ? seededAt : "NULL") + ", " + values + ")");
     }
 
     std::string text(const std::string &sql)
@@ -54,15 +54,15 @@ protected:
                       const std::string &aboutID)
     {
         insert("conversations", id, "role, about_kind, about_id, provider, opened_at",
-               "'" + role + "', '" + aboutKind + "', '" + aboutID + "', 'claude', " + at);
+               "'" + role + "', '" + aboutKind + "', '" + aboutID + "', 'claude', " + seededAt);
     }
     void input(const std::string &id, const std::string &kind, const std::string &aboutKind, const std::string &aboutID,
                const std::string &verdict)
     {
         const bool answered = verdict != "NULL";
         insert("inputs", id, "kind, about_kind, about_id, opened_at, opened_by, answered_at, verdict",
-               "'" + kind + "', '" + aboutKind + "', '" + aboutID + "', " + at + ", 'person', "
-                   + (answered ? std::string(at) : "NULL") + ", " + (answered ? "'" + verdict + "'" : "NULL"));
+               "'" + kind + "', '" + aboutKind + "', '" + aboutID + "', " + seededAt + ", 'person', "
+                   + (answered ? std::string(seededAt) : "NULL") + ", " + (answered ? "'" + verdict + "'" : "NULL"));
     }
 };
 
@@ -72,11 +72,11 @@ TEST_F(LadderFrom, TwelveTurnsAreasIntoScopes)
     item("i1");
     insert("areas", "a1", "name", "'App'");
     insert("item_areas", "ia1", "item_id, area_id", "'i1', 'a1'");
-    insert("events", "v1", "at, kind, subject_kind, subject_id", std::string(at) + ", 'warning', 'area', 'a1'");
+    insert("events", "v1", "at, kind, subject_kind, subject_id", std::string(seededAt) + ", 'warning', 'area', 'a1'");
     insert("housekeeping", "h1", "kind, what, why, \"where\", status, part",
            "'setup', 'Name the areas', 'why', 'here', 'open', 'areas'");
     insert("gate_runs", "g1", "kind, subject_kind, subject_id, commit_sha, requested_by, started_at",
-           std::string("'release', 'epic', 'e1', 'abc', 'quorl', ") + at);
+           std::string("'release', 'epic', 'e1', 'abc', 'quorl', ") + seededAt);
     testing::migrateToCurrent(*database);
 
     EXPECT_EQ(text("SELECT name || '/' || kind FROM scopes WHERE id = 'a1'"), "App/app");
@@ -91,7 +91,7 @@ TEST_F(LadderFrom, NineteenMapsRolesThenRequests)
     startAt(19);
     for (const char *id : {"i1", "i2", "i3", "i4"})
         item(id);
-    item("i5", ", resolution, resolved_at", std::string(", 'epic', ") + at);
+    item("i5", ", resolution, resolved_at", std::string(", 'epic', ") + seededAt);
     conversation("c1", "planner_coordinator", "item", "i1");
     conversation("c2", "planner_coordinator", "item", "i2");
     conversation("c3", "spike", "item", "i3");
@@ -162,11 +162,11 @@ TEST_F(LadderFrom, TwentyFourRetiresShippingAndRecordsEarlyReleases)
     epic("e1");
     epic("e2");
     const std::string completion = "subject_kind, subject_id, stage, completed_at, completed_by";
-    insert("stage_completions", "s1", completion, std::string("'epic', 'e1', 'release', ") + at + ", 'person'");
-    insert("stage_completions", "s2", completion, std::string("'epic', 'e2', 'release', ") + at + ", 'person'");
+    insert("stage_completions", "s1", completion, std::string("'epic', 'e1', 'release', ") + seededAt + ", 'person'");
+    insert("stage_completions", "s2", completion, std::string("'epic', 'e2', 'release', ") + seededAt + ", 'person'");
     insert("stage_completions", "s3", completion + ", voided_at",
-           std::string("'epic', 'e2', 'gate', ") + at + ", 'person', " + at);
-    insert("events", "v1", "at, kind, subject_kind, subject_id", std::string(at) + ", 'shipped', 'epic', 'e2'");
+           std::string("'epic', 'e2', 'gate', ") + seededAt + ", 'person', " + seededAt);
+    insert("events", "v1", "at, kind, subject_kind, subject_id", std::string(seededAt) + ", 'shipped', 'epic', 'e2'");
     input("n1", "ship", "epic", "e1", "NULL");
     testing::migrateToCurrent(*database);
 
@@ -186,8 +186,8 @@ TEST_F(LadderFrom, TwentyFourRetiresShippingAndRecordsEarlyReleases)
 TEST_F(LadderFrom, TwentySevenSettlesItemsAndRetiresTriage)
 {
     startAt(27);
-    item("i1", ", prototype, signed_off_at, person_edited_at", std::string(", 'essential', ") + at + ", " + at);
-    item("i2", ", resolution, resolved_at, signed_off_at", std::string(", 'story', ") + at + ", " + at);
+    item("i1", ", prototype, signed_off_at, person_edited_at", std::string(", 'essential', ") + seededAt + ", " + seededAt);
+    item("i2", ", resolution, resolved_at, signed_off_at", std::string(", 'story', ") + seededAt + ", " + seededAt);
     conversation("c1", "triage", "item", "i1");
     input("n1", "triage", "item", "i1", "dig_deeper");
     input("n2", "sign_off", "item", "i2", "dig_deeper");

@@ -1,4 +1,5 @@
 #include "lifecycle/engine/lifecycle_engine.h"
+#include "core/quoted_text.h"
 
 #include "core/quorl_error.h"
 #include "lifecycle/engine/gate_subject.h"
@@ -19,11 +20,6 @@
 namespace quorl {
 
 namespace {
-
-std::string quoted(const std::string &text)
-{
-    return "\u2018" + text + "\u2019";
-}
 
 bool sameName(const std::string &a, const std::string &b)
 {
@@ -58,13 +54,13 @@ QCoro::Task<JSONValue> LifecycleEngine::changeTests(LifecycleCaller caller, Tool
     auto requiring = records.require<Item>(*story);
     const Item item = co_await std::move(requiring);
     if (caller.role == ConversationRole::developer && caller.about && caller.about->id != item.id)
-        throw QuorlError(tool + ": " + quoted(item.title)
+        throw QuorlError(tool + ": " + inQuotes(item.title)
                          + " is another developer\u2019s story; change only your own story\u2019s tests.");
     if (caller.role == ConversationRole::coordinator) {
         auto owning = epicID(caller, tool);
         const QUuid epic = co_await std::move(owning);
         if (item.epicID != epic)
-            throw QuorlError(tool + ": " + quoted(item.title)
+            throw QuorlError(tool + ": " + inQuotes(item.title)
                              + " is not a story of your epic; a coordinator changes the tests of its own epic\u2019s "
                                "stories.");
     }
@@ -100,7 +96,7 @@ QCoro::Task<JSONValue> LifecycleEngine::runGate(LifecycleCaller caller, ToolArgu
         });
         const bool built = co_await std::move(reading);
         if (!built)
-            throw QuorlError("run_gate: " + quoted(story.title)
+            throw QuorlError("run_gate: " + inQuotes(story.title)
                              + " is still being built. Tests are written and run once, after every subtask is "
                                "approved and you have called complete_build; before a show, check it against the "
                                "patterns and principles and nothing more.");

@@ -80,6 +80,8 @@ struct LifecycleStretches::Chain {
     struct Queued {
         Piece piece;
         std::vector<StretchStep> steps;
+        // A reload pass: one waiting at the chain's end covers the next.
+        bool reload = false;
         std::size_t size() const { return piece ? 1 : steps.size(); }
     };
     // Cleared when the keeper goes; a piece resuming after that stops.
@@ -369,9 +371,15 @@ void LifecycleStretches::record(const TokenCount &tokens, const QUuid &conversat
     enqueue(StretchStep::spent(conversation, tokens, at));
 }
 
+// A reload reads the state when it runs, so a second one queued right
+// behind it would only repeat it: a burst of cycles while the chain is busy
+// (a clock moved on by hours at once) queues one reload, not one per cycle.
 void LifecycleStretches::reloadSoon()
 {
+    if (!m_tail->queued.empty() && m_tail->queued.back().reload)
+        return;
     enqueue([this] { return reloadPiece(); });
+    m_tail->queued.back().reload = true;
 }
 
 // Reads who waits and whose idle time counts, refreshes every conversation

@@ -61,12 +61,6 @@ std::string tonightTitle(const std::vector<Item> &stories)
     return title;
 }
 
-bool anyGreenLight(const std::vector<Input> &inputs)
-{
-    return std::any_of(inputs.begin(), inputs.end(),
-                       [](const Input &input) { return input.kind == InputKind::greenLight; });
-}
-
 } // namespace
 
 std::string LifecycleQueue::day(Date date, const QTimeZone &zone)

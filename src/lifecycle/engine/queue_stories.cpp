@@ -1,4 +1,5 @@
 #include "lifecycle/engine/lifecycle_queue.h"
+#include "core/quoted_text.h"
 
 #include "core/quorl_error.h"
 #include "lifecycle/engine/engine_task.h"
@@ -27,20 +28,9 @@ namespace quorl {
 
 namespace {
 
-std::string inQuotes(const std::string &title)
-{
-    return "\u2018" + title + "\u2019";
-}
-
 std::string kindWord(GateKind kind)
 {
     return std::string(rawValue(kind));
-}
-
-bool anyGreenLight(const std::vector<Input> &inputs)
-{
-    return std::any_of(inputs.begin(), inputs.end(),
-                       [](const Input &input) { return input.kind == InputKind::greenLight; });
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "lifecycle/engine/lifecycle_queue.h"
+#include "core/quoted_text.h"
 
 #include "conversations/lifecycle_time.h"
 #include "core/quorl_error.h"
@@ -29,11 +30,6 @@ namespace quorl {
 namespace {
 
 constexpr std::int64_t noLimit = std::numeric_limits<std::int64_t>::max();
-
-std::string inQuotes(const std::string &title)
-{
-    return "\u2018" + title + "\u2019";
-}
 
 // The tick's story order: day epics before tonight's, then queue order with
 // an absent one last; the sort is stable, so ties keep the order given.

@@ -1,4 +1,5 @@
 #include "lifecycle/engine/lifecycle_engine.h"
+#include "core/quoted_text.h"
 
 #include "app/app_model.h"
 #include "app/app_services.h"
@@ -90,11 +91,6 @@ std::string serviceSlug(const std::string &name)
 std::string id8(const QUuid &id)
 {
     return storedUUID(id).substr(0, 8);
-}
-
-std::string inQuotes(const std::string &text)
-{
-    return "\u2018" + text + "\u2019";
 }
 
 // A ports entry: the decimal text of a number's whole part, or a text as

@@ -27,11 +27,6 @@ namespace {
 
 const char *const recordNotOpen = "This project's record is not open.";
 
-std::string trimmed(const std::string &text)
-{
-    return trimmedOfBlanks(QString::fromStdString(text)).toStdString();
-}
-
 LifecycleEngine *engineOf(AppModel &model)
 {
     return dynamic_cast<LifecycleEngine *>(model.engine());
@@ -231,8 +226,8 @@ QCoro::Task<bool> ServicesBoard::start(std::string name, std::string command, st
         setError(std::string(recordNotOpen));
         co_return false;
     }
-    ports = trimmed(ports);
-    url = trimmed(url);
+    ports = trimmedOfBlanks(ports);
+    url = trimmedOfBlanks(url);
     Service stored(std::nullopt, std::nullopt, "", "", "", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                    std::nullopt, unstamped, std::nullopt);
     std::optional<std::string> failure;

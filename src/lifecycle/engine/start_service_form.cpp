@@ -9,25 +9,16 @@
 
 namespace quorl {
 
-namespace {
-
-std::string trimmed(const std::string &text)
-{
-    return trimmedOfBlanks(QString::fromStdString(text)).toStdString();
-}
-
-} // namespace
-
 bool StartServiceForm::ready() const
 {
-    if (trimmed(name).empty() || trimmed(command).empty())
+    if (trimmedOfBlanks(name).empty() || trimmedOfBlanks(command).empty())
         return false;
-    return trimmed(ports).empty() || !Service::portNumbers(ports).empty();
+    return trimmedOfBlanks(ports).empty() || !Service::portNumbers(ports).empty();
 }
 
 std::string StartServiceForm::directory(const std::optional<std::filesystem::path> &project) const
 {
-    if (trimmed(cwd).empty())
+    if (trimmedOfBlanks(cwd).empty())
         return project ? project->string() : std::string();
     const std::filesystem::path typed(cwd);
     if (typed.is_relative() && project)
@@ -39,7 +30,7 @@ QCoro::Task<bool> StartServiceForm::start(ServicesBoard &board, AppModel &model)
 {
     QPointer<ServicesBoard> alive(&board);
     const std::string folder = directory(model.project());
-    auto starting = board.start(trimmed(name), command, folder, ports, url, model);
+    auto starting = board.start(trimmedOfBlanks(name), command, folder, ports, url, model);
     const bool started = co_await std::move(starting);
     if (!started && alive)
         m_failure = board.error().value_or("The service did not start.");

@@ -1,4 +1,5 @@
 #include "lifecycle/engine/lifecycle_engine.h"
+#include "core/quoted_text.h"
 
 #include "core/quorl_error.h"
 #include "lifecycle/engine/merge_outcome.h"
@@ -21,11 +22,6 @@ namespace quorl {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string quoted(const std::string &title)
-{
-    return "\u2018" + title + "\u2019";
-}
 
 std::string joined(const std::vector<std::string> &parts)
 {
@@ -68,7 +64,7 @@ QCoro::Task<MergeOutcome> LifecycleEngine::merge(QUuid storyID, Party by)
 
     auto requiring = records.require<Item>(storyID);
     const Item story = co_await std::move(requiring);
-    const std::string title = quoted(story.title);
+    const std::string title = inQuotes(story.title);
     const auto gone = [&] {
         if (!*alive)
             throw QuorlError("Quorl stopped merging " + title + " because its project closed.");
@@ -111,7 +107,7 @@ QCoro::Task<MergeOutcome> LifecycleEngine::merge(QUuid storyID, Party by)
         auto finding = epicEnvironment(epic, "its stories merge into its branch");
         const Environment epicPlace = co_await std::move(finding);
         if (!epicPlace.branch)
-            throw QuorlError(quoted(epic.title) + "s environment has no branch.");
+            throw QuorlError(inQuotes(epic.title) + "s environment has no branch.");
         into = *epicPlace.branch;
         checkout = epicPlace.path;
     }

@@ -30,7 +30,7 @@ std::string lowerCased(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size())).toLower().toStdString();
 }
 
-std::string idText(const QUuid &id)
+std::string upperCaseID(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper().toStdString();
 }
@@ -69,8 +69,8 @@ std::optional<InputChipModel> WorkEntryReads::chip(WorkReads &reads, const std::
             // A finding removed under an open input is missing data, not a
             // broken record: the entry goes without a chip and the board
             // still loads.
-            missing.push_back("The set-up input " + idText(chosen->id) + " waits on the missing finding "
-                              + idText(chosen->aboutID) + ", so its entry shows no chip.");
+            missing.push_back("The set-up input " + upperCaseID(chosen->id) + " waits on the missing finding "
+                              + upperCaseID(chosen->aboutID) + ", so its entry shows no chip.");
             return std::nullopt;
         }
         std::string surface = finding->part ? lowerCased(title(*finding->part)) : finding->what;

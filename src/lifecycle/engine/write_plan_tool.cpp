@@ -1,4 +1,5 @@
 #include "lifecycle/engine/lifecycle_engine.h"
+#include "core/quoted_text.h"
 
 #include "core/quorl_error.h"
 #include "lifecycle/engine/lifecycle_record_text.h"
@@ -30,11 +31,6 @@ Epic newEpic(const QUuid &itemID)
 {
     return Epic(itemID, {}, {}, {}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                 std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false, false);
-}
-
-std::string inQuotes(const std::string &title)
-{
-    return "‘" + title + "’";
 }
 
 // The refusal of a starts_after whose chain of epics leads back to the

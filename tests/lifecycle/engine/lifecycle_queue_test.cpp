@@ -675,6 +675,8 @@ TEST_F(QueueTest, APausedQueueDoesNotGroupTonightAndTonightsEpicsWaitForTonight)
     clock.set(berlinTime(2027, 6, 2, 12, 0));
     tick();
     EXPECT_FALSE(fetched(tonight).pickedUpAt);
+    // The clock's move also ran the queue's own look; it ends before the test.
+    EXPECT_TRUE(waitUntil([&] { return !queue->isLooking(); }));
 }
 
 } // namespace
