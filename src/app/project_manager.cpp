@@ -4,6 +4,7 @@
 #include "app/conversation_runtime.h"
 #include "app/detached_task.h"
 #include "conversations/conversation_opening.h"
+#include "core/blank_trimming.h"
 #include "core/quorl_error.h"
 #include "project/project_knowledge.h"
 #include "core/state_json.h"
@@ -11,15 +12,6 @@
 #include <QString>
 
 namespace quorl {
-
-namespace {
-
-std::string trimmed(const std::string &text)
-{
-    return QString::fromStdString(text).trimmed().toStdString();
-}
-
-} // namespace
 
 std::string FirstContact::request(std::optional<SetupPart> stage)
 {
@@ -42,7 +34,7 @@ std::shared_ptr<ConversationRuntime> askProjectManager(AppModel &model, const st
 {
     if (!model.project())
         return nullptr;
-    const std::string asked = request ? trimmed(*request) : std::string();
+    const std::string asked = request ? trimmedOfWhiteSpace(*request) : std::string();
     if (!asked.empty())
         startDetached(model.refreshProjectSetup({}));
     if (auto existing = projectManagerConversation(model)) {

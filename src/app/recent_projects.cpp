@@ -1,5 +1,6 @@
 #include "app/recent_projects.h"
 
+#include "core/blank_trimming.h"
 #include "core/decoding_error.h"
 #include "core/json_value.h"
 #include "core/project_file.h"
@@ -45,11 +46,6 @@ std::vector<std::string> earlierFormPaths(const JSONValue &list)
             throw DecodingError(DecodingError::Kind::typeMismatch, "projects", "Expected a path.");
     }
     return texts;
-}
-
-std::string trimmed(const std::string &text)
-{
-    return QString::fromStdString(text).trimmed().toStdString();
 }
 
 struct Identity {
@@ -98,7 +94,7 @@ std::optional<std::string> nonEmpty(const std::optional<std::string> &text)
 {
     if (!text)
         return std::nullopt;
-    std::string value = trimmed(*text);
+    std::string value = trimmedOfWhiteSpace(*text);
     if (value.empty())
         return std::nullopt;
     return value;

@@ -1,16 +1,13 @@
 #include "conversations/question_answers.h"
 
+#include "core/blank_trimming.h"
+
 #include <QString>
 
 #include <algorithm>
 
 namespace quorl {
 namespace {
-
-std::string trimmed(const std::string &text)
-{
-    return QString::fromStdString(text).trimmed().toStdString();
-}
 
 std::vector<std::string> labels(const JSONValue &question)
 {
@@ -92,7 +89,7 @@ void QuestionAnswers::toggle(const std::string &key, int question, bool multi)
 std::optional<std::string> QuestionAnswers::answer(int index, const JSONValue &question, bool codex) const
 {
     const auto typedText = other.find(index);
-    const std::string typed = typedText == other.end() ? std::string() : trimmed(typedText->second);
+    const std::string typed = typedText == other.end() ? std::string() : trimmedOfWhiteSpace(typedText->second);
     if (codex && !hasOptions(question))
         return typed.empty() ? std::nullopt : std::optional(typed);
     const auto found = selections.find(index);
@@ -154,7 +151,7 @@ QuestionAnswers QuestionAnswers::fromReply(const std::vector<JSONValue> &questio
             if (rest.starts_with(", "))
                 rest.remove_prefix(2);
         }
-        const std::string own = trimmed(std::string(rest));
+        const std::string own = trimmedOfWhiteSpace(std::string(rest));
         if (!own.empty()) {
             chosen.insert(std::string(customAnswerKey));
             answers.other[found.question] = own;

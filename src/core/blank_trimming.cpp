@@ -21,4 +21,9 @@ std::string trimmedOfBlanks(const std::string &line)
     return line.substr(first, line.find_last_not_of(" \t") - first + 1);
 }
 
+std::string trimmedOfWhiteSpace(const std::string &text)
+{
+    return QString::fromStdString(text).trimmed().toStdString();
+}
+
 } // namespace quorl

@@ -11,4 +11,7 @@ namespace quorl {
 QString trimmedOfBlanks(const QString &line);
 std::string trimmedOfBlanks(const std::string &line);
 
+// The text without any white space (line ends too) at either end.
+std::string trimmedOfWhiteSpace(const std::string &text);
+
 } // namespace quorl

@@ -1,7 +1,7 @@
 #include "lifecycle/engine/lifecycle_queue.h"
-#include "core/quoted_text.h"
 
 #include "core/quorl_error.h"
+#include "core/quoted_text.h"
 #include "lifecycle/engine/engine_task.h"
 #include "lifecycle/engine/gate_start.h"
 #include "lifecycle/engine/lifecycle_engine.h"

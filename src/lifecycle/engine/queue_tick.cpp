@@ -1,9 +1,9 @@
 #include "lifecycle/engine/lifecycle_queue.h"
-#include "core/quoted_text.h"
 
 #include "conversations/lifecycle_time.h"
 #include "core/quorl_error.h"
 #include "app/conversation_runtime.h"
+#include "core/quoted_text.h"
 #include "lifecycle/engine/agent_message.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/picked_up.h"

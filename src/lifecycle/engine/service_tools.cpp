@@ -1,10 +1,10 @@
 #include "lifecycle/engine/lifecycle_engine.h"
-#include "core/quoted_text.h"
 
 #include "app/app_model.h"
 #include "app/app_services.h"
 #include "core/notification_hub.h"
 #include "core/quorl_error.h"
+#include "core/quoted_text.h"
 #include "lifecycle/engine/record_identification.h"
 #include "lifecycle/engine/record_labels.h"
 #include "lifecycle/engine/record_lookups.h"

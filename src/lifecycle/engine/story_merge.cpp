@@ -1,7 +1,7 @@
 #include "lifecycle/engine/lifecycle_engine.h"
-#include "core/quoted_text.h"
 
 #include "core/quorl_error.h"
+#include "core/quoted_text.h"
 #include "lifecycle/engine/merge_outcome.h"
 #include "lifecycle/engine/record_lookups.h"
 #include "lifecycle/engine/stretch_keeping.h"

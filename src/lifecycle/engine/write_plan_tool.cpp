@@ -1,7 +1,7 @@
 #include "lifecycle/engine/lifecycle_engine.h"
-#include "core/quoted_text.h"
 
 #include "core/quorl_error.h"
+#include "core/quoted_text.h"
 #include "lifecycle/engine/lifecycle_record_text.h"
 #include "lifecycle/engine/plan_specs.h"
 #include "lifecycle/engine/plan_steps.h"

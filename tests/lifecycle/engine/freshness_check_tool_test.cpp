@@ -91,10 +91,11 @@ TEST_F(FreshnessCheckTool, TakesOneOfThreeRoadsAndAlwaysLeavesItsNote)
             EXPECT_EQ(idIn(result, "note"), notesOn(epic.id).at(0).id) << test.leading;
         }
         EXPECT_EQ(text(result, "green_lit"), test.automatically ? "automatically" : "") << test.leading;
-        if (test.changed && test.waiting)
+        if (test.changed && test.waiting) {
             EXPECT_EQ(idIn(result, "green_light_input"), waiting->id);
-        else if (!test.changed)
+        } else if (!test.changed) {
             EXPECT_TRUE(result["green_light_input"].isNull());
+        }
     }
 }
 
