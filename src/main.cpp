@@ -36,6 +36,7 @@
 #include <QPointer>
 #include <QSessionManager>
 #include <QSettings>
+#include <QThreadPool>
 #include <QUrl>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -246,8 +247,12 @@ int main(int argc, char *argv[])
         std::vector<QUrl> links;
         for (const std::string &url : request.urls)
             links.emplace_back(QString::fromStdString(url));
-        if (request.project)
+        // Before the first window has wired the hooks, the session is only
+        // opened: the first launcher opens a window for it with the rest.
+        if (request.project && root.shared().openProjectWindow)
             root.showProject(*request.project, std::nullopt);
+        else if (request.project)
+            root.openSession(*request.project);
         shell.delegate().openURLs(links);
         if (links.empty() && !request.project)
             shell.delegate().reopen(shell.windows());
@@ -272,6 +277,13 @@ int main(int argc, char *argv[])
     shell.start();
     const int status = application.exec();
     finishSetupRefreshes(root);
+    // What the shutdown ended (requests to agents that were still being
+    // answered, reads that were still on a worker thread) resumes on the
+    // next turns of the loop and must finish before the model it holds
+    // goes.
+    QThreadPool::globalInstance()->waitForDone(5000);
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
     // The windows go before the model they show.
     std::vector<QPointer<QWidget>> windows;
     for (QWidget *window : QApplication::topLevelWidgets())

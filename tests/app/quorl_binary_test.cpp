@@ -5,6 +5,7 @@
 #include "conversations/conversation_local_store.h"
 #include "record/project_identity.h"
 #include "record/project_store.h"
+#include "fake_peer_script.h"
 #include "support/manual_clock.h"
 #include "support/wait_until.h"
 
@@ -33,6 +34,11 @@ protected:
     {
         fs::create_directories(project);
         fs::create_directories(state);
+        // The agent the application starts is the fake bridge, found first
+        // on the agents' search path.
+        fs::create_directories(root / ".local" / "bin");
+        fs::create_symlink(testing::FakePeerScript::program(testing::FakePeer::bridge), root / ".local" / "bin" / "node");
+        bridge.write();
     }
 
     ~QuorlBinaryTest() override
@@ -51,6 +57,7 @@ protected:
         environment.insert(QStringLiteral("QUORL_NATIVE_STATE_DIR"), QString::fromStdString(state.string()));
         environment.insert(QStringLiteral("HOME"), QString::fromStdString(root.string()));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QUORL_FAKE_SCRIPT"), QString::fromStdString(bridge.scriptFile().string()));
         environment.remove(QStringLiteral("XDG_DATA_HOME"));
         environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
         process.setProcessEnvironment(environment);
@@ -93,10 +100,11 @@ protected:
         process.terminate();
         ASSERT_TRUE(testing::waitUntil([&] { return process.state() == QProcess::NotRunning; }));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     }
 
     QTemporaryDir temporary;
+    testing::FakePeerScript bridge{testing::FakePeer::bridge};
     fs::path root;
     fs::path state;
     fs::path project;

@@ -145,7 +145,9 @@ bool ProjectWindowRegistry::shouldClose(QWidget *window)
     if (found == m_entries.end() || !found->second.session)
         return true;
     AppModel &session = *found->second.session;
-    if (windows(session).size() > 1)
+    // Quitting closes every window; the sessions stay as they are, to be
+    // saved and restored.
+    if (session.shared().terminating || windows(session).size() > 1)
         return true;
     const ProjectCloseDecision decision = session.closeDecision();
     const auto prompt = closePrompt(decision, displayName(session));

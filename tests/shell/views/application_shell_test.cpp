@@ -277,6 +277,21 @@ TEST_F(ApplicationShellTest, TheRegistryCountsWindowsAndClosesTheSessionWithItsL
     EXPECT_FALSE(root->session(project));
 }
 
+TEST_F(ApplicationShellTest, WindowsClosedByTheQuitLeaveTheirSessionsOpen)
+{
+    const fs::path project = makeProject("site");
+    shell->configureWindows();
+    root->showProject(project, std::nullopt);
+    settle();
+    ProjectWindow *window = windowsOf<ProjectWindow>().front();
+    root->shared().terminating = true;
+    EXPECT_TRUE(window->close());
+    settle();
+    EXPECT_TRUE(prompts.empty());
+    ASSERT_TRUE(root->session(project));
+    EXPECT_TRUE(root->session(project)->windowFrame);
+}
+
 TEST_F(ApplicationShellTest, TheLastWindowOfAWorkingProjectAsksFirst)
 {
     const fs::path project = makeProject("site");
