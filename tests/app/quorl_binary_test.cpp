@@ -7,6 +7,7 @@
 #include "record/project_store.h"
 #include "fake_peer_script.h"
 #include "support/manual_clock.h"
+#include "support/stale_socket.h"
 #include "support/wait_until.h"
 
 #include <QProcess>
@@ -17,9 +18,6 @@
 #include <memory>
 #include <sstream>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace quorl {
 namespace {
@@ -149,13 +147,7 @@ TEST_F(QuorlBinaryTest, ALinkOfTheFirstStartIsHeldForItsWindowAndAStaleSocketDoe
 {
     const Conversation conversation = saveConversation();
     // The socket a start that crashed leaves behind, with nobody on it.
-    const std::string path = (state / "quorl.socket").string();
-    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-    ASSERT_EQ(::bind(descriptor, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    ::close(descriptor);
+    testing::leaveStaleSocket((state / "quorl.socket").string());
 
     QProcess &quorl = start({QString::fromStdString(ConversationLink::of(conversation.id))});
     ASSERT_TRUE(waitForOutput(quorl, "quorl: running"));

@@ -1,5 +1,6 @@
 #include "shell/single_instance.h"
 
+#include "support/stale_socket.h"
 #include "support/wait_until.h"
 
 #include <QTemporaryDir>
@@ -7,9 +8,6 @@
 
 #include <future>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace quorl {
 namespace {
@@ -50,13 +48,7 @@ TEST(SingleInstanceTest, AStaleSocketDoesNotStopAStart)
     QTemporaryDir state;
     const fs::path folder(state.path().toStdString());
     const std::string path = (folder / SingleInstance::socketName).string();
-    // A socket file that nobody listens on, as a crashed start leaves it.
-    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-    ASSERT_EQ(::bind(descriptor, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    ::close(descriptor);
+    testing::leaveStaleSocket(path);
     ASSERT_TRUE(fs::exists(path));
 
     SingleInstance start(folder);

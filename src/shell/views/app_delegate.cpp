@@ -2,6 +2,7 @@
 
 #include "app/app_model.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
@@ -32,14 +33,26 @@ QuitAlertText quitAlertText(QuitAlert alert)
     return {"", "", {}};
 }
 
-QMessageBox *quitAlertBox(QuitAlert alert, QWidget *parent)
+QMessageBox *alertBox(const QString &message, const QString &informative, QWidget *parent)
 {
-    const QuitAlertText text = quitAlertText(alert);
     auto *box = new QMessageBox(parent);
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(QStringLiteral("Quorl"));
-    box->setText(QString::fromUtf8(text.message));
-    box->setInformativeText(QString::fromUtf8(text.informative));
+    box->setText(message);
+    box->setInformativeText(informative);
+    // The message stands out in bold above its explanation.
+    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    }
+    return box;
+}
+
+QMessageBox *quitAlertBox(QuitAlert alert, QWidget *parent)
+{
+    const QuitAlertText text = quitAlertText(alert);
+    QMessageBox *box = alertBox(QString::fromUtf8(text.message), QString::fromUtf8(text.informative), parent);
     if (text.buttons.empty()) {
         box->setStandardButtons(QMessageBox::Ok);
         return box;

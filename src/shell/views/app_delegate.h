@@ -26,6 +26,9 @@ struct QuitAlertText {
 };
 
 QuitAlertText quitAlertText(QuitAlert alert);
+// A warning alert of the application: the message in bold, its
+// explanation below, not yet shown.
+QMessageBox *alertBox(const QString &message, const QString &informative, QWidget *parent = nullptr);
 // The modal alert, not yet shown.
 QMessageBox *quitAlertBox(QuitAlert alert, QWidget *parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "shell/views/project_window_registry.h"
 
 #include "app/app_model.h"
+#include "shell/views/app_delegate.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>
@@ -17,12 +18,10 @@ namespace {
 
 void standardPrompt(QWidget *window, const ClosePrompt &prompt, std::function<void(bool)> done)
 {
-    auto *alert = new QMessageBox(window);
+    QMessageBox *alert =
+        alertBox(QString::fromStdString(prompt.message), QString::fromStdString(prompt.detail), window);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
-    alert->setIcon(QMessageBox::Warning);
-    alert->setText(QString::fromStdString(prompt.message));
-    alert->setInformativeText(QString::fromStdString(prompt.detail));
     QPushButton *keep = alert->addButton(QString::fromUtf8(ProjectWindowRegistry::keepOpenButton),
                                          QMessageBox::RejectRole);
     QPushButton *stop = alert->addButton(QString::fromUtf8(ProjectWindowRegistry::stopAndCloseButton),

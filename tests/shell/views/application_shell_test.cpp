@@ -63,6 +63,15 @@ protected:
             QCoreApplication::processEvents();
     }
 
+    // The project's window as opening it from anywhere shows it.
+    AppModel *showProject(const fs::path &project)
+    {
+        shell->configureWindows();
+        root->showProject(project, std::nullopt);
+        settle();
+        return root->session(project);
+    }
+
     std::vector<QWidget *> workspaceWindows() const { return scenes.windows(QuorlNativeApp::workspaceScene); }
     template<typename T>
     std::vector<T *> windowsOf() const
@@ -251,10 +260,7 @@ TEST_F(ApplicationShellTest, ReopeningShowsTheLauncherOnlyWithoutAnyWindow)
 TEST_F(ApplicationShellTest, TheRegistryCountsWindowsAndClosesTheSessionWithItsLastWindow)
 {
     const fs::path project = makeProject("site");
-    shell->configureWindows();
-    root->showProject(project, std::nullopt);
-    settle();
-    AppModel *session = root->session(project);
+    AppModel *session = showProject(project);
     ASSERT_TRUE(session);
     auto *workspace = windowsOf<ProjectWindow>().front();
     QWidget secondary;
@@ -280,9 +286,7 @@ TEST_F(ApplicationShellTest, TheRegistryCountsWindowsAndClosesTheSessionWithItsL
 TEST_F(ApplicationShellTest, WindowsClosedByTheQuitLeaveTheirSessionsOpen)
 {
     const fs::path project = makeProject("site");
-    shell->configureWindows();
-    root->showProject(project, std::nullopt);
-    settle();
+    ASSERT_TRUE(showProject(project));
     ProjectWindow *window = windowsOf<ProjectWindow>().front();
     root->shared().terminating = true;
     EXPECT_TRUE(window->close());
@@ -295,10 +299,7 @@ TEST_F(ApplicationShellTest, WindowsClosedByTheQuitLeaveTheirSessionsOpen)
 TEST_F(ApplicationShellTest, TheLastWindowOfAWorkingProjectAsksFirst)
 {
     const fs::path project = makeProject("site");
-    shell->configureWindows();
-    root->showProject(project, std::nullopt);
-    settle();
-    AppModel *session = root->session(project);
+    AppModel *session = showProject(project);
     ASSERT_TRUE(session);
     const auto runtime = listConversation(*root, "Fix the login flow", project.string());
     runtime->setTurnID("turn-1");
