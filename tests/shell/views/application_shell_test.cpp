@@ -394,6 +394,29 @@ TEST(QuitAlertTest, AlertsCarryTheirButtonsWithTheFirstAsDefault)
     EXPECT_STREQ(quitAlertText(QuitAlert::runningWork).buttons[1], "Quit");
 }
 
+TEST_F(ApplicationShellTest, AProjectWindowConnectsItsSelectedConversationOnlyOnConversations)
+{
+    const fs::path project = makeProject("site");
+    shell->configureWindows();
+    AppModel *session = root->openSession(project);
+    ASSERT_TRUE(session);
+    const auto runtime = listConversation(*root, "Fix the login flow", project.string());
+    session->setSection(WorkspaceSection::home);
+    session->select(runtime->id());
+    settle();
+    const int before = client.refreshes;
+    shell->openWorkspace(ProjectWindowTarget{project.string()});
+    settle();
+    EXPECT_EQ(client.refreshes, before) << "another section leaves the conversation as it is";
+    windowsOf<ProjectWindow>().front()->hide();
+
+    session->setSection(WorkspaceSection::conversations);
+    ASSERT_EQ(runtime->connection(), "Not connected");
+    shell->openWorkspace(ProjectWindowTarget{project.string()});
+    settle();
+    EXPECT_EQ(client.refreshes, before + 1);
+}
+
 TEST(ClosePromptTest, NamesWhatIsStillAtWork)
 {
     struct Case {
