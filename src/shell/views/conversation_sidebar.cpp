@@ -13,7 +13,7 @@
 #include "shell/views/conversation_list_model.h"
 #include "shell/views/conversation_row.h"
 #include "shell/views/rename_conversation_dialog.h"
-#include "shell/views/sidebar_activity_observer.h"
+#include "shell/views/workspace_activity_observer.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -46,7 +46,7 @@ std::vector<QUuid> idsOf(const RuntimeList &runtimes)
 ConversationSidebar::ConversationSidebar(AppModel &model, ConversationNavigationState &navigation,
                                          SceneRegistry &scenes, Clock &clock, QTimeZone zone, QWidget *parent)
     : QWidget(parent), m_model(&model), m_navigation(navigation), m_scenes(scenes), m_clock(clock),
-      m_zone(std::move(zone)), m_activity(new SidebarActivityObserver(this)), m_rows(new ConversationListModel(this)),
+      m_zone(std::move(zone)), m_activity(new WorkspaceActivityObserver(this)), m_rows(new ConversationListModel(this)),
       m_delegate(new ConversationRow(*m_rows, this)), m_list(new QListView(this)), m_empty(new QWidget(this)),
       m_emptyText(new ThemedLabel(QString(), QuorlTheme::muted, QuorlTheme::font(13), m_empty)), m_clearFilters(new QPushButton(QStringLiteral("Clear filters"), m_empty))
 {
@@ -121,10 +121,10 @@ void ConversationSidebar::observeWhenTheListChanges()
     if (!m_model)
         return;
     std::vector<QUuid> ids = idsOf(m_model->conversations());
-    if (ids == m_observedIDs && m_activity->subscriptions() == ids.size())
+    if (ids == m_observedIDs)
         return;
     m_observedIDs = std::move(ids);
-    m_activity->observe(m_model->conversations());
+    m_activity->observe(*m_model);
 }
 
 void ConversationSidebar::scheduleTick()

@@ -22,7 +22,7 @@ class ConversationNavigationState;
 class ConversationRow;
 class ConversationRuntime;
 class SceneRegistry;
-class SidebarActivityObserver;
+class WorkspaceActivityObserver;
 
 // The conversation list at the left of the workspace window: the
 // conversations that pass the navigation state, in recency groups, one row
@@ -60,7 +60,7 @@ private:
     SceneRegistry &m_scenes;
     Clock &m_clock;
     QTimeZone m_zone;
-    SidebarActivityObserver *m_activity;
+    WorkspaceActivityObserver *m_activity;
     ConversationListModel *m_rows;
     ConversationRow *m_delegate;
     QListView *m_list;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/observable_model.h"
+
+#include <QMetaObject>
+
+#include <vector>
+
+namespace quorl {
+
+class AppModel;
+
+// Turns every change of any conversation of the application, and of any
+// terminal of one session, into a change of its own, one event-loop turn
+// later, so a view that follows only the application model still draws
+// again when a conversation it does not show (another project's, or a
+// filtered one) starts or stops working, or a terminal starts or stops.
+// Holds no runtime or terminal: the connections end with either side.
+class WorkspaceActivityObserver final : public ObservableModel {
+    Q_OBJECT
+
+public:
+    using ObservableModel::ObservableModel;
+    ~WorkspaceActivityObserver() override;
+
+    // Replaces every earlier subscription by one per conversation of the
+    // shared list and one per terminal of the session. A conversation or
+    // terminal added later is watched only from the next call.
+    void observe(const AppModel &model);
+    std::size_t subscriptions() const { return m_subscriptions.size(); }
+
+private:
+    void cancel();
+
+    std::vector<QMetaObject::Connection> m_subscriptions;
+};
+
+} // namespace quorl
