@@ -32,15 +32,6 @@ QIcon symbolIcon(const QString &name, const QPalette &palette)
     return QIcon(QPixmap::fromImage(drawSymbol(name, 16, QuorlTheme::ink.in(palette))));
 }
 
-std::vector<QUuid> idsOf(const RuntimeList &runtimes)
-{
-    std::vector<QUuid> ids;
-    ids.reserve(runtimes.size());
-    for (const auto &runtime : runtimes)
-        ids.push_back(runtime->id());
-    return ids;
-}
-
 } // namespace
 
 ConversationSidebar::ConversationSidebar(AppModel &model, ConversationNavigationState &navigation,
@@ -104,28 +95,18 @@ ConversationSidebar::ConversationSidebar(AppModel &model, ConversationNavigation
     connect(m_list, &QListView::customContextMenuRequested, this, &ConversationSidebar::showMenu);
 
     refreshAfterChanges(model, *this, [this] {
-        observeWhenTheListChanges();
+        if (m_model)
+            m_activity->follow(*m_model);
         refresh();
     });
     refreshAfterChanges(navigation, *this, [this] { refresh(); });
     refreshAfterChanges(*m_activity, *this, [this] { refresh(); });
-    observeWhenTheListChanges();
+    m_activity->observe(model);
     refresh();
     scheduleTick();
 }
 
 ConversationSidebar::~ConversationSidebar() = default;
-
-void ConversationSidebar::observeWhenTheListChanges()
-{
-    if (!m_model)
-        return;
-    std::vector<QUuid> ids = idsOf(m_model->conversations());
-    if (ids == m_observedIDs)
-        return;
-    m_observedIDs = std::move(ids);
-    m_activity->observe(*m_model);
-}
 
 void ConversationSidebar::scheduleTick()
 {

@@ -50,7 +50,6 @@ public:
 
 private:
     void refresh();
-    void observeWhenTheListChanges();
     void scheduleTick();
     void showSelection();
     void showMenu(const QPoint &position);
@@ -67,7 +66,6 @@ private:
     QWidget *m_empty;
     QLabel *m_emptyText;
     QPushButton *m_clearFilters;
-    std::vector<QUuid> m_observedIDs;
     bool m_showingSelection = false;
     TimerHandle m_tick;
 };

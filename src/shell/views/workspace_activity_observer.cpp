@@ -6,6 +6,20 @@
 
 namespace quorl {
 
+namespace {
+
+template<typename List>
+std::vector<QUuid> idsOf(const List &items)
+{
+    std::vector<QUuid> ids;
+    ids.reserve(items.size());
+    for (const auto &item : items)
+        ids.push_back(item->id());
+    return ids;
+}
+
+} // namespace
+
 WorkspaceActivityObserver::~WorkspaceActivityObserver()
 {
     cancel();
@@ -16,6 +30,8 @@ void WorkspaceActivityObserver::observe(const AppModel &model)
     cancel();
     const RuntimeList &runtimes = model.conversations();
     const auto terminals = model.workspaceTerminals();
+    m_conversationIDs = idsOf(runtimes);
+    m_terminalIDs = idsOf(terminals);
     m_subscriptions.reserve(runtimes.size() + terminals.size());
     for (const auto &runtime : runtimes)
         m_subscriptions.push_back(connect(runtime.get(), &ObservableModel::willChange, this,
@@ -23,6 +39,13 @@ void WorkspaceActivityObserver::observe(const AppModel &model)
     for (const auto &terminal : terminals)
         m_subscriptions.push_back(connect(terminal.get(), &TerminalSession::changed, this,
                                           &ObservableModel::willChange, Qt::QueuedConnection));
+}
+
+void WorkspaceActivityObserver::follow(const AppModel &model)
+{
+    if (idsOf(model.conversations()) == m_conversationIDs && idsOf(model.workspaceTerminals()) == m_terminalIDs)
+        return;
+    observe(model);
 }
 
 void WorkspaceActivityObserver::cancel()

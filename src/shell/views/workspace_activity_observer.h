@@ -3,6 +3,7 @@
 #include "app/observable_model.h"
 
 #include <QMetaObject>
+#include <QUuid>
 
 #include <vector>
 
@@ -27,12 +28,18 @@ public:
     // shared list and one per terminal of the session. A conversation or
     // terminal added later is watched only from the next call.
     void observe(const AppModel &model);
+    // Observes again only when the conversations or the terminals, as
+    // ordered lists of ids, differ from those of the last call; owners
+    // call it after each change of their model.
+    void follow(const AppModel &model);
     std::size_t subscriptions() const { return m_subscriptions.size(); }
 
 private:
     void cancel();
 
     std::vector<QMetaObject::Connection> m_subscriptions;
+    std::vector<QUuid> m_conversationIDs;
+    std::vector<QUuid> m_terminalIDs;
 };
 
 } // namespace quorl

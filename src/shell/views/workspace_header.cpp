@@ -33,16 +33,6 @@ QString qtext(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-template<typename List, typename Id>
-std::vector<QUuid> idsOf(const List &items, Id id)
-{
-    std::vector<QUuid> ids;
-    ids.reserve(items.size());
-    for (const auto &item : items)
-        ids.push_back(id(*item));
-    return ids;
-}
-
 } // namespace
 
 HeaderIconButton::HeaderIconButton(WorkspaceSection section, QWidget *parent)
@@ -111,13 +101,12 @@ WorkspaceHeader::WorkspaceHeader(AppModel &model, QWidget *parent)
         m_icons[index] = button;
     }
     refreshAfterChanges(model, *this, [this] {
-        observeWhenTheListsChange();
+        if (m_model)
+            m_activity->follow(*m_model);
         refresh();
     });
     refreshAfterChanges(*m_activity, *this, [this] { refresh(); });
     m_activity->observe(model);
-    m_conversationIDs = idsOf(model.conversations(), [](const ConversationRuntime &runtime) { return runtime.id(); });
-    m_terminalIDs = idsOf(model.workspaceTerminals(), [](const TerminalSession &terminal) { return terminal.id(); });
     refresh();
 }
 
@@ -196,21 +185,6 @@ HeaderIconButton *WorkspaceHeader::iconButton(WorkspaceSection section) const
     return nullptr;
 }
 
-void WorkspaceHeader::observeWhenTheListsChange()
-{
-    if (!m_model)
-        return;
-    auto conversations =
-        idsOf(m_model->conversations(), [](const ConversationRuntime &runtime) { return runtime.id(); });
-    auto terminals =
-        idsOf(m_model->workspaceTerminals(), [](const TerminalSession &terminal) { return terminal.id(); });
-    if (conversations == m_conversationIDs && terminals == m_terminalIDs)
-        return;
-    m_conversationIDs = std::move(conversations);
-    m_terminalIDs = std::move(terminals);
-    m_activity->observe(*m_model);
-}
-
 void WorkspaceHeader::refresh()
 {
     if (!m_model)
@@ -249,7 +223,12 @@ void WorkspaceHeader::place()
     if (m_navigation) {
         const int room = std::max(0, int(width() - leadingRoom - trailingRoom));
         const int stripHeight = std::min(height(), m_navigation->sizeHint().height());
-        m_navigation->setGeometry(int(leadingRoom), (height() - stripHeight) / 2, room, stripHeight);
+        const int top = (height() - stripHeight) / 2;
+        // The widest variant that fits the room is chosen first; the strip
+        // then shrinks to it so it sits centred in the room.
+        m_navigation->setGeometry(int(leadingRoom), top, room, stripHeight);
+        const int shown = std::min(room, m_navigation->variant(m_navigation->shownVariant())->sizeHint().width());
+        m_navigation->setGeometry(int(leadingRoom) + (room - shown) / 2, top, shown, stripHeight);
     }
     double x = width() - iconTrailing;
     for (auto it = m_icons.rbegin(); it != m_icons.rend(); ++it) {

@@ -65,7 +65,6 @@ protected:
 private:
     void refresh();
     void rebuildNavigation();
-    void observeWhenTheListsChange();
     void place();
 
     QPointer<AppModel> m_model;
@@ -78,8 +77,6 @@ private:
     std::optional<WorkspaceSection> m_shownSection;
     Counts m_shownCounts;
     std::array<HeaderIconButton *, 4> m_icons{};
-    std::vector<QUuid> m_conversationIDs;
-    std::vector<QUuid> m_terminalIDs;
 };
 
 // One of the header's icon buttons.
