@@ -25,6 +25,7 @@ ScreenCatalog allScreens()
     addMenusScreens(catalog);
     addConversationViewScreens(catalog);
     addEnvironmentsScreens(catalog);
+    addWorkspaceScreens(catalog);
     return catalog;
 }
 

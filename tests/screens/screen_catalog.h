@@ -51,6 +51,7 @@ void addConversationHeaderScreens(ScreenCatalog &catalog);
 void addMenusScreens(ScreenCatalog &catalog);
 void addConversationViewScreens(ScreenCatalog &catalog);
 void addEnvironmentsScreens(ScreenCatalog &catalog);
+void addWorkspaceScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

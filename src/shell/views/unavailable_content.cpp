@@ -29,7 +29,9 @@ UnavailableContent::UnavailableContent(const QString &title, const QString &symb
     sentence->setObjectName(QStringLiteral("unavailableDescription"));
     sentence->setWordWrap(true);
     sentence->setAlignment(Qt::AlignHCenter);
-    column->addWidget(sentence, 0, Qt::AlignHCenter);
+    // Across the whole width: a wrapping label given only its own size
+    // hint would break a short sentence into clipped lines.
+    column->addWidget(sentence);
     m_actions->setSpacing(10);
     column->addSpacing(4);
     column->addLayout(m_actions);
@@ -41,6 +43,7 @@ QPushButton *UnavailableContent::addAction(const QString &title, std::function<v
 {
     auto *button = new QPushButton(title, this);
     button->setFont(QuorlTheme::font(14));
+    button->setMinimumSize(button->sizeHint() + QSize(24, 8));
     connect(button, &QPushButton::clicked, this, [action = std::move(action)] {
         if (action)
             action();

@@ -224,10 +224,15 @@ void WorkspaceHeader::place()
         const int room = std::max(0, int(width() - leadingRoom - trailingRoom));
         const int stripHeight = std::min(height(), m_navigation->sizeHint().height());
         const int top = (height() - stripHeight) / 2;
-        // The widest variant that fits the room is chosen first; the strip
-        // then shrinks to it so it sits centred in the room.
-        m_navigation->setGeometry(int(leadingRoom), top, room, stripHeight);
-        const int shown = std::min(room, m_navigation->variant(m_navigation->shownVariant())->sizeHint().width());
+        // The strip shows the widest of its variants that fits the room;
+        // it is given just that variant's width so it sits centred.
+        int shown = m_navigation->variant(WorkspaceNavigation::variantCount - 1)->sizeHint().width();
+        for (int index = 0; index < WorkspaceNavigation::variantCount; ++index)
+            if (const int width = m_navigation->variant(index)->sizeHint().width(); width <= room) {
+                shown = width;
+                break;
+            }
+        shown = std::min(room, shown);
         m_navigation->setGeometry(int(leadingRoom) + (room - shown) / 2, top, shown, stripHeight);
     }
     double x = width() - iconTrailing;
