@@ -94,14 +94,8 @@ ConversationSidebar::ConversationSidebar(AppModel &model, ConversationNavigation
             });
     connect(m_list, &QListView::customContextMenuRequested, this, &ConversationSidebar::showMenu);
 
-    refreshAfterChanges(model, *this, [this] {
-        if (m_model)
-            m_activity->follow(*m_model);
-        refresh();
-    });
     refreshAfterChanges(navigation, *this, [this] { refresh(); });
-    refreshAfterChanges(*m_activity, *this, [this] { refresh(); });
-    m_activity->observe(model);
+    m_activity->drive(model, *this, [this] { refresh(); });
     refresh();
     scheduleTick();
 }

@@ -2,7 +2,10 @@
 
 #include "app/app_model.h"
 #include "app/conversation_runtime.h"
+#include "conversations/views/after_change.h"
 #include "workspace/terminal_session.h"
+
+#include <QPointer>
 
 namespace quorl {
 
@@ -45,6 +48,18 @@ void WorkspaceActivityObserver::follow(const AppModel &model)
 {
     if (idsOf(model.conversations()) == m_conversationIDs && idsOf(model.workspaceTerminals()) == m_terminalIDs)
         return;
+    observe(model);
+}
+
+void WorkspaceActivityObserver::drive(AppModel &model, QObject &owner, std::function<void()> redraw)
+{
+    QPointer<AppModel> watched(&model);
+    refreshAfterChanges(model, owner, [this, watched, redraw] {
+        if (watched)
+            follow(*watched);
+        redraw();
+    });
+    refreshAfterChanges(*this, owner, redraw);
     observe(model);
 }
 

@@ -5,6 +5,8 @@
 #include <QMetaObject>
 #include <QUuid>
 
+#include <functional>
+
 #include <vector>
 
 namespace quorl {
@@ -33,6 +35,10 @@ public:
     // call it after each change of their model.
     void follow(const AppModel &model);
     std::size_t subscriptions() const { return m_subscriptions.size(); }
+    // How an owning view uses it: `redraw` runs once after each burst of
+    // changes of the model or of the watched activity, and the watched
+    // lists follow the model's. Observes at once.
+    void drive(AppModel &model, QObject &owner, std::function<void()> redraw);
 
 private:
     void cancel();

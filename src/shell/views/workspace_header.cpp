@@ -2,7 +2,6 @@
 
 #include "app/app_model.h"
 #include "app/conversation_runtime.h"
-#include "conversations/views/after_change.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "platform/quorl_theme.h"
 #include "platform/symbols.h"
@@ -100,13 +99,7 @@ WorkspaceHeader::WorkspaceHeader(AppModel &model, QWidget *parent)
         });
         m_icons[index] = button;
     }
-    refreshAfterChanges(model, *this, [this] {
-        if (m_model)
-            m_activity->follow(*m_model);
-        refresh();
-    });
-    refreshAfterChanges(*m_activity, *this, [this] { refresh(); });
-    m_activity->observe(model);
+    m_activity->drive(model, *this, [this] { refresh(); });
     refresh();
 }
 

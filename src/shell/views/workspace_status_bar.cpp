@@ -9,7 +9,6 @@
 #include "platform/views/scene_registry.h"
 #include "shell/views/claude_account_indicator.h"
 #include "shell/views/workspace_activity_observer.h"
-#include "conversations/views/after_change.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -209,13 +208,7 @@ WorkspaceStatusBar::WorkspaceStatusBar(AppModel &model, SceneRegistry *scenes, P
             lookForEditor();
     });
 
-    refreshAfterChanges(model, *this, [this] {
-        if (m_model)
-            m_activity->follow(*m_model);
-        refresh();
-    });
-    refreshAfterChanges(*m_activity, *this, [this] { refresh(); });
-    m_activity->observe(model);
+    m_activity->drive(model, *this, [this] { refresh(); });
     lookForEditor();
 }
 
