@@ -271,12 +271,26 @@ TEST_F(WorkspaceStatusBarTest, NamesTheProjectAndOffersTheEditorOnlyWhenInstalle
                                         QStringLiteral("Open Project…"), QStringLiteral("Recent Projects…")}));
 }
 
-TEST_F(WorkspaceStatusBarTest, AWindowWithoutAProjectSaysSoAndDisablesTheWaysOut)
+TEST_F(WorkspaceStatusBarTest, AWindowWithoutAProjectSaysSoAndOpensNothing)
 {
-    WorkspaceStatusBar bar(*root, &scenes, {}, [] { return std::optional<fs::path>(); });
+    int reveals = 0;
+    const WorkspaceStatusBar::ProjectActions actions{[&] { ++reveals; }, [&] { ++reveals; }};
+    const auto installed = [] { return std::optional<fs::path>("/usr/bin/code"); };
+    WorkspaceStatusBar bare(*root, &scenes, actions, installed);
     EXPECT_EQ(WorkspaceStatusBar::projectTitle(*root), QStringLiteral("No project open"));
     EXPECT_EQ(WorkspaceStatusBar::projectHelp(*root), QStringLiteral("No project open"));
-    EXPECT_FALSE(bar.openElsewhere()->isEnabled());
+    EXPECT_FALSE(bare.openElsewhere()->isEnabled());
+    std::unique_ptr<QMenu> menu(bare.projectMenu(nullptr));
+    for (QAction *action : menu->actions())
+        if (action->text().startsWith(QStringLiteral("Open Project Folder"))
+            || action->text() == QStringLiteral("Open in VS Code"))
+            action->trigger();
+    EXPECT_EQ(reveals, 0);
+
+    WorkspaceStatusBar bar(*session, &scenes, actions, installed);
+    for (QWidget *button : bar.openElsewhereButtons())
+        qobject_cast<QAbstractButton *>(button)->click();
+    EXPECT_EQ(reveals, 2);
 }
 
 TEST_F(WorkspaceStatusBarTest, TheHomeFolderReadsAsATildeInTheTooltip)
