@@ -26,6 +26,7 @@ ScreenCatalog allScreens()
     addConversationViewScreens(catalog);
     addEnvironmentsScreens(catalog);
     addShellEntryScreens(catalog);
+    addWorkspaceScreens(catalog);
     return catalog;
 }
 

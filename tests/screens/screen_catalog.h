@@ -52,6 +52,7 @@ void addMenusScreens(ScreenCatalog &catalog);
 void addConversationViewScreens(ScreenCatalog &catalog);
 void addEnvironmentsScreens(ScreenCatalog &catalog);
 void addShellEntryScreens(ScreenCatalog &catalog);
+void addWorkspaceScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();
