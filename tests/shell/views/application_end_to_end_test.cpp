@@ -146,6 +146,9 @@ TEST_F(ApplicationEndToEndTest, AProjectWindowTalksToTheAgentAndComesBackAfterAR
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("project"));
 
+    // What the section tabs do.
+    run->root->session(project)->navigate(WorkspaceSection::conversations);
+    settle();
     QPushButton *newConversation = button(window, QStringLiteral("New Conversation"));
     ASSERT_TRUE(newConversation);
     QTest::mouseClick(newConversation, Qt::LeftButton);
