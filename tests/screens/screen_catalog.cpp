@@ -27,6 +27,7 @@ ScreenCatalog allScreens()
     addEnvironmentsScreens(catalog);
     addShellEntryScreens(catalog);
     addWorkspaceScreens(catalog);
+    addLauncherScreens(catalog);
     return catalog;
 }
 

@@ -53,6 +53,7 @@ void addConversationViewScreens(ScreenCatalog &catalog);
 void addEnvironmentsScreens(ScreenCatalog &catalog);
 void addShellEntryScreens(ScreenCatalog &catalog);
 void addWorkspaceScreens(ScreenCatalog &catalog);
+void addLauncherScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();
