@@ -97,7 +97,7 @@ std::string ProjectWindowRegistry::displayName(const AppModel &session)
         return "the project";
     for (const RecentProject &recent : session.shared().recentProjects())
         if (recent.path == project->string())
-            return std::filesystem::path(recent.path).filename().string();
+            return recent.name;
     return project->filename().string();
 }
 

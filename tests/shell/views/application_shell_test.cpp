@@ -304,10 +304,15 @@ TEST_F(ApplicationShellTest, TheLastWindowOfAWorkingProjectAsksFirst)
     const auto runtime = listConversation(*root, "Fix the login flow", project.string());
     runtime->setTurnID("turn-1");
     ProjectWindow *window = windowsOf<ProjectWindow>().front();
+    // The name the recent projects give the folder wins over its own.
+    RecentProject recent;
+    recent.path = project.string();
+    recent.name = "The Site";
+    root->shared().setRecentProjects({recent});
 
     EXPECT_FALSE(window->close());
     ASSERT_EQ(prompts.size(), 1u);
-    EXPECT_EQ(prompts[0].prompt.message, "An agent is still running on site.");
+    EXPECT_EQ(prompts[0].prompt.message, "An agent is still running on The Site.");
     EXPECT_EQ(prompts[0].prompt.detail, "1 conversation is working. Keep the window open to let it finish, or stop "
                                         "the agents and close the project.");
     prompts[0].done(false);
