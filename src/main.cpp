@@ -13,8 +13,31 @@
 #include "platform/inotify_file_watching.h"
 #include "platform/termination_signals.h"
 #include "record/project_store.h"
+#include "conversations/views/conversation_view_services.h"
+#include "conversations/views/transcript_view.h"
+#include "conversations/views/transcript_viewport.h"
+#include "lifecycle/views/show_opener.h"
+#include "platform/appearance.h"
+#include "platform/desktop_files.h"
+#include "platform/system_colour_scheme.h"
+#include "platform/system_motion.h"
+#include "platform/views/scene_registry.h"
+#include "shell/single_instance.h"
+#include "shell/views/conversation_scene.h"
+#include "shell/views/conversation_window_view.h"
+#include "shell/views/native_documents.h"
+#include "shell/views/project_window_registry.h"
+#include "shell/views/quorl_native_app.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QSessionManager>
+#include <QSettings>
+#include <QThreadPool>
+#include <QUrl>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -27,14 +50,17 @@
 namespace {
 
 const char *const usage =
-    "Usage: quorl [--project <folder>] [--version] [--help]\n"
+    "Usage: quorl [--project <folder>] [<link>...] [--version] [--help]\n"
     "\n"
     "Quorl runs AI coding agents on your projects and keeps each project's\n"
-    "lifecycle record. This build has no windows yet: it starts headless,\n"
-    "opens its state and the given project (or the projects open when it last\n"
-    "quit) and runs until it is terminated.\n"
+    "lifecycle record. It opens a window for the given project, or for each\n"
+    "project open when it last quit, else the list of recent projects.\n"
+    "One Quorl runs per state folder: a second start hands its project and\n"
+    "links to the running one and exits. Ctrl+Q quits.\n"
     "\n"
     "  --project <folder>  open that project folder\n"
+    "  <link>              open a quorl-native-poc://chat/<id> conversation\n"
+    "                      link or a quorl://install-pattern/<id> link\n"
     "  --version           print the version and exit\n"
     "  --help              print this text and exit\n";
 
@@ -69,7 +95,7 @@ void reportStart(quorl::AppModel &root)
         report(root, "issue: " + *issue);
     if (const auto &issue = root.shared().settingsIssue())
         report(root, "settings issue: " + *issue);
-    report(root, "running headless until terminated");
+    report(root, "running");
 }
 
 // A setup refresh that had begun when the quit came runs to its end, as
@@ -96,9 +122,13 @@ void finishSetupRefreshes(quorl::AppModel &root)
 int main(int argc, char *argv[])
 {
     std::signal(SIGPIPE, SIG_IGN);
-    QCoreApplication application(argc, argv);
+    QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORL_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorl"));
+    // The application keeps running with no window: agents, timers and the
+    // tray go on until the person quits.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.contains(QStringLiteral("--version"))) {
@@ -109,16 +139,23 @@ int main(int argc, char *argv[])
         std::fputs(usage, stdout);
         return 0;
     }
+    quorl::InstanceRequest request;
     for (qsizetype index = 0; index < arguments.size(); ++index) {
-        if (arguments[index] == QStringLiteral("--project") && index + 1 < arguments.size()) {
-            ++index;
+        const QString &argument = arguments[index];
+        if (argument == QStringLiteral("--project")) {
+            if (index + 1 < arguments.size())
+                request.project = QDir::current().absoluteFilePath(arguments[++index]).toStdString();
             continue;
         }
-        if (arguments[index] != QStringLiteral("--project")) {
-            std::fprintf(stderr, "quorl: unknown argument \"%s\". Run quorl --help for what this build accepts.\n",
-                         qPrintable(arguments[index]));
-            return 2;
+        const QUrl link(argument, QUrl::StrictMode);
+        if (!argument.startsWith(QLatin1Char('-')) && link.isValid() && !link.scheme().isEmpty()
+            && link.scheme().size() > 1) {
+            request.urls.push_back(argument.toStdString());
+            continue;
         }
+        std::fprintf(stderr, "quorl: unknown argument \"%s\". Run quorl --help for what this build accepts.\n",
+                     qPrintable(argument));
+        return 2;
     }
 
     quorl::SystemClock &clock = quorl::SystemClock::shared();
@@ -136,6 +173,19 @@ int main(int argc, char *argv[])
     for (const QString &argument : QCoreApplication::arguments())
         services->arguments.push_back(argument.toStdString());
     services->home = environment.contains("HOME") ? environment.at("HOME") : std::string("/");
+
+    // One application per state folder: a later start hands over what it
+    // was given and leaves.
+    const auto variable = environment.find(quorl::AppModel::stateDirectoryVariable);
+    const std::filesystem::path stateDirectory = variable != environment.end()
+                                                     ? std::filesystem::path(variable->second)
+                                                     : quorl::AppModel::defaultStateDirectory(*services);
+    quorl::SingleInstance instance(stateDirectory);
+    if (instance.forward(request))
+        return 0;
+    if (!instance.listen())
+        std::fprintf(stderr, "quorl: later starts cannot reach this one: %s\n", qPrintable(instance.issue()));
+
     quorl::DesktopEntryCatalog applications({}, quorl::DesktopEntryCatalog::standardFolders(environment, services->home));
     services->applications = &applications;
     quorl::WorkspaceChildProcesses childProcesses;
@@ -146,6 +196,12 @@ int main(int argc, char *argv[])
     services->notifications = &notifications;
     quorl::DBusDesktopPresence presence;
     services->presence = &presence;
+    services->chooseFolder = []() -> std::optional<std::filesystem::path> {
+        const QString folder = QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Open Project"));
+        if (folder.isEmpty())
+            return std::nullopt;
+        return std::filesystem::path(folder.toStdString());
+    };
 
     // Caught before anything is announced: a termination that follows the
     // announcement at once must still take the orderly way out. It waits
@@ -156,13 +212,83 @@ int main(int argc, char *argv[])
     quorl::AppModel root(codex, claude, services, std::nullopt, true, true, true, std::nullopt);
     reportStart(root);
 
+    const auto configHome = environment.find("XDG_CONFIG_HOME");
+    const std::filesystem::path configFolder = configHome != environment.end() && !configHome->second.empty()
+                                                   ? std::filesystem::path(configHome->second)
+                                                   : services->home / ".config";
+    QSettings defaults(QString::fromStdString((configFolder / "Quorl" / "Quorl.conf").string()), QSettings::IniFormat);
+    quorl::PortalColourScheme systemScheme;
+    quorl::Appearance appearance(defaults, systemScheme);
+    quorl::PortalMotion motion;
+    quorl::SystemDesktopFiles desktopFiles;
+    quorl::ShowOpener shows(root.shared().browserOpener(), desktopFiles);
+    quorl::SceneRegistry scenes;
+    quorl::ConversationViewServices conversationServices{clock,
+                                                         hub,
+                                                         motion,
+                                                         shows,
+                                                         root.shared().browserCatalog(),
+                                                         {},
+                                                         quorl::LifecycleReading::system(),
+                                                         quorl::transcriptLinkActions(root.shared(), {}),
+                                                         {},
+                                                         &scenes};
+    conversationServices.openConversationWindow = [&scenes](const QUuid &id, bool preview) {
+        scenes.open(QStringLiteral("conversation"),
+                    quorl::windowValue(quorl::ConversationWindowTarget{id, preview, std::nullopt}));
+    };
+    quorl::declareConversationScene(scenes, root, quorl::conversationWindowView(conversationServices));
+    quorl::NativeDocuments documents(scenes, quorl::NativeDocuments::standardServices(fileWatching, clock));
+    quorl::ProjectWindowRegistry projectWindows;
+    quorl::QuorlNativeApp shell(root, scenes, projectWindows, {scenes, conversationServices});
+    shell.delegate().quit.editedDocuments = [&documents] { return !documents.editedDocuments().empty(); };
+
+    const auto deliver = [&](const quorl::InstanceRequest &request) {
+        std::vector<QUrl> links;
+        for (const std::string &url : request.urls)
+            links.emplace_back(QString::fromStdString(url));
+        // Before the first window has wired the hooks, the session is only
+        // opened: the first launcher opens a window for it with the rest.
+        if (request.project && root.shared().openProjectWindow)
+            root.showProject(*request.project, std::nullopt);
+        else if (request.project)
+            root.openSession(*request.project);
+        shell.delegate().openURLs(links);
+        if (links.empty() && !request.project)
+            shell.delegate().reopen(shell.windows());
+    };
+    QObject::connect(&instance, &quorl::SingleInstance::received, &shell, deliver);
+    // This start's own links wait for the handler the first window installs.
+    {
+        std::vector<QUrl> links;
+        for (const std::string &url : request.urls)
+            links.emplace_back(QString::fromStdString(url));
+        shell.delegate().openURLs(links);
+    }
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &shell,
+                     [&shell](QSessionManager &manager) { shell.commitData(manager); });
     QObject::connect(&signals, &quorl::TerminationSignals::received, &application, [&](int signalNumber) {
         report(root, "signal " + std::to_string(signalNumber) + " received; shutting down");
+        root.shared().terminating = true;
         root.saveConversationDrafts();
         root.shutdown();
         QCoreApplication::quit();
     });
+    shell.start();
     const int status = application.exec();
     finishSetupRefreshes(root);
+    // What the shutdown ended (requests to agents that were still being
+    // answered, reads that were still on a worker thread) resumes on the
+    // next turns of the loop and must finish before the model it holds
+    // goes.
+    QThreadPool::globalInstance()->waitForDone(5000);
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    // The windows go before the model they show.
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        windows.emplace_back(window);
+    for (const QPointer<QWidget> &window : windows)
+        delete window.data();
     return status;
 }

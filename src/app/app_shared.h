@@ -43,6 +43,7 @@ class BrowserOpener;
 class BrowserRoutes;
 class ConnectionStart;
 class ConversationLocalStore;
+class ProjectWindowRegistry;
 class ScheduledMessageStore;
 class SharedTerminalWindow;
 class SignInFileWatch;
@@ -179,6 +180,10 @@ public:
     std::function<void()> closeLauncher;
     std::function<void()> showLauncher;
     bool windowsRestored = false;
+    // The launcher's window while one is shown, and the registry of the
+    // project windows, which the shell owns; both absent headless.
+    QPointer<QObject> launcherWindow;
+    ProjectWindowRegistry *projectWindows = nullptr;
     bool terminating = false;
     // Created on first use: creating the catalogue starts a discovery.
     BrowserCatalog &browserCatalog();

@@ -1,6 +1,13 @@
+#include "core/conversation.h"
+#include "core/conversation_repository.h"
+#include "core/state_json.h"
+#include "conversations/conversation_link.h"
 #include "conversations/conversation_local_store.h"
 #include "record/project_identity.h"
 #include "record/project_store.h"
+#include "fake_peer_script.h"
+#include "support/manual_clock.h"
+#include "support/stale_socket.h"
 #include "support/wait_until.h"
 
 #include <QProcess>
@@ -8,49 +15,144 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
+
 
 namespace quorl {
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(QuorlBinary, OpensTheGivenProjectHeadlessAndShutsDownOnTermination)
-{
-    QTemporaryDir temporary;
-    const fs::path root(temporary.path().toStdString());
-    const fs::path state = root / "state";
-    const fs::path project = root / "project";
-    fs::create_directories(project);
+// Real quorl processes on the offscreen platform, on a temporary home and
+// state folder of their own.
+class QuorlBinaryTest : public ::testing::Test {
+protected:
+    QuorlBinaryTest() : root(temporary.path().toStdString()), state(root / "state"), project(root / "project")
+    {
+        fs::create_directories(project);
+        fs::create_directories(state);
+        // The agent the application starts is the fake bridge, found first
+        // on the agents' search path.
+        fs::create_directories(root / ".local" / "bin");
+        fs::create_symlink(testing::FakePeerScript::program(testing::FakePeer::bridge), root / ".local" / "bin" / "node");
+        bridge.write();
+    }
 
-    QProcess quorl;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUORL_NATIVE_STATE_DIR"), QString::fromStdString(state.string()));
-    environment.insert(QStringLiteral("HOME"), QString::fromStdString(root.string()));
-    quorl.setProcessEnvironment(environment);
-    quorl.start(QStringLiteral(QUORL_BINARY), {QStringLiteral("--project"), QString::fromStdString(project.string())});
-    ASSERT_TRUE(quorl.waitForStarted());
-    QByteArray output;
-    ASSERT_TRUE(testing::waitUntil([&] {
-        output += quorl.readAllStandardOutput();
-        return output.contains("running headless until terminated");
-    }));
+    ~QuorlBinaryTest() override
+    {
+        for (const auto &process : processes)
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished();
+            }
+    }
+
+    QProcess &start(const QStringList &arguments)
+    {
+        auto &process = *processes.emplace_back(std::make_unique<QProcess>());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUORL_NATIVE_STATE_DIR"), QString::fromStdString(state.string()));
+        environment.insert(QStringLiteral("HOME"), QString::fromStdString(root.string()));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QUORL_FAKE_SCRIPT"), QString::fromStdString(bridge.scriptFile().string()));
+        environment.remove(QStringLiteral("XDG_DATA_HOME"));
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(QUORL_BINARY), arguments);
+        EXPECT_TRUE(process.waitForStarted());
+        return process;
+    }
+
+    bool waitForOutput(QProcess &process, const QByteArray &text)
+    {
+        return testing::waitUntil([&] {
+            outputs[&process] += process.readAllStandardOutput();
+            return outputs[&process].contains(text);
+        });
+    }
+
+    std::string log() const
+    {
+        std::stringstream text;
+        text << std::ifstream(state / "logs" / "quorl.jsonl").rdbuf();
+        return text.str();
+    }
+
+    bool logHas(const std::string &text) const
+    {
+        return testing::waitUntil([&] { return log().find(text) != std::string::npos; });
+    }
+
+    Conversation saveConversation()
+    {
+        testing::ManualClock clock;
+        Conversation record = Conversation::create(Provider::claude, project.string(), clock.now());
+        record.title = "Fix the login flow";
+        ConversationRepository(state / "quorl.sqlite").save(record);
+        return record;
+    }
+
+    static void terminate(QProcess &process)
+    {
+        process.terminate();
+        ASSERT_TRUE(testing::waitUntil([&] { return process.state() == QProcess::NotRunning; }));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+
+    QTemporaryDir temporary;
+    testing::FakePeerScript bridge{testing::FakePeer::bridge};
+    fs::path root;
+    fs::path state;
+    fs::path project;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    std::map<QProcess *, QByteArray> outputs;
+};
+
+TEST_F(QuorlBinaryTest, OpensTheGivenProjectAndShutsDownOnTermination)
+{
+    QProcess &quorl = start({QStringLiteral("--project"), QString::fromStdString(project.string())});
+    ASSERT_TRUE(waitForOutput(quorl, "quorl: running"));
     const auto id = ProjectIdentity::read(project);
     ASSERT_TRUE(id);
     EXPECT_TRUE(fs::exists(ProjectStore::databaseURL(state, *id)));
-    EXPECT_TRUE(output.contains(QByteArray("opened project ") + QByteArray::fromStdString(project.string())));
+    EXPECT_TRUE(outputs[&quorl].contains(QByteArray("opened project ") + QByteArray::fromStdString(project.string())));
 
-    quorl.terminate();
-    ASSERT_TRUE(testing::waitUntil([&] { return quorl.state() == QProcess::NotRunning; }));
-    EXPECT_EQ(quorl.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(quorl.exitCode(), 0);
+    terminate(quorl);
     const auto workspace = ConversationLocalStore(state).readWorkspace();
     ASSERT_TRUE(workspace);
     ASSERT_EQ(workspace->projects.size(), 1u);
     EXPECT_EQ(workspace->projects.front().project, project.string());
-    std::stringstream log;
-    log << std::ifstream(state / "logs" / "quorl.jsonl").rdbuf();
-    EXPECT_NE(log.str().find("shutting down"), std::string::npos);
+    EXPECT_NE(log().find("shutting down"), std::string::npos);
+}
+
+TEST_F(QuorlBinaryTest, ALaterStartHandsItsLinkToTheRunningOneAndExits)
+{
+    const Conversation conversation = saveConversation();
+    QProcess &first = start({QStringLiteral("--project"), QString::fromStdString(project.string())});
+    ASSERT_TRUE(waitForOutput(first, "quorl: running"));
+
+    QProcess &second = start({QString::fromStdString(ConversationLink::of(conversation.id))});
+    ASSERT_TRUE(testing::waitUntil([&] { return second.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    // The later start opened nothing of its own.
+    EXPECT_FALSE(second.readAllStandardOutput().contains("quorl: running"));
+    EXPECT_TRUE(logHas("Opened the conversation " + uppercaseUUID(conversation.id) + " from a link"));
+    terminate(first);
+}
+
+TEST_F(QuorlBinaryTest, ALinkOfTheFirstStartIsHeldForItsWindowAndAStaleSocketDoesNotStopIt)
+{
+    const Conversation conversation = saveConversation();
+    // The socket a start that crashed leaves behind, with nobody on it.
+    testing::leaveStaleSocket((state / "quorl.socket").string());
+
+    QProcess &quorl = start({QString::fromStdString(ConversationLink::of(conversation.id))});
+    ASSERT_TRUE(waitForOutput(quorl, "quorl: running"));
+    EXPECT_TRUE(logHas("Opened the conversation " + uppercaseUUID(conversation.id) + " from a link"));
+    terminate(quorl);
 }
 
 } // namespace

@@ -25,6 +25,8 @@ ScreenCatalog allScreens()
     addMenusScreens(catalog);
     addConversationViewScreens(catalog);
     addEnvironmentsScreens(catalog);
+    addShellEntryScreens(catalog);
+    addWorkspaceScreens(catalog);
     addLauncherScreens(catalog);
     return catalog;
 }

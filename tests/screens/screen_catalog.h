@@ -51,6 +51,8 @@ void addConversationHeaderScreens(ScreenCatalog &catalog);
 void addMenusScreens(ScreenCatalog &catalog);
 void addConversationViewScreens(ScreenCatalog &catalog);
 void addEnvironmentsScreens(ScreenCatalog &catalog);
+void addShellEntryScreens(ScreenCatalog &catalog);
+void addWorkspaceScreens(ScreenCatalog &catalog);
 void addLauncherScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.

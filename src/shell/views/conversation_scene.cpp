@@ -4,6 +4,7 @@
 #include "app/conversation_runtime.h"
 #include "core/system_log.h"
 #include "platform/views/scene_registry.h"
+#include "shell/views/project_scoped.h"
 #include "shell/views/unavailable_content.h"
 
 #include <QPointer>
@@ -45,11 +46,17 @@ void declareConversationScene(SceneRegistry &scenes, AppModel &root, Conversatio
             return new UnavailableContent(QStringLiteral("Conversation unavailable"), QStringLiteral("bubble.left"),
                                           QStringLiteral("This conversation is no longer in Quorl’s storage."));
         const Conversation &record = runtime->record();
-        AppModel *session = model->openSession(record.workflowProject.value_or(record.project));
-        if (!session)
-            return new UnavailableContent(QStringLiteral("Conversation unavailable"), QStringLiteral("bubble.left"),
-                                          QStringLiteral("The project folder is unavailable."));
-        return new ConversationWindow(*session, runtime, target.preview, target.inspector, makeView, log);
+        const std::string path = record.workflowProject.value_or(record.project);
+        // Opened here at once when it can be; else the window's placeholder
+        // opens it, or says why it cannot.
+        model->openSession(path);
+        const bool preview = target.preview;
+        const auto inspector = target.inspector;
+        return new ProjectScoped(*model, path, true,
+                                 [runtime, preview, inspector, makeView, log](AppModel &session, QWidget *parent) {
+                                     return new ConversationWindow(session, runtime, preview, inspector, makeView,
+                                                                   log, parent);
+                                 });
     };
     scenes.declare(std::move(scene));
 }

@@ -13,7 +13,7 @@
 #include "shell/views/conversation_list_model.h"
 #include "shell/views/conversation_row.h"
 #include "shell/views/rename_conversation_dialog.h"
-#include "shell/views/sidebar_activity_observer.h"
+#include "shell/views/workspace_activity_observer.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,21 +32,12 @@ QIcon symbolIcon(const QString &name, const QPalette &palette)
     return QIcon(QPixmap::fromImage(drawSymbol(name, 16, QuorlTheme::ink.in(palette))));
 }
 
-std::vector<QUuid> idsOf(const RuntimeList &runtimes)
-{
-    std::vector<QUuid> ids;
-    ids.reserve(runtimes.size());
-    for (const auto &runtime : runtimes)
-        ids.push_back(runtime->id());
-    return ids;
-}
-
 } // namespace
 
 ConversationSidebar::ConversationSidebar(AppModel &model, ConversationNavigationState &navigation,
                                          SceneRegistry &scenes, Clock &clock, QTimeZone zone, QWidget *parent)
     : QWidget(parent), m_model(&model), m_navigation(navigation), m_scenes(scenes), m_clock(clock),
-      m_zone(std::move(zone)), m_activity(new SidebarActivityObserver(this)), m_rows(new ConversationListModel(this)),
+      m_zone(std::move(zone)), m_activity(new WorkspaceActivityObserver(this)), m_rows(new ConversationListModel(this)),
       m_delegate(new ConversationRow(*m_rows, this)), m_list(new QListView(this)), m_empty(new QWidget(this)),
       m_emptyText(new ThemedLabel(QString(), QuorlTheme::muted, QuorlTheme::font(13), m_empty)), m_clearFilters(new QPushButton(QStringLiteral("Clear filters"), m_empty))
 {
@@ -103,29 +94,13 @@ ConversationSidebar::ConversationSidebar(AppModel &model, ConversationNavigation
             });
     connect(m_list, &QListView::customContextMenuRequested, this, &ConversationSidebar::showMenu);
 
-    refreshAfterChanges(model, *this, [this] {
-        observeWhenTheListChanges();
-        refresh();
-    });
     refreshAfterChanges(navigation, *this, [this] { refresh(); });
-    refreshAfterChanges(*m_activity, *this, [this] { refresh(); });
-    observeWhenTheListChanges();
+    m_activity->drive(model, *this, [this] { refresh(); });
     refresh();
     scheduleTick();
 }
 
 ConversationSidebar::~ConversationSidebar() = default;
-
-void ConversationSidebar::observeWhenTheListChanges()
-{
-    if (!m_model)
-        return;
-    std::vector<QUuid> ids = idsOf(m_model->conversations());
-    if (ids == m_observedIDs && m_activity->subscriptions() == ids.size())
-        return;
-    m_observedIDs = std::move(ids);
-    m_activity->observe(m_model->conversations());
-}
 
 void ConversationSidebar::scheduleTick()
 {

@@ -22,7 +22,7 @@ class ConversationNavigationState;
 class ConversationRow;
 class ConversationRuntime;
 class SceneRegistry;
-class SidebarActivityObserver;
+class WorkspaceActivityObserver;
 
 // The conversation list at the left of the workspace window: the
 // conversations that pass the navigation state, in recency groups, one row
@@ -50,7 +50,6 @@ public:
 
 private:
     void refresh();
-    void observeWhenTheListChanges();
     void scheduleTick();
     void showSelection();
     void showMenu(const QPoint &position);
@@ -60,14 +59,13 @@ private:
     SceneRegistry &m_scenes;
     Clock &m_clock;
     QTimeZone m_zone;
-    SidebarActivityObserver *m_activity;
+    WorkspaceActivityObserver *m_activity;
     ConversationListModel *m_rows;
     ConversationRow *m_delegate;
     QListView *m_list;
     QWidget *m_empty;
     QLabel *m_emptyText;
     QPushButton *m_clearFilters;
-    std::vector<QUuid> m_observedIDs;
     bool m_showingSelection = false;
     TimerHandle m_tick;
 };

@@ -4,14 +4,16 @@
 #include "lifecycle/views/themed_label.h"
 #include "platform/quorl_theme.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quorl {
 
 UnavailableContent::UnavailableContent(const QString &title, const QString &symbol, const QString &description,
                                        QWidget *parent)
-    : QWidget(parent)
+    : QWidget(parent), m_actions(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("unavailableContent"));
     auto *column = new QVBoxLayout(this);
@@ -27,8 +29,27 @@ UnavailableContent::UnavailableContent(const QString &title, const QString &symb
     sentence->setObjectName(QStringLiteral("unavailableDescription"));
     sentence->setWordWrap(true);
     sentence->setAlignment(Qt::AlignHCenter);
-    column->addWidget(sentence, 0, Qt::AlignHCenter);
+    // Across the whole width: a wrapping label given only its own size
+    // hint would break a short sentence into clipped lines.
+    column->addWidget(sentence);
+    m_actions->setSpacing(10);
+    column->addSpacing(4);
+    column->addLayout(m_actions);
+    m_actions->setAlignment(Qt::AlignHCenter);
     column->addStretch(1);
+}
+
+QPushButton *UnavailableContent::addAction(const QString &title, std::function<void()> action)
+{
+    auto *button = new QPushButton(title, this);
+    button->setFont(QuorlTheme::font(14));
+    button->setMinimumSize(button->sizeHint() + QSize(24, 8));
+    connect(button, &QPushButton::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+    m_actions->addWidget(button);
+    return button;
 }
 
 void UnavailableContent::paintEvent(QPaintEvent *)

@@ -67,8 +67,9 @@ protected:
     ConversationWindow *open(const QUuid &id, bool preview,
                              std::optional<ConversationInspectorTab> inspector = std::nullopt)
     {
-        return qobject_cast<ConversationWindow *>(
-            scenes.open(QStringLiteral("conversation"), windowValue(ConversationWindowTarget{id, preview, inspector})));
+        QWidget *window =
+            scenes.open(QStringLiteral("conversation"), windowValue(ConversationWindowTarget{id, preview, inspector}));
+        return window ? window->findChild<ConversationWindow *>() : nullptr;
     }
 
     fs::path project;
@@ -98,19 +99,19 @@ TEST_F(ConversationWindowTest, OneWindowPerConversationAndSampleFlagKeepingItsFi
     EXPECT_NE(built[0].viewport, built[1].viewport);
     EXPECT_EQ(built[0].viewport, &first->viewport());
 
-    EXPECT_EQ(first->windowTitle(), QStringLiteral("site | Conversations | Fix the login flow"));
-    EXPECT_EQ(first->minimumSize(), QSize(750, 600));
-    EXPECT_EQ(first->size(), QSize(1100, 820));
+    EXPECT_EQ(first->window()->windowTitle(), QStringLiteral("site | Conversations | Fix the login flow"));
+    EXPECT_EQ(first->window()->minimumSize(), QSize(750, 600));
+    EXPECT_EQ(first->window()->size(), QSize(1100, 820));
     EXPECT_FALSE(first->findChild<QWidget *>(QStringLiteral("sampleBanner")));
     EXPECT_EQ(logged, std::vector<std::string>{"Conversation window opened: " + uppercaseUUID(plain.id)});
 
-    EXPECT_EQ(sample->windowTitle(), QStringLiteral("Fix the login flow"));
+    EXPECT_EQ(sample->window()->windowTitle(), QStringLiteral("Fix the login flow"));
     const auto *banner = sample->findChild<QLabel *>(QStringLiteral("sampleBannerText"));
     ASSERT_TRUE(banner);
     EXPECT_EQ(banner->text(), QStringLiteral("Sample content · shared with the conversation gallery · no provider calls"));
 
     // A window closed and opened again has a viewport of its own.
-    delete first;
+    delete first->window();
     ConversationWindow *again = open(plain.id, false);
     ASSERT_EQ(built.size(), 3u);
     EXPECT_EQ(built[2].viewport, &again->viewport());
@@ -123,10 +124,10 @@ TEST_F(ConversationWindowTest, TheWindowHoldsTheSessionOfTheWorkflowProjectAndFo
     ASSERT_TRUE(window);
     ASSERT_EQ(built.size(), 1u);
     EXPECT_EQ(built[0].model, root->session(workflow));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("shop | Conversations | Build the cart"));
+    EXPECT_EQ(window->window()->windowTitle(), QStringLiteral("shop | Conversations | Build the cart"));
     root->session(workflow)->rename(*root->runtime(worktree.id), "Build the basket");
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("shop | Conversations | Build the basket"));
+    EXPECT_EQ(window->window()->windowTitle(), QStringLiteral("shop | Conversations | Build the basket"));
 }
 
 TEST_F(ConversationWindowTest, AConversationNoLongerStoredShowsThePlaceholder)
@@ -140,6 +141,23 @@ TEST_F(ConversationWindowTest, AConversationNoLongerStoredShowsThePlaceholder)
               QStringLiteral("This conversation is no longer in Quorl’s storage."));
     EXPECT_TRUE(built.empty());
     EXPECT_TRUE(logged.empty());
+}
+
+TEST_F(ConversationWindowTest, AWindowWhoseProjectClosesOpensItAgainInPlace)
+{
+    ConversationWindow *window = open(plain.id, false);
+    ASSERT_TRUE(window);
+    QWidget *frame = window->window();
+    frame->show();
+    AppModel *session = root->session(project);
+    ASSERT_TRUE(session);
+    root->closeSession(*session);
+    for (int turn = 0; turn < 6; ++turn)
+        QCoreApplication::processEvents();
+    // The placeholder opened the project again, and the conversation is back.
+    EXPECT_TRUE(root->session(project));
+    EXPECT_TRUE(frame->findChild<ConversationWindow *>());
+    EXPECT_EQ(built.size(), 2u);
 }
 
 TEST_F(ConversationWindowTest, OpenInWindowFromTheListTwiceGivesOneWindow)
@@ -204,8 +222,9 @@ protected:
 
 TEST_F(ConversationWindowViewTest, TheWindowsViewIsDetachedOverItsViewportAndASampleStaysASample)
 {
-    auto *window = qobject_cast<ConversationWindow *>(scenes.open(
-        QStringLiteral("conversation"), windowValue(ConversationWindowTarget{conversation.id, false, std::nullopt})));
+    auto *window = scenes.open(QStringLiteral("conversation"),
+                               windowValue(ConversationWindowTarget{conversation.id, false, std::nullopt}))
+                       ->findChild<ConversationWindow *>();
     ASSERT_TRUE(window);
     ConversationView *view = viewOf(window);
     ASSERT_TRUE(view);
@@ -219,8 +238,9 @@ TEST_F(ConversationWindowViewTest, TheWindowsViewIsDetachedOverItsViewportAndASa
     // A detached view offers no pop-out of its own.
     EXPECT_FALSE(view->headerInputs().popOut);
 
-    auto *sample = qobject_cast<ConversationWindow *>(scenes.open(
-        QStringLiteral("conversation"), windowValue(ConversationWindowTarget{conversation.id, true, std::nullopt})));
+    auto *sample = scenes.open(QStringLiteral("conversation"),
+                               windowValue(ConversationWindowTarget{conversation.id, true, std::nullopt}))
+                       ->findChild<ConversationWindow *>();
     ASSERT_TRUE(sample);
     EXPECT_TRUE(viewOf(sample)->options().preview);
     EXPECT_FALSE(viewOf(sample)->headerInputs().trail);

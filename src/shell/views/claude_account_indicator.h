@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/claude_accounts_file.h"
+#include "app/claude_refusal.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quorl {
+
+class AppModel;
+class SceneRegistry;
+
+// What the status bar says of the Claude accounts: worked out afresh on
+// every draw from the state the model keeps, never stored.
+struct ClaudeAccountSummary {
+    // Every slot but the primary one that has a problem, in slot order.
+    std::vector<std::pair<ClaudeAccountSlot, ClaudeAccountProblem>> otherProblems;
+    bool primaryProblem = false;
+    std::string label;
+    // One line for the primary slot, then one per other problem.
+    std::string help;
+
+    bool warns() const { return primaryProblem || !otherProblems.empty(); }
+
+    static ClaudeAccountSummary of(AppModel &model);
+};
+
+// The status bar's Claude item: "Claude:", a warning mark when any slot
+// has a problem, the primary account's line and the count of other slots
+// with problems. A click opens the settings window on its accounts section.
+class ClaudeAccountIndicator final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    ClaudeAccountIndicator(AppModel &model, SceneRegistry *scenes, QWidget *parent = nullptr);
+
+    const ClaudeAccountSummary &summary() const { return m_summary; }
+    // Reads the model again; the bar calls it on each of its redraws.
+    void refresh();
+    void setForeground(const QColor &colour);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void openAccounts();
+
+    QPointer<AppModel> m_model;
+    QPointer<SceneRegistry> m_scenes;
+    ClaudeAccountSummary m_summary;
+    QColor m_foreground;
+};
+
+} // namespace quorl

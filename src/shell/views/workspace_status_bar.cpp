@@ -1,0 +1,344 @@
+#include "shell/views/workspace_status_bar.h"
+
+#include "app/app_model.h"
+#include "app/conversation_runtime.h"
+#include "lifecycle/views/lifecycle_style.h"
+#include "platform/application_catalog.h"
+#include "platform/quorl_theme.h"
+#include "platform/symbols.h"
+#include "platform/views/scene_registry.h"
+#include "shell/views/claude_account_indicator.h"
+#include "shell/views/workspace_activity_observer.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+
+#include <cmath>
+#include <sstream>
+#include <unistd.h>
+
+namespace quorl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double itemGap = 7.2;
+constexpr double sidePadding = 14.4;
+constexpr double rightGap = 9.6;
+constexpr double iconBoxWidth = 21.6;
+constexpr double dotSide = 9;
+constexpr const char *editorID = "code";
+constexpr const char *launcherScene = "workspace";
+
+QFont barFont()
+{
+    return QuorlTheme::font(14.4);
+}
+
+QString text(const std::string &value)
+{
+    return QString::fromStdString(value);
+}
+
+} // namespace
+
+// An icon centred in a box 21.6 wide and as tall as the bar; its title is
+// its tooltip and its accessible name.
+class StatusBarIconButton final : public QAbstractButton {
+public:
+    StatusBarIconButton(QString symbol, double size, double opacity, const QString &title, QWidget *parent)
+        : QAbstractButton(parent), m_symbol(std::move(symbol)), m_size(size), m_opacity(opacity)
+    {
+        setToolTip(title);
+        setAccessibleName(title);
+        setCursor(Qt::PointingHandCursor);
+        setFixedWidth(int(std::ceil(iconBoxWidth)));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+
+    // An application's own icon in place of the symbol.
+    void setApplicationIcon(QIcon icon) { m_icon = std::move(icon); update(); }
+    void setForeground(const QColor &colour) { m_foreground = colour; update(); }
+
+    QSize sizeHint() const override { return QSize(int(std::ceil(iconBoxWidth)), int(std::ceil(m_size))); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (!isEnabled())
+            painter.setOpacity(0.4);
+        const QRectF box((width() - m_size) / 2, (height() - m_size) / 2, m_size, m_size);
+        if (!m_icon.isNull()) {
+            painter.drawPixmap(box, m_icon.pixmap(QSize(int(m_size), int(m_size)), devicePixelRatioF()),
+                               QRectF());
+            return;
+        }
+        painter.drawImage(box, drawSymbol(m_symbol, m_size, faded(m_foreground, m_opacity), devicePixelRatioF()));
+    }
+
+private:
+    QString m_symbol;
+    double m_size;
+    double m_opacity;
+    QIcon m_icon;
+    QColor m_foreground = Qt::black;
+};
+
+// The project's dot and name; a click opens the project's menu.
+class ProjectNameButton final : public QAbstractButton {
+public:
+    explicit ProjectNameButton(QWidget *parent) : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("projectButton"));
+        setAccessibleName(QStringLiteral("Project settings"));
+        setFont(barFont());
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        setContextMenuPolicy(Qt::CustomContextMenu);
+    }
+
+    void show(const QString &name, const QColor &background, const QColor &foreground)
+    {
+        setText(name);
+        m_background = background;
+        m_foreground = foreground;
+        updateGeometry();
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        return QSize(int(std::ceil(4.8 + dotSide + 6 + metrics.horizontalAdvance(text()))),
+                     int(std::ceil(metrics.height())));
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        return QSize(int(std::ceil(4.8 + dotSide + 6 + metrics.horizontalAdvance(QStringLiteral("Ab…")))),
+                     int(std::ceil(metrics.height())));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF dot(4.8, (height() - dotSide) / 2, dotSide, dotSide);
+        painter.setBrush(m_background);
+        painter.setPen(QPen(QColor(0, 0, 0, 38), 0.5));
+        painter.drawEllipse(dot);
+        const QFontMetricsF metrics(font());
+        const double x = dot.right() + 6;
+        painter.setPen(m_foreground);
+        painter.setFont(font());
+        painter.drawText(QPointF(x, (height() - metrics.height()) / 2 + metrics.ascent()),
+                         metrics.elidedText(text(), Qt::ElideRight, std::max(0.0, width() - x)));
+    }
+
+private:
+    QColor m_background;
+    QColor m_foreground;
+};
+
+WorkspaceStatusBar::WorkspaceStatusBar(AppModel &model, SceneRegistry *scenes, ProjectActions actions,
+                                       EditorLookup findEditor, QWidget *parent)
+    : QWidget(parent), m_model(&model), m_scenes(scenes), m_actions(std::move(actions)),
+      m_findEditor(std::move(findEditor)),
+      m_activity(new WorkspaceActivityObserver(this)), m_background(QuorlTheme::header.in(palette())),
+      m_foreground(QuorlTheme::ink.in(palette())), m_project(new ProjectNameButton(this)),
+      m_openElsewhere(new QWidget(this)),
+      m_folder(new StatusBarIconButton(QStringLiteral("folder"), 12, 1, QStringLiteral("Open the project folder"),
+                                       m_openElsewhere)),
+      m_editor(new StatusBarIconButton(QStringLiteral("chevron.left.forwardslash.chevron.right"), 15, 1,
+                                       QStringLiteral("Open the project in VS Code"), m_openElsewhere)),
+      m_claude(new ClaudeAccountIndicator(model, scenes, this))
+{
+    setObjectName(QStringLiteral("workspaceStatusBar"));
+    setFont(barFont());
+    setFixedHeight(int(std::round(barHeight)));
+    if (!m_findEditor) {
+        const AppServices &services = model.services();
+        m_findEditor = [&services] { return findVSCode(services); };
+    }
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(int(sidePadding), 0, int(sidePadding), 0);
+    row->setSpacing(int(std::round(itemGap)));
+    row->addWidget(m_project, 0);
+
+    m_openElsewhere->setObjectName(QStringLiteral("openElsewhere"));
+    auto *group = new QHBoxLayout(m_openElsewhere);
+    group->setContentsMargins(0, 0, 2, 0);
+    group->setSpacing(2);
+    m_folder->setObjectName(QStringLiteral("openFolder"));
+    m_editor->setObjectName(QStringLiteral("openInEditor"));
+    group->addWidget(m_folder);
+    group->addWidget(m_editor);
+    m_openElsewhere->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    row->addWidget(m_openElsewhere, 0);
+    row->addStretch(1);
+    row->addSpacing(int(std::round(rightGap)));
+
+    auto *right = new QHBoxLayout;
+    right->setSpacing(int(std::round(rightGap)));
+    right->addWidget(m_claude, 0);
+    row->addLayout(right, 0);
+
+    connect(m_folder, &QAbstractButton::clicked, this, [this] {
+        if (m_model && m_model->project() && m_actions.reveal)
+            m_actions.reveal();
+    });
+    connect(m_editor, &QAbstractButton::clicked, this, [this] {
+        if (m_model && m_model->project() && m_actions.openInEditor)
+            m_actions.openInEditor();
+    });
+    connect(m_project, &QAbstractButton::clicked, this, [this] { showProjectMenu(QPoint(0, 0)); });
+    connect(m_project, &QWidget::customContextMenuRequested, this, &WorkspaceStatusBar::showProjectMenu);
+    // A newly installed or removed editor shows once the person is back.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            lookForEditor();
+    });
+
+    m_activity->drive(model, *this, [this] { refresh(); });
+    lookForEditor();
+}
+
+WorkspaceStatusBar::~WorkspaceStatusBar() = default;
+
+std::optional<fs::path> WorkspaceStatusBar::findVSCode(const AppServices &services)
+{
+    if (services.applications)
+        if (auto entry = services.applications->locate(editorID, std::nullopt))
+            return entry;
+    const auto path = services.environment.find("PATH");
+    if (path == services.environment.end())
+        return std::nullopt;
+    std::stringstream folders(path->second);
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (folder.empty())
+            continue;
+        const fs::path candidate = fs::path(folder) / editorID;
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QString WorkspaceStatusBar::projectTitle(const AppModel &model)
+{
+    const auto &project = model.project();
+    if (!project)
+        return QString::fromLatin1(noProject);
+    return text(project->filename().empty() ? project->parent_path().filename().string()
+                                            : project->filename().string());
+}
+
+QString WorkspaceStatusBar::projectHelp(const AppModel &model)
+{
+    const auto &project = model.project();
+    if (!project)
+        return QString::fromLatin1(noProject);
+    QString path = text(project->string());
+    const QString home = text(model.services().home.string());
+    if (!home.isEmpty() && home != QStringLiteral("/"))
+        path.replace(home, QStringLiteral("~"));
+    return QStringLiteral("Project settings · ") + path;
+}
+
+void WorkspaceStatusBar::setColours(const QColor &background, const QColor &foreground)
+{
+    m_background = background;
+    m_foreground = foreground;
+    refresh();
+}
+
+QWidget *WorkspaceStatusBar::projectButton() const
+{
+    return m_project;
+}
+
+std::vector<QWidget *> WorkspaceStatusBar::openElsewhereButtons() const
+{
+    std::vector<QWidget *> shown{m_folder};
+    if (m_vscode)
+        shown.push_back(m_editor);
+    return shown;
+}
+
+QMenu *WorkspaceStatusBar::projectMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    QPointer<AppModel> model = m_model;
+    const bool hasProject = model && model->project();
+    menu->addAction(QStringLiteral("Open Project Folder"), menu, [model, hasProject, run = m_actions.reveal] {
+        if (model && hasProject && run)
+            run();
+    });
+    if (m_vscode)
+        menu->addAction(QStringLiteral("Open in VS Code"), menu, [model, hasProject, run = m_actions.openInEditor] {
+            if (model && hasProject && run)
+                run();
+        });
+    menu->addAction(QStringLiteral("Open Project…"), menu, [model] {
+        if (model)
+            model->chooseProject();
+    });
+    QPointer<SceneRegistry> scenes = m_scenes;
+    menu->addAction(QStringLiteral("Recent Projects…"), menu, [scenes] {
+        if (scenes && scenes->scene(QString::fromLatin1(launcherScene)))
+            scenes->open(QString::fromLatin1(launcherScene));
+    });
+    return menu;
+}
+
+void WorkspaceStatusBar::showProjectMenu(const QPoint &position)
+{
+    QMenu *menu = projectMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(m_project->mapToGlobal(position));
+}
+
+void WorkspaceStatusBar::lookForEditor()
+{
+    m_vscode = m_findEditor ? m_findEditor() : std::nullopt;
+    refresh();
+}
+
+void WorkspaceStatusBar::refresh()
+{
+    if (!m_model)
+        return;
+    const bool hasProject = m_model->project().has_value();
+    m_project->show(projectTitle(*m_model), m_background, m_foreground);
+    m_project->setToolTip(projectHelp(*m_model));
+    m_openElsewhere->setEnabled(hasProject);
+    m_folder->setForeground(m_foreground);
+    m_editor->setForeground(m_foreground);
+    m_editor->setVisible(m_vscode.has_value());
+    if (m_vscode)
+        m_editor->setApplicationIcon(QIcon::fromTheme(QStringLiteral("com.visualstudio.code"),
+                                                      QIcon::fromTheme(QStringLiteral("code"))));
+    m_claude->setForeground(m_foreground);
+    m_claude->refresh();
+    update();
+}
+
+void WorkspaceStatusBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_background);
+    painter.fillRect(QRectF(0, 0, width(), 1), QColor(0, 0, 0, 20));
+}
+
+} // namespace quorl

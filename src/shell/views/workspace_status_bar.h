@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+class QHBoxLayout;
+class QMenu;
+
+namespace quorl {
+
+class AppModel;
+struct AppServices;
+class ClaudeAccountIndicator;
+class SceneRegistry;
+class StatusBarIconButton;
+class WorkspaceActivityObserver;
+class ProjectNameButton;
+
+// The strip along the bottom of a project window: the project's name with
+// its menu, the ways to open the project elsewhere, and at the right the
+// Claude account in use. It loads nothing of the project; its only lookup
+// of its own is where Visual Studio Code is installed, done when the bar is
+// made and again whenever the application becomes active.
+class WorkspaceStatusBar final : public QWidget {
+    Q_OBJECT
+
+public:
+    using EditorLookup = std::function<std::optional<std::filesystem::path>()>;
+    // How the bar opens the project elsewhere; an action left empty does
+    // nothing.
+    struct ProjectActions {
+        std::function<void()> reveal;
+        std::function<void()> openInEditor;
+    };
+
+    static constexpr double barHeight = 28.8;
+    static constexpr const char *noProject = "No project open";
+
+    // `scenes` opens the windows the bar leads to; `findEditor` defaults to
+    // findVSCode().
+    WorkspaceStatusBar(AppModel &model, SceneRegistry *scenes, ProjectActions actions, EditorLookup findEditor = {},
+                       QWidget *parent = nullptr);
+    ~WorkspaceStatusBar() override;
+
+    // Where Visual Studio Code is installed: its desktop entry, else the
+    // `code` program on the search path; none when neither is there.
+    static std::optional<std::filesystem::path> findVSCode(const AppServices &services);
+
+    // The name the bar gives the project, and the project button's tooltip.
+    static QString projectTitle(const AppModel &model);
+    static QString projectHelp(const AppModel &model);
+
+    void setColours(const QColor &background, const QColor &foreground);
+    const std::optional<std::filesystem::path> &vscode() const { return m_vscode; }
+    // The project button's menu as it is now; the caller owns it.
+    QMenu *projectMenu(QWidget *parent);
+    // The open-elsewhere buttons now shown, left to right.
+    std::vector<QWidget *> openElsewhereButtons() const;
+    QWidget *openElsewhere() const { return m_openElsewhere; }
+    QWidget *projectButton() const;
+    ClaudeAccountIndicator *claudeAccount() const { return m_claude; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void refresh();
+    void lookForEditor();
+    void showProjectMenu(const QPoint &position);
+
+    QPointer<AppModel> m_model;
+    QPointer<SceneRegistry> m_scenes;
+    ProjectActions m_actions;
+    EditorLookup m_findEditor;
+    std::optional<std::filesystem::path> m_vscode;
+    WorkspaceActivityObserver *m_activity;
+    QColor m_background;
+    QColor m_foreground;
+    ProjectNameButton *m_project;
+    QWidget *m_openElsewhere;
+    StatusBarIconButton *m_folder;
+    StatusBarIconButton *m_editor;
+    ClaudeAccountIndicator *m_claude;
+};
+
+} // namespace quorl

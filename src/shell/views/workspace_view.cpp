@@ -1,0 +1,342 @@
+#include "shell/views/workspace_view.h"
+
+#include "app/app_model.h"
+#include "app/conversation_runtime.h"
+#include "app/detached_task.h"
+#include "conversations/views/after_change.h"
+#include "conversations/views/conversation_view_services.h"
+#include "lifecycle/views/symbol_view.h"
+#include "lifecycle/views/themed_label.h"
+#include "platform/quorl_theme.h"
+#include "platform/system_colours.h"
+#include "shell/views/conversations_section.h"
+#include "shell/views/unavailable_content.h"
+#include "shell/views/workspace_header.h"
+#include "shell/views/workspace_status_bar.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorl {
+
+namespace {
+
+constexpr const char *notConnected = "Not connected";
+
+QString qtext(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+class Fill final : public QWidget {
+public:
+    Fill(ThemeColour colour, QWidget *parent) : QWidget(parent), m_colour(colour) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_colour.in(palette()));
+    }
+
+private:
+    ThemeColour m_colour;
+};
+
+QWidget *banner(const char *text, const QString &name, QWidget *parent)
+{
+    auto *strip = new Fill(QuorlTheme::card, parent);
+    strip->setObjectName(name);
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(18, 6, 18, 6);
+    auto *label = new ThemedLabel(QString::fromUtf8(text), SystemColours::secondary, QuorlTheme::font(12), strip);
+    label->setObjectName(name + QStringLiteral("Text"));
+    row->addWidget(label);
+    row->addStretch(1);
+    return strip;
+}
+
+QWidget *divider(QWidget *parent)
+{
+    auto *line = new Fill(QuorlTheme::border, parent);
+    line->setObjectName(QStringLiteral("frameDivider"));
+    line->setFixedHeight(1);
+    return line;
+}
+
+// The disclosure row of the unreadable-files notice.
+class Disclosure final : public QAbstractButton {
+public:
+    Disclosure(QLabel *title, QWidget *details, QWidget *parent)
+        : QAbstractButton(parent), m_mark(new SymbolView(QStringLiteral("chevron.right"), 12,
+                                                          SystemColours::orange, this)),
+          m_details(details)
+    {
+        setObjectName(QStringLiteral("unreadableDisclosure"));
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        row->addWidget(m_mark);
+        title->setParent(this);
+        row->addWidget(title);
+        row->addStretch(1);
+        connect(this, &QAbstractButton::toggled, this, [this](bool open) {
+            m_mark->setTurn(open ? 90 : 0);
+            m_details->setVisible(open);
+        });
+    }
+
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+
+private:
+    SymbolView *m_mark;
+    QWidget *m_details;
+};
+
+} // namespace
+
+WorkspaceView::WorkspaceView(AppModel &model, const ConversationViewServices &services, SceneRegistry &scenes,
+                             QTimeZone zone, QWidget *parent)
+    : QWidget(parent), m_model(&model), m_services(services), m_scenes(scenes), m_zone(std::move(zone)),
+      m_header(new WorkspaceHeader(model, this)),
+      m_galleryBanner(banner(galleryBanner, QStringLiteral("galleryBanner"), this)),
+      m_trialBanner(banner(trialBanner, QStringLiteral("trialBanner"), this)), m_issueLine(new QWidget(this)),
+      m_issueText(new ThemedLabel(QString(), SystemColours::red, QuorlTheme::font(16), m_issueLine)),
+      m_unreadable(new QWidget(this)),
+      m_unreadableTitle(new ThemedLabel(QString(), SystemColours::orange, QuorlTheme::font(13))),
+      m_unreadableList(new ThemedLabel(QString(), SystemColours::orange, QuorlTheme::font(12), m_unreadable)),
+      m_main(new QVBoxLayout), m_statusBar(new WorkspaceStatusBar(model, &scenes, {}, {}, this))
+{
+    setObjectName(QStringLiteral("workspaceView"));
+    setMinimumSize(minimumViewSize);
+    setFont(QuorlTheme::font(16));
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, QuorlTheme::ink.in(colours));
+    setPalette(colours);
+
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(m_header);
+    stack->addWidget(m_galleryBanner);
+    stack->addWidget(m_trialBanner);
+    stack->addWidget(divider(this));
+
+    m_issueLine->setObjectName(QStringLiteral("issueLine"));
+    auto *issue = new QHBoxLayout(m_issueLine);
+    issue->setContentsMargins(10, 10, 10, 10);
+    m_issueText->setObjectName(QStringLiteral("issueText"));
+    m_issueText->setWordWrap(true);
+    m_issueText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    issue->addWidget(m_issueText, 1);
+    auto *dismiss = new QPushButton(QStringLiteral("Dismiss"), m_issueLine);
+    dismiss->setObjectName(QStringLiteral("dismissIssue"));
+    dismiss->setFont(QuorlTheme::font(14));
+    issue->addWidget(dismiss, 0, Qt::AlignTop);
+    connect(dismiss, &QPushButton::clicked, this, [this] {
+        if (m_model)
+            m_model->setIssue(std::nullopt);
+    });
+
+    m_unreadable->setObjectName(QStringLiteral("unreadableFiles"));
+    auto *notice = new QVBoxLayout(m_unreadable);
+    notice->setContentsMargins(10, 10, 10, 10);
+    notice->setSpacing(4);
+    m_unreadableTitle->setObjectName(QStringLiteral("unreadableTitle"));
+    m_unreadableList->setObjectName(QStringLiteral("unreadableList"));
+    m_unreadableList->setWordWrap(true);
+    m_unreadableList->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_unreadableList->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_unreadableList->hide();
+    notice->addWidget(new Disclosure(m_unreadableTitle, m_unreadableList, m_unreadable));
+    notice->addWidget(m_unreadableList);
+
+    m_main->setContentsMargins(0, 0, 0, 0);
+    m_main->setSpacing(0);
+    m_main->addWidget(m_issueLine);
+    m_main->addWidget(m_unreadable);
+    stack->addLayout(m_main, 1);
+    stack->addWidget(m_statusBar);
+
+    refreshAfterChanges(model, *this, [this] { followModel(); });
+    // Coming back to the application may find the project's files changed.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && m_shownOnce)
+            reloadCatalog();
+    });
+    m_section = model.section();
+    refreshFrame();
+    showPage();
+}
+
+WorkspaceView::~WorkspaceView() = default;
+
+bool WorkspaceView::bannerShown(const std::map<std::string, JSONValue> &settings, std::string_view key)
+{
+    const auto found = settings.find(std::string(key));
+    return found != settings.end() && found->second.kind() == JSONValue::Kind::boolean && found->second.boolean();
+}
+
+void WorkspaceView::showCatalog(CatalogFacts facts)
+{
+    m_facts = std::move(facts);
+    refreshFrame();
+}
+
+std::string WorkspaceView::unreadableTitle(std::size_t count)
+{
+    return std::to_string(count) + " project files could not be read";
+}
+
+ConversationsSection *WorkspaceView::conversations() const
+{
+    return qobject_cast<ConversationsSection *>(m_page);
+}
+
+std::string WorkspaceView::catalogKey() const
+{
+    if (!m_model)
+        return {};
+    const auto &project = m_model->project();
+    return (project ? project->string() : std::string()) + std::to_string(m_model->workspaceRevision());
+}
+
+void WorkspaceView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    reloadCatalog();
+}
+
+void WorkspaceView::reloadCatalog()
+{
+    if (!m_model)
+        return;
+    ++m_catalogLoads;
+    m_loadedKey = catalogKey();
+}
+
+void WorkspaceView::followModel()
+{
+    if (!m_model)
+        return;
+    if (m_shownOnce && catalogKey() != m_loadedKey)
+        reloadCatalog();
+    const WorkspaceSection section = m_model->section();
+    if (section != m_section) {
+        m_section = section;
+        sectionChanged(section);
+    }
+    refreshFrame();
+    showPage();
+}
+
+void WorkspaceView::sectionChanged(WorkspaceSection section)
+{
+    if (section != WorkspaceSection::conversations) {
+        reloadCatalog();
+        return;
+    }
+    const std::shared_ptr<ConversationRuntime> runtime = m_model->selected();
+    if (!runtime || runtime->connection() != notConnected)
+        return;
+    auto refresh = [](QPointer<AppModel> model, std::shared_ptr<ConversationRuntime> runtime) -> QCoro::Task<void> {
+        if (!model)
+            co_return;
+        co_await model->services().agentClient.refresh(*model, *runtime, false);
+    };
+    startDetached(refresh(m_model, runtime), m_model->sharedLog());
+}
+
+void WorkspaceView::refreshFrame()
+{
+    if (!m_model)
+        return;
+    const CatalogFacts &snapshot = m_facts;
+    m_galleryBanner->setVisible(bannerShown(snapshot.settings, galleryKey));
+    m_trialBanner->setVisible(bannerShown(snapshot.settings, trialKey));
+
+    const auto &issue = m_model->issue();
+    m_issueLine->setVisible(issue.has_value());
+    m_issueText->setText(issue ? QString::fromStdString(*issue) : QString());
+
+    m_unreadable->setVisible(!snapshot.issues.empty());
+    m_unreadableTitle->setText(QString::fromStdString(unreadableTitle(snapshot.issues.size())));
+    QStringList lines;
+    for (const std::string &line : snapshot.issues)
+        lines << QString::fromStdString(line);
+    m_unreadableList->setText(lines.join(QLatin1Char('\n')));
+
+    m_header->setGitChanges(snapshot.gitChanges);
+}
+
+void WorkspaceView::showPage()
+{
+    if (!m_model)
+        return;
+    const WorkspaceSection section = m_model->section();
+    const bool withProject = m_model->project().has_value();
+    if (m_page && m_pageSection == section && m_pageWithProject == withProject)
+        return;
+    m_pageSection = section;
+    m_pageWithProject = withProject;
+    if (m_page) {
+        m_main->removeWidget(m_page);
+        delete m_page;
+    }
+    m_page = makePage(section);
+    m_main->addWidget(m_page, 1);
+}
+
+QWidget *WorkspaceView::makePage(WorkspaceSection section)
+{
+    const bool withProject = m_model->project().has_value();
+    switch (section) {
+    case WorkspaceSection::conversations:
+        return new ConversationsSection(*m_model, m_services, m_scenes, m_zone, this);
+    case WorkspaceSection::patterns:
+    case WorkspaceSection::principles:
+    case WorkspaceSection::git:
+        if (!withProject)
+            return openProjectPrompt();
+        break;
+    default:
+        break;
+    }
+    auto *missing = new UnavailableContent(qtext(title(section)), qtext(symbol(section)),
+                                           QString::fromLatin1(pageMissing), this);
+    missing->setObjectName(QStringLiteral("pageMissing"));
+    return missing;
+}
+
+QWidget *WorkspaceView::openProjectPrompt()
+{
+    auto *prompt = new UnavailableContent(QStringLiteral("Open a project"), QStringLiteral("folder"),
+                                          QStringLiteral("Choose the project folder you want to work with."), this);
+    prompt->setObjectName(QStringLiteral("openProjectPrompt"));
+    QPointer<AppModel> model = m_model;
+    prompt->addAction(QStringLiteral("Open Project…"), [model] {
+        if (model)
+            model->chooseProject();
+    })->setObjectName(QStringLiteral("openProject"));
+    return prompt;
+}
+
+void WorkspaceView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QuorlTheme::canvas.in(palette()));
+}
+
+} // namespace quorl

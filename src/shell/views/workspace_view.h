@@ -1,0 +1,112 @@
+#pragma once
+
+#include "app/workspace_section.h"
+#include "core/json_value.h"
+
+#include <QPointer>
+#include <QSize>
+#include <QTimeZone>
+#include <QWidget>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace quorl {
+
+class AppModel;
+class ConversationsSection;
+class SceneRegistry;
+class WorkspaceCatalogModel;
+class WorkspaceHeader;
+class WorkspaceStatusBar;
+struct ConversationViewServices;
+
+// The whole content of a project window: the header, the mode banners the
+// project's settings ask for, the session's issue, the files that could
+// not be read, the page of the selected section and the status bar. It
+// owns the project's catalog and keeps it fresh: on coming on screen, when
+// the folder or the workspace revision changes, when the application
+// becomes active and when the person leaves for any section but the
+// conversations.
+class WorkspaceView final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr QSize minimumViewSize{1100, 650};
+    static constexpr const char *galleryKey = "nativePreviewGallery";
+    static constexpr const char *trialKey = "nativeLifecycleTrial";
+    static constexpr const char *galleryBanner =
+        "Workspace gallery · sample content and lifecycle states · no agents running";
+    static constexpr const char *trialBanner = "Epic workflow trial · draft edits are real · completed epic and run "
+                                               "history are labelled samples · no agents running";
+    static constexpr const char *pageMissing = "This page is not available yet.";
+
+    WorkspaceView(AppModel &model, const ConversationViewServices &services, SceneRegistry &scenes,
+                  QTimeZone zone = QTimeZone::systemTimeZone(), QWidget *parent = nullptr);
+    ~WorkspaceView() override;
+
+    // A banner shows only for the JSON boolean true under its key.
+    static bool bannerShown(const std::map<std::string, JSONValue> &settings, std::string_view key);
+    static std::string unreadableTitle(std::size_t count);
+
+    // What the frame reads of the project's catalog.
+    struct CatalogFacts {
+        std::map<std::string, JSONValue> settings;
+        std::vector<std::string> issues;
+        std::optional<int> gitChanges;
+    };
+    void showCatalog(CatalogFacts facts);
+    WorkspaceHeader *header() const { return m_header; }
+    WorkspaceStatusBar *statusBar() const { return m_statusBar; }
+    // The page of the selected section as it is shown now.
+    QWidget *page() const { return m_page; }
+    ConversationsSection *conversations() const;
+    // How many catalog loads the view started.
+    int catalogLoads() const { return m_catalogLoads; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void followModel();
+    void refreshFrame();
+    void showPage();
+    QWidget *makePage(WorkspaceSection section);
+    QWidget *openProjectPrompt();
+    void reloadCatalog();
+    void sectionChanged(WorkspaceSection section);
+    std::string catalogKey() const;
+
+    QPointer<AppModel> m_model;
+    const ConversationViewServices &m_services;
+    SceneRegistry &m_scenes;
+    QTimeZone m_zone;
+    CatalogFacts m_facts;
+    WorkspaceHeader *m_header;
+    QWidget *m_galleryBanner;
+    QWidget *m_trialBanner;
+    QWidget *m_issueLine;
+    QLabel *m_issueText;
+    QWidget *m_unreadable;
+    QLabel *m_unreadableTitle;
+    QLabel *m_unreadableList;
+    QVBoxLayout *m_main;
+    QWidget *m_page = nullptr;
+    WorkspaceStatusBar *m_statusBar;
+
+    bool m_shownOnce = false;
+    std::optional<WorkspaceSection> m_section;
+    std::optional<WorkspaceSection> m_pageSection;
+    bool m_pageWithProject = false;
+    std::string m_loadedKey;
+    int m_catalogLoads = 0;
+};
+
+} // namespace quorl

@@ -1,0 +1,115 @@
+#include "app/app_model.h"
+#include "app/conversation_runtime.h"
+#include "conversations/views/conversation_view.h"
+#include "platform/views/scene_registry.h"
+#include "screens/screen_catalog.h"
+#include "shell/views/conversations_section.h"
+#include "shell/views/workspace_view.h"
+#include "support/views/conversation_view_fixture.h"
+#include "support/views/view_fixture.h"
+#include "support/wait_until.h"
+
+#include <QVBoxLayout>
+
+namespace quorl::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A project window's content with what it points to: the services of its
+// conversation views and the window registry.
+class WorkspaceScene final : public QWidget {
+public:
+    explicit WorkspaceScene(ViewFixture &fixture)
+        : host(fixture.clock, fixture.app.hub, LifecycleReading{nullptr, fixture.london, "/home/ann"})
+    {
+        setObjectName(QStringLiteral("workspaceScene"));
+    }
+
+    ~WorkspaceScene() override
+    {
+        // The shown conversation's reads of the record end first.
+        if (!view || !view->conversations() || !view->conversations()->conversationView())
+            return;
+        ConversationView *shown = view->conversations()->conversationView();
+        waitUntil([shown] { return shown->lifecycleLoadsEnded() == shown->lifecycleLoads(); });
+    }
+
+    ConversationViewFixture host;
+    SceneRegistry scenes;
+    WorkspaceView *view = nullptr;
+};
+
+AppModel &session(ViewFixture &fixture)
+{
+    AppModel &root = fixture.root();
+    AppModel *opened = root.openSession(fixture.projectRoot);
+    return opened ? *opened : root;
+}
+
+std::shared_ptr<ConversationRuntime> listed(ViewFixture &fixture, const std::string &title,
+                                            std::chrono::minutes age, const std::vector<TranscriptEntry> &entries)
+{
+    Conversation record = Conversation::create(Provider::claude, fixture.projectRoot.string(), fixture.now - age);
+    record.title = title;
+    auto runtime = std::make_shared<ConversationRuntime>(record, fixture.clock);
+    for (const TranscriptEntry &entry : entries)
+        runtime->put(entry);
+    return runtime;
+}
+
+QWidget *workspace(ViewFixture &fixture, const std::function<void(ViewFixture &, AppModel &)> &prepare,
+                   WorkspaceView::CatalogFacts catalog = {})
+{
+    auto *scene = new WorkspaceScene(fixture);
+    AppModel &model = session(fixture);
+    prepare(fixture, model);
+    fixture.clock.advance(ConversationRuntime::publicationDelay);
+    auto *column = new QVBoxLayout(scene);
+    column->setContentsMargins(0, 0, 0, 0);
+    scene->view = new WorkspaceView(model, scene->host.services, scene->scenes, fixture.london, scene);
+    column->addWidget(scene->view);
+    scene->view->showCatalog(std::move(catalog));
+    return scene;
+}
+
+void conversationsWithBanners(ViewFixture &fixture, AppModel &model)
+{
+    RuntimeList list{
+        listed(fixture, "Move the pay button up", 12min,
+               {ViewFixture::entry("you-1", "You", "The pay button is hard to find on a phone. Can you move it up?"),
+                ViewFixture::entry("reply-1", "Assistant",
+                                   "I moved **Pay now** above the basket summary and kept it in view while the list "
+                                   "scrolls. The change is in `CheckoutPage.tsx`; the tests pass.")}),
+        listed(fixture, "Plan the next epic", 3h, {}),
+        listed(fixture, "Why does the price round down?", 26h, {}),
+    };
+    list[1]->setTurnID("turn");
+    fixture.root().shared().setConversations(list);
+    model.setSection(WorkspaceSection::conversations);
+    model.setSelection(list[0]->id());
+    model.setIssue("The conversation list could not be saved: the disk is full.");
+}
+
+void emptyConversations(ViewFixture &fixture, AppModel &model)
+{
+    fixture.root().shared().setConversations({});
+    model.setSection(WorkspaceSection::conversations);
+    model.setSelection(std::nullopt);
+}
+
+} // namespace
+
+void addWorkspaceScreens(ScreenCatalog &catalog)
+{
+    catalog.add({QStringLiteral("shell"), QStringLiteral("project-window-conversations"), QSize(1180, 820),
+                 [](ViewFixture &fixture) {
+                     return workspace(fixture, conversationsWithBanners,
+                                      {{{WorkspaceView::galleryKey, true}, {WorkspaceView::trialKey, true}}, {}, 2});
+                 }});
+    catalog.add({QStringLiteral("shell"), QStringLiteral("project-window-empty"), QSize(1180, 820),
+                 [](ViewFixture &fixture) { return workspace(fixture, emptyConversations); }});
+}
+
+} // namespace quorl::testing
