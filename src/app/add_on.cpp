@@ -1,21 +1,11 @@
 #include "app/add_on.h"
 
+#include "app/recent_projects.h"
+
 #include <algorithm>
 
 namespace quorl {
-namespace {
-
 namespace fs = std::filesystem;
-
-std::string standardized(const std::string &path)
-{
-    std::string text = fs::path(path).lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    return text;
-}
-
-} // namespace
 
 const AddOn &AddOn::keyhold()
 {
@@ -93,9 +83,9 @@ std::vector<std::string> Keyhold::folders(const std::string &bytes)
 
 bool Keyhold::authorised(const std::string &project, const std::vector<std::string> &folders)
 {
-    const std::string projectPath = standardized(project);
+    const std::string projectPath = standardizedPath(project);
     return std::any_of(folders.begin(), folders.end(), [&](const std::string &folder) {
-        std::string prefix = standardized(folder);
+        std::string prefix = standardizedPath(folder);
         if (prefix == projectPath)
             return true;
         if (prefix.empty() || prefix.back() != '/')

@@ -13,6 +13,7 @@
 #include "core/agent_tool_subject.h"
 #include "core/conversation_role.h"
 #include "core/provider.h"
+#include "platform/project_palette.h"
 #include "record/setup_part.h"
 
 #include <QObject>
@@ -217,10 +218,20 @@ public:
     void compact(ConversationRuntime &runtime, const CompactionReason &reason);
     void compactionSettled(ConversationRuntime &runtime, bool landed, Date at);
 
-    // Recent projects.
+    // Recent projects. Loading runs once during start-up, before any window;
+    // remembering and refreshing publish their result later, from work off
+    // the main thread, and word their failures into recentProjectsIssue.
     void loadRecentProjects(const std::filesystem::path &directory,
                             const std::optional<std::filesystem::path> &electronConfig);
     void rememberProject(const std::filesystem::path &project);
+    // Builds every listed entry again from its path, keeping the order.
+    void refreshRecentProjects();
+    // Ends once every remember and refresh asked for so far has published.
+    QCoro::Task<void> recentProjectsSettled();
+    // The chrome colours of the recent-projects entry with exactly this path.
+    ProjectPalette projectPalette(const std::optional<std::string> &path) const;
+    // Those of the model's own project.
+    ProjectPalette projectPalette() const;
     // Decides whether the project sheet is asked for and starts a setup
     // refresh.
     void projectOpened(const std::filesystem::path &project);
@@ -277,9 +288,19 @@ public:
     // Shows the conversation in its project's window and brings the
     // application forward; an id no conversation has does nothing.
     void focusConversation(const QUuid &id);
-    // Switches the workspace to the section and brings its window forward,
-    // unless a pattern or principle edit is unsaved.
+    // Switches the workspace to the section, saves the workspace and brings
+    // its window forward, also for the section already shown; refused with
+    // the session's issue while a pattern or principle edit is unsaved.
     void navigate(WorkspaceSection section);
+    // Shows the project folder in the file manager.
+    void revealProject();
+    // Opens the project folder in Visual Studio Code: `code` on the search
+    // path, else the desktop's "code" entry. Looked up and started away
+    // from the main thread; a failure becomes the session's issue.
+    void openProjectInEditor();
+    // Rereads the workspace: raises workspaceRevision, rebuilds the recent
+    // projects and refreshes the selected conversation on Conversations.
+    void reloadWorkspace();
     std::shared_ptr<ConversationRuntime> runtime(const QUuid &id) const;
 
     // Forks.

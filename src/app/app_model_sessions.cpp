@@ -350,42 +350,4 @@ std::shared_ptr<ConversationRuntime> AppModel::selected() const
     return m_selection ? runtime(*m_selection) : nullptr;
 }
 
-void AppModel::loadRecentProjects(const fs::path &directory, const std::optional<fs::path> &electronConfig)
-{
-    m_shared->recentProjectStore = std::make_unique<RecentProjectStore>(directory);
-    const RecentProjectStore &store = *m_shared->recentProjectStore;
-    try {
-        if (store.exists()) {
-            m_shared->setRecentProjects(store.read());
-        } else if (electronConfig) {
-            auto imported = RecentProjectStore::importEarlier(*electronConfig);
-            if (!imported.empty()) {
-                store.write(imported);
-                m_shared->setRecentProjects(std::move(imported));
-            }
-        }
-        // A named empty value: GCC 12 takes the moved nullopt temporary for
-        // a string that may be read uninitialised.
-        const std::optional<std::string> none;
-        m_shared->setRecentProjectsIssue(none);
-    } catch (...) {
-        m_shared->setRecentProjectsIssue("Recent projects could not be read: "
-                                         + errorDescription(std::current_exception()));
-    }
-}
-
-void AppModel::rememberProject(const fs::path &project)
-{
-    if (!m_shared->recentProjectStore)
-        return;
-    auto projects = RecentProjectStore::remembering(m_shared->recentProjects(), project.string());
-    try {
-        m_shared->recentProjectStore->write(projects);
-        m_shared->setRecentProjects(std::move(projects));
-    } catch (...) {
-        m_shared->setRecentProjectsIssue("Recent projects could not be saved: "
-                                         + errorDescription(std::current_exception()));
-    }
-}
-
 } // namespace quorl

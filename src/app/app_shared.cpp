@@ -44,6 +44,22 @@ BrowserOpener &AppShared::browserOpener()
 
 AppShared::~AppShared() = default;
 
+void AppShared::publishRecentProjects(RecentProjectsQueue::Outcome outcome)
+{
+    if (outcome.issue) {
+        setRecentProjectsIssue(std::move(outcome.issue));
+        return;
+    }
+    if (outcome.entries)
+        setRecentProjects(std::move(*outcome.entries));
+    if (outcome.clearsIssue) {
+        // A named empty value: GCC 12 takes the moved nullopt temporary for
+        // a string that may be read uninitialised.
+        const std::optional<std::string> none;
+        setRecentProjectsIssue(none);
+    }
+}
+
 void AppShared::setConversations(RuntimeList value)
 {
     assign(m_conversations, std::move(value));

@@ -92,6 +92,10 @@ public:
     const std::optional<std::string> &recentProjectsIssue() const { return m_recentProjectsIssue; }
     void setRecentProjectsIssue(std::optional<std::string> value) { assign(m_recentProjectsIssue, std::move(value)); }
     std::unique_ptr<RecentProjectStore> recentProjectStore;
+    RecentProjectsQueue recentProjectWork{[this](RecentProjectsQueue::Outcome outcome) {
+        publishRecentProjects(std::move(outcome));
+    }};
+    void publishRecentProjects(RecentProjectsQueue::Outcome outcome);
 
     const AppSettings &settings() const { return m_settings; }
     void setSettings(AppSettings value);

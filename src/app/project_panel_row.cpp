@@ -20,11 +20,11 @@ std::string folderName(const std::string &path)
 
 ProjectLabel ProjectLabel::of(const std::vector<RecentProject> &recent, const std::string &path)
 {
-    // The entries carry only their folder so far, so a listed project is
-    // named by its folder as an unlisted one is.
     const auto entry = std::find_if(recent.begin(), recent.end(),
                                     [&](const RecentProject &candidate) { return candidate.path == path; });
-    return {folderName(entry == recent.end() ? path : entry->path), std::nullopt};
+    if (entry == recent.end())
+        return {folderName(path), std::nullopt};
+    return {entry->name, entry->colorHex};
 }
 
 bool atWork(const ConversationRuntime &runtime)

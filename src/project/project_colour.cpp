@@ -16,7 +16,7 @@ char lowered(char c)
 
 } // namespace
 
-std::optional<std::string> projectColour(std::string_view text)
+std::optional<std::string> hexColourKeepingCase(std::string_view text)
 {
     if (text.empty() || text.front() != '#')
         return std::nullopt;
@@ -27,10 +27,19 @@ std::optional<std::string> projectColour(std::string_view text)
     for (const char digit : digits) {
         if (!isHexDigit(digit))
             return std::nullopt;
-        colour += lowered(digit);
+        colour += digit;
         if (digits.size() == 3)
-            colour += lowered(digit);
+            colour += digit;
     }
+    return colour;
+}
+
+std::optional<std::string> projectColour(std::string_view text)
+{
+    auto colour = hexColourKeepingCase(text);
+    if (colour)
+        for (char &c : *colour)
+            c = lowered(c);
     return colour;
 }
 

@@ -12,5 +12,8 @@ namespace quorl {
 // profile and the settings tool all judge colours by it, so a colour one
 // of them accepts is never refused by another.
 std::optional<std::string> projectColour(std::string_view text);
+// The same rule with the digits' letters kept in their case, as the
+// recent-projects entries show a colour.
+std::optional<std::string> hexColourKeepingCase(std::string_view text);
 
 } // namespace quorl

@@ -92,6 +92,7 @@ std::shared_ptr<const AppServices> AppModelFixture::services()
     made->browserDesktop = browserDesktop;
     made->notifications = notifications;
     made->presence = presence;
+    made->applications = applications;
     return made;
 }
 

@@ -92,6 +92,7 @@ public:
     // The desktop parts the root is given; none by default.
     DesktopNotifications *notifications = nullptr;
     DesktopPresence *presence = nullptr;
+    ApplicationCatalog *applications = nullptr;
 
     std::shared_ptr<const AppServices> services() ;
     std::unique_ptr<AppModel> makeRoot(bool restoreProject = true, bool persistLocalState = true,

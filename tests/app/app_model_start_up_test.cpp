@@ -53,7 +53,7 @@ TEST_F(AppModelStartUp, ChoosesTheStateDirectoryAndImportsEarlierProjectsOnlyInt
         {"default under XDG_DATA_HOME", false, false, home / "data" / "Quorl Native POC", true},
     };
     environment["XDG_DATA_HOME"] = (home / "data").string();
-    write(home / "data" / "Quorl" / "config.json", R"({"projects": ["/work/earlier", {"path": "/work/older"}]})");
+    write(home / "data" / "Quorl" / "config.json", R"({"recentProjects": ["/work/earlier", "/work/older/"]})");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         environment.erase(AppModel::stateDirectoryVariable);
@@ -65,7 +65,7 @@ TEST_F(AppModelStartUp, ChoosesTheStateDirectoryAndImportsEarlierProjectsOnlyInt
         auto root = std::make_unique<AppModel>(codex, claude, services(), argument, false, false, true, std::nullopt);
         EXPECT_EQ(root->stateDirectory(), c.expected);
         EXPECT_EQ(root->stateDirectoryIsDefault(), c.isDefault);
-        const std::vector<RecentProject> imported{{"/work/earlier"}, {"/work/older"}};
+        const std::vector<RecentProject> imported{RecentProject("/work/earlier"), RecentProject("/work/older")};
         EXPECT_EQ(root->shared().recentProjects(), c.isDefault ? imported : std::vector<RecentProject>{});
     }
 }

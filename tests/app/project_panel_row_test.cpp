@@ -28,9 +28,13 @@ TEST(ProjectPanelRowSummary, CountsWhatNeedsThePersonThenWhatWorks)
     }
 }
 
-TEST(ProjectPanelNames, NamesAProjectByItsFolder)
+TEST(ProjectPanelNames, NamesAProjectByItsEntryElseByItsFolder)
 {
-    const std::vector<RecentProject> recent{{"/work/site"}, {"/work/other/"}};
+    RecentProject named("/work/named");
+    named.name = "Atlas";
+    named.colorHex = "#2563EB";
+    const std::vector<RecentProject> recent{RecentProject("/work/site"), RecentProject("/work/other/"), named};
+    EXPECT_EQ(ProjectLabel::of(recent, "/work/named"), (ProjectLabel{"Atlas", "#2563EB"}));
     struct Case {
         const char *path;
         const char *name;

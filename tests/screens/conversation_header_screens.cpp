@@ -123,7 +123,7 @@ QWidget *headers(ViewFixture &fixture)
     // The conversation's own window: the project's colours and its trail.
     ConversationHeader::Inputs windowed;
     windowed.state = ConversationHeaderState::question;
-    windowed.palette = ConversationHeader::Palette{QColor(0xe3ecf8), QColor(0x1e3a5f), false};
+    windowed.palette = ProjectPalette(std::string("#e3ecf8"));
     auto *trail = new QLabel(QStringLiteral("Shop  ›  Conversations  ›  Checkout"));
     trail->setFont(QuorlTheme::font(13, QFont::Medium));
     QPalette colours = trail->palette();

@@ -96,7 +96,7 @@ QWidget *busyMenu(ViewFixture &fixture)
     const fs::path tools = fixture.app.makeProject("release-tools");
     model.openSession(site)->setWindowCount(1);
     model.openSession(tools);
-    model.shared().setRecentProjects({{site.string()}, {tools.string()}});
+    model.shared().setRecentProjects({RecentProject(site.string()), RecentProject(tools.string())});
     fixture.app.listConversation(model, "Checkout flow", site.string())
         ->setApprovals({approval("Bash", JSONValue::makeObject({{"command", "npm run test -- checkout"}}))});
     fixture.app.listConversation(model, "Payment retries", site.string())

@@ -26,6 +26,7 @@ ScreenCatalog allScreens()
     addConversationViewScreens(catalog);
     addEnvironmentsScreens(catalog);
     addWorkspaceScreens(catalog);
+    addLauncherScreens(catalog);
     return catalog;
 }
 

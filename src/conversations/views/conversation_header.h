@@ -3,6 +3,7 @@
 #include "conversations/conversation_header_state.h"
 #include "conversations/input_popout_target.h"
 #include "core/clock.h"
+#include "platform/project_palette.h"
 
 #include <QColor>
 #include <QPointer>
@@ -31,15 +32,6 @@ public:
     // How long the copy-link control shows that the link was copied.
     static constexpr Duration copiedFor = std::chrono::milliseconds(1500);
 
-    // The project's window colours: the header's background and its title.
-    // On a dark background everything else in the header is drawn in the
-    // dark appearance, on a light one in the light appearance.
-    struct Palette {
-        QColor background;
-        QColor foreground;
-        bool dark = false;
-    };
-
     struct Inputs {
         ConversationHeaderState state = ConversationHeaderState::idle;
         // The state pill's help text.
@@ -49,7 +41,10 @@ public:
         std::function<void()> close;
         // In a dock the role word is left out.
         bool docked = false;
-        std::optional<Palette> palette;
+        // The project's window colours: the header's background and its
+        // title. On a dark background everything else in the header is
+        // drawn in the dark appearance, on a light one in the light one.
+        std::optional<ProjectPalette> palette;
         // The window's breadcrumb, shown in the title's place; the header
         // takes it over.
         QPointer<QWidget> trail;

@@ -256,8 +256,7 @@ ConversationHeader::Inputs ConversationView::headerInputsFor(ConversationAuraSta
         inputs.popOut = m_options.popOutAction ? m_options.popOutAction : ownPopOut();
     }
     if (m_options.ownWindow && !m_options.preview) {
-        if (m_options.paletteBackground && m_options.paletteForeground)
-            inputs.palette = ConversationHeader::Palette{*m_options.paletteBackground, *m_options.paletteForeground};
+        inputs.palette = m_options.palette;
         inputs.trail = m_options.trail;
     }
     return inputs;

@@ -5,6 +5,7 @@
 #include "conversations/conversation_lifecycle.h"
 #include "conversations/input_popout_target.h"
 #include "conversations/views/transcript_text_view.h"
+#include "platform/project_palette.h"
 
 #include <QColor>
 #include <QPointer>
@@ -68,8 +69,7 @@ struct ConversationViewOptions {
     ConversationHosting hosting;
     // The project's colours and the window's breadcrumb, which a window of
     // its own gives its header; left out in a preview.
-    std::optional<QColor> paletteBackground;
-    std::optional<QColor> paletteForeground;
+    std::optional<ProjectPalette> palette;
     QPointer<QWidget> trail;
 };
 

@@ -1,5 +1,6 @@
 #include "shell/views/conversation_window_view.h"
 
+#include "app/app_model.h"
 #include "app/conversation_runtime.h"
 #include "conversations/views/after_change.h"
 #include "conversations/views/conversation_view.h"
@@ -19,13 +20,15 @@ ConversationWindow::ViewFactory conversationWindowView(const ConversationViewSer
         options.ownWindow = true;
         if (!preview) {
             auto *trail =
-                new WindowTrail(model, WindowPlace(WorkspaceSection::conversations, runtime->record().title), parent);
+                new WindowTrail(model, WindowPlace(WorkspaceSection::conversations, runtime->record().title),
+                                std::nullopt, parent);
             std::weak_ptr<ConversationRuntime> weak = runtime;
             refreshAfterChanges(*runtime, *trail, [trail, weak] {
                 if (const auto shown = weak.lock())
                     trail->setPlace(WindowPlace(WorkspaceSection::conversations, shown->record().title));
             });
             options.trail = trail;
+            options.palette = model.projectPalette(runtime->record().project);
         }
         return new ConversationView(model, runtime, services, std::move(options), parent);
     };

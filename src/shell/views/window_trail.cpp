@@ -82,8 +82,8 @@ private:
 
 } // namespace
 
-WindowTrail::WindowTrail(AppModel &model, WindowPlace place, QWidget *parent)
-    : QWidget(parent), m_model(&model), m_place(std::move(place))
+WindowTrail::WindowTrail(AppModel &model, WindowPlace place, std::optional<ProjectPalette> palette, QWidget *parent)
+    : QWidget(parent), m_model(&model), m_place(std::move(place)), m_palette(std::move(palette))
 {
     setObjectName(QStringLiteral("windowTrail"));
     auto *row = new QHBoxLayout(this);
@@ -120,12 +120,15 @@ void WindowTrail::rebuild()
     if (!m_model)
         return;
     const QFont medium = QuorlTheme::font(trailFontSize, QFont::Medium);
+    const ProjectPalette colours = m_palette.value_or(m_model->projectPalette());
+    const ThemeColour muted{colours.muted.rgba(), colours.muted.rgba()};
+    const ThemeColour ink{colours.foreground.rgba(), colours.foreground.rgba()};
     const auto separator = [&] {
-        auto *bar = new TrailPiece(QStringLiteral("|"), QuorlTheme::muted, medium, {}, false, this);
+        auto *bar = new TrailPiece(QStringLiteral("|"), muted, medium, {}, false, this);
         bar->setOpacity(0.6);
         row->addWidget(bar);
     };
-    auto *project = new TrailPiece(QString::fromStdString(m_model->projectName()), QuorlTheme::muted, medium,
+    auto *project = new TrailPiece(QString::fromStdString(m_model->projectName()), muted, medium,
                                    [this] { showSection(std::nullopt); }, false, this);
     project->setObjectName(QStringLiteral("projectCrumb"));
     project->setToolTip(QStringLiteral("Show the project's window"));
@@ -135,7 +138,7 @@ void WindowTrail::rebuild()
     std::function<void()> sectionAction;
     if (const auto section = m_place.section)
         sectionAction = [this, section] { showSection(section); };
-    auto *place = new TrailPiece(label, QuorlTheme::muted, medium, sectionAction, false, this);
+    auto *place = new TrailPiece(label, muted, medium, sectionAction, false, this);
     place->setObjectName(QStringLiteral("placeCrumb"));
     if (m_place.section)
         place->setToolTip(QStringLiteral("Show ") + label);
@@ -143,7 +146,7 @@ void WindowTrail::rebuild()
     if (m_place.item) {
         separator();
         const QString item = QString::fromStdString(*m_place.item);
-        auto *shown = new TrailPiece(item, QuorlTheme::ink, QuorlTheme::font(trailFontSize, QFont::DemiBold), {},
+        auto *shown = new TrailPiece(item, ink, QuorlTheme::font(trailFontSize, QFont::DemiBold), {},
                                      true, this);
         shown->setObjectName(QStringLiteral("itemText"));
         shown->setToolTip(item);
@@ -162,7 +165,7 @@ void WindowTrail::showSection(std::optional<WorkspaceSection> section)
     // Navigation first, so the workspace window shows the section when it
     // comes forward.
     if (section)
-        m_model->setSection(*section);
+        m_model->navigate(*section);
     const auto &project = m_model->project();
     if (!project)
         return;

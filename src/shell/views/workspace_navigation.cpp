@@ -1,5 +1,6 @@
 #include "shell/views/workspace_navigation.h"
 
+#include "app/app_model.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "platform/symbols.h"
 
@@ -138,6 +139,16 @@ void SectionTab::paintEvent(QPaintEvent *)
         const QSizeF badge = tabCountBadgeSize(*m_badge);
         paintTabCountBadge(painter, QPointF(left + textWidth + contentGap, middle - badge.height() / 2), *m_badge);
     }
+}
+
+Binding<WorkspaceSection> navigation(AppModel &model)
+{
+    QPointer<AppModel> session(&model);
+    return {[session] { return session ? session->section() : WorkspaceSection::home; },
+            [session](WorkspaceSection section) {
+                if (session)
+                    session->navigate(section);
+            }};
 }
 
 WorkspaceNavigation::WorkspaceNavigation(Binding<WorkspaceSection> selection, Counts counts, QColor foreground,

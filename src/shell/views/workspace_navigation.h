@@ -13,7 +13,14 @@
 
 namespace quorl {
 
+class AppModel;
 class SectionTab;
+
+// The session's section as the section pickers bind it: reading gives the
+// shown section, setting navigates to it, refusal included. Main thread
+// only; a binding that outlives its session reads the home section and
+// writes nothing.
+Binding<WorkspaceSection> navigation(AppModel &model);
 
 // The row of section tabs in a project window's header. It is built in four
 // variants of decreasing width and shows the widest that fits, the

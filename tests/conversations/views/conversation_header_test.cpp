@@ -258,7 +258,7 @@ TEST_F(ConversationHeaderTest, ATrailTakesTheTitlesPlaceAndANarrowHeaderMovesThe
     trail->setObjectName(QStringLiteral("trail"));
     trail->setFixedSize(240, 20);
     inputs.trail = trail;
-    inputs.palette = ConversationHeader::Palette{QColor(0x1e3a5f), QColor(0xf8fafc), true};
+    inputs.palette = ProjectPalette(std::string("#1e3a5f"));
     ConversationHeader &windowed = header(std::move(inputs), 900);
     EXPECT_EQ(part(windowed, "title"), nullptr);
     ASSERT_TRUE(visible(windowed, "trail"));

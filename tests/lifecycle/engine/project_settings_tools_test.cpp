@@ -4,6 +4,7 @@
 #include "app/recent_projects.h"
 #include "record/finding.h"
 #include "record/setup_finding_operations.h"
+#include "support/run_task.h"
 
 #include <fstream>
 
@@ -111,13 +112,17 @@ TEST_F(ProjectSettingsToolsTest, RefusesBeforeWritingAnything)
 TEST_F(ProjectSettingsToolsTest, RemembersTheProjectOnlyWhenNameOrColourChange)
 {
     writeSettings("{\"name\": \"Shop\"}\n");
-    const std::vector<RecentProject> others{{"/elsewhere"}, {project.string()}};
+    // Opening the project remembered it; that lands before the test's list.
+    testing::runTask(session->recentProjectsSettled());
+    const std::vector<RecentProject> others{RecentProject("/elsewhere"), RecentProject(project.string())};
     session->shared().setRecentProjects(others);
     call(settingsCall("set_project_settings", R"({"name": "Shop", "tonight_at": "21:00"})"));
     EXPECT_EQ(session->shared().recentProjects(), others);
     call(settingsCall("set_project_settings", R"({"name": "Shop floor"})"));
+    testing::runTask(session->recentProjectsSettled());
     ASSERT_FALSE(session->shared().recentProjects().empty());
     EXPECT_EQ(session->shared().recentProjects().front().path, project.string());
+    EXPECT_EQ(session->shared().recentProjects().front().name, "Shop floor");
 }
 
 TEST_F(ProjectSettingsToolsTest, ResolveSetupDismissesAPartOrConfirmsItIsSet)

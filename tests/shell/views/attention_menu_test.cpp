@@ -92,7 +92,7 @@ TEST_F(AttentionMenuContents, ListsProjectsThenWaitingConversationsGroupedByProj
     AppModel *siteSession = root->openSession(site);
     ASSERT_NE(root->openSession(tools), nullptr);
     siteSession->setWindowCount(1);
-    root->shared().setRecentProjects({{site.string()}});
+    root->shared().setRecentProjects({RecentProject(site.string())});
 
     Approval ask;
     ask.id = QUuid::createUuid();

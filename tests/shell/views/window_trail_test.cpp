@@ -46,7 +46,8 @@ TEST_F(WindowTrailCrumbs, ASectionCrumbMovesTheWorkspaceBeforeBringingItsWindowF
     };
     QWidget window;
     auto *column = new QVBoxLayout(&window);
-    auto *trail = new WindowTrail(*session, WindowPlace(WorkspaceSection::stories, std::string("Cart")), &window);
+    auto *trail = new WindowTrail(*session, WindowPlace(WorkspaceSection::stories, std::string("Cart")), std::nullopt,
+                                  &window);
     column->addWidget(trail);
     window.resize(600, 120);
     window.show();
@@ -64,7 +65,7 @@ TEST_F(WindowTrailCrumbs, ASectionCrumbMovesTheWorkspaceBeforeBringingItsWindowF
     EXPECT_EQ(opened.size(), 2u);
 
     // Without a project the section still moves; no window opens.
-    auto *bare = new WindowTrail(*root, WindowPlace(WorkspaceSection::tests), &window);
+    auto *bare = new WindowTrail(*root, WindowPlace(WorkspaceSection::tests), std::nullopt, &window);
     column->addWidget(bare);
     bare->show();
     QCoreApplication::processEvents();

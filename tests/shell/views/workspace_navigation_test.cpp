@@ -1,5 +1,7 @@
 #include "shell/views/workspace_navigation.h"
 
+#include "app/app_model.h"
+#include "app/app_model_fixture.h"
 #include "platform/symbols.h"
 
 #include <QLocale>
@@ -132,6 +134,33 @@ TEST(WorkspaceNavigationTest, BadgesShowLiveAmberElseTotalGrey)
         return 0;
     };
     EXPECT_GT(iconTab(counted), iconTab(bare));
+}
+
+class SessionNavigation : public ::testing::Test, protected testing::AppModelFixture {};
+
+TEST_F(SessionNavigation, TheStripNavigatesTheSessionRefusalIncluded)
+{
+    auto root = makeRoot(false);
+    AppModel *session = root->openSession(makeProject("shop"));
+    ASSERT_TRUE(session);
+    int reveals = 0;
+    session->revealWorkspace = [&] { ++reveals; };
+    WorkspaceNavigation strip(navigation(*session), {}, Qt::black);
+    strip.resize(strip.sizeHint());
+    strip.show();
+    QTest::mouseClick(tabFor(strip, S::tests), Qt::LeftButton);
+    EXPECT_EQ(session->section(), S::tests);
+    EXPECT_TRUE(tabFor(strip, S::tests)->isSelected());
+    EXPECT_EQ(reveals, 1);
+
+    root->shared().dirtyGovernanceEditors.insert(QUuid::createUuid());
+    navigation(*session).set(S::stories);
+    QTest::mouseClick(tabFor(strip, S::home), Qt::LeftButton);
+    EXPECT_EQ(session->section(), S::tests);
+    EXPECT_TRUE(tabFor(strip, S::tests)->isSelected());
+    EXPECT_EQ(reveals, 1);
+    EXPECT_EQ(session->issue(),
+              "An edit to a pattern or principle has not saved; resolve it on its page before navigating.");
 }
 
 } // namespace

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/observable_model.h"
+#include "core/json_value.h"
+
+#include <QCoro/QCoroTask>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorl {
+
+class ConversationGitReads;
+
+// The read-only summary of one project folder that a project window draws
+// from.
+struct WorkspaceSnapshot {
+    // The top-level members of ".quorl/project.json"; empty without the file.
+    std::map<std::string, JSONValue> settings;
+    std::optional<std::string> readme;
+    // The blocks the application manages in CLAUDE.md, joined by a blank line.
+    std::optional<std::string> managedClaude;
+    // Problems met while reading, in the order met.
+    std::vector<std::string> issues;
+    // The number of changed paths git reports; none when git gave no answer.
+    std::optional<int> gitChanges;
+    std::optional<std::string> branch;
+
+    bool operator==(const WorkspaceSnapshot &) const = default;
+};
+
+namespace WorkspaceCatalog {
+
+inline constexpr std::size_t fileLimit = 2'097'152;
+
+// One pass over the folder, blocking: run it away from the main thread.
+// Leaves the git fields absent. Throws only when the settings file exists
+// and cannot be read or is not a JSON object.
+WorkspaceSnapshot read(const std::filesystem::path &folder);
+// The bytes of a regular file of at most 2 MiB whose real path, links
+// resolved, lies inside `root`; QuorlError otherwise, and the platform's
+// error when the file cannot be looked at or read.
+std::string readFile(const std::filesystem::path &file, const std::filesystem::path &root);
+// The managed blocks of a CLAUDE.md text, markers included, in text order.
+std::vector<std::string> managedBlocks(const std::string &text);
+
+} // namespace WorkspaceCatalog
+
+// Loads a project window's snapshot: the last one stays on show while the
+// same folder is read again, another folder clears it at once, and only the
+// newest load publishes. Main thread only.
+class WorkspaceCatalogModel final : public ObservableModel {
+    Q_OBJECT
+
+public:
+    explicit WorkspaceCatalogModel(const ConversationGitReads &git, QObject *parent = nullptr);
+
+    const WorkspaceSnapshot &snapshot() const { return m_snapshot; }
+    bool loading() const { return m_loading; }
+
+    // No folder empties the snapshot and supersedes every load under way.
+    QCoro::Task<void> load(std::optional<std::filesystem::path> folder);
+
+private:
+    void finish(int generation, WorkspaceSnapshot snapshot);
+
+    const ConversationGitReads &m_git;
+    WorkspaceSnapshot m_snapshot;
+    bool m_loading = false;
+    int m_generation = 0;
+    std::optional<std::string> m_projectPath;
+};
+
+} // namespace quorl

@@ -1,0 +1,349 @@
+#include "app_model_fixture.h"
+
+#include "app/recent_projects.h"
+#include "core/quorl_error.h"
+#include "platform/project_palette.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+using Paths = std::vector<std::string>;
+
+const std::string loadPrefix = "Recent projects could not be loaded: ";
+const std::string savePrefix = "Recent projects could not be saved: ";
+const std::string unrecognised = "Unrecognised recent-projects format.";
+
+Paths pathsOf(const std::vector<RecentProject> &entries)
+{
+    Paths paths;
+    for (const auto &entry : entries)
+        paths.push_back(entry.path);
+    return paths;
+}
+
+Paths numbered(const std::string &prefix, int count)
+{
+    Paths paths;
+    for (int index = 1; index <= count; ++index)
+        paths.push_back(prefix + std::to_string(index));
+    return paths;
+}
+
+std::string listFile(const Paths &paths)
+{
+    JSONValue::Array list;
+    for (const auto &path : paths)
+        list.emplace_back(path);
+    return JSONValue::makeObject({{"version", 1}, {"paths", JSONValue(list)}}).encode();
+}
+
+TEST(RecentProjectStore, NormalisesPathsInTheirFirstPlaceAndKeepsTen)
+{
+    struct Case {
+        const char *name;
+        Paths given;
+        Paths expected;
+    };
+    Paths fifteen = numbered("/p", 15);
+    fifteen.insert(fifteen.begin() + 2, {"relative", "/p1/"});
+    const Case cases[] = {
+        {"one folder written three ways", {"/a/b/", "/a/./b", "/a/b"}, {"/a/b"}},
+        {"tilde, empty and relative texts", {"~/x", "", "rel/x", "/a/../c"}, {"/c"}},
+        {"case counts", {"/A", "/a"}, {"/A", "/a"}},
+        {"a NUL inside", {std::string("/x\0y", 4), "/y"}, {"/y"}},
+        {"the first ten of fifteen after drops", fifteen, numbered("/p", 10)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RecentProjectStore::orderedPaths(c.given), c.expected) << c.name;
+}
+
+class RecentProjectFiles : public ::testing::Test, protected testing::AppModelFixture {
+protected:
+    RecentProjectStore store{state};
+
+    fs::path projectWith(const std::string &name, const std::string &settings)
+    {
+        const fs::path folder = makeProject(name);
+        write(folder / ".quorl" / "project.json", settings);
+        return folder;
+    }
+};
+
+TEST_F(RecentProjectFiles, ReadsOnlyVersionOneWithBothMembers)
+{
+    struct Case {
+        const char *name;
+        std::string text;
+        std::optional<Paths> paths;
+        std::optional<std::string> failure;
+        bool earlierForm = false;
+    };
+    const Case cases[] = {
+        {"version 2", R"({"version": 2, "paths": ["/a"]})", std::nullopt, unrecognised},
+        {"no paths", R"({"version": 1})", std::nullopt, std::nullopt},
+        {"a number among the paths", R"({"version": 1, "paths": ["/a", 3]})", std::nullopt, std::nullopt},
+        {"not an object", R"(["/a"])", std::nullopt, std::nullopt},
+        {"other members ignored", R"({"paths": ["/b/", "/a"], "version": 1, "extra": true})", Paths{"/b", "/a"},
+         std::nullopt},
+        {"fifteen stored", listFile(numbered("/p", 15)), numbered("/p", 10), std::nullopt},
+        {"the application's first form", R"({"version": 1, "projects": [{"path": "/old/"}, "/older"]})",
+         Paths{"/old", "/older"}, std::nullopt, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write(store.url(), c.text);
+        if (c.paths) {
+            const auto stored = store.read();
+            ASSERT_TRUE(stored);
+            EXPECT_EQ(stored->paths, *c.paths);
+            EXPECT_EQ(stored->earlierForm, c.earlierForm);
+            continue;
+        }
+        try {
+            store.read();
+            ADD_FAILURE() << "read";
+        } catch (const std::exception &error) {
+            if (c.failure) {
+                EXPECT_EQ(std::string(error.what()), *c.failure);
+            }
+        }
+    }
+    fs::remove(store.url());
+    EXPECT_EQ(store.read(), std::nullopt);
+}
+
+TEST_F(RecentProjectFiles, WritesCompactlyIntoAFolderItMakes)
+{
+    RecentProjectStore nested(home / "new" / "state");
+    nested.write({"/b/", "rel", "/a", "/b"});
+    EXPECT_EQ(read(nested.url()), R"({"paths":["/b","/a"],"version":1})");
+}
+
+TEST_F(RecentProjectFiles, TakesNameAndColourFromTheSettingsFileOrNeither)
+{
+    struct Case {
+        const char *name;
+        std::string settings;
+        std::string shownName;
+        std::optional<std::string> colour;
+    };
+    const Case cases[] = {
+        {"blank name, older name", R"({"name": "  ", "projectName": "Atlas"})", "Atlas", std::nullopt},
+        {"name trimmed", "{\"name\": \"\\n Shop \\t\", \"quorl\": {\"colour\": \"#ABC\"}}", "Shop", "#AABBCC"},
+        {"a numeric name spoils the file", R"({"name": 3, "quorl": {"colour": "#abcdef"}})", "folder", std::nullopt},
+        {"a numeric colour spoils the file", R"({"name": "Shop", "quorl": {"colour": 1}})", "folder", std::nullopt},
+        {"quorl not an object", R"({"name": "Shop", "quorl": []})", "folder", std::nullopt},
+        {"not an object", R"(["Shop"])", "folder", std::nullopt},
+        {"five digits and a g", R"({"quorl": {"colour": "#12345g"}, "headerColor": "#010203"})", "folder", "#010203"},
+        {"no hash", R"({"quorl": {"colour": "123456"}, "headerColor": "#fff"})", "folder", "#ffffff"},
+        {"space before the hash", R"({"quorl": {"colour": " #123456"}})", "folder", std::nullopt},
+        {"four digits", R"({"quorl": {"colour": "#1234"}, "headerColor": "#2563Eb"})", "folder", "#2563Eb"},
+    };
+    for (const Case &c : cases) {
+        const fs::path folder = projectWith("folder", c.settings);
+        const RecentProject entry(folder.string());
+        EXPECT_EQ(entry.path, folder.string()) << c.name;
+        EXPECT_TRUE(entry.available) << c.name;
+        EXPECT_EQ(entry.name, c.shownName) << c.name;
+        EXPECT_EQ(entry.colorHex, c.colour) << c.name;
+    }
+}
+
+TEST_F(RecentProjectFiles, ReadsASettingsFileOfAtMostOneMebibyte)
+{
+    const std::string head = R"({"name": "Big", "pad": ")";
+    const std::string tail = "\"}";
+    const std::size_t limit = 1'048'576;
+    const fs::path exact = projectWith("exact", head + std::string(limit - head.size() - tail.size(), 'x') + tail);
+    const fs::path over = projectWith("over", head + std::string(limit + 1 - head.size() - tail.size(), 'x') + tail);
+    EXPECT_EQ(RecentProject(exact.string()).name, "Big");
+    EXPECT_EQ(RecentProject(over.string()).name, "over");
+
+    const RecentProject gone((home / "gone").string());
+    EXPECT_FALSE(gone.available);
+    EXPECT_EQ(gone.name, "gone");
+    EXPECT_EQ(gone.colorHex, std::nullopt);
+}
+
+TEST(ProjectPaletteTest, PicksTheTextColourByTheFillsLuminance)
+{
+    struct Case {
+        std::optional<std::string> hex;
+        bool dark;
+        QColor background;
+    };
+    const ProjectPalette standard;
+    const Case cases[] = {
+        {"#202020", true, QColor(32, 32, 32)},    {"#00ff00", false, QColor(0, 255, 0)},
+        {"#ff0000", true, QColor(255, 0, 0)},     {"#7f7f7f", true, QColor(127, 127, 127)},
+        {"#808080", false, QColor(128, 128, 128)}, {std::nullopt, false, QColor(240, 230, 211)},
+        {"#", false, QColor(240, 230, 211)},      {"#zzzzzz", false, QColor(240, 230, 211)},
+    };
+    for (const Case &c : cases) {
+        const ProjectPalette palette(c.hex);
+        EXPECT_EQ(palette.dark, c.dark) << c.hex.value_or("none");
+        EXPECT_EQ(palette.background, c.background) << c.hex.value_or("none");
+        EXPECT_EQ(palette.foreground, c.dark ? QColor(Qt::white) : QColor::fromRgbF(0, 0, 0, 0.85f));
+        EXPECT_EQ(palette.muted, c.dark ? QColor::fromRgbF(1, 1, 1, 0.7f) : QColor::fromRgbF(0, 0, 0, 0.55f));
+    }
+    EXPECT_EQ(ProjectPalette(std::optional<std::string>("#1a2b3c")).background, QColor(26, 43, 60));
+    EXPECT_EQ(ProjectPalette(std::nullopt), standard);
+}
+
+class RecentProjectsModel : public RecentProjectFiles {
+protected:
+    std::unique_ptr<AppModel> root = makeRoot(false, false);
+
+    void load(const std::optional<fs::path> &earlier = std::nullopt) { root->loadRecentProjects(state, earlier); }
+    void settle() { testing::runTask(root->recentProjectsSettled()); }
+    void remember(const fs::path &folder)
+    {
+        root->rememberProject(folder);
+        settle();
+    }
+    Paths published() const { return pathsOf(root->shared().recentProjects()); }
+    Paths stored() const { return store.read().value().paths; }
+};
+
+TEST_F(RecentProjectsModel, ABrokenListStaysEmptyAndIsNeverWrittenOver)
+{
+    const std::string broken = R"({"version": 2, "paths": ["/a"]})";
+    write(store.url(), broken);
+    load();
+    EXPECT_TRUE(published().empty());
+    EXPECT_EQ(root->shared().recentProjectsIssue(), loadPrefix + unrecognised);
+    remember(makeProject("shop"));
+    EXPECT_TRUE(published().empty());
+    EXPECT_EQ(root->shared().recentProjectsIssue(), savePrefix + unrecognised);
+    EXPECT_EQ(read(store.url()), broken);
+    // Once the person removes it, the next remember works and clears the issue.
+    fs::remove(store.url());
+    remember(home / "shop");
+    EXPECT_EQ(published(), Paths{(home / "shop").string()});
+    EXPECT_EQ(root->shared().recentProjectsIssue(), std::nullopt);
+}
+
+TEST_F(RecentProjectsModel, SeedsOnceFromTheEarlierListThenTheConversations)
+{
+    const fs::path earlier = home / "earlier.json";
+    JSONValue::Array twelve;
+    for (const auto &path : numbered("/earlier/", 8))
+        twelve.emplace_back(path);
+    write(earlier, JSONValue::makeObject({{"recentProjects", JSONValue(twelve)}}).encode());
+    auto older = listConversation(*root, "older", "/conv/active-later");
+    auto newer = listConversation(*root, "newer", "/conv/created-later");
+    auto tie = listConversation(*root, "tie", "/conv/tie");
+    Conversation record = older->record();
+    record.created = clock.now() - 10min;
+    record.lastActivity = clock.now() + 5min;
+    older->setRecord(record);
+    record = newer->record();
+    record.created = clock.now();
+    newer->setRecord(record);
+    record = tie->record();
+    record.created = clock.now();
+    tie->setRecord(record);
+    load(earlier);
+    Paths expected = numbered("/earlier/", 8);
+    expected.insert(expected.end(), {"/conv/active-later", "/conv/created-later"});
+    EXPECT_EQ(published(), expected);
+    EXPECT_EQ(stored(), expected);
+    EXPECT_EQ(root->shared().recentProjectsIssue(), std::nullopt);
+
+    // The file exists now: a second launch reads it and seeds nothing.
+    write(earlier, R"({"recentProjects": ["/never"]})");
+    auto again = makeRoot(false, false);
+    again->loadRecentProjects(state, earlier);
+    EXPECT_EQ(pathsOf(again->shared().recentProjects()), expected);
+}
+
+TEST_F(RecentProjectsModel, AFirstLaunchWithNothingWritesAnEmptyList)
+{
+    load(home / "no-such-config.json");
+    EXPECT_TRUE(published().empty());
+    EXPECT_EQ(read(store.url()), R"({"paths":[],"version":1})");
+
+    const fs::path unreadable = home / "bad.json";
+    write(unreadable, R"({"recentProjects": "not a list"})");
+    fs::remove(store.url());
+    load(unreadable);
+    EXPECT_TRUE(root->shared().recentProjectsIssue()->starts_with(loadPrefix));
+    EXPECT_FALSE(fs::exists(store.url()));
+}
+
+TEST_F(RecentProjectsModel, RewritesTheApplicationsFirstFormOnceNothingLost)
+{
+    write(store.url(), R"({
+  "projects": [{"path": "/work/a"}, {"path": "/work/b/"}],
+  "version": 1
+})");
+    load();
+    EXPECT_EQ(published(), (Paths{"/work/a", "/work/b"}));
+    EXPECT_EQ(read(store.url()), R"({"paths":["/work/a","/work/b"],"version":1})");
+}
+
+TEST_F(RecentProjectsModel, RememberingMovesAFolderFirstAndDropsTheEleventh)
+{
+    write(store.url(), listFile(numbered("/p", 15)));
+    load();
+    EXPECT_EQ(published(), numbered("/p", 10));
+    // Loading never rewrites the list; the next remember does.
+    EXPECT_EQ(read(store.url()), listFile(numbered("/p", 15)));
+    remember("/p3");
+    Paths expected{"/p3", "/p1", "/p2", "/p4", "/p5", "/p6", "/p7", "/p8", "/p9", "/p10"};
+    EXPECT_EQ(published(), expected);
+    remember("/p11");
+    expected.insert(expected.begin(), "/p11");
+    expected.pop_back();
+    EXPECT_EQ(published(), expected);
+    EXPECT_EQ(stored(), expected);
+    // Two remembers asked at once land in the order asked.
+    root->rememberProject("/x");
+    root->rememberProject("/y");
+    settle();
+    EXPECT_EQ(stored().front(), "/y");
+    EXPECT_EQ(stored()[1], "/x");
+
+    fs::remove(store.url());
+    remember("/z");
+    EXPECT_EQ(published(), Paths{"/z"});
+}
+
+TEST_F(RecentProjectsModel, RefreshFollowsTheFoldersAndTheirColours)
+{
+    const fs::path shop = projectWith("shop", R"({"name": "Shop", "quorl": {"colour": "#1e3a5f"}})");
+    write(store.url(), listFile({shop.string(), "/elsewhere"}));
+    load();
+    auto session = root->openSession(shop);
+    ASSERT_TRUE(session);
+    settle();
+    EXPECT_EQ(root->shared().recentProjects().front().name, "Shop");
+    EXPECT_TRUE(session->projectPalette().dark);
+    EXPECT_EQ(root->projectPalette(shop.string() + "/"), ProjectPalette());
+    EXPECT_EQ(root->projectPalette(std::nullopt), ProjectPalette());
+
+    write(shop / ".quorl" / "project.json", R"({"name": "Shop", "quorl": {"colour": "#eeeeee"}})");
+    root->shared().setRecentProjectsIssue("kept");
+    root->refreshRecentProjects();
+    settle();
+    EXPECT_FALSE(session->projectPalette().dark);
+    EXPECT_EQ(root->shared().recentProjectsIssue(), "kept");
+
+    fs::remove_all(shop);
+    root->refreshRecentProjects();
+    settle();
+    const RecentProject &gone = root->shared().recentProjects().front();
+    EXPECT_FALSE(gone.available);
+    EXPECT_EQ(gone.name, "shop");
+    EXPECT_EQ(gone.colorHex, std::nullopt);
+    EXPECT_EQ(published(), (Paths{shop.string(), "/elsewhere"}));
+}
+
+} // namespace
+} // namespace quorl

@@ -1,0 +1,191 @@
+#include "app/workspace_catalog.h"
+
+#include "conversations/conversation_git.h"
+#include "core/quorl_error.h"
+#include "support/git_setup.h"
+#include "support/manual_clock.h"
+#include "support/run_task.h"
+#include "support/wait_until.h"
+
+#include <QCoro/QCoroSignal>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::writeTestFile;
+
+class Gate final : public QObject {
+    Q_OBJECT
+
+Q_SIGNALS:
+    void opened();
+};
+
+// Git that answers each folder only once the test opens its gate, so a test
+// decides which of two loads finishes first.
+class GatedGit final : public ConversationGitReads {
+public:
+    std::set<std::string> open;
+
+    QCoro::Task<ConversationGitSnapshot> snapshot(std::string project) const override
+    {
+        while (!open.contains(project))
+            co_await qCoro(&m_gate, &Gate::opened);
+        co_return ConversationGitSnapshot{"main-" + fs::path(project).filename().string(), {{"a", " M"}}, project};
+    }
+    QCoro::Task<std::string> diff(std::string, std::string, bool) const override { co_return std::string(); }
+
+    void let(const fs::path &project)
+    {
+        open.insert(project.string());
+        Q_EMIT m_gate.opened();
+    }
+
+private:
+    mutable Gate m_gate;
+};
+
+class WorkspaceCatalogTest : public ::testing::Test {
+protected:
+    QTemporaryDir temporary;
+    fs::path folder = fs::path(temporary.path().toStdString()) / "shop";
+
+    WorkspaceCatalogTest() { fs::create_directories(folder); }
+
+    std::string failureOf(const std::function<void()> &action) const
+    {
+        try {
+            action();
+        } catch (const std::exception &error) {
+            return error.what();
+        }
+        return "no failure";
+    }
+};
+
+TEST_F(WorkspaceCatalogTest, ABareFolderGivesAnEmptySnapshot)
+{
+    EXPECT_EQ(WorkspaceCatalog::read(folder), WorkspaceSnapshot());
+}
+
+TEST_F(WorkspaceCatalogTest, ReadsSettingsReadmeAndTheManagedBlocks)
+{
+    writeTestFile(folder / ".quorl" / "project.json", R"({"name": "Shop", "quorl": {"colour": "#abc"}})");
+    writeTestFile(folder / "readme.md", "# Shop\n\xff bytes\n");
+    writeTestFile(folder / "CLAUDE.md", "Mine.\n<!-- quorl:foundation v12 -->\nfirst\n<!-- /quorl:foundation -->\n"
+                                        "between\n<!--quorl:skills-->second<!-- /quorl:skills -->\n"
+                                        "<!-- quorl:other -->never closed<!-- /quorl:else -->\n"
+                                        "<!-- quorl:Loud -->caps<!-- /quorl:Loud -->\n");
+    const WorkspaceSnapshot snapshot = WorkspaceCatalog::read(folder);
+    EXPECT_EQ(snapshot.settings.at("name"), JSONValue("Shop"));
+    EXPECT_EQ(snapshot.settings.size(), 2u);
+    EXPECT_EQ(snapshot.readme, "# Shop\n\xef\xbf\xbd bytes\n");
+    EXPECT_EQ(snapshot.managedClaude, "<!-- quorl:foundation v12 -->\nfirst\n<!-- /quorl:foundation -->\n\n"
+                                      "<!--quorl:skills-->second<!-- /quorl:skills -->");
+    EXPECT_TRUE(snapshot.issues.empty());
+    EXPECT_EQ(snapshot.branch, std::nullopt);
+}
+
+TEST_F(WorkspaceCatalogTest, ReadsFilesOfAtMostTwoMebibytesInsideTheProject)
+{
+    const fs::path root = fs::canonical(folder);
+    writeTestFile(folder / "README.md", std::string(WorkspaceCatalog::fileLimit, 'x'));
+    EXPECT_EQ(WorkspaceCatalog::read(folder).readme->size(), WorkspaceCatalog::fileLimit);
+    writeTestFile(folder / "README.md", std::string(WorkspaceCatalog::fileLimit + 1, 'x'));
+    EXPECT_EQ(WorkspaceCatalog::read(folder).issues,
+              std::vector<std::string>{"Readme: Expected a regular file smaller than 2 MB."});
+
+    const fs::path secret = folder.parent_path() / "secret.md";
+    writeTestFile(secret, "<!-- quorl:x -->out<!-- /quorl:x -->");
+    fs::create_symlink(secret, folder / "CLAUDE.md");
+    EXPECT_EQ(WorkspaceCatalog::read(folder).issues.back(), "CLAUDE.md: This path is outside the selected project.");
+    // A sibling whose name starts like the project is outside it too.
+    writeTestFile(folder.string() + "-other/file.md", "x");
+    EXPECT_EQ(failureOf([&] { WorkspaceCatalog::readFile(folder.string() + "-other/file.md", root); }),
+              "This path is outside the selected project.");
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    EXPECT_EQ(failureOf([&] { WorkspaceCatalog::readFile(folder / "pipe", root); }),
+              "Expected a regular file smaller than 2 MB.");
+}
+
+TEST_F(WorkspaceCatalogTest, ASettingsFileThatIsNotAnObjectFailsTheWholeLoad)
+{
+    writeTestFile(folder / ".quorl" / "project.json", "[1, 2]");
+    writeTestFile(folder / "README.md", "# Shop\n");
+    EXPECT_NE(failureOf([&] { WorkspaceCatalog::read(folder); }), "no failure");
+    GatedGit git;
+    WorkspaceCatalogModel model(git);
+    testing::runTask(model.load(folder));
+    EXPECT_EQ(model.snapshot().issues.size(), 1u);
+    EXPECT_EQ(model.snapshot().readme, std::nullopt);
+    EXPECT_FALSE(model.loading());
+}
+
+TEST_F(WorkspaceCatalogTest, TheNewestLoadWinsAndAnotherFolderClearsAtOnce)
+{
+    const fs::path other = fs::path(temporary.path().toStdString()) / "other";
+    writeTestFile(folder / "README.md", "shop");
+    writeTestFile(other / "README.md", "other");
+    GatedGit git;
+    WorkspaceCatalogModel model(git);
+    git.let(folder);
+    testing::runTask(model.load(folder));
+    EXPECT_EQ(model.snapshot().readme, "shop");
+    EXPECT_EQ(model.snapshot().branch, "main-shop");
+    EXPECT_EQ(model.snapshot().gitChanges, 1);
+
+    // The same folder again keeps the last snapshot on show meanwhile.
+    git.open.clear();
+    auto again = model.load(folder);
+    EXPECT_TRUE(model.loading());
+    EXPECT_EQ(model.snapshot().readme, "shop");
+    // Another folder clears it at once; the first load finishing later is
+    // dropped.
+    auto switched = model.load(other);
+    EXPECT_EQ(model.snapshot(), WorkspaceSnapshot());
+    git.let(other);
+    testing::runTask(std::move(switched));
+    EXPECT_EQ(model.snapshot().readme, "other");
+    EXPECT_FALSE(model.loading());
+    git.let(folder);
+    testing::runTask(std::move(again));
+    EXPECT_EQ(model.snapshot().readme, "other");
+
+    // No folder supersedes a load under way.
+    git.open.clear();
+    auto pending = model.load(folder);
+    testing::runTask(model.load(std::nullopt));
+    git.let(folder);
+    testing::runTask(std::move(pending));
+    EXPECT_EQ(model.snapshot(), WorkspaceSnapshot());
+    EXPECT_FALSE(model.loading());
+}
+
+TEST_F(WorkspaceCatalogTest, GitCountsChangedPathsAndSaysNothingOutsideARepository)
+{
+    testing::ManualClock clock;
+    ConversationGit git(clock);
+    WorkspaceCatalogModel model(git);
+    testing::runTask(model.load(folder));
+    EXPECT_EQ(model.snapshot().gitChanges, std::nullopt);
+    EXPECT_EQ(model.snapshot().branch, std::nullopt);
+    EXPECT_TRUE(model.snapshot().issues.empty());
+
+    testing::setUpGit(folder, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("trunk")});
+    writeTestFile(folder / "a.txt", "a");
+    writeTestFile(folder / "b.txt", "b");
+    testing::runTask(model.load(folder));
+    EXPECT_EQ(model.snapshot().branch, "trunk");
+    EXPECT_EQ(model.snapshot().gitChanges, 2);
+}
+
+} // namespace
+} // namespace quorl
+
+#include "workspace_catalog_test.moc"
