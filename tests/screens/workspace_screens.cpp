@@ -6,9 +6,11 @@
 #include "shell/views/conversations_section.h"
 #include "shell/views/workspace_view.h"
 #include "support/views/conversation_view_fixture.h"
+#include "support/views/canned_git_reads.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 
+#include <QFile>
 #include <QVBoxLayout>
 
 namespace quorl::testing {
@@ -25,6 +27,9 @@ public:
         : host(fixture.clock, fixture.app.hub, LifecycleReading{nullptr, fixture.london, "/home/ann"})
     {
         setObjectName(QStringLiteral("workspaceScene"));
+        git.onSnapshot = [](const std::string &project) {
+            return ConversationGitSnapshot{"main", {{"src/Cart.tsx", " M"}, {"src/Pay.tsx", " M"}}, project};
+        };
     }
 
     ~WorkspaceScene() override
@@ -38,6 +43,8 @@ public:
 
     ConversationViewFixture host;
     SceneRegistry scenes;
+    // Two files changed, as git would tell of the project.
+    CannedGitReads git;
     WorkspaceView *view = nullptr;
 };
 
@@ -59,8 +66,7 @@ std::shared_ptr<ConversationRuntime> listed(ViewFixture &fixture, const std::str
     return runtime;
 }
 
-QWidget *workspace(ViewFixture &fixture, const std::function<void(ViewFixture &, AppModel &)> &prepare,
-                   WorkspaceView::CatalogFacts catalog = {})
+QWidget *workspace(ViewFixture &fixture, const std::function<void(ViewFixture &, AppModel &)> &prepare)
 {
     auto *scene = new WorkspaceScene(fixture);
     AppModel &model = session(fixture);
@@ -68,14 +74,17 @@ QWidget *workspace(ViewFixture &fixture, const std::function<void(ViewFixture &,
     fixture.clock.advance(ConversationRuntime::publicationDelay);
     auto *column = new QVBoxLayout(scene);
     column->setContentsMargins(0, 0, 0, 0);
-    scene->view = new WorkspaceView(model, scene->host.services, scene->scenes, fixture.london, scene);
+    scene->view = new WorkspaceView(model, scene->host.services, scene->scenes, scene->git, fixture.london, scene);
     column->addWidget(scene->view);
-    scene->view->showCatalog(std::move(catalog));
     return scene;
 }
 
 void conversationsWithBanners(ViewFixture &fixture, AppModel &model)
 {
+    std::filesystem::create_directories(fixture.projectRoot / ".quorl");
+    QFile settings(QString::fromStdString((fixture.projectRoot / ".quorl" / "project.json").string()));
+    if (settings.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        settings.write(R"({"nativePreviewGallery": true, "nativeLifecycleTrial": true})");
     RuntimeList list{
         listed(fixture, "Move the pay button up", 12min,
                {ViewFixture::entry("you-1", "You", "The pay button is hard to find on a phone. Can you move it up?"),
@@ -94,6 +103,7 @@ void conversationsWithBanners(ViewFixture &fixture, AppModel &model)
 
 void emptyConversations(ViewFixture &fixture, AppModel &model)
 {
+    std::filesystem::remove(fixture.projectRoot / ".quorl" / "project.json");
     fixture.root().shared().setConversations({});
     model.setSection(WorkspaceSection::conversations);
     model.setSelection(std::nullopt);
@@ -104,10 +114,7 @@ void emptyConversations(ViewFixture &fixture, AppModel &model)
 void addWorkspaceScreens(ScreenCatalog &catalog)
 {
     catalog.add({QStringLiteral("shell"), QStringLiteral("project-window-conversations"), QSize(1180, 820),
-                 [](ViewFixture &fixture) {
-                     return workspace(fixture, conversationsWithBanners,
-                                      {{{WorkspaceView::galleryKey, true}, {WorkspaceView::trialKey, true}}, {}, 2});
-                 }});
+                 [](ViewFixture &fixture) { return workspace(fixture, conversationsWithBanners); }});
     catalog.add({QStringLiteral("shell"), QStringLiteral("project-window-empty"), QSize(1180, 820),
                  [](ViewFixture &fixture) { return workspace(fixture, emptyConversations); }});
 }

@@ -196,14 +196,7 @@ void WorkspaceHeader::refresh()
 void WorkspaceHeader::rebuildNavigation()
 {
     delete m_navigation;
-    QPointer<AppModel> model = m_model;
-    Binding<WorkspaceSection> selection{
-        [model] { return model ? model->section() : WorkspaceSection::home; },
-        [model](WorkspaceSection next) {
-            if (model)
-                model->navigate(next);
-        }};
-    m_navigation = new WorkspaceNavigation(std::move(selection), m_tabs, m_foreground, this);
+    m_navigation = new WorkspaceNavigation(quorl::navigation(*m_model), m_tabs, m_foreground, this);
     m_navigation->setObjectName(QStringLiteral("sectionTabs"));
     m_shownSection = m_model ? std::optional(m_model->section()) : std::nullopt;
     m_shownCounts = m_tabs;

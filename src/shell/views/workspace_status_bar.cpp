@@ -1,6 +1,8 @@
 #include "shell/views/workspace_status_bar.h"
 
+#include "app/agent_connections.h"
 #include "app/app_model.h"
+#include "core/quorl_error.h"
 #include "app/conversation_runtime.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "platform/application_catalog.h"
@@ -18,8 +20,6 @@
 #include <QPainter>
 
 #include <cmath>
-#include <sstream>
-#include <unistd.h>
 
 namespace quorl {
 
@@ -216,22 +216,13 @@ WorkspaceStatusBar::~WorkspaceStatusBar() = default;
 
 std::optional<fs::path> WorkspaceStatusBar::findVSCode(const AppServices &services)
 {
-    if (services.applications)
-        if (auto entry = services.applications->locate(editorID, std::nullopt))
-            return entry;
-    const auto path = services.environment.find("PATH");
-    if (path == services.environment.end())
-        return std::nullopt;
-    std::stringstream folders(path->second);
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        if (folder.empty())
-            continue;
-        const fs::path candidate = fs::path(folder) / editorID;
-        std::error_code error;
-        if (fs::is_regular_file(candidate, error) && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
+    // In the order opening it follows: the search path, then the entry.
+    try {
+        return fs::path(findExecutable(services.environment, editorID, {}));
+    } catch (const QuorlError &) {
     }
+    if (services.applications)
+        return services.applications->locate(editorID, std::nullopt);
     return std::nullopt;
 }
 
@@ -240,6 +231,9 @@ QString WorkspaceStatusBar::projectTitle(const AppModel &model)
     const auto &project = model.project();
     if (!project)
         return QString::fromLatin1(noProject);
+    for (const RecentProject &entry : model.shared().recentProjects())
+        if (entry.path == project->string())
+            return text(entry.name);
     return text(project->filename().empty() ? project->parent_path().filename().string()
                                             : project->filename().string());
 }

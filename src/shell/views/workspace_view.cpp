@@ -1,6 +1,7 @@
 #include "shell/views/workspace_view.h"
 
 #include "app/app_model.h"
+#include "app/workspace_catalog.h"
 #include "app/conversation_runtime.h"
 #include "app/detached_task.h"
 #include "conversations/views/after_change.h"
@@ -46,6 +47,19 @@ protected:
 private:
     ThemeColour m_colour;
 };
+
+WorkspaceStatusBar::ProjectActions projectActions(AppModel &model)
+{
+    QPointer<AppModel> session(&model);
+    return {[session] {
+                if (session)
+                    session->revealProject();
+            },
+            [session] {
+                if (session)
+                    session->openProjectInEditor();
+            }};
+}
 
 QWidget *banner(const char *text, const QString &name, QWidget *parent)
 {
@@ -105,16 +119,16 @@ private:
 } // namespace
 
 WorkspaceView::WorkspaceView(AppModel &model, const ConversationViewServices &services, SceneRegistry &scenes,
-                             QTimeZone zone, QWidget *parent)
+                             const ConversationGitReads &git, QTimeZone zone, QWidget *parent)
     : QWidget(parent), m_model(&model), m_services(services), m_scenes(scenes), m_zone(std::move(zone)),
-      m_header(new WorkspaceHeader(model, this)),
+      m_catalog(new WorkspaceCatalogModel(git, this)), m_header(new WorkspaceHeader(model, this)),
       m_galleryBanner(banner(galleryBanner, QStringLiteral("galleryBanner"), this)),
       m_trialBanner(banner(trialBanner, QStringLiteral("trialBanner"), this)), m_issueLine(new QWidget(this)),
       m_issueText(new ThemedLabel(QString(), SystemColours::red, QuorlTheme::font(16), m_issueLine)),
       m_unreadable(new QWidget(this)),
       m_unreadableTitle(new ThemedLabel(QString(), SystemColours::orange, QuorlTheme::font(13))),
       m_unreadableList(new ThemedLabel(QString(), SystemColours::orange, QuorlTheme::font(12), m_unreadable)),
-      m_main(new QVBoxLayout), m_statusBar(new WorkspaceStatusBar(model, &scenes, {}, {}, this))
+      m_main(new QVBoxLayout), m_statusBar(new WorkspaceStatusBar(model, &scenes, projectActions(model), {}, this))
 {
     setObjectName(QStringLiteral("workspaceView"));
     setMinimumSize(minimumViewSize);
@@ -167,6 +181,7 @@ WorkspaceView::WorkspaceView(AppModel &model, const ConversationViewServices &se
     stack->addLayout(m_main, 1);
     stack->addWidget(m_statusBar);
 
+    refreshAfterChanges(*m_catalog, *this, [this] { refreshFrame(); });
     refreshAfterChanges(model, *this, [this] { followModel(); });
     // Coming back to the application may find the project's files changed.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -184,12 +199,6 @@ bool WorkspaceView::bannerShown(const std::map<std::string, JSONValue> &settings
 {
     const auto found = settings.find(std::string(key));
     return found != settings.end() && found->second.kind() == JSONValue::Kind::boolean && found->second.boolean();
-}
-
-void WorkspaceView::showCatalog(CatalogFacts facts)
-{
-    m_facts = std::move(facts);
-    refreshFrame();
 }
 
 std::string WorkspaceView::unreadableTitle(std::size_t count)
@@ -225,6 +234,9 @@ void WorkspaceView::reloadCatalog()
         return;
     ++m_catalogLoads;
     m_loadedKey = catalogKey();
+    // The catalog keeps only its newest load's result, so a load that an
+    // older key started cannot overwrite a newer one.
+    startDetached(m_catalog->load(m_model->project()), m_model->sharedLog());
 }
 
 void WorkspaceView::followModel()
@@ -263,7 +275,7 @@ void WorkspaceView::refreshFrame()
 {
     if (!m_model)
         return;
-    const CatalogFacts &snapshot = m_facts;
+    const WorkspaceSnapshot &snapshot = m_catalog->snapshot();
     m_galleryBanner->setVisible(bannerShown(snapshot.settings, galleryKey));
     m_trialBanner->setVisible(bannerShown(snapshot.settings, trialKey));
 
@@ -279,6 +291,9 @@ void WorkspaceView::refreshFrame()
     m_unreadableList->setText(lines.join(QLatin1Char('\n')));
 
     m_header->setGitChanges(snapshot.gitChanges);
+    const ProjectPalette palette = m_model->projectPalette();
+    m_header->setColours(palette.background, palette.foreground);
+    m_statusBar->setColours(palette.background, palette.foreground);
 }
 
 void WorkspaceView::showPage()

@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace quorl {
 
 class AppModel;
+class ConversationGitReads;
 class ConversationsSection;
 class SceneRegistry;
 class WorkspaceCatalogModel;
@@ -47,21 +48,17 @@ public:
                                                "history are labelled samples · no agents running";
     static constexpr const char *pageMissing = "This page is not available yet.";
 
+    // `git` reads the project's uncommitted files for the catalog.
     WorkspaceView(AppModel &model, const ConversationViewServices &services, SceneRegistry &scenes,
-                  QTimeZone zone = QTimeZone::systemTimeZone(), QWidget *parent = nullptr);
+                  const ConversationGitReads &git, QTimeZone zone = QTimeZone::systemTimeZone(),
+                  QWidget *parent = nullptr);
     ~WorkspaceView() override;
 
     // A banner shows only for the JSON boolean true under its key.
     static bool bannerShown(const std::map<std::string, JSONValue> &settings, std::string_view key);
     static std::string unreadableTitle(std::size_t count);
 
-    // What the frame reads of the project's catalog.
-    struct CatalogFacts {
-        std::map<std::string, JSONValue> settings;
-        std::vector<std::string> issues;
-        std::optional<int> gitChanges;
-    };
-    void showCatalog(CatalogFacts facts);
+    WorkspaceCatalogModel &catalog() const { return *m_catalog; }
     WorkspaceHeader *header() const { return m_header; }
     WorkspaceStatusBar *statusBar() const { return m_statusBar; }
     // The page of the selected section as it is shown now.
@@ -88,7 +85,7 @@ private:
     const ConversationViewServices &m_services;
     SceneRegistry &m_scenes;
     QTimeZone m_zone;
-    CatalogFacts m_facts;
+    WorkspaceCatalogModel *m_catalog;
     WorkspaceHeader *m_header;
     QWidget *m_galleryBanner;
     QWidget *m_trialBanner;

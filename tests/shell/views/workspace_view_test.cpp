@@ -3,6 +3,8 @@
 #include "app/app_model.h"
 #include "app/app_model_fixture.h"
 #include "app/conversation_runtime.h"
+#include "app/workspace_catalog.h"
+#include "conversations/conversation_git.h"
 #include "conversations/views/conversation_view.h"
 #include "platform/views/scene_registry.h"
 #include "shell/views/conversations_section.h"
@@ -10,6 +12,7 @@
 #include "shell/views/workspace_header.h"
 #include "shell/views/workspace_status_bar.h"
 #include "support/views/conversation_view_fixture.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -40,9 +43,19 @@ protected:
                              [](const std::optional<WindowValue> &) { return new QWidget; }});
     }
 
-    std::unique_ptr<WorkspaceView> view(AppModel &model)
+    // A view that lets its catalog's read of the folder end before it goes.
+    struct Closing {
+        void operator()(WorkspaceView *view) const
+        {
+            testing::waitUntil([view] { return !view->catalog().loading(); });
+            delete view;
+        }
+    };
+
+    std::unique_ptr<WorkspaceView, Closing> view(AppModel &model)
     {
-        auto made = std::make_unique<WorkspaceView>(model, host.services, scenes, QTimeZone("Europe/London"));
+        std::unique_ptr<WorkspaceView, Closing> made(
+            new WorkspaceView(model, host.services, scenes, git, QTimeZone("Europe/London")));
         made->resize(1180, 820);
         made->show();
         settle();
@@ -71,6 +84,7 @@ protected:
     AppModel *session = nullptr;
     SceneRegistry scenes;
     testing::ConversationViewFixture host{clock, hub, {}};
+    ConversationGit git{clock};
 };
 
 TEST_F(WorkspaceViewTest, BannersShowOnlyForTheJSONBooleanTrueGalleryFirst)
@@ -86,13 +100,14 @@ TEST_F(WorkspaceViewTest, BannersShowOnlyForTheJSONBooleanTrueGalleryFirst)
             << c.value.encode();
     EXPECT_FALSE(WorkspaceView::bannerShown({}, WorkspaceView::galleryKey));
 
+    settings(R"({"nativePreviewGallery": "true", "nativeLifecycleTrial": true})");
     auto shown = view(*session);
-    EXPECT_FALSE(named(*shown, "galleryBanner")->isVisible());
-    shown->showCatalog({{{WorkspaceView::galleryKey, "true"}, {WorkspaceView::trialKey, true}}, {}, {}});
     EXPECT_FALSE(named(*shown, "galleryBanner")->isVisible());
     EXPECT_TRUE(named(*shown, "trialBanner")->isVisible());
 
-    shown->showCatalog({{{WorkspaceView::galleryKey, true}, {WorkspaceView::trialKey, true}}, {}, {}});
+    settings(R"({"nativePreviewGallery": true, "nativeLifecycleTrial": true})");
+    session->setWorkspaceRevision(session->workspaceRevision() + 1);
+    settle();
     QWidget *gallery = named(*shown, "galleryBanner");
     QWidget *trial = named(*shown, "trialBanner");
     ASSERT_TRUE(gallery->isVisible());
@@ -112,14 +127,18 @@ TEST_F(WorkspaceViewTest, IssueLineDismissesAndUnreadableFilesAreCounted)
     ASSERT_TRUE(named(*shown, "issueLine")->isVisible());
     EXPECT_EQ(named<QLabel>(*shown, "issueText")->text(), QStringLiteral("The record could not be opened."));
     EXPECT_FALSE(named(*shown, "unreadableFiles")->isVisible());
-    shown->showCatalog({{}, {".quorl/project.json: not valid JSON"}, {}});
+    settings("{ not json");
+    session->navigate(S::planning);
+    settle();
     ASSERT_TRUE(named(*shown, "unreadableFiles")->isVisible());
+    ASSERT_EQ(shown->catalog().snapshot().issues.size(), 1u);
     EXPECT_EQ(named<QLabel>(*shown, "unreadableTitle")->text(), QStringLiteral("1 project files could not be read"));
     auto *disclosure = named<QAbstractButton>(*shown, "unreadableDisclosure");
     EXPECT_FALSE(named(*shown, "unreadableList")->isVisible());
     disclosure->click();
     EXPECT_TRUE(named(*shown, "unreadableList")->isVisible());
-    EXPECT_EQ(named<QLabel>(*shown, "unreadableList")->text(), QStringLiteral(".quorl/project.json: not valid JSON"));
+    EXPECT_EQ(named<QLabel>(*shown, "unreadableList")->text(),
+              QString::fromStdString(shown->catalog().snapshot().issues.front()));
     named<QPushButton>(*shown, "dismissIssue")->click();
     settle();
     EXPECT_EQ(session->issue(), std::nullopt);
