@@ -13,6 +13,7 @@
 #include "platform/inotify_file_watching.h"
 #include "platform/termination_signals.h"
 #include "record/project_store.h"
+#include "conversations/conversation_git.h"
 #include "conversations/views/conversation_view_services.h"
 #include "conversations/views/transcript_view.h"
 #include "conversations/views/transcript_viewport.h"
@@ -240,7 +241,8 @@ int main(int argc, char *argv[])
     quorl::declareConversationScene(scenes, root, quorl::conversationWindowView(conversationServices));
     quorl::NativeDocuments documents(scenes, quorl::NativeDocuments::standardServices(fileWatching, clock));
     quorl::ProjectWindowRegistry projectWindows;
-    quorl::QuorlNativeApp shell(root, scenes, projectWindows, {scenes, conversationServices});
+    const quorl::ConversationGit git(clock);
+    quorl::QuorlNativeApp shell(root, scenes, projectWindows, {scenes, conversationServices, git});
     shell.delegate().quit.editedDocuments = [&documents] { return !documents.editedDocuments().empty(); };
 
     const auto deliver = [&](const quorl::InstanceRequest &request) {

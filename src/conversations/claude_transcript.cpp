@@ -3,6 +3,7 @@
 #include "conversations/joined_text.h"
 #include "conversations/tool_content.h"
 #include "core/json_value.h"
+#include "core/qt_text.h"
 #include "core/state_json.h"
 
 #include <QRegularExpression>
@@ -21,11 +22,6 @@ struct Projection {
     std::string role;
     std::string text;
 };
-
-QString qtext(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 std::string trimmed(std::string_view text)
 {

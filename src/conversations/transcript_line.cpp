@@ -1,5 +1,6 @@
 #include "conversations/transcript_line.h"
 
+#include "core/qt_text.h"
 #include "core/user_characters.h"
 #include "conversations/tag_escape.h"
 
@@ -8,11 +9,6 @@
 
 namespace quorl {
 namespace {
-
-QString qtext(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 QRegularExpression pattern(const QString &source)
 {

@@ -5,6 +5,7 @@ class QWidget;
 namespace quorl {
 
 class AppModel;
+class ConversationGitReads;
 class SceneRegistry;
 struct ConversationViewServices;
 
@@ -13,6 +14,8 @@ struct ConversationViewServices;
 struct HostedViewContext {
     SceneRegistry &scenes;
     const ConversationViewServices &conversations;
+    // Reads the projects' uncommitted files for the workspace catalog.
+    const ConversationGitReads &git;
 };
 
 // The launcher's view: the recent projects of the root model.

@@ -2,6 +2,7 @@
 
 #include "app/app_model.h"
 #include "app/conversation_runtime.h"
+#include "core/qt_text.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "platform/quorl_theme.h"
 #include "platform/symbols.h"
@@ -26,11 +27,6 @@ constexpr double iconGap = 2;
 constexpr double symbolSide = 14;
 constexpr double symbolSideRoom = 9.6;
 constexpr double symbolTopRoom = 7.2;
-
-QString qtext(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 } // namespace
 

@@ -14,7 +14,7 @@ namespace quorl {
 
 namespace {
 
-constexpr double symbolSide = 16;
+constexpr double tabSymbolSide = 16;
 constexpr double contentGap = 6;
 constexpr double roomAboveBelow = 7.2;
 
@@ -91,7 +91,7 @@ QSizeF SectionTab::contentSize() const
 {
     const QFontMetricsF metrics(font());
     if (!m_look.titles)
-        return {symbolSide + iconTrailingRoom(), std::max(symbolSide, metrics.height())};
+        return {tabSymbolSide + iconTrailingRoom(), std::max(tabSymbolSide, metrics.height())};
     double width = metrics.horizontalAdvance(accessibleName());
     if (m_badge)
         width += contentGap + tabCountBadgeSize(*m_badge).width();
@@ -120,9 +120,9 @@ void SectionTab::paintEvent(QPaintEvent *)
     const double left = (bounds.width() - content.width()) / 2;
     const double middle = bounds.center().y();
     if (!m_look.titles) {
-        const QRectF icon(left, middle - symbolSide / 2, symbolSide, symbolSide);
+        const QRectF icon(left, middle - tabSymbolSide / 2, tabSymbolSide, tabSymbolSide);
         const std::string_view name = symbol(m_section);
-        painter.drawImage(icon, drawSymbol(QString::fromUtf8(name.data(), qsizetype(name.size())), symbolSide, ink,
+        painter.drawImage(icon, drawSymbol(QString::fromUtf8(name.data(), qsizetype(name.size())), tabSymbolSide, ink,
                                            devicePixelRatioF()));
         if (m_badge)
             paintTabCountBadge(painter, QPointF(icon.right() + 9 - tabCountBadgeSize(*m_badge).width(), icon.top() - 7),

@@ -6,6 +6,7 @@
 #include "app/detached_task.h"
 #include "conversations/views/after_change.h"
 #include "conversations/views/conversation_view_services.h"
+#include "core/qt_text.h"
 #include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/quorl_theme.h"
@@ -27,11 +28,6 @@ namespace quorl {
 namespace {
 
 constexpr const char *notConnected = "Not connected";
-
-QString qtext(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 class Fill final : public QWidget {
 public:

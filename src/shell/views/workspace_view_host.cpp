@@ -6,7 +6,8 @@ namespace quorl {
 
 QWidget *makeWorkspaceView(AppModel &session, const HostedViewContext &context, QWidget *parent)
 {
-    return new WorkspaceView(session, context.conversations, context.scenes, QTimeZone::systemTimeZone(), parent);
+    return new WorkspaceView(session, context.conversations, context.scenes, context.git, QTimeZone::systemTimeZone(),
+                             parent);
 }
 
 } // namespace quorl

@@ -3,6 +3,7 @@
 #include "app/agent_client_fixture.h"
 #include "app/app_model.h"
 #include "app/conversation_runtime.h"
+#include "conversations/conversation_git.h"
 #include "conversations/conversation_local_store.h"
 #include "conversations/views/conversation_view.h"
 #include "conversations/views/composer_editor.h"
@@ -78,7 +79,7 @@ protected:
                                  [](const std::string &) {});
         run->windows = std::make_unique<ProjectWindowRegistry>();
         run->shell = std::make_unique<QuorlNativeApp>(*run->root, *run->scenes, *run->windows,
-                                                      HostedViewContext{*run->scenes, host.services});
+                                                      HostedViewContext{*run->scenes, host.services, git});
         run->shell->endRun = [this] { run->ended = true; };
         run->shell->delegate().quit.ask = [this](QuitAlert alert) {
             alerts.push_back(alert);
@@ -135,6 +136,7 @@ protected:
 
     testing::FakePeerScript bridge{testing::FakePeer::bridge};
     testing::ConversationViewFixture host{clock, hub, LifecycleReading::system()};
+    ConversationGit git{clock};
     std::unique_ptr<Run> run;
     std::vector<QuitAlert> alerts;
 };

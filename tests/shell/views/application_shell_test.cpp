@@ -3,6 +3,7 @@
 #include "app/app_model.h"
 #include "app/app_model_fixture.h"
 #include "app/conversation_runtime.h"
+#include "conversations/conversation_git.h"
 #include "conversations/conversation_link.h"
 #include "core/json_value.h"
 #include "conversations/conversation_window_target.h"
@@ -43,7 +44,7 @@ protected:
             return new QLabel;
         };
         scenes.declare(conversation);
-        shell = std::make_unique<QuorlNativeApp>(*root, scenes, registry, HostedViewContext{scenes, host.services});
+        shell = std::make_unique<QuorlNativeApp>(*root, scenes, registry, HostedViewContext{scenes, host.services, git});
     }
 
     ~ApplicationShellTest() override
@@ -90,6 +91,7 @@ protected:
 
     std::unique_ptr<AppModel> root;
     testing::ConversationViewFixture host{clock, hub, LifecycleReading{nullptr, QTimeZone("Europe/London"), "/home"}};
+    ConversationGit git{clock};
     SceneRegistry scenes;
     std::vector<Prompted> prompts;
     ProjectWindowRegistry registry{[this](QWidget *, const ClosePrompt &prompt, std::function<void(bool)> done) {
