@@ -24,11 +24,13 @@
 #include "platform/system_motion.h"
 #include "platform/views/scene_registry.h"
 #include "shell/single_instance.h"
+#include "shell/views/attention_tray.h"
 #include "shell/views/conversation_scene.h"
 #include "shell/views/conversation_window_view.h"
 #include "shell/views/native_documents.h"
 #include "shell/views/project_window_registry.h"
 #include "shell/views/quorl_native_app.h"
+#include "workspace/views/terminal_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,6 +49,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -244,6 +247,12 @@ int main(int argc, char *argv[])
     const quorl::ConversationGit git(clock);
     quorl::QuorlNativeApp shell(root, scenes, projectWindows, {scenes, conversationServices, git});
     shell.delegate().quit.editedDocuments = [&documents] { return !documents.editedDocuments().empty(); };
+    // The terminals the projects share get windows of their own, and the
+    // conversations that wait on the person show in the tray.
+    quorl::TerminalWindow::presentFor(root.shared());
+    std::unique_ptr<quorl::AttentionTray> tray;
+    if (root.shared().attention)
+        tray = std::make_unique<quorl::AttentionTray>(root, *root.shared().attention);
 
     const auto deliver = [&](const quorl::InstanceRequest &request) {
         std::vector<QUrl> links;
@@ -286,7 +295,9 @@ int main(int argc, char *argv[])
     QThreadPool::globalInstance()->waitForDone(5000);
     for (int turn = 0; turn < 10; ++turn)
         QCoreApplication::processEvents();
-    // The windows go before the model they show.
+    // The tray and the windows go before the model they show; the tray
+    // first, since its menu is one of the top-level widgets.
+    tray.reset();
     std::vector<QPointer<QWidget>> windows;
     for (QWidget *window : QApplication::topLevelWidgets())
         windows.emplace_back(window);

@@ -16,7 +16,8 @@ ConversationsToolbar::ConversationsToolbar(AppModel &model, ConversationNavigati
 {
     setObjectName(QStringLiteral("conversationsToolbar"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // Inset from the window's edge like the list's rows below.
+    row->setContentsMargins(8, 6, 8, 6);
     row->setSpacing(8);
     rebuild();
     refreshAfterChanges(model, *this, [this] { refresh(); });
