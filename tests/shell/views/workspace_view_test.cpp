@@ -62,6 +62,9 @@ protected:
         return made;
     }
 
+    // Lets the turns after a change run, and every view's catalog load end:
+    // its git read runs on a thread of its own, which a loaded machine may
+    // not finish within a few turns.
     static void settle()
     {
         for (int round = 0; round < 3; ++round) {
@@ -69,6 +72,18 @@ protected:
             QThreadPool::globalInstance()->waitForDone();
             QCoreApplication::processEvents();
         }
+        EXPECT_TRUE(testing::waitUntil([] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                QList<WorkspaceView *> views = window->findChildren<WorkspaceView *>();
+                if (auto *view = dynamic_cast<WorkspaceView *>(window))
+                    views.append(view);
+                for (const WorkspaceView *view : views)
+                    if (view->catalog().loading())
+                        return false;
+            }
+            return true;
+        }));
+        QCoreApplication::processEvents();
     }
 
     void settings(const std::string &json) const { write(project / ".quorl" / "project.json", json); }
