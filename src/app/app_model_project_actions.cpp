@@ -1,8 +1,7 @@
 #include "app/app_model.h"
 
-#include "app/agent_connections.h"
+#include "app/editor_program.h"
 #include "core/quorl_error.h"
-#include "platform/application_catalog.h"
 #include "platform/browser_opener.h"
 #include "platform/desktop_entry.h"
 
@@ -15,26 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char *editorMissing = "Visual Studio Code is not installed.";
-
-// The editor's program: `code` on the search path, else the program of the
-// desktop's "code" entry; none when neither is there.
-std::optional<std::string> editorProgram(const std::map<std::string, std::string> &environment,
-                                         const ApplicationCatalog *applications)
-{
-    try {
-        return findExecutable(environment, "code", {});
-    } catch (const QuorlError &) {
-    }
-    if (!applications)
-        return std::nullopt;
-    const auto entry = applications->locate("code", std::nullopt);
-    if (!entry)
-        return std::nullopt;
-    const auto described = applications->describe(*entry);
-    if (!described || described->executable.empty())
-        return std::nullopt;
-    return described->executable.string();
-}
 
 } // namespace
 

@@ -1,11 +1,9 @@
 #include "shell/views/workspace_status_bar.h"
 
-#include "app/agent_connections.h"
 #include "app/app_model.h"
-#include "core/quorl_error.h"
+#include "app/editor_program.h"
 #include "app/conversation_runtime.h"
 #include "lifecycle/views/lifecycle_style.h"
-#include "platform/application_catalog.h"
 #include "platform/quorl_theme.h"
 #include "platform/symbols.h"
 #include "platform/views/scene_registry.h"
@@ -32,7 +30,6 @@ constexpr double sidePadding = 14.4;
 constexpr double rightGap = 9.6;
 constexpr double iconBoxWidth = 21.6;
 constexpr double dotSide = 9;
-constexpr const char *editorID = "code";
 constexpr const char *launcherScene = "workspace";
 
 QFont barFont()
@@ -216,13 +213,10 @@ WorkspaceStatusBar::~WorkspaceStatusBar() = default;
 
 std::optional<fs::path> WorkspaceStatusBar::findVSCode(const AppServices &services)
 {
-    // In the order opening it follows: the search path, then the entry.
-    try {
-        return fs::path(findExecutable(services.environment, editorID, {}));
-    } catch (const QuorlError &) {
-    }
-    if (services.applications)
-        return services.applications->locate(editorID, std::nullopt);
+    // The program opening it would start, so the button shows only when it
+    // can work.
+    if (auto program = editorProgram(services.environment, services.applications))
+        return fs::path(std::move(*program));
     return std::nullopt;
 }
 

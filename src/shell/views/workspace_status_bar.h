@@ -49,8 +49,8 @@ public:
                        QWidget *parent = nullptr);
     ~WorkspaceStatusBar() override;
 
-    // Where Visual Studio Code is installed: its desktop entry, else the
-    // `code` program on the search path; none when neither is there.
+    // Visual Studio Code's program, as opening the project in it finds it;
+    // none when it is not installed.
     static std::optional<std::filesystem::path> findVSCode(const AppServices &services);
 
     // The name the bar gives the project, and the project button's tooltip.

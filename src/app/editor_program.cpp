@@ -1,0 +1,27 @@
+#include "app/editor_program.h"
+
+#include "app/agent_connections.h"
+#include "core/quorl_error.h"
+#include "platform/application_catalog.h"
+
+namespace quorl {
+
+std::optional<std::string> editorProgram(const std::map<std::string, std::string> &environment,
+                                         const ApplicationCatalog *applications)
+{
+    try {
+        return findExecutable(environment, "code", {});
+    } catch (const QuorlError &) {
+    }
+    if (!applications)
+        return std::nullopt;
+    const auto entry = applications->locate("code", std::nullopt);
+    if (!entry)
+        return std::nullopt;
+    const auto described = applications->describe(*entry);
+    if (!described || described->executable.empty())
+        return std::nullopt;
+    return described->executable.string();
+}
+
+} // namespace quorl
