@@ -404,17 +404,17 @@ QCoro::Task<void> LifecycleQueue::writeStopped(bool stopped)
     const std::shared_ptr<bool> alive = m_alive;
     const auto store = m_store;
     const QUuid project = store->projectID();
-    auto pending11 = store->perform([project](StoreSession &session) { return stretchesFor(session, project); });
-    const std::vector<Stretch> stretches =
-        co_await std::move(pending11);
-    goOn(alive);
-    const bool open = std::any_of(stretches.begin(), stretches.end(), [](const Stretch &stretch) {
-        return stretch.kind == StretchKind::stopped && stretch.isOpen();
-    });
-    if (open == stopped)
-        co_return;
     const Date at = now();
+    // Looked at and written in one store job: two looks at once (a tick by
+    // hand beside the queue's own) would otherwise both find no stopped
+    // stretch open and both open one.
     auto job = store->perform([project, at, stopped](StoreSession &session) {
+        const std::vector<Stretch> stretches = stretchesFor(session, project);
+        const bool open = std::any_of(stretches.begin(), stretches.end(), [](const Stretch &stretch) {
+            return stretch.kind == StretchKind::stopped && stretch.isOpen();
+        });
+        if (open == stopped)
+            return;
         if (stopped)
             openStretch(session, project, StretchKind::stopped, StretchSubjectKind::queue, project, at);
         else

@@ -135,6 +135,8 @@ TEST_F(EngineWiringTest, TheRealWiringGivesASessionAnEngineAndItsStartedQueue)
     EXPECT_EQ(engine->stallAfter(), 900);
     EXPECT_TRUE(engine->freeDiskKB().has_value());
     ASSERT_TRUE(waitUntil([&] { return !opened->projectSetupTask.isActive(); }));
+    // A look stopped by the close would end only on a later turn, after the test.
+    ASSERT_TRUE(waitUntil([&] { return !queue->isLooking(); }));
     root->closeSession(*opened);
     root.reset();
 }

@@ -57,6 +57,16 @@ std::string utcText(Date date)
 // own that the test ticks by hand on the fixture's clock, in Berlin.
 class QueueTest : public PickUpTest {
 protected:
+    // A look the queue started by itself (a record change, the clock's move)
+    // ends before the engine it works on goes.
+    ~QueueTest() override
+    {
+        if (!queue)
+            return;
+        EXPECT_TRUE(waitUntil([&] { return !queue->isLooking(); }));
+        queue->stop();
+    }
+
     void openQueue()
     {
         openEngine();
@@ -675,8 +685,6 @@ TEST_F(QueueTest, APausedQueueDoesNotGroupTonightAndTonightsEpicsWaitForTonight)
     clock.set(berlinTime(2027, 6, 2, 12, 0));
     tick();
     EXPECT_FALSE(fetched(tonight).pickedUpAt);
-    // The clock's move also ran the queue's own look; it ends before the test.
-    EXPECT_TRUE(waitUntil([&] { return !queue->isLooking(); }));
 }
 
 } // namespace
