@@ -153,6 +153,12 @@ void QuorlCommands::announce()
 
 void QuorlCommands::setFocus(CommandFocus focus)
 {
+    takeFocus(std::move(focus));
+    announce();
+}
+
+void QuorlCommands::takeFocus(CommandFocus focus)
+{
     for (const auto &connection : m_focusWatches)
         disconnect(connection);
     m_focusWatches.clear();
@@ -168,7 +174,6 @@ void QuorlCommands::setFocus(CommandFocus focus)
     }
     for (const auto &session : m_root.shared().codeRunSessions())
         m_focusWatches.push_back(connect(session.get(), &TerminalSession::changed, this, &QuorlCommands::announce));
-    announce();
 }
 
 AppModel &QuorlCommands::target() const
@@ -350,7 +355,9 @@ CommandMenu QuorlCommands::windowMenu() const
     items.push_back(Item::separator());
     for (const CommandWindow &window : m_focus.windows) {
         Item item = Item::make(window.title, {}, true, runIfSet(window.raise));
-        item.checked = window.active;
+        // The window in front carries the checkmark; the others no box.
+        if (window.active)
+            item.checked = true;
         items.push_back(std::move(item));
     }
     items.push_back(Item::separator());

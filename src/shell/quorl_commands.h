@@ -112,7 +112,11 @@ public:
 
     AppModel &root() const { return m_root; }
     const CommandFocus &focus() const { return m_focus; }
+    // Takes the focus and announces the change.
     void setFocus(CommandFocus focus);
+    // Takes the focus as read just before the menus are built, without
+    // announcing anything.
+    void takeFocus(CommandFocus focus);
     AppModel &target() const;
 
     // The menus in menu-bar order; a menu without an item is left out and

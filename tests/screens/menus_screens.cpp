@@ -9,7 +9,6 @@
 #include "workspace/terminal_session.h"
 #include "support/views/view_fixture.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QLabel>
@@ -152,28 +151,36 @@ QWidget *menuBarPage(QuorlCommands &commands, QWidget *root)
     bar->setNativeMenuBar(false);
     QuorlMenuBars::fill(*bar, commands.menus());
     column->addWidget(bar);
-    auto *grid = new QGridLayout;
-    grid->setSpacing(16);
-    int index = 0;
-    const auto place = [&](QMenu *menu, const QString &name) {
-        menu->setParent(root, Qt::Widget);
-        menu->setObjectName(name);
-        menu->setFixedSize(menu->sizeHint());
-        grid->addWidget(menu, index / 4, index % 4, Qt::AlignTop | Qt::AlignLeft);
-        ++index;
-    };
+    // Three rows, so each menu keeps its own width.
+    std::vector<QMenu *> shown;
+    std::vector<QString> names;
     for (QAction *top : bar->actions()) {
         QMenu *menu = top->menu();
         const QString name = QStringLiteral("menu-") + top->text().toLower();
-        std::vector<std::pair<QMenu *, QString>> submenus;
+        shown.push_back(menu);
+        names.push_back(name);
         for (QAction *item : menu->actions())
-            if (item->menu())
-                submenus.emplace_back(item->menu(), name + QLatin1Char('-') + item->text().toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
-        place(menu, name);
-        for (const auto &[submenu, subname] : submenus)
-            place(submenu, subname);
+            if (item->menu()) {
+                shown.push_back(item->menu());
+                names.push_back(name + QLatin1Char('-') + item->text().toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
+            }
     }
-    column->addLayout(grid, 1);
+    const std::vector<std::size_t> rowEnds{3, 5, shown.size()};
+    std::size_t index = 0;
+    for (const std::size_t end : rowEnds) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(16);
+        for (; index < end && index < shown.size(); ++index) {
+            QMenu *menu = shown[index];
+            menu->setParent(root, Qt::Widget);
+            menu->setObjectName(names[index]);
+            menu->setFixedSize(menu->sizeHint());
+            row->addWidget(menu, 0, Qt::AlignTop);
+        }
+        row->addStretch(1);
+        column->addLayout(row);
+    }
+    column->addStretch(1);
     return root;
 }
 
@@ -227,8 +234,8 @@ void addMenusScreens(ScreenCatalog &catalog)
     const QString area = QStringLiteral("menus");
     catalog.add({area, QStringLiteral("tray-menu-empty"), {520, 220}, emptyMenu});
     catalog.add({area, QStringLiteral("tray-menu"), {760, 420}, busyMenu});
-    catalog.add({area, QStringLiteral("menu-bar-project"), {1120, 900}, projectMenuBar});
-    catalog.add({area, QStringLiteral("menu-bar-launcher"), {1120, 760}, launcherMenuBar});
+    catalog.add({area, QStringLiteral("menu-bar-project"), {1000, 780}, projectMenuBar});
+    catalog.add({area, QStringLiteral("menu-bar-launcher"), {1000, 700}, launcherMenuBar});
 }
 
 } // namespace quorl::testing

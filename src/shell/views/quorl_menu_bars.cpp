@@ -166,14 +166,14 @@ QString shownTitle(const QWidget *window)
 QuorlMenuBars::QuorlMenuBars(QuorlCommands &commands, QObject *parent)
     : QObject(parent), m_commands(commands), m_tracker(new FocusedValueTracker(this))
 {
-    connect(&commands, &QuorlCommands::changed, this, &QuorlMenuBars::rebuild);
-    connect(m_tracker, &FocusedValueTracker::changed, this, &QuorlMenuBars::scheduleFocus);
-    connect(qApp, &QApplication::focusChanged, this, &QuorlMenuBars::scheduleFocus);
+    connect(&commands, &QuorlCommands::changed, this, &QuorlMenuBars::schedule);
+    connect(m_tracker, &FocusedValueTracker::changed, this, &QuorlMenuBars::schedule);
+    connect(qApp, &QApplication::focusChanged, this, &QuorlMenuBars::schedule);
     qApp->installEventFilter(this);
     for (QWidget *window : QApplication::topLevelWidgets())
         if (isMenuWindow(window) && window->isVisible())
             attach(window);
-    refresh();
+    rebuild();
 }
 
 QuorlMenuBars::~QuorlMenuBars()
@@ -294,7 +294,7 @@ bool QuorlMenuBars::eventFilter(QObject *watched, QEvent *event)
             break;
         if (event->type() == QEvent::Show)
             attach(widget);
-        scheduleFocus();
+        schedule();
         break;
     }
     default:
@@ -303,20 +303,14 @@ bool QuorlMenuBars::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void QuorlMenuBars::scheduleFocus()
+void QuorlMenuBars::schedule()
 {
-    if (std::exchange(m_focusScheduled, true))
+    if (std::exchange(m_scheduled, true))
         return;
     QTimer::singleShot(0, this, [this] {
-        m_focusScheduled = false;
-        m_commands.setFocus(focusOf(QApplication::activeWindow()));
+        m_scheduled = false;
+        rebuild();
     });
-}
-
-void QuorlMenuBars::refresh()
-{
-    m_commands.setFocus(focusOf(QApplication::activeWindow()));
-    rebuild();
 }
 
 void QuorlMenuBars::rebuild()
@@ -328,11 +322,14 @@ void QuorlMenuBars::rebuild()
             m_waitingOn = open;
             connect(open, &QMenu::aboutToHide, this, [this] {
                 m_waitingOn.clear();
-                QTimer::singleShot(0, this, &QuorlMenuBars::rebuild);
+                schedule();
             }, Qt::SingleShotConnection);
         }
         return;
     }
+    // What a window publishes can change without a signal (a conversation
+    // view showing another conversation), so the focus is read afresh.
+    m_commands.takeFocus(focusOf(QApplication::activeWindow()));
     const std::vector<CommandMenu> menus = m_commands.menus();
     std::erase_if(m_bars, [](const QPointer<QMenuBar> &kept) { return !kept; });
     for (const QPointer<QMenuBar> &bar : m_bars)

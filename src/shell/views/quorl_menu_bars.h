@@ -35,21 +35,20 @@ public:
 
     // The bar drawn in the window, if it has one.
     QMenuBar *barOf(const QWidget *window) const;
-    // Takes the active window's focus and redraws every bar now.
-    void refresh();
+    // Reads the active window's focus and redraws every bar now.
+    void rebuild();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void attach(QWidget *window);
-    void scheduleFocus();
-    void rebuild();
+    void schedule();
 
     QuorlCommands &m_commands;
     FocusedValueTracker *m_tracker;
     std::vector<QPointer<QMenuBar>> m_bars;
-    bool m_focusScheduled = false;
+    bool m_scheduled = false;
     QPointer<QMenu> m_waitingOn;
 };
 

@@ -465,7 +465,7 @@ TEST_F(QuorlMenuBarsTest, EveryWindowGetsABarThatFollowsTheWindowInFrontAndTheMo
     QAction *front = action(projectBar, "Window", "project-a");
     ASSERT_NE(front, nullptr);
     EXPECT_TRUE(front->isChecked());
-    EXPECT_FALSE(action(projectBar, "Window", "Settings")->isChecked());
+    EXPECT_FALSE(action(projectBar, "Window", "Settings")->isCheckable());
 
     // A change the model publishes redraws the bars.
     EXPECT_EQ(action(projectBar, "Terminal", "Code runs"), nullptr);
@@ -473,6 +473,19 @@ TEST_F(QuorlMenuBarsTest, EveryWindowGetsABarThatFollowsTheWindowInFrontAndTheMo
     root->shared().setCodeRunSessions({run});
     settle();
     EXPECT_NE(action(projectBar, "Terminal", "Code runs"), nullptr);
+
+    // What the window publishes is read again at each rebuild: a view
+    // that now shows a conversation brings its items with the next change.
+    EXPECT_FALSE(action(projectBar, "Conversation", "Reconnect and Reload")->isEnabled());
+    auto runtime = listConversation(*sessionA, "Checkout flow", projectA.string());
+    auto conversation = std::make_shared<ConversationCommands>();
+    conversation->model = sessionA;
+    conversation->runtime = runtime;
+    ASSERT_TRUE(conversation->canReload());
+    publishFocusedValues(project->findChild<QLineEdit *>(), {nullptr, nullptr, conversation, sessionA, nullptr});
+    sessionA->setSection(WorkspaceSection::conversations);
+    settle();
+    EXPECT_TRUE(action(projectBar, "Conversation", "Reconnect and Reload")->isEnabled());
 
     // The shortcuts are the bar's: Ctrl+Q quits from any window.
     QTest::keyClick(project.get(), Qt::Key_Q, Qt::ControlModifier);
@@ -484,7 +497,14 @@ TEST_F(QuorlMenuBarsTest, ADocumentWindowSavesThroughTheBarsShortcut)
     QuorlMenuBars bars(*commands);
     const fs::path file = projectA / "notes.txt";
     std::ofstream(file) << "first\n";
-    NativeDocument::Services services{watching, clock, {}, {}, {}, {}};
+    std::vector<bool> answers{false, true};
+    std::vector<std::string> asks;
+    NativeDocument::Services services{watching, clock, {}, {}, {}, [&](QWidget *, const QString &name) {
+                                          asks.push_back(name.toStdString());
+                                          const bool answer = answers.front();
+                                          answers.erase(answers.begin());
+                                          return answer;
+                                      }};
     auto *document = new NativeDocument(file, QByteArray("first\n"), services);
     document->setWindowFlag(Qt::Window);
     std::unique_ptr<QWidget> owned(document);
@@ -500,6 +520,19 @@ TEST_F(QuorlMenuBarsTest, ADocumentWindowSavesThroughTheBarsShortcut)
     std::getline(reading, line);
     EXPECT_EQ(line, "second");
     EXPECT_FALSE(document->isEdited());
+
+    // Revert to Saved… drops edits only when the person agrees, and a
+    // clean document goes back to the file without asking.
+    document->textView()->setPlainText(QStringLiteral("third\n"));
+    document->textView()->document()->setModified(true);
+    QAction *revert = action(bars.barOf(document), "File", "Revert to Saved…");
+    ASSERT_NE(revert, nullptr);
+    revert->trigger();
+    EXPECT_EQ(document->textView()->toPlainText(), QStringLiteral("third\n"));
+    revert->trigger();
+    EXPECT_EQ(document->textView()->toPlainText(), QStringLiteral("second\n"));
+    revert->trigger();
+    EXPECT_EQ(asks, (std::vector<std::string>{"notes.txt", "notes.txt"}));
 }
 
 } // namespace
