@@ -775,6 +775,9 @@ private:
     // Removes the worktrees of the project that have the branch checked out.
     QCoro::Task<void> freeBranch(std::string branch);
     QCoro::Task<void> finishRelease(Release release, std::string head);
+    // After a release moved: the stretches reloaded and the queue poked, so
+    // the next tick carries on.
+    void releaseMoved();
     static QCoro::Task<void> keepHouse(LifecycleEngine *engine, std::shared_ptr<bool> alive, double every,
                                        double first, CancellationToken cancel);
 

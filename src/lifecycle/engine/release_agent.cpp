@@ -2,6 +2,7 @@
 
 #include "app/conversation_runtime.h"
 #include "conversations/conversation_opening.h"
+#include "conversations/joined_text.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/agent_message.h"
 #include "lifecycle/engine/gate_plan.h"
@@ -32,17 +33,6 @@ std::string folderText(const std::string &path)
     std::string text = path;
     while (text.size() > 1 && text.back() == '/')
         text.pop_back();
-    return text;
-}
-
-std::string joinedWith(const std::vector<std::string> &parts, std::string_view joiner)
-{
-    std::string text;
-    for (const std::string &part : parts) {
-        if (!text.empty())
-            text += joiner;
-        text += part;
-    }
     return text;
 }
 
@@ -116,7 +106,7 @@ QCoro::Task<std::string> LifecycleEngine::releaseInstructions(Release release, E
         std::vector<std::string> names;
         for (const ProjectTest &test : plan.tests)
             names.push_back(test.name);
-        tests = joinedWith(names, ", ") + ".";
+        tests = joinedText(names, ", ") + ".";
     }
     lines.push_back("2. Run the release tests with run_gate, kind release: " + tests
                     + " Fix on this branch what the merge broke and run them again; Quorl writes you each result.");
@@ -142,7 +132,7 @@ QCoro::Task<std::string> LifecycleEngine::releaseInstructions(Release release, E
                 names.push_back(deployment.name);
             lines.push_back("   It deploys on the person's word: before the first deploy, ask them in one line (ask, "
                             "route person, needed now): the tests are green, it goes to "
-                            + joinedWith(names, " and ") + ". Deploy only on their yes.");
+                            + joinedText(names, " and ") + ". Deploy only on their yes.");
         }
         lines.push_back("   For each deployment in order, run its deploy, then its smoke, in your shell with these "
                         "variables set:");
@@ -157,7 +147,7 @@ QCoro::Task<std::string> LifecycleEngine::releaseInstructions(Release release, E
         std::vector<std::string> assignments;
         for (const auto &[name, value] : variables)
             assignments.push_back(name + "=" + shellWord(value));
-        lines.push_back("   export " + joinedWith(assignments, " "));
+        lines.push_back("   export " + joinedText(assignments, " "));
         for (const Deployment &deployment : deployments) {
             std::string folder = worktree;
             if (deployment.cwd && deployment.cwd->starts_with("/"))
@@ -181,7 +171,7 @@ QCoro::Task<std::string> LifecycleEngine::releaseInstructions(Release release, E
                     "person can fix (credentials, a service down), tell them in a line and stop. If the epics should "
                     "go out separately, say so: the person stops the release and changes its list. Never change an "
                     "epic's branch or a deployment's commands.");
-    co_return joinedWith(lines, "\n");
+    co_return joinedText(lines, "\n");
 }
 
 QCoro::Task<void> LifecycleEngine::startReleaseAgent(QUuid releaseID, std::optional<WorkspaceProcess::Run> setup)

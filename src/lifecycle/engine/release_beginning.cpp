@@ -102,9 +102,7 @@ QCoro::Task<void> LifecycleEngine::beginning(QUuid release, CancellationToken ca
                                 + errorDescription(unrecorded));
     }
     m_releaseBeginnings.erase(release);
-    m_stretches->reloadSoon();
-    if (AppModel *model = m_model.data(); model && model->queue())
-        model->queue()->poke();
+    releaseMoved();
 }
 
 QCoro::Task<void> LifecycleEngine::branchRelease(QUuid releaseID, CancellationToken cancel,

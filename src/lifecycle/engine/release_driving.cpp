@@ -40,6 +40,13 @@ struct MovedCandidate {
 
 } // namespace
 
+void LifecycleEngine::releaseMoved()
+{
+    m_stretches->reloadSoon();
+    if (AppModel *model = m_model.data(); model && model->queue())
+        model->queue()->poke();
+}
+
 QCoro::Task<void> LifecycleEngine::driveReleases(ProjectQueueSettings settings, std::vector<std::string> &waits)
 {
     const std::shared_ptr<bool> alive = m_alive;
@@ -197,9 +204,7 @@ QCoro::Task<void> LifecycleEngine::startRelease(QUuid release)
     co_await std::move(job);
     if (!*alive)
         co_return;
-    m_stretches->reloadSoon();
-    if (AppModel *model = m_model.data(); model && model->queue())
-        model->queue()->poke();
+    releaseMoved();
 }
 
 QCoro::Task<void> LifecycleEngine::stopRelease(QUuid release)
@@ -228,9 +233,7 @@ QCoro::Task<void> LifecycleEngine::stopRelease(QUuid release)
     co_await std::move(closing);
     if (!*alive)
         co_return;
-    m_stretches->reloadSoon();
-    if (AppModel *model = m_model.data(); model && model->queue())
-        model->queue()->poke();
+    releaseMoved();
 }
 
 } // namespace quorl

@@ -1,6 +1,7 @@
 #include "lifecycle/engine/lifecycle_engine.h"
 
 #include "app/app_model.h"
+#include "conversations/joined_text.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/environment_closure.h"
 #include "lifecycle/engine/record_lookups.h"
@@ -43,10 +44,33 @@ std::string changedLines(const std::string &status)
         if (!collapsed.empty())
             kept.push_back(collapsed);
     }
-    std::string text;
-    for (const std::string &line : kept)
-        text += text.empty() ? line : ", " + line;
-    return text;
+    return joinedText(kept, ", ");
+}
+
+struct ReleasedEpic {
+    Epic epic;
+    // Its environment even when closed, since its branch may be left.
+    std::optional<Environment> place;
+};
+
+// The release's epics in merge order, each with its environment; an epic
+// the record lacks fails the whole read.
+QCoro::Task<std::vector<ReleasedEpic>> releasedEpics(std::shared_ptr<ProjectStore> store, QUuid releaseID)
+{
+    auto job = store->perform([releaseID](StoreSession &session) {
+        std::vector<ReleasedEpic> epics;
+        for (const ReleaseEpic &link : epicsOfRelease(session, releaseID)) {
+            const std::optional<Epic> epic = session.fetch<Epic>(link.epicID);
+            if (!epic)
+                throw QuorlError("The record has no epic " + storedUUID(link.epicID) + ".");
+            std::optional<Environment> place;
+            if (epic->environmentID)
+                place = session.fetch<Environment>(*epic->environmentID);
+            epics.push_back({*epic, place});
+        }
+        return epics;
+    });
+    co_return co_await std::move(job);
 }
 
 void finishingGoesOn(const std::shared_ptr<bool> &alive)
@@ -92,34 +116,25 @@ QCoro::Task<JSONValue> LifecycleEngine::releasedCall(LifecycleCaller caller, Too
         throw QuorlError("released: " + branch + " has changes not committed in " + environment->path + ": "
                          + changedLines(status) + ". Commit them, then call released.");
 
-    auto linking = store->perform([releaseID](StoreSession &session) { return epicsOfRelease(session, releaseID); });
-    const std::vector<ReleaseEpic> links = co_await std::move(linking);
+    auto reading = releasedEpics(store, releaseID);
+    const std::vector<ReleasedEpic> epics = co_await std::move(reading);
     finishingGoesOn(alive);
     std::vector<std::string> missing;
-    for (const ReleaseEpic &link : links) {
-        auto fetching = store->fetch<Epic>(link.epicID);
-        const std::optional<Epic> epic = co_await std::move(fetching);
-        finishingGoesOn(alive);
-        if (!epic)
-            throw QuorlError("The record has no epic " + storedUUID(link.epicID) + ".");
-        auto placing = this->environment(*epic);
-        const std::optional<Environment> place = co_await std::move(placing);
-        finishingGoesOn(alive);
+    for (const ReleasedEpic &one : epics) {
+        const Epic &epic = one.epic;
+        const std::optional<Environment> &place = one.place;
         if (!place || !place->branch) {
-            missing.push_back("\u2018" + epic->title + "\u2019 (no branch)");
+            missing.push_back("\u2018" + epic.title + "\u2019 (no branch)");
             continue;
         }
         auto checking = worktrees.isMerged(project, *place->branch, branch);
         const bool merged = co_await std::move(checking);
         finishingGoesOn(alive);
         if (!merged)
-            missing.push_back("\u2018" + epic->title + "\u2019 (" + *place->branch + ")");
+            missing.push_back("\u2018" + epic.title + "\u2019 (" + *place->branch + ")");
     }
     if (!missing.empty()) {
-        std::string listed;
-        for (const std::string &entry : missing)
-            listed += listed.empty() ? entry : ", " + entry;
-        throw QuorlError("released: not every epic is in " + branch + ": " + listed
+        throw QuorlError("released: not every epic is in " + branch + ": " + joinedText(missing, ", ")
                          + ". Merge each, run the release tests, then call released.");
     }
     auto naming = worktrees.defaultBranch(project);
@@ -199,23 +214,17 @@ QCoro::Task<void> LifecycleEngine::finishRelease(Release release, std::string he
     }
     finishingGoesOn(alive);
 
-    auto linking = store->perform([releaseID](StoreSession &session) { return epicsOfRelease(session, releaseID); });
-    const std::vector<ReleaseEpic> links = co_await std::move(linking);
+    auto reading = releasedEpics(store, releaseID);
+    const std::vector<ReleasedEpic> epics = co_await std::move(reading);
     finishingGoesOn(alive);
-    for (const ReleaseEpic &link : links) {
-        auto fetching = store->fetch<Epic>(link.epicID);
-        const std::optional<Epic> epic = co_await std::move(fetching);
-        finishingGoesOn(alive);
-        if (!epic)
-            throw QuorlError("The record has no epic " + storedUUID(link.epicID) + ".");
-        auto placing = this->environment(*epic);
-        const std::optional<Environment> place = co_await std::move(placing);
-        finishingGoesOn(alive);
+    for (const ReleasedEpic &one : epics) {
+        const Epic &epic = one.epic;
+        const std::optional<Environment> &place = one.place;
         if (!place)
             continue;
         if (place->isLive()) {
             auto closing = closeEnvironmentAfterWork(*place, "Its epic is released.",
-                                                     WarnedSubject{EventSubjectKind::epic, epic->id}, head);
+                                                     WarnedSubject{EventSubjectKind::epic, epic.id}, head);
             co_await std::move(closing);
             finishingGoesOn(alive);
         }
@@ -239,7 +248,7 @@ QCoro::Task<void> LifecycleEngine::finishRelease(Release release, std::string he
         }
         if (gone)
             continue;
-        const QUuid epicID = epic->id;
+        const QUuid epicID = epic.id;
         const std::string text = *place->branch + " was left behind after release " + version
                                  + ": main does not contain its tip, so commits on it did not go out.";
         auto warning = store->perform([epicID, text](StoreSession &session) {
@@ -263,9 +272,7 @@ QCoro::Task<void> LifecycleEngine::finishRelease(Release release, std::string he
         co_await std::move(warning);
         finishingGoesOn(alive);
     }
-    m_stretches->reloadSoon();
-    if (AppModel *model = m_model.data(); model && model->queue())
-        model->queue()->poke();
+    releaseMoved();
 }
 
 } // namespace quorl

@@ -1,5 +1,6 @@
 #include "lifecycle/engine/releases_snapshot.h"
 
+#include "conversations/joined_text.h"
 #include "record/environment.h"
 #include "record/epic.h"
 #include "record/epic_progress.h"
@@ -147,10 +148,7 @@ StoreRead readReleases(StoreSession &session, const std::optional<ReleaseVersion
             if (links.empty()) {
                 entry.waiting = "no epics yet";
             } else if (!notReady.empty()) {
-                std::string titlesText;
-                for (const std::string &name : notReady)
-                    titlesText += titlesText.empty() ? name : ", " + name;
-                entry.waiting = "waiting for " + titlesText;
+                entry.waiting = "waiting for " + joinedText(notReady, ", ");
             } else if (release.isStarted() && current && *current != release.id) {
                 entry.waiting = "after " + plannedVersion(session, *current, last).description();
             }

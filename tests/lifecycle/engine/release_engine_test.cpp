@@ -3,6 +3,7 @@
 #include "app/conversation_runtime.h"
 #include "core/file_access.h"
 #include "lifecycle/engine/lifecycle_queue.h"
+#include "lifecycle/engine/releases_snapshot.h"
 #include "lifecycle/engine/project_commands.h"
 #include "project/project_queue_settings.h"
 #include "record/deployment.h"
@@ -18,6 +19,7 @@
 #include "record/release_progression_operations.h"
 #include "record/release_queries.h"
 #include "record/release_epic.h"
+#include "record/role_conversation.h"
 #include "record/stage_completion.h"
 #include "support/failure_of.h"
 #include "support/wait_until.h"
@@ -126,6 +128,17 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return engine().releaseBeginningsRunning() == 0; }));
     }
 
+    // A release of the one epic, begun by a tick and with the epic merged
+    // as its agent would.
+    Release mergedRelease(const Built &built)
+    {
+        const Release started = startedRelease({built.epic.id});
+        begin();
+        const Release begun = fetched(started.id);
+        mergeInto(begun, {built});
+        return begun;
+    }
+
     void mergeInto(const Release &release, const std::vector<Built> &epics)
     {
         const Environment place = *runTask(store().fetch<Environment>(*release.environmentID));
@@ -205,6 +218,12 @@ TEST_F(ReleaseEngineTest, ATickBeginsTheReleaseAndItsAgentFinishesItWithReleased
 
     mergeInto(begun, {login, cart});
     const std::string head = git(place.path, {"rev-parse", "HEAD"});
+    // The board reads both epics merged into the release's branch.
+    const ReleasesSnapshot merged = runTask(ReleasesSnapshot::load(session->record(), project, clock.now()));
+    EXPECT_EQ(merged.lastRelease, "1.4.2");
+    ASSERT_TRUE(merged.entry(releaseID));
+    EXPECT_EQ(merged.entry(releaseID)->progress(), "Minor \u00b7 2 of 2 merged");
+    EXPECT_EQ(merged.entry(releaseID)->lines[1].state, "Merged in");
     root->dispatchInput(*engine().runtime(begun.agentConversationID), message("Go on", "MESSAGE-1"));
     ASSERT_TRUE(waitUntil([&] { return bridge.answer(77).has_value(); }));
     const JSONValue answer = *bridge.answer(77);
@@ -306,10 +325,7 @@ TEST_F(ReleaseEngineTest, ASecondReleasedFinishesWhatAFailedRecordWriteLeft)
 {
     openReleases();
     const Built login = builtEpic("Login screen", "login.txt");
-    const Release started = startedRelease({login.epic.id});
-    begin();
-    const Release begun = fetched(started.id);
-    mergeInto(begun, {login});
+    const Release begun = mergedRelease(login);
     runSQL("CREATE TRIGGER refuse_out BEFORE UPDATE OF released_at ON releases WHEN NEW.released_at IS NOT NULL "
            "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END;");
     EXPECT_NE(failureOf([&] { runTask(engine().releasedCall(agentOf(begun), ToolArguments("released", JSONValue::makeObject()))); }),
@@ -346,10 +362,7 @@ TEST_F(ReleaseEngineTest, AReleaseWorktreeThatWillNotCloseIsNotedAndHousekeeping
 {
     openReleases();
     const Built login = builtEpic("Login screen", "login.txt");
-    const Release started = startedRelease({login.epic.id});
-    begin();
-    const Release begun = fetched(started.id);
-    mergeInto(begun, {login});
+    const Release begun = mergedRelease(login);
     const Environment place = *runTask(store().fetch<Environment>(*begun.environmentID));
     runSQL("CREATE TRIGGER refuse_close BEFORE UPDATE OF status ON environments WHEN NEW.status = 'removing' AND "
            "NEW.in_use_by_kind = 'release' BEGIN SELECT RAISE(ABORT, 'the disk is full'); END;");
@@ -475,6 +488,43 @@ TEST_F(ReleaseEngineTest, DrivingBeginsOneReadyStartedReleaseAtATime)
     begin();
     EXPECT_FALSE(fetched(holding->id).version);
     EXPECT_EQ(warnings(second.id), std::vector<std::string>{});
+}
+
+TEST_F(ReleaseEngineTest, ABegunAgainReleaseTellsItsLiveAgentAndAGoneAgentIsWarnedOnce)
+{
+    openReleases();
+    const Built login = builtEpic("Login screen", "login.txt");
+    const Release started = startedRelease({login.epic.id});
+    begin();
+    const Release first = fetched(started.id);
+    ASSERT_TRUE(first.agentConversationID);
+    sentTurns(*first.agentConversationID);
+
+    runTask(engine().stopRelease(first.id));
+    runTask(engine().startRelease(first.id));
+    begin();
+    const Release again = fetched(first.id);
+    EXPECT_EQ(again.agentConversationID, first.agentConversationID);
+    ASSERT_TRUE(waitUntil([&] { return turns(*first.agentConversationID).size() >= 2; }));
+    const std::string told = turns(*first.agentConversationID).back();
+    EXPECT_TRUE(holds(told, "kind=\"release\"")) << told;
+    EXPECT_TRUE(holds(told, "Release 1.5.0 started again after a stop, on a new branch from main: what you did on the "
+                            "last one is gone.\n\nYou run release 1.5.0"))
+        << told;
+    EXPECT_EQ(runTask(store().list<RoleConversation>()).size(), 1u);
+
+    // Its agent gone and its worktree with it: every tick tries again, and
+    // the release is warned once.
+    Release lost = again;
+    lost.agentConversationID.reset();
+    runTask(store().update(lost));
+    Environment closed = *runTask(store().fetch<Environment>(*again.environmentID));
+    closed.status = EnvironmentStatus::removed;
+    runTask(store().update(closed));
+    drive();
+    drive();
+    EXPECT_EQ(warnings(first.id), std::vector<std::string>{"Its release agent could not start: Release 1.5.0 has no "
+                                                           "worktree to run in."});
 }
 
 } // namespace
