@@ -8,6 +8,7 @@
 #include "record/epic.h"
 #include "record/finding_operations.h"
 #include "record/gate_run.h"
+#include "record/gate_run_test.h"
 #include "record/project_test.h"
 #include "record/release.h"
 #include "record/release_composition_operations.h"
@@ -367,8 +368,23 @@ TEST_F(ReleaseTextsTest, TheSnapshotOrdersReleasesAndSaysWhatEachWaitsFor)
         warn(session, EventSubjectKind::release, current.id, "After the start.", std::nullopt);
     }));
 
+    // Its release gate runs: skipped tests do not count, and the length runs
+    // up to the snapshot's time.
+    const GateRun run = runTask(
+        store().insert(GateRun(GateKind::release, current.id, "abc", GateRequester::quorl, clock.now())));
+    for (const TestResult result : {TestResult::passed, TestResult::failed, TestResult::skipped}) {
+        const ProjectTest test = runTask(store().insert(testRecord("check " + std::to_string(int(result)))));
+        runTask(store().insert(GateRunTest(run.id, test.id, result, std::nullopt, false)));
+    }
+    clock.advance(std::chrono::seconds(90));
+
     const ReleasesSnapshot snapshot = runTask(ReleasesSnapshot::load(session->record(), std::nullopt, clock.now()));
     ASSERT_EQ(snapshot.entries.size(), 4u);
+    EXPECT_EQ(snapshot.entries[0].testsRun, 2);
+    EXPECT_TRUE(snapshot.entries[0].testsRunning);
+    EXPECT_EQ(snapshot.entries[0].testSeconds, 90.0);
+    EXPECT_EQ(snapshot.entries[0].stage, ReleaseStage::tests);
+    EXPECT_EQ(snapshot.entries[0].segments[2].state, SegmentState::running);
     EXPECT_EQ(snapshot.entries[0].id, current.id);
     EXPECT_EQ(snapshot.entries[0].column, ReleasesSnapshot::Entry::Column::releasing);
     EXPECT_EQ(snapshot.entries[0].warnings, std::vector<std::string>{"After the start."});
