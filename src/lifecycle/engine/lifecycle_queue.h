@@ -25,6 +25,7 @@
 
 namespace quorl {
 
+class ConversationRuntime;
 class EngineTask;
 class LifecycleEngine;
 class ProjectStore;
@@ -175,6 +176,27 @@ public:
     QCoro::Task<void> writeStopped(bool stopped);
     void remember(const std::string &main);
 
+    // The stall watch, one step of the tick: nudges the quiet conversations
+    // of stalled stories, epics, retros and releases up their ladders.
+    QCoro::Task<void> watchStalls(std::vector<Epic> running, std::vector<Epic> awaitingCard,
+                                  std::map<QUuid, std::vector<std::string>> waitsOf, Date now);
+    // This tick's stalls, in the order the watch works on them.
+    QCoro::Task<std::vector<LifecycleStalls::Stall>> stalls(std::vector<Epic> running,
+                                                            std::vector<Epic> awaitingCard,
+                                                            std::map<QUuid, std::vector<std::string>> waitsOf);
+    struct DeveloperStall {
+        std::optional<LifecycleStalls::Stall> stall;
+        // Something is under way for the story, so its epic is not idle.
+        bool inHand = false;
+    };
+    // The developer ladder of one story; `persons` holds the ids that wait
+    // on the person.
+    QCoro::Task<DeveloperStall> developer(Item item, std::optional<Epic> epic,
+                                          std::shared_ptr<ConversationRuntime> coordinator, std::set<QUuid> persons);
+    QCoro::Task<std::vector<LifecycleStalls::Stall>> releaseStalls(std::set<QUuid> persons);
+    // The ids of everything that waits on the person.
+    QCoro::Task<std::set<QUuid>> waitingOnThePerson();
+
     // Stand-alone stories and changing scopes.
     QCoro::Task<std::vector<Item>> unallocated();
     QCoro::Task<std::set<QUuid>> scopesChanging(std::optional<Epic> epic);
@@ -200,7 +222,8 @@ private:
     QCoro::Task<void> lookTask(std::shared_ptr<bool> alive);
     QCoro::Task<void> storyPass(LifecycleEngine &engine, std::vector<Epic> running, ProjectQueueSettings settings,
                                 Date now, Capacity room, std::map<QUuid, SetupPart> &held,
-                                std::vector<std::string> &waits);
+                                std::vector<std::string> &waits,
+                                std::map<QUuid, std::vector<std::string>> &waitsOf);
     QCoro::Task<void> gate(GateKind kind, QUuid subject, std::string label, std::string tip,
                            ProjectQueueSettings settings, Date now, std::vector<std::string> &waits);
     QCoro::Task<void> gateTask(std::shared_ptr<bool> alive, GateKind kind, QUuid subject, std::string label);
