@@ -528,7 +528,7 @@ void PerformanceChartView::rebuild()
 {
     while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
         if (QWidget *widget = item->widget())
-            widget->deleteLater();
+            delete widget;
         delete item;
     }
     delete m_table;
