@@ -71,18 +71,69 @@ public:
     }
     QSize sizeHint() const override
     {
-        return {QFontMetrics(font()).horizontalAdvance(m_full), QLabel::sizeHint().height()};
+        // Rounded up, so that a text given its whole width is never cut.
+        const double advance = QFontMetricsF(font(), this).horizontalAdvance(m_full);
+        return {int(std::ceil(advance)) + 1, QLabel::sizeHint().height()};
     }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
-        setText(QFontMetrics(font()).elidedText(m_full, Qt::ElideRight, width()));
+        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
         QLabel::resizeEvent(event);
     }
 
 private:
     QString m_full;
+};
+
+// A chart line's label: the name, cut short, and the note beside it on one
+// baseline. The note keeps its whole width while a few letters of the name
+// still fit, and is cut short itself in a narrower column.
+class ChartLabelCell final : public QWidget {
+public:
+    ChartLabelCell(QString name, bool lead, QString note, QColor noteColour)
+        : m_name(std::move(name)), m_note(std::move(note)), m_noteColour(std::move(noteColour)),
+          m_nameFont(QuorlTheme::font(14.4, lead ? QFont::DemiBold : QFont::Normal)), m_noteFont(QuorlTheme::font(12))
+    {
+        setObjectName(QStringLiteral("performanceLabel"));
+        setToolTip(m_name);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setFixedHeight(QFontMetrics(m_nameFont, this).height());
+    }
+    const QString &note() const { return m_note; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        constexpr double nameAtLeast = 48;
+        constexpr double gap = 7.2;
+        QPainter painter(this);
+        const QFontMetricsF nameMetrics(m_nameFont, this);
+        const QFontMetricsF noteMetrics(m_noteFont, this);
+        double noteWidth = 0;
+        if (!m_note.isEmpty())
+            noteWidth = std::clamp(width() - gap - nameAtLeast, 0.0, std::ceil(noteMetrics.horizontalAdvance(m_note)));
+        const double nameWidth = m_note.isEmpty() ? width() : std::max(width() - gap - noteWidth, 0.0);
+        const double baseline = (height() + nameMetrics.ascent() - nameMetrics.descent()) / 2;
+        painter.setFont(m_nameFont);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QPointF(0, baseline), nameMetrics.elidedText(m_name, Qt::ElideRight, nameWidth + 0.5));
+        if (noteWidth <= 0)
+            return;
+        const double nameDrawn = std::min(nameMetrics.horizontalAdvance(m_name), nameWidth);
+        painter.setFont(m_noteFont);
+        painter.setPen(m_noteColour);
+        painter.drawText(QPointF(nameDrawn + gap, baseline),
+                         noteMetrics.elidedText(m_note, Qt::ElideRight, noteWidth + 0.5));
+    }
+
+private:
+    QString m_name;
+    QString m_note;
+    QColor m_noteColour;
+    QFont m_nameFont;
+    QFont m_noteFont;
 };
 
 QString segmentTip(const PerformanceSegment &segment)
@@ -246,7 +297,7 @@ void PerformanceAxis::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setPen(chartMuted(palette()));
     const QStringList texts = labels();
-    const QFontMetricsF metrics(font());
+    const QFontMetricsF metrics(font(), this);
     double used = 0;
     for (const QString &text : texts)
         used += metrics.horizontalAdvance(text);
@@ -270,7 +321,7 @@ PerformanceLegend::PerformanceLegend(QWidget *parent) : QWidget(parent)
 
 std::vector<QRectF> PerformanceLegend::places(double width) const
 {
-    const QFontMetricsF metrics(font());
+    const QFontMetricsF metrics(font(), this);
     const double line = std::max(metrics.height(), 12.0);
     std::vector<QRectF> found;
     double x = 0;
@@ -427,8 +478,14 @@ GateTable::GateTable(std::vector<GateTableRow> rows, QWidget *parent) : QWidget(
         name->setFont(QuorlTheme::font(14.4, QFont::Medium));
         name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         gateLayout->addWidget(name, 1);
-        if (row.running)
-            gateLayout->addWidget(chartLabel(QStringLiteral("\u00b7 running"), 14.4, QFont::Normal, muted));
+        int besideName = 0;
+        if (row.running) {
+            QLabel *running = chartLabel(QStringLiteral("\u00b7 running"), 14.4, QFont::Normal, muted);
+            gateLayout->addWidget(running);
+            besideName = running->sizeHint().width() + 4;
+        }
+        // The name is cut short only where the cell's bound makes it.
+        name->setMinimumWidth(std::min(name->sizeHint().width(), 384 - besideName));
         gateLayout->addStretch(0);
         grid->addWidget(gate, line, 0, Qt::AlignLeft);
         const QStringList cells{QString::number(row.runs),
@@ -519,6 +576,11 @@ void PerformanceChartView::setFold(bool fold)
 void PerformanceChartView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    fitLabels();
+}
+
+void PerformanceChartView::fitLabels()
+{
     const int label = qRound(labelWidth(width()));
     for (QWidget *cell : m_labels)
         cell->setFixedWidth(label);
@@ -550,22 +612,9 @@ void PerformanceChartView::rebuild()
         m_rowsLayout->addWidget(row);
     };
     const auto chartLine = [&](const PerformanceRow &row) {
-        auto *cell = new QWidget;
-        cell->setObjectName(QStringLiteral("performanceLabel"));
-        cell->setToolTip(chartText(row.name));
-        auto *cellLayout = new QHBoxLayout(cell);
-        cellLayout->setContentsMargins(0, 0, 0, 0);
-        cellLayout->setSpacing(qRound(7.2));
-        auto *name = new ElidedLabel(chartText(row.name));
-        name->setFont(QuorlTheme::font(14.4, row.lead ? QFont::DemiBold : QFont::Normal));
-        cellLayout->addWidget(name, 1, Qt::AlignBaseline);
-        if (const std::optional<std::string> note = row.note()) {
-            QLabel *noteLabel =
-                chartLabel(chartText(*note), 12, QFont::Normal, row.repeats >= 1 ? QColor(239, 68, 68) : muted);
-            noteLabel->setObjectName(QStringLiteral("performanceNote"));
-            noteLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-            cellLayout->addWidget(noteLabel, 0, Qt::AlignBaseline);
-        }
+        const std::optional<std::string> note = row.note();
+        auto *cell = new ChartLabelCell(chartText(row.name), row.lead, note ? chartText(*note) : QString(),
+                                        row.repeats >= 1 ? QColor(239, 68, 68) : muted);
         QWidget *bar = nullptr;
         if (row.notStarted)
             bar = chartLabel(QStringLiteral("not started"), 13.2, QFont::Normal, muted);
@@ -589,6 +638,7 @@ void PerformanceChartView::rebuild()
     queueLabel->setToolTip(QStringLiteral("Gates waiting (pink) and running (purple) across the project"));
     addRow(queueLabel, new GateQueueStrip(m_chart.queue, m_chart.to, scale), qRound(9.6));
 
+    fitLabels();
     m_table = new GateTable(m_chart.gates);
     static_cast<QVBoxLayout *>(layout())->addWidget(m_table);
 }

@@ -139,6 +139,8 @@ private:
     QCheckBox *m_toggle = nullptr;
     QWidget *m_rows = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;
+    void fitLabels();
+
     std::vector<QWidget *> m_labels;
     GateTable *m_table = nullptr;
 };

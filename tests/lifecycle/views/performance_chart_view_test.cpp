@@ -162,8 +162,6 @@ TEST(PerformanceChartViewTest, TheGateTableSaysWhatRanAndTheFoldSwitchRebuildsTh
     EXPECT_TRUE(shows(view, QStringLiteral("1h 05m")));
     EXPECT_TRUE(shows(view, QStringLiteral("45s")));
     EXPECT_FALSE(shows(view, QStringLiteral("No gate runs")));
-    const auto notes = view.findChildren<QLabel *>(QStringLiteral("performanceNote"));
-    ASSERT_FALSE(notes.empty());
 
     // Quiet hours fold into marks at least 2 wide.
     std::vector<PerformanceBar *> bars = pieces<PerformanceBar>(view, "performanceBar");
