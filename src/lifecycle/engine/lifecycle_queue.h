@@ -29,6 +29,7 @@ class ConversationRuntime;
 class EngineTask;
 class LifecycleEngine;
 class ProjectStore;
+class StoreSession;
 struct Epic;
 struct Item;
 struct Phase;
@@ -189,13 +190,28 @@ public:
         // Something is under way for the story, so its epic is not idle.
         bool inHand = false;
     };
+    // The ids of everything that waits on the person, shared by every
+    // ladder of one look.
+    using Persons = std::shared_ptr<const std::set<QUuid>>;
+    static Persons persons(std::set<QUuid> ids) { return std::make_shared<const std::set<QUuid>>(std::move(ids)); }
+    // What the record says of a story for its developer ladder, read in one
+    // job of the store.
+    struct StoryStanding {
+        bool merged = false;
+        bool gateRunning = false;
+        bool installing = false;
+        // Where the developer's open questions to other conversations went.
+        std::vector<QUuid> askedOf;
+        std::optional<Stage> stage;
+    };
+    static StoryStanding storyStanding(StoreSession &session, const Item &story);
     // The developer ladder of one story; `persons` holds the ids that wait
-    // on the person.
+    // on the person. The standing is read when not given.
     QCoro::Task<DeveloperStall> developer(Item item, std::optional<Epic> epic,
-                                          std::shared_ptr<ConversationRuntime> coordinator, std::set<QUuid> persons);
-    QCoro::Task<std::vector<LifecycleStalls::Stall>> releaseStalls(std::set<QUuid> persons);
-    // The ids of everything that waits on the person.
-    QCoro::Task<std::set<QUuid>> waitingOnThePerson();
+                                          std::shared_ptr<ConversationRuntime> coordinator, Persons persons,
+                                          std::optional<StoryStanding> standing = std::nullopt);
+    QCoro::Task<std::vector<LifecycleStalls::Stall>> releaseStalls(Persons persons);
+    QCoro::Task<Persons> waitingOnThePerson();
 
     // Stand-alone stories and changing scopes.
     QCoro::Task<std::vector<Item>> unallocated();

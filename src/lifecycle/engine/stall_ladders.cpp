@@ -44,51 +44,54 @@ std::string stallStage(const std::optional<Stage> &stage)
 
 } // namespace
 
+LifecycleQueue::StoryStanding LifecycleQueue::storyStanding(StoreSession &session, const Item &story)
+{
+    StoryStanding standing;
+    const Stage merged = Stage::story(StoryStage::merged);
+    const auto completions = completionsOf(session, StageSubject::story(story.id), false);
+    standing.merged = std::any_of(completions.begin(), completions.end(),
+                                  [&](const StageCompletion &completion) { return completion.stage == merged; });
+    if (standing.merged)
+        return standing;
+    standing.stage = Stage::current(StageSubjectKind::story, completions);
+    if (!story.developerConversationID)
+        return standing;
+    const std::optional<GateRun> gate = latestGateRun(session, GateKind::story, story.id);
+    standing.gateRunning = gate && gate->isRunning();
+    const std::vector<Show> shows = showsOfStory(session, story.id);
+    standing.installing = std::any_of(shows.begin(), shows.end(),
+                                      [](const Show &show) { return show.install == InstallResult::installing; });
+    for (const Question &question : openQuestionsAbout(session, story.id))
+        if (question.conversationID == *story.developerConversationID && question.targetConversationID)
+            standing.askedOf.push_back(*question.targetConversationID);
+    return standing;
+}
+
 QCoro::Task<LifecycleQueue::DeveloperStall> LifecycleQueue::developer(Item story, std::optional<Epic> epic,
                                                                       std::shared_ptr<ConversationRuntime> coordinator,
-                                                                      std::set<QUuid> persons)
+                                                                      Persons persons,
+                                                                      std::optional<StoryStanding> known)
 {
     const std::shared_ptr<bool> alive = m_alive;
     const auto store = m_store;
     if (!story.isStory() || !story.developerConversationID)
         co_return DeveloperStall{};
     const QUuid developerID = *story.developerConversationID;
-    const bool merged = co_await completed(Stage::story(StoryStage::merged), story.id);
-    goOn(alive);
-    if (merged)
+    if (!known) {
+        auto standingJob = store->perform([story](StoreSession &session) { return storyStanding(session, story); });
+        known = co_await std::move(standingJob);
+        goOn(alive);
+    }
+    const StoryStanding standing = *known;
+    if (standing.merged)
         co_return DeveloperStall{};
-    if (persons.contains(story.id) || persons.contains(developerID) || gating.contains(story.id))
+    if (persons->contains(story.id) || persons->contains(developerID) || gating.contains(story.id)
+        || standing.gateRunning || standing.installing)
         co_return DeveloperStall{std::nullopt, true};
-
-    struct Standing {
-        bool gateRunning = false;
-        bool installing = false;
-        std::vector<Question> asked;
-        std::optional<Stage> stage;
-    };
-    auto standingJob = store->perform([id = story.id, developerID](StoreSession &session) {
-        Standing standing;
-        const std::optional<GateRun> gate = latestGateRun(session, GateKind::story, id);
-        standing.gateRunning = gate && gate->isRunning();
-        const std::vector<Show> shows = showsOfStory(session, id);
-        standing.installing = std::any_of(shows.begin(), shows.end(), [](const Show &show) {
-            return show.install == InstallResult::installing;
-        });
-        for (Question &question : openQuestionsAbout(session, id))
-            if (question.conversationID == developerID && question.targetConversationID)
-                standing.asked.push_back(std::move(question));
-        standing.stage = currentStage(session, StageSubject::story(id));
-        return standing;
-    });
-    const Standing standing = co_await std::move(standingJob);
-    goOn(alive);
-    if (standing.gateRunning || standing.installing)
-        co_return DeveloperStall{std::nullopt, true};
-    if (!standing.asked.empty()) {
+    if (!standing.askedOf.empty()) {
         const bool allToCoordinator =
-            coordinator && std::all_of(standing.asked.begin(), standing.asked.end(), [&](const Question &question) {
-                return question.targetConversationID == coordinator->id();
-            });
+            coordinator && std::all_of(standing.askedOf.begin(), standing.askedOf.end(),
+                                       [&](const QUuid &target) { return target == coordinator->id(); });
         co_return DeveloperStall{std::nullopt, !allToCoordinator};
     }
     LifecycleEngine *engine = m_engine;
@@ -134,7 +137,7 @@ QCoro::Task<LifecycleQueue::DeveloperStall> LifecycleQueue::developer(Item story
     co_return DeveloperStall{std::move(stall), true};
 }
 
-QCoro::Task<std::vector<LifecycleStalls::Stall>> LifecycleQueue::releaseStalls(std::set<QUuid> persons)
+QCoro::Task<std::vector<LifecycleStalls::Stall>> LifecycleQueue::releaseStalls(Persons persons)
 {
     const std::shared_ptr<bool> alive = m_alive;
     const auto store = m_store;
@@ -149,8 +152,8 @@ QCoro::Task<std::vector<LifecycleStalls::Stall>> LifecycleQueue::releaseStalls(s
         if (!engine)
             throw Stopped{};
         const std::shared_ptr<ConversationRuntime> agent = engine->runtime(release.agentConversationID);
-        if (!agent || !LifecycleStalls::isQuiet(*agent) || persons.contains(release.id)
-            || persons.contains(agent->id()))
+        if (!agent || !LifecycleStalls::isQuiet(*agent) || persons->contains(release.id)
+            || persons->contains(agent->id()))
             continue;
         struct Standing {
             bool gateRunning = false;

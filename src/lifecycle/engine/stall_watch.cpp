@@ -48,26 +48,27 @@ std::string stallLines(const std::vector<std::string> &lines)
 
 } // namespace
 
-QCoro::Task<std::set<QUuid>> LifecycleQueue::waitingOnThePerson()
+QCoro::Task<LifecycleQueue::Persons> LifecycleQueue::waitingOnThePerson()
 {
     const auto store = m_store;
     auto job = store->perform([](StoreSession &session) {
-        std::set<QUuid> persons;
+        std::set<QUuid> ids;
         for (const Input &input : needsYou(session)) {
-            persons.insert(input.aboutID);
+            ids.insert(input.aboutID);
             if (input.holdsUp)
-                persons.insert(*input.holdsUp);
+                ids.insert(*input.holdsUp);
             if (input.holds)
-                persons.insert(*input.holds);
+                ids.insert(*input.holds);
             if (input.kind == InputKind::look || input.kind == InputKind::direction)
                 if (const std::optional<Show> show = session.fetch<Show>(input.aboutID)) {
-                    persons.insert(show->conversationID);
-                    persons.insert(show->storyID);
+                    ids.insert(show->conversationID);
+                    ids.insert(show->storyID);
                 }
         }
-        return persons;
+        return ids;
     });
-    co_return co_await std::move(job);
+    std::set<QUuid> found = co_await std::move(job);
+    co_return LifecycleQueue::persons(std::move(found));
 }
 
 QCoro::Task<std::vector<LifecycleStalls::Stall>>
@@ -77,7 +78,7 @@ LifecycleQueue::stalls(std::vector<Epic> running, std::vector<Epic> awaitingCard
     const std::shared_ptr<bool> alive = m_alive;
     const auto store = m_store;
     std::vector<LifecycleStalls::Stall> found;
-    const std::set<QUuid> persons = co_await waitingOnThePerson();
+    const Persons persons = co_await waitingOnThePerson();
     goOn(alive);
     const std::string quietWords = LifecycleStalls::minutes(quietAfter);
 
@@ -87,28 +88,30 @@ LifecycleQueue::stalls(std::vector<Epic> running, std::vector<Epic> awaitingCard
             throw Stopped{};
         const std::shared_ptr<ConversationRuntime> coordinator = co_await engine->coordinatorRuntime(epic);
         goOn(alive);
-        auto storiesJob = store->perform([id = epic.id](StoreSession &session) { return storiesOfEpic(session, id); });
-        const std::vector<Item> stories = co_await std::move(storiesJob);
+        // Every story's standing in one job: the watch runs on every tick.
+        using Standings = std::vector<std::pair<Item, StoryStanding>>;
+        auto storiesJob = store->perform([id = epic.id](StoreSession &session) {
+            Standings found;
+            for (Item &story : storiesOfEpic(session, id))
+                if (story.isStory()) {
+                    StoryStanding standing = storyStanding(session, story);
+                    found.emplace_back(std::move(story), std::move(standing));
+                }
+            return found;
+        });
+        const Standings stories = co_await std::move(storiesJob);
         goOn(alive);
 
         bool inHand = false;
         std::vector<std::string> storyLines;
-        for (const Item &story : stories) {
-            if (!story.isStory())
-                continue;
-            DeveloperStall answer = co_await developer(story, epic, coordinator, persons);
+        for (const auto &[story, standing] : stories) {
+            DeveloperStall answer = co_await developer(story, epic, coordinator, persons, standing);
             goOn(alive);
             if (answer.stall)
                 found.push_back(std::move(*answer.stall));
             inHand = inHand || answer.inHand;
-            const bool merged = co_await completed(Stage::story(StoryStage::merged), story.id);
-            goOn(alive);
-            if (merged)
+            if (standing.merged)
                 continue;
-            auto stageJob = store->perform(
-                [id = story.id](StoreSession &session) { return currentStage(session, StageSubject::story(id)); });
-            const std::optional<Stage> stage = co_await std::move(stageJob);
-            goOn(alive);
             std::string reason;
             if (!story.developerConversationID)
                 reason = "not started";
@@ -117,7 +120,8 @@ LifecycleQueue::stalls(std::vector<Epic> running, std::vector<Epic> awaitingCard
             else
                 reason = "its developer\u2019s conversation is no longer in Quorl";
             storyLines.push_back(inQuotes(story.title) + ": at "
-                                 + (stage ? std::string(stage->rawValue()) : std::string("done")) + ", " + reason);
+                                 + (standing.stage ? std::string(standing.stage->rawValue()) : std::string("done"))
+                                 + ", " + reason);
         }
 
         if (!coordinator || !LifecycleStalls::isQuiet(*coordinator))
@@ -145,7 +149,7 @@ LifecycleQueue::stalls(std::vector<Epic> running, std::vector<Epic> awaitingCard
             continue;
         }
 
-        if (inHand || persons.contains(epic.id) || persons.contains(coordinator->id()) || !gating.empty()
+        if (inHand || persons->contains(epic.id) || persons->contains(coordinator->id()) || !gating.empty()
             || !m_engine || m_engine->runsGates())
             continue;
         auto readyJob = store->perform([id = epic.id](StoreSession &session) { return isReady(session, id); });
@@ -203,7 +207,7 @@ LifecycleQueue::stalls(std::vector<Epic> running, std::vector<Epic> awaitingCard
         if (standing.kind != LifecycleEngine::RetroStanding::Kind::quiet || !standing.runtime)
             continue;
         const std::shared_ptr<ConversationRuntime> retro = standing.runtime;
-        if (persons.contains(epic.id) || persons.contains(retro->id()))
+        if (persons->contains(epic.id) || persons->contains(retro->id()))
             continue;
         LifecycleStalls::Stall stall;
         stall.subject = epic.id;

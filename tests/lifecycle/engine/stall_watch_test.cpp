@@ -336,7 +336,7 @@ TEST_F(DeveloperRulesTest, EachRuleSaysWhetherTheStoryIsInHandAndOnlyAStoppedDev
         for (Show &show : pendingShows)
             runTask(store().insert(std::move(show)));
         const LifecycleQueue::DeveloperStall answer =
-            runTask(queue->developer(item, epic, coordinator, test.persons));
+            runTask(queue->developer(item, epic, coordinator, LifecycleQueue::persons(test.persons)));
         EXPECT_EQ(bool(answer.stall), test.stall);
         EXPECT_EQ(answer.inHand, test.inHand);
         if (answer.stall) {
@@ -344,7 +344,7 @@ TEST_F(DeveloperRulesTest, EachRuleSaysWhetherTheStoryIsInHandAndOnlyAStoppedDev
             ASSERT_EQ(answer.stall->steps.size(), 2u);
             EXPECT_EQ(answer.stall->steps[1].conversation, coordinator->id());
             const LifecycleQueue::DeveloperStall alone =
-                runTask(queue->developer(item, std::nullopt, nullptr, {}));
+                runTask(queue->developer(item, std::nullopt, nullptr, LifecycleQueue::persons({})));
             ASSERT_TRUE(alone.stall);
             EXPECT_EQ(alone.stall->steps.size(), 1u);
             EXPECT_TRUE(alone.stall->warning.text.ends_with("and telling it did not move it."));
@@ -475,7 +475,7 @@ TEST_F(ReleaseStallsTest, AnUnderWayReleaseWithAQuietAgentStallsKeyedByItsFolder
     const Release here = release("1.1.0", agent, false);
     const Release there = release("1.2.0", elsewhere, false);
 
-    const std::vector<LifecycleStalls::Stall> found = runTask(queue->releaseStalls({}));
+    const std::vector<LifecycleStalls::Stall> found = runTask(queue->releaseStalls(LifecycleQueue::persons({})));
     ASSERT_EQ(found.size(), 2u);
     const std::optional<Stage> stage = runTask(store().perform(
         [&](StoreSession &session) { return currentStage(session, StageSubject::release(here.id)); }));
@@ -489,9 +489,9 @@ TEST_F(ReleaseStallsTest, AnUnderWayReleaseWithAQuietAgentStallsKeyedByItsFolder
     EXPECT_EQ(found[1].subject, there.id);
     EXPECT_EQ(found[1].key, words + " ");
 
-    EXPECT_EQ(runTask(queue->releaseStalls({agent.id, there.id})).size(), 0u);
+    EXPECT_EQ(runTask(queue->releaseStalls(LifecycleQueue::persons({agent.id, there.id}))).size(), 0u);
     runTask(store().insert(GateRun(GateKind::release, here.id, "abc", GateRequester::quorl, clock.now())));
-    EXPECT_EQ(runTask(queue->releaseStalls({})).size(), 1u);
+    EXPECT_EQ(runTask(queue->releaseStalls(LifecycleQueue::persons({}))).size(), 1u);
 }
 
 } // namespace
