@@ -361,6 +361,7 @@ protected:
         coordinatorMember =
             member(ConversationRole::coordinator, ConversationAbout{ConversationAboutKind::epic, fixedID("e1")});
         asker = member(ConversationRole::developer);
+        retroMember = member(ConversationRole::retro, ConversationAbout{ConversationAboutKind::epic, fixedID("e1")});
     }
     Epic runningEpic(bool tonight)
     {
@@ -376,6 +377,7 @@ protected:
 
     Conversation coordinatorMember;
     Conversation asker;
+    Conversation retroMember;
 };
 
 TEST_F(EpicStallsTest, QuestionsPreemptTheIdleLadderAndAnyGateOrTheFreshnessDecideIt)
@@ -441,6 +443,32 @@ TEST_F(EpicStallsTest, ATonightEpicNeverWaitsForTheFreshnessCheck)
     const std::vector<LifecycleStalls::Stall> found = stalls({epic});
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].key, "- Every story is merged and its epic gate has not gone green.");
+}
+
+TEST_F(EpicStallsTest, AQuietRetroWithoutItsCardIsToldThenItsCoordinatorWhenThereIsOne)
+{
+    openQueue();
+    const Epic epic = runningEpic(false);
+    row(retroMember);
+    std::vector<LifecycleStalls::Stall> found = stalls({}, {epic});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].key, "retro " + uppercaseUUID(retroMember.id));
+    ASSERT_EQ(found[0].steps.size(), 2u);
+    EXPECT_EQ(found[0].steps[0].conversation, retroMember.id);
+    EXPECT_TRUE(found[0].steps[0].text.starts_with("Your turn ended and the report card of \u2018Search\u2019 is "
+                                                   "not written."));
+    EXPECT_EQ(found[0].steps[1].conversation, coordinatorMember.id);
+    EXPECT_TRUE(found[0].warning.text.ends_with("and telling it and the coordinator did not move it."));
+
+    runTask(store().perform([&](StoreSession &session) { closeConversation(session, coordinatorMember.id); }));
+    found = stalls({}, {epic});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].steps.size(), 1u);
+    EXPECT_EQ(found[0].warning.text, "Stalled: it is ready and has no report card. Its retro stopped without "
+                                     "writing one, and telling it did not move it.");
+
+    runTask(store().insert(inputRecord(InputKind::answer, retroMember.id)));
+    EXPECT_TRUE(stalls({}, {epic}).empty());
 }
 
 class ReleaseStallsTest : public StallWatchTest {
