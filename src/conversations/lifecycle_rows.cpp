@@ -43,7 +43,7 @@ std::string stretchTitle(StretchKind kind)
     case StretchKind::waitingToTest:
         return "Waiting to test";
     case StretchKind::runningGate:
-        return "Running the gate";
+        return "Running a gate";
     case StretchKind::backgroundTask:
         return "Background task";
     case StretchKind::heldByLimit:

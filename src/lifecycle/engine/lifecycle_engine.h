@@ -615,6 +615,8 @@ public:
     void trackGateTask(const QUuid &gateRun, std::shared_ptr<EngineTask> task);
     void trackReleaseBeginning(const QUuid &release, std::shared_ptr<EngineTask> task);
     std::shared_ptr<EngineTask> gateTask(const QUuid &gateRun) const;
+    // Whether any gate run of the engine is in flight.
+    bool runsGates() const { return !m_gateTasks.empty(); }
     std::map<QUuid, std::string> &gateStops() { return m_gateStops; }
     std::set<std::string> &toldUnreadable() { return m_toldUnreadable; }
 

@@ -25,9 +25,11 @@
 
 namespace quorl {
 
+class ConversationRuntime;
 class EngineTask;
 class LifecycleEngine;
 class ProjectStore;
+class StoreSession;
 struct Epic;
 struct Item;
 struct Phase;
@@ -175,6 +177,42 @@ public:
     QCoro::Task<void> writeStopped(bool stopped);
     void remember(const std::string &main);
 
+    // The stall watch, one step of the tick: nudges the quiet conversations
+    // of stalled stories, epics, retros and releases up their ladders.
+    QCoro::Task<void> watchStalls(std::vector<Epic> running, std::vector<Epic> awaitingCard,
+                                  std::map<QUuid, std::vector<std::string>> waitsOf, Date now);
+    // This tick's stalls, in the order the watch works on them.
+    QCoro::Task<std::vector<LifecycleStalls::Stall>> stalls(std::vector<Epic> running,
+                                                            std::vector<Epic> awaitingCard,
+                                                            std::map<QUuid, std::vector<std::string>> waitsOf);
+    struct DeveloperStall {
+        std::optional<LifecycleStalls::Stall> stall;
+        // Something is under way for the story, so its epic is not idle.
+        bool inHand = false;
+    };
+    // The ids of everything that waits on the person, shared by every
+    // ladder of one look.
+    using Persons = std::shared_ptr<const std::set<QUuid>>;
+    static Persons persons(std::set<QUuid> ids) { return std::make_shared<const std::set<QUuid>>(std::move(ids)); }
+    // What the record says of a story for its developer ladder, read in one
+    // job of the store.
+    struct StoryStanding {
+        bool merged = false;
+        bool gateRunning = false;
+        bool installing = false;
+        // Where the developer's open questions to other conversations went.
+        std::vector<QUuid> askedOf;
+        std::optional<Stage> stage;
+    };
+    static StoryStanding storyStanding(StoreSession &session, const Item &story);
+    // The developer ladder of one story; `persons` holds the ids that wait
+    // on the person. The standing is read when not given.
+    QCoro::Task<DeveloperStall> developer(Item item, std::optional<Epic> epic,
+                                          std::shared_ptr<ConversationRuntime> coordinator, Persons persons,
+                                          std::optional<StoryStanding> standing = std::nullopt);
+    QCoro::Task<std::vector<LifecycleStalls::Stall>> releaseStalls(Persons persons);
+    QCoro::Task<Persons> waitingOnThePerson();
+
     // Stand-alone stories and changing scopes.
     QCoro::Task<std::vector<Item>> unallocated();
     QCoro::Task<std::set<QUuid>> scopesChanging(std::optional<Epic> epic);
@@ -200,7 +238,8 @@ private:
     QCoro::Task<void> lookTask(std::shared_ptr<bool> alive);
     QCoro::Task<void> storyPass(LifecycleEngine &engine, std::vector<Epic> running, ProjectQueueSettings settings,
                                 Date now, Capacity room, std::map<QUuid, SetupPart> &held,
-                                std::vector<std::string> &waits);
+                                std::vector<std::string> &waits,
+                                std::map<QUuid, std::vector<std::string>> &waitsOf);
     QCoro::Task<void> gate(GateKind kind, QUuid subject, std::string label, std::string tip,
                            ProjectQueueSettings settings, Date now, std::vector<std::string> &waits);
     QCoro::Task<void> gateTask(std::shared_ptr<bool> alive, GateKind kind, QUuid subject, std::string label);

@@ -11,7 +11,8 @@ namespace quorl {
 
 bool LifecycleStalls::isQuiet(const ConversationRuntime &runtime)
 {
-    if (runtime.busy() || runtime.forking() || !runtime.approvals().empty() || runtime.cancelRequested)
+    if (runtime.busy() || runtime.forking() || !runtime.approvals().empty() || runtime.compactionPending
+        || runtime.cancelRequested)
         return false;
     return !LifecycleStretches::heldByUsageLimit(runtime.error());
 }

@@ -53,7 +53,7 @@ public:
         std::string key;
         std::optional<Date> since;
         int step = 0;
-        std::optional<Date> told;
+        std::optional<QUuid> told;
 
         bool operator==(const Quiet &) const = default;
     };

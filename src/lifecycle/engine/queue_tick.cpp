@@ -234,11 +234,21 @@ QCoro::Task<void> LifecycleQueue::pickUpEpics(std::vector<Epic> epics, std::vect
 
 QCoro::Task<void> LifecycleQueue::storyPass(LifecycleEngine &engine, std::vector<Epic> running,
                                             ProjectQueueSettings settings, Date at, Capacity room,
-                                            std::map<QUuid, SetupPart> &held, std::vector<std::string> &waits)
+                                            std::map<QUuid, SetupPart> &held, std::vector<std::string> &waits,
+                                            std::map<QUuid, std::vector<std::string>> &waitsOf)
 {
     const std::shared_ptr<bool> alive = m_alive;
     sortForStories(running);
     for (const Epic &epic : running) {
+        // What the pass says of this epic is what the stall watch tells its
+        // coordinator of where it stands.
+        const std::size_t before = waits.size();
+        struct EpicWaits {
+            std::vector<std::string> &waits;
+            std::vector<std::string> &mine;
+            std::size_t before;
+            ~EpicWaits() { mine.assign(waits.begin() + std::ptrdiff_t(before), waits.end()); }
+        } epicWaits{waits, waitsOf[epic.id], before};
         const bool mayStart = co_await storiesMayStart(epic, waits);
         goOn(alive);
         if (!mayStart)
@@ -371,7 +381,8 @@ QCoro::Task<void> LifecycleQueue::tick()
         room.room = 0;
     }
 
-    co_await storyPass(*engine, nowRunning, settings, at, room, held, waits);
+    std::map<QUuid, std::vector<std::string>> waitsOf;
+    co_await storyPass(*engine, nowRunning, settings, at, room, held, waits, waitsOf);
     goOn(alive);
 
     if (!limited) {
@@ -381,8 +392,8 @@ QCoro::Task<void> LifecycleQueue::tick()
                 awaitingCard.push_back(epic);
         co_await startMissingRetros(awaitingCard, at);
         goOn(alive);
-        // The stall watch takes its turn here, over `nowRunning` and
-        // `awaitingCard`, once it is part of this build.
+        co_await watchStalls(nowRunning, awaitingCard, waitsOf, at);
+        goOn(alive);
     }
 
     // Releases go on while a usage limit holds story work.

@@ -601,6 +601,8 @@ TEST_F(StretchKeeperTest, TheQuietTestReadsWhatRunsAndWhatWaits)
         {"an approval held by another conversation",
          [](ConversationRuntime &runtime) { runtime.setApprovals({approval("OTHER")}); }, false},
         {"a cancel request", [](ConversationRuntime &runtime) { runtime.cancelRequested = true; }, false},
+        {"a pending compaction",
+         [](ConversationRuntime &runtime) { runtime.compactionPending = CompactionReason::whenIdle(90000); }, false},
         {"another error", [](ConversationRuntime &runtime) { runtime.setError("The bridge stopped."); }, true},
         {"the usage limit with more words",
          [](ConversationRuntime &runtime) { runtime.setError(limitSentence + " Resets at five."); }, false},
