@@ -17,6 +17,7 @@
 #include "record/release_stage.h"
 #include "record/show.h"
 #include "record/stage_completion_operations.h"
+#include "record/work_queries.h"
 
 #include <algorithm>
 
