@@ -8,6 +8,7 @@
 #include "platform/document_opener.h"
 #include "platform/file_reveal.h"
 #include "record/epic.h"
+#include "record/role_conversation.h"
 #include "record/gate_run.h"
 #include "record/item.h"
 #include "record/project_test.h"
@@ -74,7 +75,6 @@ QWidget *inspectorScene(ViewFixture &fixture, ConversationInspectorTab tab,
                                                                fixture.clock},
                                      parent);
     };
-    row->addStretch(1);
     row->addWidget(
         new ConversationInspector(fixture.root(), holder->runtime, holder->lifecycle, tab, false, std::move(services)));
     return root;
@@ -133,6 +133,33 @@ void detailsTab(ViewFixture &fixture, InspectorHolder &holder)
     });
     holder.runtime = std::make_shared<ConversationRuntime>(record, fixture.clock);
     runTask(holder.lifecycle.load(fixture.store, fixture.projectRoot, record, record.id));
+}
+
+// A conversation about an item, or the coordinator of an epic: the Item and
+// Epic blocks of the details tab.
+void subjectDetails(ViewFixture &fixture, InspectorHolder &holder, bool epic)
+{
+    std::optional<Conversation> record;
+    if (epic) {
+        const Epic shown = fixture.addEpic("Spring release");
+        const RoleConversation row = fixture.addRoleConversation(ConversationRole::coordinator,
+                                                                 ConversationAboutKind::epic, shown.id,
+                                                                 fixture.minutesAgo(300));
+        record = ViewFixture::conversation(ConversationRole::coordinator, subjectOf("epic", shown.id),
+                                           fixture.minutesAgo(300), fixture.projectRoot.string());
+        record->id = row.id;
+    } else {
+        const Item item = fixture.addItem("Receipts show the wrong tax line");
+        const RoleConversation row = fixture.addRoleConversation(ConversationRole::developer,
+                                                                 ConversationAboutKind::item, item.id,
+                                                                 fixture.minutesAgo(45));
+        record = ViewFixture::conversation(ConversationRole::developer, subjectOf("item", item.id),
+                                           fixture.minutesAgo(45), fixture.projectRoot.string());
+        record->id = row.id;
+        record->forkedFrom = QUuid::createUuid();
+    }
+    holder.runtime = std::make_shared<ConversationRuntime>(*record, fixture.clock);
+    runTask(holder.lifecycle.load(fixture.store, fixture.projectRoot, *record, record->id));
 }
 
 QWidget *pickers(ViewFixture &)
@@ -201,18 +228,18 @@ QWidget *sheet(ViewFixture &fixture, Provider provider, ConversationHistoryActio
 void addInspectorScreens(ScreenCatalog &catalog)
 {
     const QString area = QStringLiteral("inspector");
-    catalog.add({area, QStringLiteral("claude"), {360, 460}, [](ViewFixture &fixture) {
+    catalog.add({area, QStringLiteral("claude"), {346, 440}, [](ViewFixture &fixture) {
                      return inspectorScene(fixture, ConversationInspectorTab::claude,
                                            [&fixture](InspectorHolder &holder) { claudeTab(fixture, holder); });
                  }});
-    catalog.add({area, QStringLiteral("files"), {360, 560}, [](ViewFixture &fixture) {
+    catalog.add({area, QStringLiteral("files"), {346, 560}, [](ViewFixture &fixture) {
                      return inspectorScene(fixture, ConversationInspectorTab::files, [&fixture](InspectorHolder &holder) {
                          detailsTab(fixture, holder);
                          holder.runtime->replace({editEntry("0", fixture.projectRoot.string() + "/app/src/cart/cart_total.cpp"),
                                                   editEntry("1", fixture.projectRoot.string() + "/app/src/cart/coupon.cpp")});
                      });
                  }});
-    catalog.add({area, QStringLiteral("attachments"), {360, 420}, [](ViewFixture &fixture) {
+    catalog.add({area, QStringLiteral("attachments"), {346, 420}, [](ViewFixture &fixture) {
                      return inspectorScene(
                          fixture, ConversationInspectorTab::attachments, [&fixture](InspectorHolder &holder) {
                              TranscriptEntry mine = ViewFixture::entry("a", "You", "Here is the receipt");
@@ -224,9 +251,19 @@ void addInspectorScreens(ScreenCatalog &catalog)
                              holder.runtime = fixture.runtime("Checkout", {mine, archived});
                          });
                  }});
-    catalog.add({area, QStringLiteral("details"), {360, 900}, [](ViewFixture &fixture) {
+    catalog.add({area, QStringLiteral("details"), {346, 620}, [](ViewFixture &fixture) {
                      return inspectorScene(fixture, ConversationInspectorTab::details,
                                            [&fixture](InspectorHolder &holder) { detailsTab(fixture, holder); });
+                 }});
+    catalog.add({area, QStringLiteral("details-item"), {346, 420}, [](ViewFixture &fixture) {
+                     return inspectorScene(fixture, ConversationInspectorTab::details, [&fixture](InspectorHolder &holder) {
+                         subjectDetails(fixture, holder, false);
+                     });
+                 }});
+    catalog.add({area, QStringLiteral("details-epic"), {346, 480}, [](ViewFixture &fixture) {
+                     return inspectorScene(fixture, ConversationInspectorTab::details, [&fixture](InspectorHolder &holder) {
+                         subjectDetails(fixture, holder, true);
+                     });
                  }});
     catalog.add({area, QStringLiteral("picker"), {240, 160}, pickers});
     catalog.add({area, QStringLiteral("sheet-rollback-claude"), {540, 480}, [](ViewFixture &fixture) {

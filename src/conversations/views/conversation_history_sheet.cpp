@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace quorl {
@@ -144,6 +145,10 @@ ConversationHistorySheet::ConversationHistorySheet(AppModel &model, std::shared_
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette clear = scroll->palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    scroll->setPalette(clear);
     scroll->viewport()->setAutoFillBackground(false);
     const std::string &text = m_selection.entry.text;
     auto *quote = sheetText(text.empty() ? QStringLiteral("Attachment message") : qt(text), QFont::Normal,
@@ -152,9 +157,16 @@ ConversationHistorySheet::ConversationHistorySheet(AppModel &model, std::shared_
     quote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     quote->setAutoFillBackground(false);
     scroll->setWidget(quote);
+    // At most 130 high with its padding; a longer text scrolls, and then
+    // leaves room for the scroll bar.
     const int quoteWidth = sheetWidth - 48 - 24;
-    quote->setFixedWidth(quoteWidth - 14);
-    scroll->setFixedHeight(std::min(130 - 24, quote->heightForWidth(quoteWidth - 14)));
+    const int most = 130 - 24;
+    const bool scrolls = quote->heightForWidth(quoteWidth) > most;
+    if (scrolls)
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const int width = scrolls ? quoteWidth - scroll->verticalScrollBar()->sizeHint().width() : quoteWidth;
+    quote->setFixedWidth(width);
+    scroll->setFixedHeight(std::min(most, quote->heightForWidth(width)));
     plateLayout->addWidget(scroll);
     column->addWidget(plate);
 

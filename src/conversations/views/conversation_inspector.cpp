@@ -67,6 +67,18 @@ QWidget *markedRow(QWidget *mark, int down, const QString &text, const std::opti
     return row;
 }
 
+// The one-pixel line above the archive list, in the palette's border colour.
+class ArchiveDivider final : public QWidget {
+public:
+    explicit ArchiveDivider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), LifecycleStyle::border.in(palette()));
+    }
+};
+
 struct TodoLook {
     const char *symbol;
     ThemeColour tint;
@@ -357,10 +369,8 @@ void ConversationInspector::fillAttachments()
     auto *archives = new QVBoxLayout(m_archives);
     archives->setContentsMargins(0, 0, 0, 0);
     archives->setSpacing(16);
-    auto *divider = new QFrame(m_archives);
+    auto *divider = new ArchiveDivider(m_archives);
     divider->setObjectName(QStringLiteral("archiveDivider"));
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
     archives->addWidget(divider);
     archives->addWidget(new ConversationArchiveList(m_runtime, m_model ? archiveRoots(*m_model) : std::vector<std::filesystem::path>(),
                                                     m_services.reveal, m_archives));
