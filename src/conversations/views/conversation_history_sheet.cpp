@@ -5,6 +5,7 @@
 #include "app/detached_task.h"
 #include "conversations/views/after_change.h"
 #include "conversations/views/conversation_view_parts.h"
+#include "lifecycle/views/button_tint.h"
 #include "lifecycle/views/symbol_view.h"
 #include "platform/system_colours.h"
 
@@ -145,18 +146,15 @@ ConversationHistorySheet::ConversationHistorySheet(AppModel &model, std::shared_
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette clear = scroll->palette();
-    clear.setColor(QPalette::Window, Qt::transparent);
-    clear.setColor(QPalette::Base, Qt::transparent);
-    scroll->setPalette(clear);
     scroll->viewport()->setAutoFillBackground(false);
     const std::string &text = m_selection.entry.text;
     auto *quote = sheetText(text.empty() ? QStringLiteral("Attachment message") : qt(text), QFont::Normal,
                             QuorlTheme::ink, true, scroll);
     quote->setObjectName(QStringLiteral("quote"));
     quote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    quote->setAutoFillBackground(false);
     scroll->setWidget(quote);
+    // The scroll area fills what it is given; the plate shows through.
+    quote->setAutoFillBackground(false);
     // At most 130 high with its padding; a longer text scrolls, and then
     // leaves room for the scroll bar.
     const int quoteWidth = sheetWidth - 48 - 24;
@@ -216,6 +214,8 @@ ConversationHistorySheet::ConversationHistorySheet(AppModel &model, std::shared_
     row->addWidget(m_confirm);
     for (QPushButton *button : {m_cancel, m_confirm})
         button->setFont(QuorlTheme::font(14));
+    tintButton(*m_confirm, m_confirm->palette().color(QPalette::Highlight),
+               m_confirm->palette().color(QPalette::HighlightedText));
     column->addLayout(row);
 
     connect(m_cancel, &QPushButton::clicked, this, &ConversationHistorySheet::reject);
