@@ -189,6 +189,23 @@ PreviewUnavailable::PreviewUnavailable(const QString &text, QWidget *parent) : Q
     layout->addWidget(inspectorText(text, 13, QuorlTheme::muted, false, this));
 }
 
+struct ConversationInspector::Drawn {
+    std::optional<std::string> issue;
+    Provider provider = Provider::claude;
+    std::optional<std::vector<ConversationTask>> checklist;
+    std::map<std::string, std::string> tasks;
+    std::map<std::string, JSONValue> taskDetails;
+    std::set<std::string> commands;
+    std::optional<ConversationLifecycle> facts;
+    std::optional<Conversation> record;
+    std::string source;
+    bool archives = false;
+
+    bool operator==(const Drawn &) const = default;
+};
+
+ConversationInspector::~ConversationInspector() = default;
+
 ConversationInspector::ConversationInspector(AppModel &model, std::shared_ptr<ConversationRuntime> runtime,
                                              ConversationLifecycleModel &lifecycle, ConversationInspectorTab tab,
                                              bool preview, ConversationInspectorServices services, QWidget *parent)
@@ -267,6 +284,34 @@ void ConversationInspector::refreshRecord()
 
 void ConversationInspector::refresh()
 {
+    Drawn now;
+    now.issue = m_lifecycle.issue();
+    const ConversationRuntime &runtime = *m_runtime;
+    switch (m_tab) {
+    case ConversationInspectorTab::claude:
+        now.provider = runtime.record().provider;
+        now.checklist = runtime.checklist();
+        now.tasks = runtime.claudeActivity().tasks;
+        now.taskDetails = runtime.claudeActivity().taskDetails;
+        now.commands = runtime.activeCommands();
+        break;
+    case ConversationInspectorTab::files:
+        now.facts = m_lifecycle.facts();
+        break;
+    case ConversationInspectorTab::attachments:
+        now.archives = std::any_of(runtime.entries().begin(), runtime.entries().end(),
+                                   [](const TranscriptEntry &entry) { return entry.archive.has_value(); });
+        break;
+    case ConversationInspectorTab::details:
+        now.facts = m_lifecycle.facts();
+        now.record = runtime.record();
+        if (m_model && runtime.record().forkedFrom)
+            now.source = forkSourceName(*m_model, *runtime.record().forkedFrom);
+        break;
+    }
+    if (m_drawn && *m_drawn == now)
+        return;
+    m_drawn = std::make_unique<Drawn>(std::move(now));
     refreshRecord();
     delete m_redrawn;
     m_redrawn = new QWidget;
@@ -288,12 +333,8 @@ void ConversationInspector::refresh()
         }
         break;
     case ConversationInspectorTab::attachments:
-        if (m_archives) {
-            const auto &entries = m_runtime->entries();
-            m_archives->setVisible(std::any_of(entries.begin(), entries.end(), [](const TranscriptEntry &entry) {
-                return entry.archive.has_value();
-            }));
-        }
+        if (m_archives)
+            m_archives->setVisible(m_drawn->archives);
         break;
     case ConversationInspectorTab::details:
         fillDetails();

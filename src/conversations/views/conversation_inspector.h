@@ -106,6 +106,7 @@ public:
     ConversationInspector(AppModel &model, std::shared_ptr<ConversationRuntime> runtime,
                           ConversationLifecycleModel &lifecycle, ConversationInspectorTab tab, bool preview,
                           ConversationInspectorServices services, QWidget *parent = nullptr);
+    ~ConversationInspector() override;
 
     ConversationInspectorTab tab() const { return m_tab; }
     QSize sizeHint() const override;
@@ -128,6 +129,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    struct Drawn;
+
     void refresh();
     void refreshRecord();
     void fillClaude();
@@ -150,6 +153,10 @@ private:
     QWidget *m_redrawn = nullptr;
     QWidget *m_kept = nullptr;
     QWidget *m_archives = nullptr;
+    // What the open tab was last drawn from: a change elsewhere in the
+    // runtime (a streamed reply) redraws nothing, so an open fork question
+    // in the details tab stays open.
+    std::unique_ptr<Drawn> m_drawn;
 };
 
 } // namespace quorl

@@ -295,6 +295,28 @@ TEST_F(ConversationInspectorTest, DetailsWithoutFactsShowTheConversationAndItsFo
     }
 }
 
+TEST_F(ConversationInspectorTest, AStreamedReplyLeavesAnOpenForkQuestionOpen)
+{
+    const auto runtime = this->runtime("Checkout");
+    const auto inspector = inspect(runtime, Tab::details, true);
+    auto *fork = inspector->findChild<ConversationForkControl *>();
+    ASSERT_NE(fork, nullptr);
+    fork->findChild<QPushButton *>(QStringLiteral("fork"))->click();
+    ASSERT_TRUE(fork->confirming());
+    runtime->appendStreamingText("Working on it");
+    runtime->setActiveCommands({"c1"});
+    settle();
+    EXPECT_EQ(inspector->findChild<ConversationForkControl *>(), fork);
+    EXPECT_TRUE(fork->confirming());
+
+    // A changed record draws the tab again.
+    Conversation record = runtime->record();
+    record.title = "Checkout, renamed";
+    runtime->setRecord(record);
+    settle();
+    EXPECT_NE(inspector->findChild<ConversationForkControl *>(), nullptr);
+}
+
 TEST_F(ConversationInspectorTest, DetailsArrangeTheStoryGateDayItemAndEpic)
 {
     Conversation record = storyFacts();
