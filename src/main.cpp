@@ -19,7 +19,9 @@
 #include "conversations/views/transcript_viewport.h"
 #include "lifecycle/views/show_opener.h"
 #include "platform/appearance.h"
+#include "conversations/views/conversation_files.h"
 #include "platform/desktop_files.h"
+#include "platform/file_reveal.h"
 #include "platform/system_colour_scheme.h"
 #include "platform/system_motion.h"
 #include "platform/views/scene_registry.h"
@@ -245,6 +247,19 @@ int main(int argc, char *argv[])
     };
     quorl::declareConversationScene(scenes, root, quorl::conversationWindowView(conversationServices));
     quorl::NativeDocuments documents(scenes, quorl::NativeDocuments::standardServices(fileWatching, clock));
+    {
+        auto gitReads = std::make_shared<const quorl::ConversationGit>(clock);
+        auto reveal = std::make_shared<quorl::DesktopFileReveal>();
+        conversationServices.inspector.reveal = reveal;
+        conversationServices.inspector.openConversation = conversationServices.openConversationWindow;
+        conversationServices.inspector.makeFiles = [gitReads, reveal, &documents, &clock](
+                                                       std::shared_ptr<quorl::ConversationRuntime> runtime,
+                                                       bool preview, QWidget *parent) -> QWidget * {
+            return new quorl::ConversationFiles(std::move(runtime), preview,
+                                                quorl::ConversationFilesServices{gitReads, documents, reveal, clock},
+                                                parent);
+        };
+    }
     quorl::ProjectWindowRegistry projectWindows;
     const quorl::ConversationGit git(clock);
     quorl::QuorlNativeApp shell(root, scenes, projectWindows, {scenes, conversationServices, git});

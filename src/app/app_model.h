@@ -325,6 +325,16 @@ public:
     // save failed; false, with the sentence in its history-action error,
     // when that fails too, and false without one while a fork runs.
     bool saveNativeRecord(ConversationRuntime &runtime);
+    // Cuts the conversation back to just before the selection's checkpoint:
+    // a Claude session is replaced and its new id saved, a Codex thread is
+    // reverted in place; the transcript then reloads from saved history.
+    // True when the history changed (a sample trimmed in a preview, or a
+    // change whose record save or reload then failed); false when refused
+    // or not confirmed, with the sentence in the history-action error, and
+    // without one while a fork or rollback runs. Never throws, retries
+    // nothing.
+    QCoro::Task<bool> rollbackConversation(std::shared_ptr<ConversationRuntime> runtime,
+                                           ConversationHistorySelection selection, bool preview);
 
     // Terminals and shutdown.
     // Every terminal starts here: its web links go to the browser routes,
@@ -387,6 +397,8 @@ public:
     void dispatchInput(ConversationRuntime &runtime, DispatchRequest request);
 
 private:
+    // Sets the sentence of a rollback that may not start and gives true.
+    bool rollbackRefused(ConversationRuntime &runtime, const ConversationHistorySelection &selection, bool preview);
     struct SessionOf {
         AppModel &root;
     };

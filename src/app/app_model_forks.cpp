@@ -7,6 +7,9 @@
 #include "app/history_rewriting.h"
 #include "core/conversation_repository.h"
 #include "core/quorl_error.h"
+#include "core/scheduled_message.h"
+
+#include <algorithm>
 
 #include <QPointer>
 
@@ -23,11 +26,22 @@ constexpr std::string_view noRetry = "No automatic retry was made.";
 constexpr const char *sampleNotice = "Sample fork. This is a separate local draft and transcript; no provider "
                                      "session or project files were copied.";
 
-// The back-ends' own refusals of an unconfirmed fork already say that
+constexpr const char *waitForWork = "Wait for current work to finish, then choose the saved message again.";
+constexpr const char *cancelSchedules = "Cancel scheduled messages before changing conversation history.";
+constexpr const char *nothingToRollBack = "There is no saved conversation to roll back.";
+constexpr const char *noEarlierCheckpoint =
+    "There is no earlier saved checkpoint. Start a new conversation to begin with empty context.";
+constexpr const char *changedBeforeRollback = "The conversation changed before rollback started.";
+constexpr const char *rolledBackNotice =
+    "Conversation rolled back. Project files were not reverted. Your unfinished draft is still here.";
+constexpr const char *sampleRolledBackNotice =
+    "Sample conversation rolled back. Your unfinished draft stays here; no provider or files were changed.";
+
+// The back-ends' own refusals of an unconfirmed change already say that
 // nothing was retried; the sentence is said once.
-std::string notConfirmed(const std::string &description)
+std::string notConfirmed(std::string_view what, const std::string &description)
 {
-    std::string text = "Fork not confirmed: " + description;
+    std::string text = std::string(what) + " not confirmed: " + description;
     if (!description.ends_with(noRetry))
         text += " " + std::string(noRetry);
     return text;
@@ -134,7 +148,7 @@ AppModel::forkConversation(std::shared_ptr<ConversationRuntime> source, bool pre
     }
     if (failure || !self) {
         if (failure)
-            source->setForkError(notConfirmed(errorDescription(failure)));
+            source->setForkError(notConfirmed("Fork", errorDescription(failure)));
         source->setForking(false);
         co_return std::shared_ptr<ConversationRuntime>();
     }
@@ -166,6 +180,107 @@ AppModel::forkConversation(std::shared_ptr<ConversationRuntime> source, bool pre
     m_shared->setConversations(std::move(list));
     source->setForking(false);
     co_return fork;
+}
+
+bool AppModel::rollbackRefused(ConversationRuntime &runtime, const ConversationHistorySelection &selection,
+                               bool preview)
+{
+    const auto refuse = [&runtime](const char *sentence) {
+        runtime.setHistoryActionError(std::string(sentence));
+        return true;
+    };
+    if (selection.action != ConversationHistoryAction::rollback || runtime.busy() || runtime.loadingHistory()
+        || runtime.needsRecordSave() || !runtime.approvals().empty() || !selection.matches(runtime))
+        return refuse(waitForWork);
+    const auto &scheduled = m_shared->scheduledMessages();
+    if (std::any_of(scheduled.begin(), scheduled.end(), [&runtime](const ScheduledMessage &message) {
+            return message.conversationID == runtime.id()
+                   && (message.state == ScheduledMessage::State::pending
+                       || message.state == ScheduledMessage::State::dispatching);
+        }))
+        return refuse(cancelSchedules);
+    if (preview ? m_automaticallyDeliverSchedules : (!runtime.record().sessionID || !m_repository))
+        return refuse(nothingToRollBack);
+    if (runtime.record().provider == Provider::claude && !selection.checkpoint.before)
+        return refuse(noEarlierCheckpoint);
+    return false;
+}
+
+QCoro::Task<bool> AppModel::rollbackConversation(std::shared_ptr<ConversationRuntime> runtime,
+                                                 ConversationHistorySelection selection, bool preview)
+{
+    if (runtime->forking())
+        co_return false;
+    runtime->setHistoryActionError(std::nullopt);
+    if (rollbackRefused(*runtime, selection, preview))
+        co_return false;
+    runtime->setForking(true);
+
+    if (preview) {
+        ++runtime->historyRevision;
+        runtime->replace(TranscriptEntries(selection.entries.begin(),
+                                           selection.entries.begin() + std::ptrdiff_t(selection.first)));
+        runtime->resetAfterHistoryChange();
+        runtime->setConnection("Visual preview · rolled back sample");
+        runtime->setNotice(std::string(sampleRolledBackNotice));
+        runtime->setForking(false);
+        co_return true;
+    }
+
+    QPointer<AppModel> self(this);
+    std::exception_ptr failure;
+    try {
+        const Provider provider = runtime->record().provider;
+        co_await connect(provider);
+        if (runtime->busy() || !runtime->approvals().empty() || !selection.matches(*runtime))
+            throw QuorlError(changedBeforeRollback);
+        if (provider == Provider::claude) {
+            const std::string session = co_await HistoryRewriting::rollback(*this, runtime, *selection.checkpoint.before);
+            Conversation record = runtime->record();
+            record.sessionID = session;
+            runtime->setRecord(record);
+            try {
+                if (!self || !self->m_repository)
+                    throw QuorlError(storageUnavailable);
+                self->m_repository->save(runtime->record());
+            } catch (...) {
+                runtime->setNeedsRecordSave(true);
+                runtime->setHistoryActionError("Rolled back to session " + session
+                                               + ", but saving the native record failed: "
+                                               + errorDescription(std::current_exception())
+                                               + " Save the record before sending.");
+            }
+        } else {
+            const std::function<bool()> stillChosen = [runtime, selection] { return selection.matches(*runtime); };
+            co_await HistoryRewriting::revert(*this, runtime, selection.checkpoint, stillChosen);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure || !self) {
+        if (failure)
+            runtime->setHistoryActionError(notConfirmed("Rollback", errorDescription(failure)));
+        runtime->setForking(false);
+        co_return false;
+    }
+
+    ++runtime->historyRevision;
+    runtime->replace({});
+    runtime->resetAfterHistoryChange();
+    runtime->setConnection("Saved conversation");
+    runtime->setNotice(std::string(rolledBackNotice));
+    std::exception_ptr reloadFailure;
+    try {
+        co_await loadHistory(*this, runtime, true);
+    } catch (...) {
+        reloadFailure = std::current_exception();
+    }
+    if (reloadFailure)
+        runtime->setHistoryIssue("Rollback succeeded, but saved history could not be reloaded. Reload before "
+                                 "continuing. "
+                                 + errorDescription(reloadFailure));
+    runtime->setForking(false);
+    co_return true;
 }
 
 bool AppModel::saveNativeRecord(ConversationRuntime &runtime)

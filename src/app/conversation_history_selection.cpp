@@ -21,7 +21,9 @@ std::optional<ConversationHistorySelection> ConversationHistorySelection::make(C
     const auto first = std::find_if(entries.begin(), entries.end(), carries);
     const auto last = std::find_if(entries.rbegin(), entries.rend(), carries);
     ConversationHistorySelection selection;
+    selection.id = QUuid::createUuid();
     selection.action = action;
+    selection.entry = entry;
     selection.sessionID = runtime.record().sessionID;
     selection.checkpoint = *entry.checkpoint;
     selection.entries = entries;

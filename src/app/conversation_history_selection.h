@@ -4,6 +4,8 @@
 #include "conversations/conversation_history_action.h"
 #include "conversations/transcript_entry.h"
 
+#include <QUuid>
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -17,10 +19,14 @@ class ConversationRuntime;
 // moved on: every history action asks matches() first, so stale indices
 // never reach the back-end.
 struct ConversationHistorySelection {
+    // New for every choice, so a view presents one sheet per selection.
+    QUuid id;
     ConversationHistoryAction action = ConversationHistoryAction::fork;
     // The record's session when the choice was made.
     std::optional<std::string> sessionID;
     TranscriptCheckpoint checkpoint;
+    // The entry the person chose.
+    TranscriptEntry entry;
     // The whole published transcript at that moment.
     TranscriptEntries entries;
     std::optional<CodexHistory> codexHistory;

@@ -468,6 +468,17 @@ void ConversationRuntime::resetAfterHistoryChange()
     setNeedsAttention(false);
     setInterrupted(false);
     cancelRequested = false;
+    Q_EMIT historyReset();
+}
+
+int ConversationRuntime::claudeCount() const
+{
+    int count = 0;
+    if (const auto tasks = checklist())
+        count += int(std::count_if(tasks->begin(), tasks->end(), [](const ConversationTask &task) {
+            return task.status != ConversationTask::Status::completed;
+        }));
+    return count + int(m_claudeActivity.tasks.size()) + int(m_activeCommands.size());
 }
 
 std::shared_ptr<ConversationRuntime> runtimeForClaudeNotification(const RuntimeList &runtimes, const JSONValue &params)

@@ -238,9 +238,17 @@ public:
     // Forgets the live turn, delivery and usage state once the history was
     // replaced, keeping only the messages the person may still recover.
     void resetAfterHistoryChange();
+    // What the inspector's Claude tab counts: open to-dos, background tasks
+    // and foreground commands, whichever agent runs the conversation.
+    int claudeCount() const;
 
     const TranscriptEntries &pendingEntries() const { return m_pendingEntries; }
     bool publicationPending() const { return m_publishTask.isActive(); }
+
+Q_SIGNALS:
+    // The history was replaced: whatever shows the transcript forgets its
+    // reading place, selection and opened groups.
+    void historyReset();
 
 private:
     void report(bool immediate);

@@ -44,12 +44,14 @@ bool paged(const CodexHistory &history)
 // none otherwise.
 std::optional<std::vector<std::string>> removedTurns(const CodexHistory &fresh, const CodexHistory &chosenFrom,
                                                      const ConversationRuntime &runtime,
-                                                     const TranscriptCheckpoint &chosen, const std::string &thread)
+                                                     const TranscriptCheckpoint &chosen, const std::string &thread,
+                                                     const std::function<bool()> &stillChosen)
 {
     const auto &shown = runtime.pendingEntries();
-    const bool stillShown = std::any_of(shown.begin(), shown.end(), [&chosen](const TranscriptEntry &entry) {
-        return entry.checkpoint == chosen;
-    });
+    const bool stillShown = stillChosen ? stillChosen()
+                                        : std::any_of(shown.begin(), shown.end(), [&chosen](const TranscriptEntry &entry) {
+                                              return entry.checkpoint == chosen;
+                                          });
     if (fresh.thread["id"].string() != thread || !paged(fresh) || !fresh.settled() || fresh.turns != chosenFrom.turns
         || runtime.busy() || !runtime.approvals().empty() || !stillShown)
         return std::nullopt;
@@ -103,7 +105,7 @@ QCoro::Task<std::string> HistoryRewriting::rollback(AppModel &model, std::shared
 }
 
 QCoro::Task<void> HistoryRewriting::revert(AppModel &model, std::shared_ptr<ConversationRuntime> runtime,
-                                           TranscriptCheckpoint chosen)
+                                           TranscriptCheckpoint chosen, std::function<bool()> stillChosen)
 {
     const Conversation record = runtime->record();
     if (!record.sessionID || !runtime->codexHistory || !paged(*runtime->codexHistory)
@@ -116,7 +118,7 @@ QCoro::Task<void> HistoryRewriting::revert(AppModel &model, std::shared_ptr<Conv
     co_await model.connect(Provider::codex);
     SubscriptionPolicy::requireCodex(co_await sendRequest(codex, CodexRequests::accountRead()));
     CodexHistory fresh = co_await CodexHistory::read(codex, thread);
-    auto removed = removedTurns(fresh, chosenFrom, *runtime, chosen, thread);
+    auto removed = removedTurns(fresh, chosenFrom, *runtime, chosen, thread, stillChosen);
     if (!removed)
         throw QuorlError(changed);
     if (fresh.thread["status"]["type"].string() == "notLoaded") {
@@ -125,7 +127,7 @@ QCoro::Task<void> HistoryRewriting::revert(AppModel &model, std::shared_ptr<Conv
             codex, CodexRequests::resumeForRevert(thread, record.project, policy, runtime->model()));
         CodexRequests::confirmResumed(resumed, thread);
         fresh = co_await CodexHistory::read(codex, thread);
-        if (!removedTurns(fresh, chosenFrom, *runtime, chosen, thread))
+        if (!removedTurns(fresh, chosenFrom, *runtime, chosen, thread, stillChosen))
             throw QuorlError(changedWhileResuming);
     }
     if (!self)

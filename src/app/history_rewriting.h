@@ -39,9 +39,11 @@ struct HistoryRewriting {
     // after finds it. A refused revert takes its marks back; an outcome
     // that cannot be known empties the transcript and keeps the marker, so
     // nothing is sent until a reload shows what the thread holds. Throws in
-    // both cases.
+    // both cases. `stillChosen`, when given, says after each reading of
+    // the thread whether the choice still describes the conversation;
+    // without it the chosen turn need only still be shown.
     static QCoro::Task<void> revert(AppModel &model, std::shared_ptr<ConversationRuntime> runtime,
-                                    TranscriptCheckpoint chosen);
+                                    TranscriptCheckpoint chosen, std::function<bool()> stillChosen = {});
 };
 
 } // namespace quorl

@@ -66,6 +66,11 @@ std::string ConversationTime::when(Date date, Date now, const QTimeZone &zone)
     return formatted(date, zone, sameCalendarDay(date, now, zone) ? "HH:mm" : "d MMM HH:mm");
 }
 
+std::string ConversationTime::clock(Date date, const QTimeZone &zone)
+{
+    return formatted(date, zone, "HH:mm");
+}
+
 std::string ConversationTime::span(double seconds)
 {
     const auto minutes = static_cast<long long>(std::trunc(seconds / 60));

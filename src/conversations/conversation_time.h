@@ -15,6 +15,8 @@ namespace quorl {
 struct ConversationTime {
     // "HH:mm" on the calendar day of `now`, otherwise "d MMM HH:mm".
     static std::string when(Date date, Date now, const QTimeZone &zone = QTimeZone::systemTimeZone());
+    // The time of day alone, "HH:mm".
+    static std::string clock(Date date, const QTimeZone &zone = QTimeZone::systemTimeZone());
     // Whole minutes: "42m", or hours and two-digit minutes ("1h 02m").
     // Finite durations only.
     static std::string span(double seconds);

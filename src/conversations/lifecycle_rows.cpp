@@ -2,6 +2,7 @@
 
 #include "conversations/conversation_lifecycle.h"
 #include "conversations/work_format.h"
+#include "platform/quorl_theme.h"
 #include "record/text_trimming.h"
 #include "record/token_count.h"
 #include "record/vocabulary_history.h"
@@ -81,6 +82,37 @@ std::string_view withoutListMarker(std::string_view line)
 }
 
 } // namespace
+
+ThemeColour stretchFill(StretchKind kind)
+{
+    const auto withOpacity = [](QRgb colour, double opacity) {
+        return (colour & 0x00ffffffu) | QRgb(opacity * 255 + 0.5) << 24;
+    };
+    const auto both = [](QRgb colour) { return ThemeColour{colour, colour}; };
+    const auto muted = [&withOpacity](double opacity) {
+        return ThemeColour{withOpacity(QuorlTheme::muted.light, opacity), withOpacity(QuorlTheme::muted.dark, opacity)};
+    };
+    switch (kind) {
+    case StretchKind::working:
+        return both(qRgb(59, 130, 246));
+    case StretchKind::waitingForInput:
+        return both(qRgb(245, 158, 11));
+    case StretchKind::waitingToTest:
+        return both(qRgb(236, 72, 153));
+    case StretchKind::runningGate:
+        return both(qRgb(167, 139, 250));
+    case StretchKind::backgroundTask:
+        return both(withOpacity(qRgb(125, 211, 252), 0.4));
+    case StretchKind::heldByLimit:
+        return both(withOpacity(qRgb(239, 68, 68), 0.55));
+    case StretchKind::idle:
+    case StretchKind::stopped:
+        return muted(0.14);
+    case StretchKind::quorlClosed:
+        return both(qRgba(0, 0, 0, 0));
+    }
+    return both(qRgba(0, 0, 0, 0));
+}
 
 std::optional<std::string> firstDetailLine(std::string_view text)
 {

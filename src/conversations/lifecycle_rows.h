@@ -8,9 +8,13 @@
 namespace quorl {
 
 enum class StretchKind;
+struct ThemeColour;
 
 // The title a stretch kind is shown with ("Waiting for input").
 std::string stretchTitle(StretchKind kind);
+// The colour a stretch of the kind is filled with, in both appearances;
+// a closed stretch is fully transparent, drawn as stripes where it shows.
+ThemeColour stretchFill(StretchKind kind);
 
 // The first of the non-empty lines of a text, trimmed and without a leading
 // list marker ("1.", "2)", "-", "*" or "•" and the spaces after it).

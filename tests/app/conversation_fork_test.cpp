@@ -2,13 +2,17 @@
 
 #include "agent_peer_fixture.h"
 #include "app/conversation_history_selection.h"
+#include "app/history_loading.h"
 #include "conversations/conversation_permissions.h"
 #include "core/conversation_repository.h"
 #include "core/quorl_error.h"
+#include "core/rpc_connection.h"
+#include "core/scheduled_message.h"
 #include "core/state_json.h"
 #include "support/json_value_printer.h"
 #include "support/manual_clock.h"
 #include "support/run_task.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -529,6 +533,316 @@ TEST(ConversationHistorySelectionTest, ASelectionNoLongerMatchesOnceTheHistoryMo
         test.change(runtime);
         EXPECT_EQ(selection->matches(runtime), test.matches) << test.name;
     }
+}
+
+TEST(ConversationHistoryActionTest, AnActionIsBuiltBackFromItsMenuTitleOnly)
+{
+    EXPECT_EQ(title(ConversationHistoryAction::fork), "Fork through here…");
+    EXPECT_EQ(title(ConversationHistoryAction::rollback), "Roll back before here…");
+    const struct {
+        const char *text;
+        std::optional<ConversationHistoryAction> action;
+    } cases[] = {
+        {"Fork through here…", ConversationHistoryAction::fork},
+        {"Roll back before here…", ConversationHistoryAction::rollback},
+        {"Fork through here...", std::nullopt},
+        {"fork", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &test : cases)
+        EXPECT_EQ(conversationHistoryActionFromTitle(test.text), test.action) << test.text;
+}
+
+constexpr const char *waitForWork = "Wait for current work to finish, then choose the saved message again.";
+constexpr const char *replacementNotConfirmed =
+    "Rollback not confirmed: The provider did not confirm a replacement session. No automatic retry was made.";
+constexpr const char *olderCodexFormat =
+    "Rollback not confirmed: This Codex conversation uses an older history format. Its provider does not support "
+    "rollback; fork it to keep a separate continuation. No automatic retry was made.";
+
+JSONValue codexTurnsOf(const std::vector<std::string> &ids)
+{
+    JSONValue::Array turns;
+    for (const std::string &id : ids)
+        turns.push_back(JSONValue::makeObject(
+            {{"id", id},
+             {"status", "completed"},
+             {"itemsView", "full"},
+             {"items", JSONValue::makeArray({JSONValue::makeObject(
+                           {{"type", "agentMessage"}, {"id", "item-" + id}, {"text", "said " + id}})})}}));
+    return JSONValue::makeObject({{"data", JSONValue(std::move(turns))}, {"nextCursor", nullptr}});
+}
+
+// The selection of the entry at `index` of the runtime's transcript.
+ConversationHistorySelection choose(const ConversationRuntime &runtime, std::size_t index,
+                                    ConversationHistoryAction action = ConversationHistoryAction::rollback)
+{
+    auto selection = ConversationHistorySelection::make(action, runtime.entries().at(index), runtime);
+    EXPECT_TRUE(selection);
+    return selection.value_or(ConversationHistorySelection{});
+}
+
+JSONValue codexThreadIn(const std::string &status)
+{
+    return JSONValue::makeObject({{"thread", JSONValue::makeObject({{"id", "T1"},
+                                                                    {"historyMode", "paginated"},
+                                                                    {"status", JSONValue::makeObject(
+                                                                                   {{"type", status}})}})}});
+}
+
+// A listed Codex conversation with its saved history loaded from the peer,
+// which was scripted before.
+std::shared_ptr<ConversationRuntime> loadedCodex(testing::AgentPeerFixture &peers)
+{
+    auto runtime = peers.conversation(Provider::codex, "T1");
+    peers.model().shared().setConversations({runtime});
+    peers.model().attachLocalState(runtime);
+    testing::runTask(loadHistory(peers.model(), runtime, true));
+    EXPECT_EQ(runtime->entries().size(), 3u);
+    return runtime;
+}
+
+class ConversationRollbackTest : public ConversationForkTest {
+protected:
+    bool rollBack(const std::shared_ptr<ConversationRuntime> &runtime, ConversationHistorySelection selection,
+                  bool preview = false)
+    {
+        return testing::runTask(peers.model().rollbackConversation(runtime, std::move(selection), preview));
+    }
+};
+
+TEST_F(ConversationRollbackTest, EachRefusalSaysWhyChangesNothingAndAsksNoBackEnd)
+{
+    struct Case {
+        const char *name;
+        Provider provider;
+        std::size_t chosen;
+        std::function<void(ConversationRuntime &, ConversationHistorySelection &)> prepare;
+        std::optional<std::string> sentence;
+    };
+    const auto schedule = [this](ScheduledMessage::State state) {
+        return [this, state](ConversationRuntime &runtime, ConversationHistorySelection &) {
+            ScheduledMessage message = ScheduledMessage::create(runtime.id(), "later", "default",
+                                                                peers.base.clock.now(), peers.base.clock.now());
+            message.state = state;
+            peers.model().shared().setScheduledMessages({message});
+        };
+    };
+    const std::vector<Case> cases{
+        {"a history change running", Provider::claude, 1,
+         [](ConversationRuntime &runtime, ConversationHistorySelection &) {
+             runtime.setHistoryActionError("kept");
+             runtime.setForking(true);
+         },
+         "kept"},
+        {"a fork selection", Provider::claude, 1,
+         [](ConversationRuntime &, ConversationHistorySelection &selection) {
+             selection.action = ConversationHistoryAction::fork;
+         },
+         waitForWork},
+        {"the agent at work", Provider::claude, 1,
+         [](ConversationRuntime &runtime, ConversationHistorySelection &) { runtime.setTurnID("turn"); },
+         waitForWork},
+        {"history loading", Provider::claude, 1,
+         [](ConversationRuntime &runtime, ConversationHistorySelection &) { runtime.setLoadingHistory(true); },
+         waitForWork},
+        {"a record left unsaved", Provider::claude, 1,
+         [](ConversationRuntime &runtime, ConversationHistorySelection &) { runtime.setNeedsRecordSave(true); },
+         waitForWork},
+        {"an open approval", Provider::claude, 1,
+         [](ConversationRuntime &runtime, ConversationHistorySelection &) { runtime.setApprovals({Approval{}}); },
+         waitForWork},
+        {"an entry arrived since", Provider::claude, 1,
+         [](ConversationRuntime &runtime, ConversationHistorySelection &) {
+             runtime.put(entry("late", "M9", "M2"));
+         },
+         waitForWork},
+        {"a pending scheduled message", Provider::claude, 1, schedule(ScheduledMessage::State::pending),
+         "Cancel scheduled messages before changing conversation history."},
+        {"a dispatching scheduled message", Provider::claude, 1, schedule(ScheduledMessage::State::dispatching),
+         "Cancel scheduled messages before changing conversation history."},
+        // A rejected one does not block: the next rule is what refuses.
+        {"a rejected scheduled message", Provider::claude, 0, schedule(ScheduledMessage::State::rejected),
+         "There is no earlier saved checkpoint. Start a new conversation to begin with empty context."},
+        {"no saved session", Provider::claude, 1,
+         [](ConversationRuntime &runtime, ConversationHistorySelection &selection) {
+             Conversation record = runtime.record();
+             record.sessionID.reset();
+             runtime.setRecord(record);
+             selection.sessionID.reset();
+         },
+         "There is no saved conversation to roll back."},
+        {"the first Claude message", Provider::claude, 0, {},
+         "There is no earlier saved checkpoint. Start a new conversation to begin with empty context."},
+        {"an unpaged Codex thread", Provider::codex, 1, {}, olderCodexFormat},
+    };
+    for (const Case &test : cases) {
+        peers.model().shared().setScheduledMessages({});
+        const auto runtime = source(test.provider);
+        ConversationHistorySelection selection = choose(*runtime, test.chosen);
+        if (test.prepare)
+            test.prepare(*runtime, selection);
+        const TranscriptEntries shown = runtime->pendingEntries();
+        const std::optional<std::string> session = runtime->record().sessionID;
+        EXPECT_FALSE(rollBack(runtime, selection)) << test.name;
+        EXPECT_EQ(runtime->historyActionError(), test.sentence) << test.name;
+        EXPECT_EQ(runtime->pendingEntries(), shown) << test.name;
+        EXPECT_EQ(runtime->record().sessionID, session) << test.name;
+        EXPECT_EQ(runtime->notice(), std::nullopt) << test.name;
+        if (std::string(test.name) != "a history change running") {
+            EXPECT_FALSE(runtime->forking()) << test.name;
+        }
+    }
+    EXPECT_TRUE(peers.bridge.received("session/rollback").empty());
+    EXPECT_TRUE(peers.codex.received("account/read").empty());
+    EXPECT_TRUE(peers.codex.received("thread/revert").empty());
+}
+
+TEST_F(ConversationRollbackTest, AClaudeRollbackBelievesOnlyANewSessionAndThenReloads)
+{
+    for (const char *reply : {R"({"sessionId": "S1"})", R"({"sessionId": ""})", R"({})", R"({"sessionId": "S9"})"})
+        peers.bridge.on("session/rollback", FakeReaction::reply(JSONValue::decode(reply)));
+    peers.bridge.on("session/read", FakeReaction::reply(claudeMessages()));
+    const auto runtime = source(Provider::claude);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_FALSE(rollBack(runtime, choose(*runtime, 1))) << attempt;
+        EXPECT_EQ(runtime->historyActionError(), replacementNotConfirmed) << attempt;
+        EXPECT_EQ(runtime->entries(), savedHistory()) << attempt;
+        EXPECT_EQ(runtime->record().sessionID, "S1") << attempt;
+        EXPECT_FALSE(runtime->forking()) << attempt;
+    }
+
+    const int revision = runtime->historyRevision;
+    EXPECT_TRUE(rollBack(runtime, choose(*runtime, 2)));
+    EXPECT_EQ(peers.bridge.received("session/rollback").back()["params"]["upToMessageId"], JSONValue("M1"));
+    EXPECT_EQ(runtime->historyActionError(), std::nullopt);
+    EXPECT_EQ(runtime->record().sessionID, "S9");
+    const std::vector<Conversation> stored = saved();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front().sessionID, "S9");
+    EXPECT_EQ(runtime->notice(),
+              "Conversation rolled back. Project files were not reverted. Your unfinished draft is still here.");
+    EXPECT_EQ(runtime->connection(), "Saved conversation");
+    EXPECT_GT(runtime->historyRevision, revision);
+    EXPECT_EQ(runtime->draft(), "keep me");
+    // The reload asked for the new session's saved messages.
+    EXPECT_EQ(peers.bridge.received("session/read").back()["params"]["sessionId"], JSONValue("S9"));
+    ASSERT_EQ(runtime->pendingEntries().size(), 1u);
+    EXPECT_EQ(runtime->pendingEntries().front().text, "copied");
+    EXPECT_FALSE(runtime->forking());
+}
+
+TEST_F(ConversationRollbackTest, AClaudeRollbackWhoseRecordCouldNotBeSavedCountsAndBlocksTheNext)
+{
+    peers.bridge.on("session/rollback", FakeReaction::reply(JSONValue::makeObject({{"sessionId", "S9"}})))
+        .on("session/read", FakeReaction::reply(claudeMessages()));
+    const auto runtime = source(Provider::claude);
+    const ConversationHistorySelection selection = choose(*runtime, 1);
+    RefusedSaves refused(peers.base.state / "quorl.sqlite");
+    EXPECT_TRUE(rollBack(runtime, selection));
+    EXPECT_TRUE(runtime->needsRecordSave());
+    EXPECT_EQ(runtime->record().sessionID, "S9");
+    EXPECT_EQ(runtime->historyActionError(),
+              "Rolled back to session S9, but saving the native record failed: disk is full Save the record before "
+              "sending.");
+
+    EXPECT_FALSE(rollBack(runtime, choose(*runtime, 0)));
+    EXPECT_EQ(runtime->historyActionError(), waitForWork);
+    EXPECT_EQ(peers.bridge.received("session/rollback").size(), 1u);
+    refused.lift();
+    EXPECT_TRUE(peers.model().saveNativeRecord(*runtime));
+    EXPECT_EQ(saved().front().sessionID, "S9");
+}
+
+TEST(ConversationCodexRollbackTest, ACodexRevertIsConfirmedRefusedOrLeftUnknown)
+{
+    struct Case {
+        const char *name;
+        const char *status;
+        std::optional<FakeReaction> revert;
+        bool done;
+        std::optional<std::string> sentence;
+        bool emptied;
+        bool markerKept;
+    };
+    const JSONValue confirmed = JSONValue::decode(R"({"thread": {"id": "T1"}})");
+    const std::vector<Case> cases{
+        {"confirmed on a loaded thread", "idle", FakeReaction::reply(confirmed), true, std::nullopt, false, false},
+        {"confirmed after a resume", "notLoaded", FakeReaction::reply(confirmed), true, std::nullopt, false, false},
+        {"refused by Codex", "idle", FakeReaction::failure(-32600, "Turn cannot be reverted."), false,
+         "Rollback not confirmed: Turn cannot be reverted. No automatic retry was made.", false, false},
+        {"timed out", "idle", std::nullopt, false, std::nullopt, true, true},
+    };
+    for (const Case &test : cases) {
+        testing::AgentPeerFixture peers;
+        // The load, the revert's reading and, after a resume, one more
+        // show three turns; the reload after a confirmed revert one.
+        const int readings = std::string(test.status) == "notLoaded" ? 3 : 2;
+        peers.codex.on("account/read", FakeReaction::reply(signedInCodex));
+        for (int reading = 0; reading < readings; ++reading)
+            peers.codex.on("thread/read", FakeReaction::reply(codexThreadIn(test.status)))
+                .on("thread/turns/list", FakeReaction::reply(codexTurnsOf({"U1", "U2", "U3"})));
+        peers.codex.on("thread/read", FakeReaction::reply(codexThread("T1")))
+            .on("thread/turns/list", FakeReaction::reply(codexTurnsOf({"U1"})))
+            .on("thread/resume", FakeReaction::reply(confirmed))
+            .on("thread/revert", test.revert.value_or(FakeReaction::hangs()));
+        const auto runtime = loadedCodex(peers);
+        auto rolling = peers.model().rollbackConversation(runtime, choose(*runtime, 1), false);
+        if (!test.revert) {
+            ASSERT_TRUE(testing::waitUntil([&peers] { return !peers.codex.received("thread/revert").empty(); }))
+                << test.name;
+            peers.base.clock.advance(RPCConnection::defaultTimeout);
+        }
+        EXPECT_EQ(testing::runTask(std::move(rolling)), test.done) << test.name;
+        if (test.sentence) {
+            EXPECT_EQ(runtime->historyActionError(), test.sentence) << test.name;
+        }
+        if (!test.done) {
+            EXPECT_TRUE(runtime->historyActionError()->starts_with("Rollback not confirmed: ")) << test.name;
+        }
+        EXPECT_EQ(peers.codex.received("thread/resume").size(), std::string(test.status) == "notLoaded" ? 1u : 0u)
+            << test.name;
+        EXPECT_EQ(runtime->historyReloadRequired(), test.markerKept) << test.name;
+        EXPECT_FALSE(runtime->forking()) << test.name;
+        if (test.done) {
+            EXPECT_EQ(runtime->pendingEntries().size(), 1u) << test.name;
+            EXPECT_EQ(runtime->notice(), "Conversation rolled back. Project files were not reverted. Your "
+                                         "unfinished draft is still here.")
+                << test.name;
+        } else if (test.emptied) {
+            EXPECT_TRUE(runtime->pendingEntries().empty()) << test.name;
+            EXPECT_EQ(runtime->historyIssue(), "Rollback could not be confirmed. Reload saved history before sending "
+                                               "or changing it again.")
+                << test.name;
+        } else {
+            EXPECT_EQ(runtime->pendingEntries().size(), 3u) << test.name;
+            EXPECT_TRUE(runtime->retiredCodexTurnIDs.empty()) << test.name;
+        }
+    }
+}
+
+TEST_F(ConversationRollbackTest, ASampleRollbackTrimsTheSampleOnly)
+{
+    const auto runtime = source(Provider::claude);
+    runtime->replace({entry("a", "M1", std::nullopt), entry("b", "M2", "M1"), entry("c", "M3", "M2"),
+                      entry("d", "M3", "M2")});
+    // A model that delivers schedules holds real conversations, not samples.
+    EXPECT_FALSE(rollBack(runtime, choose(*runtime, 3), true));
+    EXPECT_EQ(runtime->historyActionError(), "There is no saved conversation to roll back.");
+
+    AppModel gallery(peers.codexConnection, peers.claudeConnection, peers.base.services(), peers.base.state / "gallery",
+                     false, false, false, std::nullopt);
+    EXPECT_TRUE(testing::runTask(gallery.rollbackConversation(runtime, choose(*runtime, 3), true)));
+    EXPECT_EQ(runtime->pendingEntries(), (TranscriptEntries{entry("a", "M1", std::nullopt), entry("b", "M2", "M1")}));
+    EXPECT_EQ(runtime->historyActionError(), std::nullopt);
+    EXPECT_EQ(runtime->connection(), "Visual preview · rolled back sample");
+    EXPECT_EQ(runtime->notice(), "Sample conversation rolled back. Your unfinished draft stays here; no provider or "
+                                 "files were changed.");
+    EXPECT_EQ(runtime->record().sessionID, "S1");
+    EXPECT_EQ(runtime->draft(), "keep me");
+    EXPECT_FALSE(runtime->forking());
+    EXPECT_TRUE(peers.bridge.received("session/rollback").empty());
+    EXPECT_TRUE(saved().empty());
 }
 
 } // namespace

@@ -368,6 +368,13 @@ TEST_F(RuntimeTest, AHistoryChangeKeepsOnlyRecoverableMessagesAndForgetsTheLiveT
     runtime->setInterrupted(true);
     runtime->latestCodexTurnID = "turn";
     runtime->cancelRequested = true;
+    ClaudeActivity activity;
+    activity.tasks = {{"task-1", "Watching the tests"}};
+    activity.taskDetails = {{"task-1", JSONValue::makeObject({{"type", "local_bash"}})}};
+    runtime->setClaudeActivity(activity);
+    runtime->setCodexPlanExplanation("a plan");
+    int resets = 0;
+    QObject::connect(runtime.get(), &ConversationRuntime::historyReset, [&resets] { ++resets; });
     reports.clear();
     runtime->resetAfterHistoryChange();
 
@@ -385,6 +392,10 @@ TEST_F(RuntimeTest, AHistoryChangeKeepsOnlyRecoverableMessagesAndForgetsTheLiveT
     EXPECT_EQ(runtime->latestCodexTurnID, std::nullopt);
     EXPECT_FALSE(runtime->cancelRequested);
     EXPECT_EQ(reports.front(), true);
+    EXPECT_TRUE(runtime->claudeActivity().tasks.empty());
+    EXPECT_TRUE(runtime->claudeActivity().taskDetails.empty());
+    EXPECT_EQ(runtime->codexPlanExplanation(), std::nullopt);
+    EXPECT_EQ(resets, 1);
 }
 
 TEST_F(RuntimeTest, RestoringPutsTheMessageBackWithoutSendingOrDuplicating)

@@ -29,6 +29,7 @@ ScreenCatalog allScreens()
     addWorkspaceScreens(catalog);
     addLauncherScreens(catalog);
     addPerformanceChartScreens(catalog);
+    addInspectorScreens(catalog);
     return catalog;
 }
 

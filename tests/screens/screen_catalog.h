@@ -55,6 +55,7 @@ void addShellEntryScreens(ScreenCatalog &catalog);
 void addWorkspaceScreens(ScreenCatalog &catalog);
 void addLauncherScreens(ScreenCatalog &catalog);
 void addPerformanceChartScreens(ScreenCatalog &catalog);
+void addInspectorScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

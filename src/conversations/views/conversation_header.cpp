@@ -4,6 +4,7 @@
 #include "conversations/conversation_lifecycle_model.h"
 #include "conversations/conversation_link.h"
 #include "conversations/views/after_change.h"
+#include "conversations/views/conversation_inspector_picker.h"
 #include "conversations/views/conversation_state_pill.h"
 #include "conversations/views/conversation_toolbar.h"
 #include "conversations/views/elided_label.h"
@@ -56,6 +57,7 @@ struct ConversationHeader::Parts {
     QWidget *controls = nullptr;
     QWidget *storySection = nullptr;
     ConversationToolbarIcon *copy = nullptr;
+    ConversationInspectorPicker *picker = nullptr;
 };
 
 ConversationHeader::ConversationHeader(Clock &clock, ConversationRuntime &runtime,
@@ -72,6 +74,8 @@ ConversationHeader::ConversationHeader(Clock &clock, ConversationRuntime &runtim
     // A streaming reply changes the runtime many times a second; only a
     // changed record (title, role, project) redraws the header.
     refreshAfterChanges(m_runtime, *this, [this] {
+        if (m_parts && m_parts->picker)
+            m_parts->picker->setClaudeCount(m_runtime.claudeCount());
         if (m_parts && m_parts->record != m_runtime.record())
             rebuild();
     });
@@ -90,6 +94,18 @@ void ConversationHeader::setInputs(Inputs inputs)
         m_inputs.trail->deleteLater();
     m_inputs = std::move(inputs);
     rebuild();
+}
+
+void ConversationHeader::setInspector(std::optional<ConversationInspectorTab> tab)
+{
+    m_inputs.inspector = tab;
+    if (m_parts && m_parts->picker)
+        m_parts->picker->setSelection(tab);
+}
+
+ConversationInspectorPicker *ConversationHeader::picker() const
+{
+    return m_parts ? m_parts->picker : nullptr;
 }
 
 void ConversationHeader::rebuild()
@@ -167,6 +183,14 @@ void ConversationHeader::rebuild()
         auto *popOut = control("popOut", "arrow.up.right.square", QStringLiteral("Open in a new window"),
                                QStringLiteral("Pop out"));
         connect(popOut, &QAbstractButton::clicked, this, [this] { m_inputs.popOut(); });
+    }
+    if (!m_inputs.docked && m_inputs.selectInspector) {
+        m_parts->picker = new ConversationInspectorPicker(
+            m_inputs.inspector,
+            {ConversationInspectorTab::claude, ConversationInspectorTab::files, ConversationInspectorTab::attachments,
+             ConversationInspectorTab::details},
+            m_runtime.claudeCount(), m_inputs.motion, m_inputs.selectInspector, controls);
+        controlsRow->addWidget(m_parts->picker);
     }
     if (m_inputs.close) {
         auto *close = control("close", "xmark", QStringLiteral("Close"), QStringLiteral("Close"));

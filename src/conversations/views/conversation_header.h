@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversations/conversation_header_state.h"
+#include "conversations/conversation_window_target.h"
 #include "conversations/input_popout_target.h"
 #include "core/clock.h"
 #include "platform/project_palette.h"
@@ -17,7 +18,9 @@ namespace quorl {
 
 class ConversationLifecycleModel;
 class ConversationRuntime;
+class ConversationInspectorPicker;
 class ConversationToolbarIcon;
+class SystemMotion;
 
 // The strip at the top of every conversation view: which conversation this
 // is (its title or the window's breadcrumb, its role word, its state pill),
@@ -48,6 +51,12 @@ public:
         // The window's breadcrumb, shown in the title's place; the header
         // takes it over.
         QPointer<QWidget> trail;
+        // The open inspector tab, and where the picker's choices go; no
+        // picker without one, nor in a dock.
+        std::optional<ConversationInspectorTab> inspector;
+        std::function<void(std::optional<ConversationInspectorTab>)> selectInspector;
+        // The desktop's motion setting, which the picker's glide follows.
+        SystemMotion *motion = nullptr;
     };
 
     ConversationHeader(Clock &clock, ConversationRuntime &runtime, ConversationLifecycleModel &lifecycle,
@@ -57,6 +66,10 @@ public:
     // New inputs from the host: the header is drawn again from them.
     void setInputs(Inputs inputs);
     const Inputs &inputs() const { return m_inputs; }
+
+    // The host's open tab changed: only the picker follows.
+    void setInspector(std::optional<ConversationInspectorTab> tab);
+    ConversationInspectorPicker *picker() const;
 
     bool copied() const { return m_copied; }
     // Puts the conversation's link on the clipboard as plain text and marks

@@ -11,6 +11,9 @@
 #include "conversations/views/composer_editor.h"
 #include "conversations/views/conversation_composer.h"
 #include "conversations/views/conversation_history_load.h"
+#include "conversations/views/conversation_history_sheet.h"
+#include "conversations/views/conversation_inspector.h"
+#include "conversations/views/conversation_inspector_picker.h"
 #include "conversations/views/conversation_inspector_open.h"
 #include "conversations/views/conversation_input_region.h"
 #include "conversations/views/conversation_read_presence.h"
@@ -84,7 +87,9 @@ TranscriptViewport &conversationViewport(ConversationRuntime &runtime)
 {
     if (auto *viewport = runtime.findChild<TranscriptViewport *>(QString(), Qt::FindDirectChildrenOnly))
         return *viewport;
-    return *new TranscriptViewport(&runtime);
+    auto *viewport = new TranscriptViewport(&runtime);
+    QObject::connect(&runtime, &ConversationRuntime::historyReset, viewport, &TranscriptViewport::forgetPlace);
+    return *viewport;
 }
 
 ConversationView::ConversationView(AppModel &model, std::shared_ptr<ConversationRuntime> runtime,
@@ -96,6 +101,7 @@ ConversationView::ConversationView(AppModel &model, std::shared_ptr<Conversation
       m_editorHandle(new ComposerEditorHandle(this))
 {
     setObjectName(QStringLiteral("conversationView"));
+    m_inspectorTab = m_options.inspector;
     setAutoFillBackground(true);
     QPalette canvas = palette();
     canvas.setColor(QPalette::Window, QuorlTheme::canvas.in(palette()));
@@ -127,8 +133,7 @@ ConversationView::ConversationView(AppModel &model, std::shared_ptr<Conversation
         m_presence = new ConversationReadPresence(this);
         m_presence->bind(m_runtime.get());
     }
-    // No inspector is shown until a tab can be opened.
-    ConversationInspectorOpen::report(*this, false);
+    placeInspector();
 
     refreshAfterChanges(*m_runtime, *this, [this] { refresh(); });
     connect(m_lifecycle, &ConversationLifecycleModel::changed, this, [this] { refreshHeader(); });
@@ -255,6 +260,15 @@ ConversationHeader::Inputs ConversationView::headerInputsFor(ConversationAuraSta
     } else if (!m_options.detached) {
         inputs.popOut = m_options.popOutAction ? m_options.popOutAction : ownPopOut();
     }
+    if (!m_options.dock) {
+        inputs.inspector = m_inspectorTab;
+        QPointer<ConversationView> self(const_cast<ConversationView *>(this));
+        inputs.selectInspector = [self](std::optional<ConversationInspectorTab> tab) {
+            if (self)
+                self->setInspectorTab(tab);
+        };
+        inputs.motion = &m_services.motion;
+    }
     if (m_options.ownWindow && !m_options.preview) {
         inputs.palette = m_options.palette;
         inputs.trail = m_options.trail;
@@ -325,6 +339,51 @@ void ConversationView::chooseHistoryAction(const TranscriptEntry &entry, Convers
     m_runtime->setHistoryActionError(std::nullopt);
     m_runtime->setForkError(std::nullopt);
     m_historySelection = ConversationHistorySelection::make(action, entry, *m_runtime);
+    if (m_sheet) {
+        m_sheet->disconnect(this);
+        m_sheet->deleteLater();
+    }
+    if (!m_historySelection || !m_model)
+        return;
+    m_sheet = new ConversationHistorySheet(*m_model, m_runtime, *m_historySelection, m_options.preview,
+                                           m_services.openConversationWindow, this);
+    m_sheet->setWindowModality(Qt::WindowModal);
+    // Closing the sheet, whichever way, ends the selection.
+    connect(m_sheet, &QDialog::finished, this, [this] {
+        m_historySelection.reset();
+        if (m_sheet)
+            m_sheet->deleteLater();
+    });
+    m_sheet->open();
+}
+
+ConversationHistorySheet *ConversationView::historySheet() const
+{
+    return m_sheet.data();
+}
+
+void ConversationView::setInspectorTab(std::optional<ConversationInspectorTab> tab)
+{
+    if (tab == m_inspectorTab)
+        return;
+    m_inspectorTab = tab;
+    m_header->setInspector(tab);
+    placeInspector();
+}
+
+void ConversationView::placeInspector()
+{
+    delete m_inspector;
+    m_inspector = nullptr;
+    const bool shown = m_inspectorTab && !m_options.dock && m_model;
+    if (shown) {
+        m_inspector = new ConversationInspector(*m_model, m_runtime, *m_lifecycle, *m_inspectorTab,
+                                                m_options.preview, m_services.inspector);
+        m_split->addWidget(m_inspector);
+        m_split->setStretchFactor(0, 1);
+        m_split->setStretchFactor(1, 0);
+    }
+    ConversationInspectorOpen::report(*this, shown);
 }
 
 void ConversationView::publish()

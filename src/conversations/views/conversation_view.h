@@ -23,7 +23,9 @@ namespace quorl {
 
 class AppModel;
 class ComposerEditorHandle;
+class ConversationHistorySheet;
 class ConversationInputRegion;
+class ConversationInspector;
 class ConversationLifecycleModel;
 class ConversationReadPresence;
 class ConversationRuntime;
@@ -63,8 +65,16 @@ public:
     int lifecycleLoads() const { return m_loads; }
     int lifecycleLoadsEnded() const { return m_loadsEnded; }
 
-    // A transcript entry's roll back or fork, as the transcript asks it.
+    // A transcript entry's roll back or fork, as the transcript asks it:
+    // the sheet that confirms it opens for the point chosen.
     void chooseHistoryAction(const TranscriptEntry &entry, ConversationHistoryAction action);
+    ConversationHistorySheet *historySheet() const;
+
+    // The open inspector tab; none while the column is closed. A docked
+    // conversation shows no inspector.
+    const std::optional<ConversationInspectorTab> &inspectorTab() const { return m_inspectorTab; }
+    void setInspectorTab(std::optional<ConversationInspectorTab> tab);
+    ConversationInspector *inspector() const { return m_inspector; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -76,6 +86,7 @@ private:
     void refresh();
     void refreshHeader();
     void refreshTranscript();
+    void placeInspector();
     void placeNavigation();
     void publish();
     ConversationHeader::Inputs headerInputsFor(ConversationAuraState aura) const;
@@ -92,6 +103,9 @@ private:
     ConversationLifecycleModel *m_lifecycle;
     ComposerEditorHandle *m_editorHandle;
     std::optional<ConversationHistorySelection> m_historySelection;
+    std::optional<ConversationInspectorTab> m_inspectorTab;
+    ConversationInspector *m_inspector = nullptr;
+    QPointer<ConversationHistorySheet> m_sheet;
 
     ConversationHeader *m_header = nullptr;
     QSplitter *m_split = nullptr;

@@ -4,6 +4,8 @@
 #include "conversations/conversation_hosting.h"
 #include "conversations/conversation_lifecycle.h"
 #include "conversations/input_popout_target.h"
+#include "conversations/conversation_window_target.h"
+#include "conversations/views/conversation_inspector.h"
 #include "conversations/views/transcript_text_view.h"
 #include "platform/project_palette.h"
 
@@ -47,6 +49,8 @@ struct ConversationViewServices {
     // window of the conversation's subject; none offers no pop-out of its
     // own.
     SceneRegistry *scenes = nullptr;
+    // What the inspector's files and attachments tabs reach out through.
+    ConversationInspectorServices inspector = {};
 };
 
 // How the host shows a conversation view.
@@ -71,6 +75,8 @@ struct ConversationViewOptions {
     // its own gives its header; left out in a preview.
     std::optional<ProjectPalette> palette;
     QPointer<QWidget> trail;
+    // The inspector tab to start with; none starts closed.
+    std::optional<ConversationInspectorTab> inspector;
 };
 
 // The scroll and search state that belongs to the conversation, made with

@@ -242,19 +242,13 @@ QMenu *TranscriptTextView::historyMenu(const TranscriptEntry &entry, QWidget *pa
 {
     auto *menu = new QMenu(parent);
     const bool enabled = historyActionsEnabled && entry.checkpoint.has_value();
-    const struct {
-        ConversationHistoryAction action;
-        const char *title;
-    } items[] = {
-        {ConversationHistoryAction::fork, "Fork through here…"},
-        {ConversationHistoryAction::rollback, "Roll back before here…"},
-    };
     QPointer<TranscriptTextView> self(this);
-    for (const auto &item : items) {
-        QAction *action = menu->addAction(QString::fromUtf8(item.title));
+    for (const ConversationHistoryAction item : {ConversationHistoryAction::fork, ConversationHistoryAction::rollback}) {
+        const std::string_view text = title(item);
+        QAction *action = menu->addAction(QString::fromUtf8(text.data(), qsizetype(text.size())));
         action->setEnabled(enabled);
         connect(action, &QAction::triggered, this,
-                [self, entry, chosen = item.action] {
+                [self, entry, chosen = item] {
                     if (self)
                         self->chooseHistoryAction(entry, chosen);
                 });

@@ -3,6 +3,8 @@
 #include "conversations/views/transcript_text_view.h"
 #include "conversations/views/transcript_view.h"
 
+#include <QScrollBar>
+
 namespace quorl {
 
 TranscriptViewport::TranscriptViewport(QObject *parent) : QObject(parent) {}
@@ -25,6 +27,18 @@ void TranscriptViewport::find()
 {
     if (surface)
         surface->openFindBar();
+}
+
+void TranscriptViewport::forgetPlace()
+{
+    expandedActivity.clear();
+    if (!surface)
+        return;
+    TranscriptTextView &text = surface->textView();
+    QTextCursor start(text.document());
+    text.setTextCursor(start);
+    if (!followsTail)
+        text.verticalScrollBar()->setValue(0);
 }
 
 void TranscriptViewport::jumpToLatest()

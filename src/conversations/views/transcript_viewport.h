@@ -36,6 +36,9 @@ public:
     void find();
     // Selects the end of the text, scrolls there and follows it again.
     void jumpToLatest();
+    // After the history was replaced: no opened groups, no selection and
+    // no remembered scroll place; following the tail stays as it was.
+    void forgetPlace();
 
 Q_SIGNALS:
     void canJumpToLatestChanged(bool can);

@@ -145,30 +145,6 @@ QString segmentTip(const PerformanceSegment &segment)
 
 } // namespace
 
-QColor stretchFill(StretchKind kind, const QPalette &palette)
-{
-    switch (kind) {
-    case StretchKind::working:
-        return {59, 130, 246};
-    case StretchKind::waitingForInput:
-        return {245, 158, 11};
-    case StretchKind::waitingToTest:
-        return {236, 72, 153};
-    case StretchKind::runningGate:
-        return {167, 139, 250};
-    case StretchKind::backgroundTask:
-        return QColor::fromRgbF(125 / 255.f, 211 / 255.f, 252 / 255.f, 0.4f);
-    case StretchKind::heldByLimit:
-        return QColor::fromRgbF(239 / 255.f, 68 / 255.f, 68 / 255.f, 0.55f);
-    case StretchKind::quorlClosed:
-        return Qt::transparent;
-    case StretchKind::idle:
-    case StretchKind::stopped:
-        break;
-    }
-    return chartMuted(palette, 0.14);
-}
-
 void FoldMark::draw(QPainter &painter, const QRectF &rect, const QPalette &palette)
 {
     painter.fillRect(rect, LifecycleStyle::background.in(palette));
@@ -269,7 +245,7 @@ void PerformanceBar::paintEvent(QPaintEvent *)
         if (m_segments[i].kind == StretchKind::quorlClosed)
             OfflineStripes::draw(painter, pieces[i], palette());
         else
-            painter.fillRect(pieces[i], stretchFill(m_segments[i].kind, palette()));
+            painter.fillRect(pieces[i], stretchFill(m_segments[i].kind).in(palette()));
     }
     for (const QRectF &mark : folds(width()))
         FoldMark::draw(painter, mark, palette());
@@ -370,7 +346,7 @@ void PerformanceLegend::paintEvent(QPaintEvent *)
         if (kind == StretchKind::quorlClosed)
             OfflineStripes::draw(painter, swatch, palette());
         else
-            painter.fillRect(swatch, stretchFill(kind, palette()));
+            painter.fillRect(swatch, stretchFill(kind).in(palette()));
         painter.restore();
         painter.setPen(chartMuted(palette()));
         painter.drawText(QRectF(swatch.right() + 5.76, found[i].top(), found[i].width(), found[i].height()),

@@ -16,9 +16,8 @@ class QVBoxLayout;
 
 namespace quorl {
 
-// How each stretch kind is named and coloured wherever a stretch is drawn;
-// the quorl-closed kind shows offline stripes in place of a fill.
-QColor stretchFill(StretchKind kind, const QPalette &palette);
+// Stretches take their fill from `stretchFill`, beside their titles; the
+// quorl-closed kind shows offline stripes in place of a fill.
 
 // Hatching drawn over a folded quiet gap, and the stripes of time in which
 // Quorl was closed; both are drawn into a rectangle, never laid out.

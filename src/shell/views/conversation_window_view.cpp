@@ -11,13 +11,14 @@ namespace quorl {
 ConversationWindow::ViewFactory conversationWindowView(const ConversationViewServices &services)
 {
     return [&services](AppModel &model, const std::shared_ptr<ConversationRuntime> &runtime, bool preview,
-                       std::optional<ConversationInspectorTab>, TranscriptViewport &viewport,
+                       std::optional<ConversationInspectorTab> inspector, TranscriptViewport &viewport,
                        QWidget *parent) -> QWidget * {
         ConversationViewOptions options;
         options.preview = preview;
         options.detached = true;
         options.windowViewport = &viewport;
         options.ownWindow = true;
+        options.inspector = inspector;
         if (!preview) {
             auto *trail =
                 new WindowTrail(model, WindowPlace(WorkspaceSection::conversations, runtime->record().title),

@@ -8,6 +8,11 @@
 #include "conversations/views/conversation_input_region.h"
 #include "conversations/views/conversation_requests.h"
 #include "conversations/views/conversation_view.h"
+
+#include "conversations/views/conversation_history_sheet.h"
+#include "conversations/views/conversation_inspector.h"
+#include "conversations/views/conversation_inspector_open.h"
+#include "conversations/views/conversation_inspector_picker.h"
 #include "conversations/views/embedded_conversation.h"
 #include "conversations/views/question_prompt.h"
 #include "conversations/views/transcript_text_view.h"
@@ -370,6 +375,65 @@ TEST_F(ConversationViewTest, AnEmbeddedPaneLoadsOnlyAMissingHistoryAndGivesAnoth
     ASSERT_EQ(host.windows.size(), 1u);
     EXPECT_EQ(host.windows[0].first, first->id());
     EXPECT_FALSE(host.windows[0].second) << "the conversation window opens without sample content";
+}
+
+TEST_F(ConversationViewTest, TheHeadersPickerOpensSwitchesAndClosesTheInspectorAndAChosenPointOpensItsSheet)
+{
+    const auto sample = listed("S1");
+    ConversationViewOptions options;
+    options.preview = true;
+    options.inspector = ConversationInspectorTab::details;
+    ConversationView shown(model(), sample, host.services, options);
+    shown.resize(1100, 820);
+    shown.show();
+    settle();
+    ASSERT_NE(shown.inspector(), nullptr);
+    EXPECT_EQ(shown.inspector()->tab(), ConversationInspectorTab::details);
+    EXPECT_TRUE(ConversationInspectorOpen::value(shown));
+    auto *picker = shown.findChild<ConversationInspectorPicker *>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->selection(), ConversationInspectorTab::details);
+
+    picker->click(ConversationInspectorTab::claude);
+    ASSERT_NE(shown.inspector(), nullptr);
+    EXPECT_EQ(shown.inspector()->tab(), ConversationInspectorTab::claude);
+    picker->click(ConversationInspectorTab::claude);
+    EXPECT_EQ(shown.inspector(), nullptr);
+    EXPECT_EQ(shown.inspectorTab(), std::nullopt);
+    EXPECT_FALSE(ConversationInspectorOpen::value(shown));
+
+    // A docked conversation has neither picker nor column.
+    ConversationViewOptions docked;
+    docked.preview = true;
+    docked.inspector = ConversationInspectorTab::files;
+    docked.dock = ConversationDock{};
+    ConversationView inDock(model(), sample, host.services, docked);
+    EXPECT_EQ(inDock.inspector(), nullptr);
+    EXPECT_EQ(inDock.findChild<ConversationInspectorPicker *>(), nullptr);
+
+    TranscriptEntry saved;
+    saved.id = "a";
+    saved.role = "Assistant";
+    saved.text = "said a";
+    saved.checkpoint = TranscriptCheckpoint{"M2", "M1", TranscriptCheckpoint::Unit::message};
+    sample->replace({saved});
+    sample->setHistoryActionError("An older failure.");
+    sample->setForkError("An older fork failure.");
+    shown.chooseHistoryAction(saved, ConversationHistoryAction::rollback);
+    EXPECT_EQ(sample->historyActionError(), std::nullopt);
+    EXPECT_EQ(sample->forkError(), std::nullopt);
+    ASSERT_NE(shown.historySheet(), nullptr);
+    ASSERT_TRUE(shown.historySelection());
+    EXPECT_EQ(shown.historySheet()->findChild<QPushButton *>(QStringLiteral("confirm"))->text(),
+              QStringLiteral("Roll back sample"));
+    shown.historySheet()->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+    EXPECT_FALSE(shown.historySelection());
+
+    // An entry without a saved point opens nothing.
+    TranscriptEntry live = saved;
+    live.checkpoint.reset();
+    shown.chooseHistoryAction(live, ConversationHistoryAction::fork);
+    EXPECT_FALSE(shown.historySelection());
 }
 
 } // namespace

@@ -18,6 +18,7 @@ namespace quorl::testing {
 class ViewFixture : public LifecycleRecordTest {
 public:
     using LifecycleRecordTest::add;
+    using LifecycleRecordTest::addEnvironment;
     using LifecycleRecordTest::addEpic;
     using LifecycleRecordTest::addItem;
     using LifecycleRecordTest::addInput;
