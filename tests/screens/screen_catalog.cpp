@@ -28,6 +28,7 @@ ScreenCatalog allScreens()
     addShellEntryScreens(catalog);
     addWorkspaceScreens(catalog);
     addLauncherScreens(catalog);
+    addComposerFooterScreens(catalog);
     return catalog;
 }
 
