@@ -11,6 +11,7 @@
 #include "screens/screen_catalog.h"
 #include "support/views/view_fixture.h"
 
+#include <QDateTimeEdit>
 #include <QFrame>
 #include <QVBoxLayout>
 
@@ -97,10 +98,7 @@ QWidget *contextScene(ViewFixture &fixture)
     QWidget *root = footerPage(column, runtime);
     auto *summary = new ConversationUsageSummary(fixture.root(), runtime, false, root);
     summary->hide();
-    summary->toggleContext();
-    QFrame *popup = summary->contextPopup();
-    popup->hide();
-    return popupScene(root, popup);
+    return popupScene(root, summary->buildContextDetails());
 }
 
 QWidget *cacheScene(ViewFixture &fixture, bool codex, Duration ago)
@@ -122,10 +120,7 @@ QWidget *cacheScene(ViewFixture &fixture, bool codex, Duration ago)
     QWidget *root = footerPage(column, runtime);
     auto *summary = new ConversationUsageSummary(fixture.root(), runtime, false);
     column->addWidget(summary, 0, Qt::AlignRight);
-    summary->toggleCache();
-    QFrame *popup = summary->cachePopup();
-    popup->hide();
-    return popupScene(root, popup);
+    return popupScene(root, summary->buildCacheDetails(fixture.root().services().clock.now()));
 }
 
 QWidget *scheduleScene(ViewFixture &fixture)
@@ -136,9 +131,11 @@ QWidget *scheduleScene(ViewFixture &fixture)
     QWidget *root = footerPage(column, runtime);
     auto *button = new ConversationScheduleButton(fixture.root(), runtime, false, root);
     button->hide();
-    button->toggle();
     QFrame *popup = button->popup();
-    popup->hide();
+    button->picker()->setDateTime(QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(
+            (fixture.root().services().clock.now() + 300s).time_since_epoch())
+            .count()));
     return popupScene(root, popup);
 }
 
@@ -179,7 +176,7 @@ QWidget *rowsScene(ViewFixture &fixture)
 void addComposerFooterScreens(ScreenCatalog &catalog)
 {
     catalog.add({footerArea(), QStringLiteral("footer-one-row"), {760, 80}, footerScene});
-    catalog.add({footerArea(), QStringLiteral("footer-two-rows"), {420, 110}, footerScene});
+    catalog.add({footerArea(), QStringLiteral("footer-two-rows"), {520, 110}, footerScene});
     catalog.add({footerArea(), QStringLiteral("context-popover"), {400, 640}, contextScene});
     catalog.add({footerArea(), QStringLiteral("cache-warm"), {420, 480},
                  [](ViewFixture &fixture) { return cacheScene(fixture, false, 48s); }});

@@ -234,7 +234,7 @@ QString ConversationScheduledMessages::title(const ScheduledMessage &message)
     switch (message.state) {
     case ScheduledMessage::State::pending:
         return QStringLiteral("Scheduled · ")
-               + QLocale().toString(localTime(message.scheduledTime), QLocale::ShortFormat);
+               + ConversationViewParts::abbreviatedDateTime(localTime(message.scheduledTime));
     case ScheduledMessage::State::dispatching:
         return QStringLiteral("Sending scheduled message…");
     case ScheduledMessage::State::rejected:
@@ -281,7 +281,7 @@ void ConversationScheduledMessages::rebuild()
     for (const ScheduledMessage &message : m_model->shared().scheduledMessages())
         if (message.conversationID == m_runtime->id())
             mine.push_back(message);
-    if (mine == m_shown && m_rows->count() == int(mine.size()))
+    if (mine == m_shown && !mine.empty())
         return;
     m_shown = mine;
     while (QLayoutItem *item = m_rows->takeAt(0)) {
@@ -290,6 +290,7 @@ void ConversationScheduledMessages::rebuild()
     }
     for (const ScheduledMessage &message : mine)
         m_rows->addWidget(row(message));
+    m_rows->addStretch(1);
     // Without messages the list takes no room; it shows again only where it
     // hid itself, so a caller's own hiding stands.
     if (mine.empty() && !isHidden()) {

@@ -91,6 +91,20 @@ QWidget *detailRow(const QString &label, const QString &value, QWidget *parent, 
     return row;
 }
 
+// A one-pixel rule in the separator colour between sections of a popup.
+QWidget *divider(QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    QColor colour = secondary.in(palette);
+    colour.setAlphaF(0.25);
+    palette.setColor(QPalette::Window, colour);
+    line->setPalette(palette);
+    return line;
+}
+
 QFrame *popupFrame(int width)
 {
     auto *frame = new QFrame(nullptr, Qt::Popup);
@@ -462,9 +476,7 @@ QFrame *ConversationUsageSummary::buildContextDetails()
         column->addWidget(detailRow(QStringLiteral("Hard limit"), shortCount(*window) + QStringLiteral(" tokens"), frame));
         if (claude && m_runtime->contextSnapshot()) {
             const ContextSnapshot &snapshot = *m_runtime->contextSnapshot();
-            auto *line = new QFrame(frame);
-            line->setFrameShape(QFrame::HLine);
-            column->addWidget(line);
+            column->addWidget(divider(frame));
             std::vector<ContextSnapshot::Category> used;
             for (const auto &category : snapshot.categories)
                 if (category.kind == "used")
@@ -478,7 +490,7 @@ QFrame *ConversationUsageSummary::buildContextDetails()
             const QDateTime captured = QDateTime::fromMSecsSinceEpoch(
                 std::chrono::duration_cast<std::chrono::milliseconds>(snapshot.captured.time_since_epoch()).count());
             column->addWidget(ConversationViewParts::text(
-                QStringLiteral("Updated ") + QLocale().toString(captured, QLocale::ShortFormat)
+                QStringLiteral("Updated ") + ConversationViewParts::abbreviatedDateTime(captured)
                     + QStringLiteral(". Summary includes local estimates."),
                 QuorlTheme::font(13), secondary, false, frame));
         }
@@ -541,9 +553,7 @@ QFrame *ConversationUsageSummary::buildCacheDetails(Date now)
                                      "next response.")
                     : QStringLiteral("Codex reports cached input tokens but does not report an expiry time."));
     }
-    auto *line = new QFrame(frame);
-    line->setFrameShape(QFrame::HLine);
-    column->addWidget(line);
+    column->addWidget(divider(frame));
     std::optional<std::int64_t> read;
     std::optional<std::int64_t> written;
     if (!claude && m_runtime->codexUsage()) {

@@ -82,6 +82,9 @@ public:
     QFrame *cachePopup() const { return m_cachePopup; }
     // "Compact…": "/compact" into an empty draft, for the person to send.
     void insertCompact();
+    // The popups' content for this moment, owned by the caller.
+    QFrame *buildContextDetails();
+    QFrame *buildCacheDetails(Date now);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -90,8 +93,6 @@ protected:
 private:
     void refresh();
     void tick();
-    QFrame *buildContextDetails();
-    QFrame *buildCacheDetails(Date now);
     void showPopup(QFrame *&popup, QFrame *made, QWidget *anchor);
 
     QPointer<AppModel> m_model;
