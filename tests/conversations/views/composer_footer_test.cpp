@@ -6,7 +6,9 @@
 #include "conversations/views/conversation_composer_footer.h"
 #include "conversations/views/conversation_schedule.h"
 #include "conversations/views/conversation_usage_summary.h"
+#include "platform/desktop_entry_catalog.h"
 #include "support/views/view_fixture.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <fstream>
 
 namespace quorl::testing {
 namespace {
@@ -225,6 +233,69 @@ TEST_F(ComposerFooterTest, DictationWithoutAWindowSetsTheNoticeAndOpensNothing)
     ComposerEditor editor(root, *runtime, handle, false);
     footer.dictateButton()->click();
     EXPECT_EQ(runtime->notice(), "Dictation needs the Dictel add-on on this computer.");
+}
+
+} // namespace
+} // namespace quorl::testing
+
+namespace quorl::testing {
+namespace {
+
+// With the add-on installed as a desktop entry whose program notes the link
+// it was opened with: the composer's editor must hold the focus first.
+TEST(ComposerFooterDictation, OpensTheAddOnOnlyOnceTheEditorTakesTheFocus)
+{
+    QTemporaryDir folder;
+    const std::filesystem::path root(folder.path().toStdString());
+    const std::filesystem::path opened = root / "opened";
+    const std::filesystem::path program = root / "dictel";
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << "'\n";
+    }
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(root / "applications");
+    std::ofstream(root / "applications" / "app.quorl.Dictel.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Dictel\nExec=" << program.string()
+        << " %u\nMimeType=x-scheme-handler/dictel;\n";
+    DesktopEntryCatalog catalog({}, {root / "applications"});
+    ViewFixture fixture;
+    fixture.app.applications = &catalog;
+    AppModel &model = fixture.root();
+    model.refreshAddOns();
+    ASSERT_TRUE(model.dictelRecordApp());
+    auto runtime = fixture.runtime("Checkout flow");
+
+    ComposerEditorHandle handle;
+    ConversationComposerFooter footer(model, runtime, handle, false);
+    EXPECT_EQ(footer.dictateButton()->toolTip(), QStringLiteral("Dictate with Dictel (Ctrl+D)"));
+    {
+        ComposerEditor detached(model, *runtime, handle, false);
+        footer.dictateButton()->click();
+        EXPECT_EQ(runtime->notice(), "Dictation needs the Dictel add-on on this computer.");
+        EXPECT_FALSE(std::filesystem::exists(opened));
+    }
+
+    runtime->setNotice(std::nullopt);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *editor = new ComposerEditor(model, *runtime, handle, false);
+    layout->addWidget(editor);
+    window.resize(420, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    footer.dictateButton()->click();
+    EXPECT_EQ(runtime->notice(), std::nullopt);
+    EXPECT_TRUE(handle.editor->hasFocus());
+    ASSERT_TRUE(waitUntil([&] {
+        std::error_code missing;
+        return std::filesystem::file_size(opened, missing) == std::string("dictel://record").size();
+    }));
+    std::ifstream noted(opened);
+    std::string link;
+    std::getline(noted, link);
+    EXPECT_EQ(link, "dictel://record");
 }
 
 } // namespace
