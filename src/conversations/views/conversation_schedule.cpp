@@ -178,7 +178,6 @@ void ConversationScheduleButton::buildPopup()
     m_picker->setObjectName(QStringLiteral("sendAt"));
     m_picker->setFont(QuorlTheme::font(13));
     m_picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat) + QStringLiteral(" HH:mm"));
-    m_picker->setMinimumDateTime(QDateTime::fromMSecsSinceEpoch(0));
     m_picker->setCalendarPopup(true);
     pickLabel->setBuddy(m_picker);
     pickRow->addWidget(pickLabel);
