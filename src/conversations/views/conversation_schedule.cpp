@@ -292,7 +292,7 @@ void ConversationScheduledMessages::rebuild()
     m_rows->addStretch(1);
     // Without messages the list takes no room; it shows again only where it
     // hid itself, so a caller's own hiding stands.
-    if (mine.empty() && !isHidden()) {
+    if (mine.empty() && !m_hiddenEmpty) {
         hide();
         m_hiddenEmpty = true;
     } else if (!mine.empty() && m_hiddenEmpty) {

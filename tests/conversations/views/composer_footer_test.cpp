@@ -7,6 +7,7 @@
 #include "conversations/views/conversation_schedule.h"
 #include "conversations/views/conversation_usage_summary.h"
 #include "platform/desktop_entry_catalog.h"
+#include "core/state_json.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 
@@ -75,6 +76,40 @@ TEST_F(ComposerFooterTest, OneHourAheadClearsTheDraftAndListsAPendingRowWithCanc
     QApplication::processEvents();
     EXPECT_TRUE(root.shared().scheduledMessages().empty());
     EXPECT_TRUE(titles(list).empty());
+}
+
+TEST_F(ComposerFooterTest, TheListTakesNoRoomWithoutMessagesAndScrollsBeyondTwo)
+{
+    ConversationScheduledMessages list(root, runtime);
+    EXPECT_TRUE(list.isHidden());
+    const auto message = [&](ScheduledMessage::State state, const char *text) {
+        ScheduledMessage made = ScheduledMessage::create(runtime->id(), text, "default", now() - 1h, now());
+        made.state = state;
+        return made;
+    };
+    const ScheduledMessage failed = message(ScheduledMessage::State::rejected, "First");
+    root.shared().setScheduledMessages({failed, message(ScheduledMessage::State::pending, "Second"),
+                                        message(ScheduledMessage::State::unconfirmed, "Third"),
+                                        ScheduledMessage::create(QUuid::createUuid(), "Elsewhere", "default", now(), now())});
+    QApplication::processEvents();
+    EXPECT_FALSE(list.isHidden());
+    EXPECT_EQ(titles(list), (std::vector<QString>{QStringLiteral("Scheduled message not sent"),
+                                                  titles(list).at(1), QStringLiteral("Scheduled delivery unconfirmed")}));
+    const QWidget *scroll = list.findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(scroll);
+    EXPECT_LE(scroll->height(), 180);
+
+    // "Dismiss" drops the message's recoverable outgoing copy; others stay.
+    const std::string id = uppercaseUUID(failed.id);
+    runtime->setOutgoing({{id, "First", OutgoingMessage::State::rejected, std::nullopt},
+                          {"OTHER", "Kept", OutgoingMessage::State::unknown, std::nullopt}});
+    list.dismiss(failed);
+    QApplication::processEvents();
+    ASSERT_EQ(runtime->outgoing().size(), 1u);
+    EXPECT_EQ(runtime->outgoing()[0].id, "OTHER");
+    // The list follows the store again, which never held these.
+    EXPECT_TRUE(root.shared().scheduledMessages().empty());
+    EXPECT_TRUE(list.isHidden());
 }
 
 TEST_F(ComposerFooterTest, AStagedAttachmentDisablesTheClockWithItsReason)
