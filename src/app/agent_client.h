@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 namespace quorl {
 
 class AppModel;
+class ConnectionStart;
 class ConversationRuntime;
 
 // A message to send into a conversation's agent.
@@ -41,8 +43,11 @@ public:
     virtual void claudeMessage(AppModel &model, const JSONValue &message) = 0;
     virtual QCoro::Task<JSONValue> claudeRequest(AppModel &model, RPCIncomingRequest request) = 0;
     virtual void codexMessage(AppModel &model, const JSONValue &message) = 0;
-    // Starts sending the message and returns at once.
-    virtual void dispatchInput(AppModel &model, ConversationRuntime &runtime, DispatchRequest request) = 0;
+    // Starts sending the message and returns at once, with the attempt's
+    // end: it finishes once the message's outgoing state and the runtime's
+    // error hold the outcome (at once when the message was refused).
+    virtual std::shared_ptr<ConnectionStart> dispatchInput(AppModel &model, ConversationRuntime &runtime,
+                                                           DispatchRequest request) = 0;
     virtual QCoro::Task<void> refresh(AppModel &model, ConversationRuntime &runtime, bool explicitReload) = 0;
     virtual QCoro::Task<void> interruptCurrentWork(AppModel &model, ConversationRuntime &runtime) = 0;
     // The environment agent processes and terminals get.

@@ -143,9 +143,10 @@ void AgentConnections::codexMessage(AppModel &model, const JSONValue &message)
     handleCodexMessage(model, message);
 }
 
-void AgentConnections::dispatchInput(AppModel &model, ConversationRuntime &runtime, DispatchRequest request)
+std::shared_ptr<ConnectionStart> AgentConnections::dispatchInput(AppModel &model, ConversationRuntime &runtime,
+                                                                 DispatchRequest request)
 {
-    dispatchMessage(model, runtime, std::move(request));
+    return dispatchMessage(model, runtime, std::move(request));
 }
 
 QCoro::Task<void> AgentConnections::refresh(AppModel &model, ConversationRuntime &runtime, bool explicitReload)

@@ -42,7 +42,8 @@ public:
     void claudeMessage(AppModel &model, const JSONValue &message) override;
     QCoro::Task<JSONValue> claudeRequest(AppModel &model, RPCIncomingRequest request) override;
     void codexMessage(AppModel &model, const JSONValue &message) override;
-    void dispatchInput(AppModel &model, ConversationRuntime &runtime, DispatchRequest request) override;
+    std::shared_ptr<ConnectionStart> dispatchInput(AppModel &model, ConversationRuntime &runtime,
+                                                   DispatchRequest request) override;
     QCoro::Task<void> refresh(AppModel &model, ConversationRuntime &runtime, bool explicitReload) override;
     QCoro::Task<void> interruptCurrentWork(AppModel &model, ConversationRuntime &runtime) override;
     std::map<std::string, std::string> environment(const AppModel &model) const override;

@@ -83,7 +83,21 @@ void AppModel::startUp(std::optional<fs::path> stateDirectory, bool restoreProje
     browsers.places = BrowserPlaces::of(services.environment, services.home, std::string(desktopID));
     browsers.userDefaults = browsers.places.configHome / "Quorl" / "Quorl.conf";
     browsers.desktop = services.browserDesktop;
-    m_shared = std::make_shared<AppShared>(ContextLimits::readOrDefaults(m_stateDirectory), std::move(browsers));
+    ContextLimits limits;
+    std::optional<std::string> limitsProblem;
+    try {
+        if (auto read = ContextLimits::read(m_stateDirectory))
+            limits = std::move(*read);
+    } catch (...) {
+        m_unreadableFiles.insert(contextLimitsFileName);
+        limitsProblem = std::string("Context limits could not be read, so the defaults are in use; the file will be "
+                                    "kept as ")
+                        + unreadableContextLimitsFileName + " when the limits next change: "
+                        + errorDescription(std::current_exception());
+    }
+    m_shared = std::make_shared<AppShared>(std::move(limits), std::move(browsers));
+    if (limitsProblem)
+        m_shared->setSettingsIssue(std::move(limitsProblem));
 
     RuntimeList runtimes;
     try {
@@ -295,9 +309,9 @@ std::map<std::string, std::string> AppModel::environment() const
     return m_services->agentClient.environment(*this);
 }
 
-void AppModel::dispatchInput(ConversationRuntime &runtime, DispatchRequest request)
+std::shared_ptr<ConnectionStart> AppModel::dispatchInput(ConversationRuntime &runtime, DispatchRequest request)
 {
-    m_services->agentClient.dispatchInput(*this, runtime, std::move(request));
+    return m_services->agentClient.dispatchInput(*this, runtime, std::move(request));
 }
 
 std::shared_ptr<ConversationRuntime> AppModel::runtime(const QUuid &id) const

@@ -203,8 +203,20 @@ public:
     // prompt, in the order of cutShortConversations(), without waiting.
     void resumeCutShort(const std::vector<QUuid> &conversations);
 
-    // Scheduled messages.
+    // Scheduled messages. The whole application has one timer, woken at the
+    // earliest pending message and at least once a minute.
+    // Stores the draft as a pending message for `at` and clears it; false,
+    // silently, when the draft cannot be scheduled, and false with the
+    // runtime's error when saving fails.
+    bool schedule(ConversationRuntime &runtime, Date at);
     void armScheduleTimer();
+    // Claims every pending message due at `now`, re-arms, then delivers them
+    // side by side and ends when every delivery has.
+    QCoro::Task<void> deliverDueSchedules(Date now);
+    // Removes the message while it is still pending.
+    void cancelSchedule(const ScheduledMessage &message);
+    // Removes a rejected or unconfirmed message.
+    void dismissScheduleFailure(const ScheduledMessage &message);
 
     // Compaction of Claude conversations' context. Every refusal is silent.
     // After a context refresh: settles a landed limit compaction, starts
@@ -387,14 +399,18 @@ public:
     AddOnState addOnState(AddOn::ID id) const;
     // The dictation add-on to record with, when it is wanted and can.
     std::optional<std::filesystem::path> dictelRecordApp() const;
+    // Opens the dictation add-on's record link, without waiting for it;
+    // false when no add-on is chosen and installed.
+    bool recordDictation();
     // The MCP servers a Claude turn of this model's project gets; throws
     // when the project's credential settings cannot be read.
     JSONValue addOnMCPServers() const;
 
     // The environment agent processes and terminals get.
     std::map<std::string, std::string> environment() const;
-    // Sends a message into a conversation through the agent client.
-    void dispatchInput(ConversationRuntime &runtime, DispatchRequest request);
+    // Sends a message into a conversation through the agent client; gives
+    // the attempt's end, which typed sends do not wait for.
+    std::shared_ptr<ConnectionStart> dispatchInput(ConversationRuntime &runtime, DispatchRequest request);
 
 private:
     // Sets the sentence of a rollback that may not start and gives true.
@@ -411,7 +427,9 @@ private:
     void restore(const ProjectWindowState &window);
     void rewireEngine();
     void stopEngineAndQueue();
-    void deliverDueSchedules();
+    QCoro::Task<void> deliverSchedule(ScheduledMessage message);
+    void finishSchedule(const ScheduledMessage &message, std::optional<ScheduledMessage::State> failure,
+                        std::optional<std::string> error);
     void sendResumePrompt(ConversationRuntime &runtime, const CutShortMark &mark);
     void readCutShort();
     // Drops the mark and cancels the pending usage-limit resume; whether a

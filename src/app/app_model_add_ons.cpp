@@ -29,6 +29,16 @@ std::optional<std::filesystem::path> AppModel::dictelRecordApp() const
     return state.appURL;
 }
 
+bool AppModel::recordDictation()
+{
+    if (!dictelRecordApp())
+        return false;
+    if (m_services->applications)
+        m_services->applications->openLink(installedApplication(addOnState(AddOn::ID::dictel)),
+                                           DictelDictation::recordURL);
+    return true;
+}
+
 JSONValue AppModel::addOnMCPServers() const
 {
     std::optional<std::vector<AgentCredentialSource>> sources;

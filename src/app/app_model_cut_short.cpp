@@ -2,7 +2,6 @@
 
 #include "app/app_log.h"
 #include "core/quorl_error.h"
-#include "core/scheduled_message_store.h"
 #include "core/state_json.h"
 #include "core/user_characters.h"
 
@@ -120,54 +119,6 @@ void AppModel::resumeCutShort(const std::vector<QUuid> &conversations)
     for (const auto &[runtime, mark] : cutShortConversations())
         if (std::find(conversations.begin(), conversations.end(), runtime->id()) != conversations.end())
             sendResumePrompt(*runtime, mark);
-}
-
-void AppModel::armScheduleTimer()
-{
-    m_shared->scheduleTimer.cancel();
-    if (!m_automaticallyDeliverSchedules || !m_shared->scheduleStore)
-        return;
-    std::optional<Date> earliest;
-    for (const auto &message : m_shared->scheduleStore->messages())
-        if (message.state == ScheduledMessage::State::pending && (!earliest || message.scheduledTime < *earliest))
-            earliest = message.scheduledTime;
-    if (!earliest)
-        return;
-    QPointer<AppModel> self(this);
-    const auto delay = std::chrono::duration_cast<Duration>(*earliest - m_services->clock.now());
-    m_shared->scheduleTimer = m_services->clock.schedule(delay, [self] {
-        if (self)
-            self->deliverDueSchedules();
-    });
-}
-
-void AppModel::deliverDueSchedules()
-{
-    ScheduledMessageStore &store = *m_shared->scheduleStore;
-    try {
-        for (const ScheduledMessage &message : store.claimDue(m_services->clock.now())) {
-            const auto target = runtime(message.conversationID);
-            if (!target) {
-                store.finish(message.id, ScheduledMessage::State::rejected,
-                             "The conversation of this scheduled message no longer exists.");
-                continue;
-            }
-            DispatchRequest request;
-            request.text = message.text;
-            request.permissionMode = message.permissionMode;
-            request.id = uppercaseUUID(message.id);
-            request.sender = "Scheduled";
-            dispatchInput(*target, std::move(request));
-            store.finish(message.id, std::nullopt, std::nullopt);
-        }
-    } catch (...) {
-        // Re-arming now would fire again at once for the same messages.
-        m_shared->setScheduledMessages(store.messages());
-        setIssue("Scheduled messages could not be saved: " + errorDescription(std::current_exception()));
-        return;
-    }
-    m_shared->setScheduledMessages(store.messages());
-    armScheduleTimer();
 }
 
 } // namespace quorl

@@ -36,8 +36,19 @@ void AppModel::saveSettings()
 
 void AppModel::saveContextLimits()
 {
+    AppModel &host = root();
     try {
-        m_shared->contextLimits().write(root().m_stateDirectory);
+        if (host.m_unreadableFiles.contains(contextLimitsFileName)) {
+            // The person's file holds settings that did not decode; it is set
+            // aside whole rather than replaced by the defaults plus one change.
+            std::error_code missing;
+            std::filesystem::rename(host.m_stateDirectory / contextLimitsFileName,
+                                    host.m_stateDirectory / unreadableContextLimitsFileName, missing);
+            if (missing && std::filesystem::exists(host.m_stateDirectory / contextLimitsFileName))
+                throw QuorlError("The unreadable file could not be moved aside: " + missing.message() + ".");
+            host.m_unreadableFiles.erase(contextLimitsFileName);
+        }
+        m_shared->contextLimits().write(host.m_stateDirectory);
         m_shared->setSettingsIssue(std::nullopt);
     } catch (...) {
         m_shared->setSettingsIssue("Context limits could not be saved: "

@@ -10,6 +10,7 @@
 #include "conversations/conversation_recency.h"
 #include "conversations/conversation_time.h"
 #include "conversations/prompt_cache_note.h"
+#include "conversations/token_usage.h"
 #include "core/internet_date.h"
 #include "core/quorl_error.h"
 
@@ -55,7 +56,7 @@ void approvalRequested(ConversationRuntime &runtime, const JSONValue &params)
 // which keeps that project's stretches.
 void usageReported(AppModel &model, const ConversationRuntime &runtime, const JSONValue &params)
 {
-    const auto tokens = TokenCount::fromNotice(params);
+    const auto tokens = tokenCountFromNotice(params);
     if (!tokens)
         return;
     const Conversation &record = runtime.record();

@@ -282,6 +282,12 @@ bool ConversationRuntime::canSubmitDraft() const
     return !m_stagedAttachments.empty();
 }
 
+bool ConversationRuntime::canScheduleDraft() const
+{
+    return canSubmitDraft() && !m_needsRecordSave && m_stagedAttachments.empty()
+           && !QString::fromStdString(m_draft).trimmed().isEmpty();
+}
+
 namespace {
 
 // The list with every entry of `more` whose id it lacks appended, in order.
@@ -438,6 +444,35 @@ void ConversationRuntime::setPromptCache(std::optional<PromptCacheState> value)
 std::optional<double> ConversationRuntime::contextFraction() const
 {
     return quorl::contextFraction(m_record.provider, m_contextSnapshot, m_codexUsage);
+}
+
+std::vector<TranscriptUsage> ConversationRuntime::reportedUsage() const
+{
+    std::vector<TranscriptUsage> result;
+    std::map<std::string, std::size_t> places;
+    for (const TranscriptEntry &entry : m_entries) {
+        if (!entry.usage)
+            continue;
+        const auto [place, added] = places.try_emplace(entry.usage->messageID, result.size());
+        if (added)
+            result.push_back(*entry.usage);
+        else
+            result[place->second] = *entry.usage;
+    }
+    return result;
+}
+
+std::optional<TokenUsage> ConversationRuntime::tokenTotals() const
+{
+    std::vector<TokenUsage> usages;
+    for (const TranscriptUsage &usage : reportedUsage())
+        usages.push_back(usage.tokens);
+    return TokenUsage::total(usages);
+}
+
+std::optional<double> ConversationRuntime::cacheHitRate() const
+{
+    return quorl::cacheHitRate(m_record.provider, tokenTotals(), m_codexUsage);
 }
 
 void ConversationRuntime::resetAfterHistoryChange()

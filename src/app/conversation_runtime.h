@@ -99,6 +99,9 @@ public:
     // first (a fork, a history reload, unreadable local state, missing or
     // still-reading attachments), and text or a staged attachment to send.
     bool canSubmitDraft() const;
+    // Whether the draft may be held back as a scheduled message: as for
+    // sending, but text only and with the record saved.
+    bool canScheduleDraft() const;
     // The attachments of the loaded transcript in order, each id once.
     std::vector<ConversationAttachment> attachments() const;
     // The paths the edit tools of the loaded transcript named, as the tools
@@ -233,6 +236,13 @@ public:
     // How full the context window is, 0 to 1, from the source of the
     // conversation's back-end.
     std::optional<double> contextFraction() const;
+    // One usage per agent message of the transcript: the last one reported
+    // for each message id, at the place of the id's first report.
+    std::vector<TranscriptUsage> reportedUsage() const;
+    // The reported usage summed; none while nothing reported any.
+    std::optional<TokenUsage> tokenTotals() const;
+    // The share of prompt tokens read from the cache.
+    std::optional<double> cacheHitRate() const;
     // The Codex history behind the shown transcript; none for Claude.
     std::optional<CodexHistory> codexHistory;
     // Forgets the live turn, delivery and usage state once the history was

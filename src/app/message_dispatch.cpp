@@ -254,7 +254,7 @@ QCoro::Task<void> sendTask(QPointer<AppModel> model, std::weak_ptr<ConversationR
 
 } // namespace
 
-void dispatchMessage(AppModel &model, ConversationRuntime &runtime, DispatchRequest request)
+std::shared_ptr<ConnectionStart> dispatchMessage(AppModel &model, ConversationRuntime &runtime, DispatchRequest request)
 {
     Captured captured{runtime.operation, runtime.stopRevision, runtime.model(), runtime.effort(), runtime.forking()};
     runtime.idleCompaction.cancel();
@@ -282,7 +282,9 @@ void dispatchMessage(AppModel &model, ConversationRuntime &runtime, DispatchRequ
         runtime.localStateDirty = true;
         runtime.setError("Message not sent because its recovery copy could not be saved. Your draft is still here.");
         dropUnsentCompaction(runtime, request);
-        return;
+        auto refused = std::make_shared<ConnectionStart>();
+        refused->finish(nullptr);
+        return refused;
     }
     runtime.changingLocalState = false;
     runtime.setError(std::nullopt);
@@ -305,6 +307,7 @@ void dispatchMessage(AppModel &model, ConversationRuntime &runtime, DispatchRequ
     startDetached(sendTask(QPointer<AppModel>(&model), model.runtime(runtime.id()), std::move(request),
                            std::move(captured), done),
                   model.sharedLog());
+    return done;
 }
 
 void sendDraft(AppModel &model, ConversationRuntime &runtime)

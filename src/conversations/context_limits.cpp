@@ -62,11 +62,19 @@ ContextLimits ContextLimits::decode(const JSONValue &value)
     ContextLimits limits;
     if (!value["compactionMode"].isNull())
         limits.compactionMode = decodeMode(value["compactionMode"]);
-    else if (value["compactAtTokenLimit"].kind() == JSONValue::Kind::boolean)
-        limits.compactionMode = value["compactAtTokenLimit"].boolean() ? CompactionMode::atLimitAndWhenIdle : CompactionMode::off;
+    else if (const JSONValue &older = value["compactAtTokenLimit"]; !older.isNull()) {
+        if (older.kind() != JSONValue::Kind::boolean)
+            throw DecodingError(DecodingError::Kind::typeMismatch, "compactAtTokenLimit",
+                                "Expected a Boolean value but found another kind of value.");
+        limits.compactionMode = older.boolean() ? CompactionMode::atLimitAndWhenIdle : CompactionMode::off;
+    }
     if (!value["compactTokenLimit"].isNull())
         limits.compactTokenLimit = decodeInteger(value["compactTokenLimit"], "compactTokenLimit");
-    if (const JSONValue::Object *byModel = value["compactTokenLimitByModel"].objectMembers())
+    const JSONValue &byModelValue = value["compactTokenLimitByModel"];
+    if (!byModelValue.isNull() && !byModelValue.isObject())
+        throw DecodingError(DecodingError::Kind::typeMismatch, "compactTokenLimitByModel",
+                            "Expected an object but found another kind of value.");
+    if (const JSONValue::Object *byModel = byModelValue.objectMembers())
         for (const auto &[key, limit] : *byModel)
             limits.compactTokenLimitByModel[key] = decodeInteger(limit, "compactTokenLimitByModel." + key);
     if (!value["preserveRecentTurns"].isNull())
@@ -106,11 +114,19 @@ std::optional<std::int64_t> ContextLimits::softLimit(const std::string &model) c
     return limit;
 }
 
+std::optional<ContextLimits> ContextLimits::read(const std::filesystem::path &directory)
+{
+    const auto text = readStateFile(directory / contextLimitsFileName);
+    if (!text)
+        return std::nullopt;
+    return decode(JSONValue::decode(*text));
+}
+
 ContextLimits ContextLimits::readOrDefaults(const std::filesystem::path &directory)
 {
     try {
-        if (const auto text = readStateFile(directory / contextLimitsFileName))
-            return decode(JSONValue::decode(*text));
+        if (auto limits = read(directory))
+            return std::move(*limits);
     } catch (const std::exception &) {
     }
     return {};

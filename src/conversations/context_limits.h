@@ -34,13 +34,19 @@ struct ContextLimits {
     // A missing key takes its default; a wrongly typed one throws
     // DecodingError.
     static ContextLimits decode(const JSONValue &value);
-    // The limits of the file in `directory`, or the defaults when the file is
-    // missing, unreadable or does not decode: nothing of it is worth a word.
+    // The limits of the file in `directory`, none when there is no file;
+    // throws when it cannot be read or one of its keys does not decode, since
+    // then none of it is used.
+    static std::optional<ContextLimits> read(const std::filesystem::path &directory);
+    // The file's limits, or the defaults when it is missing or unusable.
     static ContextLimits readOrDefaults(const std::filesystem::path &directory);
     // Writes the file pretty-printed with sorted keys; throws with the reason.
     void write(const std::filesystem::path &directory) const;
 };
 
 inline constexpr const char *contextLimitsFileName = "context-limits.json";
+// Where an unusable limits file is moved before new limits are written, so
+// the person's own settings are never overwritten.
+inline constexpr const char *unreadableContextLimitsFileName = "context-limits.json.unreadable";
 
 } // namespace quorl

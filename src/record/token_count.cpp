@@ -24,26 +24,6 @@ std::int64_t decodeCount(const JSONValue &object, const std::string &key, const 
 
 } // namespace
 
-std::optional<TokenCount> TokenCount::fromNotice(const JSONValue &params)
-{
-    bool any = false;
-    const auto count = [&](std::string_view key) -> std::int64_t {
-        const auto whole = params[key].integer();
-        if (!whole)
-            return 0;
-        any = true;
-        return std::max<std::int64_t>(*whole, 0);
-    };
-    TokenCount tokens;
-    tokens.input = count("input");
-    tokens.output = count("output");
-    tokens.cacheRead = count("cacheRead");
-    tokens.cacheWrite = count("cacheWrite");
-    if (!any)
-        return std::nullopt;
-    return tokens;
-}
-
 std::int64_t saturatingAdd(std::int64_t lhs, std::int64_t rhs)
 {
     std::int64_t sum = 0;

@@ -32,10 +32,6 @@ struct TokenCount {
     // All four members must be integers; others are ignored. Throws
     // DecodingError naming the member otherwise.
     static TokenCount decode(const JSONValue &value, const std::string &codingPath = {});
-    // The count a bridge usage notice carries in its params: none unless one
-    // of the four is a whole number; a member that is not one counts 0, a
-    // negative one too.
-    static std::optional<TokenCount> fromNotice(const JSONValue &params);
 };
 
 // The sum of two counts, held at the nearest limit when it would overflow.

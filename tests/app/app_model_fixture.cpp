@@ -1,5 +1,6 @@
 #include "app_model_fixture.h"
 
+#include "app/connection_start.h"
 #include "core/conversation_repository.h"
 #include "core/quorl_error.h"
 
@@ -38,10 +39,18 @@ QCoro::Task<JSONValue> RecordingAgentClient::claudeRequest(AppModel &, RPCIncomi
     co_return JSONValue();
 }
 
-void RecordingAgentClient::dispatchInput(AppModel &model, ConversationRuntime &runtime, DispatchRequest request)
+std::shared_ptr<ConnectionStart> RecordingAgentClient::dispatchInput(AppModel &model, ConversationRuntime &runtime,
+                                                                     DispatchRequest request)
 {
     dispatches.push_back({runtime.id(), request});
     model.clearCutShort(runtime.id());
+    if (onDispatch)
+        onDispatch(runtime, request);
+    auto end = std::make_shared<ConnectionStart>();
+    if (!holdDispatches)
+        end->finish(nullptr);
+    ends.push_back(end);
+    return end;
 }
 
 QCoro::Task<void> RecordingAgentClient::refresh(AppModel &, ConversationRuntime &, bool explicitReload)

@@ -49,12 +49,19 @@ public:
     int refreshes = 0;
     // The explicitReload flag of each refresh, in order.
     std::vector<bool> explicitReloads;
+    // What a dispatch leaves in its runtime (an outgoing state, an error)
+    // before its end; nothing by default.
+    std::function<void(ConversationRuntime &, const DispatchRequest &)> onDispatch;
+    // While set, each dispatch's end stays open until the test finishes it.
+    bool holdDispatches = false;
+    std::vector<std::shared_ptr<ConnectionStart>> ends;
 
     QCoro::Task<void> start(AppModel &model, Provider provider) override;
     void claudeMessage(AppModel &, const JSONValue &) override {}
     QCoro::Task<JSONValue> claudeRequest(AppModel &, RPCIncomingRequest) override;
     void codexMessage(AppModel &, const JSONValue &) override {}
-    void dispatchInput(AppModel &model, ConversationRuntime &runtime, DispatchRequest request) override;
+    std::shared_ptr<ConnectionStart> dispatchInput(AppModel &model, ConversationRuntime &runtime,
+                                                   DispatchRequest request) override;
     QCoro::Task<void> refresh(AppModel &, ConversationRuntime &, bool) override;
     QCoro::Task<void> interruptCurrentWork(AppModel &, ConversationRuntime &runtime) override;
     std::map<std::string, std::string> environment(const AppModel &) const override;

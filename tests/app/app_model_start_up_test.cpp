@@ -119,6 +119,34 @@ TEST_F(AppModelStartUp, ALaterSuccessfulSaveClearsTheSettingsProblem)
     EXPECT_EQ(ContextLimits::readOrDefaults(state).idleFloorTokens, 1);
 }
 
+TEST_F(AppModelStartUp, AnUnusableLimitsFileIsReportedAndSetAsideBeforeTheNextSave)
+{
+    const std::string mine = "{\n  \"compactTokenLimit\": \"lots\",\n  \"preserveRecentTurns\": 3\n}\n";
+    write(state / "context-limits.json", mine);
+    {
+        auto root = makeRoot();
+        EXPECT_EQ(root->contextLimits(), ContextLimits{});
+        ASSERT_TRUE(root->shared().settingsIssue());
+        EXPECT_TRUE(root->shared().settingsIssue()->starts_with(
+            "Context limits could not be read, so the defaults are in use; the file will be kept as "
+            "context-limits.json.unreadable when the limits next change: "))
+            << *root->shared().settingsIssue();
+        EXPECT_EQ(read(state / "context-limits.json"), mine);
+
+        ContextLimits limits = root->contextLimits();
+        limits.idleFloorTokens = 7;
+        root->setContextLimits(limits);
+        EXPECT_EQ(root->shared().settingsIssue(), std::nullopt);
+        EXPECT_EQ(read(state / "context-limits.json.unreadable"), mine);
+        limits.idleFloorTokens = 8;
+        root->setContextLimits(limits);
+        EXPECT_EQ(read(state / "context-limits.json.unreadable"), mine) << "set aside once, never overwritten";
+    }
+    auto again = makeRoot();
+    EXPECT_EQ(again->contextLimits().idleFloorTokens, 8);
+    EXPECT_EQ(again->shared().settingsIssue(), std::nullopt);
+}
+
 TEST_F(AppModelStartUp, LogsEachNewIssueOnce)
 {
     auto root = makeRoot();

@@ -532,5 +532,24 @@ TEST_F(RuntimeTest, TranscriptAttachmentsListEachIdOnceAtItsFirstPlace)
     EXPECT_EQ(runtime->entries()[1].attachments.size(), 2u);
 }
 
+TEST_F(RuntimeTest, ReportedUsageKeepsTheLastCountsOfEachMessageAtItsFirstPlace)
+{
+    const auto withUsage = [](std::string id, std::string message, TokenUsage tokens) {
+        TranscriptEntry result = entry(std::move(id));
+        result.usage = TranscriptUsage{std::move(message), tokens};
+        return result;
+    };
+    EXPECT_TRUE(runtime->reportedUsage().empty());
+    EXPECT_EQ(runtime->tokenTotals(), std::nullopt);
+    runtime->replace({withUsage("1", "A", {10, 1, 100, 5}), entry("2"), withUsage("3", "B", {1, std::nullopt, 0, 0}),
+                      withUsage("4", "A", {20, 2, 200, 0})});
+    clock.advance(ConversationRuntime::publicationDelay);
+    const std::vector<TranscriptUsage> expected{{"A", {20, 2, 200, 0}}, {"B", {1, std::nullopt, 0, 0}}};
+    EXPECT_EQ(runtime->reportedUsage(), expected);
+    EXPECT_EQ(runtime->tokenTotals(), (TokenUsage{21, std::nullopt, 200, 0}));
+    ASSERT_TRUE(runtime->cacheHitRate());
+    EXPECT_DOUBLE_EQ(*runtime->cacheHitRate(), 200.0 / 221.0);
+}
+
 } // namespace
 } // namespace quorl

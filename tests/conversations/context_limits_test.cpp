@@ -44,6 +44,66 @@ TEST(ContextLimits, RoundTripsThroughTheFileAndFallsBackSilently)
     EXPECT_EQ(ContextLimits::readOrDefaults(directory), ContextLimits{});
 }
 
+TEST(ContextLimits, OneMistypedKeyMakesTheWholeFileUnusable)
+{
+    struct Case {
+        const char *json;
+        std::optional<CompactionMode> mode; // none: the file does not decode
+    };
+    const Case cases[] = {
+        {R"({})", CompactionMode::atLimitAndWhenIdle},
+        {R"({"compactAtTokenLimit": true})", CompactionMode::atLimitAndWhenIdle},
+        {R"({"compactAtTokenLimit": false})", CompactionMode::off},
+        {R"({"compactAtTokenLimit": true, "compactionMode": "at_limit"})", CompactionMode::atLimit},
+        {R"({"compactAtTokenLimit": "yes", "compactionMode": "off"})", CompactionMode::off},
+        {R"({"compactionMode": null, "compactAtTokenLimit": null, "unknown": [1]})", CompactionMode::atLimitAndWhenIdle},
+        {R"({"compactAtTokenLimit": "yes"})", std::nullopt},
+        {R"({"compactionMode": "sometimes", "preserveRecentTurns": 3})", std::nullopt},
+        {R"({"compactTokenLimit": "500000", "preserveRecentTurns": 3})", std::nullopt},
+        {R"({"compactTokenLimit": 1.5})", std::nullopt},
+        {R"({"compactTokenLimitByModel": {"opus": "big"}})", std::nullopt},
+        {R"({"compactTokenLimitByModel": [1]})", std::nullopt},
+        {R"([])", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const fs::path directory(dir.path().toStdString());
+        std::ofstream(directory / contextLimitsFileName) << c.json;
+        if (!c.mode) {
+            EXPECT_ANY_THROW(ContextLimits::read(directory)) << c.json;
+            EXPECT_EQ(ContextLimits::readOrDefaults(directory), ContextLimits{}) << c.json;
+            continue;
+        }
+        const auto limits = ContextLimits::read(directory);
+        ASSERT_TRUE(limits) << c.json;
+        EXPECT_EQ(limits->compactionMode, *c.mode) << c.json;
+    }
+    QTemporaryDir empty;
+    EXPECT_EQ(ContextLimits::read(fs::path(empty.path().toStdString())), std::nullopt);
+}
+
+TEST(ContextLimits, WritesEveryKeyPrettyAndSortedButNeverTheOlderSwitch)
+{
+    QTemporaryDir dir;
+    const fs::path directory(dir.path().toStdString());
+    ContextLimits limits;
+    limits.compactionMode = CompactionMode::atLimit;
+    limits.compactTokenLimitByModel = {{"sonnet", 100}, {"opus", 200}};
+    limits.write(directory);
+    std::ifstream in(directory / contextLimitsFileName);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "{\n"
+                    "  \"compactTokenLimit\": 500000,\n"
+                    "  \"compactTokenLimitByModel\": {\n"
+                    "    \"opus\": 200,\n"
+                    "    \"sonnet\": 100\n"
+                    "  },\n"
+                    "  \"compactionMode\": \"at_limit\",\n"
+                    "  \"idleFloorTokens\": 150000,\n"
+                    "  \"preserveRecentTurns\": 10\n"
+                    "}\n");
+}
+
 TEST(ContextLimits, SoftLimitFollowsTheModelFamilyAndSwitchesOff)
 {
     struct Case {

@@ -30,6 +30,7 @@ ScreenCatalog allScreens()
     addLauncherScreens(catalog);
     addPerformanceChartScreens(catalog);
     addInspectorScreens(catalog);
+    addComposerFooterScreens(catalog);
     return catalog;
 }
 

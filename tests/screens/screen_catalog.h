@@ -56,6 +56,7 @@ void addWorkspaceScreens(ScreenCatalog &catalog);
 void addLauncherScreens(ScreenCatalog &catalog);
 void addPerformanceChartScreens(ScreenCatalog &catalog);
 void addInspectorScreens(ScreenCatalog &catalog);
+void addComposerFooterScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

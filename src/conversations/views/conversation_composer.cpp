@@ -10,9 +10,11 @@
 #include "conversations/views/attachment_chooser.h"
 #include "conversations/views/composer_controls_layout.h"
 #include "conversations/views/composer_editor.h"
+#include "conversations/views/conversation_composer_footer.h"
 #include "conversations/views/conversation_delivery_recovery.h"
 #include "conversations/views/conversation_draft_recovery.h"
 #include "conversations/views/conversation_model_settings.h"
+#include "conversations/views/conversation_schedule.h"
 #include "conversations/views/conversation_setting_pill.h"
 #include "conversations/views/conversation_view_parts.h"
 #include "conversations/views/prompt_parts.h"
@@ -241,6 +243,7 @@ ConversationComposer::ConversationComposer(AppModel &model, std::shared_ptr<Conv
     m_recoveries->setContentsMargins(0, 0, 0, 0);
     m_recoveries->setSpacing(8);
     column->addWidget(recoveries);
+    column->addWidget(new ConversationScheduledMessages(model, m_runtime, this));
     column->addWidget(new StagedAttachmentStrip(*m_runtime, this));
 
     m_preparing = new QWidget(this);
@@ -263,6 +266,7 @@ ConversationComposer::ConversationComposer(AppModel &model, std::shared_ptr<Conv
     box->addWidget(makeEditorBox(handle));
     box->addWidget(makeControls());
     column->addWidget(m_box);
+    column->addWidget(new ConversationComposerFooter(model, m_runtime, handle, preview, this));
 
     m_editor->textView()->installEventFilter(this);
     m_editor->setOnFocus([this] { setComposing(true); });
@@ -343,6 +347,7 @@ QWidget *ConversationComposer::makeControls()
     hint->setObjectName(QStringLiteral("keyHint"));
     hint->setToolTip(QString::fromUtf8(Rules::sendKeyHelp));
     row->addWidget(hint, 0, Qt::AlignVCenter);
+    row->addWidget(new ConversationScheduleButton(*m_model, m_runtime, m_preview, trailing), 0, Qt::AlignVCenter);
 
     m_stop = new QPushButton(QStringLiteral("Stop"), trailing);
     m_stop->setObjectName(QStringLiteral("stop"));

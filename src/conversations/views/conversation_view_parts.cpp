@@ -3,9 +3,19 @@
 #include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
+#include <QLocale>
 
 namespace quorl::ConversationViewParts {
+
+QString abbreviatedDateTime(const QDateTime &moment)
+{
+    const QLocale locale;
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    time.remove(QStringLiteral(":ss")).remove(QStringLiteral(".ss"));
+    return locale.toString(moment.date(), QStringLiteral("d MMM yyyy")) + u' ' + locale.toString(moment.time(), time);
+}
 
 QLabel *text(const QString &value, const QFont &font, ThemeColour colour, bool selectable, QWidget *parent)
 {

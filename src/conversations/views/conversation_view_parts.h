@@ -6,6 +6,7 @@
 
 #include <string>
 
+class QDateTime;
 class QFont;
 class QLabel;
 class QWidget;
@@ -31,6 +32,10 @@ QLabel *text(const QString &value, const QFont &font, ThemeColour colour, bool s
 // A symbol before wrapping text, aligned at the top, full width.
 QWidget *symbolLine(const QString &symbol, double size, ThemeColour colour, QLabel *label, int spacing,
                     QWidget *parent = nullptr);
+
+// A moment in the person's locale: the abbreviated date and the time of
+// day without seconds, such as "15 Jan 2027 08:05".
+QString abbreviatedDateTime(const QDateTime &moment);
 
 } // namespace ConversationViewParts
 
