@@ -280,6 +280,8 @@ CommandMenu QuorlCommands::editMenu() const
     }
     menu.items.push_back(Item::separator());
     // Items after the text-editing ones go here.
+    menu.items.push_back(Item::make(QStringLiteral("Dictate"), commandKeys(Qt::CTRL | Qt::Key_D), bool(m_focus.dictate),
+                                    runIfSet(m_focus.dictate)));
     return menu;
 }
 

@@ -76,6 +76,8 @@ struct CommandFocus {
     std::function<void(TextEditAction)> edit;
     std::function<void()> minimise;
     std::vector<CommandWindow> windows;
+    // Dictation into the composer of the conversation in front.
+    std::function<void()> dictate;
 };
 
 // What the application offers the menus, whichever window is in front.

@@ -1,6 +1,9 @@
 #include "shell/views/quorl_menu_bars.h"
 
 #include "app/app_model.h"
+#include "app/conversation_commands.h"
+#include "conversations/views/composer_editor.h"
+#include "conversations/views/conversation_composer_footer.h"
 #include "conversations/views/transcript_viewport.h"
 #include "platform/views/focused_values.h"
 #include "shell/views/native_document.h"
@@ -238,6 +241,17 @@ CommandFocus QuorlMenuBars::focusOf(QWidget *window)
                 if (shown)
                     shown->revertAsking();
             },
+        };
+    }
+    if (values.conversationCommands && values.conversationCommands->model && values.conversationCommands->runtime
+        && values.composerEditor) {
+        QPointer<AppModel> model = values.conversationCommands->model;
+        std::weak_ptr<ConversationRuntime> runtime = values.conversationCommands->runtime;
+        QPointer<ComposerEditorHandle> editor(values.composerEditor);
+        focus.dictate = [model, runtime, editor] {
+            const std::shared_ptr<ConversationRuntime> shown = runtime.lock();
+            if (model && shown && editor)
+                ConversationComposerFooter::dictate(*model, *shown, *editor);
         };
     }
     QWidget *focused = window->focusWidget();

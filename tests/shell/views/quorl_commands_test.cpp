@@ -310,7 +310,7 @@ TEST_F(QuorlCommandsTest, NoTwoItemsShareASequenceAndNoneIsTheDesktops)
     root->shared().setCodeRunSessions({run});
     CommandFocus focus{sessionA, conversation, [] {}, nullptr, CommandFocus::Document{[] {}, [] {}, [] {}},
                        [](TextEditAction) { return true; }, [](TextEditAction) {}, [] {},
-                       {{QStringLiteral("Quorl"), true, [] {}}}};
+                       {{QStringLiteral("Quorl"), true, [] {}}}, [] {}};
     commands->setFocus(std::move(focus));
     std::vector<std::pair<QString, QKeySequence>> shortcuts;
     for (const CommandMenu &menu : commands->menus())
@@ -330,7 +330,7 @@ TEST_F(QuorlCommandsTest, NoTwoItemsShareASequenceAndNoneIsTheDesktops)
         {"Ctrl+C", "Copy"},                 {"Ctrl+V", "Paste"},                {"Ctrl+A", "Select All"},
         {"Ctrl+R", "Reload"},               {"Ctrl+Shift+R", "Force Reload"},   {"Ctrl+Alt+N", "New Conversation"},
         {"Ctrl+F", "Find in Conversation…"}, {"Ctrl+Return", "Send"},           {"Ctrl+.", "Stop"},
-        {"Ctrl+Shift+T", "Open Terminal"},  {"Ctrl+M", "Minimise"},
+        {"Ctrl+Shift+T", "Open Terminal"},  {"Ctrl+M", "Minimise"},         {"Ctrl+D", "Dictate"},
     };
     for (const auto &[keys, title] : expected)
         EXPECT_EQ(byKeys[keys], title) << keys;
@@ -357,8 +357,23 @@ TEST_F(QuorlCommandsTest, ItemsOfFeaturesNotHereAreAbsentAndEmptyMenusAreNotShow
     EXPECT_EQ(titles, (std::vector<std::string>{"Quorl", "File", "Edit", "View", "Conversation", "Terminal", "Window"}));
     for (const char *title : {"Settings…", "Check for Updates…", "Create Project…", "Migration Assistant…", "Guide",
                               "Slash Commands", "Send Feedback…", "Project Panel", "Project Manager",
-                              "Project Manager Window", "Dictate"})
+                              "Project Manager Window"})
         EXPECT_EQ(itemNamed(menus, QString::fromUtf8(title)), nullptr) << title;
+    // Dictation needs a conversation's composer in front.
+    ASSERT_NE(itemNamed(menus, QStringLiteral("Dictate")), nullptr);
+    EXPECT_FALSE(itemNamed(menus, QStringLiteral("Dictate"))->enabled);
+    int dictated = 0;
+    CommandFocus composing;
+    composing.dictate = [&dictated] { ++dictated; };
+    commands->setFocus(std::move(composing));
+    const std::vector<CommandMenu> withComposer = commands->menus();
+    const CommandItem *dictate = itemNamed(withComposer, QStringLiteral("Dictate"));
+    ASSERT_NE(dictate, nullptr);
+    EXPECT_TRUE(dictate->enabled);
+    EXPECT_EQ(dictate->shortcut, QKeySequence(Qt::CTRL | Qt::Key_D));
+    dictate->action();
+    EXPECT_EQ(dictated, 1);
+    commands->setFocus({});
     EXPECT_EQ(titlesOf(menuNamed(menus, QStringLiteral("Quorl"))->items),
               (std::vector<std::string>{"About Quorl", "—", "Quit Quorl"}));
     EXPECT_EQ(titlesOf(menuNamed(menus, QStringLiteral("File"))->items),
