@@ -6,6 +6,7 @@
 #include "core/notification_hub.h"
 #include "core/rpc_process.h"
 #include "lifecycle/engine/engine_wiring.h"
+#include "lifecycle/pages/lifecycle_section_pages.h"
 #include "platform/dbus_desktop_notifications.h"
 #include "platform/dbus_desktop_presence.h"
 #include "platform/dbus_system_activity.h"
@@ -245,7 +246,8 @@ int main(int argc, char *argv[])
     quorl::NativeDocuments documents(scenes, quorl::NativeDocuments::standardServices(fileWatching, clock));
     quorl::ProjectWindowRegistry projectWindows;
     const quorl::ConversationGit git(clock);
-    quorl::QuorlNativeApp shell(root, scenes, projectWindows, {scenes, conversationServices, git});
+    quorl::QuorlNativeApp shell(root, scenes, projectWindows,
+                                {scenes, conversationServices, git, quorl::lifecycleSectionPages(documents)});
     shell.delegate().quit.editedDocuments = [&documents] { return !documents.editedDocuments().empty(); };
     // The terminals the projects share get windows of their own, and the
     // conversations that wait on the person show in the tray.
