@@ -28,6 +28,7 @@ ScreenCatalog allScreens()
     addShellEntryScreens(catalog);
     addWorkspaceScreens(catalog);
     addLauncherScreens(catalog);
+    addProjectManagerScreens(catalog);
     return catalog;
 }
 

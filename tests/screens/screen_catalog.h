@@ -54,6 +54,7 @@ void addEnvironmentsScreens(ScreenCatalog &catalog);
 void addShellEntryScreens(ScreenCatalog &catalog);
 void addWorkspaceScreens(ScreenCatalog &catalog);
 void addLauncherScreens(ScreenCatalog &catalog);
+void addProjectManagerScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();
