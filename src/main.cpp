@@ -30,6 +30,7 @@
 #include "shell/views/conversation_window_view.h"
 #include "shell/views/native_documents.h"
 #include "shell/views/project_window_registry.h"
+#include "shell/views/quorl_menu_bars.h"
 #include "shell/views/quorl_native_app.h"
 #include "workspace/views/terminal_window.h"
 
@@ -37,6 +38,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSessionManager>
 #include <QSettings>
@@ -249,6 +251,13 @@ int main(int argc, char *argv[])
     quorl::QuorlNativeApp shell(root, scenes, projectWindows,
                                 {scenes, conversationServices, git, quorl::lifecycleSectionPages(documents)});
     shell.delegate().quit.editedDocuments = [&documents] { return !documents.editedDocuments().empty(); };
+    quorl::QuorlCommands commands(
+        root, {[] {
+                   QMessageBox::about(QApplication::activeWindow(), QStringLiteral("About Quorl"),
+                                      QStringLiteral("Quorl %1").arg(QCoreApplication::applicationVersion()));
+               },
+               [&shell] { shell.requestQuit(); }, [&scenes](const QString &scene) { scenes.open(scene); },
+               [&documents](const std::optional<std::filesystem::path> &folder) { documents.openAsking(folder); }});
     // The terminals the projects share get windows of their own, and the
     // conversations that wait on the person show in the tray.
     quorl::TerminalWindow::presentFor(root.shared());
@@ -287,6 +296,8 @@ int main(int argc, char *argv[])
         root.shutdown();
         QCoreApplication::quit();
     });
+    // Every window carries the menu bar, the first launcher too.
+    quorl::QuorlMenuBars menuBars(commands);
     shell.start();
     const int status = application.exec();
     finishSetupRefreshes(root);

@@ -1,11 +1,16 @@
 #include "app/app_model.h"
 #include "screens/screen_catalog.h"
 #include "shell/attention_menu_model.h"
+#include "shell/quorl_commands.h"
+#include "app/conversation_commands.h"
 #include "shell/views/attention_menu.h"
 #include "shell/views/attention_tray.h"
+#include "shell/views/quorl_menu_bars.h"
+#include "workspace/terminal_session.h"
 #include "support/views/view_fixture.h"
 
 #include <QHBoxLayout>
+#include <QMenuBar>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -124,6 +129,104 @@ QWidget *busyMenu(ViewFixture &fixture)
     return root;
 }
 
+// The commands of a scene, kept as long as its widgets.
+class CommandsHolder final : public QObject {
+public:
+    CommandsHolder(QObject *parent, AppModel &model)
+        : QObject(parent), commands(model, {[] {}, [] {}, [](const QString &) {}, [](const auto &) {}})
+    {
+    }
+    QuorlCommands commands;
+};
+
+// The bar as a window shows it, and under it every menu drawn open, the
+// submenus beside their menu.
+QWidget *menuBarPage(QuorlCommands &commands, QWidget *root)
+{
+    auto *column = new QVBoxLayout(root);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+    auto *bar = new QMenuBar(root);
+    bar->setObjectName(QStringLiteral("menu-bar"));
+    bar->setNativeMenuBar(false);
+    QuorlMenuBars::fill(*bar, commands.menus());
+    column->addWidget(bar);
+    // Three rows, so each menu keeps its own width.
+    std::vector<QMenu *> shown;
+    std::vector<QString> names;
+    for (QAction *top : bar->actions()) {
+        QMenu *menu = top->menu();
+        const QString name = QStringLiteral("menu-") + top->text().toLower();
+        shown.push_back(menu);
+        names.push_back(name);
+        for (QAction *item : menu->actions())
+            if (item->menu()) {
+                shown.push_back(item->menu());
+                names.push_back(name + QLatin1Char('-') + item->text().toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
+            }
+    }
+    const std::vector<std::size_t> rowEnds{3, 5, shown.size()};
+    std::size_t index = 0;
+    for (const std::size_t end : rowEnds) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(16);
+        for (; index < end && index < shown.size(); ++index) {
+            QMenu *menu = shown[index];
+            menu->setParent(root, Qt::Widget);
+            menu->setObjectName(names[index]);
+            menu->setFixedSize(menu->sizeHint());
+            row->addWidget(menu, 0, Qt::AlignTop);
+        }
+        row->addStretch(1);
+        column->addLayout(row);
+    }
+    column->addStretch(1);
+    return root;
+}
+
+QWidget *projectMenuBar(ViewFixture &fixture)
+{
+    auto *root = new QWidget;
+    root->setAutoFillBackground(true);
+    AppModel &model = *(new ModelHolder(root, fixture))->model;
+    const fs::path site = fixture.app.makeProject("harbour-site");
+    AppModel *session = model.openSession(site);
+    auto runtime = fixture.app.listConversation(*session, "Checkout flow", site.string());
+    auto lint = model.newTerminalSession(site, fixture.app.environment, std::string("true"));
+    lint->setTitle("npm run lint");
+    auto tests = model.newTerminalSession(site, fixture.app.environment, std::string("true"));
+    tests->setTitle("cargo test --workspace");
+    model.shared().setCodeRunSessions({lint, tests});
+    auto conversation = std::make_shared<ConversationCommands>();
+    conversation->model = session;
+    conversation->runtime = runtime;
+    QuorlCommands &commands = (new CommandsHolder(root, model))->commands;
+    CommandFocus focus;
+    focus.projectSession = session;
+    focus.conversationCommands = conversation;
+    focus.findInTranscript = [] {};
+    focus.document = CommandFocus::Document{[] {}, [] {}, [] {}};
+    focus.canEdit = [](TextEditAction action) { return action != TextEditAction::redo; };
+    focus.edit = [](TextEditAction) {};
+    focus.minimise = [] {};
+    focus.windows = {{QStringLiteral("harbour-site"), true, [] {}}, {QStringLiteral("Checkout flow"), false, [] {}}};
+    commands.setFocus(std::move(focus));
+    return menuBarPage(commands, root);
+}
+
+QWidget *launcherMenuBar(ViewFixture &fixture)
+{
+    auto *root = new QWidget;
+    root->setAutoFillBackground(true);
+    AppModel &model = *(new ModelHolder(root, fixture))->model;
+    QuorlCommands &commands = (new CommandsHolder(root, model))->commands;
+    CommandFocus focus;
+    focus.minimise = [] {};
+    focus.windows = {{QStringLiteral("Quorl"), true, [] {}}};
+    commands.setFocus(std::move(focus));
+    return menuBarPage(commands, root);
+}
+
 } // namespace
 
 void addMenusScreens(ScreenCatalog &catalog)
@@ -131,6 +234,8 @@ void addMenusScreens(ScreenCatalog &catalog)
     const QString area = QStringLiteral("menus");
     catalog.add({area, QStringLiteral("tray-menu-empty"), {520, 220}, emptyMenu});
     catalog.add({area, QStringLiteral("tray-menu"), {760, 420}, busyMenu});
+    catalog.add({area, QStringLiteral("menu-bar-project"), {1000, 780}, projectMenuBar});
+    catalog.add({area, QStringLiteral("menu-bar-launcher"), {1000, 700}, launcherMenuBar});
 }
 
 } // namespace quorl::testing

@@ -95,20 +95,7 @@ NativeDocument::NativeDocument(fs::path file, const QByteArray &contents, Servic
     column->addWidget(m_text, 1);
     load(contents, *text);
     connect(m_text->document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
-
-    auto *saving = new QAction(this);
-    saving->setShortcut(QKeySequence::Save);
-    connect(saving, &QAction::triggered, this, [this] {
-        try {
-            save();
-        } catch (...) {
-            showFailure(std::current_exception());
-        }
-    });
-    auto *savingAs = new QAction(this);
-    savingAs->setShortcut(QKeySequence::SaveAs);
-    connect(savingAs, &QAction::triggered, this, &NativeDocument::askAndSaveAs);
-    addActions({saving, savingAs});
+    // Save and Save As… are the menu bar's, which every window carries.
     resize(defaultSize);
     refreshTitle();
     observeFile();
@@ -197,6 +184,26 @@ void NativeDocument::askAndSaveAs()
         return;
     try {
         saveAs(*destination);
+    } catch (...) {
+        showFailure(std::current_exception());
+    }
+}
+
+void NativeDocument::saveShowingFailure()
+{
+    try {
+        save();
+    } catch (...) {
+        showFailure(std::current_exception());
+    }
+}
+
+void NativeDocument::revertAsking()
+{
+    if (isEdited() && m_services.askBeforeReverting && !m_services.askBeforeReverting(this, displayName()))
+        return;
+    try {
+        revert();
     } catch (...) {
         showFailure(std::current_exception());
     }

@@ -36,6 +36,8 @@ public:
         std::function<CloseAnswer(QWidget *window, const QString &name)> askBeforeClosing;
         std::function<std::optional<std::filesystem::path>(QWidget *window, const std::filesystem::path &file)>
             askForSaveLocation;
+        // Whether an edited document may go back to the file's contents.
+        std::function<bool(QWidget *window, const QString &name)> askBeforeReverting;
     };
 
     // `contents` are the file's bytes as just read; they must be UTF-8.
@@ -63,6 +65,10 @@ public:
     void revert();
     // Save As with the save dialog; failures are shown, not thrown.
     void askAndSaveAs();
+    // The menu's Save and Revert to Saved…: failures are shown, not
+    // thrown, and edits are dropped only when the person agrees.
+    void saveShowingFailure();
+    void revertAsking();
     void refreshTitle();
     // Compares the file with what was last read or written and reacts as
     // after a change on disk: reloads, marks the edits, or says the file is

@@ -70,6 +70,16 @@ NativeDocument::Services NativeDocuments::standardServices(FileWatching &watchin
                 return std::nullopt;
             return fs::path(chosen.toStdString());
         },
+        [](QWidget *window, const QString &name) {
+            QMessageBox question(QMessageBox::Warning, QString(),
+                                 QStringLiteral("Do you want to revert “%1” to the saved version?").arg(name),
+                                 QMessageBox::Cancel, window);
+            question.setInformativeText(QStringLiteral("The changes you made since will be lost."));
+            QPushButton *revert = question.addButton(QStringLiteral("Revert"), QMessageBox::DestructiveRole);
+            question.setDefaultButton(QMessageBox::Cancel);
+            question.exec();
+            return question.clickedButton() == revert;
+        },
     };
 }
 

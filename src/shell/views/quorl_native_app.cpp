@@ -14,7 +14,6 @@
 #include "shell/views/project_window_registry.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QSessionManager>
 #include <QWidget>
 
@@ -29,8 +28,6 @@ QuorlNativeApp::QuorlNativeApp(AppModel &root, SceneRegistry &scenes, ProjectWin
 {
     root.shared().projectWindows = &windows;
     declareWorkspace();
-    if (qApp)
-        qApp->installEventFilter(this);
 }
 
 QuorlNativeApp::~QuorlNativeApp()
@@ -175,21 +172,6 @@ std::vector<QWidget *> QuorlNativeApp::windows() const
         if (widget->isWindow() && !widget->isHidden())
             result.push_back(widget);
     return result;
-}
-
-// Quit is Ctrl+Q on every window until the application menu carries it.
-bool QuorlNativeApp::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Q && key->modifiers() == Qt::ControlModifier && watched->isWidgetType()) {
-            if (event->type() == QEvent::KeyPress)
-                requestQuit();
-            event->accept();
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 } // namespace quorl

@@ -63,9 +63,6 @@ public:
     // The application's top-level windows, for reopening.
     std::vector<QWidget *> windows() const;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void declareWorkspace();
 

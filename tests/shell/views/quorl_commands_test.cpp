@@ -1,0 +1,539 @@
+#include "shell/quorl_commands.h"
+
+#include "app/app_model.h"
+#include "app/app_model_fixture.h"
+#include "app/conversation_commands.h"
+#include "app/governance_editor_commands.h"
+#include "platform/views/focused_values.h"
+#include "shell/views/native_document.h"
+#include "shell/views/quorl_menu_bars.h"
+#include "workspace/terminal_session.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+
+const CommandMenu *menuNamed(const std::vector<CommandMenu> &menus, const QString &title)
+{
+    for (const CommandMenu &menu : menus)
+        if (menu.title == title)
+            return &menu;
+    return nullptr;
+}
+
+const CommandItem *itemNamed(const std::vector<CommandItem> &items, const QString &title)
+{
+    for (const CommandItem &item : items) {
+        if (item.title == title)
+            return &item;
+        if (item.kind == CommandItem::Kind::submenu)
+            if (const CommandItem *inner = itemNamed(item.items, title))
+                return inner;
+    }
+    return nullptr;
+}
+
+const CommandItem *itemNamed(const std::vector<CommandMenu> &menus, const QString &title)
+{
+    for (const CommandMenu &menu : menus)
+        if (const CommandItem *item = itemNamed(menu.items, title))
+            return item;
+    return nullptr;
+}
+
+std::vector<std::string> titlesOf(const std::vector<CommandItem> &items)
+{
+    std::vector<std::string> titles;
+    for (const CommandItem &item : items)
+        titles.push_back(item.kind == CommandItem::Kind::separator ? std::string("—") : item.title.toStdString());
+    return titles;
+}
+
+void collectShortcuts(const std::vector<CommandItem> &items, std::vector<std::pair<QString, QKeySequence>> &into)
+{
+    for (const CommandItem &item : items) {
+        if (!item.shortcut.isEmpty())
+            into.emplace_back(item.title, item.shortcut);
+        collectShortcuts(item.items, into);
+    }
+}
+
+// The commands over a real root model on a temporary state folder, with
+// one project open in a session of its own, and hooks that record what
+// they were asked.
+class QuorlCommandsTest : public ::testing::Test, protected testing::AppModelFixture {
+protected:
+    QuorlCommandsTest()
+    {
+        root = makeRoot(false);
+        projectA = makeProject("project-a");
+        sessionA = root->openSession(projectA);
+        hooks.about = [this] { asked.push_back("about"); };
+        hooks.quit = [this] { asked.push_back("quit"); };
+        hooks.openScene = [this](const QString &scene) { asked.push_back("open " + scene.toStdString()); };
+        hooks.openDocument = [this](const std::optional<fs::path> &folder) {
+            asked.push_back("document " + (folder ? folder->string() : std::string("none")));
+        };
+        commands = std::make_unique<QuorlCommands>(*root, hooks);
+    }
+
+    ~QuorlCommandsTest() override
+    {
+        commands.reset();
+        root->shutdown();
+        settle();
+        QThreadPool::globalInstance()->waitForDone();
+        settle();
+    }
+
+    static void settle()
+    {
+        for (int turn = 0; turn < 6; ++turn)
+            QCoreApplication::processEvents();
+    }
+
+    void choose(const QString &title)
+    {
+        shown = commands->menus();
+        const CommandItem *item = itemNamed(shown, title);
+        ASSERT_NE(item, nullptr) << title.toStdString();
+        item->action();
+    }
+
+    bool enabled(const QString &title)
+    {
+        shown = commands->menus();
+        const CommandItem *item = itemNamed(shown, title);
+        EXPECT_NE(item, nullptr) << title.toStdString();
+        return item && item->enabled;
+    }
+
+    std::unique_ptr<AppModel> root;
+    fs::path projectA;
+    AppModel *sessionA = nullptr;
+    CommandHooks hooks;
+    std::vector<std::string> asked;
+    std::unique_ptr<QuorlCommands> commands;
+    std::vector<CommandMenu> shown;
+};
+
+TEST_F(QuorlCommandsTest, ProjectItemsActOnTheFrontWindowsSessionElseOnTheRoot)
+{
+    struct Case {
+        const char *name;
+        bool publishesSession;
+        bool expectEnabled;
+    };
+    for (const Case &each : std::initializer_list<Case>{
+             {"a window of project A in front", true, true},
+             {"a window that publishes no session", false, false},
+         }) {
+        SCOPED_TRACE(each.name);
+        QWidget window;
+        auto *content = new QWidget(&window);
+        if (each.publishesSession)
+            publishFocusedValues(content, {nullptr, nullptr, nullptr, sessionA, nullptr});
+        commands->setFocus(QuorlMenuBars::focusOf(&window));
+        AppModel *expected = each.publishesSession ? sessionA : root.get();
+        EXPECT_EQ(&commands->target(), expected);
+        for (const char *title : {"Open Project Folder", "Open in VS Code", "New Conversation", "Home", "Principles"})
+            EXPECT_EQ(enabled(QString::fromUtf8(title)), each.expectEnabled) << title;
+        for (const char *title : {"New Window", "Open Project…", "Recent Projects…", "Reload", "Force Reload",
+                                  "Open Terminal", "Open Shared View", "Stop Terminal"})
+            EXPECT_TRUE(enabled(QString::fromUtf8(title))) << title;
+
+        choose(QStringLiteral("Open Document…"));
+        EXPECT_EQ(asked.back(), each.publishesSession ? "document " + projectA.string() : "document none");
+        const int revision = expected->workspaceRevision();
+        choose(QStringLiteral("Force Reload"));
+        EXPECT_EQ(expected->workspaceRevision(), revision + 1);
+        choose(QStringLiteral("Reload"));
+        EXPECT_EQ(expected->workspaceRevision(), revision + 2);
+        choose(QStringLiteral("Open Terminal"));
+        EXPECT_EQ(bool(expected->terminal()), each.publishesSession);
+        EXPECT_FALSE(root->terminal());
+    }
+    EXPECT_EQ(itemNamed(commands->menus(), QStringLiteral("Force Reload"))->toolTip,
+              QStringLiteral("Reload the current native view; there is no renderer cache"));
+}
+
+TEST_F(QuorlCommandsTest, SaveGoesThroughTheEditorInFrontElseThePlainDocument)
+{
+    struct Case {
+        const char *name;
+        std::optional<bool> editorCanSave;
+        bool document;
+        bool save, saveAs, revert;
+        const char *saved;
+    };
+    for (const Case &each : std::initializer_list<Case>{
+             {"an editor with an unsaved change", true, true, true, false, false, "editor"},
+             {"an editor with nothing to save", false, true, false, false, false, ""},
+             {"a plain document", std::nullopt, true, true, true, true, "document"},
+             {"nothing that saves", std::nullopt, false, false, false, false, ""},
+         }) {
+        SCOPED_TRACE(each.name);
+        std::vector<std::string> done;
+        CommandFocus focus;
+        if (each.editorCanSave) {
+            auto editor = std::make_shared<GovernanceEditorCommands>();
+            editor->canSave = *each.editorCanSave;
+            editor->save = [&done] { done.push_back("editor"); };
+            focus.governanceEditor = editor;
+        }
+        if (each.document)
+            focus.document = CommandFocus::Document{[&done] { done.push_back("document"); },
+                                                    [&done] { done.push_back("save as"); },
+                                                    [&done] { done.push_back("revert"); }};
+        commands->setFocus(std::move(focus));
+        EXPECT_EQ(enabled(QStringLiteral("Save")), each.save);
+        EXPECT_EQ(enabled(QStringLiteral("Save As…")), each.saveAs);
+        EXPECT_EQ(enabled(QStringLiteral("Revert to Saved…")), each.revert);
+        // Shortcuts of disabled items are not live, but an action run
+        // anyway still follows the rule.
+        choose(QStringLiteral("Save"));
+        const std::vector<std::string> saved =
+            std::string(each.saved).empty() ? std::vector<std::string>{} : std::vector<std::string>{each.saved};
+        EXPECT_EQ(done, saved);
+        done.clear();
+        choose(QStringLiteral("Save As…"));
+        choose(QStringLiteral("Revert to Saved…"));
+        const std::vector<std::string> others =
+            each.saveAs ? std::vector<std::string>{"save as", "revert"} : std::vector<std::string>{};
+        EXPECT_EQ(done, others);
+    }
+}
+
+TEST_F(QuorlCommandsTest, SectionShortcutsAreTheNineTabbedSectionsOnCtrlAndADigit)
+{
+    const std::vector<std::pair<std::string, WorkspaceSection>> expected{
+        {"Home", WorkspaceSection::home},         {"Planning", WorkspaceSection::planning},
+        {"Stories", WorkspaceSection::stories},   {"Epics", WorkspaceSection::epics},
+        {"Releases", WorkspaceSection::releases}, {"Tests", WorkspaceSection::tests},
+        {"Surfaces", WorkspaceSection::surfaces}, {"Patterns", WorkspaceSection::patterns},
+        {"Principles", WorkspaceSection::principles},
+    };
+    const std::vector<CommandItem> withProject = SectionShortcuts::items(*sessionA);
+    const std::vector<CommandItem> withoutProject = SectionShortcuts::items(*root);
+    ASSERT_EQ(withProject.size(), expected.size());
+    ASSERT_EQ(withoutProject.size(), expected.size());
+    for (std::size_t index = 0; index < expected.size(); ++index) {
+        const auto &[title, section] = expected[index];
+        SCOPED_TRACE(title);
+        EXPECT_EQ(withProject[index].title.toStdString(), title);
+        EXPECT_EQ(withProject[index].shortcut, QKeySequence(QStringLiteral("Ctrl+%1").arg(index + 1)));
+        EXPECT_TRUE(withProject[index].enabled);
+        EXPECT_FALSE(withoutProject[index].enabled);
+        withProject[index].action();
+        EXPECT_EQ(sessionA->section(), section);
+    }
+    // The View menu starts with them.
+    commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}});
+    const auto menus = commands->menus();
+    const CommandMenu *view = menuNamed(menus, QStringLiteral("View"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(titlesOf(view->items),
+              (std::vector<std::string>{"Home", "Planning", "Stories", "Epics", "Releases", "Tests", "Surfaces", "Patterns",
+                                    "Principles", "—", "Reload", "Force Reload"}));
+}
+
+TEST_F(QuorlCommandsTest, ConversationMenuShowsDisabledStandInsWithoutAFocusedConversation)
+{
+    const auto menus = commands->menus();
+    const CommandMenu *menu = menuNamed(menus, QStringLiteral("Conversation"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(titlesOf(menu->items), (std::vector<std::string>{"New Conversation", "Find in Conversation…", "—", "Send",
+                                                           "Stop", "Reconnect and Reload"}));
+    for (const char *title : {"Find in Conversation…", "Send", "Stop", "Reconnect and Reload"})
+        EXPECT_FALSE(enabled(QString::fromUtf8(title))) << title;
+    EXPECT_EQ(itemNamed(commands->menus(), QStringLiteral("Send"))->shortcut, QKeySequence(QStringLiteral("Ctrl+Return")));
+    EXPECT_EQ(itemNamed(commands->menus(), QStringLiteral("Stop"))->shortcut, QKeySequence(QStringLiteral("Ctrl+.")));
+
+    // A focused conversation brings its own items, and a focused transcript
+    // its find.
+    auto runtime = listConversation(*sessionA, "Checkout flow", projectA.string());
+    auto conversation = std::make_shared<ConversationCommands>();
+    conversation->model = sessionA;
+    conversation->runtime = runtime;
+    int found = 0;
+    commands->setFocus({sessionA, conversation, [&found] { ++found; }, nullptr, std::nullopt, {}, {}, {}, {}});
+    EXPECT_EQ(enabled(QStringLiteral("Send")), conversation->canSend());
+    EXPECT_EQ(enabled(QStringLiteral("Reconnect and Reload")), conversation->canReload());
+    EXPECT_TRUE(enabled(QStringLiteral("Find in Conversation…")));
+    choose(QStringLiteral("Find in Conversation…"));
+    EXPECT_EQ(found, 1);
+}
+
+TEST_F(QuorlCommandsTest, NoTwoItemsShareASequenceAndNoneIsTheDesktops)
+{
+    // Everything that can be in the menus at once: a project, a focused
+    // conversation and text, a document, open windows and code runs.
+    auto runtime = listConversation(*sessionA, "Checkout flow", projectA.string());
+    auto conversation = std::make_shared<ConversationCommands>();
+    conversation->model = sessionA;
+    conversation->runtime = runtime;
+    auto run = root->newTerminalSession(projectA, environment, std::string("true"));
+    root->shared().setCodeRunSessions({run});
+    CommandFocus focus{sessionA, conversation, [] {}, nullptr, CommandFocus::Document{[] {}, [] {}, [] {}},
+                       [](TextEditAction) { return true; }, [](TextEditAction) {}, [] {},
+                       {{QStringLiteral("Quorl"), true, [] {}}}};
+    commands->setFocus(std::move(focus));
+    std::vector<std::pair<QString, QKeySequence>> shortcuts;
+    for (const CommandMenu &menu : commands->menus())
+        collectShortcuts(menu.items, shortcuts);
+    std::map<std::string, std::string> byKeys;
+    for (const auto &[title, sequence] : shortcuts) {
+        const std::string text = sequence.toString(QKeySequence::PortableText).toStdString();
+        EXPECT_FALSE(QuorlCommands::isDesktopReserved(sequence)) << title.toStdString() << " " << text;
+        const auto [kept, fresh] = byKeys.emplace(text, title.toStdString());
+        EXPECT_TRUE(fresh) << text << " is both " << kept->second << " and " << title.toStdString();
+    }
+    const std::map<std::string, std::string> expected{
+        {"Ctrl+Q", "Quit Quorl"},          {"Ctrl+N", "New Window"},           {"Ctrl+O", "Open Project…"},
+        {"Ctrl+Alt+O", "Recent Projects…"}, {"Ctrl+Shift+O", "Open Project Folder"},
+        {"Ctrl+Shift+D", "Open Document…"}, {"Ctrl+S", "Save"},                 {"Ctrl+Shift+S", "Save As…"},
+        {"Ctrl+Z", "Undo"},                 {"Ctrl+Shift+Z", "Redo"},           {"Ctrl+X", "Cut"},
+        {"Ctrl+C", "Copy"},                 {"Ctrl+V", "Paste"},                {"Ctrl+A", "Select All"},
+        {"Ctrl+R", "Reload"},               {"Ctrl+Shift+R", "Force Reload"},   {"Ctrl+Alt+N", "New Conversation"},
+        {"Ctrl+F", "Find in Conversation…"}, {"Ctrl+Return", "Send"},           {"Ctrl+.", "Stop"},
+        {"Ctrl+Shift+T", "Open Terminal"},  {"Ctrl+M", "Minimise"},
+    };
+    for (const auto &[keys, title] : expected)
+        EXPECT_EQ(byKeys[keys], title) << keys;
+
+    struct Reserved {
+        const char *keys;
+        bool reserved;
+    };
+    for (const Reserved &each : std::initializer_list<Reserved>{
+             {"Ctrl+Alt+Del", true},   {"Ctrl+Alt+T", true},   {"Ctrl+Alt+L", true},     {"Ctrl+Alt+Left", true},
+             {"Ctrl+Alt+Down", true},  {"Ctrl+Alt+F2", true},  {"Ctrl+Alt+Shift+Up", true}, {"Ctrl+Alt+N", false},
+             {"Ctrl+Shift+T", false},  {"Ctrl+L", false},      {"Alt+Left", false},      {"Ctrl+Alt+Shift+T", false},
+         })
+        EXPECT_EQ(QuorlCommands::isDesktopReserved(QKeySequence(QString::fromLatin1(each.keys))), each.reserved)
+            << each.keys;
+}
+
+TEST_F(QuorlCommandsTest, ItemsOfFeaturesNotHereAreAbsentAndEmptyMenusAreNotShown)
+{
+    const std::vector<CommandMenu> menus = commands->menus();
+    std::vector<std::string> titles;
+    for (const CommandMenu &menu : menus)
+        titles.push_back(menu.title.toStdString());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Quorl", "File", "Edit", "View", "Conversation", "Terminal", "Window"}));
+    for (const char *title : {"Settings…", "Check for Updates…", "Create Project…", "Migration Assistant…", "Guide",
+                              "Slash Commands", "Send Feedback…", "Project Panel", "Project Manager",
+                              "Project Manager Window", "Dictate"})
+        EXPECT_EQ(itemNamed(menus, QString::fromUtf8(title)), nullptr) << title;
+    EXPECT_EQ(titlesOf(menuNamed(menus, QStringLiteral("Quorl"))->items),
+              (std::vector<std::string>{"About Quorl", "—", "Quit Quorl"}));
+    EXPECT_EQ(titlesOf(menuNamed(menus, QStringLiteral("File"))->items),
+              (std::vector<std::string>{"New Window", "—", "Open Project…", "Recent Projects…", "—", "Open Project Folder",
+                                    "Open in VS Code", "—", "Open Document…", "—", "Save", "Save As…",
+                                    "Revert to Saved…"}));
+    // No separator leads, ends or doubles, whatever the menus leave out.
+    for (const CommandMenu &menu : menus) {
+        ASSERT_FALSE(menu.items.empty());
+        EXPECT_NE(menu.items.front().kind, CommandItem::Kind::separator) << menu.title.toStdString();
+        EXPECT_NE(menu.items.back().kind, CommandItem::Kind::separator) << menu.title.toStdString();
+        for (std::size_t index = 1; index < menu.items.size(); ++index)
+            EXPECT_FALSE(menu.items[index].kind == CommandItem::Kind::separator
+                         && menu.items[index - 1].kind == CommandItem::Kind::separator)
+                << menu.title.toStdString();
+    }
+    choose(QStringLiteral("New Window"));
+    choose(QStringLiteral("Recent Projects…"));
+    choose(QStringLiteral("Quit Quorl"));
+    EXPECT_EQ(asked, (std::vector<std::string>{"open workspace", "open workspace", "quit"}));
+}
+
+TEST_F(QuorlCommandsTest, TerminalMenuEndsWithTheCodeRunsOfTheWholeApplication)
+{
+    commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}});
+    EXPECT_EQ(titlesOf(menuNamed(commands->menus(), QStringLiteral("Terminal"))->items),
+              (std::vector<std::string>{"Open Terminal", "Open Shared View", "Stop Terminal"}));
+
+    auto first = root->newTerminalSession(projectA, environment, std::string("true"));
+    first->setTitle("npm test");
+    auto second = root->newTerminalSession(projectA, environment, std::string("true"));
+    second->setTitle("make lint");
+    root->shared().setCodeRunSessions({first, second});
+    bool announced = false;
+    QObject::connect(commands.get(), &QuorlCommands::changed, [&announced] { announced = true; });
+    settle();
+    EXPECT_TRUE(announced);
+    const auto menus = commands->menus();
+    const CommandMenu *terminal = menuNamed(menus, QStringLiteral("Terminal"));
+    EXPECT_EQ(titlesOf(terminal->items),
+              (std::vector<std::string>{"Open Terminal", "Open Shared View", "Stop Terminal", "—", "Code runs"}));
+    EXPECT_EQ(titlesOf(terminal->items.back().items), (std::vector<std::string>{"npm test", "make lint"}));
+
+    terminal->items.back().items[1].action();
+    ASSERT_EQ(root->shared().windows.size(), 1u);
+    EXPECT_EQ(root->shared().windows.front()->session(), second);
+    // Choosing it again brings that window forward instead of a second.
+    terminal->items.back().items[1].action();
+    EXPECT_EQ(root->shared().windows.size(), 1u);
+
+    // Stop Terminal stops the terminal of the window in front: the session's
+    // own once the pop-out has gone.
+    root->closeCodeTerminal(second);
+    choose(QStringLiteral("Open Terminal"));
+    ASSERT_TRUE(sessionA->terminal());
+    EXPECT_TRUE(sessionA->terminal()->running());
+    choose(QStringLiteral("Open Shared View"));
+    ASSERT_EQ(root->shared().windows.size(), 1u);
+    EXPECT_EQ(root->shared().windows.front()->session(), sessionA->terminal());
+}
+
+// The bars in real windows under the offscreen platform.
+class QuorlMenuBarsTest : public QuorlCommandsTest {
+protected:
+    // A window as the shell makes them: content in a layout.
+    std::unique_ptr<QWidget> window(const QString &title, AppModel *session)
+    {
+        auto made = std::make_unique<QWidget>();
+        made->setWindowTitle(title);
+        auto *layout = new QVBoxLayout(made.get());
+        auto *field = new QLineEdit(made.get());
+        layout->addWidget(field);
+        if (session)
+            publishFocusedValues(field, {nullptr, nullptr, nullptr, session, nullptr});
+        made->resize(400, 300);
+        return made;
+    }
+
+    static void activate(QWidget &shown)
+    {
+        shown.show();
+        shown.activateWindow();
+        QApplication::setActiveWindow(&shown);
+        settle();
+    }
+
+    static QAction *action(QMenuBar *bar, const char *menu, const char *title)
+    {
+        if (!bar)
+            return nullptr;
+        for (QAction *top : bar->actions()) {
+            if (top->text() != QString::fromUtf8(menu) || !top->menu())
+                continue;
+            for (QAction *each : top->menu()->actions())
+                if (each->text() == QString::fromUtf8(title))
+                    return each;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(QuorlMenuBarsTest, EveryWindowGetsABarThatFollowsTheWindowInFrontAndTheModel)
+{
+    QuorlMenuBars bars(*commands);
+    auto project = window(QStringLiteral("project-a"), sessionA);
+    auto settings = window(QStringLiteral("Settings"), nullptr);
+    activate(*project);
+    activate(*settings);
+    QMenuBar *projectBar = bars.barOf(project.get());
+    QMenuBar *settingsBar = bars.barOf(settings.get());
+    ASSERT_NE(projectBar, nullptr);
+    ASSERT_NE(settingsBar, nullptr);
+    std::vector<std::string> menus;
+    for (QAction *top : settingsBar->actions())
+        menus.push_back(top->text().toStdString());
+    EXPECT_EQ(menus, (std::vector<std::string>{"Quorl", "File", "Edit", "View", "Conversation", "Terminal", "Window"}));
+
+    // The settings window publishes no session: the root has no project.
+    EXPECT_FALSE(action(settingsBar, "File", "Open Project Folder")->isEnabled());
+    activate(*project);
+    EXPECT_TRUE(action(projectBar, "File", "Open Project Folder")->isEnabled());
+    EXPECT_TRUE(action(settingsBar, "File", "Open Project Folder")->isEnabled());
+    QAction *front = action(projectBar, "Window", "project-a");
+    ASSERT_NE(front, nullptr);
+    EXPECT_TRUE(front->isChecked());
+    EXPECT_FALSE(action(projectBar, "Window", "Settings")->isCheckable());
+
+    // A change the model publishes redraws the bars.
+    EXPECT_EQ(action(projectBar, "Terminal", "Code runs"), nullptr);
+    auto run = root->newTerminalSession(projectA, environment, std::string("true"));
+    root->shared().setCodeRunSessions({run});
+    settle();
+    EXPECT_NE(action(projectBar, "Terminal", "Code runs"), nullptr);
+
+    // What the window publishes is read again at each rebuild: a view
+    // that now shows a conversation brings its items with the next change.
+    EXPECT_FALSE(action(projectBar, "Conversation", "Reconnect and Reload")->isEnabled());
+    auto runtime = listConversation(*sessionA, "Checkout flow", projectA.string());
+    auto conversation = std::make_shared<ConversationCommands>();
+    conversation->model = sessionA;
+    conversation->runtime = runtime;
+    ASSERT_TRUE(conversation->canReload());
+    publishFocusedValues(project->findChild<QLineEdit *>(), {nullptr, nullptr, conversation, sessionA, nullptr});
+    sessionA->setSection(WorkspaceSection::conversations);
+    settle();
+    EXPECT_TRUE(action(projectBar, "Conversation", "Reconnect and Reload")->isEnabled());
+
+    // The shortcuts are the bar's: Ctrl+Q quits from any window.
+    QTest::keyClick(project.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(asked.back(), "quit");
+}
+
+TEST_F(QuorlMenuBarsTest, ADocumentWindowSavesThroughTheBarsShortcut)
+{
+    QuorlMenuBars bars(*commands);
+    const fs::path file = projectA / "notes.txt";
+    std::ofstream(file) << "first\n";
+    std::vector<bool> answers{false, true};
+    std::vector<std::string> asks;
+    NativeDocument::Services services{watching, clock, {}, {}, {}, [&](QWidget *, const QString &name) {
+                                          asks.push_back(name.toStdString());
+                                          const bool answer = answers.front();
+                                          answers.erase(answers.begin());
+                                          return answer;
+                                      }};
+    auto *document = new NativeDocument(file, QByteArray("first\n"), services);
+    document->setWindowFlag(Qt::Window);
+    std::unique_ptr<QWidget> owned(document);
+    activate(*document);
+    ASSERT_NE(bars.barOf(document), nullptr);
+    EXPECT_TRUE(action(bars.barOf(document), "File", "Save")->isEnabled());
+    document->textView()->setFocus();
+    document->textView()->setPlainText(QStringLiteral("second\n"));
+    document->textView()->document()->setModified(true);
+    QTest::keyClick(document->textView(), Qt::Key_S, Qt::ControlModifier);
+    std::ifstream reading(file);
+    std::string line;
+    std::getline(reading, line);
+    EXPECT_EQ(line, "second");
+    EXPECT_FALSE(document->isEdited());
+
+    // Revert to Saved… drops edits only when the person agrees, and a
+    // clean document goes back to the file without asking.
+    document->textView()->setPlainText(QStringLiteral("third\n"));
+    document->textView()->document()->setModified(true);
+    QAction *revert = action(bars.barOf(document), "File", "Revert to Saved…");
+    ASSERT_NE(revert, nullptr);
+    revert->trigger();
+    EXPECT_EQ(document->textView()->toPlainText(), QStringLiteral("third\n"));
+    revert->trigger();
+    EXPECT_EQ(document->textView()->toPlainText(), QStringLiteral("second\n"));
+    revert->trigger();
+    EXPECT_EQ(asks, (std::vector<std::string>{"notes.txt", "notes.txt"}));
+}
+
+} // namespace
+} // namespace quorl
