@@ -29,6 +29,7 @@
 #include "shell/views/conversation_scene.h"
 #include "shell/views/conversation_window_view.h"
 #include "shell/views/native_documents.h"
+#include "shell/views/project_manager_dock.h"
 #include "shell/views/project_window_registry.h"
 #include "shell/views/quorl_menu_bars.h"
 #include "shell/views/quorl_native_app.h"
@@ -257,7 +258,11 @@ int main(int argc, char *argv[])
                                       QStringLiteral("Quorl %1").arg(QCoreApplication::applicationVersion()));
                },
                [&shell] { shell.requestQuit(); }, [&scenes](const QString &scene) { scenes.open(scene); },
-               [&documents](const std::optional<std::filesystem::path> &folder) { documents.openAsking(folder); }});
+               [&documents](const std::optional<std::filesystem::path> &folder) { documents.openAsking(folder); },
+               scenes.scene(QStringLiteral("project-manager"))
+                   ? std::function<void(quorl::AppModel &)>(
+                         [&scenes](quorl::AppModel &session) { quorl::openProjectManagerWindow(session, &scenes); })
+                   : nullptr});
     // The terminals the projects share get windows of their own, and the
     // conversations that wait on the person show in the tray.
     quorl::TerminalWindow::presentFor(root.shared());

@@ -95,17 +95,6 @@ protected:
 
 } // namespace
 
-void toggleProjectManagerDock(AppModel &session)
-{
-    ProjectManagerPanel &panel = session.projectManager();
-    if (panel.open()) {
-        panel.setOpen(false);
-        return;
-    }
-    if (session.askProjectManager(std::optional<std::string>()))
-        panel.setOpen(true);
-}
-
 void openProjectManagerWindow(AppModel &session, SceneRegistry *scenes)
 {
     session.projectManager().setOpen(false);

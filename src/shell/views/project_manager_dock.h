@@ -19,10 +19,6 @@ class SceneRegistry;
 class TranscriptViewport;
 struct ConversationViewServices;
 
-// Shows or hides the session's docked project manager: an open dock
-// closes; a closed one opens once asking the project manager (which opens
-// its conversation the first time) gives a conversation.
-void toggleProjectManagerDock(AppModel &session);
 // Opens the project manager's own window for the session's project, when
 // it has one and the application has that window, and closes the dock so
 // the conversation is not shown twice.

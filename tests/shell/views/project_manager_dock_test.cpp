@@ -12,6 +12,7 @@
 #include "platform/views/project_manager_action.h"
 #include "platform/views/scene_registry.h"
 #include "shell/project_window_target.h"
+#include "shell/quorl_commands.h"
 #include "shell/views/project_manager_launcher.h"
 #include "shell/views/workspace_status_bar.h"
 #include "shell/views/workspace_view.h"
@@ -43,6 +44,12 @@ protected:
         for (QWidget *window : QApplication::topLevelWidgets())
             for (ConversationView *view : window->findChildren<ConversationView *>())
                 testing::waitUntil([view] { return view->lifecycleLoadsEnded() == view->lifecycleLoads(); });
+        // Reads the composer's menus started on worker threads come back
+        // and end while what they report to is still here.
+        for (int round = 0; round < 3; ++round) {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+        }
     }
 
     // The session's project manager, listed among its conversations.
@@ -304,6 +311,60 @@ TEST_F(ProjectManagerViewsTest, TheWorkspacesLauncherOpensTheDockOverTheWindowAn
     view.reset();
     QThreadPool::globalInstance()->waitForDone();
     turns();
+}
+
+TEST_F(ProjectManagerViewsTest, TheViewMenuTogglesTheDockAndOpensTheProjectManagersWindow)
+{
+    projectManager();
+    std::vector<std::string> windows;
+    CommandHooks hooks;
+    hooks.openProjectManagerWindow = [&windows](AppModel &model) {
+        windows.push_back(model.project() ? model.project()->string() : "none");
+        model.projectManager().setOpen(false);
+    };
+    QuorlCommands commands(*root, hooks);
+    const auto item = [&](const char *title) {
+        for (const CommandMenu &menu : commands.menus())
+            for (const CommandItem &each : menu.items)
+                if (each.title == QString::fromLatin1(title))
+                    return std::optional<CommandItem>(each);
+        return std::optional<CommandItem>();
+    };
+
+    // Without a project in front both are there, and disabled.
+    ASSERT_TRUE(item("Project Manager"));
+    EXPECT_FALSE(item("Project Manager")->enabled);
+    ASSERT_TRUE(item("Project Manager Window"));
+    EXPECT_FALSE(item("Project Manager Window")->enabled);
+
+    CommandFocus focus;
+    focus.projectSession = session;
+    commands.setFocus(focus);
+    const std::optional<CommandItem> dock = item("Project Manager");
+    ASSERT_TRUE(dock);
+    EXPECT_TRUE(dock->enabled);
+    EXPECT_EQ(dock->shortcut, QKeySequence(QStringLiteral("Ctrl+0")));
+    EXPECT_EQ(dock->toolTip.toStdString(), "Show or hide the docked project manager");
+    dock->action();
+    EXPECT_TRUE(session->projectManager().open());
+    dock->action();
+    EXPECT_FALSE(session->projectManager().open());
+    EXPECT_TRUE(client.dispatches.empty());
+
+    const std::optional<CommandItem> window = item("Project Manager Window");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->shortcut, QKeySequence(QStringLiteral("Ctrl+Shift+0")));
+    session->projectManager().setOpen(true);
+    window->action();
+    EXPECT_EQ(windows, std::vector<std::string>{project.string()});
+    EXPECT_FALSE(session->projectManager().open()) << "the docked copy closes";
+
+    // An application without the window leaves its item out.
+    QuorlCommands bare(*root, {});
+    bare.setFocus(focus);
+    for (const CommandMenu &menu : bare.menus())
+        for (const CommandItem &each : menu.items)
+            EXPECT_NE(each.title.toStdString(), "Project Manager Window");
 }
 
 } // namespace

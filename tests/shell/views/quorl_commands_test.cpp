@@ -249,7 +249,7 @@ TEST_F(QuorlCommandsTest, SectionShortcutsAreTheNineTabbedSectionsOnCtrlAndADigi
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(titlesOf(view->items),
               (std::vector<std::string>{"Home", "Planning", "Stories", "Epics", "Releases", "Tests", "Surfaces", "Patterns",
-                                    "Principles", "—", "Reload", "Force Reload"}));
+                                    "Principles", "—", "Project Manager", "—", "Reload", "Force Reload"}));
 }
 
 TEST_F(QuorlCommandsTest, ConversationMenuShowsDisabledStandInsWithoutAFocusedConversation)
@@ -337,7 +337,7 @@ TEST_F(QuorlCommandsTest, ItemsOfFeaturesNotHereAreAbsentAndEmptyMenusAreNotShow
         titles.push_back(menu.title.toStdString());
     EXPECT_EQ(titles, (std::vector<std::string>{"Quorl", "File", "Edit", "View", "Conversation", "Terminal", "Window"}));
     for (const char *title : {"Settings…", "Check for Updates…", "Create Project…", "Migration Assistant…", "Guide",
-                              "Slash Commands", "Send Feedback…", "Project Panel", "Project Manager",
+                              "Slash Commands", "Send Feedback…", "Project Panel",
                               "Project Manager Window", "Dictate"})
         EXPECT_EQ(itemNamed(menus, QString::fromUtf8(title)), nullptr) << title;
     EXPECT_EQ(titlesOf(menuNamed(menus, QStringLiteral("Quorl"))->items),
