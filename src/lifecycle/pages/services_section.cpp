@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace quorl {
 
 namespace fs = std::filesystem;
@@ -81,7 +83,9 @@ void ServicesSection::show(const std::vector<ServiceRow> &rows, const std::optio
     m_error = error;
     m_now = now;
     m_projectDot = projectDot;
-    delete m_body;
+    // The old body goes only once the new one shows, so the 2-second
+    // redraw never leaves a frame without the table.
+    std::unique_ptr<QWidget> old(m_body);
     m_body = new QWidget(this);
     auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -148,6 +152,10 @@ void ServicesSection::show(const std::vector<ServiceRow> &rows, const std::optio
     }
     column->addStretch(1);
     m_column->addWidget(m_body);
+    if (isVisible())
+        m_body->setVisible(true);
+    if (old)
+        m_column->removeWidget(old.get());
 }
 
 void ServicesSection::changeEvent(QEvent *event)

@@ -352,6 +352,7 @@ void WorkspaceProcesses::redrawTerminals()
     }
     m_listColumn->addStretch(1);
 
+    showNewLines();
     if (m_pane && (!selected || m_pane->session() != selected))
         delete m_pane;
     if (!selected) {
@@ -359,6 +360,7 @@ void WorkspaceProcesses::redrawTerminals()
         placeholder->setObjectName(QStringLiteral("terminalPlaceholder"));
         placeholder->setAlignment(Qt::AlignCenter);
         m_detailColumn->addWidget(placeholder, 1);
+        showNewLines();
         return;
     }
     auto *toolbar = new QWidget(m_terminalDetail);
@@ -391,6 +393,20 @@ void WorkspaceProcesses::redrawTerminals()
     if (!m_pane)
         m_pane = new TerminalPane(selected, m_terminalDetail);
     m_detailColumn->addWidget(m_pane, 1);
+    showNewLines();
+}
+
+void WorkspaceProcesses::showNewLines()
+{
+    // A layout shows what it is given one event-loop turn later, after the
+    // emptied list has been painted: shown now, the 2-second redraw does
+    // not flicker.
+    if (!isVisible())
+        return;
+    for (QLayout *layout : {static_cast<QLayout *>(m_listColumn), static_cast<QLayout *>(m_detailColumn)})
+        for (int index = 0; index < layout->count(); ++index)
+            if (QWidget *widget = layout->itemAt(index)->widget())
+                widget->setVisible(true);
 }
 
 } // namespace quorl

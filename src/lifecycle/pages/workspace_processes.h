@@ -65,6 +65,7 @@ private:
     void redrawSoon();
     void redraw();
     void redrawTerminals();
+    void showNewLines();
 
     AppModel &m_model;
     DocumentOpener &m_documents;

@@ -370,13 +370,22 @@ TEST_F(ServicesPageTest, TheProjectWindowShowsThePageWhoseReviewAsksTheProjectMa
     ConversationGit git{clock};
     auto view = std::make_unique<WorkspaceView>(*session, host.services, scenes, git);
     view->setSectionPages(lifecycleSectionPages(documents));
-    session->setSection(WorkspaceSection::processes);
     view->resize(1180, 820);
     view->show();
+    settle();
+    // The person goes to the section in a window already on screen.
+    session->setSection(WorkspaceSection::processes);
     settle();
     auto *page = qobject_cast<WorkspaceProcesses *>(view->page());
     ASSERT_NE(page, nullptr) << "the processes section shows the Services page";
     ASSERT_TRUE(waitUntil([&] { return count(*page) == "1 running"; }));
+    for (const char *name : {"count", "noTerminals", "terminalPlaceholder"}) {
+        auto *shown = page->findChild<QLabel *>(QString::fromLatin1(name));
+        ASSERT_NE(shown, nullptr) << name;
+        EXPECT_TRUE(shown->isVisible()) << name;
+        EXPECT_FALSE(shown->visibleRegion().isEmpty()) << name << " " << shown->width() << "x" << shown->height()
+            << " at " << shown->mapTo(view.get(), QPoint(0, 0)).x() << "," << shown->mapTo(view.get(), QPoint(0, 0)).y();
+    }
 
     // The who dot wears the project's colour.
     settle();
