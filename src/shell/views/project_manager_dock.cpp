@@ -209,27 +209,11 @@ void ProjectManagerDock::enter()
     if (m_services.motion.reducedMotion())
         return;
     const QRect card = cardGeometry().toRect();
-    auto *fading = new QGraphicsOpacityEffect(this);
-    setGraphicsEffect(fading);
-    m_motion = new QParallelAnimationGroup(this);
-    auto *slide = new QPropertyAnimation(this, "pos", m_motion);
-    slide->setStartValue(QPoint(card.x(), m_area->height()));
-    slide->setEndValue(card.topLeft());
-    auto *fade = new QPropertyAnimation(fading, "opacity", m_motion);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    for (QPropertyAnimation *part : {slide, fade}) {
-        part->setDuration(motionMilliseconds);
-        part->setEasingCurve(QEasingCurve::OutCubic);
-    }
     m_shadow->hide();
-    connect(m_motion, &QAbstractAnimation::finished, this, [this] {
-        settleMotion();
+    startMotion(QPoint(card.x(), m_area->height()), card.topLeft(), 0, 1, [this] {
         m_shadow->show();
         m_shadow->stackUnder(this);
     });
-    move(slide->startValue().toPoint());
-    m_motion->start();
 }
 
 void ProjectManagerDock::leave()
@@ -249,24 +233,33 @@ void ProjectManagerDock::leave()
         return;
     }
     const QRect card = cardGeometry().toRect();
+    startMotion(card.topLeft(), QPoint(card.x(), m_area->height()), 1, 0, [this, gone] {
+        if (!m_shown)
+            gone();
+    });
+}
+
+void ProjectManagerDock::startMotion(QPoint from, QPoint to, double fromOpacity, double toOpacity,
+                                     std::function<void()> finished)
+{
     auto *fading = new QGraphicsOpacityEffect(this);
     setGraphicsEffect(fading);
     m_motion = new QParallelAnimationGroup(this);
     auto *slide = new QPropertyAnimation(this, "pos", m_motion);
-    slide->setStartValue(card.topLeft());
-    slide->setEndValue(QPoint(card.x(), m_area->height()));
+    slide->setStartValue(from);
+    slide->setEndValue(to);
     auto *fade = new QPropertyAnimation(fading, "opacity", m_motion);
-    fade->setStartValue(1.0);
-    fade->setEndValue(0.0);
+    fade->setStartValue(fromOpacity);
+    fade->setEndValue(toOpacity);
     for (QPropertyAnimation *part : {slide, fade}) {
         part->setDuration(motionMilliseconds);
         part->setEasingCurve(QEasingCurve::OutCubic);
     }
-    connect(m_motion, &QAbstractAnimation::finished, this, [this, gone] {
+    connect(m_motion, &QAbstractAnimation::finished, this, [this, finished = std::move(finished)] {
         settleMotion();
-        if (!m_shown)
-            gone();
+        finished();
     });
+    move(from);
     m_motion->start();
 }
 

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 class QParallelAnimationGroup;
@@ -71,6 +72,9 @@ private:
     void place();
     void enter();
     void leave();
+    // Slides and fades the card between the two places; `finished` runs
+    // once the motion has settled.
+    void startMotion(QPoint from, QPoint to, double fromOpacity, double toOpacity, std::function<void()> finished);
     void settleMotion();
 
     QPointer<AppModel> m_model;

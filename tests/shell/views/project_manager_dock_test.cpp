@@ -76,6 +76,17 @@ protected:
         return host;
     }
 
+    // A dock over `area`, its panel opened.
+    ProjectManagerDock *openDock(QWidget &area)
+    {
+        area.resize(1000, 800);
+        auto *dock = new ProjectManagerDock(*session, session->projectManager(), host.services, &scenes, &area);
+        area.show();
+        session->projectManager().setOpen(true);
+        turns();
+        return dock;
+    }
+
     static void turns()
     {
         for (int n = 0; n < 5; ++n)
@@ -160,10 +171,7 @@ TEST_F(ProjectManagerViewsTest, TheCardTakesItsSizeFromTheAreaAndStandsAtItsLowe
     projectManager();
     host.motion.set(true);
     QWidget area;
-    auto *dock = new ProjectManagerDock(*session, session->projectManager(), host.services, &scenes, &area);
-    area.show();
-    session->projectManager().setOpen(true);
-    turns();
+    ProjectManagerDock *dock = openDock(area);
     ASSERT_TRUE(dock->shown());
     for (const Case &c : cases) {
         const QSizeF card = ProjectManagerDock::cardSize(QSizeF(c.area));
@@ -181,12 +189,8 @@ TEST_F(ProjectManagerViewsTest, TheCardTakesItsSizeFromTheAreaAndStandsAtItsLowe
 TEST_F(ProjectManagerViewsTest, TheCardShowsOnlyWhileOpenWithAConversationAndKeepsItsViewport)
 {
     QWidget area;
-    area.resize(1000, 800);
-    auto *dock = new ProjectManagerDock(*session, session->projectManager(), host.services, &scenes, &area);
-    area.show();
+    ProjectManagerDock *dock = openDock(area);
     ProjectManagerPanel &panel = session->projectManager();
-    panel.setOpen(true);
-    turns();
     EXPECT_FALSE(dock->shown()) << "no project-manager conversation, no card";
     EXPECT_FALSE(dock->isVisible());
 
@@ -230,12 +234,8 @@ TEST_F(ProjectManagerViewsTest, PopOutOpensTheProjectManagersWindowWhereThereIsO
     projectManager();
     host.motion.set(true);
     QWidget area;
-    area.resize(1000, 800);
-    auto *dock = new ProjectManagerDock(*session, session->projectManager(), host.services, &scenes, &area);
-    area.show();
+    ProjectManagerDock *dock = openDock(area);
     ProjectManagerPanel &panel = session->projectManager();
-    panel.setOpen(true);
-    turns();
     ASSERT_NE(dock->conversationView(), nullptr);
     dock->conversationView()->options().dock->popOut();
     turns();
@@ -243,7 +243,8 @@ TEST_F(ProjectManagerViewsTest, PopOutOpensTheProjectManagersWindowWhereThereIsO
     EXPECT_EQ(opened, std::vector<QString>{QString::fromStdString(standardProjectPath(project))});
 
     // Without a project the pop-out only closes.
-    panel.setOpen(true);
+    ASSERT_FALSE(root->project());
+    root->projectManager().setOpen(true);
     openProjectManagerWindow(*root, &scenes);
     EXPECT_FALSE(root->projectManager().open());
     EXPECT_EQ(opened.size(), 1u);
@@ -256,12 +257,8 @@ TEST_F(ProjectManagerViewsTest, AnotherProjectInTheWindowClosesTheDock)
     projectManager();
     host.motion.set(true);
     QWidget area;
-    area.resize(1000, 800);
-    auto *dock = new ProjectManagerDock(*session, session->projectManager(), host.services, &scenes, &area);
-    area.show();
+    ProjectManagerDock *dock = openDock(area);
     ProjectManagerPanel &panel = session->projectManager();
-    panel.setOpen(true);
-    turns();
     ASSERT_TRUE(dock->shown()) << "the project first seen is no change";
 
     session->setProject(makeProject("bakery"));
