@@ -24,6 +24,31 @@ constexpr double launcherSymbol = 11;
 constexpr double busyDot = 7.7;
 const QColor openViolet(109, 40, 217);
 
+// The white dot after the name while the project manager works; it blinks
+// from the moment it appears.
+class BusyDot final : public QWidget {
+public:
+    explicit BusyDot(QWidget *parent) : QWidget(parent), blink(new Blink(this, true))
+    {
+        setObjectName(QStringLiteral("busyDot"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedSize(int(std::ceil(busyDot)), int(std::ceil(busyDot)));
+    }
+
+    Blink *blink;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(blink->opacity());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(0, 0, busyDot, busyDot));
+    }
+};
+
 QVBoxLayout *fillingLayout(QWidget *host)
 {
     auto *layout = new QVBoxLayout(host);
@@ -35,7 +60,7 @@ QVBoxLayout *fillingLayout(QWidget *host)
 } // namespace
 
 LauncherLabel::LauncherLabel(bool busy, bool on, std::function<void()> action, QWidget *parent)
-    : QAbstractButton(parent), m_busy(busy), m_on(on), m_blink(new Blink(this, busy))
+    : QAbstractButton(parent), m_busy(false), m_on(on)
 {
     setObjectName(QStringLiteral("projectManagerLauncher"));
     setFont(QuorlTheme::font(14.4, QFont::Medium));
@@ -45,6 +70,7 @@ LauncherLabel::LauncherLabel(bool busy, bool on, std::function<void()> action, Q
     setCheckable(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     setOn(on);
+    setBusy(busy);
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action)
             action();
@@ -56,9 +82,34 @@ void LauncherLabel::setBusy(bool busy)
     if (busy == m_busy)
         return;
     m_busy = busy;
-    m_blink->setActive(busy);
+    delete m_dot;
+    if (busy) {
+        m_dot = new BusyDot(this);
+        placeDot();
+        m_dot->setVisible(true);
+    }
     updateGeometry();
     update();
+}
+
+Blink *LauncherLabel::blink() const
+{
+    return m_dot ? static_cast<BusyDot *>(m_dot.data())->blink : nullptr;
+}
+
+void LauncherLabel::placeDot()
+{
+    if (!m_dot)
+        return;
+    const double x = launcherInset + launcherSymbol + launcherGap + QFontMetricsF(font()).horizontalAdvance(text())
+                     + launcherGap;
+    m_dot->move(int(std::round(x)), int(std::round((height() - busyDot) / 2)));
+}
+
+void LauncherLabel::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    placeDot();
 }
 
 void LauncherLabel::setOn(bool on)
@@ -99,13 +150,6 @@ void LauncherLabel::paintEvent(QPaintEvent *)
     painter.setPen(white);
     painter.setFont(font());
     painter.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-    if (!m_busy)
-        return;
-    x += textWidth + launcherGap;
-    painter.setOpacity(m_blink->opacity());
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(white);
-    painter.drawEllipse(QRectF(x, (height() - busyDot) / 2, busyDot, busyDot));
 }
 
 LauncherButton::LauncherButton(bool busy, ProjectManagerPanel &panel, QWidget *parent)

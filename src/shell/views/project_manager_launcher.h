@@ -26,7 +26,9 @@ public:
     bool on() const { return m_on; }
     void setBusy(bool busy);
     void setOn(bool on);
-    Blink &blink() const { return *m_blink; }
+    // The busy dot's blink; none while idle. The dot is made each time the
+    // label turns busy, so its blink starts as it appears.
+    Blink *blink() const;
     // What the face is filled with now.
     QColor fill() const;
 
@@ -35,13 +37,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // The checked state only mirrors `on`; a press never flips it.
     void nextCheckState() override {}
 
 private:
+    void placeDot();
+
     bool m_busy;
     bool m_on;
-    Blink *m_blink;
+    QPointer<QWidget> m_dot;
 };
 
 // The label of a window that has a project-manager panel: a press closes

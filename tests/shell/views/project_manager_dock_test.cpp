@@ -20,6 +20,7 @@
 #include "support/wait_until.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -153,12 +154,25 @@ TEST_F(ProjectManagerViewsTest, TheBusyDotBlinksAfterTheNameOnlyWhileBusy)
     window->show();
     LauncherLabel *label = launcher->label();
     const int idle = label->sizeHint().width();
-    launcher->setBusy(true);
-    EXPECT_TRUE(label->blink().active());
-    EXPECT_NEAR(label->sizeHint().width() - idle, 5.8 + 7.7, 1);
-    launcher->setBusy(false);
-    EXPECT_FALSE(label->blink().active());
-    EXPECT_EQ(label->sizeHint().width(), idle);
+    EXPECT_EQ(label->blink(), nullptr);
+    // Busy after it came on screen, as the status bar's launcher turns: the
+    // dot appears and blinks at once.
+    for (int round = 0; round < 2; ++round) {
+        launcher->setBusy(true);
+        ASSERT_NE(label->blink(), nullptr);
+        EXPECT_TRUE(label->blink()->started()) << round;
+        EXPECT_EQ(label->blink()->animation().state(), QAbstractAnimation::Running) << round;
+        EXPECT_NEAR(label->sizeHint().width() - idle, 5.8 + 7.7, 1);
+        auto *dot = label->findChild<QWidget *>(QStringLiteral("busyDot"));
+        ASSERT_NE(dot, nullptr);
+        EXPECT_TRUE(dot->isVisible());
+        const int textEnd = int(14.4 + 11 + 5.8 + QFontMetricsF(label->font()).horizontalAdvance(label->text()));
+        EXPECT_GT(dot->x(), textEnd) << "after the name";
+        launcher->setBusy(false);
+        EXPECT_EQ(label->blink(), nullptr);
+        EXPECT_EQ(label->findChild<QWidget *>(QStringLiteral("busyDot")), nullptr);
+        EXPECT_EQ(label->sizeHint().width(), idle);
+    }
 }
 
 TEST_F(ProjectManagerViewsTest, TheCardTakesItsSizeFromTheAreaAndStandsAtItsLowerRight)
