@@ -24,8 +24,13 @@ endif()
 # sanitizers and Qt, faster than the default linker.
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=mold QUORL_HAS_MOLD)
+# Each segment starts on a page of its own: Debian 12's mold otherwise may
+# begin the read-only-after-relocation range inside a page that is not
+# mapped (a small thread-local section placed just before it), and the
+# program fails to start with "cannot apply additional memory protection
+# after relocation".
 if(QUORL_HAS_MOLD)
-  target_link_options(quorl_options INTERFACE -fuse-ld=mold)
+  target_link_options(quorl_options INTERFACE -fuse-ld=mold -Wl,-z,separate-loadable-segments)
 endif()
 
 # Sources are compiled in batches of eight: the templates they share (the

@@ -104,7 +104,7 @@ void MarkdownWalk::append(cmark_node *block, const QColor &colour, bool human, d
         appendHeading(block, colour, indent);
         return;
     case CMARK_NODE_CODE_BLOCK:
-        appendCode(block, colour, human, indent);
+        appendCode(block, colour, human);
         return;
     case CMARK_NODE_LIST:
         appendList(block, cmark_node_get_list_start(block), cmark_node_get_list_type(block) == CMARK_ORDERED_LIST,
@@ -147,7 +147,7 @@ void MarkdownWalk::appendHeading(cmark_node *node, const QColor &colour, double 
     m_context.newline(style, colour);
 }
 
-void MarkdownWalk::appendCode(cmark_node *node, const QColor &colour, bool human, double indent)
+void MarkdownWalk::appendCode(cmark_node *node, const QColor &colour, bool human)
 {
     RoundedTextBlock frame;
     frame.background = human ? TranscriptRenderContext::withAlpha(colour, 0.1) : m_context.colour(QuorlTheme::code);
@@ -178,7 +178,7 @@ void MarkdownWalk::appendCode(cmark_node *node, const QColor &colour, bool human
                     QVariant::fromValue(TranscriptCode(source.toStdString(),
                                                        language ? std::optional(language->toStdString())
                                                                 : std::nullopt)));
-    writer.enterFrame(frameFormat(frame), cellFormat(frame));
+    writer.enterBox(frame);
     m_context.append(header.toUpper() + QLatin1Char('\n'), m_context.font(11, QFont::DemiBold),
                      TranscriptRenderContext::withAlpha(colour, 0.65), headerStyle);
     const QTextCharFormat plain = TranscriptRenderContext::chars(m_context.font(12, QFont::Normal, true), colour);
@@ -196,9 +196,8 @@ void MarkdownWalk::appendCode(cmark_node *node, const QColor &colour, bool human
     }
     if (at < code.size())
         writer.append(code.mid(at), plain, style);
-    writer.exitFrame();
+    writer.exitBox();
     writer.popMark();
-    m_context.newline(TranscriptRenderContext::baseStyle(indent), colour);
 }
 
 void MarkdownWalk::appendList(cmark_node *node, int start, bool ordered, const QColor &colour, bool human,

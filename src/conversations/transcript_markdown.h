@@ -42,7 +42,7 @@ public:
 
 private:
     void appendHeading(cmark_node *node, const QColor &colour, double indent);
-    void appendCode(cmark_node *node, const QColor &colour, bool human, double indent);
+    void appendCode(cmark_node *node, const QColor &colour, bool human);
     void appendList(cmark_node *node, int start, bool ordered, const QColor &colour, bool human, double indent);
     void appendTable(cmark_node *node, const QColor &colour, bool human);
     void inlineNode(cmark_node *node, const QFont &font, const QColor &colour, const QTextBlockFormat &paragraph,

@@ -40,7 +40,7 @@ void appendOption(TranscriptRenderContext &context, const QuestionPromptModel::O
     style.setTabPositions({QTextOption::Tab(24, QTextOption::LeftTab)});
 
     TranscriptTextWriter &writer = context.writer;
-    writer.enterFrame(frameFormat(frame), cellFormat(frame));
+    writer.enterBox(frame);
     const QString marker = multi ? (chosen ? QStringLiteral("☑") : QStringLiteral("☐"))
                                  : (chosen ? QStringLiteral("◉") : QStringLiteral("○"));
     context.append(marker + QLatin1Char('\t'), context.font(14),
@@ -62,7 +62,7 @@ void appendOption(TranscriptRenderContext &context, const QuestionPromptModel::O
         context.append(QString(QChar::LineSeparator) + QString::fromStdString(*option.detail), context.font(12),
                        TranscriptRenderContext::withAlpha(muted, chosen ? 1 : 0.7), style);
     context.append(QStringLiteral("\n"), context.font(14), ink, style);
-    writer.exitFrame();
+    writer.exitBox();
 }
 
 } // namespace
@@ -87,7 +87,7 @@ void renderQuestions(TranscriptRenderContext &context, const TranscriptEntry &en
     card.padding = QMarginsF(14, 14, 14, 14);
     card.margins = QMarginsF(0, 0, 48, 0);
     TranscriptTextWriter &writer = context.writer;
-    writer.enterFrame(frameFormat(card), cellFormat(card));
+    writer.enterBox(card);
 
     QString title = raw.size() == 1 ? QStringLiteral("Question") : QString::number(raw.size()) + QStringLiteral(" questions");
     if (state == QuestionState::waiting)
@@ -138,7 +138,7 @@ void renderQuestions(TranscriptRenderContext &context, const TranscriptEntry &en
                            + QLatin1Char('\n'),
                        context.font(13), muted, TranscriptRenderContext::baseStyle(0));
     writer.popMark();
-    writer.exitFrame();
+    writer.exitBox();
     context.spacer(18);
 }
 
@@ -156,11 +156,11 @@ void renderInterruption(TranscriptRenderContext &context, const TranscriptEntry 
     style.setBottomMargin(0);
 
     TranscriptTextWriter &writer = context.writer;
-    writer.enterFrame(frameFormat(divider), cellFormat(divider));
+    writer.enterBox(divider);
     writer.pushMark(property(TranscriptMark::body), true);
     context.append(label + QLatin1Char('\n'), font, context.colour(QuorlTheme::muted), style);
     writer.popMark();
-    writer.exitFrame();
+    writer.exitBox();
     context.spacer(12);
 }
 
@@ -193,7 +193,7 @@ void renderHistoryNotice(TranscriptRenderContext &context, const TranscriptEntry
         context.append(QString::fromStdString(entry.text) + QLatin1Char('\n'), context.font(13), muted, style);
     }
     writer.popMark();
-    context.newline(style, muted);
+    context.spacer(18);
 }
 
 } // namespace quorl

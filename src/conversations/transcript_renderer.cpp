@@ -70,7 +70,7 @@ void renderCard(TranscriptRenderContext &context, const TranscriptEntry &entry, 
     const QColor ink = context.colour(person ? QuorlTheme::onUser : QuorlTheme::ink);
 
     TranscriptTextWriter &writer = context.writer;
-    writer.enterFrame(frameFormat(card), cellFormat(card));
+    writer.enterBox(card);
 
     QString label = entry.role == "Assistant" ? context.renderer.assistantName() : QString::fromStdString(entry.role);
     if (foldable) {
@@ -133,7 +133,7 @@ void renderCard(TranscriptRenderContext &context, const TranscriptEntry &entry, 
         }
         writer.popMark();
     }
-    writer.exitFrame();
+    writer.exitBox();
     context.spacer(18);
 }
 
@@ -232,11 +232,11 @@ void TranscriptRenderer::renderDocument(QTextDocument &into, const std::string &
     TranscriptTextWriter writer(into);
     TranscriptRenderContext context(*this, writer);
     const RoundedTextBlock outer;
-    writer.enterFrame(frameFormat(outer), cellFormat(outer));
+    writer.enterBox(outer);
     writer.pushMark(property(TranscriptMark::body), true);
     MarkdownWalk(context).appendChildren(document.root(), context.colour(QuorlTheme::ink), false, 0);
     writer.popMark();
-    writer.exitFrame();
+    writer.exitBox();
     writer.finish();
 }
 

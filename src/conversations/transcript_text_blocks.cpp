@@ -3,73 +3,143 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
-#include <QTextTable>
+#include <QTextLayout>
 
 #include <algorithm>
 
 namespace quorl {
 namespace {
 
-enum class BlockKind { rounded = 1, divider };
+// A paragraph's boxes as one string, each box's fields joined by commas
+// and ended by a semicolon, outermost first: a string hashes by its value
+// in Qt's format collection, and a paragraph lies in a box exactly when
+// its key starts with the keys of that box and the boxes around it.
+constexpr int boxesProperty = QTextFormat::UserProperty + 0x5210;
 
-enum Property {
-    kindProperty = QTextFormat::UserProperty + 0x5200,
-    radiusProperty,
-    labelWidthProperty,
-    backgroundProperty,
-    borderProperty,
-};
-
-QTextTableFormat oneCellTable(BlockKind kind, const QMarginsF &margins)
+QString number(double value)
 {
-    QTextTableFormat format;
-    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    format.setColumns(1);
-    format.setBorder(0);
-    format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
-    format.setCellSpacing(0);
-    format.setCellPadding(0);
-    format.setPadding(0);
-    format.setLeftMargin(margins.left());
-    format.setRightMargin(margins.right());
-    format.setTopMargin(margins.top());
-    format.setBottomMargin(margins.bottom());
-    format.setProperty(kindProperty, int(kind));
-    return format;
+    return QString::number(value, 'g', 12);
 }
 
-QTextTableCellFormat paddedCell(const QMarginsF &padding, double border)
+// Sixteen bits a channel: a colour's alpha of 0.1 must come back as it was.
+QString colourText(const QColor &colour)
 {
-    QTextTableCellFormat format;
-    format.setLeftPadding(padding.left() + border);
-    format.setRightPadding(padding.right() + border);
-    format.setTopPadding(padding.top() + border);
-    format.setBottomPadding(padding.bottom() + border);
-    return format;
+    return QString::number(quint64(colour.rgba64()), 16);
 }
 
-BlockKind kindOf(const QTextTableFormat &format)
+QColor colourOf(QStringView text)
 {
-    return BlockKind(format.intProperty(kindProperty));
+    return QColor(QRgba64::fromRgba64(text.toULongLong(nullptr, 16)));
 }
 
-QMarginsF marginsOf(const QTextFrameFormat &format)
+QString encoded(const TranscriptBox &box)
 {
-    return {format.leftMargin(), format.topMargin(), format.rightMargin(), format.bottomMargin()};
+    const QMarginsF &p = box.padding;
+    const QMarginsF &m = box.margins;
+    const QStringList fields{box.kind == TranscriptBox::Kind::rounded ? QStringLiteral("r") : QStringLiteral("d"),
+                             box.id,
+                             number(box.radius),
+                             colourText(box.background),
+                             colourText(box.border),
+                             number(box.borderWidth),
+                             number(p.left()),
+                             number(p.top()),
+                             number(p.right()),
+                             number(p.bottom()),
+                             number(m.left()),
+                             number(m.top()),
+                             number(m.right()),
+                             number(m.bottom()),
+                             number(box.labelWidth)};
+    return fields.join(QLatin1Char(',')) + QLatin1Char(';');
 }
 
-// Qt's bounds of a frame start inside its margins but span them too.
-QRectF inside(const QRectF &frame, const QMarginsF &margins)
+std::optional<TranscriptBox> decoded(QStringView text)
 {
-    return QRectF(frame.left(), frame.top(), std::max(0.0, frame.width() - margins.left() - margins.right()),
-                  std::max(0.0, frame.height() - margins.top() - margins.bottom()));
+    const QList<QStringView> fields = text.split(QLatin1Char(','));
+    if (fields.size() != 15)
+        return std::nullopt;
+    TranscriptBox box;
+    box.kind = fields[0] == QLatin1String("d") ? TranscriptBox::Kind::divider : TranscriptBox::Kind::rounded;
+    box.id = fields[1].toString();
+    box.radius = fields[2].toDouble();
+    box.background = colourOf(fields[3]);
+    box.border = colourOf(fields[4]);
+    box.borderWidth = fields[5].toDouble();
+    box.padding = QMarginsF(fields[6].toDouble(), fields[7].toDouble(), fields[8].toDouble(), fields[9].toDouble());
+    box.margins = QMarginsF(fields[10].toDouble(), fields[11].toDouble(), fields[12].toDouble(),
+                            fields[13].toDouble());
+    box.labelWidth = fields[14].toDouble();
+    return box;
 }
 
-void paintRounded(QPainter &painter, const RoundedTextBlock &block, const QRectF &frame)
+// Where each box's key ends in a paragraph's key: prefix lengths, outermost
+// first.
+std::vector<qsizetype> keyEnds(const QString &key)
 {
-    const QRectF drawn = inside(frame, block.margins).adjusted(0.5, 0.5, -0.5, -0.5);
+    std::vector<qsizetype> ends;
+    for (qsizetype at = key.indexOf(QLatin1Char(';')); at >= 0; at = key.indexOf(QLatin1Char(';'), at + 1))
+        ends.push_back(at + 1);
+    return ends;
+}
+
+QString keyOf(const QTextBlock &block)
+{
+    return block.isValid() ? boxesKey(block.blockFormat()) : QString();
+}
+
+// How many boxes, from the outside, two paragraphs share.
+std::size_t sharedDepth(const QString &one, const QString &other)
+{
+    const std::vector<qsizetype> ends = keyEnds(one);
+    std::size_t depth = 0;
+    while (depth < ends.size() && other.size() >= ends[depth]
+           && QStringView(other).left(ends[depth]) == QStringView(one).left(ends[depth]))
+        ++depth;
+    return depth;
+}
+
+double insetSum(const std::vector<TranscriptBox> &boxes, std::size_t from, std::size_t to,
+                double (QMarginsF::*edge)() const)
+{
+    double sum = 0;
+    for (std::size_t index = from; index < to && index < boxes.size(); ++index)
+        sum += (boxes[index].insets().*edge)();
+    return sum;
+}
+
+// Where Qt's flow leaves a paragraph's last line: its lines as their line
+// height lays them out, which a fixed height of 0 makes nothing at all.
+double textBottom(const QTextDocument &document, const QTextBlock &block)
+{
+    const QRectF rect = document.documentLayout()->blockBoundingRect(block);
+    const QTextLayout *layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return rect.bottom();
+    const QTextBlockFormat format = block.blockFormat();
+    double height = 0;
+    for (int index = 0; index < layout->lineCount(); ++index)
+        height += format.lineHeight(layout->lineAt(index).height(), 1.0);
+    return rect.top() + height;
+}
+
+// The root's content edges: the document's width inside its own margins.
+std::pair<double, double> contentEdges(const QTextDocument &document)
+{
+    const QTextFrame *root = document.rootFrame();
+    const QTextFrameFormat format = root->frameFormat();
+    const QRectF bounds = document.documentLayout()->frameBoundingRect(const_cast<QTextFrame *>(root));
+    const double border = format.border();
+    return {bounds.left() + format.leftMargin() + border + format.padding(),
+            bounds.right() - format.rightMargin() - border - format.padding()};
+}
+
+void paintRounded(QPainter &painter, const RoundedTextBlock &block, const QRectF &outline)
+{
+    const QRectF drawn = outline.adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(drawn, block.radius, block.radius);
     if (block.background.alpha() > 0)
@@ -78,114 +148,272 @@ void paintRounded(QPainter &painter, const RoundedTextBlock &block, const QRectF
         painter.strokePath(path, QPen(block.border, 0.75));
 }
 
-void paintDivider(QPainter &painter, const TranscriptDividerBlock &block, const QRectF &frame)
+void paintDivider(QPainter &painter, const TranscriptDividerBlock &block, const QRectF &outline)
 {
-    if (frame.width() <= block.labelWidth + 48 || block.border.alpha() == 0)
+    if (outline.width() <= block.labelWidth + 48 || block.border.alpha() == 0)
         return;
-    const double middle = frame.center().x();
-    const double y = frame.center().y();
+    const double middle = outline.center().x();
+    const double y = outline.center().y();
     const double gap = block.labelWidth / 2 + 12;
     painter.setPen(QPen(block.border, 0.75));
-    painter.drawLine(QPointF(frame.left() + 12, y), QPointF(middle - gap, y));
-    painter.drawLine(QPointF(middle + gap, y), QPointF(frame.right() - 12, y));
+    painter.drawLine(QPointF(outline.left() + 12, y), QPointF(middle - gap, y));
+    painter.drawLine(QPointF(middle + gap, y), QPointF(outline.right() - 12, y));
 }
 
-// Qt places a table's bounds at its first cell's content; a block's one
-// cell starts at its padding, as the table has no border.
-QRectF paintedBounds(const QAbstractTextDocumentLayout &layout, QTextFrame *frame)
+// The first paragraph whose box may reach below `top`, found by halving:
+// paragraphs follow each other down the page, so a paint touches what it
+// shows, not every paragraph of a long transcript.
+QTextBlock firstBlockReaching(const QTextDocument &document, double top)
 {
-    QRectF bounds = layout.frameBoundingRect(frame);
-    if (auto *table = qobject_cast<QTextTable *>(frame)) {
-        const QTextTableCellFormat cell = table->cellAt(0, 0).format().toTableCellFormat();
-        bounds.translate(-cell.leftPadding(), -cell.topPadding());
+    const QAbstractTextDocumentLayout &layout = *document.documentLayout();
+    int low = 0;
+    int high = document.blockCount();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (layout.blockBoundingRect(document.findBlockByNumber(middle)).bottom() < top)
+            low = middle + 1;
+        else
+            high = middle;
     }
-    return bounds;
-}
-
-void paintFrames(QPainter &painter, const QAbstractTextDocumentLayout &layout, const QTextFrame &parent,
-                 const QRectF &exposed)
-{
-    // Sibling frames follow each other down the page, so the exposed ones
-    // are a run found by halving: a paint touches what it shows, not every
-    // entry of a long transcript.
-    const QList<QTextFrame *> frames = parent.childFrames();
-    auto frame = std::partition_point(frames.begin(), frames.end(), [&](QTextFrame *each) {
-        return paintedBounds(layout, each).bottom() < exposed.top();
-    });
-    for (; frame != frames.end(); ++frame) {
-        const QRectF bounds = paintedBounds(layout, *frame);
-        if (bounds.top() > exposed.bottom())
-            break;
-        if (auto *table = qobject_cast<QTextTable *>(*frame)) {
-            const QTextTableFormat format = table->format();
-            if (const auto rounded = RoundedTextBlock::of(format))
-                paintRounded(painter, *rounded, bounds);
-            else if (const auto divider = TranscriptDividerBlock::of(format))
-                paintDivider(painter, *divider, bounds);
-        }
-        paintFrames(painter, layout, **frame, exposed);
-    }
+    return document.findBlockByNumber(std::max(0, low - 1));
 }
 
 } // namespace
 
-std::optional<RoundedTextBlock> RoundedTextBlock::of(const QTextTableFormat &format)
+TranscriptBox TranscriptBox::of(const RoundedTextBlock &block, QString id)
 {
-    if (kindOf(format) != BlockKind::rounded)
+    TranscriptBox box;
+    box.kind = Kind::rounded;
+    box.id = std::move(id);
+    box.radius = block.radius;
+    box.background = block.background;
+    box.border = block.border;
+    box.borderWidth = block.borderWidth;
+    box.padding = block.padding;
+    box.margins = block.margins;
+    return box;
+}
+
+TranscriptBox TranscriptBox::of(const TranscriptDividerBlock &block, QString id)
+{
+    TranscriptBox box;
+    box.kind = Kind::divider;
+    box.id = std::move(id);
+    box.border = block.border;
+    box.padding = block.padding;
+    box.labelWidth = block.labelWidth;
+    return box;
+}
+
+std::optional<RoundedTextBlock> TranscriptBox::rounded() const
+{
+    if (kind != Kind::rounded)
         return std::nullopt;
-    RoundedTextBlock block;
-    block.radius = format.doubleProperty(radiusProperty);
-    block.background = format.colorProperty(backgroundProperty);
-    block.border = format.colorProperty(borderProperty);
-    block.margins = marginsOf(format);
-    return block;
+    return RoundedTextBlock{radius, background, border, borderWidth, padding, margins};
 }
 
-std::optional<TranscriptDividerBlock> TranscriptDividerBlock::of(const QTextTableFormat &format)
+std::optional<TranscriptDividerBlock> TranscriptBox::divider() const
 {
-    if (kindOf(format) != BlockKind::divider)
+    if (kind != Kind::divider)
         return std::nullopt;
-    TranscriptDividerBlock block;
-    block.labelWidth = format.doubleProperty(labelWidthProperty);
-    block.border = format.colorProperty(borderProperty);
-    return block;
+    return TranscriptDividerBlock{labelWidth, border, padding};
 }
 
-QTextTableFormat frameFormat(const RoundedTextBlock &block)
+QMarginsF TranscriptBox::insets() const
 {
-    QTextTableFormat format = oneCellTable(BlockKind::rounded, block.margins);
-    format.setProperty(radiusProperty, block.radius);
-    format.setProperty(backgroundProperty, block.background);
-    format.setProperty(borderProperty, block.border);
-    return format;
+    return margins + padding + QMarginsF(borderWidth, borderWidth, borderWidth, borderWidth);
 }
 
-QTextTableFormat frameFormat(const TranscriptDividerBlock &block)
+QString boxesKey(const QTextBlockFormat &format)
 {
-    QTextTableFormat format = oneCellTable(BlockKind::divider, {});
-    format.setProperty(labelWidthProperty, block.labelWidth);
-    format.setProperty(borderProperty, block.border);
-    return format;
+    return format.stringProperty(boxesProperty);
 }
 
-QTextTableCellFormat cellFormat(const RoundedTextBlock &block)
+std::vector<TranscriptBox> boxesOf(const QTextBlockFormat &format)
 {
-    return paddedCell(block.padding, block.borderWidth);
+    const QString key = boxesKey(format);
+    std::vector<TranscriptBox> boxes;
+    qsizetype start = 0;
+    for (const qsizetype end : keyEnds(key)) {
+        if (auto box = decoded(QStringView(key).mid(start, end - start - 1)))
+            boxes.push_back(std::move(*box));
+        start = end;
+    }
+    return boxes;
 }
 
-QTextTableCellFormat cellFormat(const TranscriptDividerBlock &block)
+std::vector<TranscriptBox> boxesOf(const QTextBlock &block)
 {
-    return paddedCell(block.padding, 0);
+    return block.isValid() ? boxesOf(block.blockFormat()) : std::vector<TranscriptBox>{};
+}
+
+void setBoxes(QTextBlockFormat &format, const std::vector<TranscriptBox> &boxes)
+{
+    if (boxes.empty()) {
+        format.clearProperty(boxesProperty);
+        return;
+    }
+    QString key;
+    for (const TranscriptBox &box : boxes)
+        key += encoded(box);
+    format.setProperty(boxesProperty, key);
+}
+
+std::optional<TranscriptBoxSpan> boxAround(const QTextDocument &document, int position, int depth, int from, int to)
+{
+    QTextBlock block = document.findBlock(position);
+    const QString key = keyOf(block);
+    const std::vector<qsizetype> ends = keyEnds(key);
+    if (ends.empty() || depth >= int(ends.size()))
+        return std::nullopt;
+    const std::size_t chosen = depth < 0 ? ends.size() - 1 : std::size_t(depth);
+    const QStringView prefix = QStringView(key).left(ends[chosen]);
+    const auto inside = [&](const QTextBlock &each) {
+        return each.isValid() && each.position() >= from && (to < 0 || each.position() <= to)
+               && keyOf(each).startsWith(prefix);
+    };
+    QTextBlock first = block;
+    while (inside(first.previous()))
+        first = first.previous();
+    QTextBlock last = block;
+    while (inside(last.next()))
+        last = last.next();
+    std::vector<TranscriptBox> boxes = boxesOf(block);
+    if (boxes.size() <= chosen)
+        return std::nullopt;
+    return TranscriptBoxSpan{std::move(boxes[chosen]), int(chosen), first.position(), last.position()};
+}
+
+std::optional<TranscriptBoxSpan> firstBoxWithin(const QTextDocument &document, int from, int to)
+{
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to; block = block.next())
+        if (auto span = boxAround(document, block.position(), 0, from, to))
+            return span;
+    return std::nullopt;
+}
+
+std::optional<QRectF> boxRect(const QTextDocument &document, const TranscriptBoxSpan &span)
+{
+    const QAbstractTextDocumentLayout *layout = document.documentLayout();
+    if (!layout)
+        return std::nullopt;
+    const QTextBlock first = document.findBlock(span.firstPosition);
+    const QTextBlock last = document.findBlock(span.lastPosition);
+    const std::vector<TranscriptBox> firstBoxes = boxesOf(first);
+    const std::vector<TranscriptBox> lastBoxes = boxesOf(last);
+    const auto depth = std::size_t(span.depth);
+    if (firstBoxes.size() <= depth || lastBoxes.size() <= depth)
+        return std::nullopt;
+
+    // Above: the paragraph's top margin holds, from the outside in, what
+    // the paragraph before it keeps below itself (a box's edge must not
+    // share Qt's collapsed margin with it), each box opening here, and the
+    // paragraph's own margin.
+    const QTextBlock before = first.previous();
+    const std::size_t opened = sharedDepth(keyOf(first), keyOf(before));
+    const double kept = before.isValid() && opened < firstBoxes.size() ? before.blockFormat().bottomMargin() : 0;
+    // Qt drops the top margin of a frame's first paragraph.
+    const double applied = before.isValid() ? first.blockFormat().topMargin() : 0;
+    const double top = layout->blockBoundingRect(first).top() - applied + kept
+                       + insetSum(firstBoxes, opened, depth, &QMarginsF::top) + firstBoxes[depth].margins.top();
+    // Below: the paragraph's bottom margin holds its own, then each box
+    // closing here from the inside out.
+    const std::size_t closed = sharedDepth(keyOf(last), keyOf(last.next()));
+    const double bottom = textBottom(document, last) + last.blockFormat().bottomMargin()
+                          - insetSum(lastBoxes, closed, depth, &QMarginsF::bottom)
+                          - lastBoxes[depth].margins.bottom();
+    const auto [left, right] = contentEdges(document);
+    const double x = left + insetSum(firstBoxes, 0, depth, &QMarginsF::left) + firstBoxes[depth].margins.left();
+    const double end = right - insetSum(firstBoxes, 0, depth, &QMarginsF::right) - firstBoxes[depth].margins.right();
+    if (end <= x || bottom <= top)
+        return std::nullopt;
+    return QRectF(QPointF(x, top), QPointF(end, bottom));
+}
+
+void dropOutermostBox(QTextDocument &document)
+{
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        std::vector<TranscriptBox> boxes = boxesOf(block);
+        if (boxes.empty())
+            continue;
+        const QString key = keyOf(block);
+        const QMarginsF insets = boxes.front().insets();
+        QTextBlockFormat format = block.blockFormat();
+        // Paragraphs in table cells took no indent: the table did.
+        if (!QTextCursor(block).currentTable()) {
+            format.setLeftMargin(format.leftMargin() - insets.left());
+            format.setRightMargin(format.rightMargin() - insets.right());
+        }
+        if (sharedDepth(key, keyOf(block.previous())) == 0)
+            format.setTopMargin(format.topMargin() - insets.top());
+        if (sharedDepth(key, keyOf(block.next())) == 0)
+            format.setBottomMargin(format.bottomMargin() - insets.bottom());
+        boxes.erase(boxes.begin());
+        setBoxes(format, boxes);
+        QTextCursor at(block);
+        at.setBlockFormat(format);
+    }
+    cursor.endEditBlock();
 }
 
 void paintTranscriptBlocks(QPainter &painter, const QTextDocument &document, const QRectF &exposed)
 {
     const QAbstractTextDocumentLayout *layout = document.documentLayout();
-    if (!layout)
+    if (!layout || document.isEmpty())
         return;
+    QTextBlock block = firstBlockReaching(document, exposed.top());
+    // A box that began above the exposed part is drawn whole.
+    if (const auto outer = boxAround(document, block.position(), 0))
+        block = document.findBlock(outer->firstPosition);
+
+    struct Open {
+        QString key;
+        int first = 0;
+        int last = 0;
+    };
+    std::vector<Open> open;
+    std::vector<TranscriptBoxSpan> spans;
+    const auto close = [&](std::size_t keep) {
+        while (open.size() > keep) {
+            const Open &ending = open.back();
+            std::vector<TranscriptBox> boxes = boxesOf(document.findBlock(ending.first));
+            const std::size_t depth = open.size() - 1;
+            if (depth < boxes.size())
+                spans.push_back({std::move(boxes[depth]), int(depth), ending.first, ending.last});
+            open.pop_back();
+        }
+    };
+    for (; block.isValid(); block = block.next()) {
+        const QString key = keyOf(block);
+        const std::vector<qsizetype> ends = keyEnds(key);
+        std::size_t shared = 0;
+        while (shared < open.size() && shared < ends.size() && open[shared].key == QStringView(key).left(ends[shared]))
+            ++shared;
+        close(shared);
+        if (ends.empty() && layout->blockBoundingRect(block).top() > exposed.bottom())
+            break;
+        for (std::size_t depth = shared; depth < ends.size(); ++depth)
+            open.push_back({key.left(ends[depth]), block.position(), block.position()});
+        for (Open &each : open)
+            each.last = block.position();
+    }
+    close(0);
+
+    std::stable_sort(spans.begin(), spans.end(),
+                     [](const TranscriptBoxSpan &one, const TranscriptBoxSpan &other) { return one.depth < other.depth; });
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    paintFrames(painter, *layout, *document.rootFrame(), exposed);
+    for (const TranscriptBoxSpan &span : spans) {
+        const std::optional<QRectF> outline = boxRect(document, span);
+        if (!outline || !outline->intersects(exposed))
+            continue;
+        if (const auto rounded = span.box.rounded())
+            paintRounded(painter, *rounded, *outline);
+        else if (const auto divider = span.box.divider())
+            paintDivider(painter, *divider, *outline);
+    }
     painter.restore();
 }
 

@@ -2,24 +2,29 @@
 
 #include <QColor>
 #include <QMarginsF>
+#include <QString>
 
 #include <optional>
+#include <vector>
 
 class QPainter;
 class QRectF;
+class QTextBlock;
+class QTextBlockFormat;
 class QTextDocument;
-class QTextTableCellFormat;
-class QTextTableFormat;
 
 namespace quorl {
 
-// The frames of a transcript's text are one-cell tables (the one Qt frame
-// with padding per edge) that Qt draws without background or border, since
-// it draws square frames only; paintTranscriptBlocks draws them from the
-// values these carry on the table's format.
+// The boxes of a transcript's text (message cards, code blocks, notices)
+// are no Qt frames: a document re-scans its whole frame tree after any
+// edit that adds or removes a frame, which makes every append to a long
+// transcript cost as much as its length. A box is a run of paragraphs that
+// carry it on their formats instead: they are indented by its margins,
+// border and padding, and paintTranscriptBlocks draws its background and
+// border around them.
 
-// A frame with rounded corners: filled in its background and stroked in
-// its border colour.
+// A box with rounded corners: filled in its background and stroked in its
+// border colour.
 struct RoundedTextBlock {
     double radius = 9;
     QColor background = Qt::transparent;
@@ -28,27 +33,70 @@ struct RoundedTextBlock {
     double borderWidth = 0;
     QMarginsF padding;
     QMarginsF margins;
-
-    static std::optional<RoundedTextBlock> of(const QTextTableFormat &format);
 };
 
-// A rule across the frame's middle with a gap for a centred label.
+// A rule across the box's middle with a gap for a centred label.
 struct TranscriptDividerBlock {
     double labelWidth = 0;
     QColor border = Qt::transparent;
     QMarginsF padding;
-
-    static std::optional<TranscriptDividerBlock> of(const QTextTableFormat &format);
 };
 
-// The table and cell formats that carry a block.
-QTextTableFormat frameFormat(const RoundedTextBlock &block);
-QTextTableFormat frameFormat(const TranscriptDividerBlock &block);
-QTextTableCellFormat cellFormat(const RoundedTextBlock &block);
-QTextTableCellFormat cellFormat(const TranscriptDividerBlock &block);
+// One box as its paragraphs carry it.
+struct TranscriptBox {
+    enum class Kind { rounded, divider };
+    Kind kind = Kind::rounded;
+    // Tells apart two boxes that look alike and follow each other.
+    QString id;
+    double radius = 0;
+    QColor background = Qt::transparent;
+    QColor border = Qt::transparent;
+    double borderWidth = 0;
+    QMarginsF padding;
+    QMarginsF margins;
+    double labelWidth = 0;
 
-// Draws the backgrounds and borders of every block frame of the document
-// that meets `exposed`, in document coordinates, outer frames first so the
+    static TranscriptBox of(const RoundedTextBlock &block, QString id);
+    static TranscriptBox of(const TranscriptDividerBlock &block, QString id);
+    std::optional<RoundedTextBlock> rounded() const;
+    std::optional<TranscriptDividerBlock> divider() const;
+
+    // What the box adds on each edge around its paragraphs, outside in.
+    QMarginsF insets() const;
+    bool operator==(const TranscriptBox &) const = default;
+};
+
+// The boxes a paragraph lies in, outermost first; none outside every box.
+std::vector<TranscriptBox> boxesOf(const QTextBlock &block);
+std::vector<TranscriptBox> boxesOf(const QTextBlockFormat &format);
+// The formats' key for them; paragraphs of one box share it.
+QString boxesKey(const QTextBlockFormat &format);
+void setBoxes(QTextBlockFormat &format, const std::vector<TranscriptBox> &boxes);
+
+// The paragraphs of one box, and where the box is drawn.
+struct TranscriptBoxSpan {
+    TranscriptBox box;
+    int depth = 0;
+    int firstPosition = 0;
+    int lastPosition = 0;
+};
+// The box at `depth` (outermost 0) around the paragraph at `position`, or
+// the innermost one when depth is negative; its paragraphs are looked for
+// between `from` and `to` only.
+std::optional<TranscriptBoxSpan> boxAround(const QTextDocument &document, int position, int depth, int from = 0,
+                                           int to = -1);
+// The outermost box of the first paragraph between `from` and `to` that
+// lies in one, its paragraphs looked for there only.
+std::optional<TranscriptBoxSpan> firstBoxWithin(const QTextDocument &document, int from, int to);
+// The box's outline in document coordinates, inside its margins.
+std::optional<QRectF> boxRect(const QTextDocument &document, const TranscriptBoxSpan &span);
+
+// Takes the outermost box away from every paragraph that lies in it, with
+// the indents it gave them, leaving the inner boxes as they were.
+void dropOutermostBox(QTextDocument &document);
+
+// Draws the backgrounds and borders of every box of the document that
+// meets `exposed`, in document coordinates, outer boxes first so the
 // inner ones lie on top. The document's own drawing comes after.
 void paintTranscriptBlocks(QPainter &painter, const QTextDocument &document, const QRectF &exposed);
 

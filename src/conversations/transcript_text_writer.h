@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conversations/transcript_text_blocks.h"
+
 #include <QTextCursor>
 #include <QVariant>
 
@@ -14,12 +16,12 @@ class QTextTableFormat;
 
 namespace quorl {
 
-// Appends rich text as a run of paragraphs, each ended by a line feed, and
-// frames (tables) between them. Qt keeps a block on either side of every
-// table, so a paragraph's line feed becomes a block only once the next
-// paragraph starts, and the block Qt leaves where no paragraph was written
-// (before a table at the start of a frame, after one at its end) is
-// collapsed to no height.
+// Appends rich text as a run of paragraphs, each ended by a line feed,
+// boxes around runs of them, and tables between them. Qt keeps a block on
+// either side of every table, so a paragraph's line feed becomes a block
+// only once the next paragraph starts, and the block Qt leaves where no
+// paragraph was written (before a table at the start of a box or of the
+// text, after one at the end of a box) is collapsed to no height.
 class TranscriptTextWriter {
 public:
     // Appends at the end of the cursor's document.
@@ -31,9 +33,10 @@ public:
     // One object replacement character carrying `object` (and its key).
     void appendObject(const QTextCharFormat &object, const QTextBlockFormat &paragraph);
 
-    // A one-cell frame around what follows, until exitFrame.
-    void enterFrame(const QTextTableFormat &frame, const QTextTableCellFormat &cell);
-    void exitFrame();
+    // A box around the paragraphs that follow, until exitBox.
+    void enterBox(const RoundedTextBlock &box);
+    void enterBox(const TranscriptDividerBlock &box);
+    void exitBox();
 
     // A table of cells, each written between enterCell and exitCell.
     QTextTable *enterTable(int rows, int columns, const QTextTableFormat &format);
@@ -73,11 +76,25 @@ private:
     QTextCharFormat marked(QTextCharFormat format) const;
     void beginParagraph(const QTextBlockFormat &paragraph, const QTextCharFormat &chars);
     void collapseFresh();
-    void leave(QTextTable &table);
+    void enterBox(TranscriptBox box);
+    // A paragraph's format inside the open boxes.
+    QTextBlockFormat boxed(QTextBlockFormat paragraph);
+
+    struct OpenBox {
+        TranscriptBox box;
+        // Whether a paragraph has opened it yet, taking its top insets.
+        bool started = false;
+        // The tables it was opened in: paragraphs in a deeper table's cells
+        // take no indent from it, the table already has.
+        std::size_t tables = 0;
+    };
 
     QTextCursor m_cursor;
     State m_state = State::ended;
     std::vector<QTextTable *> m_frames;
+    std::vector<OpenBox> m_boxes;
+    // The paragraph the last box closed on.
+    int m_closedAt = -1;
     std::vector<std::pair<int, QVariant>> m_marks;
 };
 

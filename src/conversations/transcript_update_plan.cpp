@@ -13,8 +13,8 @@ bool looksOpenDependent(const TranscriptEntry &entry)
     return entry.isActivity();
 }
 
-std::size_t keptPrefix(const TranscriptEntries &before, const TranscriptEntries &after, const OpenTest &wasOpen,
-                       const OpenTest &isOpen, bool mediaChanged)
+std::size_t keptPrefix(std::span<const TranscriptEntry> before, std::span<const TranscriptEntry> after,
+                       const OpenTest &wasOpen, const OpenTest &isOpen, bool mediaChanged)
 {
     if (mediaChanged)
         return 0;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,8 @@ bool looksOpenDependent(const TranscriptEntry &entry);
 
 // How many leading entries keep their rendering: equal entries whose open
 // state, where it matters, is unchanged. None when the media changed.
-std::size_t keptPrefix(const TranscriptEntries &before, const TranscriptEntries &after, const OpenTest &wasOpen,
-                       const OpenTest &isOpen, bool mediaChanged);
+std::size_t keptPrefix(std::span<const TranscriptEntry> before, std::span<const TranscriptEntry> after,
+                       const OpenTest &wasOpen, const OpenTest &isOpen, bool mediaChanged);
 
 struct ScrollSituation {
     bool documentMode = false;

@@ -93,6 +93,7 @@ std::shared_ptr<const AppServices> AppModelFixture::services()
     made->notifications = notifications;
     made->presence = presence;
     made->applications = applications;
+    made->chooseFolder = chooseFolder;
     return made;
 }
 

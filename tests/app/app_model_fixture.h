@@ -93,6 +93,8 @@ public:
     DesktopNotifications *notifications = nullptr;
     DesktopPresence *presence = nullptr;
     ApplicationCatalog *applications = nullptr;
+    // What the folder chooser answers; none by default.
+    std::function<std::optional<std::filesystem::path>()> chooseFolder;
 
     std::shared_ptr<const AppServices> services() ;
     std::unique_ptr<AppModel> makeRoot(bool restoreProject = true, bool persistLocalState = true,

@@ -4,6 +4,7 @@
 #include "conversations/transcript_image.h"
 #include "conversations/transcript_marks.h"
 #include "conversations/transcript_renderer.h"
+#include "conversations/transcript_text_blocks.h"
 #include "core/quorl_error.h"
 
 #include <QClipboard>
@@ -12,8 +13,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <QTextFrame>
-#include <QTextTable>
 
 #include <memory>
 
@@ -55,17 +54,18 @@ void TranscriptClipboard::copyFormatted(const TranscriptEntry &entry, QClipboard
                                       ColourScheme::light);
     renderer.render(rendered, reply, true);
 
-    // Inside the message's one cell, from the first content character on:
-    // the frame itself and the header stay behind, inner frames come along.
+    // Inside the message's box, from the first content character on: the
+    // box itself and the header stay behind, inner boxes come along.
     QTextDocumentFragment fragment;
-    const QList<QTextFrame *> frames = rendered.rootFrame()->childFrames();
-    if (auto *card = frames.isEmpty() ? nullptr : qobject_cast<QTextTable *>(frames.first())) {
-        const QTextTableCell cell = card->cellAt(0, 0);
-        const int start = firstBodyPosition(rendered, cell.firstPosition(), cell.lastPosition());
+    if (const auto card = firstBoxWithin(rendered, 0, rendered.characterCount() - 1)) {
+        dropOutermostBox(rendered);
+        const QTextBlock last = rendered.findBlock(card->lastPosition);
+        const int end = last.position() + last.length() - 1;
+        const int start = firstBodyPosition(rendered, card->firstPosition, end);
         if (start >= 0) {
             QTextCursor selection(&rendered);
             selection.setPosition(start);
-            selection.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+            selection.setPosition(end, QTextCursor::KeepAnchor);
             fragment = selection.selection();
         }
     }

@@ -13,8 +13,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextFrame>
-#include <QTextTable>
 #include <QTimer>
 
 namespace quorl {
@@ -184,46 +184,17 @@ std::optional<QRectF> TranscriptTextView::blockRect(int index, bool outer) const
 {
     if (index < 0 || index >= document()->characterCount() - 1)
         return std::nullopt;
-    QTextCursor at(document());
-    at.setPosition(index);
-    // The boxes are the block frames the renderer drew; grouping frames
-    // around them are no box of their own.
-    QTextTable *found = nullptr;
-    for (QTextFrame *frame = at.currentFrame(); frame; frame = frame->parentFrame()) {
-        auto *table = qobject_cast<QTextTable *>(frame);
-        if (!table || (!RoundedTextBlock::of(table->format()) && !TranscriptDividerBlock::of(table->format())))
-            continue;
-        found = table;
-        if (!outer)
-            break;
-    }
-    return boxOf(found);
-}
-
-std::optional<QRectF> TranscriptTextView::boxOf(QTextFrame *frame) const
-{
-    auto *table = qobject_cast<QTextTable *>(frame);
-    if (!table)
-        return std::nullopt;
-    QRectF bounds = document()->documentLayout()->frameBoundingRect(table);
-    const QTextTableCellFormat cell = table->cellAt(0, 0).format().toTableCellFormat();
-    bounds.translate(-cell.leftPadding(), -cell.topPadding());
-    const QTextTableFormat format = table->format();
-    bounds.setWidth(bounds.width() - format.leftMargin() - format.rightMargin());
-    bounds.setHeight(bounds.height() - format.topMargin() - format.bottomMargin());
-    if (bounds.width() <= 0 || bounds.height() <= 0)
-        return std::nullopt;
-    return bounds;
+    const std::optional<TranscriptBoxSpan> span = boxAround(*document(), index, outer ? 0 : -1);
+    return span ? boxRect(*document(), *span) : std::nullopt;
 }
 
 std::optional<QRectF> TranscriptTextView::entryBox(const Record &record) const
 {
-    if (record.box)
-        return boxOf(record.box);
-    for (int index = record.location; index < record.location + std::min(record.length, 8); ++index)
-        if (const std::optional<QRectF> box = blockRect(index, true))
-            return box;
-    return std::nullopt;
+    if (record.length <= 0)
+        return std::nullopt;
+    // The entry's card, or its notice's box.
+    const auto span = firstBoxWithin(*document(), record.location, record.location + record.length - 1);
+    return span ? boxRect(*document(), *span) : std::nullopt;
 }
 
 std::pair<std::size_t, std::size_t> TranscriptTextView::recordsAround(double top, double bottom) const

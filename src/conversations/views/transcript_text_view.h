@@ -16,7 +16,6 @@
 #include <vector>
 
 class QMenu;
-class QTextFrame;
 class QTextDocumentFragment;
 
 namespace quorl {
@@ -53,9 +52,6 @@ public:
         TranscriptEntry entry;
         int location = 0;
         int length = 0;
-        // The entry's outer box, found once: looking a frame up by position
-        // walks every frame of the document.
-        QPointer<QTextFrame> box;
     };
     struct ReadingAnchor {
         int character = 0;
@@ -97,8 +93,7 @@ public:
     // The box of the entry (outer) or innermost block at a character, in the
     // document's coordinates.
     std::optional<QRectF> blockRect(int index, bool outer) const;
-    // The outer box of an entry: Qt's frame starts a character or two into
-    // the entry's text, after the block it leaves before a table.
+    // The outer box of an entry, looked for within the entry's text.
     std::optional<QRectF> entryBox(const Record &record) const;
     // The records whose boxes may meet the band from `top` to `bottom`.
     std::pair<std::size_t, std::size_t> recordsAround(double top, double bottom) const;
@@ -148,7 +143,6 @@ private:
     using Handler = std::function<void()>;
     void scrolled();
     void setReadingColumn(double width);
-    std::optional<QRectF> boxOf(QTextFrame *frame) const;
     int scrollY() const;
     double textBottom() const;
     bool selectionEmpty() const;

@@ -6,6 +6,7 @@
 #include "conversations/transcript_image_cache.h"
 #include "conversations/transcript_renderer.h"
 #include "conversations/transcript_update_plan.h"
+#include "conversations/transcript_visible_cache.h"
 #include "conversations/views/transcript_viewport.h"
 #include "platform/colour_scheme.h"
 #include "platform/file_reveal.h"
@@ -18,10 +19,10 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextFrame>
 #include <QVBoxLayout>
 
 #include <numeric>
+#include <span>
 
 namespace quorl {
 
@@ -111,6 +112,10 @@ void TranscriptView::openFindBar()
 
 void TranscriptView::update(TranscriptViewInput input)
 {
+    // How many leading entries are those the view last worked from.
+    const TranscriptEntries &before = m_input.entries;
+    const auto differs = std::mismatch(before.begin(), before.end(), input.entries.begin(), input.entries.end());
+    m_unchanged = std::min(m_unchanged, std::size_t(differs.first - before.begin()));
     input.documentMode = m_input.documentMode;
     m_input = std::move(input);
     apply();
@@ -156,25 +161,38 @@ void TranscriptView::apply()
     text.runCode = m_input.runCode;
     m_images->configure(m_input.imageRoots, m_input.mediaRevision);
 
-    TranscriptEntries visible = TranscriptGrouping::visibleEntries(m_input.entries, viewport.expandedActivity,
-                                                                         m_input.working, viewport.searching);
+    // The visible entries: the first `reused` of the last ones, then `tail`.
+    TranscriptVisibleCache::Shown shown = m_visible.visible(m_input.entries, std::exchange(m_unchanged, SIZE_MAX),
+                                                            viewport.expandedActivity, m_input.working,
+                                                            viewport.searching);
+    std::size_t reused = shown.reused;
+    TranscriptEntries &tail = shown.tail;
     const ColourScheme scheme = schemeOf(palette());
     const bool mediaChanged = std::int64_t(m_images->version()) != m_mediaVersion || int(scheme) != m_scheme;
     const bool expansionChanged = m_expansions != viewport.expandedActivity || m_searching != viewport.searching;
     const bool restyle = (mediaChanged || expansionChanged) && !m_entries.empty();
-    if (visible == m_entries && !restyle) {
-        // The history and Run buttons come and go with their actions.
-        if (actionsChanged)
-            text.refreshControls();
-        return;
-    }
-
     const auto wasOpen = [this](const std::string &id) {
         const auto found = m_expansions.find(id);
         return found != m_expansions.end() ? found->second : m_searching;
     };
     const auto nowOpen = [this](const std::string &id) { return isOpen(id); };
-    const std::size_t kept = TranscriptUpdatePlan::keptPrefix(m_entries, visible, wasOpen, nowOpen, mediaChanged);
+    if (mediaChanged && reused > 0) {
+        // Every entry renders again, each one from the list that now holds it.
+        tail.insert(tail.begin(), m_entries.begin(), m_entries.begin() + std::ptrdiff_t(reused));
+        reused = 0;
+    }
+    const std::size_t kept =
+        reused + TranscriptUpdatePlan::keptPrefix(std::span(m_entries).subspan(std::min(reused, m_entries.size())), tail,
+                                                  wasOpen, nowOpen, mediaChanged);
+    const std::size_t visibleCount = reused + tail.size();
+    // Without a restyle the open states are the same as before, so keeping
+    // every entry means nothing changed.
+    if (!restyle && kept == visibleCount && kept == m_entries.size()) {
+        // The history and Run buttons come and go with their actions.
+        if (actionsChanged)
+            text.refreshControls();
+        return;
+    }
     const int keptLength = std::accumulate(m_lengths.begin(), m_lengths.begin() + std::ptrdiff_t(kept), 0);
 
     QTextDocument &document = *text.document();
@@ -208,7 +226,7 @@ void TranscriptView::apply()
         renderer.setArchiveRoots(text.links.archiveRoots);
     std::vector<int> lengths(m_lengths.begin(), m_lengths.begin() + std::ptrdiff_t(kept));
     {
-        // One edit: Qt rebuilds the frame tree and the layout once, at its
+        // One edit: Qt lays the text out once, at its
         // end, for the removal and every rendering together.
         const TranscriptRenderer::Edit pass(document);
         QTextCursor edit(&document);
@@ -223,9 +241,10 @@ void TranscriptView::apply()
         edit.movePosition(QTextCursor::End);
         edit.setBlockFormat(jointFormat);
         edit.setBlockCharFormat(jointChars);
-        for (std::size_t index = kept; index < visible.size(); ++index) {
+        for (std::size_t index = kept; index < visibleCount; ++index) {
+            const TranscriptEntry &entry = tail[index - reused];
             const int before = document.characterCount();
-            m_rendering(renderer, document, visible[index], isOpen(visible[index].id));
+            m_rendering(renderer, document, entry, isOpen(entry.id));
             lengths.push_back(document.characterCount() - before);
         }
     }
@@ -234,8 +253,8 @@ void TranscriptView::apply()
     if (mediaChanged) {
         const QString newText = document.toRawText();
         std::map<std::string, std::pair<int, int>> fresh;
-        for (std::size_t index = kept, start = keptLength; index < visible.size(); start += lengths[index], ++index)
-            fresh.emplace(visible[index].id, std::pair(int(start), lengths[index]));
+        for (std::size_t index = kept, start = keptLength; index < visibleCount; start += lengths[index], ++index)
+            fresh.emplace(tail[index - reused].id, std::pair(int(start), lengths[index]));
         for (std::size_t index = 0, start = 0; index < m_entries.size(); start += m_lengths[index], ++index) {
             const auto now = fresh.find(m_entries[index].id);
             if (now == fresh.end())
@@ -249,8 +268,11 @@ void TranscriptView::apply()
     // Made only when a position is carried over: it indexes every entry.
     std::optional<TranscriptUpdatePlan::Remap> remapping;
     const auto remap = [&](int index) {
-        if (!remapping)
+        if (!remapping) {
+            TranscriptEntries visible(m_entries.begin(), m_entries.begin() + std::ptrdiff_t(reused));
+            visible.insert(visible.end(), tail.begin(), tail.end());
             remapping.emplace(m_entries, m_lengths, visible, lengths, std::move(comparisons));
+        }
         return (*remapping)(index);
     };
 
@@ -295,33 +317,22 @@ void TranscriptView::apply()
         text.pinnedToTail = text.isNearTail();
     }
 
-    m_entries = std::move(visible);
+    m_entries.resize(reused);
+    m_entries.insert(m_entries.end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
     m_lengths = std::move(lengths);
     m_expansions = viewport.expandedActivity;
     m_searching = viewport.searching;
     m_mediaVersion = std::int64_t(m_images->version());
     m_scheme = int(scheme);
-    // The kept entries' records stand as they are, boxes and all; only the
-    // rendered tail gets new ones, so an update does not copy every entry.
+    // The kept entries' records stand as they are; only the rendered tail
+    // gets new ones, so an update does not copy every entry.
     std::vector<TranscriptTextView::Record> records = text.takeRecords();
     records.resize(std::min(kept, records.size()));
     records.reserve(m_entries.size());
     const int recordsEnd = std::accumulate(m_lengths.begin(), m_lengths.begin() + std::ptrdiff_t(records.size()), 0);
     for (std::size_t index = records.size(), start = recordsEnd; index < m_entries.size();
          start += m_lengths[index], ++index)
-        records.push_back({m_entries[index], int(start), m_lengths[index], nullptr});
-    // The new entries' boxes: the document's top frames from the kept text
-    // on, matched to the records by position in one walk.
-    const QList<QTextFrame *> frames = document.rootFrame()->childFrames();
-    auto frame = std::partition_point(frames.begin(), frames.end(),
-                                      [&](QTextFrame *each) { return each->firstPosition() < keptLength; });
-    for (std::size_t index = kept; index < records.size() && frame != frames.end(); ++index) {
-        TranscriptTextView::Record &record = records[index];
-        while (frame != frames.end() && (*frame)->firstPosition() < record.location)
-            ++frame;
-        if (frame != frames.end() && (*frame)->firstPosition() < record.location + record.length)
-            record.box = *frame;
-    }
+        records.push_back({m_entries[index], int(start), m_lengths[index]});
     text.setRecords(std::move(records));
     hold.reset();
     text.refreshControls();

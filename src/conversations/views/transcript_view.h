@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversations/transcript_entry.h"
+#include "conversations/transcript_visible_cache.h"
 #include "conversations/views/transcript_text_view.h"
 
 #include <QPointer>
@@ -85,6 +86,10 @@ private:
     TranscriptViewInput m_input;
 
     // What the last render drew.
+    TranscriptVisibleCache m_visible;
+    // Of the entries the last render worked from, how many lead the input
+    // unchanged.
+    std::size_t m_unchanged = SIZE_MAX;
     TranscriptEntries m_entries;
     std::vector<int> m_lengths;
     std::map<std::string, bool> m_expansions;

@@ -66,6 +66,8 @@ struct OptionDraft;
 struct Phase;
 struct Prototype;
 struct ReleasePlan;
+struct Release;
+struct ProjectQueueSettings;
 struct Scope;
 struct Service;
 struct Show;
@@ -622,6 +624,36 @@ public:
     std::size_t runningGateTasks() const override;
     std::size_t runningSurfaceTasks() const override;
 
+    // Releases (release_driving.cpp, release_beginning.cpp, release_agent.cpp,
+    // released_tool.cpp, release_tools.cpp). One pass per queue tick: tonight's
+    // ready epics become releases, moved epic branches are warned about, then
+    // the release under way keeps its agent or the first started release whose
+    // epics are all ready is begun, unless the disk is below the floor.
+    QCoro::Task<void> driveReleases(ProjectQueueSettings settings, std::vector<std::string> &waits);
+    QCoro::Task<void> releaseTonightsReadyEpics();
+    QCoro::Task<void> warnReadyEpicsMoved();
+    // Records the warning unless the subject already has one with the same
+    // one-line text.
+    QCoro::Task<void> warnOnce(EventSubjectKind kind, QUuid id, std::string text, std::optional<std::string> commit);
+    QCoro::Task<void> startRelease(QUuid release);
+    QCoro::Task<void> stopRelease(QUuid release);
+    // Starts the release's beginning in a task of its own; never throws.
+    void beginRelease(QUuid release);
+    bool isBeginningRelease(const QUuid &release) const { return m_releaseBeginnings.contains(release); }
+    std::size_t releaseBeginningsRunning() const { return m_releaseBeginnings.size(); }
+    // Closes the release's environment with the reason, deletes its release
+    // branch and clears the link.
+    QCoro::Task<void> closeReleaseEnvironment(Release release, std::string why);
+    QCoro::Task<void> startReleaseAgent(QUuid release, std::optional<WorkspaceProcess::Run> setup);
+    QCoro::Task<void> keepReleaseAgent(Release release);
+    QCoro::Task<std::string> releaseInstructions(Release release, Environment environment,
+                                                 std::optional<WorkspaceProcess::Run> setup);
+    // The text as one word of a POSIX shell command line.
+    static std::string shellWord(const std::string &text);
+    QCoro::Task<JSONValue> releasedCall(LifecycleCaller caller, ToolArguments arguments);
+    QCoro::Task<JSONValue> setReleaseGate(LifecycleCaller caller, ToolArguments arguments);
+    QCoro::Task<JSONValue> setDeploymentTool(LifecycleCaller caller, ToolArguments arguments);
+
 private:
     // A follow-up kept after its action's record step, by action and
     // subject: the steps still to run.
@@ -736,6 +768,16 @@ private:
     QCoro::Task<void> closeAndPassOn(Environment environment, std::string why, std::vector<Finding> &added);
     // Notes the finding once and adds it when it is new.
     QCoro::Task<void> noteOnce(std::string what, std::string why, std::string where, std::vector<Finding> &added);
+    // The beginning of a release and its steps; `made` is the environment
+    // this beginning created, until the record links it to the release.
+    QCoro::Task<void> beginning(QUuid release, CancellationToken cancel);
+    QCoro::Task<void> branchRelease(QUuid release, CancellationToken cancel, std::optional<Environment> &made);
+    // Removes the worktrees of the project that have the branch checked out.
+    QCoro::Task<void> freeBranch(std::string branch);
+    QCoro::Task<void> finishRelease(Release release, std::string head);
+    // After a release moved: the stretches reloaded and the queue poked, so
+    // the next tick carries on.
+    void releaseMoved();
     static QCoro::Task<void> keepHouse(LifecycleEngine *engine, std::shared_ptr<bool> alive, double every,
                                        double first, CancellationToken cancel);
 

@@ -385,8 +385,9 @@ QCoro::Task<void> LifecycleQueue::tick()
         // `awaitingCard`, once it is part of this build.
     }
 
-    // Releases are driven here, also under the usage limit, once the
-    // release engine is part of this build.
+    // Releases go on while a usage limit holds story work.
+    co_await engine->driveReleases(settings, waits);
+    goOn(alive);
 
     if (held != m_held)
         assign(m_held, held);

@@ -67,6 +67,9 @@ QCoro::Task<JSONValue> LifecycleEngine::perform(std::string tool, LifecycleCalle
         {"re_plan", &LifecycleEngine::rePlan},
         {"freshness_check", &LifecycleEngine::freshnessCheck},
         {"start_planning", &LifecycleEngine::startPlanning},
+        {"set_release_gate", &LifecycleEngine::setReleaseGate},
+        {"set_deployment", &LifecycleEngine::setDeploymentTool},
+        {"released", &LifecycleEngine::releasedCall},
     };
     if (const auto found = handlers.find(tool); found != handlers.end()) {
         auto handling = (this->*found->second)(std::move(caller), std::move(arguments));

@@ -90,12 +90,28 @@ QTextFrame *frameOf(const RenderedRun &run)
     return frame == run.block.document()->rootFrame() ? nullptr : frame;
 }
 
-QTextFrame *outermostFrameOf(const RenderedRun &run)
+namespace {
+
+TranscriptBox boxAt(const RenderedRun &run, bool inner)
 {
-    QTextFrame *frame = frameOf(run);
-    while (frame && frame->parentFrame() && frame->parentFrame() != run.block.document()->rootFrame())
-        frame = frame->parentFrame();
-    return frame;
+    const std::vector<TranscriptBox> boxes = boxesOf(run.block);
+    if (boxes.empty()) {
+        ADD_FAILURE() << "No box holds " << run.text.toStdString();
+        return {};
+    }
+    return inner ? boxes.back() : boxes.front();
+}
+
+} // namespace
+
+TranscriptBox innerBoxOf(const RenderedRun &run)
+{
+    return boxAt(run, true);
+}
+
+TranscriptBox outerBoxOf(const RenderedRun &run)
+{
+    return boxAt(run, false);
 }
 
 } // namespace quorl::testing

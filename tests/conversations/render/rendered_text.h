@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversations/transcript_marks.h"
+#include "conversations/transcript_text_blocks.h"
 
 #include <QImage>
 #include <QTextBlock>
@@ -54,8 +55,10 @@ void renderInto(QTextDocument &document, const TranscriptEntry &entry, bool expa
 QByteArray pngBytes(int width, int height, QColor colour = QColor(40, 120, 200));
 ConversationAttachment pngAttachment(const std::string &name, int width, int height);
 
-// The frame (one-cell table) a run sits in, innermost; none at top level.
+// The table a run sits in, innermost; none outside every table.
 QTextFrame *frameOf(const RenderedRun &run);
-QTextFrame *outermostFrameOf(const RenderedRun &run);
+// The innermost and outermost box a run lies in; fails the test when none.
+TranscriptBox innerBoxOf(const RenderedRun &run);
+TranscriptBox outerBoxOf(const RenderedRun &run);
 
 } // namespace quorl::testing

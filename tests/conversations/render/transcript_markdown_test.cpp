@@ -55,7 +55,8 @@ TEST(TranscriptMarkdown, HeadingsTakeTheirSizes)
     EXPECT_EQ(size("C"), QuorlTheme::font(18, QFont::DemiBold));
     EXPECT_EQ(size("F"), QuorlTheme::font(18, QFont::DemiBold));
     EXPECT_EQ(size("body"), QuorlTheme::font(16));
-    const QTextBlockFormat heading = text.run(QStringLiteral("A")).block.blockFormat();
+    // The first heading opens the document's box, which takes its top margin.
+    const QTextBlockFormat heading = text.run(QStringLiteral("B")).block.blockFormat();
     EXPECT_EQ(heading.topMargin(), 5);
     EXPECT_EQ(heading.bottomMargin(), 9);
 }
@@ -81,16 +82,15 @@ TEST(TranscriptMarkdown, CodeBlocksCarryTheirHeaderAndSource)
         const RenderedRun &header = text.run(QString::fromUtf8(c.header));
         EXPECT_EQ(header.text, QString::fromUtf8(c.header));
         EXPECT_EQ(header.format.font(), QuorlTheme::font(11, QFont::DemiBold));
-        EXPECT_EQ(header.block.blockFormat().rightMargin(), 65);
+        // Room for the code's controls right of its header, inside its box.
+        EXPECT_EQ(header.block.blockFormat().rightMargin() - innerBoxOf(header).insets().right(), 65);
         ASSERT_TRUE(header.has(TranscriptMark::code));
         const auto code = transcriptCode(header.format);
         ASSERT_TRUE(code);
         EXPECT_EQ(code->source(), c.source);
         EXPECT_EQ(code->language(), c.language);
-        // The header sits inside the code frame, which sits in the document's.
-        QTextFrame *frame = frameOf(header);
-        ASSERT_NE(frame, nullptr);
-        EXPECT_NE(frame, outermostFrameOf(header));
+        // The header sits inside the code box, which sits in the document's.
+        EXPECT_EQ(boxesOf(header.block).size(), 2u);
         // One paragraph per code line, no empty one for the closing line feed.
         const QString expected = QString::fromUtf8(c.header) + QLatin1Char('\n') + QString::fromUtf8(c.source)
                                  + QLatin1Char('\n');
@@ -115,7 +115,7 @@ TEST(TranscriptMarkdown, CodeIsColouredExceptInThePersonsBubble)
     const RenderedRun &number = plain.run(QStringLiteral("42"));
     const QColor onUser = QuorlTheme::onUser.in(ColourScheme::light);
     EXPECT_EQ(number.format.foreground().color(), onUser);
-    const auto frame = RoundedTextBlock::of(qobject_cast<QTextTable *>(frameOf(number))->format());
+    const auto frame = innerBoxOf(number).rounded();
     ASSERT_TRUE(frame);
     QColor fill = onUser;
     fill.setAlphaF(0.1f);

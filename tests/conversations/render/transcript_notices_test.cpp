@@ -86,7 +86,7 @@ TEST(TranscriptQuestionCards, AnsweredCardsTickTheChoices)
 
     const QColor line = QuorlTheme::questionLine.in(ColourScheme::light);
     const RenderedRun &red = text.run(QStringLiteral("Red"));
-    const auto chosen = RoundedTextBlock::of(qobject_cast<QTextTable *>(frameOf(red))->format());
+    const auto chosen = innerBoxOf(red).rounded();
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->radius, 7);
     EXPECT_EQ(chosen->background.rgb(), line.rgb());
@@ -166,10 +166,12 @@ TEST(TranscriptNotices, InterruptionsAreALabelledRule)
     EXPECT_EQ(text.marked(TranscriptMark::body), QStringLiteral("Interrupted during a tool call\n"));
     const RenderedRun &label = text.run(QStringLiteral("Interrupted"));
     EXPECT_EQ(label.block.blockFormat().alignment(), Qt::AlignHCenter);
-    const auto divider = TranscriptDividerBlock::of(qobject_cast<QTextTable *>(frameOf(label))->format());
+    const auto divider = innerBoxOf(label).divider();
     ASSERT_TRUE(divider);
     EXPECT_EQ(divider->labelWidth, QFontMetricsF(QuorlTheme::font(13)).horizontalAdvance(label.text));
-    EXPECT_EQ(text.runs().back().block.blockFormat().topMargin(), 12);
+    // Twelve points below the rule's box, besides the margin the box keeps.
+    const QTextBlock spacer = text.runs().back().block;
+    EXPECT_EQ(spacer.blockFormat().topMargin() - spacer.previous().blockFormat().bottomMargin(), 12);
 }
 
 // The rule's pixels on the divider's middle line, left of the label.
@@ -182,10 +184,10 @@ bool drawsRule(int width)
     document.setDocumentMargin(0);
     document.setTextWidth(width);
     renderInto(document, entry);
-    const QTextTable *table = qobject_cast<QTextTable *>(document.rootFrame()->childFrames().front());
-    const int middle = int(document.documentLayout()->blockBoundingRect(table->cellAt(0, 0).firstCursorPosition().block())
-                               .center()
-                               .y());
+    QTextBlock label = document.begin();
+    while (label.isValid() && label.text() != QLatin1String("Interrupted"))
+        label = label.next();
+    const int middle = int(document.documentLayout()->blockBoundingRect(label).center().y());
     QImage canvas(width, int(document.size().height()) + 2, QImage::Format_ARGB32);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
@@ -214,7 +216,7 @@ TEST(TranscriptNotices, HistoryNoticesAreIndentedWithoutAFrame)
     const RenderedText text = rendered(document, compacted);
     EXPECT_EQ(text.text(), QStringLiteral("Context compacted\nContext went from 180k to 40k tokens.\n\n"));
     EXPECT_EQ(text.marked(TranscriptMark::body), QStringLiteral("Context went from 180k to 40k tokens.\n"));
-    EXPECT_TRUE(document.rootFrame()->childFrames().isEmpty());
+    EXPECT_TRUE(boxesOf(text.run(QStringLiteral("Context went")).block).empty());
     const QTextBlockFormat style = text.run(QStringLiteral("Context went")).block.blockFormat();
     EXPECT_EQ(style.leftMargin(), 12);
     EXPECT_EQ(style.rightMargin(), 12);

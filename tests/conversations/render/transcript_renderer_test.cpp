@@ -43,13 +43,15 @@ Drawn drawnAs(const TranscriptEntry &drawn)
 {
     QTextDocument document;
     renderInto(document, drawn, true);
-    const QList<QTextFrame *> frames = document.rootFrame()->childFrames();
-    if (frames.isEmpty())
+    QTextBlock block = document.begin();
+    while (block.isValid() && boxesOf(block).empty())
+        block = block.next();
+    if (!block.isValid())
         return Drawn::notice;
-    const QTextTableFormat format = qobject_cast<QTextTable *>(frames.front())->format();
-    if (TranscriptDividerBlock::of(format))
+    const TranscriptBox box = boxesOf(block).front();
+    if (box.divider())
         return Drawn::divider;
-    const auto card = RoundedTextBlock::of(format);
+    const auto card = box.rounded();
     EXPECT_TRUE(card);
     return card && card->margins.left() == 48 ? Drawn::bubble : Drawn::agentCard;
 }
@@ -122,8 +124,7 @@ TEST(TranscriptRenderer, FoldableHeadersNameTheirDetail)
         EXPECT_EQ(header.format.anchorHref(), QLatin1String(TranscriptAction::disclosure));
         EXPECT_EQ(header.format.property(property(TranscriptMark::disclosure)).toString(), QStringLiteral("e1"));
         EXPECT_EQ(header.format.font(), QuorlTheme::font(13, QFont::DemiBold));
-        const auto *table = qobject_cast<QTextTable *>(outermostFrameOf(header));
-        EXPECT_EQ(table->cellAt(0, 0).format().toTableCellFormat().leftPadding(), (c.expanded ? 14 : 8) + 1);
+        EXPECT_EQ(outerBoxOf(header).insets().left(), (c.expanded ? 14 : 8) + 1);
         EXPECT_EQ(text.marked(TranscriptMark::body), c.expanded ? QStringLiteral("Ran it.\n") : QString());
     }
 }
@@ -203,8 +204,8 @@ TEST(TranscriptRenderer, AttachmentsShowAFittedPictureAndACaptionThatOpensThem)
     // The spacer after the card is no body and sits outside every frame.
     const RenderedRun &spacer = text.runs().back();
     EXPECT_FALSE(spacer.has(TranscriptMark::body));
-    EXPECT_EQ(frameOf(spacer), nullptr);
-    EXPECT_EQ(spacer.block.blockFormat().topMargin(), 18);
+    EXPECT_TRUE(boxesOf(spacer.block).empty());
+    EXPECT_EQ(spacer.block.blockFormat().topMargin() - spacer.block.previous().blockFormat().bottomMargin(), 18);
 }
 
 TEST(TranscriptRenderer, PaintsRoundedFramesInsideTheirMargins)
@@ -335,19 +336,15 @@ void expectSameDocument(const QTextDocument &made, const QTextDocument &expected
         }
         EXPECT_TRUE(fragment.atEnd() && otherFragment.atEnd());
     }
-    const auto frames = [](const QTextDocument &document) {
-        std::vector<std::tuple<int, int, int>> found;
-        const auto walk = [&found](const QTextFrame &frame, int depth, const auto &self) -> void {
-            for (const QTextFrame *child : frame.childFrames()) {
-                found.emplace_back(depth, child->firstPosition(), child->lastPosition());
-                self(*child, depth + 1, self);
-            }
-        };
-        walk(*document.rootFrame(), 0, walk);
+    const auto boxes = [](const QTextDocument &document) {
+        std::vector<std::pair<int, QString>> found;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            if (const QString key = boxesKey(block.blockFormat()); !key.isEmpty())
+                found.emplace_back(block.position(), key);
         return found;
     };
-    EXPECT_EQ(frames(made), frames(expected));
-    EXPECT_FALSE(frames(made).empty());
+    EXPECT_EQ(boxes(made), boxes(expected));
+    EXPECT_FALSE(boxes(made).empty());
 }
 
 TEST(TranscriptRenderer, ManyEntriesInOneEditMakeTheSameDocumentAsOneByOne)
@@ -418,7 +415,7 @@ TEST(TranscriptRenderer, TextRenderedAgainFromAnEntryMatchesAFreshRender)
     EXPECT_EQ(TranscriptRenderer::renderedScheme(document), ColourScheme::light);
     const auto cardColour = [&document] {
         const RenderedRun &header = RenderedText(document).run(QStringLiteral("Claude"));
-        return RoundedTextBlock::of(qobject_cast<QTextTable *>(outermostFrameOf(header))->format())->background;
+        return outerBoxOf(header).background;
     };
     EXPECT_EQ(cardColour(), QuorlTheme::card.in(ColourScheme::light));
 

@@ -584,10 +584,19 @@ TEST(TranscriptClipboard, FormattedCopyPutsHtmlBesideTheMarkdown)
     pasted.setHtml(copied->html());
     EXPECT_TRUE(pasted.toPlainText().contains(QStringLiteral("let total = 1")));
     EXPECT_TRUE(pasted.toPlainText().contains(QStringLiteral("plan")));
-    // The header and the message frame stay behind; the code keeps its frame.
+    // The header and the message's box stay behind; the code keeps its
+    // box's indent.
     EXPECT_FALSE(pasted.toPlainText().contains(QStringLiteral("Assistant")));
     EXPECT_FALSE(pasted.toPlainText().contains(QStringLiteral("You")));
-    EXPECT_EQ(pasted.rootFrame()->childFrames().size(), 1);
+    const auto leftMargin = [&pasted](const QString &text) {
+        for (QTextBlock block = pasted.begin(); block.isValid(); block = block.next())
+            if (block.text().contains(text))
+                return block.blockFormat().leftMargin();
+        ADD_FAILURE() << "No paragraph holds " << text.toStdString();
+        return -1.0;
+    };
+    EXPECT_EQ(leftMargin(QStringLiteral("plan")), 0);
+    EXPECT_NEAR(leftMargin(QStringLiteral("let total = 1")), 12.5, 0.5);
 
     QApplication::clipboard()->setText(QStringLiteral("kept"));
     EXPECT_THROW(TranscriptClipboard::copyFormatted(reply, *QApplication::clipboard(),

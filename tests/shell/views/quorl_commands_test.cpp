@@ -172,6 +172,25 @@ TEST_F(QuorlCommandsTest, ProjectItemsActOnTheFrontWindowsSessionElseOnTheRoot)
               QStringLiteral("Reload the current native view; there is no renderer cache"));
 }
 
+TEST_F(QuorlCommandsTest, OpenProjectGoesToTheRootWhateverWindowIsInFront)
+{
+    // Made again, now with a folder chooser: without the shell's window
+    // hook a session asked to open a folder would switch its own project.
+    commands.reset();
+    root.reset();
+    const fs::path projectB = makeProject("project-b");
+    chooseFolder = [projectB] { return std::optional<fs::path>(projectB); };
+    root = makeRoot(false);
+    sessionA = root->openSession(projectA);
+    commands = std::make_unique<QuorlCommands>(*root, hooks);
+    commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}});
+    ASSERT_EQ(&commands->target(), sessionA);
+    choose(QStringLiteral("Open Project…"));
+    EXPECT_EQ(sessionA->project(), std::optional<fs::path>(projectA));
+    ASSERT_TRUE(root->project());
+    EXPECT_EQ(fs::path(*root->project()).filename(), "project-b");
+}
+
 TEST_F(QuorlCommandsTest, SaveGoesThroughTheEditorInFrontElseThePlainDocument)
 {
     struct Case {
