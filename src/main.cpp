@@ -6,6 +6,7 @@
 #include "core/notification_hub.h"
 #include "core/rpc_process.h"
 #include "lifecycle/engine/engine_wiring.h"
+#include "lifecycle/pages/lifecycle_section_pages.h"
 #include "platform/dbus_desktop_notifications.h"
 #include "platform/dbus_desktop_presence.h"
 #include "platform/dbus_system_activity.h"
@@ -30,6 +31,7 @@
 #include "shell/views/conversation_scene.h"
 #include "shell/views/conversation_window_view.h"
 #include "shell/views/native_documents.h"
+#include "shell/views/project_manager_dock.h"
 #include "shell/views/project_window_registry.h"
 #include "shell/views/quorl_menu_bars.h"
 #include "shell/views/quorl_native_app.h"
@@ -262,7 +264,8 @@ int main(int argc, char *argv[])
     }
     quorl::ProjectWindowRegistry projectWindows;
     const quorl::ConversationGit git(clock);
-    quorl::QuorlNativeApp shell(root, scenes, projectWindows, {scenes, conversationServices, git});
+    quorl::QuorlNativeApp shell(root, scenes, projectWindows,
+                                {scenes, conversationServices, git, quorl::lifecycleSectionPages(documents)});
     shell.delegate().quit.editedDocuments = [&documents] { return !documents.editedDocuments().empty(); };
     quorl::QuorlCommands commands(
         root, {[] {
@@ -270,7 +273,11 @@ int main(int argc, char *argv[])
                                       QStringLiteral("Quorl %1").arg(QCoreApplication::applicationVersion()));
                },
                [&shell] { shell.requestQuit(); }, [&scenes](const QString &scene) { scenes.open(scene); },
-               [&documents](const std::optional<std::filesystem::path> &folder) { documents.openAsking(folder); }});
+               [&documents](const std::optional<std::filesystem::path> &folder) { documents.openAsking(folder); },
+               scenes.scene(QStringLiteral("project-manager"))
+                   ? std::function<void(quorl::AppModel &)>(
+                         [&scenes](quorl::AppModel &session) { quorl::openProjectManagerWindow(session, &scenes); })
+                   : nullptr});
     // The terminals the projects share get windows of their own, and the
     // conversations that wait on the person show in the tray.
     quorl::TerminalWindow::presentFor(root.shared());

@@ -98,6 +98,17 @@ std::string AppModel::firstContactRequest(std::optional<SetupPart> stage)
     return FirstContact::request(stage);
 }
 
+void toggleProjectManagerDock(AppModel &session)
+{
+    ProjectManagerPanel &panel = session.projectManager();
+    if (panel.open()) {
+        panel.setOpen(false);
+        return;
+    }
+    if (session.askProjectManager(std::optional<std::string>()))
+        panel.setOpen(true);
+}
+
 ProjectManagerPanel &AppModel::projectManager() const
 {
     if (!m_projectManager)

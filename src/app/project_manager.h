@@ -49,6 +49,10 @@ using SkillReader = std::function<std::optional<std::string>(ConversationRole)>;
 // session's issue then says why).
 std::shared_ptr<ConversationRuntime> askProjectManager(AppModel &model, const std::optional<std::string> &request,
                                                        const SkillReader &readSkill);
+// Shows or hides the session's docked project manager: an open dock
+// closes; a closed one opens once asking the project manager (which opens
+// its conversation the first time) gives a conversation.
+void toggleProjectManagerDock(AppModel &session);
 // The first project-manager conversation in the project's list.
 std::shared_ptr<ConversationRuntime> projectManagerConversation(const AppModel &model);
 

@@ -25,6 +25,14 @@ QString windowIdentity(const ProjectWindowTarget &target)
     return QString::fromStdString(target.path);
 }
 
+std::string standardProjectPath(const std::filesystem::path &folder)
+{
+    std::string text = std::filesystem::absolute(folder).lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
 std::optional<ClosePrompt> closePrompt(const ProjectCloseDecision &decision, const std::string &project)
 {
     if (decision.kind == ProjectCloseDecision::Kind::closeNow)

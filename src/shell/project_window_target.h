@@ -3,6 +3,7 @@
 #include <QMetaType>
 #include <QString>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,6 +27,10 @@ struct ProjectWindowTarget {
 };
 
 QString windowIdentity(const ProjectWindowTarget &target);
+
+// A project folder's path in the standard form its windows are keyed by:
+// absolute, without "." and ".." parts or a trailing slash.
+std::string standardProjectPath(const std::filesystem::path &folder);
 
 // The message and detail of the prompt shown when a project's last window
 // closes while something of it is at work; none when it may close at once.

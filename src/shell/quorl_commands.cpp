@@ -1,6 +1,7 @@
 #include "shell/quorl_commands.h"
 
 #include "app/app_model.h"
+#include "app/project_manager.h"
 #include "app/conversation_commands.h"
 #include "app/conversation_menu_actions.h"
 #include "app/governance_editor_commands.h"
@@ -292,6 +293,16 @@ CommandMenu QuorlCommands::viewMenu() const
     auto &items = menu.items;
     items.push_back(Item::separator());
     // The project manager's items go here.
+    const bool hasProject = session.project().has_value();
+    Item dock = Item::make(QStringLiteral("Project Manager"), commandKeys(Qt::CTRL | Qt::Key_0), hasProject,
+                           actingOn(session, [](AppModel &model) { toggleProjectManagerDock(model); }));
+    dock.toolTip = QStringLiteral("Show or hide the docked project manager");
+    items.push_back(std::move(dock));
+    // Absent while the application has no project-manager window.
+    if (m_hooks.openProjectManagerWindow)
+        items.push_back(Item::make(QStringLiteral("Project Manager Window"),
+                                   commandKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_0), hasProject,
+                                   actingOn(session, m_hooks.openProjectManagerWindow)));
     items.push_back(Item::separator());
     const auto reload = actingOn(session, [](AppModel &model) { model.reloadWorkspace(); });
     items.push_back(Item::make(QStringLiteral("Reload"), commandKeys(Qt::CTRL | Qt::Key_R), true, reload));

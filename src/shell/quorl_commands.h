@@ -88,6 +88,8 @@ struct CommandHooks {
     std::function<void(const QString &sceneId)> openScene;
     // Asks for a plain-text document to open, starting in the folder.
     std::function<void(const std::optional<std::filesystem::path> &folder)> openDocument;
+    // Opens the project manager's own window for the session's project.
+    std::function<void(AppModel &session)> openProjectManagerWindow = {};
 };
 
 // The items of the View menu that switch the target session's workspace to

@@ -31,6 +31,7 @@ ScreenCatalog allScreens()
     addPerformanceChartScreens(catalog);
     addInspectorScreens(catalog);
     addComposerFooterScreens(catalog);
+    addProjectManagerScreens(catalog);
     return catalog;
 }
 

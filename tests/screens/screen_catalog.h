@@ -57,6 +57,7 @@ void addLauncherScreens(ScreenCatalog &catalog);
 void addPerformanceChartScreens(ScreenCatalog &catalog);
 void addInspectorScreens(ScreenCatalog &catalog);
 void addComposerFooterScreens(ScreenCatalog &catalog);
+void addProjectManagerScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

@@ -4,6 +4,7 @@
 #include "lifecycle/pages/workspace_processes.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "platform/document_opener.h"
+#include "platform/project_palette.h"
 #include "screens/screen_catalog.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
@@ -83,7 +84,8 @@ QWidget *section(ViewFixture &fixture, bool withRows)
                                   now - 3h, 2, false));
         error = "‘db’ (pid 41022) did not stop.";
     }
-    services->show(rows, error, now, LifecycleStyle::mutedForeground.in(page->palette()));
+    // The who dots wear the project's own colour.
+    services->show(rows, error, now, ProjectPalette(std::string("#4f7cac")).background);
     column->addWidget(services);
     return page;
 }

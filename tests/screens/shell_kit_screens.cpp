@@ -176,7 +176,7 @@ QWidget *documentWindow(ViewFixture &fixture)
     const std::string original = "# Release notes\n\nThe page bar lines up its controls on one face.\n";
     std::ofstream(file, std::ios::binary) << original;
     auto *document = new NativeDocument(file, QByteArray::fromStdString(original),
-                                        {watching, fixture.clock, {}, {}, {}});
+                                        {watching, fixture.clock, {}, {}, {}, {}});
     document->textView()->moveCursor(QTextCursor::End);
     document->textView()->insertPlainText(QStringLiteral("Edited here, not yet saved.\n"));
     std::ofstream(file, std::ios::app) << "Another program added this line.\n";

@@ -137,8 +137,12 @@ QCoro::Task<void> ServicesBoard::refresh(AppModel &model)
             terminals.push_back(terminal);
         std::stable_sort(terminals.begin(), terminals.end(),
                          [](const auto &lhs, const auto &rhs) { return lhs->title() < rhs->title(); });
+        std::vector<std::string> folders;
+        for (const Environment &environment : environments)
+            folders.push_back(environment.path);
         assign(m_rows, std::move(rows));
         assign(m_ownTerminals, std::move(terminals));
+        assign(m_environmentFolders, std::move(folders));
         setError(std::nullopt);
     } catch (...) {
         if (self)

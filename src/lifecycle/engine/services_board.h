@@ -56,6 +56,9 @@ public:
     const std::optional<std::string> &error() const { return m_error; }
     // The terminals of the person's services, by title in byte order.
     const std::vector<std::shared_ptr<TerminalSession>> &ownTerminals() const { return m_ownTerminals; }
+    // The folders of the project's live environments, as the last complete
+    // refresh read them.
+    const std::vector<std::string> &environmentFolders() const { return m_environmentFolders; }
 
     QCoro::Task<void> refresh(AppModel &model);
     // Returns at once; the stop finishes on the main thread.
@@ -71,6 +74,7 @@ private:
     std::vector<ServiceRow> m_rows;
     std::optional<std::string> m_error;
     std::vector<std::shared_ptr<TerminalSession>> m_ownTerminals;
+    std::vector<std::string> m_environmentFolders;
 };
 
 } // namespace quorl

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace quorl {
 
 namespace fs = std::filesystem;
@@ -27,7 +29,11 @@ const char *const noStopHelp =
 // The 8 × 8 dot in the project's colour before who runs a service.
 class ProjectDot final : public QWidget {
 public:
-    ProjectDot(QColor fill, QWidget *parent) : QWidget(parent), m_fill(fill) { setFixedSize(8, 8); }
+    ProjectDot(QColor fill, QWidget *parent) : QWidget(parent), m_fill(fill)
+    {
+        setObjectName(QStringLiteral("whoDot"));
+        setFixedSize(8, 8);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -35,7 +41,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setBrush(m_fill);
-        painter.setPen(QPen(LifecycleStyle::border.in(palette()), 1));
+        painter.setPen(QPen(QuorlTheme::border.in(palette()), 1));
         painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
 
@@ -77,7 +83,9 @@ void ServicesSection::show(const std::vector<ServiceRow> &rows, const std::optio
     m_error = error;
     m_now = now;
     m_projectDot = projectDot;
-    delete m_body;
+    // The old body goes only once the new one shows, so the 2-second
+    // redraw never leaves a frame without the table.
+    std::unique_ptr<QWidget> old(m_body);
     m_body = new QWidget(this);
     auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -144,6 +152,10 @@ void ServicesSection::show(const std::vector<ServiceRow> &rows, const std::optio
     }
     column->addStretch(1);
     m_column->addWidget(m_body);
+    if (isVisible())
+        m_body->setVisible(true);
+    if (old)
+        m_column->removeWidget(old.get());
 }
 
 void ServicesSection::changeEvent(QEvent *event)
@@ -268,21 +280,23 @@ std::string ServicesSection::uptime(std::optional<Date> startedAt, Date now)
     return std::to_string(seconds / 86400) + "d";
 }
 
-std::optional<std::string> serviceLogRefusal(const fs::path &log, const fs::path &logsFolder)
+std::optional<std::string> serviceLogRefusal(const fs::path &log, const std::vector<fs::path> &folders)
 {
     std::error_code error;
     const fs::path file = fs::canonical(log, error);
     if (error)
         return "The log " + log.string() + " is not there.";
-    const fs::path folder = fs::canonical(logsFolder, error);
-    if (error)
-        return "The log " + log.string() + " is not in this project's logs folder.";
     if (!fs::is_regular_file(file, error))
         return "The log " + log.string() + " is not a plain file.";
-    const auto [folderEnd, fileAt] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
-    if (folderEnd != folder.end() || fileAt == file.end())
-        return "The log " + log.string() + " is not in this project's logs folder.";
-    return std::nullopt;
+    for (const fs::path &folder : folders) {
+        const fs::path resolved = fs::canonical(folder, error);
+        if (error)
+            continue;
+        const auto [folderEnd, fileAt] = std::mismatch(resolved.begin(), resolved.end(), file.begin(), file.end());
+        if (folderEnd == resolved.end() && fileAt != file.end())
+            return std::nullopt;
+    }
+    return "The log " + log.string() + " is not in this project, its environments or its logs folder.";
 }
 
 } // namespace quorl

@@ -61,10 +61,11 @@ private:
     QWidget *m_body = nullptr;
 };
 
-// Why a service's log is not opened, or none when it may be: it must be a
-// regular file, after resolving links, inside the logs folder beside the
-// project record.
+// Why a service's log is not opened, or none when it may be: an agent names
+// the file, so it must be a regular file, after resolving links, inside one
+// of the folders a project's logs may live in (the project folder, its
+// environments' worktrees, the logs folder beside its record).
 std::optional<std::string> serviceLogRefusal(const std::filesystem::path &log,
-                                             const std::filesystem::path &logsFolder);
+                                             const std::vector<std::filesystem::path> &folders);
 
 } // namespace quorl

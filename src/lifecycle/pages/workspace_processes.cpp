@@ -7,12 +7,14 @@
 #include "lifecycle/pages/services_section.h"
 #include "lifecycle/pages/start_service_sheet.h"
 #include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/project_manager_command.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/document_opener.h"
 #include "platform/quorl_theme.h"
 #include "platform/views/layout_emptying.h"
 #include "record/project_store.h"
 #include "shell/views/page_bar.h"
+#include "shell/views/workspace_activity_observer.h"
 #include "workspace/terminal_session.h"
 #include "workspace/views/terminal_pane.h"
 
@@ -32,6 +34,8 @@ namespace quorl {
 namespace {
 
 const char *const servicesChanged = "quorl.servicesChanged";
+const char *const reviewRequest = "Review Services: is anything running that should have stopped, and does every "
+                                  "service an agent runs show here with its port?";
 
 // One line of the terminal list: its title and a dot, green while it runs,
 // on the header colour while it is the one shown.
@@ -87,7 +91,7 @@ QLabel *muted(const QString &text, double size, QWidget *parent)
 
 WorkspaceProcesses::WorkspaceProcesses(AppModel &model, DocumentOpener &documents, QWidget *parent)
     : QWidget(parent), m_model(model), m_documents(documents), m_board(std::make_unique<ServicesBoard>()),
-      m_now(model.services().clock.now())
+      m_activity(new WorkspaceActivityObserver(this)), m_now(model.services().clock.now())
 {
     setObjectName(QStringLiteral("processes"));
     auto *column = new QVBoxLayout(this);
@@ -104,6 +108,9 @@ WorkspaceProcesses::WorkspaceProcesses(AppModel &model, DocumentOpener &document
     bar->addWidget(PageBar::action(QStringLiteral("New terminal"), QStringLiteral("terminal"), [this] { newTerminal(); },
                                    toolbar));
     bar->addStretch(1);
+    auto *review = new ProjectManagerCommand(QStringLiteral("Review"), QString::fromUtf8(reviewRequest), false, toolbar);
+    review->setObjectName(QStringLiteral("review"));
+    bar->addWidget(review);
     column->addWidget(toolbar);
 
     auto *split = new QSplitter(Qt::Vertical, this);
@@ -112,8 +119,7 @@ WorkspaceProcesses::WorkspaceProcesses(AppModel &model, DocumentOpener &document
     actions.stop = [this](const ServiceRow &row) { m_board->stop(row, m_model); };
     actions.openLog = [this](const ServiceRow &row) { openLog(row); };
     actions.logOffered = [this](const ServiceRow &row) {
-        return m_model.record() && row.logPath
-               && !serviceLogRefusal(*row.logPath, m_model.record()->url().parent_path() / "logs");
+        return m_model.record() && row.logPath && !serviceLogRefusal(*row.logPath, logFolders());
     };
     m_services = new ServicesSection(std::move(actions));
     auto *scroll = new QScrollArea(split);
@@ -153,7 +159,20 @@ WorkspaceProcesses::WorkspaceProcesses(AppModel &model, DocumentOpener &document
 
     connect(m_board.get(), &ObservableModel::willChange, this, &WorkspaceProcesses::redrawSoon);
     connect(&m_model, &ObservableModel::willChange, this, &WorkspaceProcesses::redrawSoon);
+    connect(m_activity, &ObservableModel::willChange, this, &WorkspaceProcesses::redrawSoon);
     redraw();
+}
+
+std::vector<std::filesystem::path> WorkspaceProcesses::logFolders() const
+{
+    std::vector<std::filesystem::path> folders;
+    if (m_model.project())
+        folders.push_back(*m_model.project());
+    for (const std::string &folder : m_board->environmentFolders())
+        folders.emplace_back(folder);
+    if (m_model.record())
+        folders.push_back(m_model.record()->url().parent_path() / "logs");
+    return folders;
 }
 
 WorkspaceProcesses::~WorkspaceProcesses()
@@ -217,7 +236,7 @@ void WorkspaceProcesses::openLog(const ServiceRow &row)
     if (!m_model.record())
         refusal = "This project's record is not open.";
     else
-        refusal = serviceLogRefusal(*row.logPath, m_model.record()->url().parent_path() / "logs");
+        refusal = serviceLogRefusal(*row.logPath, logFolders());
     if (refusal) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Quorl could not open the log"),
                         QString::fromStdString(*refusal), QMessageBox::Ok, this);
@@ -233,6 +252,7 @@ void WorkspaceProcesses::showEvent(QShowEvent *event)
     if (m_onScreen)
         return;
     m_onScreen = true;
+    m_activity->observe(m_model);
     m_servicesChanged = m_model.services().hub.subscribe(servicesChanged, [this](QObject *) {
         // Its own refresh: the loop's timing stays as it is.
         startDetached(refreshOnce(QPointer<WorkspaceProcesses>(this)));
@@ -287,7 +307,11 @@ void WorkspaceProcesses::redrawSoon()
 
 void WorkspaceProcesses::redraw()
 {
-    m_services->show(m_board->rows(), m_board->error(), m_now, LifecycleStyle::mutedForeground.in(palette()));
+    // A terminal or conversation that came or went since is watched from
+    // now on; on screen only, as the refresh loop's first step observes.
+    if (m_onScreen)
+        m_activity->follow(m_model);
+    m_services->show(m_board->rows(), m_board->error(), m_now, m_model.projectPalette().background);
     redrawTerminals();
 }
 
@@ -328,6 +352,7 @@ void WorkspaceProcesses::redrawTerminals()
     }
     m_listColumn->addStretch(1);
 
+    showNewLines();
     if (m_pane && (!selected || m_pane->session() != selected))
         delete m_pane;
     if (!selected) {
@@ -335,6 +360,7 @@ void WorkspaceProcesses::redrawTerminals()
         placeholder->setObjectName(QStringLiteral("terminalPlaceholder"));
         placeholder->setAlignment(Qt::AlignCenter);
         m_detailColumn->addWidget(placeholder, 1);
+        showNewLines();
         return;
     }
     auto *toolbar = new QWidget(m_terminalDetail);
@@ -367,6 +393,20 @@ void WorkspaceProcesses::redrawTerminals()
     if (!m_pane)
         m_pane = new TerminalPane(selected, m_terminalDetail);
     m_detailColumn->addWidget(m_pane, 1);
+    showNewLines();
+}
+
+void WorkspaceProcesses::showNewLines()
+{
+    // A layout shows what it is given one event-loop turn later, after the
+    // emptied list has been painted: shown now, the 2-second redraw does
+    // not flicker.
+    if (!isVisible())
+        return;
+    for (QLayout *layout : {static_cast<QLayout *>(m_listColumn), static_cast<QLayout *>(m_detailColumn)})
+        for (int index = 0; index < layout->count(); ++index)
+            if (QWidget *widget = layout->itemAt(index)->widget())
+                widget->setVisible(true);
 }
 
 } // namespace quorl

@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,7 @@ class ServicesSection;
 class StartServiceSheet;
 class TerminalPane;
 class TerminalSession;
+class WorkspaceActivityObserver;
 struct ServiceRow;
 
 // The Services page of a project window: the services board's rows with
@@ -48,6 +50,10 @@ public:
     void startYourOwn();
     void newTerminal();
     void openLog(const ServiceRow &row);
+    // Where a service's log may be opened from: the project folder, its
+    // live environments' worktrees and the logs folder beside the record.
+    std::vector<std::filesystem::path> logFolders() const;
+    WorkspaceActivityObserver &activity() const { return *m_activity; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -59,10 +65,12 @@ private:
     void redrawSoon();
     void redraw();
     void redrawTerminals();
+    void showNewLines();
 
     AppModel &m_model;
     DocumentOpener &m_documents;
     std::unique_ptr<ServicesBoard> m_board;
+    WorkspaceActivityObserver *m_activity;
     ServicesSection *m_services = nullptr;
     QWidget *m_terminalList = nullptr;
     QWidget *m_terminalDetail = nullptr;

@@ -21,17 +21,6 @@
 
 namespace quorl {
 
-namespace {
-
-std::string standardPath(const std::filesystem::path &folder)
-{
-    std::string text = std::filesystem::absolute(folder).lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    return text;
-}
-
-} // namespace
 
 QuorlNativeApp::QuorlNativeApp(AppModel &root, SceneRegistry &scenes, ProjectWindowRegistry &windows,
                                HostedViewContext context, QObject *parent)
@@ -93,7 +82,7 @@ void QuorlNativeApp::configureWindows()
     if (!m_delegate.openLink())
         m_delegate.setOpenLink([this](const QUrl &url) { openLink(url); });
     m_root.shared().openProjectWindow = [this](const std::filesystem::path &folder, std::optional<WorkspaceSection>) {
-        openWorkspace(ProjectWindowTarget{standardPath(folder)});
+        openWorkspace(ProjectWindowTarget{standardProjectPath(folder)});
     };
 }
 
@@ -105,7 +94,7 @@ bool QuorlNativeApp::openRestoredWindows()
             continue;
         kept = true;
         if (const auto &project = session->project())
-            openWorkspace(ProjectWindowTarget{standardPath(*project)});
+            openWorkspace(ProjectWindowTarget{standardProjectPath(*project)});
     }
     return kept;
 }
@@ -125,7 +114,7 @@ void QuorlNativeApp::openLink(const QUrl &url)
         // The review of a registry pattern comes with the pattern library;
         // until then the project's window says so.
         target->setIssue(std::string(patternsLater));
-        openWorkspace(ProjectWindowTarget{standardPath(*target->project())});
+        openWorkspace(ProjectWindowTarget{standardProjectPath(*target->project())});
         return;
     }
     const auto id = ConversationLink::conversationID(text);

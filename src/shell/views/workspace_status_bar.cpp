@@ -8,6 +8,7 @@
 #include "platform/symbols.h"
 #include "platform/views/scene_registry.h"
 #include "shell/views/claude_account_indicator.h"
+#include "shell/views/project_manager_launcher.h"
 #include "shell/views/workspace_activity_observer.h"
 
 #include <QAbstractButton>
@@ -156,7 +157,8 @@ WorkspaceStatusBar::WorkspaceStatusBar(AppModel &model, SceneRegistry *scenes, P
                                        m_openElsewhere)),
       m_editor(new StatusBarIconButton(QStringLiteral("chevron.left.forwardslash.chevron.right"), 15, 1,
                                        QStringLiteral("Open the project in VS Code"), m_openElsewhere)),
-      m_claude(new ClaudeAccountIndicator(model, scenes, this))
+      m_claude(new ClaudeAccountIndicator(model, scenes, this)),
+      m_launcher(new ProjectManagerLauncher(&model.projectManager(), this))
 {
     setObjectName(QStringLiteral("workspaceStatusBar"));
     setFont(barFont());
@@ -167,7 +169,8 @@ WorkspaceStatusBar::WorkspaceStatusBar(AppModel &model, SceneRegistry *scenes, P
     }
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(int(sidePadding), 0, int(sidePadding), 0);
+    // The launcher at the right end reaches the bar's edge.
+    row->setContentsMargins(int(sidePadding), 0, 0, 0);
     row->setSpacing(int(std::round(itemGap)));
     row->addWidget(m_project, 0);
 
@@ -187,6 +190,7 @@ WorkspaceStatusBar::WorkspaceStatusBar(AppModel &model, SceneRegistry *scenes, P
     auto *right = new QHBoxLayout;
     right->setSpacing(int(std::round(rightGap)));
     right->addWidget(m_claude, 0);
+    right->addWidget(m_launcher, 0);
     row->addLayout(right, 0);
 
     connect(m_folder, &QAbstractButton::clicked, this, [this] {
@@ -319,6 +323,8 @@ void WorkspaceStatusBar::refresh()
                                                       QIcon::fromTheme(QStringLiteral("code"))));
     m_claude->setForeground(m_foreground);
     m_claude->refresh();
+    const auto projectManager = m_model->projectManagerConversation();
+    m_launcher->setBusy(projectManager && projectManager->busy());
     update();
 }
 

@@ -22,6 +22,7 @@ class SceneRegistry;
 class StatusBarIconButton;
 class WorkspaceActivityObserver;
 class ProjectNameButton;
+class ProjectManagerLauncher;
 
 // The strip along the bottom of a project window: the project's name with
 // its menu, the ways to open the project elsewhere, and at the right the
@@ -66,6 +67,7 @@ public:
     QWidget *openElsewhere() const { return m_openElsewhere; }
     QWidget *projectButton() const;
     ClaudeAccountIndicator *claudeAccount() const { return m_claude; }
+    ProjectManagerLauncher *projectManagerLauncher() const { return m_launcher; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -88,6 +90,7 @@ private:
     StatusBarIconButton *m_folder;
     StatusBarIconButton *m_editor;
     ClaudeAccountIndicator *m_claude;
+    ProjectManagerLauncher *m_launcher;
 };
 
 } // namespace quorl

@@ -1,6 +1,7 @@
 #include "shell/views/workspace_view.h"
 
 #include "app/app_model.h"
+#include "app/project_manager.h"
 #include "app/workspace_catalog.h"
 #include "app/conversation_runtime.h"
 #include "app/detached_task.h"
@@ -11,7 +12,9 @@
 #include "lifecycle/views/themed_label.h"
 #include "platform/quorl_theme.h"
 #include "platform/system_colours.h"
+#include "platform/views/project_manager_action.h"
 #include "shell/views/conversations_section.h"
+#include "shell/views/project_manager_dock.h"
 #include "shell/views/unavailable_content.h"
 #include "shell/views/workspace_header.h"
 #include "shell/views/workspace_status_bar.h"
@@ -184,8 +187,39 @@ WorkspaceView::WorkspaceView(AppModel &model, const ConversationViewServices &se
         if (state == Qt::ApplicationActive && m_shownOnce)
             reloadCatalog();
     });
+    installProjectManagerAction();
+    // Over everything, the status bar included: its launcher stays below
+    // the card's lower edge.
+    m_dock = new ProjectManagerDock(model, model.projectManager(), services, &scenes, this);
     m_section = model.section();
     refreshFrame();
+    showPage();
+}
+
+void WorkspaceView::installProjectManagerAction()
+{
+    // The session is held weakly: a closed window's buttons do nothing.
+    QPointer<AppModel> session = m_model;
+    ProjectManagerAction action;
+    action.run = [session](const std::optional<std::string> &request) {
+        if (session && session->askProjectManager(request))
+            session->projectManager().setOpen(true);
+    };
+    action.stage = [session](const std::optional<SetupPart> &part) {
+        if (session && session->askProjectManager(part))
+            session->projectManager().setOpen(true);
+    };
+    setProjectManagerAction(this, std::move(action));
+}
+
+void WorkspaceView::setSectionPages(WorkspacePageMaker pages)
+{
+    m_sectionPages = std::move(pages);
+    // The page shown now may be one the maker draws instead.
+    if (m_page) {
+        m_main->removeWidget(m_page);
+        delete std::exchange(m_page, nullptr);
+    }
     showPage();
 }
 
@@ -308,11 +342,16 @@ void WorkspaceView::showPage()
     }
     m_page = makePage(section);
     m_main->addWidget(m_page, 1);
+    if (m_dock)
+        m_dock->bringForward();
 }
 
 QWidget *WorkspaceView::makePage(WorkspaceSection section)
 {
     const bool withProject = m_model->project().has_value();
+    if (m_sectionPages)
+        if (QWidget *page = m_sectionPages(*m_model, section, this))
+            return page;
     switch (section) {
     case WorkspaceSection::conversations:
         return new ConversationsSection(*m_model, m_services, m_scenes, m_zone, this);

@@ -2,6 +2,7 @@
 
 #include "app/workspace_section.h"
 #include "core/json_value.h"
+#include "shell/views/hosted_views.h"
 
 #include <QPointer>
 #include <QSize>
@@ -22,6 +23,7 @@ namespace quorl {
 class AppModel;
 class ConversationGitReads;
 class ConversationsSection;
+class ProjectManagerDock;
 class SceneRegistry;
 class WorkspaceCatalogModel;
 class WorkspaceHeader;
@@ -64,6 +66,10 @@ public:
     // The page of the selected section as it is shown now.
     QWidget *page() const { return m_page; }
     ConversationsSection *conversations() const;
+    ProjectManagerDock *projectManagerDock() const { return m_dock; }
+    // Pages for the sections the lifecycle pages draw; the page shown now
+    // is made again when the maker has one for its section.
+    void setSectionPages(WorkspacePageMaker pages);
     // How many catalog loads the view started.
     int catalogLoads() const { return m_catalogLoads; }
 
@@ -72,6 +78,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void installProjectManagerAction();
     void followModel();
     void refreshFrame();
     void showPage();
@@ -97,6 +104,8 @@ private:
     QVBoxLayout *m_main;
     QWidget *m_page = nullptr;
     WorkspaceStatusBar *m_statusBar;
+    WorkspacePageMaker m_sectionPages;
+    ProjectManagerDock *m_dock = nullptr;
 
     bool m_shownOnce = false;
     std::optional<WorkspaceSection> m_section;

@@ -6,8 +6,10 @@ namespace quorl {
 
 QWidget *makeWorkspaceView(AppModel &session, const HostedViewContext &context, QWidget *parent)
 {
-    return new WorkspaceView(session, context.conversations, context.scenes, context.git, QTimeZone::systemTimeZone(),
-                             parent);
+    auto *view = new WorkspaceView(session, context.conversations, context.scenes, context.git,
+                                   QTimeZone::systemTimeZone(), parent);
+    view->setSectionPages(context.sectionPage);
+    return view;
 }
 
 } // namespace quorl

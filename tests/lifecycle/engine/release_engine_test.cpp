@@ -41,8 +41,9 @@ protected:
 
     ~ReleaseEngineTest() override
     {
-        if (session && session->engine())
+        if (session && session->engine()) {
             EXPECT_TRUE(waitUntil([&] { return engine().releaseBeginningsRunning() == 0; }));
+        }
         if (queue) {
             EXPECT_TRUE(waitUntil([&] { return !queue->isLooking(); }));
             queue->stop();

@@ -1,6 +1,16 @@
 #include "conversation_tools_fixture.h"
 
+#include "app/project_manager.h"
+#include "app/workspace_catalog.h"
+#include "conversations/conversation_git.h"
 #include "lifecycle/engine/services_board.h"
+#include "lifecycle/pages/lifecycle_section_pages.h"
+#include "lifecycle/views/project_manager_command.h"
+#include "platform/views/project_manager_action.h"
+#include "platform/views/scene_registry.h"
+#include "shell/views/workspace_activity_observer.h"
+#include "shell/views/workspace_view.h"
+#include "support/views/conversation_view_fixture.h"
 #include "lifecycle/pages/services_section.h"
 #include "lifecycle/pages/start_service_sheet.h"
 #include "lifecycle/pages/workspace_processes.h"
@@ -18,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <fstream>
@@ -102,18 +113,26 @@ TEST_F(ServicesPageTest, RefreshesWhenShownTwoSecondsAfterEachRefreshAndOnNotice
     EXPECT_TRUE(waitUntil([&] { return count(page) == "4 running"; })) << "coming back refreshes at once";
 }
 
-TEST_F(ServicesPageTest, OpenLogIsOfferedOnlyForAPlainFileInTheProjectsLogsFolder)
+TEST_F(ServicesPageTest, OpenLogIsOfferedOnlyForAPlainFileInTheProjectItsEnvironmentsOrItsLogsFolder)
 {
     open();
     fs::create_directories(logs() / "services");
     const fs::path inside = logs() / "services" / "web-1.log";
     std::ofstream(inside) << "listening\n";
-    const fs::path outside = project / "secret.txt";
+    const fs::path inProject = project / "dev.log";
+    std::ofstream(inProject) << "ready\n";
+    QTemporaryDir elsewhere;
+    const fs::path outside = fs::path(elsewhere.path().toStdString()) / "secret.txt";
     std::ofstream(outside) << "no\n";
+    const fs::path environment = fs::path(elsewhere.path().toStdString()) / "env-2";
+    fs::create_directories(environment);
+    const fs::path inEnvironment = environment / "setup.log";
+    std::ofstream(inEnvironment) << "up\n";
     const fs::path link = logs() / "services" / "link.log";
     fs::create_symlink(outside, link);
     running("web", inside.string());
-    running("escape", (logs() / "services" / ".." / ".." / "secret.txt").string());
+    running("dev", inProject.string());
+    running("escape", (logs() / "services" / ".." / ".." / ".." / ".." / "secret.txt").string());
     running("linked", link.string());
     running("missing", (logs() / "services" / "gone.log").string());
     running("folder", (logs() / "services").string());
@@ -121,13 +140,13 @@ TEST_F(ServicesPageTest, OpenLogIsOfferedOnlyForAPlainFileInTheProjectsLogsFolde
     WorkspaceProcesses page(*session, documents);
     page.resize(1000, 800);
     page.show();
-    ASSERT_TRUE(waitUntil([&] { return count(page) == "5 running"; }));
+    ASSERT_TRUE(waitUntil([&] { return count(page) == "6 running"; }));
     settle();
-    for (const char *name : {"web", "escape", "linked", "missing", "folder"}) {
+    for (const char *name : {"web", "dev", "escape", "linked", "missing", "folder"}) {
         auto *actions = page.findChild<QWidget *>(QStringLiteral("actions:") + QString::fromUtf8(name));
         ASSERT_NE(actions, nullptr) << name;
         const bool offered = actions->findChild<QPushButton *>(QStringLiteral("openLog")) != nullptr;
-        EXPECT_EQ(offered, std::string(name) == "web") << name;
+        EXPECT_EQ(offered, std::string(name) == "web" || std::string(name) == "dev") << name;
     }
     auto *open = page.findChild<QWidget *>(QStringLiteral("actions:web"))->findChild<QPushButton *>(QStringLiteral("openLog"));
     open->click();
@@ -140,18 +159,23 @@ TEST_F(ServicesPageTest, OpenLogIsOfferedOnlyForAPlainFileInTheProjectsLogsFolde
     };
     const std::vector<Case> cases{
         {inside, nullptr},
-        {outside, "is not in this project's logs folder."},
-        {link, "is not in this project's logs folder."},
+        {inProject, nullptr},
+        {inEnvironment, nullptr},
+        {outside, "is not in this project, its environments or its logs folder."},
+        {link, "is not in this project, its environments or its logs folder."},
         {logs() / "services" / "gone.log", "is not there."},
         {logs() / "services", "is not a plain file."},
     };
+    const std::vector<fs::path> folders{project, environment, logs(), fs::path("/no/such/folder")};
     for (const Case &c : cases) {
-        const std::optional<std::string> refusal = serviceLogRefusal(c.log, logs());
+        const std::optional<std::string> refusal = serviceLogRefusal(c.log, folders);
         if (!c.refusal)
             EXPECT_EQ(refusal, std::nullopt) << c.log;
         else
             EXPECT_TRUE(refusal && refusal->ends_with(c.refusal)) << c.log << ": " << refusal.value_or("none");
     }
+    EXPECT_EQ(page.logFolders(), (std::vector<fs::path>{project, logs()}))
+        << "a project without live environments";
 }
 
 TEST_F(ServicesPageTest, RowsShowTheirStopTheirLinkAndTheirUptime)
@@ -331,6 +355,94 @@ TEST_F(ServicesPageTest, TheDetailShowsTheChosenTerminalInAPaneThatLastsWhileItS
         return screen.text(screen.firstLine(), 0, screen.screenTop() + screen.rows(), screen.columns())
             .contains(QStringLiteral("serving-web"));
     }));
+    session->terminal()->stop();
+    EXPECT_TRUE(waitUntil([&] { return !session->terminal()->running(); }));
+}
+
+TEST_F(ServicesPageTest, TheProjectWindowShowsThePageWhoseReviewAsksTheProjectManager)
+{
+    const Conversation manager = member(ConversationRole::projectManager);
+    open();
+    running("web");
+    SceneRegistry scenes;
+    ConversationViewFixture host{clock, hub, {}};
+    host.motion.set(true);
+    ConversationGit git{clock};
+    auto view = std::make_unique<WorkspaceView>(*session, host.services, scenes, git);
+    view->setSectionPages(lifecycleSectionPages(documents));
+    view->resize(1180, 820);
+    view->show();
+    settle();
+    // The person goes to the section in a window already on screen.
+    session->setSection(WorkspaceSection::processes);
+    settle();
+    auto *page = qobject_cast<WorkspaceProcesses *>(view->page());
+    ASSERT_NE(page, nullptr) << "the processes section shows the Services page";
+    ASSERT_TRUE(waitUntil([&] { return count(*page) == "1 running"; }));
+    for (const char *name : {"count", "noTerminals", "terminalPlaceholder"}) {
+        auto *shown = page->findChild<QLabel *>(QString::fromLatin1(name));
+        ASSERT_NE(shown, nullptr) << name;
+        EXPECT_TRUE(shown->isVisible()) << name;
+        EXPECT_FALSE(shown->visibleRegion().isEmpty()) << name << " " << shown->width() << "x" << shown->height()
+            << " at " << shown->mapTo(view.get(), QPoint(0, 0)).x() << "," << shown->mapTo(view.get(), QPoint(0, 0)).y();
+    }
+
+    // The who dot wears the project's colour.
+    settle();
+    auto *dot = page->findChild<QWidget *>(QStringLiteral("whoDot"));
+    ASSERT_NE(dot, nullptr);
+    const QImage drawn = dot->grab().toImage();
+    const QColor centre = drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
+    const QColor project = session->projectPalette().background;
+    EXPECT_LE(std::abs(centre.red() - project.red()) + std::abs(centre.green() - project.green())
+                  + std::abs(centre.blue() - project.blue()),
+              12)
+        << centre.name().toStdString() << " for " << project.name().toStdString();
+
+    auto *review = page->findChild<ProjectManagerCommand *>(QStringLiteral("review"));
+    ASSERT_NE(review, nullptr);
+    EXPECT_EQ(review->text().toStdString(), "Review");
+    EXPECT_FALSE(review->big());
+    const std::string request = "Review Services: is anything running that should have stopped, and does every "
+                                "service an agent runs show here with its port?";
+    EXPECT_EQ(review->toolTip().toStdString(), "Ask the project manager: " + request);
+    review->click();
+    settle();
+    EXPECT_TRUE(session->projectManager().open()) << "the window's action opens the dock";
+    const auto runtime = session->projectManagerConversation();
+    ASSERT_NE(runtime, nullptr);
+    EXPECT_EQ(runtime->id(), manager.id);
+    EXPECT_TRUE(waitUntil([&] { return runtime->lastRequest() == request; }));
+
+    session->setSection(WorkspaceSection::conversations);
+    settle();
+    waitUntil([&] { return !view->catalog().loading(); });
+    view.reset();
+    settle();
+}
+
+TEST_F(ServicesPageTest, TheActivityObserverWatchesOnlyWhileShownAndFollowsNewConversations)
+{
+    open();
+    WorkspaceProcesses page(*session, documents);
+    EXPECT_EQ(page.activity().subscriptions(), 0u) << "nothing is watched off screen";
+    page.resize(900, 700);
+    page.show();
+    settle();
+    const std::size_t watched = session->conversations().size() + session->workspaceTerminals().size();
+    EXPECT_EQ(page.activity().subscriptions(), watched);
+
+    Conversation record = Conversation::create(Provider::claude, project.string(), clock.now());
+    record.title = "Another";
+    RuntimeList all = session->conversations();
+    all.push_back(std::make_shared<ConversationRuntime>(record, clock));
+    session->shared().setConversations(std::move(all));
+    settle();
+    EXPECT_EQ(page.activity().subscriptions(), watched + 1) << "a new conversation is watched at once";
+
+    session->startTerminal();
+    settle();
+    EXPECT_EQ(page.activity().subscriptions(), watched + 2) << "and so is a new project terminal";
     session->terminal()->stop();
     EXPECT_TRUE(waitUntil([&] { return !session->terminal()->running(); }));
 }

@@ -3,6 +3,8 @@
 #include "lifecycle/views/facts.h"
 #include "lifecycle/views/lifecycle_record_issue.h"
 #include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/project_manager_command.h"
+#include "platform/views/project_manager_action.h"
 #include "platform/appearance.h"
 
 #include <QApplication>
@@ -191,6 +193,41 @@ TEST(LifecycleRecordIssue, FillsThePageWithASelectableReason)
     EXPECT_EQ(issue.text().palette().color(QPalette::WindowText).rgba(), 0xffff6467u);
     EXPECT_EQ(issue.text().geometry().topLeft(), QPoint(29, 29));
     EXPECT_EQ(issue.grab().toImage().pixel(590, 390), 0xff09090bu);
+}
+
+TEST(ProjectManagerCommand, HandsItsRequestUnchangedToTheNearestHostAndOutsideOneDoesNothing)
+{
+    std::vector<std::optional<std::string>> asked;
+    QWidget host;
+    ProjectManagerAction action;
+    action.run = [&asked](const std::optional<std::string> &request) { asked.push_back(request); };
+    setProjectManagerAction(&host, action);
+    auto *inner = new QWidget(&host);
+
+    for (const char *request : {"Review Services: is anything running?", "  spaced  ", ""}) {
+        auto *button = new ProjectManagerCommand(QStringLiteral("Review"), QString::fromUtf8(request), false, inner);
+        EXPECT_EQ(button->toolTip().toStdString(), std::string("Ask the project manager: ") + request);
+        button->click();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back(), std::optional<std::string>(request)) << "'" << request << "'";
+    }
+    EXPECT_EQ(asked.size(), 3u);
+
+    // Made before it was placed, it still finds the host it ends up under.
+    ProjectManagerCommand late(QStringLiteral("Review"), QStringLiteral("Later"), false);
+    late.click();
+    EXPECT_EQ(asked.size(), 3u) << "outside a host nothing is asked";
+    late.setParent(inner);
+    late.click();
+    EXPECT_EQ(asked.back(), std::optional<std::string>("Later"));
+    late.setParent(nullptr);
+
+    // The big form only grows the text and its padding.
+    ProjectManagerCommand small(QStringLiteral("Set up"), QStringLiteral("x"), false);
+    ProjectManagerCommand big(QStringLiteral("Set up"), QStringLiteral("x"), true);
+    EXPECT_DOUBLE_EQ(small.font().pointSizeF() * 15.6 / 12, big.font().pointSizeF());
+    EXPECT_GT(big.sizeHint().width(), small.sizeHint().width());
+    EXPECT_EQ(small.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
 }
 
 } // namespace

@@ -49,7 +49,7 @@ protected:
             const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "notes.txt";
             std::ofstream(file, std::ios::binary) << sample.toStdString();
             auto document = std::make_unique<NativeDocument>(file, sample.toUtf8(),
-                                                             NativeDocument::Services{watching, clock, {}, {}, {}});
+                                                             NativeDocument::Services{watching, clock, {}, {}, {}, {}});
             host.text = document->textView();
             host.bar = &document->findBar();
             host.window = std::move(document);

@@ -53,7 +53,7 @@ protected:
     NativeDocument::Services services()
     {
         return {watching, clock, [this](QWidget *, const QString &sentence) { alerts.push_back(sentence); },
-                [this](QWidget *, const QString &) { return answer; }, {}};
+                [this](QWidget *, const QString &) { return answer; }, {}, {}};
     }
 
     fs::path file(const std::string &name, const std::string &contents)

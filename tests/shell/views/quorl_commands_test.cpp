@@ -183,7 +183,7 @@ TEST_F(QuorlCommandsTest, OpenProjectGoesToTheRootWhateverWindowIsInFront)
     root = makeRoot(false);
     sessionA = root->openSession(projectA);
     commands = std::make_unique<QuorlCommands>(*root, hooks);
-    commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}});
+    commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}, {}});
     ASSERT_EQ(&commands->target(), sessionA);
     choose(QStringLiteral("Open Project…"));
     EXPECT_EQ(sessionA->project(), std::optional<fs::path>(projectA));
@@ -262,13 +262,13 @@ TEST_F(QuorlCommandsTest, SectionShortcutsAreTheNineTabbedSectionsOnCtrlAndADigi
         EXPECT_EQ(sessionA->section(), section);
     }
     // The View menu starts with them.
-    commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}});
+    commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}, {}});
     const auto menus = commands->menus();
     const CommandMenu *view = menuNamed(menus, QStringLiteral("View"));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(titlesOf(view->items),
               (std::vector<std::string>{"Home", "Planning", "Stories", "Epics", "Releases", "Tests", "Surfaces", "Patterns",
-                                    "Principles", "—", "Reload", "Force Reload"}));
+                                    "Principles", "—", "Project Manager", "—", "Reload", "Force Reload"}));
 }
 
 TEST_F(QuorlCommandsTest, ConversationMenuShowsDisabledStandInsWithoutAFocusedConversation)
@@ -290,7 +290,7 @@ TEST_F(QuorlCommandsTest, ConversationMenuShowsDisabledStandInsWithoutAFocusedCo
     conversation->model = sessionA;
     conversation->runtime = runtime;
     int found = 0;
-    commands->setFocus({sessionA, conversation, [&found] { ++found; }, nullptr, std::nullopt, {}, {}, {}, {}});
+    commands->setFocus({sessionA, conversation, [&found] { ++found; }, nullptr, std::nullopt, {}, {}, {}, {}, {}});
     EXPECT_EQ(enabled(QStringLiteral("Send")), conversation->canSend());
     EXPECT_EQ(enabled(QStringLiteral("Reconnect and Reload")), conversation->canReload());
     EXPECT_TRUE(enabled(QStringLiteral("Find in Conversation…")));
@@ -356,7 +356,7 @@ TEST_F(QuorlCommandsTest, ItemsOfFeaturesNotHereAreAbsentAndEmptyMenusAreNotShow
         titles.push_back(menu.title.toStdString());
     EXPECT_EQ(titles, (std::vector<std::string>{"Quorl", "File", "Edit", "View", "Conversation", "Terminal", "Window"}));
     for (const char *title : {"Settings…", "Check for Updates…", "Create Project…", "Migration Assistant…", "Guide",
-                              "Slash Commands", "Send Feedback…", "Project Panel", "Project Manager",
+                              "Slash Commands", "Send Feedback…", "Project Panel",
                               "Project Manager Window"})
         EXPECT_EQ(itemNamed(menus, QString::fromUtf8(title)), nullptr) << title;
     // Dictation needs a conversation's composer in front.
@@ -398,7 +398,7 @@ TEST_F(QuorlCommandsTest, ItemsOfFeaturesNotHereAreAbsentAndEmptyMenusAreNotShow
 
 TEST_F(QuorlCommandsTest, TerminalMenuEndsWithTheCodeRunsOfTheWholeApplication)
 {
-    commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}});
+    commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}, {}});
     EXPECT_EQ(titlesOf(menuNamed(commands->menus(), QStringLiteral("Terminal"))->items),
               (std::vector<std::string>{"Open Terminal", "Open Shared View", "Stop Terminal"}));
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "shell/views/hosted_views.h"
+
+namespace quorl {
+
+class DocumentOpener;
+
+// The workspace pages the lifecycle pages draw, for a project window's
+// sections: the Services page for `processes`. `documents` opens the files
+// the pages offer and must outlive every window.
+WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents);
+
+} // namespace quorl
