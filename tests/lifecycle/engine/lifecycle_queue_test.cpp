@@ -61,10 +61,8 @@ protected:
     // ends before the engine it works on goes.
     ~QueueTest() override
     {
-        if (!queue)
-            return;
-        EXPECT_TRUE(waitUntil([&] { return !queue->isLooking(); }));
-        queue->stop();
+        if (queue)
+            finishQueue(*queue);
     }
 
     void openQueue()
@@ -78,15 +76,6 @@ protected:
     {
         const QUuid id = store().projectID();
         return runTask(store().perform([id](StoreSession &session) { return eventsFor(session, id); }));
-    }
-    std::vector<std::string> warnings(const QUuid &subject)
-    {
-        std::vector<std::string> found;
-        for (const Event &event :
-             runTask(store().perform([subject](StoreSession &session) { return eventsFor(session, subject); })))
-            if (event.kind == EventKind::warning)
-                found.push_back(event.detail.value_or(""));
-        return found;
     }
     Epic fetched(const Epic &epic) { return *runTask(store().fetch<Epic>(epic.id)); }
     Item fetched(const Item &item) { return *runTask(store().fetch<Item>(item.id)); }

@@ -2,7 +2,9 @@
 
 #include "core/file_access.h"
 #include "git_in_folder.h"
+#include "lifecycle/engine/lifecycle_queue.h"
 #include "lifecycle/engine/project_commands.h"
+#include "record/history_queries.h"
 #include "record/environment.h"
 #include "record/item.h"
 #include "support/wait_until.h"
@@ -98,6 +100,22 @@ Epic PickUpTest::startedEpic(const std::string &title)
     epic.signedOffAt = clock.now();
     epic.buildStartedAt = clock.now();
     return runTask(store().insert(std::move(epic)));
+}
+
+std::vector<std::string> PickUpTest::warnings(const QUuid &subject)
+{
+    std::vector<std::string> found;
+    for (const Event &event :
+         runTask(store().perform([subject](StoreSession &session) { return eventsFor(session, subject); })))
+        if (event.kind == EventKind::warning)
+            found.push_back(event.detail.value_or(""));
+    return found;
+}
+
+void PickUpTest::finishQueue(LifecycleQueue &queue)
+{
+    EXPECT_TRUE(waitUntil([&] { return !queue.isLooking(); }));
+    queue.stop();
 }
 
 } // namespace quorl::testing

@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+namespace quorl {
+class LifecycleQueue;
+}
+
 namespace quorl::testing {
 
 inline bool holds(const std::string &text, std::string_view part)
@@ -54,6 +58,11 @@ protected:
     Item story(const std::string &title, std::optional<QUuid> epic = std::nullopt);
     // An epic whose build started, written for a plan item.
     Epic startedEpic(const std::string &title);
+    // The warnings recorded about a subject, oldest first.
+    std::vector<std::string> warnings(const QUuid &subject);
+    // Lets a look the queue started by itself (a record change, the clock's
+    // move) end before the engine it works on goes, then stops the queue.
+    static void finishQueue(LifecycleQueue &queue);
 
     std::shared_ptr<ListedLibrary> library = std::make_shared<ListedLibrary>();
 };

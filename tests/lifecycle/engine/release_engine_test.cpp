@@ -44,10 +44,8 @@ protected:
         if (session && session->engine()) {
             EXPECT_TRUE(waitUntil([&] { return engine().releaseBeginningsRunning() == 0; }));
         }
-        if (queue) {
-            EXPECT_TRUE(waitUntil([&] { return !queue->isLooking(); }));
-            queue->stop();
-        }
+        if (queue)
+            finishQueue(*queue);
     }
 
     void openReleases()
@@ -95,15 +93,6 @@ protected:
 
     Release fetched(const QUuid &release) { return *runTask(store().fetch<Release>(release)); }
 
-    std::vector<std::string> warnings(const QUuid &subject)
-    {
-        std::vector<std::string> found;
-        for (const Event &event :
-             runTask(store().perform([subject](StoreSession &session) { return eventsFor(session, subject); })))
-            if (event.kind == EventKind::warning)
-                found.push_back(event.detail.value_or(""));
-        return found;
-    }
 
     std::vector<std::string> findings()
     {

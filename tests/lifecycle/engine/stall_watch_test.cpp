@@ -25,10 +25,8 @@ class StallWatchTest : public PickUpTest {
 protected:
     ~StallWatchTest() override
     {
-        if (!queue)
-            return;
-        EXPECT_TRUE(waitUntil([&] { return !queue->isLooking(); }));
-        queue->stop();
+        if (queue)
+            finishQueue(*queue);
     }
 
     void openQueue()
@@ -54,13 +52,11 @@ protected:
                 found.push_back(text);
         return found;
     }
-    std::vector<std::string> warnings(const QUuid &subject)
+    // The stall warnings among the subject's warnings.
+    std::vector<std::string> stallWarnings(const QUuid &subject)
     {
-        std::vector<std::string> found;
-        for (const Event &event :
-             runTask(store().perform([subject](StoreSession &session) { return eventsFor(session, subject); })))
-            if (event.kind == EventKind::warning && event.detail && event.detail->starts_with("Stalled:"))
-                found.push_back(event.detail.value_or(""));
+        std::vector<std::string> found = warnings(subject);
+        std::erase_if(found, [](const std::string &text) { return !text.starts_with("Stalled:"); });
         return found;
     }
     Epic fetched(const Epic &epic) { return *runTask(store().fetch<Epic>(epic.id)); }
@@ -149,10 +145,10 @@ TEST_F(StalledStoryTest, TheLadderClimbsAfterQuietStretchesWarnsOnceAndRestartsO
     lead().conversation->setTurnID(std::nullopt);
     clock.advance(179s);
     watch({epic});
-    EXPECT_TRUE(warnings(item.id).empty());
+    EXPECT_TRUE(stallWarnings(item.id).empty());
     clock.advance(1s);
     watch({epic});
-    EXPECT_EQ(warnings(item.id),
+    EXPECT_EQ(stallWarnings(item.id),
               (std::vector<std::string>{"Stalled: its developer stopped at build without finishing or asking, and "
                                         "telling it and the coordinator did not move it."}));
     EXPECT_EQ(memory().step, 3);
@@ -165,7 +161,7 @@ TEST_F(StalledStoryTest, TheLadderClimbsAfterQuietStretchesWarnsOnceAndRestartsO
     EXPECT_FALSE(memory().since);
     clock.advance(1000s);
     watch({epic});
-    EXPECT_EQ(warnings(item.id).size(), 1u);
+    EXPECT_EQ(stallWarnings(item.id).size(), 1u);
     EXPECT_EQ(nudges(developerID).size(), 1u);
     EXPECT_EQ(nudges(leadID).size(), 1u);
 
@@ -203,7 +199,7 @@ TEST_F(StalledStoryTest, ADormantStoryKeepsItsStepAndACancellingCoordinatorIsPas
     lead().conversation->cancelRequested = true;
     clock.advance(180s);
     watch({epic});
-    EXPECT_EQ(warnings(item.id).size(), 1u);
+    EXPECT_EQ(stallWarnings(item.id).size(), 1u);
     EXPECT_TRUE(nudges(leadID).empty());
     lead().conversation->cancelRequested = false;
 }
@@ -222,17 +218,17 @@ TEST_F(StalledStoryTest, AWarningThatCannotBeRecordedIsRecordedAtTheNextTick)
            "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
     clock.advance(60s);
     EXPECT_FALSE(failureOf([&] { watch({epic}); }).empty());
-    EXPECT_TRUE(warnings(item.id).empty());
+    EXPECT_TRUE(stallWarnings(item.id).empty());
     EXPECT_EQ(memory().step, 2);
 
     runSQL("DROP TRIGGER refuse_stall");
     clock.advance(30s);
     watch({epic});
-    EXPECT_EQ(warnings(item.id).size(), 1u);
+    EXPECT_EQ(stallWarnings(item.id).size(), 1u);
     EXPECT_EQ(memory().step, 3);
     clock.advance(600s);
     watch({epic});
-    EXPECT_EQ(warnings(item.id).size(), 1u);
+    EXPECT_EQ(stallWarnings(item.id).size(), 1u);
     lead().conversation->cancelRequested = false;
 }
 
