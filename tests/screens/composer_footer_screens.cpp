@@ -1,3 +1,4 @@
+#include "canvas_page.h"
 #include "app/app_model.h"
 #include "app/conversation_runtime.h"
 #include "conversations/context_snapshot.h"
@@ -28,14 +29,7 @@ QString footerArea()
 QWidget *footerPage(QVBoxLayout *&column, std::shared_ptr<ConversationRuntime> runtime,
                     std::shared_ptr<ComposerEditorHandle> handle = nullptr)
 {
-    auto *root = new QWidget;
-    root->setAutoFillBackground(true);
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, QuorlTheme::canvas.in(palette));
-    root->setPalette(palette);
-    column = new QVBoxLayout(root);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
+    QWidget *root = canvasPage(column);
     QObject::connect(root, &QObject::destroyed, [runtime, handle] {});
     return root;
 }

@@ -1,3 +1,4 @@
+#include "canvas_page.h"
 #include "app/app_model.h"
 #include "app/conversation_runtime.h"
 #include "conversations/composer_completion.h"
@@ -102,18 +103,6 @@ void keep(QObject *owner, std::shared_ptr<T> value)
     QObject::connect(owner, &QObject::destroyed, [value] {});
 }
 
-QWidget *page(QVBoxLayout *&column, QMargins margins = {16, 16, 16, 16})
-{
-    auto *root = new QWidget;
-    root->setAutoFillBackground(true);
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, QuorlTheme::canvas.in(palette));
-    root->setPalette(palette);
-    column = new QVBoxLayout(root);
-    column->setContentsMargins(margins);
-    column->setSpacing(8);
-    return root;
-}
 
 void waitForDefaults(const ConversationSettingMenu &menu)
 {
@@ -132,7 +121,7 @@ QWidget *messageBox(ViewFixture &fixture)
                       "plan against the release?");
     auto handle = std::make_shared<ComposerEditorHandle>();
     QVBoxLayout *column = nullptr;
-    QWidget *root = page(column);
+    QWidget *root = canvasPage(column);
     keep(root, runtime);
     keep(root, handle);
     column->addWidget(new StagedAttachmentStrip(*runtime));
@@ -201,7 +190,7 @@ QWidget *menuScene(ViewFixture &fixture, bool effortMenu)
     if (effortMenu)
         runtime->setModel("claude-opus-4-1");
     QVBoxLayout *column = nullptr;
-    QWidget *root = page(column);
+    QWidget *root = canvasPage(column);
     keep(root, runtime);
     ConversationSettingMenu *setting = effortMenu
                                            ? static_cast<ConversationSettingMenu *>(new ConversationEffortSetting(fixture.root(), *runtime))
@@ -222,7 +211,7 @@ QWidget *pickerScene(ViewFixture &fixture)
     runtime->setCommands(commands(5));
     auto handle = std::make_shared<ComposerEditorHandle>();
     QVBoxLayout *column = nullptr;
-    QWidget *root = page(column, {0, 0, 0, 0});
+    QWidget *root = canvasPage(column, {0, 0, 0, 0});
     keep(root, runtime);
     keep(root, handle);
     auto *picker = new ConversationCommandsPicker(fixture.root(), *runtime, *handle, true, root);
