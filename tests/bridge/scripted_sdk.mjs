@@ -1,8 +1,13 @@
 // A scripted stand-in for the Claude agent SDK: each user message runs the
-// test's script, which yields the SDK messages of that turn.
+// test's script, which yields the SDK messages of that turn. Its zod is the
+// bridge's own, so the tools' shapes are real schemas.
+import { createRequire } from 'node:module';
+
+const { z } = createRequire(new URL('../../resources/ClaudeBridge/package.json', import.meta.url))('zod');
+
 export function scriptedSdk(script) {
   const sdk = {
-    z: { looseObject: () => ({ loose: true }) },
+    z,
     claudePath: '/opt/claude/bin/claude',
     queries: [],
     servers: [],

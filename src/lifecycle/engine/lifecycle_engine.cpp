@@ -132,11 +132,13 @@ QCoro::Task<JSONValue> LifecycleEngine::call(AgentToolCall call)
     if (row != permissions().end() && !row->second.roles.contains(claimed))
         throw QuorlError("Only " + row->second.who + " may call " + call.tool + "; this is " + title(claimed, true)
                          + " conversation.");
+    // A key the tool does not take is refused before anything is looked
+    // up, so that a misspelt argument is never silently left out.
+    ToolArguments arguments = ToolArguments::ofCall(call.tool, call.arguments);
     const std::shared_ptr<bool> alive = m_alive;
     const LifecycleCaller resolved = co_await caller(call, claimed);
     if (!*alive)
         throw QuorlError(std::string(engineGone));
-    ToolArguments arguments(call.tool, call.arguments);
     // Plain statements: GCC 12 mishandles a co_await inside a conditional
     // expression.
     JSONValue result;

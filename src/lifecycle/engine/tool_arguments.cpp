@@ -1,6 +1,7 @@
 #include "lifecycle/engine/tool_arguments.h"
 
 #include "core/quorl_error.h"
+#include "lifecycle/engine/tool_schemas.h"
 #include "record/uuid_text.h"
 
 #include <QString>
@@ -49,11 +50,119 @@ std::optional<std::int64_t> wholeNumber(const JSONValue &value, double least)
     return static_cast<std::int64_t>(*number);
 }
 
+std::string_view readingWord(ToolArguments::Reading reading)
+{
+    switch (reading) {
+    case ToolArguments::Reading::text:
+        return "text";
+    case ToolArguments::Reading::flag:
+        return "true or false";
+    case ToolArguments::Reading::whole:
+        return "a whole number";
+    case ToolArguments::Reading::count:
+        return "a whole number above zero";
+    case ToolArguments::Reading::object:
+        return "an object";
+    case ToolArguments::Reading::objects:
+        return "a list of objects";
+    case ToolArguments::Reading::texts:
+        return "a list of texts";
+    }
+    return "";
+}
+
+bool schemaReads(const JSONValue &schema, ToolArguments::Reading reading)
+{
+    using Reading = ToolArguments::Reading;
+    const std::string type = schema["type"].string().value_or("");
+    switch (reading) {
+    case Reading::text:
+        return type == "string";
+    case Reading::flag:
+        return type == "boolean";
+    case Reading::whole:
+        return type == "integer" && schema["minimum"].number() == 0.0;
+    case Reading::count:
+        return type == "integer" && schema["minimum"].number() == 1.0;
+    case Reading::object:
+        return type == "object";
+    case Reading::objects:
+        return type == "array" && schema["items"]["type"].string() == "object";
+    case Reading::texts:
+        return type == "array" && schema["items"]["type"].string() == "string";
+    }
+    return false;
+}
+
 } // namespace
 
 ToolArguments::ToolArguments(std::string tool, JSONValue value, std::string path)
     : m_tool(std::move(tool)), m_value(std::move(value)), m_path(std::move(path))
 {
+}
+
+ToolArguments::ToolArguments(std::string tool, JSONValue value, std::string path, const JSONValue *schema)
+    : m_tool(std::move(tool)), m_value(std::move(value)), m_path(std::move(path)), m_schema(schema)
+{
+}
+
+ToolArguments ToolArguments::ofCall(std::string tool, JSONValue value)
+{
+    const JSONValue *schema = toolInputSchema(tool);
+    ToolArguments arguments(std::move(tool), std::move(value), {}, schema);
+    if (schema)
+        arguments.refuseUnknownKeys(arguments.m_value, *schema, {});
+    return arguments;
+}
+
+void ToolArguments::refuseUnknownKeys(const JSONValue &value, const JSONValue &schema, const std::string &path) const
+{
+    if (const JSONValue *items = &schema["items"]; value.kind() == JSONValue::Kind::array && items->isObject()) {
+        const auto &elements = value.array();
+        for (std::size_t index = 0; index < elements.size(); ++index)
+            refuseUnknownKeys(elements[index], *items, path + "[" + std::to_string(index) + "]");
+        return;
+    }
+    const JSONValue::Object *members = value.objectMembers();
+    if (!members || schema["type"].string() != "object")
+        return;
+    for (const auto &[key, member] : *members) {
+        const std::string name = path.empty() ? key : path + "." + key;
+        const JSONValue &property = schema["properties"][key];
+        if (!property.isObject())
+            refuse(name, "is not an argument of this tool");
+        refuseUnknownKeys(member, property, name);
+    }
+}
+
+// A read the schema does not offer is a fault of Quorl's, never of the
+// agent's call; it fails the call rather than read a key the agent was
+// never told of.
+const JSONValue *ToolArguments::declared(std::string_view key, Reading reading) const
+{
+    if (!m_schema)
+        return nullptr;
+    const JSONValue &property = (*m_schema)["properties"][key];
+    if (!property.isObject())
+        throw QuorlError(m_tool + ": Quorl reads " + name(key) + ", which its tool catalogue does not offer.");
+    if (!schemaReads(property, reading))
+        throw QuorlError(m_tool + ": Quorl reads " + name(key) + " as " + std::string(readingWord(reading))
+                         + ", which its tool catalogue offers otherwise.");
+    return &property;
+}
+
+void ToolArguments::checkChoice(std::string_view key, const std::vector<std::string_view> &words) const
+{
+    const JSONValue *property = declared(key, Reading::text);
+    if (!property)
+        return;
+    const auto &offered = (*property)["enum"].array();
+    bool same = offered.size() == words.size();
+    for (std::size_t index = 0; same && index < words.size(); ++index)
+        same = offered[index].string() == std::string(words[index]);
+    if (!same)
+        throw QuorlError(m_tool + ": Quorl reads " + name(key)
+                         + " as one of other words than its tool catalogue offers.");
 }
 
 std::string ToolArguments::name(std::string_view key) const
@@ -94,6 +203,7 @@ std::string ToolArguments::text(std::string_view key) const
 
 std::optional<std::string> ToolArguments::optionalText(std::string_view key) const
 {
+    declared(key, Reading::text);
     const JSONValue *found = member(key);
     if (!found)
         return std::nullopt;
@@ -112,6 +222,7 @@ bool ToolArguments::flag(std::string_view key) const
 
 std::optional<bool> ToolArguments::optionalFlag(std::string_view key) const
 {
+    declared(key, Reading::flag);
     const JSONValue *found = member(key);
     if (!found)
         return std::nullopt;
@@ -122,6 +233,7 @@ std::optional<bool> ToolArguments::optionalFlag(std::string_view key) const
 
 std::optional<std::int64_t> ToolArguments::optionalWhole(std::string_view key) const
 {
+    declared(key, Reading::whole);
     const JSONValue *found = member(key);
     if (!found)
         return std::nullopt;
@@ -133,6 +245,7 @@ std::optional<std::int64_t> ToolArguments::optionalWhole(std::string_view key) c
 
 std::optional<std::int64_t> ToolArguments::optionalCount(std::string_view key) const
 {
+    declared(key, Reading::count);
     const JSONValue *found = member(key);
     if (!found)
         return std::nullopt;
@@ -159,12 +272,13 @@ ToolArguments ToolArguments::object(std::string_view key) const
 
 std::optional<ToolArguments> ToolArguments::optionalObject(std::string_view key) const
 {
+    const JSONValue *schema = declared(key, Reading::object);
     const JSONValue *found = member(key);
     if (!found)
         return std::nullopt;
     if (!found->isObject())
         refuse(name(key), "must be an object");
-    return ToolArguments(m_tool, *found, name(key));
+    return ToolArguments(m_tool, *found, name(key), schema);
 }
 
 std::vector<ToolArguments> ToolArguments::list(std::string_view key) const
@@ -176,6 +290,7 @@ std::vector<ToolArguments> ToolArguments::list(std::string_view key) const
 
 std::optional<std::vector<ToolArguments>> ToolArguments::optionalList(std::string_view key) const
 {
+    const JSONValue *schema = declared(key, Reading::objects);
     const JSONValue *found = member(key);
     if (!found)
         return std::nullopt;
@@ -187,13 +302,14 @@ std::optional<std::vector<ToolArguments>> ToolArguments::optionalList(std::strin
         const std::string elementName = name(key) + "[" + std::to_string(index) + "]";
         if (!array[index].isObject())
             refuse(elementName, "must be an object");
-        elements.emplace_back(m_tool, array[index], elementName);
+        elements.push_back(ToolArguments(m_tool, array[index], elementName, schema ? &(*schema)["items"] : nullptr));
     }
     return elements;
 }
 
 std::optional<std::vector<std::string>> ToolArguments::strings(std::string_view key, bool blankAllowed) const
 {
+    declared(key, Reading::texts);
     const JSONValue *found = member(key);
     if (!found)
         return std::nullopt;

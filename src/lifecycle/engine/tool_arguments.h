@@ -21,6 +21,11 @@ namespace quorl {
 class ToolArguments {
 public:
     ToolArguments(std::string tool, JSONValue value, std::string path = {});
+    // The arguments of an agent's call, read by the tool's input schema in
+    // the catalogue the agent was offered: a key the schema lacks is
+    // refused at once, and each read must match the schema's key, type and
+    // words, else the read fails as Quorl's own fault.
+    static ToolArguments ofCall(std::string tool, JSONValue value);
 
     const std::string &tool() const { return m_tool; }
     const JSONValue &value() const { return m_value; }
@@ -61,6 +66,7 @@ public:
     template<StoreEnum E>
     std::optional<E> optionalChoice(std::string_view key) const
     {
+        checkChoice(key, storeEnumRawValues<E>());
         const auto text = optionalText(key);
         if (!text)
             return std::nullopt;
@@ -74,7 +80,17 @@ public:
     // Throws tool + ": " + name + " " + problem + ".".
     [[noreturn]] void refuse(const std::string &name, const std::string &problem) const;
 
+    // How a handler reads a key, held against the key's schema.
+    enum class Reading { text, flag, whole, count, object, objects, texts };
+
 private:
+    ToolArguments(std::string tool, JSONValue value, std::string path, const JSONValue *schema);
+    // The key's schema; throws when the schema offers no such key or
+    // another type. None when these arguments are read without a schema.
+    const JSONValue *declared(std::string_view key, Reading reading) const;
+    void checkChoice(std::string_view key, const std::vector<std::string_view> &words) const;
+    // Refuses the first key at any depth that the schema does not offer.
+    void refuseUnknownKeys(const JSONValue &value, const JSONValue &schema, const std::string &path) const;
     // The member under the key, or none when it reads as absent.
     const JSONValue *member(std::string_view key) const;
     std::optional<std::vector<std::string>> strings(std::string_view key, bool blankAllowed) const;
@@ -83,6 +99,7 @@ private:
     std::string m_tool;
     JSONValue m_value;
     std::string m_path;
+    const JSONValue *m_schema = nullptr;
 };
 
 } // namespace quorl

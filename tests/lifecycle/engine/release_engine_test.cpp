@@ -179,7 +179,7 @@ TEST_F(ReleaseEngineTest, ATickBeginsTheReleaseAndItsAgentFinishesItWithReleased
          {"tool", "released"},
          {"role", "release_agent"},
          {"subject", JSONValue::makeObject({{"kind", "release"}, {"id", lower(releaseID)}})},
-         {"arguments", JSONValue::makeObject({{"ignored", true}})}});
+         {"arguments", JSONValue::makeObject()}});
     // (The fixture's own reaction answers the opening.)
     bridge.on("turn/start", FakeReaction::reply(JSONValue::makeObject(), {requestStep("tool/call", call, 77)}));
     bridge.on("turn/start", FakeReaction::reply(JSONValue::makeObject()));

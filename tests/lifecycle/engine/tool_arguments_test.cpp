@@ -1,6 +1,8 @@
 #include "lifecycle/engine/tool_arguments.h"
 #include "lifecycle/engine/tool_result.h"
 #include "record/vocabulary_conversations.h"
+#include "record/vocabulary_proof.h"
+#include "record/vocabulary_requests.h"
 #include "support/failure_of.h"
 #include "support/json_value_printer.h"
 
@@ -112,6 +114,49 @@ TEST(ToolArguments, ArgumentsThatAreNoObjectReadAsAbsent)
         EXPECT_EQ(arguments.optionalText("text"), std::nullopt);
         EXPECT_EQ(failureOf([&] { arguments.text("text"); }), "note: text is missing.");
     }
+}
+
+// An agent's call is read by the schema the agent was offered: a key the
+// tool does not take is refused at any depth, and a handler reading a key,
+// a type or words the schema does not offer fails as Quorl's own fault.
+TEST(ToolArguments, ACallIsReadByItsToolsSchemaAndRefusesKeysItDoesNotOffer)
+{
+    const auto call = [](const char *tool, const char *json) {
+        return ToolArguments::ofCall(tool, JSONValue::decode(json));
+    };
+    const std::vector<std::pair<std::function<void()>, const char *>> cases{
+        {[&] { call("note", R"({"text": "x", "colour": "red"})"); }, "note: colour is not an argument of this tool."},
+        {[&] { call("note", R"({"about": {"kind": "item", "idd": "1"}})"); },
+         "note: about.idd is not an argument of this tool."},
+        {[&] { call("write_plan", R"({"stories": [{"title": "a"}, {"title": "b", "owner": "c"}]})"); },
+         "write_plan: stories[1].owner is not an argument of this tool."},
+        {[&] { call("complete_build", R"({"story": "x"})"); },
+         "complete_build: story is not an argument of this tool."},
+        {[&] { call("note", R"({"text": "x"})").text("colour"); },
+         "note: Quorl reads colour, which its tool catalogue does not offer."},
+        {[&] { call("note", R"({"text": "x"})").flag("text"); },
+         "note: Quorl reads text as true or false, which its tool catalogue offers otherwise."},
+        {[&] { call("note", R"({"about": {"kind": "item"}})").object("about").optionalWhole("kind"); },
+         "note: Quorl reads about.kind as a whole number, which its tool catalogue offers otherwise."},
+        {[&] { call("set_deployment", R"({})").optionalWhole("position"); },
+         "set_deployment: Quorl reads position as a whole number, which its tool catalogue offers otherwise."},
+        {[&] { call("run_gate", R"({"kind": "story"})").choice<NoteAboutKind>("kind"); },
+         "run_gate: Quorl reads kind as one of other words than its tool catalogue offers."},
+        {[&] { call("write_plan", R"({"phases": [{"name": "a"}]})").list("phases")[0].optionalTexts("name"); },
+         "write_plan: Quorl reads phases[0].name as a list of texts, which its tool catalogue offers otherwise."},
+    };
+    for (const auto &[read, sentence] : cases)
+        EXPECT_EQ(failureOf(read), sentence);
+
+    // Offered keys, types and words read as ever; an absent key is the
+    // handler's to refuse.
+    const ToolArguments note = call("note", R"({"about": {"kind": "epic", "id": "4f2a"}, "text": " Hi "})");
+    EXPECT_EQ(note.object("about").choice<NoteAboutKind>("kind"), NoteAboutKind::epic);
+    EXPECT_EQ(note.text("text"), " Hi ");
+    EXPECT_EQ(call("run_gate", R"({"kind": "phase"})").choice<GateKind>("kind"), GateKind::phase);
+    EXPECT_EQ(failureOf([&] { call("note", "{}").text("text"); }), "note: text is missing.");
+    // Without a schema (a name outside the catalogue) nothing is checked.
+    EXPECT_EQ(call("probe", R"({"anything": true})").flag("anything"), true);
 }
 
 TEST(ToolResult, LeavesOutAbsentMembersAndWritesIdsInLowerCase)

@@ -143,5 +143,29 @@ TEST_F(ToolCallTest, ASessionWithoutAQueueStillAnswers)
     EXPECT_EQ(*wiring.log, (std::vector<std::string>{"keeper watch", "keeper reload"}));
 }
 
+// A misspelt or made-up key is refused for every tool before its handler,
+// naming the key, whichever role may call it.
+TEST_F(ToolCallTest, EveryToolRefusesAKeyItDoesNotTakeNamingIt)
+{
+    openProject();
+    wiring.engines.back()->handler = [](std::string tool, LifecycleCaller, ToolArguments) -> QCoro::Task<JSONValue> {
+        co_return JSONValue::makeObject({{"handled", tool}});
+    };
+    std::map<ConversationRole, std::shared_ptr<ConversationRuntime>> callers;
+    for (const std::string &tool : LifecycleEngine::toolList()) {
+        SCOPED_TRACE(tool);
+        const auto row = LifecycleEngine::permissions().find(tool);
+        const ConversationRole role = row == LifecycleEngine::permissions().end() ? ConversationRole::developer
+                                                                                  : *row->second.roles.begin();
+        if (!callers.contains(role))
+            callers[role] = conversation(role);
+        AgentToolCall call = toolCall(*callers[role], tool, role);
+        call.arguments = JSONValue::makeObject({{"please", true}});
+        EXPECT_EQ(refusal(std::move(call)), tool + ": please is not an argument of this tool.");
+    }
+    EXPECT_TRUE(engine().performed.empty());
+    EXPECT_EQ(engine().plannings, 0);
+}
+
 } // namespace
 } // namespace quorl::testing

@@ -1,6 +1,8 @@
 #include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/tool_schemas.h"
 #include "support/test_paths.h"
 
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -70,6 +72,69 @@ TEST(ToolCatalogue, TheBridgeOffersEachRoleExactlyTheToolsTheEngineAllows)
             bridge.push_back(name.string().value_or(""));
         EXPECT_EQ(bridge, allowed);
     }
+}
+
+// Every object of a schema names as required only keys it offers, and
+// every key says what it is for; the agent has nothing else to go by.
+void expectWellFormed(const JSONValue &schema, const std::string &path)
+{
+    SCOPED_TRACE(path);
+    const std::string type = schema["type"].string().value_or("");
+    if (type == "object") {
+        ASSERT_TRUE(schema["properties"].isObject());
+        for (const JSONValue &key : schema["required"].array())
+            EXPECT_TRUE(schema["properties"][key.string().value_or("")].isObject()) << key.encode();
+        for (const auto &[key, property] : *schema["properties"].objectMembers()) {
+            EXPECT_FALSE(property["description"].string().value_or("").empty()) << key;
+            expectWellFormed(property, path + "." + key);
+        }
+    } else if (type == "array") {
+        ASSERT_TRUE(schema["items"].isObject());
+        expectWellFormed(schema["items"], path + "[]");
+    }
+    if (!schema["enum"].isNull()) {
+        EXPECT_EQ(type, "string");
+        EXPECT_FALSE(schema["enum"].array().empty());
+    }
+}
+
+// The catalogue the bridge offers and the engine reads by is one file:
+// its tools are the engine's, in the engine's order, each with the roles of
+// its permission row (none for an open tool), a description of a few
+// sentences and a well-formed object schema.
+TEST(ToolCatalogue, TheCatalogueFileHoldsTheEnginesToolsRolesAndASchemaForEach)
+{
+    QFile file(QString::fromStdString(testing::testSourcePath("../resources/ClaudeBridge/lib/tool-catalogue.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(JSONValue::decode(file.readAll().toStdString()), toolCatalogue());
+
+    const auto &entries = toolCatalogue()["tools"].array();
+    std::vector<std::string> names;
+    for (const JSONValue &entry : entries)
+        names.push_back(entry["name"].string().value_or(""));
+    ASSERT_EQ(names, LifecycleEngine::toolList());
+    for (const JSONValue &entry : entries) {
+        const std::string name = names[std::size_t(&entry - entries.data())];
+        SCOPED_TRACE(name);
+        const auto row = LifecycleEngine::permissions().find(name);
+        if (row == LifecycleEngine::permissions().end()) {
+            EXPECT_TRUE(entry["roles"].isNull());
+        } else {
+            std::set<std::string> roles;
+            for (const JSONValue &role : entry["roles"].array())
+                roles.insert(role.string().value_or(""));
+            std::set<std::string> allowed;
+            for (const ConversationRole role : row->second.roles)
+                allowed.insert(std::string(rawValue(role)));
+            EXPECT_EQ(roles, allowed);
+        }
+        const std::string description = entry["description"].string().value_or("");
+        EXPECT_GE(std::count(description.begin(), description.end(), '.'), 2) << description;
+        EXPECT_EQ(entry["input"]["type"].string(), "object");
+        expectWellFormed(entry["input"], name);
+        EXPECT_EQ(toolInputSchema(name), &entry["input"]);
+    }
+    EXPECT_EQ(toolInputSchema("Note"), nullptr);
 }
 
 } // namespace
