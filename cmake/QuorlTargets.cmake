@@ -69,11 +69,12 @@ function(quorl_add_library name)
   endif()
 endfunction()
 
-# quorl_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT <s>]): one
-# gtest binary per area, sharing the main that owns the Qt application
-# object; LABELS lets ctest pick or leave out a group of tests.
+# quorl_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT <s>]
+#                [PROPERTIES <property> <value> ...]): one gtest binary per
+# area, sharing the main that owns the Qt application object; LABELS lets
+# ctest pick or leave out a group of tests, PROPERTIES go to every test.
 function(quorl_add_test name)
-  cmake_parse_arguments(ARG "NO_UNITY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "TIMEOUT" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quorl_test_support ${ARG_LIBS})
   target_precompile_headers(${name} REUSE_FROM quorl_test_support)
@@ -88,6 +89,7 @@ function(quorl_add_test name)
   if(ARG_TIMEOUT)
     list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
   endif()
+  list(APPEND properties ${ARG_PROPERTIES})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${properties})

@@ -82,7 +82,7 @@ QCoro::Task<std::optional<QUuid>> LifecycleEngine::releaseCoordinator(LifecycleC
                                                                       ToolArguments arguments) const
 {
     const QUuid release = releaseID(caller, arguments.tool());
-    if (arguments.value()["epic"].isNull())
+    if (!arguments.has("epic"))
         throw QuorlError(arguments.tool() + ": a release agent names the epic whose coordinator it asks, with epic.");
     const RecordLookups lookups(m_store);
     const std::shared_ptr<ProjectStore> store = m_store;

@@ -34,7 +34,7 @@ QCoro::Task<JSONValue> LifecycleEngine::changeTests(LifecycleCaller caller, Tool
     const RecordLookups records = lookups();
     const std::shared_ptr<ProjectStore> store = m_store;
     std::optional<QUuid> story;
-    if (!arguments.value()["story_id"].isNull()) {
+    if (arguments.has("story_id")) {
         auto resolving = records.resolveID<Item>(arguments.text("story_id"), tool, arguments.name("story_id"),
                                                  "story", [](const Item &item) { return item.isStory(); });
         story = co_await std::move(resolving);

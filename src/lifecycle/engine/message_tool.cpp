@@ -66,7 +66,7 @@ QCoro::Task<JSONValue> LifecycleEngine::messageAgent(LifecycleCaller caller, Too
     } else if (key == "coordinator") {
         if (fromCoordinator)
             throw QuorlError(tool + ": you are the coordinator.");
-        if (arguments.value()["epic"].isNull())
+        if (!arguments.has("epic"))
             throw QuorlError(tool + ": to the coordinator needs epic, the epic's id or title.");
         auto resolving = lookups.resolveID<Epic>(arguments.text("epic"), tool, arguments.name("epic"));
         const QUuid epicID = co_await std::move(resolving);

@@ -113,7 +113,7 @@ std::optional<std::string> portEntry(const JSONValue &value)
 std::optional<std::string> LifecycleEngine::portsText(const ToolArguments &arguments)
 {
     std::vector<std::string> entries;
-    const JSONValue &ports = arguments.value()["ports"];
+    const JSONValue &ports = arguments.raw("ports");
     if (ports.kind() == JSONValue::Kind::array) {
         for (const JSONValue &element : ports.array()) {
             const auto entry = portEntry(element);

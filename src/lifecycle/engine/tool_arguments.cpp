@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cmath>
 
 namespace quorl {
@@ -38,6 +39,25 @@ std::string trimmedOfBlanks(const std::string &text)
     return wide.mid(start, end - start).toStdString();
 }
 
+std::atomic<ToolArguments::ReadWitness> readWitness = nullptr;
+
+// "stories[1].subtasks[0]" as the schema spells it: "stories[].subtasks[]".
+std::string schemaPath(const std::string &path)
+{
+    std::string spelt;
+    bool inIndex = false;
+    for (const char character : path) {
+        if (character == '[')
+            inIndex = true;
+        else if (character == ']')
+            inIndex = false;
+        else if (inIndex)
+            continue;
+        spelt += character;
+    }
+    return spelt;
+}
+
 // 2^63, exactly representable as a double.
 constexpr double wholeLimit = 9223372036854775808.0;
 
@@ -67,6 +87,8 @@ std::string_view readingWord(ToolArguments::Reading reading)
         return "a list of objects";
     case ToolArguments::Reading::texts:
         return "a list of texts";
+    case ToolArguments::Reading::any:
+        return "any value";
     }
     return "";
 }
@@ -90,14 +112,16 @@ bool schemaReads(const JSONValue &schema, ToolArguments::Reading reading)
         return type == "array" && schema["items"]["type"].string() == "object";
     case Reading::texts:
         return type == "array" && schema["items"]["type"].string() == "string";
+    case Reading::any:
+        return true;
     }
     return false;
 }
 
 } // namespace
 
-ToolArguments::ToolArguments(std::string tool, JSONValue value, std::string path)
-    : m_tool(std::move(tool)), m_value(std::move(value)), m_path(std::move(path))
+ToolArguments::ToolArguments(std::string tool, JSONValue value)
+    : m_tool(std::move(tool)), m_value(std::move(value)), m_schema(toolInputSchema(m_tool))
 {
 }
 
@@ -108,10 +132,9 @@ ToolArguments::ToolArguments(std::string tool, JSONValue value, std::string path
 
 ToolArguments ToolArguments::ofCall(std::string tool, JSONValue value)
 {
-    const JSONValue *schema = toolInputSchema(tool);
-    ToolArguments arguments(std::move(tool), std::move(value), {}, schema);
-    if (schema)
-        arguments.refuseUnknownKeys(arguments.m_value, *schema, {});
+    ToolArguments arguments(std::move(tool), std::move(value));
+    if (arguments.m_schema)
+        arguments.refuseUnknownKeys(arguments.m_value, *arguments.m_schema, {});
     return arguments;
 }
 
@@ -140,6 +163,8 @@ void ToolArguments::refuseUnknownKeys(const JSONValue &value, const JSONValue &s
 // never told of.
 const JSONValue *ToolArguments::declared(std::string_view key, Reading reading) const
 {
+    if (const ReadWitness witness = readWitness.load())
+        witness(m_tool, schemaPath(name(key)));
     if (!m_schema)
         return nullptr;
     const JSONValue &property = (*m_schema)["properties"][key];
@@ -163,6 +188,11 @@ void ToolArguments::checkChoice(std::string_view key, const std::vector<std::str
     if (!same)
         throw QuorlError(m_tool + ": Quorl reads " + name(key)
                          + " as one of other words than its tool catalogue offers.");
+}
+
+void ToolArguments::setReadWitness(ReadWitness witness)
+{
+    readWitness.store(witness);
 }
 
 std::string ToolArguments::name(std::string_view key) const
@@ -189,6 +219,20 @@ const JSONValue *ToolArguments::member(std::string_view key) const
     if (found == members->end() || found->second.isNull())
         return nullptr;
     return &found->second;
+}
+
+bool ToolArguments::has(std::string_view key) const
+{
+    declared(key, Reading::any);
+    return member(key) != nullptr;
+}
+
+const JSONValue &ToolArguments::raw(std::string_view key) const
+{
+    declared(key, Reading::any);
+    static const JSONValue absent;
+    const JSONValue *found = member(key);
+    return found ? *found : absent;
 }
 
 std::string ToolArguments::text(std::string_view key) const

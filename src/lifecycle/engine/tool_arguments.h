@@ -20,11 +20,12 @@ namespace quorl {
 // call. Nothing returned is trimmed, but for the text an id is parsed from.
 class ToolArguments {
 public:
-    ToolArguments(std::string tool, JSONValue value, std::string path = {});
-    // The arguments of an agent's call, read by the tool's input schema in
-    // the catalogue the agent was offered: a key the schema lacks is
-    // refused at once, and each read must match the schema's key, type and
-    // words, else the read fails as Quorl's own fault.
+    // The arguments of a call to the tool, each read held against its key's
+    // schema in the catalogue the agent was offered: a read of a key, type
+    // or word list other than the schema's fails as Quorl's own fault. A
+    // name the catalogue lacks is read unchecked.
+    ToolArguments(std::string tool, JSONValue value);
+    // An agent's call: besides, a key the schema lacks is refused at once.
     static ToolArguments ofCall(std::string tool, JSONValue value);
 
     const std::string &tool() const { return m_tool; }
@@ -54,6 +55,11 @@ public:
     // A list of strings none of which is blank.
     std::vector<std::string> texts(std::string_view key) const;
     std::optional<std::vector<std::string>> optionalTexts(std::string_view key) const;
+    // Whether the key is there and not null.
+    bool has(std::string_view key) const;
+    // The member as sent, for a handler that takes more than one form of
+    // it; null when absent.
+    const JSONValue &raw(std::string_view key) const;
 
     // One of a stored word list's raw values, matched exactly.
     template<StoreEnum E>
@@ -81,7 +87,14 @@ public:
     [[noreturn]] void refuse(const std::string &name, const std::string &problem) const;
 
     // How a handler reads a key, held against the key's schema.
-    enum class Reading { text, flag, whole, count, object, objects, texts };
+    enum class Reading { text, flag, whole, count, object, objects, texts, any };
+
+    // Told of each key a call read by its tool's schema, under its path in
+    // the schema's form ("stories[].title"), so that the tests can hold the
+    // keys the handlers read against the keys the catalogue offers. Set
+    // once, before any call is read.
+    using ReadWitness = void (*)(std::string_view tool, std::string_view keyPath);
+    static void setReadWitness(ReadWitness witness);
 
 private:
     ToolArguments(std::string tool, JSONValue value, std::string path, const JSONValue *schema);

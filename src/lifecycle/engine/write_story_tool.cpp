@@ -62,7 +62,7 @@ QCoro::Task<JSONValue> LifecycleEngine::writeStory(LifecycleCaller caller, ToolA
 
     Steps steps(tool);
     Item story = plan;
-    if (arguments.value()["story_id"].isNull()) {
+    if (!arguments.has("story_id")) {
         auto listing = store->perform([planID](StoreSession &session) { return storiesOfPlan(session, planID); });
         const std::vector<Item> written = co_await std::move(listing);
         if (!written.empty())

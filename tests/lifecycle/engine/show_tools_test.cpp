@@ -65,6 +65,9 @@ TEST_F(ShowToolsTest, RecordShowRefusesBeforeItWrites)
         {"a commit not of the checkout", showArguments(tile, "feedface"),
          "\u2018feedface\u2019 is not a commit in " + projectRoot.string() + ". Commit the work, then show that "
          "commit."},
+        {"two options of one title, once trimmed",
+         showArguments(tile, commit).insert(1, R"("options": [{"title": "Blue", "detail": "calm"}, {"title": " Blue "}], )"),
+         "record_show: options need different titles."},
     };
     for (const auto &show : cases)
         EXPECT_EQ(refusal("record_show", developer, show.arguments), show.refusal) << show.what;

@@ -15,9 +15,11 @@ namespace {
 
 using testing::failureOf;
 
-ToolArguments ask(const std::string &json)
+// A name the catalogue lacks: its arguments are read unchecked, so the
+// readers can be tried on any key.
+ToolArguments probe(const std::string &json)
 {
-    return ToolArguments("ask", JSONValue::decode(json));
+    return ToolArguments("probe", JSONValue::decode(json));
 }
 
 struct Refusal {
@@ -30,61 +32,61 @@ struct Refusal {
 TEST(ToolArguments, RefusesEachMalformedArgumentNamingItsWholePath)
 {
     const std::vector<Refusal> cases{
-        {"blank text", R"({"text": "   "})", [](auto &a) { a.text("text"); }, "ask: text cannot be empty."},
-        {"number as text", R"({"text": 5})", [](auto &a) { a.text("text"); }, "ask: text must be text."},
-        {"null text", R"({"text": null})", [](auto &a) { a.text("text"); }, "ask: text is missing."},
-        {"missing text", R"({})", [](auto &a) { a.text("text"); }, "ask: text is missing."},
+        {"blank text", R"({"text": "   "})", [](auto &a) { a.text("text"); }, "probe: text cannot be empty."},
+        {"number as text", R"({"text": 5})", [](auto &a) { a.text("text"); }, "probe: text must be text."},
+        {"null text", R"({"text": null})", [](auto &a) { a.text("text"); }, "probe: text is missing."},
+        {"missing text", R"({})", [](auto &a) { a.text("text"); }, "probe: text is missing."},
         {"optional text of a list", R"({"text": []})", [](auto &a) { a.optionalText("text"); },
-         "ask: text must be text."},
+         "probe: text must be text."},
         {"flag of a string", R"({"now": "yes"})", [](auto &a) { a.flag("now"); },
-         "ask: now must be true or false."},
-        {"missing flag", R"({})", [](auto &a) { a.flag("now"); }, "ask: now is missing."},
-        {"fraction", R"({"n": 2.5})", [](auto &a) { a.optionalWhole("n"); }, "ask: n must be a whole number."},
-        {"negative", R"({"n": -1})", [](auto &a) { a.optionalWhole("n"); }, "ask: n must be a whole number."},
+         "probe: now must be true or false."},
+        {"missing flag", R"({})", [](auto &a) { a.flag("now"); }, "probe: now is missing."},
+        {"fraction", R"({"n": 2.5})", [](auto &a) { a.optionalWhole("n"); }, "probe: n must be a whole number."},
+        {"negative", R"({"n": -1})", [](auto &a) { a.optionalWhole("n"); }, "probe: n must be a whole number."},
         {"number as text", R"({"n": "3"})", [](auto &a) { a.optionalWhole("n"); },
-         "ask: n must be a whole number."},
+         "probe: n must be a whole number."},
         {"too large", R"({"n": 9223372036854775808})", [](auto &a) { a.optionalWhole("n"); },
-         "ask: n must be a whole number."},
+         "probe: n must be a whole number."},
         {"zero count", R"({"n": 0})", [](auto &a) { a.optionalCount("n"); },
-         "ask: n must be a whole number above zero."},
+         "probe: n must be a whole number above zero."},
         {"id with a line break", "{\"id\": \"0d9c4e0c-3c7b-4b53-9f1a-2a6a5d4b0b11\\n\"}",
          [](auto &a) { a.id("id"); },
-         "ask: id \u20180d9c4e0c-3c7b-4b53-9f1a-2a6a5d4b0b11\n\u2019 is not a record id."},
+         "probe: id \u20180d9c4e0c-3c7b-4b53-9f1a-2a6a5d4b0b11\n\u2019 is not a record id."},
         {"id of a word", R"({"id": "story"})", [](auto &a) { a.id("id"); },
-         "ask: id \u2018story\u2019 is not a record id."},
+         "probe: id \u2018story\u2019 is not a record id."},
         {"object of a string", R"({"about": "x"})", [](auto &a) { a.object("about"); },
-         "ask: about must be an object."},
+         "probe: about must be an object."},
         {"nested missing id", R"({"about": {}})", [](auto &a) { a.object("about").id("id"); },
-         "ask: about.id is missing."},
+         "probe: about.id is missing."},
         {"title of the second option", R"({"options": [{"title": "a"}, {"title": " "}]})",
-         [](auto &a) { a.list("options")[1].text("title"); }, "ask: options[1].title cannot be empty."},
+         [](auto &a) { a.list("options")[1].text("title"); }, "probe: options[1].title cannot be empty."},
         {"list of an object", R"({"options": {}})", [](auto &a) { a.list("options"); },
-         "ask: options must be a list."},
+         "probe: options must be a list."},
         {"list element not an object", R"({"options": [{}, 3]})", [](auto &a) { a.optionalList("options"); },
-         "ask: options[1] must be an object."},
-        {"missing list", R"({})", [](auto &a) { a.list("options"); }, "ask: options is missing."},
+         "probe: options[1] must be an object."},
+        {"missing list", R"({})", [](auto &a) { a.list("options"); }, "probe: options is missing."},
         {"blank text in texts", R"({"tags": ["a", " "]})", [](auto &a) { a.optionalTexts("tags"); },
-         "ask: tags[1] must be text."},
+         "probe: tags[1] must be text."},
         {"first bad element is named", R"({"tags": [" ", 4]})", [](auto &a) { a.texts("tags"); },
-         "ask: tags[0] must be text."},
+         "probe: tags[0] must be text."},
         {"number in strings", R"({"tags": ["a", 4]})", [](auto &a) { a.optionalStrings("tags"); },
-         "ask: tags[1] must be text."},
+         "probe: tags[1] must be text."},
         {"choice in another case", R"({"kind": "Story"})",
          [](auto &a) { a.template choice<ConversationAboutKind>("kind"); },
-         "ask: kind \u2018Story\u2019 is not one of the choices."},
+         "probe: kind \u2018Story\u2019 is not one of the choices."},
         {"missing choice", R"({})", [](auto &a) { a.template choice<ConversationAboutKind>("kind"); },
-         "ask: kind is missing."},
+         "probe: kind is missing."},
     };
     for (const Refusal &refusal : cases) {
         SCOPED_TRACE(refusal.name);
-        const ToolArguments arguments = ask(refusal.arguments);
+        const ToolArguments arguments = probe(refusal.arguments);
         EXPECT_EQ(failureOf([&] { refusal.read(arguments); }), refusal.sentence);
     }
 }
 
 TEST(ToolArguments, ReturnsWhatItAcceptsUntrimmed)
 {
-    const ToolArguments arguments = ask(R"({
+    const ToolArguments arguments = probe(R"({
         "text": " a ", "empty": "", "yes": false, "zero": 0, "three": 3.0,
         "id": "  0D9C4E0C-3C7B-4B53-9F1A-2A6A5D4B0B11\t", "kind": "story",
         "tags": ["a", " "], "options": [{"title": "x"}, {"title": "y"}]
