@@ -1,5 +1,6 @@
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/tool_schemas.h"
+#include "project/workspace_conventions.h"
 #include "support/test_paths.h"
 
 #include <QFile>
@@ -135,6 +136,30 @@ TEST(ToolCatalogue, TheCatalogueFileHoldsTheEnginesToolsRolesAndASchemaForEach)
         EXPECT_EQ(toolInputSchema(name), &entry["input"]);
     }
     EXPECT_EQ(toolInputSchema("Note"), nullptr);
+}
+
+// The conventions setting takes ids from Quorl's own list, which an agent
+// cannot guess; the key's description spells them out, so it must follow
+// that list whenever a convention is added or renamed.
+TEST(ToolCatalogue, TheConventionsSettingListsEveryConventionIdQuorlKnows)
+{
+    const JSONValue *schema = toolInputSchema("set_project_settings");
+    ASSERT_NE(schema, nullptr);
+    const std::string description = (*schema)["properties"]["conventions"]["description"].string().value_or("");
+    const std::size_t colon = description.find("): ");
+    ASSERT_NE(colon, std::string::npos) << description;
+    ASSERT_TRUE(description.ends_with("."));
+    std::vector<std::string> listed;
+    const std::string list = description.substr(colon + 3, description.size() - colon - 4);
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t end = std::min(list.find(", ", start), list.size());
+        listed.push_back(list.substr(start, end - start));
+        start = end + 2;
+    }
+    std::vector<std::string> known;
+    for (const WorkspaceConvention &convention : WorkspaceConventions::all())
+        known.push_back(convention.id);
+    EXPECT_EQ(listed, known);
 }
 
 } // namespace
