@@ -127,7 +127,7 @@ int main(int argc, char **argv)
         state.counters["longest_main_thread_ms"] = longest;
         state.counters["stalls"] = double(queue.quiet.size());
         state.counters["live_conversations"] = double(watched.conversations.size());
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     queue.stop();

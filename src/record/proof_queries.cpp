@@ -134,6 +134,19 @@ std::optional<GateRun> latestGateRun(StoreSession &session, GateKind kind, const
     return std::move(runs.front());
 }
 
+std::map<QUuid, GateRun> latestGateRunsOf(StoreSession &session, GateKind kind, const std::vector<QUuid> &subjectIDs)
+{
+    std::map<QUuid, GateRun> latest;
+    if (subjectIDs.empty())
+        return latest;
+    auto [placeholders, values] = StoreSession::list(subjectIDs);
+    values.insert(values.begin(), sql(kind));
+    for (GateRun &run : selectLive<GateRun>(session, "kind = ? AND subject_id IN (" + placeholders + ")",
+                                            "started_at DESC, created_at DESC, rowid DESC", std::move(values)))
+        latest.try_emplace(run.subjectID, std::move(run));
+    return latest;
+}
+
 std::vector<GateRun> runningGateRuns(StoreSession &session, GateKind kind, const QUuid &subjectID)
 {
     return selectLive<GateRun>(session, "kind = ? AND subject_id = ? AND finished_at IS NULL", "created_at, id",
@@ -174,6 +187,18 @@ std::vector<GateRunTest> runsOfTest(StoreSession &session, const QUuid &testID, 
 std::vector<Show> showsOfStory(StoreSession &session, const QUuid &storyID)
 {
     return selectLive<Show>(session, "story_id = ?", "shown_at, created_at, rowid", {sqlUUID(storyID)});
+}
+
+std::map<QUuid, std::vector<Show>> showsOfStories(StoreSession &session, const std::vector<QUuid> &storyIDs)
+{
+    std::map<QUuid, std::vector<Show>> found;
+    if (storyIDs.empty())
+        return found;
+    auto [placeholders, values] = StoreSession::list(storyIDs);
+    for (Show &show : selectLive<Show>(session, "story_id IN (" + placeholders + ")", "shown_at, created_at, rowid",
+                                       std::move(values)))
+        found[show.storyID].push_back(std::move(show));
+    return found;
 }
 
 std::optional<Show> latestShow(StoreSession &session, const QUuid &storyID, const std::optional<QUuid> &subtaskID)

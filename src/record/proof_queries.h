@@ -51,6 +51,8 @@ std::vector<Item> storiesSelectingTest(StoreSession &session, const QUuid &testI
 
 std::vector<GateRun> gateRunsFor(StoreSession &session, const QUuid &subjectID);
 std::optional<GateRun> latestGateRun(StoreSession &session, GateKind kind, const QUuid &subjectID);
+// The latest run of each subject that has one, in one statement.
+std::map<QUuid, GateRun> latestGateRunsOf(StoreSession &session, GateKind kind, const std::vector<QUuid> &subjectIDs);
 std::vector<GateRun> runningGateRuns(StoreSession &session, GateKind kind, const QUuid &subjectID);
 std::map<QUuid, TestStanding> standing(StoreSession &session, GateKind kind, const QUuid &subjectID,
                                        const std::optional<Date> &since = std::nullopt);
@@ -58,6 +60,9 @@ std::vector<GateRunTest> testsOfGateRun(StoreSession &session, const QUuid &gate
 std::vector<GateRunTest> runsOfTest(StoreSession &session, const QUuid &testID, std::int64_t limit);
 
 std::vector<Show> showsOfStory(StoreSession &session, const QUuid &storyID);
+// The same for several stories in one statement; a story without shows is
+// left out.
+std::map<QUuid, std::vector<Show>> showsOfStories(StoreSession &session, const std::vector<QUuid> &storyIDs);
 // The newest show of the whole story when no subtask is given, else of that
 // subtask.
 std::optional<Show> latestShow(StoreSession &session, const QUuid &storyID, const std::optional<QUuid> &subtaskID);

@@ -19,6 +19,20 @@ std::vector<Item> storiesOfEpic(StoreSession &session, const QUuid &epicID)
         {sqlUUID(epicID)});
 }
 
+std::map<QUuid, std::vector<Item>> storiesOfEpics(StoreSession &session, const std::vector<QUuid> &epicIDs)
+{
+    std::map<QUuid, std::vector<Item>> found;
+    if (epicIDs.empty())
+        return found;
+    auto [placeholders, values] = StoreSession::list(epicIDs);
+    for (Item &item : selectLive<Item>(
+             session, "epic_id IN (" + placeholders + ")",
+             "(SELECT position FROM phases WHERE phases.id = items.phase_id), plan_order, created_at, rowid",
+             std::move(values)))
+        found[*item.epicID].push_back(std::move(item));
+    return found;
+}
+
 std::vector<Item> storiesOfPhase(StoreSession &session, const QUuid &phaseID)
 {
     return selectLive<Item>(session, "phase_id = ?", "plan_order, created_at, rowid", {sqlUUID(phaseID)});
@@ -102,6 +116,22 @@ std::vector<StageCompletion> completionsOf(StoreSession &session, const StageSub
                                        includeVoided ? "subject_kind = ? AND subject_id = ?"
                                                      : "subject_kind = ? AND subject_id = ? AND voided_at IS NULL",
                                        "completed_at, created_at, rowid", {sql(subject.kind()), sqlUUID(subject.id())});
+}
+
+std::map<QUuid, std::vector<StageCompletion>> liveCompletionsOfEach(StoreSession &session, StageSubjectKind kind,
+                                                                    const std::vector<QUuid> &subjectIDs)
+{
+    std::map<QUuid, std::vector<StageCompletion>> found;
+    if (subjectIDs.empty())
+        return found;
+    auto [placeholders, values] = StoreSession::list(subjectIDs);
+    values.insert(values.begin(), sql(kind));
+    for (StageCompletion &completion :
+         selectLive<StageCompletion>(session,
+                                     "subject_kind = ? AND subject_id IN (" + placeholders + ") AND voided_at IS NULL",
+                                     "completed_at, created_at, rowid", std::move(values)))
+        found[completion.subjectID].push_back(std::move(completion));
+    return found;
 }
 
 std::vector<Environment> liveEnvironments(StoreSession &session)

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <map>
 #include <vector>
 
 namespace quorl {
@@ -29,6 +30,9 @@ class StoreSession;
 // Every live item of the epic, stories or not, by phase position, plan
 // order and creation.
 std::vector<Item> storiesOfEpic(StoreSession &session, const QUuid &epicID);
+// The same for several epics in one pass over the items, each epic's in
+// that order; an epic without items is left out.
+std::map<QUuid, std::vector<Item>> storiesOfEpics(StoreSession &session, const std::vector<QUuid> &epicIDs);
 std::vector<Item> storiesOfPhase(StoreSession &session, const QUuid &phaseID);
 // The backlog order: unsorted first, then high, normal and low; then rank.
 std::vector<Item> items(StoreSession &session, const ResolutionFilter &resolution,
@@ -46,6 +50,11 @@ std::vector<Prototype> prototypesOfItem(StoreSession &session, const QUuid &item
 std::vector<ItemFinding> findingsOfItem(StoreSession &session, const QUuid &itemID);
 std::vector<OutcomeStory> outcomeStoriesOf(StoreSession &session, const QUuid &itemID);
 std::vector<StageCompletion> completionsOf(StoreSession &session, const StageSubject &subject, bool includeVoided);
+// The live completions of several subjects of one kind in one statement,
+// each subject's in the order of `completionsOf`; a subject without any is
+// left out.
+std::map<QUuid, std::vector<StageCompletion>> liveCompletionsOfEach(StoreSession &session, StageSubjectKind kind,
+                                                                    const std::vector<QUuid> &subjectIDs);
 std::vector<Environment> liveEnvironments(StoreSession &session);
 // The number a new environment takes: the lowest free one from 1, since 0
 // is the project's own checkout. Only computed: a caller that creates an

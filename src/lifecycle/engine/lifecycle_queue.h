@@ -189,7 +189,17 @@ public:
         std::optional<LifecycleStalls::Stall> stall;
         // Something is under way for the story, so its epic is not idle.
         bool inHand = false;
+        // The checkout whose commit ends the stall's key, read with the
+        // others of the look (`withHeads`).
+        std::optional<std::filesystem::path> headOf;
     };
+    struct StallHead {
+        std::size_t stall = 0;
+        std::filesystem::path folder;
+    };
+    // The stalls with each head's commit appended to its stall's key.
+    static QCoro::Task<std::vector<LifecycleStalls::Stall>> withHeads(std::vector<LifecycleStalls::Stall> stalls,
+                                                                     std::vector<StallHead> heads);
     // The ids of everything that waits on the person, shared by every
     // ladder of one look.
     using Persons = std::shared_ptr<const std::set<QUuid>>;
@@ -205,6 +215,8 @@ public:
         std::optional<Stage> stage;
     };
     static StoryStanding storyStanding(StoreSession &session, const Item &story);
+    // The standings of many stories by id, read in a few statements.
+    static std::map<QUuid, StoryStanding> storyStandings(StoreSession &session, const std::vector<Item> &stories);
     // The developer ladder of one story; `persons` holds the ids that wait
     // on the person. The standing is read when not given.
     QCoro::Task<DeveloperStall> developer(Item item, std::optional<Epic> epic,

@@ -47,25 +47,52 @@ std::string stallStage(const std::optional<Stage> &stage)
 
 LifecycleQueue::StoryStanding LifecycleQueue::storyStanding(StoreSession &session, const Item &story)
 {
-    StoryStanding standing;
+    return storyStandings(session, {story}).at(story.id);
+}
+
+std::map<QUuid, LifecycleQueue::StoryStanding> LifecycleQueue::storyStandings(StoreSession &session,
+                                                                              const std::vector<Item> &stories)
+{
+    std::vector<QUuid> ids;
+    for (const Item &story : stories)
+        ids.push_back(story.id);
     const Stage merged = Stage::story(StoryStage::merged);
-    const auto completions = completionsOf(session, StageSubject::story(story.id), false);
-    standing.merged = std::any_of(completions.begin(), completions.end(),
-                                  [&](const StageCompletion &completion) { return completion.stage == merged; });
-    if (standing.merged)
-        return standing;
-    standing.stage = Stage::current(StageSubjectKind::story, completions);
-    if (!story.developerConversationID)
-        return standing;
-    const std::optional<GateRun> gate = latestGateRun(session, GateKind::story, story.id);
-    standing.gateRunning = gate && gate->isRunning();
-    const std::vector<Show> shows = showsOfStory(session, story.id);
-    standing.installing = std::any_of(shows.begin(), shows.end(),
-                                      [](const Show &show) { return show.install == InstallResult::installing; });
-    for (const Question &question : openQuestionsAbout(session, story.id))
-        if (question.conversationID == *story.developerConversationID && question.targetConversationID)
-            standing.askedOf.push_back(*question.targetConversationID);
-    return standing;
+    static const std::vector<StageCompletion> noCompletions;
+    const auto completions = liveCompletionsOfEach(session, StageSubjectKind::story, ids);
+    std::map<QUuid, StoryStanding> standings;
+    // Only an unmerged story with a developer has its gate, shows and
+    // questions looked at.
+    std::vector<const Item *> worked;
+    for (const Item &story : stories) {
+        const auto found = completions.find(story.id);
+        const std::vector<StageCompletion> &done = found == completions.end() ? noCompletions : found->second;
+        StoryStanding &standing = standings[story.id];
+        standing.merged = std::any_of(done.begin(), done.end(),
+                                      [&](const StageCompletion &completion) { return completion.stage == merged; });
+        if (standing.merged)
+            continue;
+        standing.stage = Stage::current(StageSubjectKind::story, done);
+        if (story.developerConversationID)
+            worked.push_back(&story);
+    }
+    std::vector<QUuid> workedIDs;
+    for (const Item *story : worked)
+        workedIDs.push_back(story->id);
+    const std::map<QUuid, GateRun> gates = latestGateRunsOf(session, GateKind::story, workedIDs);
+    const std::map<QUuid, std::vector<Show>> shows = showsOfStories(session, workedIDs);
+    for (const Item *story : worked) {
+        StoryStanding &standing = standings[story->id];
+        const auto gate = gates.find(story->id);
+        standing.gateRunning = gate != gates.end() && gate->second.isRunning();
+        if (const auto shown = shows.find(story->id); shown != shows.end())
+            standing.installing = std::any_of(shown->second.begin(), shown->second.end(), [](const Show &show) {
+                return show.install == InstallResult::installing;
+            });
+        for (const Question &question : openQuestionsAbout(session, story->id))
+            if (question.conversationID == *story->developerConversationID && question.targetConversationID)
+                standing.askedOf.push_back(*question.targetConversationID);
+    }
+    return standings;
 }
 
 QCoro::Task<LifecycleQueue::DeveloperStall> LifecycleQueue::developer(Item story, std::optional<Epic> epic,
@@ -107,14 +134,10 @@ QCoro::Task<LifecycleQueue::DeveloperStall> LifecycleQueue::developer(Item story
     const std::string stage = stallStage(standing.stage);
     const std::optional<Environment> environment = co_await engine->environment(story);
     goOn(alive);
-    std::string head;
-    if (environment)
-        head = co_await stallHead(std::filesystem::path(environment->path));
-    goOn(alive);
 
     LifecycleStalls::Stall stall;
     stall.subject = story.id;
-    stall.key = stage + " " + head;
+    stall.key = stage + " ";
     stall.steps.push_back(
         {developerID, "Your turn ended and " + inQuotes(story.title) + " is not finished: it stands at " + stage
                           + ", nothing waits on the person, no gate is running and no question of yours is out. "
@@ -135,7 +158,24 @@ QCoro::Task<LifecycleQueue::DeveloperStall> LifecycleQueue::developer(Item story
     stall.warning = {EventSubjectKind::story, story.id,
                      "Stalled: its developer stopped at " + stage + " without finishing or asking, and telling "
                          + (stall.steps.size() == 1 ? "it" : "it and the coordinator") + " did not move it."};
-    co_return DeveloperStall{std::move(stall), true};
+    std::optional<std::filesystem::path> headOf;
+    if (environment)
+        headOf = std::filesystem::path(environment->path);
+    co_return DeveloperStall{std::move(stall), true, std::move(headOf)};
+}
+
+// Each head is a git run: one after the other they took most of a look
+// over many stalled developers, so they run side by side.
+QCoro::Task<std::vector<LifecycleStalls::Stall>> LifecycleQueue::withHeads(std::vector<LifecycleStalls::Stall> stalls,
+                                                                         std::vector<StallHead> heads)
+{
+    std::vector<QCoro::Task<std::string>> reading;
+    reading.reserve(heads.size());
+    for (const StallHead &head : heads)
+        reading.push_back(stallHead(head.folder));
+    for (std::size_t n = 0; n < heads.size(); ++n)
+        stalls[heads[n].stall].key += co_await std::move(reading[n]);
+    co_return stalls;
 }
 
 QCoro::Task<std::vector<LifecycleStalls::Stall>> LifecycleQueue::releaseStalls(Persons persons)

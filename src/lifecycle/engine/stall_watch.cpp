@@ -12,6 +12,7 @@
 #include "record/finding_operations.h"
 #include "record/input.h"
 #include "record/item.h"
+#include "record/live_select.h"
 #include "record/note.h"
 #include "record/one_line.h"
 #include "record/person_queries.h"
@@ -53,6 +54,7 @@ QCoro::Task<LifecycleQueue::Persons> LifecycleQueue::waitingOnThePerson()
     const auto store = m_store;
     auto job = store->perform([](StoreSession &session) {
         std::set<QUuid> ids;
+        std::vector<QUuid> shown;
         for (const Input &input : needsYou(session)) {
             ids.insert(input.aboutID);
             if (input.holdsUp)
@@ -60,10 +62,15 @@ QCoro::Task<LifecycleQueue::Persons> LifecycleQueue::waitingOnThePerson()
             if (input.holds)
                 ids.insert(*input.holds);
             if (input.kind == InputKind::look || input.kind == InputKind::direction)
-                if (const std::optional<Show> show = session.fetch<Show>(input.aboutID)) {
-                    ids.insert(show->conversationID);
-                    ids.insert(show->storyID);
-                }
+                shown.push_back(input.aboutID);
+        }
+        // The shows waiting on a verdict, in one statement.
+        if (!shown.empty()) {
+            auto [placeholders, values] = StoreSession::list(shown);
+            for (const Show &show : selectLive<Show>(session, "id IN (" + placeholders + ")", "rowid", std::move(values))) {
+                ids.insert(show.conversationID);
+                ids.insert(show.storyID);
+            }
         }
         return ids;
     });
@@ -78,9 +85,43 @@ LifecycleQueue::stalls(std::vector<Epic> running, std::vector<Epic> awaitingCard
     const std::shared_ptr<bool> alive = m_alive;
     const auto store = m_store;
     std::vector<LifecycleStalls::Stall> found;
+    std::vector<StallHead> heads;
+    const auto keep = [&found, &heads](DeveloperStall answer) {
+        if (!answer.stall)
+            return;
+        if (answer.headOf)
+            heads.push_back({found.size(), std::move(*answer.headOf)});
+        found.push_back(std::move(*answer.stall));
+    };
     const Persons persons = co_await waitingOnThePerson();
     goOn(alive);
     const std::string quietWords = LifecycleStalls::minutes(quietAfter);
+
+    // Every story's standing, of every running epic, in one job and one
+    // pass over the items: the watch runs on every tick.
+    using Standings = std::vector<std::pair<Item, StoryStanding>>;
+    std::vector<QUuid> runningIDs;
+    for (const Epic &epic : running)
+        runningIDs.push_back(epic.id);
+    auto standingsJob = store->perform([runningIDs](StoreSession &session) {
+        std::map<QUuid, std::vector<Item>> storiesOf = storiesOfEpics(session, runningIDs);
+        std::vector<Item> stories;
+        for (const auto &[epicID, items] : storiesOf)
+            for (const Item &story : items)
+                if (story.isStory())
+                    stories.push_back(story);
+        std::map<QUuid, StoryStanding> standings = storyStandings(session, stories);
+        std::map<QUuid, Standings> found;
+        for (auto &[epicID, items] : storiesOf)
+            for (Item &story : items)
+                if (story.isStory()) {
+                    StoryStanding standing = std::move(standings.at(story.id));
+                    found[epicID].emplace_back(std::move(story), std::move(standing));
+                }
+        return found;
+    });
+    const std::map<QUuid, Standings> standingsOf = co_await std::move(standingsJob);
+    goOn(alive);
 
     for (const Epic &epic : running) {
         LifecycleEngine *engine = m_engine;
@@ -88,28 +129,17 @@ LifecycleQueue::stalls(std::vector<Epic> running, std::vector<Epic> awaitingCard
             throw Stopped{};
         const std::shared_ptr<ConversationRuntime> coordinator = co_await engine->coordinatorRuntime(epic);
         goOn(alive);
-        // Every story's standing in one job: the watch runs on every tick.
-        using Standings = std::vector<std::pair<Item, StoryStanding>>;
-        auto storiesJob = store->perform([id = epic.id](StoreSession &session) {
-            Standings found;
-            for (Item &story : storiesOfEpic(session, id))
-                if (story.isStory()) {
-                    StoryStanding standing = storyStanding(session, story);
-                    found.emplace_back(std::move(story), std::move(standing));
-                }
-            return found;
-        });
-        const Standings stories = co_await std::move(storiesJob);
-        goOn(alive);
+        static const Standings none;
+        const auto ofEpic = standingsOf.find(epic.id);
+        const Standings &stories = ofEpic == standingsOf.end() ? none : ofEpic->second;
 
         bool inHand = false;
         std::vector<std::string> storyLines;
         for (const auto &[story, standing] : stories) {
             DeveloperStall answer = co_await developer(story, epic, coordinator, persons, standing);
             goOn(alive);
-            if (answer.stall)
-                found.push_back(std::move(*answer.stall));
             inHand = inHand || answer.inHand;
+            keep(std::move(answer));
             if (standing.merged)
                 continue;
             std::string reason;
@@ -253,10 +283,11 @@ LifecycleQueue::stalls(std::vector<Epic> running, std::vector<Epic> awaitingCard
             continue;
         DeveloperStall answer = co_await developer(*item, std::nullopt, nullptr, persons);
         goOn(alive);
-        if (answer.stall)
-            found.push_back(std::move(*answer.stall));
+        keep(std::move(answer));
     }
-    co_return found;
+    std::vector<LifecycleStalls::Stall> headed = co_await withHeads(std::move(found), std::move(heads));
+    goOn(alive);
+    co_return headed;
 }
 
 QCoro::Task<void> LifecycleQueue::watchStalls(std::vector<Epic> running, std::vector<Epic> awaitingCard,

@@ -177,6 +177,26 @@ TEST_F(StalledStoryTest, TheLadderClimbsAfterQuietStretchesWarnsOnceAndRestartsO
     ASSERT_TRUE(waitUntil([&] { return nudges(developerID).size() == 2; }));
 }
 
+// The heads of a look are read side by side: each stall still keys by the
+// commit of its own developer's checkout.
+TEST_F(StalledStoryTest, EachStalledDeveloperIsKeyedByItsOwnCheckout)
+{
+    const Item second = story("Ranking", epic.id);
+    PickedUp ranking = runTask(engine().pickUpStory(second.id));
+    ASSERT_TRUE(quiet(ranking.conversation));
+    const fs::path rankingPath(ranking.environment.path);
+    writeFileAtomically(rankingPath / "ranking.txt", "ranking");
+    git(rankingPath, {"add", "."});
+    git(rankingPath, {"commit", "-q", "-m", "Ranking"});
+
+    std::map<QUuid, std::string> keys;
+    for (const LifecycleStalls::Stall &stall : stalls({epic}))
+        keys[stall.subject] = stall.key;
+    EXPECT_EQ(keys[item.id], "build " + git(developer().environment.path, {"rev-parse", "HEAD"}));
+    EXPECT_EQ(keys[second.id], "build " + git(rankingPath, {"rev-parse", "HEAD"}));
+    EXPECT_NE(keys[item.id], keys[second.id]);
+}
+
 TEST_F(StalledStoryTest, ADormantStoryKeepsItsStepAndACancellingCoordinatorIsPassedOver)
 {
     const QUuid leadID = lead().conversation->id();
