@@ -26,6 +26,10 @@ inline constexpr double maximumEditorHeight = 240;
 // an unheld question prompt takes the room below it.
 inline constexpr int transcriptMinimumWidth = 320;
 inline constexpr int transcriptMinimumHeightUnderQuestions = 140;
+// Otherwise the transcript is what gives way in a small view (a docked
+// conversation in a short window), down to a few lines, so that the message
+// box and the cards above it keep their room.
+inline constexpr int transcriptMinimumHeight = 32;
 
 ConversationHeaderState headerState(ConversationAuraState aura);
 

@@ -36,6 +36,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorl {
 
 namespace {
@@ -72,6 +74,38 @@ protected:
 
 private:
     ThemeColour m_colour;
+};
+
+// Holds its content at the content's own height in its middle, and hides it
+// when there is less room than that: the transcript is what gives way in a
+// small view, and a cut or squeezed line reads as broken.
+class CentredAtOwnHeight final : public QWidget {
+public:
+    explicit CentredAtOwnHeight(QWidget *parent) : QWidget(parent), m_content(new QWidget(this)) {}
+
+    QWidget *content() const { return m_content; }
+    QSize sizeHint() const override { return m_content->sizeHint(); }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        // The content's texts change after it is placed.
+        if (event->type() == QEvent::LayoutRequest)
+            place();
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent *) override { place(); }
+
+private:
+    void place()
+    {
+        const int own = m_content->sizeHint().height();
+        m_content->setGeometry(0, std::max(0, (height() - own) / 2), width(), own);
+        m_content->setVisible(own <= height());
+    }
+
+    QWidget *m_content;
 };
 
 QPushButton *textButton(const QString &title, QWidget *parent)
@@ -194,13 +228,14 @@ QWidget *ConversationView::makeTranscriptColumn()
     m_stack = new QStackedWidget(m_stackArea);
     stackLayout->addWidget(m_stack);
 
-    m_empty = new QWidget(m_stack);
+    auto *emptyPage = new CentredAtOwnHeight(m_stack);
+    m_empty = emptyPage;
     m_empty->setObjectName(QStringLiteral("emptyState"));
-    auto *empty = new QVBoxLayout(m_empty);
+    QWidget *emptyContent = emptyPage->content();
+    auto *empty = new QVBoxLayout(emptyContent);
     empty->setSpacing(12);
-    empty->addStretch();
-    empty->addWidget(new SymbolView(QStringLiteral("bubble.left.and.text.bubble.right"), 30, tertiary, m_empty), 0,
-                     Qt::AlignHCenter);
+    empty->addWidget(new SymbolView(QStringLiteral("bubble.left.and.text.bubble.right"), 30, tertiary, emptyContent),
+                     0, Qt::AlignHCenter);
     m_emptyTitle = ConversationViewParts::text({}, QuorlTheme::font(24, QFont::Medium), QuorlTheme::ink, false);
     m_emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
     m_emptyTitle->setAlignment(Qt::AlignHCenter);
@@ -209,7 +244,6 @@ QWidget *ConversationView::makeTranscriptColumn()
     m_emptyDetail->setObjectName(QStringLiteral("emptyDetail"));
     m_emptyDetail->setAlignment(Qt::AlignHCenter);
     empty->addWidget(m_emptyDetail);
-    empty->addStretch();
     m_stack->addWidget(m_empty);
 
     m_transcript = new TranscriptView(viewport(), m_services.links, m_services.clock, false, m_stack);
@@ -281,7 +315,8 @@ void ConversationView::refresh()
     refreshHeader();
     refreshTranscript();
     const bool questions = answersQuestionsHere(*m_runtime);
-    m_transcriptColumn->setMinimumHeight(questions ? Rules::transcriptMinimumHeightUnderQuestions : 0);
+    m_transcriptColumn->setMinimumHeight(questions ? Rules::transcriptMinimumHeightUnderQuestions
+                                                   : Rules::transcriptMinimumHeight);
     publish();
 }
 

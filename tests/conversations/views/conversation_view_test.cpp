@@ -3,6 +3,7 @@
 #include "core/conversation_repository.h"
 #include "app/approval.h"
 #include "conversations/conversation_lifecycle_model.h"
+#include "conversations/conversation_view_rules.h"
 #include "conversations/views/composer_editor.h"
 #include "conversations/views/conversation_composer.h"
 #include "conversations/views/conversation_input_region.h"
@@ -26,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace quorl::testing {
@@ -223,7 +225,7 @@ TEST_F(ConversationViewTest, AQuestionTakesTheComposersPlaceAndIsAnsweredByKeyAn
     EXPECT_EQ(answered["answers"]["Which database?"], JSONValue("SQLite"));
     settle();
     EXPECT_TRUE(composerShown());
-    EXPECT_EQ(named("transcriptColumn")->minimumHeight(), 0);
+    EXPECT_EQ(named("transcriptColumn")->minimumHeight(), ConversationViewRules::transcriptMinimumHeight);
 }
 
 TEST_F(ConversationViewTest, StopInterruptsTheRunningTurn)
@@ -284,6 +286,52 @@ TEST_F(ConversationViewTest, TheHandleResizesTheEditorWithinItsLimitsAndASecondD
     EXPECT_EQ(composer.editorHeight(), 140) << "a move shorter than the drag distance is no drag";
     drag(400);
     EXPECT_EQ(composer.editorHeight(), 44);
+}
+
+// A view held at a small size (a docked conversation in a short window)
+// with an error and a delivery card above the composer, its controls
+// wrapped by a long model name: the transcript gives way, never the message
+// box, so the send row stays inside it; the empty state hides rather than
+// show cut or squeezed lines.
+TEST_F(ConversationViewTest, ASmallViewShrinksTheTranscriptBeforeTheMessageBox)
+{
+    ConversationView &shown = make();
+    runtime->setModels({{"claude-opus-4", "Opus"}, {"claude-sonnet-4-5", "Sonnet 4.5 with a much longer name"}});
+    runtime->setModel("claude-sonnet-4-5");
+    runtime->setEffort("high");
+    runtime->setError("Claude disconnected with unfinished work. Delivery may be unconfirmed.");
+    runtime->setOutgoing({{"M-1", "# Your role: Project manager", OutgoingMessage::State::unknown, std::nullopt}});
+    QWidget card;
+    shown.setParent(&card);
+    // The fixture owns the view; the card only holds it.
+    const auto giveBack = qScopeGuard([&] { shown.setParent(nullptr); });
+    shown.setGeometry(0, 0, 440, 590);
+    card.resize(440, 590);
+    card.show();
+    for (int turn = 0; turn < 3; ++turn)
+        settle();
+
+    auto *box = shown.findChild<QWidget *>(QStringLiteral("messageBox"));
+    auto *send = shown.findChild<QPushButton *>(QStringLiteral("send"));
+    ASSERT_TRUE(box && send);
+    const QRect sendInBox(send->mapTo(box, QPoint(0, 0)), send->size());
+    EXPECT_TRUE(box->rect().contains(sendInBox)) << "send at " << sendInBox.y() << "+" << sendInBox.height()
+                                                 << " in a box " << box->height() << " high";
+    auto *empty = shown.findChild<QWidget *>(QStringLiteral("emptyState"));
+    auto *title = shown.findChild<QWidget *>(QStringLiteral("emptyTitle"));
+    auto *detail = shown.findChild<QWidget *>(QStringLiteral("emptyDetail"));
+    ASSERT_TRUE(empty && title && detail);
+    EXPECT_LT(empty->height(), empty->sizeHint().height()) << "the transcript gave way";
+    EXPECT_FALSE(title->isVisible()) << "the empty state is not cut or squeezed";
+    EXPECT_GE(detail->y(), title->y() + title->height());
+
+    // With room again it shows whole in the middle.
+    card.resize(440, 900);
+    shown.setGeometry(0, 0, 440, 900);
+    for (int turn = 0; turn < 3; ++turn)
+        settle();
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_GE(empty->height(), empty->sizeHint().height());
 }
 
 TEST_F(ConversationViewTest, APreviewNeverLoadsHistoryWhileALiveViewLoadsItOnce)
