@@ -95,6 +95,17 @@ JSONValue exitStep(int status)
     return JSONValue::makeObject({{"exit", status}});
 }
 
+JSONValue runStep(std::vector<std::string> command, JSONValue cwd)
+{
+    JSONValue arguments = JSONValue::makeArray();
+    for (std::string &word : command)
+        arguments.append(std::move(word));
+    JSONValue step = JSONValue::makeObject({{"run", std::move(arguments)}});
+    if (!cwd.isNull())
+        step.set("cwd", std::move(cwd));
+    return step;
+}
+
 FakePeerScript::FakePeerScript(FakePeer peer) : m_peer(peer)
 {
     EXPECT_TRUE(m_folder.isValid());

@@ -43,6 +43,9 @@ JSONValue notifyStep(std::string method, JSONValue params);
 JSONValue requestStep(std::string method, JSONValue params, JSONValue id = nullptr);
 JSONValue writeStep(std::string text);
 JSONValue exitStep(int status);
+// Runs a command in the folder (the peer's own when null) and waits for it,
+// as an agent's shell would; "$params.cwd" is the turn's working folder.
+JSONValue runStep(std::vector<std::string> command, JSONValue cwd = nullptr);
 
 enum class FakePeer { bridge, codex };
 

@@ -36,6 +36,11 @@ Steps:
                                             next step
   {"write": text}                           writes text to stdout unchanged
   {"stderr": text}                          writes text to stderr
+  {"run": [program, arg, ...], "cwd": D}    runs the command in folder D (the
+                                            peer's own by default), as the
+                                            agent's shell would, and waits
+                                            for it; what it prints goes to
+                                            stderr
   {"exit": status}                          exits at once
 
 In any value of a reaction, a string "$params" or "$params.a.b" stands for
@@ -50,6 +55,7 @@ environment once at start.
 """
 import json
 import os
+import subprocess
 import sys
 
 out = sys.stdout.buffer
@@ -215,6 +221,9 @@ class Peer:
         elif "stderr" in step:
             sys.stderr.write(step["stderr"])
             sys.stderr.flush()
+        elif "run" in step:
+            subprocess.run(step["run"], cwd=step.get("cwd"), stdin=subprocess.DEVNULL,
+                           stdout=sys.stderr, stderr=sys.stderr, check=False)
         elif "exit" in step:
             exit_now(step["exit"])
         return None

@@ -104,10 +104,15 @@ Epic PickUpTest::startedEpic(const std::string &title)
 
 std::vector<std::string> PickUpTest::warnings(const QUuid &subject)
 {
+    return eventDetails(subject, EventKind::warning);
+}
+
+std::vector<std::string> PickUpTest::eventDetails(const QUuid &subject, EventKind kind)
+{
     std::vector<std::string> found;
     for (const Event &event :
          runTask(store().perform([subject](StoreSession &session) { return eventsFor(session, subject); })))
-        if (event.kind == EventKind::warning)
+        if (event.kind == kind)
             found.push_back(event.detail.value_or(""));
     return found;
 }

@@ -4,6 +4,7 @@
 #include "conversations/governance_library.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/picked_up.h"
+#include "record/vocabulary_history.h"
 
 #include <filesystem>
 #include <memory>
@@ -60,6 +61,8 @@ protected:
     Epic startedEpic(const std::string &title);
     // The warnings recorded about a subject, oldest first.
     std::vector<std::string> warnings(const QUuid &subject);
+    // The details of the subject's events of the kind, oldest first.
+    std::vector<std::string> eventDetails(const QUuid &subject, EventKind kind);
     // Lets a look the queue started by itself (a record change, the clock's
     // move) end before the engine it works on goes, then stops the queue.
     static void finishQueue(LifecycleQueue &queue);

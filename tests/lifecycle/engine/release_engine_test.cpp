@@ -10,10 +10,8 @@
 #include "record/deployment_operations.h"
 #include "record/environment.h"
 #include "record/epic.h"
-#include "record/event.h"
 #include "record/finding.h"
 #include "record/gate_run.h"
-#include "record/history_queries.h"
 #include "record/release.h"
 #include "record/release_composition_operations.h"
 #include "record/release_progression_operations.h"
@@ -172,8 +170,15 @@ TEST_F(ReleaseEngineTest, ATickBeginsTheReleaseAndItsAgentFinishesItWithReleased
     const std::string base = git(project, {"rev-parse", "main"});
     const QUuid releaseID = started.id;
 
-    // The agent's opening turn is answered plainly; its next turn, once the
-    // test has merged the epics as the agent would, calls released.
+    // The agent's opening turn is answered plainly; on its next turn it
+    // merges the epics in its worktree, as its instructions say, and calls
+    // released.
+    const fs::path merging = project.parent_path() / "merge-epics.sh";
+    writeFileAtomically(merging, "set -e\n"
+                                 "export GIT_AUTHOR_NAME=Ann GIT_AUTHOR_EMAIL=ann@example.com "
+                                 "GIT_COMMITTER_NAME=Ann GIT_COMMITTER_EMAIL=ann@example.com\n"
+                                 "git merge -q --no-ff -m 'Merge Login screen' " + *login.environment.branch + "\n"
+                                 "git merge -q --no-ff -m 'Merge Cart totals' " + *cart.environment.branch + "\n");
     JSONValue call = JSONValue::makeObject(
         {{"conversationId", "$params.conversationId"},
          {"tool", "released"},
@@ -181,7 +186,9 @@ TEST_F(ReleaseEngineTest, ATickBeginsTheReleaseAndItsAgentFinishesItWithReleased
          {"subject", JSONValue::makeObject({{"kind", "release"}, {"id", lower(releaseID)}})},
          {"arguments", JSONValue::makeObject()}});
     // (The fixture's own reaction answers the opening.)
-    bridge.on("turn/start", FakeReaction::reply(JSONValue::makeObject(), {requestStep("tool/call", call, 77)}));
+    bridge.on("turn/start", FakeReaction::reply(JSONValue::makeObject(),
+                                                {runStep({"sh", merging.string()}, "$params.cwd"),
+                                                 requestStep("tool/call", call, 77)}));
     bridge.on("turn/start", FakeReaction::reply(JSONValue::makeObject()));
     bridge.write();
 
@@ -206,18 +213,13 @@ TEST_F(ReleaseEngineTest, ATickBeginsTheReleaseAndItsAgentFinishesItWithReleased
     EXPECT_TRUE(holds(instructions, "   1. Login screen \u00b7 epic " + lower(login.epic.id).substr(0, 8) + " \u00b7 "
                                         + *login.environment.branch));
 
-    mergeInto(begun, {login, cart});
-    const std::string head = git(place.path, {"rev-parse", "HEAD"});
-    // The board reads both epics merged into the release's branch.
-    const ReleasesSnapshot merged = runTask(ReleasesSnapshot::load(session->record(), project, clock.now()));
-    EXPECT_EQ(merged.lastRelease, "1.4.2");
-    ASSERT_TRUE(merged.entry(releaseID));
-    EXPECT_EQ(merged.entry(releaseID)->progress(), "Minor \u00b7 2 of 2 merged");
-    EXPECT_EQ(merged.entry(releaseID)->lines[1].state, "Merged in");
     root->dispatchInput(*engine().runtime(begun.agentConversationID), message("Go on", "MESSAGE-1"));
     ASSERT_TRUE(waitUntil([&] { return bridge.answer(77).has_value(); }));
     const JSONValue answer = *bridge.answer(77);
     ASSERT_TRUE(answer["error"].isNull()) << answer["error"]["message"].string().value_or("");
+    // The agent's two merge commits are what went out.
+    const std::string head = git(project, {"rev-parse", "main"});
+    EXPECT_EQ(git(project, {"rev-list", "--count", "--merges", base + ".." + head}), "2");
     EXPECT_EQ(answer["result"]["release"].string(), lower(releaseID));
     EXPECT_EQ(answer["result"]["commit"].string(), head);
     EXPECT_EQ(answer["result"]["note"].string(),
@@ -233,7 +235,9 @@ TEST_F(ReleaseEngineTest, ATickBeginsTheReleaseAndItsAgentFinishesItWithReleased
     EXPECT_TRUE(out.isReleased());
     EXPECT_EQ(out.releasedCommit, head);
     EXPECT_FALSE(out.environmentID);
+    EXPECT_EQ(eventDetails(releaseID, EventKind::released), std::vector<std::string>{"v1.5.0"});
     for (const Built &built : {login, cart}) {
+        EXPECT_EQ(eventDetails(built.epic.id, EventKind::released), std::vector<std::string>{"in v1.5.0"});
         EXPECT_FALSE(branchExists(*built.environment.branch));
         EXPECT_FALSE(fs::exists(built.environment.path));
         EXPECT_FALSE(runTask(store().fetch<Environment>(built.environment.id))->isLive());
@@ -249,8 +253,11 @@ TEST_F(ReleaseEngineTest, ReleasedRefusesInOrderAndChangesNothing)
     openReleases();
     const Built login = builtEpic("Login screen", "login.txt");
     const Built cart = builtEpic("Cart totals", "cart.txt");
+    // Ready, though its worktree is long gone.
+    const Epic search = startedEpic("Search");
+    runTask(store().insert(StageCompletion(Stage::epic(EpicStage::gate), search.id, clock.now(), Party::quorl())));
     const Release planned = runTask(store().perform([&](StoreSession &session) {
-        return createRelease(session, ReleaseKind::minor, {login.epic.id, cart.epic.id});
+        return createRelease(session, ReleaseKind::minor, {login.epic.id, cart.epic.id, search.id});
     }));
     EXPECT_EQ(releasedRefusal(planned), "released: this release has not been branched; it waits to start.");
     runTask(engine().startRelease(planned.id));
@@ -277,8 +284,24 @@ TEST_F(ReleaseEngineTest, ReleasedRefusesInOrderAndChangesNothing)
     EXPECT_EQ(releasedRefusal(begun), "released: not every epic is in release/1.5.0: \u2018Login screen\u2019 ("
                                           + *login.environment.branch + "), \u2018Cart totals\u2019 ("
                                           + *cart.environment.branch
-                                          + "). Merge each, run the release tests, then call released.");
+                                          + "), \u2018Search\u2019 (no branch). Merge each, run the release tests, "
+                                            "then call released.");
     mergeInto(begun, {login, cart});
+    // The board reads the two merged in; the one without a branch reads
+    // ready.
+    const ReleasesSnapshot merged = runTask(ReleasesSnapshot::load(session->record(), project, clock.now()));
+    EXPECT_EQ(merged.lastRelease, "1.4.2");
+    ASSERT_TRUE(merged.entry(begun.id));
+    EXPECT_EQ(merged.entry(begun.id)->progress(), "Minor \u00b7 2 of 3 merged");
+    std::vector<std::string> states;
+    for (const ReleasesSnapshot::Line &line : merged.entry(begun.id)->lines)
+        states.push_back(line.state);
+    EXPECT_EQ(states, (std::vector<std::string>{"Merged in", "Merged in", "Ready"}));
+    EXPECT_TRUE(holds(releasedRefusal(begun), "not every epic is in release/1.5.0: \u2018Search\u2019 (no branch)."));
+    for (const ReleaseEpic &link :
+         runTask(store().perform([&](StoreSession &session) { return epicsOfRelease(session, begun.id); })))
+        if (link.epicID == search.id)
+            runTask(store().remove<ReleaseEpic>(link.id));
     writeFileAtomically(project / "hotfix.txt", "fix\n");
     git(project, {"add", "hotfix.txt"});
     git(project, {"commit", "-q", "-m", "Hotfix"});
@@ -373,7 +396,7 @@ TEST_F(ReleaseEngineTest, AReleaseWorktreeThatWillNotCloseIsNotedAndHousekeeping
     EXPECT_FALSE(runTask(store().fetch<Environment>(place.id))->isLive());
 }
 
-TEST_F(ReleaseEngineTest, AStopBetweenSetupAndLinkingLeavesNothingForTheNextTick)
+TEST_F(ReleaseEngineTest, ARefusedLinkOrAStrayWorktreeLeavesNothingForTheNextTick)
 {
     openReleases();
     const Built login = builtEpic("Login screen", "login.txt");
@@ -415,12 +438,74 @@ TEST_F(ReleaseEngineTest, AStopBetweenSetupAndLinkingLeavesNothingForTheNextTick
         EXPECT_NE(environment.inUseByKind, EnvironmentUserKind::release);
 }
 
+TEST_F(ReleaseEngineTest, AStopWhileTheSetupRunsClosesTheNewWorktreeAndTheNextTickBeginsCleanly)
+{
+    openReleases();
+    const Built login = builtEpic("Login screen", "login.txt");
+    const Built cart = builtEpic("Cart totals", "cart.txt");
+    const Built search = builtEpic("Search", "search.txt");
+    // A release's setup holds until the test lets it go, so the stop comes
+    // once the worktree is made and before the record links it.
+    const fs::path held = project.parent_path() / "held";
+    const fs::path go = project.parent_path() / "go";
+    settings(R"({"quorl": {"setupCommand": "touch ../held; while [ ! -e ../go ]; do sleep 0.05; done"}})");
+    const Release stopped = startedRelease({login.epic.id});
+    const Release next = startedRelease({cart.epic.id});
+    drive();
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(held); }));
+
+    // While it is being begun a tick still gives tonight's epic its release,
+    // and begins nothing else.
+    Epic marked = *runTask(store().fetch<Epic>(search.epic.id));
+    marked.tonight = true;
+    runTask(store().update(marked));
+    drive();
+    EXPECT_TRUE(runTask(store().perform(
+        [&](StoreSession &session) { return releaseHolding(session, search.epic.id); })));
+    EXPECT_EQ(engine().releaseBeginningsRunning(), 1u);
+    EXPECT_FALSE(fetched(next.id).version);
+
+    auto stopping = engine().stopRelease(stopped.id);
+    writeFileAtomically(go, "");
+    runTask(std::move(stopping));
+    EXPECT_EQ(engine().releaseBeginningsRunning(), 0u);
+    EXPECT_FALSE(fetched(stopped.id).isStarted());
+    EXPECT_FALSE(fetched(stopped.id).environmentID);
+    EXPECT_EQ(warnings(stopped.id), std::vector<std::string>{});
+    EXPECT_FALSE(branchExists("release/1.5.0"));
+    std::size_t made = 0;
+    for (const Environment &environment : environments()) {
+        if (environment.branch != "release/1.5.0")
+            continue;
+        ++made;
+        EXPECT_FALSE(environment.isLive());
+        EXPECT_FALSE(fs::exists(environment.path));
+    }
+    EXPECT_EQ(made, 1u);
+
+    // The next started release takes the same version and branch.
+    begin();
+    const Release begun = fetched(next.id);
+    ASSERT_TRUE(begun.isUnderWay());
+    EXPECT_EQ(begun.version, "1.5.0");
+    const Environment place = *runTask(store().fetch<Environment>(*begun.environmentID));
+    EXPECT_EQ(place.branch, "release/1.5.0");
+    EXPECT_TRUE(fs::exists(place.path));
+    EXPECT_EQ(warnings(next.id), std::vector<std::string>{});
+}
+
 TEST_F(ReleaseEngineTest, AReadyEpicWhoseWorktreeWasDeletedIsWarnedOnceAndReleasesStillDrive)
 {
     openReleases();
     const Built gone = builtEpic("Login screen", "login.txt");
     const Built moved = builtEpic("Cart totals", "cart.txt");
+    const Built closed = builtEpic("Search", "search.txt");
     fs::remove_all(gone.environment.path);
+    // A closed worktree is not looked at, whatever is left of its folder.
+    Environment removed = *runTask(store().fetch<Environment>(closed.environment.id));
+    removed.status = EnvironmentStatus::removed;
+    runTask(store().update(removed));
+    fs::remove_all(closed.environment.path);
     writeFileAtomically(fs::path(moved.environment.path) / "late.txt", "late\n");
     git(moved.environment.path, {"add", "late.txt"});
     git(moved.environment.path, {"commit", "-q", "-m", "Late"});
@@ -436,6 +521,7 @@ TEST_F(ReleaseEngineTest, AReadyEpicWhoseWorktreeWasDeletedIsWarnedOnceAndReleas
               std::vector<std::string>{"A commit on its branch outside a story: " + head.substr(0, 7)
                                        + " after its gate went green on " + moved.head.substr(0, 7)
                                        + ". A release takes the branch as it is."});
+    EXPECT_EQ(warnings(closed.epic.id), std::vector<std::string>{});
     EXPECT_TRUE(fetched(started.id).isUnderWay());
 }
 

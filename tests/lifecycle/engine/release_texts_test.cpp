@@ -1,5 +1,6 @@
 #include "pick_up_fixture.h"
 
+#include "app/app_log.h"
 #include "lifecycle/engine/releases_board_model.h"
 #include "lifecycle/engine/releases_snapshot.h"
 #include "record/deployment.h"
@@ -18,6 +19,8 @@
 #include "record/stage_completion.h"
 #include "support/failure_of.h"
 #include "support/wait_until.h"
+
+#include <QTemporaryDir>
 
 #include <sstream>
 
@@ -458,16 +461,46 @@ TEST_F(ReleaseTextsTest, TheBoardKeepsItsSnapshotUnlessTheContentChanged)
 
 TEST_F(ReleaseTextsTest, TheShownBoardLoadsAtOnceAndOnEveryChange)
 {
+    // A record of its own, which no engine writes to behind the test's back.
+    QTemporaryDir folder;
+    const auto record = std::make_shared<ProjectStore>(fs::path(folder.path().toStdString()), QUuid::createUuid(),
+                                                       hub, clock);
+    // Each write waits until the hub has announced it, so a load it would
+    // start has started.
+    std::map<QObject *, int> announced;
+    const NotificationHub::Subscription listening = hub.subscribe(
+        std::string(ProjectStore::didChange), [&](QObject *sender) { ++announced[sender]; });
+    const auto release = [&](ProjectStore &in) {
+        const int before = announced[&in];
+        runTask(in.perform([](StoreSession &session) { return createRelease(session, ReleaseKind::minor, {}); }));
+        ASSERT_TRUE(waitUntil([&] { return announced[&in] > before; }));
+    };
     ReleasesBoardModel board(clock, hub);
-    board.shown(session->record(), std::nullopt);
+    board.shown(record, std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return board.snapshot().has_value(); }));
     EXPECT_TRUE(board.snapshot()->entries.empty());
-    runTask(store().perform([](StoreSession &session) { return createRelease(session, ReleaseKind::minor, {}); }));
+    EXPECT_EQ(board.generation(), 1);
+
+    // The next load starts 5 s after the last one ended.
+    clock.advance(std::chrono::milliseconds(4900));
+    EXPECT_EQ(board.generation(), 1);
+    clock.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(board.generation(), 2);
+
+    // Every change of its own record loads once; another record's do not.
+    release(*record);
     ASSERT_TRUE(waitUntil([&] { return board.snapshot() && board.snapshot()->entries.size() == 1; }));
+    EXPECT_EQ(board.generation(), 3);
+    release(store());
+    EXPECT_EQ(board.generation(), 3);
+
+    // Hidden in the middle of its sleep, it loads no more.
     board.hidden();
     EXPECT_FALSE(board.keepingCurrent());
-    const std::int64_t loads = board.generation();
-    ASSERT_TRUE(waitUntil([&] { return board.generation() == loads; }));
+    clock.advance(std::chrono::seconds(10));
+    release(*record);
+    EXPECT_EQ(board.generation(), 3);
+    EXPECT_EQ(board.snapshot()->entries.size(), 1u);
 }
 
 TEST_F(ReleaseTextsTest, TheReleaseGateChangesWholeOrNotAtAll)
@@ -547,6 +580,25 @@ TEST_F(ReleaseTextsTest, SetDeploymentAddsChangesAndRemovesOne)
     EXPECT_EQ(removed["deployments"].array()[0].string(), "web");
     EXPECT_EQ(failureOf([&] { set(JSONValue::makeObject({{"name", "docs"}, {"remove", true}})); }),
               "There is no deployment called \u2018docs\u2019.");
+
+    // A removal stays answered as written when what is left cannot be read
+    // after it: the failed read goes to the log.
+    set(JSONValue::makeObject({{"name", "docs"}, {"deploy", "make docs"}}));
+    auto removing = engine().setDeploymentTool(
+        manager, ToolArguments("set_deployment", JSONValue::makeObject({{"name", "docs"}, {"remove", true}})));
+    // Queued behind the removal, so it runs before the read that follows it.
+    auto hiding = store().perform(
+        [](StoreSession &session) { session.database().execute("ALTER TABLE deployments RENAME TO hidden;"); });
+    const JSONValue unlisted = runTask(std::move(removing));
+    runTask(std::move(hiding));
+    runSQL("ALTER TABLE hidden RENAME TO deployments;");
+    EXPECT_EQ(unlisted["removed"].string(), "docs");
+    EXPECT_TRUE(unlisted["deployments"].isNull());
+    const std::vector<Deployment> left = runTask(store().list<Deployment>());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].name, "web");
+    EXPECT_TRUE(holds(session->sharedLog()->tail(AppLog::memoryLines),
+                      "set_deployment removed \u2018docs\u2019, but the deployments left could not be read: "));
 }
 
 } // namespace

@@ -3,8 +3,6 @@
 #include "app/conversation_runtime.h"
 #include "record/environment.h"
 #include "record/epic.h"
-#include "record/event.h"
-#include "record/history_queries.h"
 #include "record/item.h"
 #include "record/item_scope.h"
 #include "record/scope.h"
@@ -54,15 +52,7 @@ protected:
         return rows;
     }
     std::shared_ptr<ConversationRuntime> live(const QUuid &id) const { return engine().runtime(id); }
-    std::vector<std::string> reviewDetails(const QUuid &story)
-    {
-        std::vector<std::string> details;
-        for (const Event &event :
-             runTask(store().perform([story](StoreSession &session) { return eventsFor(session, story); })))
-            if (event.kind == EventKind::reviewReported)
-                details.push_back(event.detail.value_or(""));
-        return details;
-    }
+    std::vector<std::string> reviewDetails(const QUuid &story) { return eventDetails(story, EventKind::reviewReported); }
 };
 
 TEST_F(ReviewToolsTest, CompleteBuildOpensThePatternCheckerOnTheStorysDiff)
