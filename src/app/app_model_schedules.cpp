@@ -71,9 +71,8 @@ bool AppModel::schedule(ConversationRuntime &runtime, Date at)
         runtime.setError("Could not schedule: " + errorDescription(std::current_exception()));
         return false;
     }
+    // Setting the draft saves it after the usual short delay.
     runtime.setDraft({});
-    if (runtime.localStateChanged)
-        runtime.localStateChanged(false);
     m_shared->setScheduledMessages(store->messages());
     armScheduleTimer();
     return true;

@@ -122,16 +122,6 @@ std::optional<ContextLimits> ContextLimits::read(const std::filesystem::path &di
     return decode(JSONValue::decode(*text));
 }
 
-ContextLimits ContextLimits::readOrDefaults(const std::filesystem::path &directory)
-{
-    try {
-        if (auto limits = read(directory))
-            return std::move(*limits);
-    } catch (const std::exception &) {
-    }
-    return {};
-}
-
 void ContextLimits::write(const std::filesystem::path &directory) const
 {
     writeStateFile(directory / contextLimitsFileName, prettyStateJSON(encode()));

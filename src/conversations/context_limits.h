@@ -38,8 +38,6 @@ struct ContextLimits {
     // throws when it cannot be read or one of its keys does not decode, since
     // then none of it is used.
     static std::optional<ContextLimits> read(const std::filesystem::path &directory);
-    // The file's limits, or the defaults when it is missing or unusable.
-    static ContextLimits readOrDefaults(const std::filesystem::path &directory);
     // Writes the file pretty-printed with sorted keys; throws with the reason.
     void write(const std::filesystem::path &directory) const;
 };

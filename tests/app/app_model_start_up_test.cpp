@@ -116,7 +116,7 @@ TEST_F(AppModelStartUp, ALaterSuccessfulSaveClearsTheSettingsProblem)
     limits.idleFloorTokens = 1;
     root->setContextLimits(limits);
     EXPECT_EQ(root->shared().settingsIssue(), std::nullopt);
-    EXPECT_EQ(ContextLimits::readOrDefaults(state).idleFloorTokens, 1);
+    EXPECT_EQ(ContextLimits::read(state)->idleFloorTokens, 1);
 }
 
 TEST_F(AppModelStartUp, AnUnusableLimitsFileIsReportedAndSetAsideBeforeTheNextSave)

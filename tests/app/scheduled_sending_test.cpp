@@ -111,6 +111,29 @@ TEST_F(ScheduledSending, AMessageDueInThreeHoursWakesTheTimerEveryMinuteUntilItI
     EXPECT_FALSE(root->shared().scheduleTimer.isActive());
 }
 
+TEST_F(ScheduledSending, MessagesDueTogetherGoOutSideBySideEarlierCreatedFirst)
+{
+    client.holdDispatches = true;
+    dispatchesEnd(Outgoing::accepted);
+    const auto other = listConversation(*root, "Docs", makeProject("docs").string());
+    const Date due = clock.now() + 10s;
+    other->setDraft("Second");
+    conversation->setDraft("First");
+    ASSERT_TRUE(root->schedule(*conversation, due));
+    clock.advance(1s);
+    ASSERT_TRUE(root->schedule(*other, due));
+    clock.advance(9s);
+    // Neither waits for the other's end.
+    ASSERT_EQ(client.dispatches.size(), 2u);
+    EXPECT_EQ(client.dispatches[0].request.text, "First");
+    EXPECT_EQ(client.dispatches[1].request.text, "Second");
+    client.ends[1]->finish(nullptr);
+    ASSERT_TRUE(waitUntil([&] { return root->shared().scheduledMessages().size() == 1; }));
+    EXPECT_EQ(root->shared().scheduledMessages()[0].text, "First");
+    client.ends[0]->finish(nullptr);
+    ASSERT_TRUE(waitUntil([&] { return root->shared().scheduledMessages().empty(); }));
+}
+
 TEST_F(ScheduledSending, EachDeliveryEndsByItsOutgoingState)
 {
     struct Case {
@@ -232,6 +255,12 @@ TEST_F(ScheduledSending, OnlyATextDraftReadyToSendCanBeScheduled)
         {"record unsaved", [](ConversationRuntime &runtime) { runtime.setNeedsRecordSave(true); }},
         {"attachment reading", [](ConversationRuntime &runtime) { runtime.setStagingAttachments(1); }},
         {"local state unreadable", [](ConversationRuntime &runtime) { runtime.localStateUnreadable = true; }},
+        {"forking", [](ConversationRuntime &runtime) { runtime.setForking(true); }},
+        {"history reload required", [](ConversationRuntime &runtime) { runtime.setHistoryReloadRequired(true); }},
+        {"draft attachment missing",
+         [](ConversationRuntime &runtime) {
+             runtime.setMissingDraftAttachments({{"A", "a.txt", "text/plain", "A-a.txt"}});
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,8 +304,13 @@ TEST_F(AgentClientTest, ScheduledDeliveryWaitsForTheTurnAndRecordsHowItEnded)
     ASSERT_TRUE(root->schedule(*conversation, clock.now()));
     ASSERT_EQ(root->shared().scheduledMessages().size(), 1u);
     const std::string id = uppercaseUUID(root->shared().scheduledMessages()[0].id);
+    // The message goes with the mode it was scheduled with, which becomes
+    // the conversation's again.
+    conversation->setPermissionMode("default");
     runTask(root->deliverDueSchedules(clock.now()));
     EXPECT_EQ(bridge.onlyParams("turn/start")["messageId"], JSONValue(id));
+    EXPECT_EQ(bridge.onlyParams("turn/start")["permissionMode"], JSONValue("bypassPermissions"));
+    EXPECT_EQ(conversation->permissionMode(), "bypassPermissions");
     EXPECT_TRUE(root->shared().scheduledMessages().empty());
     EXPECT_TRUE(ScheduledMessageStore(state / "scheduled-messages.json").messages().empty());
     ASSERT_TRUE(waitUntil([&] { return !conversation->busy(); }));

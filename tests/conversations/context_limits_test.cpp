@@ -30,18 +30,18 @@ TEST(ContextLimits, ReadsTheOlderSwitchWhenTheModeIsAbsent)
     EXPECT_THROW(ContextLimits::decode(JSONValue::decode(R"({"compactionMode": "sometimes"})")), DecodingError);
 }
 
-TEST(ContextLimits, RoundTripsThroughTheFileAndFallsBackSilently)
+TEST(ContextLimits, RoundTripsThroughTheFileAndRefusesTextThatIsNotJSON)
 {
     QTemporaryDir dir;
     const fs::path directory(dir.path().toStdString());
-    EXPECT_EQ(ContextLimits::readOrDefaults(directory), ContextLimits{});
+    EXPECT_EQ(ContextLimits::read(directory), std::nullopt);
     ContextLimits limits;
     limits.compactionMode = CompactionMode::atLimit;
     limits.compactTokenLimitByModel["sonnet"] = 100;
     limits.write(directory);
-    EXPECT_EQ(ContextLimits::readOrDefaults(directory), limits);
+    EXPECT_EQ(ContextLimits::read(directory), limits);
     std::ofstream(directory / contextLimitsFileName) << "{ not json";
-    EXPECT_EQ(ContextLimits::readOrDefaults(directory), ContextLimits{});
+    EXPECT_ANY_THROW(ContextLimits::read(directory));
 }
 
 TEST(ContextLimits, OneMistypedKeyMakesTheWholeFileUnusable)
@@ -71,7 +71,6 @@ TEST(ContextLimits, OneMistypedKeyMakesTheWholeFileUnusable)
         std::ofstream(directory / contextLimitsFileName) << c.json;
         if (!c.mode) {
             EXPECT_ANY_THROW(ContextLimits::read(directory)) << c.json;
-            EXPECT_EQ(ContextLimits::readOrDefaults(directory), ContextLimits{}) << c.json;
             continue;
         }
         const auto limits = ContextLimits::read(directory);

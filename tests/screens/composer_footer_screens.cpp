@@ -3,6 +3,7 @@
 #include "app/conversation_runtime.h"
 #include "conversations/context_snapshot.h"
 #include "conversations/prompt_cache_state.h"
+#include "conversations/views/anchored_popup.h"
 #include "conversations/views/composer_editor.h"
 #include "conversations/views/conversation_composer_footer.h"
 #include "conversations/views/conversation_schedule.h"
@@ -34,21 +35,25 @@ QWidget *footerPage(QVBoxLayout *&column, std::shared_ptr<ConversationRuntime> r
     return root;
 }
 
+// A Claude conversation on the one-million-token variant, so the default
+// soft limit falls inside the bar, with the last answer's usage reported.
 std::shared_ptr<ConversationRuntime> usageRuntime(ViewFixture &fixture)
 {
-    auto runtime = fixture.runtime("Checkout flow");
+    TranscriptEntry answer = ViewFixture::entry("a1", "Assistant", "The checks pass.");
+    answer.usage = TranscriptUsage{"msg-1", {12, 480, 417'900, 2'488}};
+    auto runtime = fixture.runtime("Checkout flow", {answer});
     Conversation record = runtime->record();
     record.sessionID = "session-1";
     runtime->setRecord(record);
     ContextSnapshot snapshot;
-    snapshot.total = 84'200;
-    snapshot.capacity = 200'000;
-    snapshot.model = "claude-opus-4-1";
-    snapshot.categories = {{"System prompt", 3'100, "used"}, {"System tools", 11'800, "used"},
-                           {"MCP tools", 2'400, "used"},     {"Messages", 61'900, "used"},
-                           {"Memory files", 1'200, "used"},  {"Custom agents", 600, "used"},
-                           {"Skills", 300, "used"},          {"Free space", 115'800, "free"}};
-    snapshot.compactThreshold = 155'000;
+    snapshot.total = 420'400;
+    snapshot.capacity = 1'000'000;
+    snapshot.model = "claude-sonnet-4-5[1m]";
+    snapshot.categories = {{"System prompt", 3'100, "used"}, {"System tools", 21'800, "used"},
+                           {"MCP tools", 12'400, "used"},    {"Messages", 380'000, "used"},
+                           {"Memory files", 2'200, "used"},  {"Custom agents", 600, "used"},
+                           {"Skills", 300, "used"},          {"Free space", 579'600, "free"}};
+    snapshot.compactThreshold = 955'000;
     snapshot.autoCompact = true;
     snapshot.captured = fixture.root().services().clock.now();
     runtime->setContextSnapshot(snapshot);
@@ -61,7 +66,7 @@ void warmCache(ViewFixture &fixture, ConversationRuntime &runtime, Duration ago)
     cache.messageID = "msg-1";
     cache.lastRequestAt = fixture.root().services().clock.now() - ago;
     cache.ttl = 300;
-    cache.promptTokens = 18'204;
+    cache.promptTokens = 420'400;
     runtime.setPromptCache(cache);
 }
 
@@ -102,6 +107,7 @@ QWidget *cacheScene(ViewFixture &fixture, bool codex, Duration ago)
         Conversation record = runtime->record();
         record.provider = Provider::codex;
         runtime->setRecord(record);
+        runtime->setContextSnapshot(std::nullopt);
         CodexUsage usage;
         usage.last = {40'100, 18'200, 900, 15'100, std::nullopt, std::nullopt};
         usage.total = {120'000, 80'000, 4'000, 61'000, std::nullopt, std::nullopt};
@@ -145,7 +151,10 @@ QWidget *rowsScene(ViewFixture &fixture)
         return made;
     };
     fixture.root().shared().setScheduledMessages({
-        message(ScheduledMessage::State::rejected, "Summarise yesterday's review comments.", "Stopped before sending.", -2h),
+        message(ScheduledMessage::State::rejected,
+                "Summarise yesterday's review comments, group them by the file they concern, and draft a reply "
+                "to each reviewer that says what changed and what stays as it is, with the reasons.",
+                "Stopped before sending.", -2h),
         message(ScheduledMessage::State::unconfirmed, "Check the deploy log and report any warnings.",
                 "Delivery could not be confirmed.", -1h),
         message(ScheduledMessage::State::dispatching, "Start the nightly checks.", std::nullopt, -1min),
@@ -169,14 +178,14 @@ QWidget *rowsScene(ViewFixture &fixture)
 
 void addComposerFooterScreens(ScreenCatalog &catalog)
 {
-    catalog.add({footerArea(), QStringLiteral("footer-one-row"), {760, 80}, footerScene});
+    catalog.add({footerArea(), QStringLiteral("footer-one-row"), {840, 80}, footerScene});
     catalog.add({footerArea(), QStringLiteral("footer-two-rows"), {520, 110}, footerScene});
     catalog.add({footerArea(), QStringLiteral("context-popover"), {400, 640}, contextScene});
-    catalog.add({footerArea(), QStringLiteral("cache-warm"), {420, 480},
+    catalog.add({footerArea(), QStringLiteral("cache-warm"), {500, 500},
                  [](ViewFixture &fixture) { return cacheScene(fixture, false, 48s); }});
-    catalog.add({footerArea(), QStringLiteral("cache-cold"), {420, 480},
+    catalog.add({footerArea(), QStringLiteral("cache-cold"), {500, 500},
                  [](ViewFixture &fixture) { return cacheScene(fixture, false, 423s); }});
-    catalog.add({footerArea(), QStringLiteral("cache-codex"), {420, 400},
+    catalog.add({footerArea(), QStringLiteral("cache-codex"), {500, 400},
                  [](ViewFixture &fixture) { return cacheScene(fixture, true, 0s); }});
     catalog.add({footerArea(), QStringLiteral("schedule-popup"), {410, 300}, scheduleScene});
     catalog.add({footerArea(), QStringLiteral("scheduled-rows"), {560, 400}, rowsScene});

@@ -81,7 +81,9 @@ ConversationCommandsPicker::ConversationCommandsPicker(AppModel &model, Conversa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_button);
     m_button->setText(QStringLiteral("Insert"));
-    m_button->setIcon(symbolIcon(QStringLiteral("text.badge.plus"), palette()));
+    // In the colour of its label, which the footer mutes.
+    m_button->setIcon(QIcon(QPixmap::fromImage(drawSymbol(QStringLiteral("text.badge.plus"), 12,
+                                                          m_button->palette().color(QPalette::ButtonText), 2.0))));
     m_button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_button->setAutoRaise(true);
     m_button->setFont(QuorlTheme::font(12));

@@ -3,13 +3,15 @@
 #include "app/app_model.h"
 #include "app/conversation_runtime.h"
 #include "conversations/views/after_change.h"
+#include "conversations/views/anchored_popup.h"
 #include "conversations/views/conversation_view_parts.h"
+#include "conversations/views/fitted_lines.h"
 #include "core/state_json.h"
+#include "lifecycle/views/button_tint.h"
 #include "platform/quorl_theme.h"
 #include "platform/symbols.h"
 
 #include <QDateTimeEdit>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -44,6 +46,45 @@ QDateTime localTime(Date date)
     return QDateTime::fromMSecsSinceEpoch(
         std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count());
 }
+
+// A scheduled message's text on at most two lines, the second cut with an
+// ellipsis when more would follow; the shown words stay selectable.
+class ScheduledText final : public QLabel {
+public:
+    ScheduledText(QString whole, QWidget *parent) : QLabel(parent), m_whole(std::move(whole))
+    {
+        setObjectName(QStringLiteral("scheduledText"));
+        setFont(QuorlTheme::font(13));
+        setTextFormat(Qt::PlainText);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setAlignment(Qt::AlignLeading | Qt::AlignTop);
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        setText(m_whole);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return int(lines(width).size()) * fontMetrics().lineSpacing(); }
+    QSize sizeHint() const override
+    {
+        const int width = fontMetrics().horizontalAdvance(m_whole);
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().lineSpacing()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(lines(width()).join(u'\n'));
+    }
+
+private:
+    QStringList lines(int width) const { return fittedLines(m_whole, font(), width, 2); }
+
+    QString m_whole;
+};
 
 // A scheduled message's card: the card fill in a rounded rectangle.
 class ScheduledRow final : public QWidget {
@@ -107,7 +148,7 @@ bool ConversationScheduleButton::showing() const
     return m_popup && m_popup->isVisible();
 }
 
-QFrame *ConversationScheduleButton::popup()
+AnchoredPopup *ConversationScheduleButton::popup()
 {
     if (!m_popup)
         buildPopup();
@@ -116,16 +157,14 @@ QFrame *ConversationScheduleButton::popup()
 
 void ConversationScheduleButton::toggle()
 {
-    QFrame *shown = popup();
+    AnchoredPopup *shown = popup();
     if (shown->isVisible()) {
         shown->hide();
         return;
     }
     const Date now = m_model ? m_model->services().clock.now() : Date(std::chrono::system_clock::now());
     m_picker->setDateTime(localTime(now + firstOffer));
-    shown->adjustSize();
-    shown->move(m_button->mapToGlobal(QPoint(m_button->width() - shown->width(), -shown->height() - 6)));
-    shown->show();
+    shown->showAboveAnchor();
 }
 
 void ConversationScheduleButton::scheduleAt(Date at)
@@ -142,16 +181,9 @@ void ConversationScheduleButton::scheduleIn(std::chrono::seconds ahead)
 
 void ConversationScheduleButton::buildPopup()
 {
-    m_popup = new QFrame(nullptr, Qt::Popup);
+    m_popup = new AnchoredPopup(m_button, popupWidth);
     m_popup->setObjectName(QStringLiteral("schedulePopup"));
-    m_popup->setFixedWidth(popupWidth);
-    m_popup->setAutoFillBackground(true);
-    QPalette colours = m_popup->palette();
-    colours.setColor(QPalette::Window, QuorlTheme::card.in(colours));
-    m_popup->setPalette(colours);
-    auto *column = new QVBoxLayout(m_popup);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(12);
+    QVBoxLayout *column = m_popup->column();
 
     auto *title = new QLabel(QStringLiteral("Send this message later"), m_popup);
     title->setFont(QuorlTheme::font(18, QFont::DemiBold));
@@ -197,6 +229,8 @@ void ConversationScheduleButton::buildPopup()
     auto *confirm = new QPushButton(QStringLiteral("Schedule"), m_popup);
     confirm->setObjectName(QStringLiteral("confirmSchedule"));
     confirm->setDefault(true);
+    tintButton(*confirm, confirm->palette().color(QPalette::Highlight),
+               confirm->palette().color(QPalette::HighlightedText));
     connect(confirm, &QPushButton::clicked, this, [this] { scheduleAt(dateOf(m_picker->dateTime())); });
     bottom->addWidget(confirm);
     column->addLayout(bottom);
@@ -255,9 +289,8 @@ void ConversationScheduledMessages::restoreDraft(const ScheduledMessage &message
 {
     if (m_runtime->draft() == message.text)
         return;
+    // Setting the draft saves it after the usual short delay.
     m_runtime->setDraft(restoredDraft(m_runtime->draft(), message.text));
-    if (m_runtime->localStateChanged)
-        m_runtime->localStateChanged(false);
 }
 
 void ConversationScheduledMessages::dismiss(const ScheduledMessage &message)
@@ -325,13 +358,7 @@ QWidget *ConversationScheduledMessages::row(const ScheduledMessage &message)
     heading->setObjectName(QStringLiteral("scheduledTitle"));
     heading->setFont(QuorlTheme::font(13, QFont::DemiBold));
     texts->addWidget(heading);
-    QString shown = qt(message.text);
-    const QStringList lines = shown.split(u'\n');
-    if (lines.size() > 2)
-        shown = lines[0] + u'\n' + lines[1] + QStringLiteral("…");
-    auto *body = ConversationViewParts::text(shown, QuorlTheme::font(13), QuorlTheme::ink, true, card);
-    body->setObjectName(QStringLiteral("scheduledText"));
-    texts->addWidget(body);
+    texts->addWidget(new ScheduledText(qt(message.text), card));
     if (message.error) {
         auto *error = ConversationViewParts::text(qt(*message.error), QuorlTheme::font(13), secondary, false, card);
         error->setObjectName(QStringLiteral("scheduledError"));

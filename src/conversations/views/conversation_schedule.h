@@ -9,13 +9,13 @@
 #include <memory>
 
 class QDateTimeEdit;
-class QFrame;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace quorl {
 
+class AnchoredPopup;
 class AppModel;
 class ConversationRuntime;
 
@@ -36,7 +36,7 @@ public:
     void toggle();
     bool showing() const;
     // The popup's content, built on first use.
-    QFrame *popup();
+    AnchoredPopup *popup();
     // One of the popup's choices: a quick choice or the picked time. The
     // popup closes only when the message was stored.
     void scheduleAt(Date at);
@@ -51,7 +51,7 @@ private:
     std::shared_ptr<ConversationRuntime> m_runtime;
     bool m_preview;
     QPushButton *m_button = nullptr;
-    QFrame *m_popup = nullptr;
+    AnchoredPopup *m_popup = nullptr;
     QDateTimeEdit *m_picker = nullptr;
 };
 

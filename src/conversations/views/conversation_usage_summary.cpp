@@ -8,13 +8,13 @@
 #include "conversations/prompt_cache_state.h"
 #include "conversations/token_usage.h"
 #include "conversations/views/after_change.h"
+#include "conversations/views/anchored_popup.h"
 #include "conversations/views/conversation_view_parts.h"
 #include "conversations/work_format.h"
 #include "record/token_count.h"
 #include "platform/quorl_theme.h"
 #include "platform/symbols.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -103,21 +103,6 @@ QWidget *divider(QWidget *parent)
     palette.setColor(QPalette::Window, colour);
     line->setPalette(palette);
     return line;
-}
-
-QFrame *popupFrame(int width)
-{
-    auto *frame = new QFrame(nullptr, Qt::Popup);
-    frame->setFixedWidth(width);
-    frame->setAutoFillBackground(true);
-    QPalette palette = frame->palette();
-    palette.setColor(QPalette::Window, QuorlTheme::card.in(palette));
-    palette.setColor(QPalette::WindowText, QuorlTheme::ink.in(palette));
-    frame->setPalette(palette);
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(12);
-    return frame;
 }
 
 } // namespace
@@ -408,13 +393,11 @@ void ConversationUsageSummary::hideEvent(QHideEvent *event)
     m_ticks.cancel();
 }
 
-void ConversationUsageSummary::showPopup(QFrame *&popup, QFrame *made, QWidget *anchor)
+void ConversationUsageSummary::showPopup(AnchoredPopup *&popup, AnchoredPopup *made)
 {
     delete popup;
     popup = made;
-    popup->adjustSize();
-    popup->move(anchor->mapToGlobal(QPoint(anchor->width() - popup->width(), -popup->height() - 6)));
-    popup->show();
+    popup->showAboveAnchor();
 }
 
 void ConversationUsageSummary::toggleContext()
@@ -423,7 +406,7 @@ void ConversationUsageSummary::toggleContext()
         m_contextPopup->hide();
         return;
     }
-    showPopup(m_contextPopup, buildContextDetails(), m_context);
+    showPopup(m_contextPopup, buildContextDetails());
 }
 
 void ConversationUsageSummary::toggleCache()
@@ -433,25 +416,24 @@ void ConversationUsageSummary::toggleCache()
         return;
     }
     if (m_model)
-        showPopup(m_cachePopup, buildCacheDetails(m_model->services().clock.now()), m_cache);
+        showPopup(m_cachePopup, buildCacheDetails(m_model->services().clock.now()));
 }
 
 void ConversationUsageSummary::insertCompact()
 {
     if (!m_runtime->draft().empty())
         return;
+    // Setting the draft saves it after the usual short delay.
     m_runtime->setDraft("/compact");
-    if (m_runtime->localStateChanged)
-        m_runtime->localStateChanged(false);
     if (m_contextPopup)
         m_contextPopup->hide();
 }
 
-QFrame *ConversationUsageSummary::buildContextDetails()
+AnchoredPopup *ConversationUsageSummary::buildContextDetails()
 {
-    QFrame *frame = popupFrame(360);
+    auto *frame = new AnchoredPopup(m_context, 360);
     frame->setObjectName(QStringLiteral("contextDetails"));
-    auto *column = static_cast<QVBoxLayout *>(frame->layout());
+    QVBoxLayout *column = frame->column();
     column->addWidget(usageText(QStringLiteral("Context"), 18, frame, true));
     const bool claude = m_runtime->record().provider == Provider::claude;
     const auto used = total();
@@ -524,11 +506,11 @@ QFrame *ConversationUsageSummary::buildContextDetails()
     return frame;
 }
 
-QFrame *ConversationUsageSummary::buildCacheDetails(Date now)
+AnchoredPopup *ConversationUsageSummary::buildCacheDetails(Date now)
 {
-    QFrame *frame = popupFrame(350);
+    auto *frame = new AnchoredPopup(m_cache, 350);
     frame->setObjectName(QStringLiteral("cacheDetails"));
-    auto *column = static_cast<QVBoxLayout *>(frame->layout());
+    QVBoxLayout *column = frame->column();
     column->addWidget(usageText(QStringLiteral("Prompt cache"), 18, frame, true));
     const bool claude = m_runtime->record().provider == Provider::claude;
     const auto note = [&](const QString &text) {

@@ -10,13 +10,13 @@
 #include <memory>
 #include <optional>
 
-class QFrame;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
 namespace quorl {
 
+class AnchoredPopup;
 class AppModel;
 class ConversationRuntime;
 struct ContextLimits;
@@ -78,13 +78,13 @@ public:
     // The two popups, built afresh at each opening.
     void toggleContext();
     void toggleCache();
-    QFrame *contextPopup() const { return m_contextPopup; }
-    QFrame *cachePopup() const { return m_cachePopup; }
+    AnchoredPopup *contextPopup() const { return m_contextPopup; }
+    AnchoredPopup *cachePopup() const { return m_cachePopup; }
     // "Compact…": "/compact" into an empty draft, for the person to send.
     void insertCompact();
     // The popups' content for this moment, owned by the caller.
-    QFrame *buildContextDetails();
-    QFrame *buildCacheDetails(Date now);
+    AnchoredPopup *buildContextDetails();
+    AnchoredPopup *buildCacheDetails(Date now);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -93,7 +93,7 @@ protected:
 private:
     void refresh();
     void tick();
-    void showPopup(QFrame *&popup, QFrame *made, QWidget *anchor);
+    void showPopup(AnchoredPopup *&popup, AnchoredPopup *made);
 
     QPointer<AppModel> m_model;
     std::shared_ptr<ConversationRuntime> m_runtime;
@@ -104,8 +104,8 @@ private:
     ContextUsageBar *m_bar = nullptr;
     QLabel *m_contextCount = nullptr;
     QPushButton *m_cache = nullptr;
-    QFrame *m_contextPopup = nullptr;
-    QFrame *m_cachePopup = nullptr;
+    AnchoredPopup *m_contextPopup = nullptr;
+    AnchoredPopup *m_cachePopup = nullptr;
     TimerHandle m_ticks;
 };
 

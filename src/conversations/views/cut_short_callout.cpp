@@ -2,6 +2,7 @@
 
 #include "app/app_model.h"
 #include "app/conversation_runtime.h"
+#include "conversations/views/fitted_lines.h"
 #include "conversations/views/prompt_parts.h"
 #include "lifecycle/views/button_looks.h"
 #include "lifecycle/views/lifecycle_style.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -62,25 +62,7 @@ protected:
     }
 
 private:
-    QStringList fitted(int width) const
-    {
-        const QString whole = QString(text()).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        QStringList shown;
-        if (width <= 0)
-            return {whole};
-        QTextLayout layout(whole, font());
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            if (shown.size() + 1 == m_lines) {
-                shown.append(fontMetrics().elidedText(whole.mid(line.textStart()), Qt::ElideRight, width));
-                break;
-            }
-            shown.append(whole.mid(line.textStart(), line.textLength()).trimmed());
-        }
-        layout.endLayout();
-        return shown.isEmpty() ? QStringList{QString()} : shown;
-    }
+    QStringList fitted(int width) const { return fittedLines(text(), font(), width, m_lines); }
 
     ThemeColour m_colour;
     int m_lines;

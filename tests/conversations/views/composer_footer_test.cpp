@@ -2,6 +2,7 @@
 #include "app/conversation_runtime.h"
 #include "conversations/context_limits.h"
 #include "conversations/prompt_cache_state.h"
+#include "conversations/views/anchored_popup.h"
 #include "conversations/views/composer_editor.h"
 #include "conversations/views/conversation_composer_footer.h"
 #include "conversations/views/conversation_schedule.h"
@@ -110,6 +111,72 @@ TEST_F(ComposerFooterTest, TheListTakesNoRoomWithoutMessagesAndScrollsBeyondTwo)
     // The list follows the store again, which never held these.
     EXPECT_TRUE(root.shared().scheduledMessages().empty());
     EXPECT_TRUE(list.isHidden());
+}
+
+TEST_F(ComposerFooterTest, AFailedRowShowsTwoLinesAtMostAndRestoresItsWholeText)
+{
+    ConversationScheduledMessages list(root, runtime);
+    std::string text;
+    for (int sentence = 0; sentence < 12; ++sentence)
+        text += "Run the release checks again once the nightly build is in. ";
+    text += "The end.";
+    ScheduledMessage failed = ScheduledMessage::create(runtime->id(), text, "default", now() - 1h, now());
+    failed.state = ScheduledMessage::State::rejected;
+    failed.error = "Stopped before sending.";
+    root.shared().setScheduledMessages({failed});
+    list.resize(480, 200);
+    list.show();
+    QLabel *shown = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        shown = list.findChild<QLabel *>(QStringLiteral("scheduledText"));
+        return shown && shown->isVisible();
+    }));
+    EXPECT_EQ(shown->text().count(u'\n'), 1);
+    EXPECT_TRUE(shown->text().endsWith(QStringLiteral("…"))) << shown->text().toStdString();
+    EXPECT_LE(shown->height(), 2 * shown->fontMetrics().lineSpacing());
+
+    QPushButton *restore = list.findChild<QPushButton *>(QStringLiteral("Restore draft"));
+    ASSERT_TRUE(restore);
+    restore->click();
+    EXPECT_EQ(runtime->draft(), text);
+    restore->click();
+    EXPECT_EQ(runtime->draft(), text);
+    runtime->setDraft("Other words");
+    restore->click();
+    EXPECT_EQ(runtime->draft(), "Other words\n\n" + text);
+    EXPECT_EQ(root.shared().scheduledMessages(), std::vector<ScheduledMessage>{failed}) << "never retried";
+}
+
+// A press outside a popup is handed on to what lies under it once the
+// popup closes; on the popup's own button that would open it again.
+TEST_F(ComposerFooterTest, APressOnThePopupsOwnButtonClosesItForGood)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *button = new ConversationScheduleButton(root, runtime, false);
+    layout->addWidget(button, 0, Qt::AlignRight | Qt::AlignBottom);
+    window.setGeometry(100, 500, 400, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    runtime->setDraft("Ship it");
+    QApplication::processEvents();
+    QPushButton *clock = button->findChild<QPushButton *>(QStringLiteral("schedule"));
+    AnchoredPopup *popup = button->popup();
+    const auto pressAt = [popup](QPoint global) {
+        QTest::mousePress(popup, Qt::LeftButton, {}, popup->mapFromGlobal(global));
+    };
+
+    button->toggle();
+    ASSERT_TRUE(button->showing());
+    pressAt(clock->mapToGlobal(clock->rect().center()));
+    EXPECT_FALSE(button->showing());
+    EXPECT_TRUE(popup->testAttribute(Qt::WA_NoMouseReplay));
+
+    button->toggle();
+    ASSERT_TRUE(button->showing());
+    pressAt(window.mapToGlobal(QPoint(10, 10)));
+    EXPECT_FALSE(button->showing());
+    EXPECT_FALSE(popup->testAttribute(Qt::WA_NoMouseReplay)) << "a press elsewhere reaches its target";
 }
 
 TEST_F(ComposerFooterTest, AStagedAttachmentDisablesTheClockWithItsReason)
