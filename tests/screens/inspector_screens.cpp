@@ -140,27 +140,20 @@ void detailsTab(ViewFixture &fixture, InspectorHolder &holder)
 // Epic blocks of the details tab.
 void subjectDetails(ViewFixture &fixture, InspectorHolder &holder, bool epic)
 {
-    std::optional<Conversation> record;
-    if (epic) {
-        const Epic shown = fixture.addEpic("Spring release");
-        const RoleConversation row = fixture.addRoleConversation(ConversationRole::coordinator,
-                                                                 ConversationAboutKind::epic, shown.id,
-                                                                 fixture.minutesAgo(300));
-        record = ViewFixture::conversation(ConversationRole::coordinator, subjectOf("epic", shown.id),
-                                           fixture.minutesAgo(300), fixture.projectRoot.string());
-        record->id = row.id;
-    } else {
-        const Item item = fixture.addItem("Receipts show the wrong tax line");
-        const RoleConversation row = fixture.addRoleConversation(ConversationRole::developer,
-                                                                 ConversationAboutKind::item, item.id,
-                                                                 fixture.minutesAgo(45));
-        record = ViewFixture::conversation(ConversationRole::developer, subjectOf("item", item.id),
-                                           fixture.minutesAgo(45), fixture.projectRoot.string());
-        record->id = row.id;
-        record->forkedFrom = QUuid::createUuid();
-    }
-    holder.runtime = std::make_shared<ConversationRuntime>(*record, fixture.clock);
-    runTask(holder.lifecycle.load(fixture.store, fixture.projectRoot, *record, record->id));
+    const ConversationRole role = epic ? ConversationRole::coordinator : ConversationRole::developer;
+    const Date started = fixture.minutesAgo(epic ? 300 : 45);
+    const QUuid subject =
+        epic ? fixture.addEpic("Spring release").id : fixture.addItem("Receipts show the wrong tax line").id;
+    const RoleConversation row = fixture.addRoleConversation(
+        role, epic ? ConversationAboutKind::epic : ConversationAboutKind::item, subject, started);
+    Conversation record = ViewFixture::conversation(role, subjectOf(epic ? "epic" : "item", subject), started,
+                                                    fixture.projectRoot.string());
+    record.id = row.id;
+    // The item's conversation was forked from one deleted since.
+    if (!epic)
+        record.forkedFrom = QUuid::createUuid();
+    holder.runtime = std::make_shared<ConversationRuntime>(record, fixture.clock);
+    runTask(holder.lifecycle.load(fixture.store, fixture.projectRoot, record, record.id));
 }
 
 QWidget *pickers(ViewFixture &)
