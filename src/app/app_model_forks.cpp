@@ -232,6 +232,12 @@ QCoro::Task<bool> AppModel::rollbackConversation(std::shared_ptr<ConversationRun
     try {
         const Provider provider = runtime->record().provider;
         co_await connect(provider);
+        // The model may have closed with its project while the back-end
+        // started; nothing was asked of it yet.
+        if (!self) {
+            runtime->setForking(false);
+            co_return false;
+        }
         if (runtime->busy() || !runtime->approvals().empty() || !selection.matches(*runtime))
             throw QuorlError(changedBeforeRollback);
         if (provider == Provider::claude) {

@@ -759,19 +759,35 @@ TEST(ConversationCodexRollbackTest, ACodexRevertIsConfirmedRefusedOrLeftUnknown)
     struct Case {
         const char *name;
         const char *status;
+        FakeReaction resume;
         std::optional<FakeReaction> revert;
+        bool markerUnsaved;
+        bool revertAsked;
         bool done;
         std::optional<std::string> sentence;
         bool emptied;
         bool markerKept;
     };
     const JSONValue confirmed = JSONValue::decode(R"({"thread": {"id": "T1"}})");
+    const FakeReaction resumed = FakeReaction::reply(confirmed);
     const std::vector<Case> cases{
-        {"confirmed on a loaded thread", "idle", FakeReaction::reply(confirmed), true, std::nullopt, false, false},
-        {"confirmed after a resume", "notLoaded", FakeReaction::reply(confirmed), true, std::nullopt, false, false},
-        {"refused by Codex", "idle", FakeReaction::failure(-32600, "Turn cannot be reverted."), false,
-         "Rollback not confirmed: Turn cannot be reverted. No automatic retry was made.", false, false},
-        {"timed out", "idle", std::nullopt, false, std::nullopt, true, true},
+        {"confirmed on a loaded thread", "idle", resumed, FakeReaction::reply(confirmed), false, true, true,
+         std::nullopt, false, false},
+        {"confirmed after a resume", "notLoaded", resumed, FakeReaction::reply(confirmed), false, true, true,
+         std::nullopt, false, false},
+        {"resumed as another thread", "notLoaded",
+         FakeReaction::reply(JSONValue::decode(R"({"thread": {"id": "T7"}})")), FakeReaction::reply(confirmed), false,
+         false, false,
+         "Rollback not confirmed: Codex did not resume the selected conversation. No rollback was requested. No "
+         "automatic retry was made.",
+         false, false},
+        {"the marker not saved", "idle", resumed, FakeReaction::reply(confirmed), true, false, false,
+         "Rollback not confirmed: The history recovery marker could not be saved. No rollback was requested. No "
+         "automatic retry was made.",
+         false, false},
+        {"refused by Codex", "idle", resumed, FakeReaction::failure(-32600, "Turn cannot be reverted."), false, true,
+         false, "Rollback not confirmed: Turn cannot be reverted. No automatic retry was made.", false, false},
+        {"timed out", "idle", resumed, std::nullopt, false, true, false, std::nullopt, true, true},
     };
     for (const Case &test : cases) {
         testing::AgentPeerFixture peers;
@@ -784,9 +800,10 @@ TEST(ConversationCodexRollbackTest, ACodexRevertIsConfirmedRefusedOrLeftUnknown)
                 .on("thread/turns/list", FakeReaction::reply(codexTurnsOf({"U1", "U2", "U3"})));
         peers.codex.on("thread/read", FakeReaction::reply(codexThread("T1")))
             .on("thread/turns/list", FakeReaction::reply(codexTurnsOf({"U1"})))
-            .on("thread/resume", FakeReaction::reply(confirmed))
+            .on("thread/resume", test.resume)
             .on("thread/revert", test.revert.value_or(FakeReaction::hangs()));
         const auto runtime = loadedCodex(peers);
+        runtime->localStateUnreadable = test.markerUnsaved;
         auto rolling = peers.model().rollbackConversation(runtime, choose(*runtime, 1), false);
         if (!test.revert) {
             ASSERT_TRUE(testing::waitUntil([&peers] { return !peers.codex.received("thread/revert").empty(); }))
@@ -802,6 +819,7 @@ TEST(ConversationCodexRollbackTest, ACodexRevertIsConfirmedRefusedOrLeftUnknown)
         }
         EXPECT_EQ(peers.codex.received("thread/resume").size(), std::string(test.status) == "notLoaded" ? 1u : 0u)
             << test.name;
+        EXPECT_EQ(peers.codex.received("thread/revert").size(), test.revertAsked ? 1u : 0u) << test.name;
         EXPECT_EQ(runtime->historyReloadRequired(), test.markerKept) << test.name;
         EXPECT_FALSE(runtime->forking()) << test.name;
         if (test.done) {
@@ -817,6 +835,7 @@ TEST(ConversationCodexRollbackTest, ACodexRevertIsConfirmedRefusedOrLeftUnknown)
         } else {
             EXPECT_EQ(runtime->pendingEntries().size(), 3u) << test.name;
             EXPECT_TRUE(runtime->retiredCodexTurnIDs.empty()) << test.name;
+            EXPECT_EQ(runtime->notice(), std::nullopt) << test.name;
         }
     }
 }

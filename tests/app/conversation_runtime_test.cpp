@@ -373,6 +373,12 @@ TEST_F(RuntimeTest, AHistoryChangeKeepsOnlyRecoverableMessagesAndForgetsTheLiveT
     activity.taskDetails = {{"task-1", JSONValue::makeObject({{"type", "local_bash"}})}};
     runtime->setClaudeActivity(activity);
     runtime->setCodexPlanExplanation("a plan");
+    runtime->setCodexPlan(std::vector<ConversationTask>{{"Read", ConversationTask::Status::pending, std::nullopt}});
+    runtime->setCodexRetry("retrying");
+    runtime->setContextError("unreadable");
+    runtime->setNeedsAttention(true);
+    runtime->setCodexUsage(CodexUsage{{}, {}, 1000, clock.now()});
+    runtime->setPromptCache(PromptCacheState{"m1", clock.now()});
     int resets = 0;
     QObject::connect(runtime.get(), &ConversationRuntime::historyReset, [&resets] { ++resets; });
     reports.clear();
@@ -395,6 +401,15 @@ TEST_F(RuntimeTest, AHistoryChangeKeepsOnlyRecoverableMessagesAndForgetsTheLiveT
     EXPECT_TRUE(runtime->claudeActivity().tasks.empty());
     EXPECT_TRUE(runtime->claudeActivity().taskDetails.empty());
     EXPECT_EQ(runtime->codexPlanExplanation(), std::nullopt);
+    EXPECT_EQ(runtime->codexPlan(), std::nullopt);
+    EXPECT_EQ(runtime->codexRetry(), std::nullopt);
+    EXPECT_EQ(runtime->contextError(), std::nullopt);
+    EXPECT_FALSE(runtime->needsAttention());
+    EXPECT_EQ(runtime->codexUsage(), std::nullopt);
+    EXPECT_EQ(runtime->promptCache(), std::nullopt);
+    // The kept messages are written at once; the cleared usage, context
+    // and cache may wait for the next scheduled write.
+    EXPECT_EQ(reports, (std::vector<bool>{true, false, false, false}));
     EXPECT_EQ(resets, 1);
 }
 

@@ -186,6 +186,22 @@ void addConversationViewScreens(ScreenCatalog &catalog)
                          view.lifecycle().setWriting(InputVerdict::sentBack);
                      });
                  }});
+    catalog.add({area, QStringLiteral("inspector-open"), size, [](ViewFixture &fixture) {
+                     auto runtime = checkout(fixture);
+                     ClaudeActivity activity;
+                     activity.tasks = {{"task-1", "Running the cart suite"}};
+                     runtime->setClaudeActivity(activity);
+                     return conversation(fixture, runtime, [](ConversationView &view) {
+                         view.setInspectorTab(ConversationInspectorTab::claude);
+                     });
+                 }});
+    catalog.add({area, QStringLiteral("record-unsaved"), size, [](ViewFixture &fixture) {
+                     auto runtime = checkout(fixture);
+                     runtime->setNeedsRecordSave(true);
+                     runtime->setHistoryActionError("Rolled back to session 3f2c9a, but saving the native record "
+                                                    "failed: database or disk is full Save the record before sending.");
+                     return conversation(fixture, runtime);
+                 }});
     catalog.add({area, QStringLiteral("role-story"), size, [](ViewFixture &fixture) {
                      // Drafted, so the subtasks stage is current: one subtask
                      // approved, one waiting on the person's look, one to come.

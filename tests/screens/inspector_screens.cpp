@@ -129,6 +129,7 @@ void detailsTab(ViewFixture &fixture, InspectorHolder &holder)
         Item changed = story;
         changed.environmentID = environment.id;
         changed.epicID = epic.id;
+        changed.focus = "Round the tax once, on the basket total";
         fixture.change(changed);
     });
     holder.runtime = std::make_shared<ConversationRuntime>(record, fixture.clock);
@@ -139,27 +140,20 @@ void detailsTab(ViewFixture &fixture, InspectorHolder &holder)
 // Epic blocks of the details tab.
 void subjectDetails(ViewFixture &fixture, InspectorHolder &holder, bool epic)
 {
-    std::optional<Conversation> record;
-    if (epic) {
-        const Epic shown = fixture.addEpic("Spring release");
-        const RoleConversation row = fixture.addRoleConversation(ConversationRole::coordinator,
-                                                                 ConversationAboutKind::epic, shown.id,
-                                                                 fixture.minutesAgo(300));
-        record = ViewFixture::conversation(ConversationRole::coordinator, subjectOf("epic", shown.id),
-                                           fixture.minutesAgo(300), fixture.projectRoot.string());
-        record->id = row.id;
-    } else {
-        const Item item = fixture.addItem("Receipts show the wrong tax line");
-        const RoleConversation row = fixture.addRoleConversation(ConversationRole::developer,
-                                                                 ConversationAboutKind::item, item.id,
-                                                                 fixture.minutesAgo(45));
-        record = ViewFixture::conversation(ConversationRole::developer, subjectOf("item", item.id),
-                                           fixture.minutesAgo(45), fixture.projectRoot.string());
-        record->id = row.id;
-        record->forkedFrom = QUuid::createUuid();
-    }
-    holder.runtime = std::make_shared<ConversationRuntime>(*record, fixture.clock);
-    runTask(holder.lifecycle.load(fixture.store, fixture.projectRoot, *record, record->id));
+    const ConversationRole role = epic ? ConversationRole::coordinator : ConversationRole::developer;
+    const Date started = fixture.minutesAgo(epic ? 300 : 45);
+    const QUuid subject =
+        epic ? fixture.addEpic("Spring release").id : fixture.addItem("Receipts show the wrong tax line").id;
+    const RoleConversation row = fixture.addRoleConversation(
+        role, epic ? ConversationAboutKind::epic : ConversationAboutKind::item, subject, started);
+    Conversation record = ViewFixture::conversation(role, subjectOf(epic ? "epic" : "item", subject), started,
+                                                    fixture.projectRoot.string());
+    record.id = row.id;
+    // The item's conversation was forked from one deleted since.
+    if (!epic)
+        record.forkedFrom = QUuid::createUuid();
+    holder.runtime = std::make_shared<ConversationRuntime>(record, fixture.clock);
+    runTask(holder.lifecycle.load(fixture.store, fixture.projectRoot, record, record.id));
 }
 
 QWidget *pickers(ViewFixture &)
@@ -191,7 +185,10 @@ TranscriptEntry sheetChoice(const std::string &id, const std::string &text, Tran
     return entry;
 }
 
-QWidget *sheet(ViewFixture &fixture, Provider provider, ConversationHistoryAction action, bool paged)
+// The sheet for the second of three saved messages or turns; `change`
+// runs after the choice, as the conversation would move on under it.
+QWidget *sheet(ViewFixture &fixture, Provider provider, ConversationHistoryAction action, bool paged,
+               bool preview = false, const std::function<void(ConversationRuntime &)> &change = {})
 {
     auto *root = new QWidget;
     root->setAutoFillBackground(true);
@@ -215,9 +212,11 @@ QWidget *sheet(ViewFixture &fixture, Provider provider, ConversationHistoryActio
                          {}};
     const auto selection =
         ConversationHistorySelection::make(action, holder->runtime->entries()[1], *holder->runtime);
+    if (change)
+        change(*holder->runtime);
     auto *layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *shown = new ConversationHistorySheet(fixture.root(), holder->runtime, *selection, false, {}, root);
+    auto *shown = new ConversationHistorySheet(fixture.root(), holder->runtime, *selection, preview, {}, root);
     shown->setWindowFlags(Qt::Widget);
     layout->addWidget(shown, 0, Qt::AlignTop | Qt::AlignLeft);
     return root;
@@ -243,8 +242,10 @@ void addInspectorScreens(ScreenCatalog &catalog)
                      return inspectorScene(
                          fixture, ConversationInspectorTab::attachments, [&fixture](InspectorHolder &holder) {
                              TranscriptEntry mine = ViewFixture::entry("a", "You", "Here is the receipt");
-                             mine.attachments = {ConversationAttachment{"receipt", "receipt.png", "image/png", {}, {}},
-                                                 ConversationAttachment{"notes", "notes.pdf", "application/pdf", {}, {}}};
+                             mine.attachments = {ConversationAttachment{"receipt", "receipt.png", "image/png",
+                                                                        QByteArray(48'211, 'x'), {}},
+                                                 ConversationAttachment{"notes", "notes.pdf", "application/pdf",
+                                                                        QByteArray(120'400, 'x'), {}}};
                              TranscriptEntry archived = ViewFixture::entry("b", "Tool", "archived");
                              archived.archive = TranscriptArchive{"tool_result", "/home/ada/.claude/archive/r1.json",
                                                                   48'211, 12'050};
@@ -265,7 +266,7 @@ void addInspectorScreens(ScreenCatalog &catalog)
                          subjectDetails(fixture, holder, true);
                      });
                  }});
-    catalog.add({area, QStringLiteral("picker"), {240, 160}, pickers});
+    catalog.add({area, QStringLiteral("picker"), {240, 180}, pickers});
     catalog.add({area, QStringLiteral("sheet-rollback-claude"), {540, 480}, [](ViewFixture &fixture) {
                      return sheet(fixture, Provider::claude, ConversationHistoryAction::rollback, true);
                  }});
@@ -277,6 +278,22 @@ void addInspectorScreens(ScreenCatalog &catalog)
                  }});
     catalog.add({area, QStringLiteral("sheet-fork-codex"), {540, 480}, [](ViewFixture &fixture) {
                      return sheet(fixture, Provider::codex, ConversationHistoryAction::fork, true);
+                 }});
+    catalog.add({area, QStringLiteral("sheet-fork-working"), {540, 480}, [](ViewFixture &fixture) {
+                     return sheet(fixture, Provider::claude, ConversationHistoryAction::fork, true, false,
+                                  [](ConversationRuntime &runtime) { runtime.setForking(true); });
+                 }});
+    catalog.add({area, QStringLiteral("sheet-rollback-failed"), {540, 480}, [](ViewFixture &fixture) {
+                     return sheet(fixture, Provider::claude, ConversationHistoryAction::rollback, true, false,
+                                  [](ConversationRuntime &runtime) {
+                                      runtime.setHistoryActionError(
+                                          "Rollback not confirmed: The provider did not confirm a replacement "
+                                          "session. No automatic retry was made.");
+                                  });
+                 }});
+    catalog.add({area, QStringLiteral("sheet-rollback-sample-stale"), {540, 480}, [](ViewFixture &fixture) {
+                     return sheet(fixture, Provider::codex, ConversationHistoryAction::rollback, false, true,
+                                  [](ConversationRuntime &runtime) { runtime.setHistoryReloadRequired(true); });
                  }});
 }
 

@@ -5,8 +5,10 @@
 #include "app/detached_task.h"
 #include "conversations/views/after_change.h"
 #include "conversations/views/conversation_view_parts.h"
+#include "conversations/views/prompt_parts.h"
 #include "lifecycle/views/button_tint.h"
 #include "lifecycle/views/symbol_view.h"
+#include "lifecycle/views/themed_label.h"
 #include "platform/system_colours.h"
 
 #include <QCloseEvent>
@@ -15,7 +17,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -174,7 +175,8 @@ ConversationHistorySheet::ConversationHistorySheet(AppModel &model, std::shared_
     reassurance->setObjectName(QStringLiteral("reassurance"));
     column->addWidget(reassurance);
 
-    m_notice = sheetText({}, QFont::Normal, SystemColours::secondary, false, this);
+    m_notice = new ThemedLabel({}, SystemColours::secondary, QuorlTheme::font(14), this);
+    m_notice->setWordWrap(true);
     m_notice->setObjectName(QStringLiteral("notice"));
     column->addWidget(m_notice);
     m_reload = sheetText(QStringLiteral("Close this sheet and reload the saved conversation before continuing."),
@@ -190,13 +192,14 @@ ConversationHistorySheet::ConversationHistorySheet(AppModel &model, std::shared_
     m_progress->setObjectName(QStringLiteral("progress"));
     auto *progressRow = new QHBoxLayout(m_progress);
     progressRow->setContentsMargins(0, 0, 0, 0);
-    auto *spinner = new QProgressBar(m_progress);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(48, 8);
-    progressRow->addWidget(spinner);
-    progressRow->addWidget(sheetText(QStringLiteral("Updating saved conversation…"), QFont::Normal,
-                                     SystemColours::secondary, false, m_progress));
+    // The indicator starts hidden; here it shows for as long as its row.
+    QWidget *spinner = PromptParts::spinner();
+    progressRow->addWidget(spinner, 0, Qt::AlignVCenter);
+    spinner->show();
+    auto *updating = sheetText(QStringLiteral("Updating saved conversation…"), QFont::Normal,
+                               SystemColours::secondary, false, m_progress);
+    updating->setWordWrap(false);
+    progressRow->addWidget(updating);
     row->addWidget(m_progress);
     row->addStretch(1);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -231,10 +234,7 @@ void ConversationHistorySheet::refresh()
     m_notice->setVisible(shown.has_value());
     if (shown) {
         m_notice->setText(shown->text);
-        QPalette colours = m_notice->palette();
-        colours.setColor(QPalette::WindowText,
-                         (shown->red ? SystemColours::red : SystemColours::secondary).in(palette()));
-        m_notice->setPalette(colours);
+        m_notice->setColour(shown->red ? SystemColours::red : SystemColours::secondary);
     }
     m_reload->setVisible(runtime.historyReloadRequired());
     const auto &failure = m_selection.action == ConversationHistoryAction::rollback ? runtime.historyActionError()

@@ -17,6 +17,7 @@ namespace quorl {
 
 class AppModel;
 class ConversationRuntime;
+class ThemedLabel;
 
 // The sheet in which the person confirms a rollback or a fork at the point
 // of the transcript they chose: what will happen, the chosen entry, why it
@@ -68,7 +69,7 @@ private:
     bool m_preview;
     OpenConversation m_openConversation;
 
-    QLabel *m_notice = nullptr;
+    ThemedLabel *m_notice = nullptr;
     QLabel *m_reload = nullptr;
     QLabel *m_error = nullptr;
     QWidget *m_progress = nullptr;

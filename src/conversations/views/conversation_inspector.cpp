@@ -228,12 +228,13 @@ ConversationInspector::ConversationInspector(AppModel &model, std::shared_ptr<Co
     scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("inspectorContent"));
-    content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     m_column->addStretch(1);
     scroll->setWidget(content);
+    // Taking the widget fills its background; the column's own shows through.
+    content->setAutoFillBackground(false);
     outer->addWidget(scroll);
 
     if (m_tab == ConversationInspectorTab::files)

@@ -64,6 +64,27 @@ protected:
     }
 };
 
+// The split between the transcript and the inspector, its handle drawn as
+// the same one-point line, so the column stands apart in both appearances.
+class InspectorSplit final : public QSplitter {
+    class Handle final : public QSplitterHandle {
+    public:
+        using QSplitterHandle::QSplitterHandle;
+
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter(this).fillRect(rect(), QuorlTheme::border.in(palette()));
+        }
+    };
+
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle *createHandle() override { return new Handle(orientation(), this); }
+};
+
 // A widget filled with one theme colour.
 class Filled final : public QWidget {
 public:
@@ -151,7 +172,7 @@ ConversationView::ConversationView(AppModel &model, std::shared_ptr<Conversation
     column->addWidget(m_header);
     column->addWidget(new Divider(this));
 
-    m_split = new QSplitter(Qt::Horizontal, this);
+    m_split = new InspectorSplit(Qt::Horizontal, this);
     m_split->setObjectName(QStringLiteral("split"));
     m_split->setChildrenCollapsible(false);
     m_split->setHandleWidth(1);

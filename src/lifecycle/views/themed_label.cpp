@@ -12,6 +12,12 @@ ThemedLabel::ThemedLabel(const QString &text, ThemeColour colour, const QFont &f
     resolve();
 }
 
+void ThemedLabel::setColour(ThemeColour colour)
+{
+    m_colour = colour;
+    resolve();
+}
+
 void ThemedLabel::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange)

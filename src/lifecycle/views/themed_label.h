@@ -13,6 +13,10 @@ class ThemedLabel final : public QLabel {
 public:
     ThemedLabel(const QString &text, ThemeColour colour, const QFont &font, QWidget *parent = nullptr);
 
+    // A label whose meaning changes (a notice that turns into a warning)
+    // changes its colour here; a palette of its own would be resolved away.
+    void setColour(ThemeColour colour);
+
 protected:
     void changeEvent(QEvent *event) override;
 

@@ -309,6 +309,37 @@ TEST(TranscriptView, JumpToLatestReplacesTheSelectionAndFollowsAgain)
     EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
 }
 
+TEST(TranscriptView, AReplacedHistoryForgetsTheSelectionTheOpenGroupsAndThePlaceRead)
+{
+    for (const bool follows : {true, false}) {
+        Pane pane(conversation(30));
+        pane.viewport.followsTail = follows;
+        pane.text().asPerson([&] { pane.bar().setValue(pane.bar().maximum() / 2); });
+        pane.select(QStringLiteral("Question number 10"));
+        pane.viewport.expandedActivity = {{"m3", true}, {"m5", false}};
+        settle();
+        ASSERT_FALSE(pane.text().pinnedToTail);
+
+        pane.viewport.forgetPlace();
+        EXPECT_FALSE(pane.text().textCursor().hasSelection()) << follows;
+        EXPECT_TRUE(pane.viewport.expandedActivity.empty()) << follows;
+        EXPECT_EQ(pane.viewport.followsTail, follows);
+        if (!follows) {
+            // A view read from its start goes back there.
+            EXPECT_EQ(pane.bar().value(), 0);
+            continue;
+        }
+        // The history is emptied and read back shorter; the conversation
+        // shows where it now ends, not the place read before.
+        pane.input.entries.clear();
+        pane.update();
+        pane.input.entries = conversation(20);
+        pane.update();
+        settle();
+        EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
+    }
+}
+
 TEST(TranscriptView, TheTailStateIsPublishedOneTurnLater)
 {
     Pane pane(conversation(30));

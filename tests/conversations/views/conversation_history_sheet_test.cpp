@@ -2,6 +2,7 @@
 
 #include "app/agent_peer_fixture.h"
 #include "app/approval.h"
+#include "platform/system_colours.h"
 #include "support/manual_clock.h"
 #include "support/wait_until.h"
 
@@ -232,6 +233,9 @@ TEST_F(ConversationHistorySheetTest, ASampleSaysSoAndAnEmptyEntryQuotesItsAttach
               QStringLiteral("Close this sheet and reload the saved conversation before continuing."));
     EXPECT_EQ(text(*sheet, "notice"), QStringLiteral("The conversation changed while this sheet was open. Close it "
                                                     "and choose the message again."));
+    // The stale choice is a warning, drawn in red, not a secondary note.
+    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("notice"))->palette().color(QPalette::WindowText),
+              SystemColours::red.in(sheet->palette()));
     EXPECT_FALSE(button(*sheet, "confirm")->isEnabled());
 }
 

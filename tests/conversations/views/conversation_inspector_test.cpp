@@ -10,6 +10,7 @@
 #include "conversations/views/conversation_inspector_picker.h"
 #include "conversations/views/conversation_toolbar.h"
 #include "core/json_value.h"
+#include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/symbol_view.h"
 #include "record/gate_run.h"
 #include "record/project_test.h"
@@ -191,6 +192,20 @@ TEST_F(ConversationInspectorTest, TheClaudeTabListsToDosAndProcessesInIdOrder)
     settle();
     EXPECT_EQ(labelTexts(*block(*inspector, "processes")),
               (QStringList{QStringLiteral("Processes"), QStringLiteral("None")}));
+}
+
+TEST_F(ConversationInspectorTest, TheColumnIsDrawnOnItsOwnTintedBackground)
+{
+    const auto inspector = inspect(this->runtime("Checkout"), Tab::claude);
+    settle();
+    // Below the blocks nothing lies over the column's own background.
+    const QColor drawn = inspector->grab().toImage().pixelColor(150, 650);
+    const QColor under = LifecycleStyle::background.in(inspector->palette());
+    const QColor tint = LifecycleStyle::muted.in(inspector->palette());
+    const auto mixed = [](int base, int over) { return int(std::lround(base * 0.7 + over * 0.3)); };
+    EXPECT_NEAR(drawn.red(), mixed(under.red(), tint.red()), 1);
+    EXPECT_NEAR(drawn.green(), mixed(under.green(), tint.green()), 1);
+    EXPECT_NEAR(drawn.blue(), mixed(under.blue(), tint.blue()), 1);
 }
 
 TEST_F(ConversationInspectorTest, ACodexConversationReportsNoProcessesButCountsItsPlan)
