@@ -5,6 +5,7 @@
 #include "app/detached_task.h"
 #include "conversations/composer_completion.h"
 #include "conversations/conversation_references.h"
+#include "conversations/views/anchored_popup.h"
 #include "conversations/views/composer_editor.h"
 #include "core/quorl_error.h"
 #include "platform/quorl_theme.h"
@@ -131,16 +132,12 @@ void ConversationCommandsPicker::buildPopover()
 {
     if (m_popover)
         return;
-    m_popover = new QFrame(nullptr, Qt::Popup);
-    m_popover->setFixedWidth(390);
-    m_popover->setAutoFillBackground(true);
+    m_popover = new AnchoredPopup(m_button, 390);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QuorlTheme::canvas.in(palette));
     palette.setColor(QPalette::WindowText, QuorlTheme::ink.in(palette));
     m_popover->setPalette(palette);
-    auto *column = new QVBoxLayout(m_popover);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(12);
+    QVBoxLayout *column = m_popover->column();
     column->addWidget(textLabel(QStringLiteral("Insert into message"), 18, QFont::DemiBold, QuorlTheme::ink, palette));
     column->addWidget(textLabel(QStringLiteral("Commands are agent shortcuts, such as /compact. References point to "
                                                "files or project content. Both are added to your draft for review "

@@ -9,7 +9,6 @@
 #include <optional>
 #include <vector>
 
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -18,6 +17,7 @@ class QVBoxLayout;
 
 namespace quorl {
 
+class AnchoredPopup;
 class AppModel;
 class ComposerEditorHandle;
 class ConversationRuntime;
@@ -62,7 +62,7 @@ private:
     QUuid m_readID;
 
     QToolButton *m_button;
-    QFrame *m_popover = nullptr;
+    AnchoredPopup *m_popover = nullptr;
     QLineEdit *m_filter = nullptr;
     QProgressBar *m_progress = nullptr;
     QLabel *m_error = nullptr;
