@@ -776,7 +776,8 @@ private:
     QCoro::Task<void> branchRelease(QUuid release, CancellationToken cancel, std::optional<Environment> &made);
     // Removes the worktrees of the project that have the branch checked out.
     QCoro::Task<void> freeBranch(std::string branch);
-    QCoro::Task<void> finishRelease(Release release, std::string head);
+    // Answers what could not be cleaned up once the release was out.
+    QCoro::Task<std::vector<std::string>> finishRelease(Release release, std::string head);
     // After a release moved: the stretches reloaded and the queue poked, so
     // the next tick carries on.
     void releaseMoved();

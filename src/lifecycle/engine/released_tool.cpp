@@ -151,17 +151,21 @@ QCoro::Task<JSONValue> LifecycleEngine::releasedCall(LifecycleCaller caller, Too
     finishingGoesOn(alive);
 
     auto finishing = finishRelease(release, head);
-    co_await std::move(finishing);
+    const std::vector<std::string> left = co_await std::move(finishing);
+    // The agent is told what really happened: a worktree or branch that
+    // could not go is the person's to look at, not something to retry.
+    const std::string cleanedUp = left.empty() ? "; its branches and this worktree are gone."
+                                               : "; Quorl could not remove " + joinedText(left, ", ")
+                                                     + ", and noted it for the person.";
     co_return ToolResult({{"release", ToolValue::id(releaseID)},
                           {"commit", ToolValue::text(head)},
                           {"note", ToolValue::text("Release " + version + " is out: " + main + " is at "
-                                                   + head.substr(0, 7) + ", tagged v" + version
-                                                   + "; its branches and this worktree are gone. If a conflict came "
-                                                     "up, leave a retro note on the release (note) on what made it. "
-                                                     "Nothing else to do.")}});
+                                                   + head.substr(0, 7) + ", tagged v" + version + cleanedUp
+                                                   + " If a conflict came up, leave a retro note on the release "
+                                                     "(note) on what made it. Nothing else to do.")}});
 }
 
-QCoro::Task<void> LifecycleEngine::finishRelease(Release release, std::string head)
+QCoro::Task<std::vector<std::string>> LifecycleEngine::finishRelease(Release release, std::string head)
 {
     const std::shared_ptr<bool> alive = m_alive;
     const std::shared_ptr<ProjectStore> store = m_store;
@@ -207,7 +211,9 @@ QCoro::Task<void> LifecycleEngine::finishRelease(Release release, std::string he
         leftBehind = errorDescription(std::current_exception());
     }
     finishingGoesOn(alive);
+    std::vector<std::string> left;
     if (leftBehind) {
+        left.push_back("this worktree");
         auto noting = recordFindingOnce("Release " + version + "'s worktree or branch was left behind", *leftBehind,
                                         release.branch().value_or(project.string()));
         co_await std::move(noting);
@@ -225,8 +231,10 @@ QCoro::Task<void> LifecycleEngine::finishRelease(Release release, std::string he
         if (place->isLive()) {
             auto closing = closeEnvironmentAfterWork(*place, "Its epic is released.",
                                                      WarnedSubject{EventSubjectKind::epic, epic.id}, head);
-            co_await std::move(closing);
+            const std::optional<EnvironmentClosure> closure = co_await std::move(closing);
             finishingGoesOn(alive);
+            if (!closure || !closure->closed)
+                left.push_back("the worktree of \u2018" + epic.title + "\u2019");
         }
         if (!place->branch)
             continue;
@@ -240,6 +248,7 @@ QCoro::Task<void> LifecycleEngine::finishRelease(Release release, std::string he
         }
         finishingGoesOn(alive);
         if (failed) {
+            left.push_back(*place->branch);
             auto noting = recordFindingOnce(*place->branch + " was not deleted after release " + version, *failed,
                                             *place->branch);
             co_await std::move(noting);
@@ -248,6 +257,7 @@ QCoro::Task<void> LifecycleEngine::finishRelease(Release release, std::string he
         }
         if (gone)
             continue;
+        left.push_back(*place->branch);
         const QUuid epicID = epic.id;
         const std::string text = *place->branch + " was left behind after release " + version
                                  + ": main does not contain its tip, so commits on it did not go out.";
@@ -273,6 +283,7 @@ QCoro::Task<void> LifecycleEngine::finishRelease(Release release, std::string he
         finishingGoesOn(alive);
     }
     releaseMoved();
+    co_return left;
 }
 
 } // namespace quorl

@@ -379,9 +379,15 @@ TEST_F(ReleaseEngineTest, AReleaseWorktreeThatWillNotCloseIsNotedAndHousekeeping
     const Environment place = *runTask(store().fetch<Environment>(*begun.environmentID));
     runSQL("CREATE TRIGGER refuse_close BEFORE UPDATE OF status ON environments WHEN NEW.status = 'removing' AND "
            "NEW.in_use_by_kind = 'release' BEGIN SELECT RAISE(ABORT, 'the disk is full'); END;");
-    runTask(engine().releasedCall(agentOf(begun), ToolArguments("released", JSONValue::makeObject())));
+    const JSONValue answer =
+        runTask(engine().releasedCall(agentOf(begun), ToolArguments("released", JSONValue::makeObject())));
 
-    // Out, with its epic cleaned up; the release's worktree is left, noted.
+    // Out, with its epic cleaned up; the release's worktree is left, noted,
+    // and the agent is not told it is gone.
+    const std::string note = answer["note"].string().value_or("");
+    EXPECT_NE(note.find("; Quorl could not remove this worktree, and noted it for the person."), std::string::npos)
+        << note;
+    EXPECT_EQ(note.find("are gone"), std::string::npos) << note;
     EXPECT_TRUE(fetched(begun.id).isReleased());
     EXPECT_FALSE(branchExists(*login.environment.branch));
     EXPECT_TRUE(fs::exists(place.path));
