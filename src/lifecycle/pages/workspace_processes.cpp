@@ -8,6 +8,7 @@
 #include "lifecycle/pages/start_service_sheet.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/project_manager_command.h"
+#include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/document_opener.h"
 #include "platform/quorl_theme.h"
@@ -37,8 +38,8 @@ const char *const servicesChanged = "quorl.servicesChanged";
 const char *const reviewRequest = "Review Services: is anything running that should have stopped, and does every "
                                   "service an agent runs show here with its port?";
 
-// One line of the terminal list: its title and a dot, green while it runs,
-// on the header colour while it is the one shown.
+// One line of the terminal list: the terminal symbol, its title and a dot,
+// green while it runs, on the header colour while it is the one shown.
 class TerminalLine final : public QPushButton {
 public:
     TerminalLine(const TerminalSession &terminal, bool selected, QWidget *parent)
@@ -50,6 +51,9 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(8, 8, 8, 8);
         row->setSpacing(6);
+        auto *symbol = new SymbolView(QStringLiteral("terminal"), 13, LifecycleStyle::foreground, this);
+        symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(symbol, 0, Qt::AlignTop);
         auto *title = new ThemedLabel(QString::fromStdString(terminal.title()), LifecycleStyle::foreground,
                                       QuorlTheme::font(13), this);
         title->setWordWrap(true);

@@ -256,6 +256,8 @@ TEST_F(ServicesPageTest, TheSheetStaysWithItsValuesOnAFailedStartAndClosesOnceTh
     auto *start = sheet->findChild<QPushButton *>(QStringLiteral("start"));
     auto field = [&](const char *name) { return sheet->findChild<QLineEdit *>(QString::fromUtf8(name)); };
     EXPECT_EQ(field("directory")->placeholderText().toStdString(), project.string());
+    ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
+    EXPECT_EQ(sheet->width(), 520) << "the sheet keeps its width as a window of its own";
 
     QTest::keyClicks(field("name"), QStringLiteral("  "));
     QTest::keyClicks(field("command"), QStringLiteral("sleep 60"));
@@ -273,6 +275,9 @@ TEST_F(ServicesPageTest, TheSheetStaysWithItsValuesOnAFailedStartAndClosesOnceTh
     ASSERT_TRUE(waitUntil([&] { return sheet && !failure->isHidden(); }));
     EXPECT_TRUE(sheet->isVisible()) << "a failed start keeps the sheet";
     EXPECT_EQ(failure->text().toStdString(), page.board().error().value_or(""));
+    ASSERT_TRUE(waitUntil([&] { return failure->geometry().bottom() < start->geometry().top(); }));
+    EXPECT_LE(start->geometry().bottom(), sheet->height()) << "the sheet grows to show the failure";
+    EXPECT_EQ(sheet->width(), 520);
     EXPECT_EQ(field("name")->text().toStdString(), "  web");
     EXPECT_EQ(field("directory")->text().toStdString(), "gone");
     EXPECT_TRUE(session->serviceTerminals().empty());
