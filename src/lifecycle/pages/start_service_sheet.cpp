@@ -106,6 +106,9 @@ void StartServiceSheet::showFailure(const std::optional<std::string> &failure)
 {
     m_failure->setText(failure ? QString::fromStdString(*failure) : QString());
     m_failure->setVisible(failure.has_value());
+    // The sheet grows to show the sentence, rather than squeezing its rows.
+    if (isWindow())
+        adjustSize();
 }
 
 void StartServiceSheet::start()

@@ -159,6 +159,9 @@ WorkspaceProcesses::WorkspaceProcesses(AppModel &model, DocumentOpener &document
     split->addWidget(terminals);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    // Shared three to two from the start: the table's own height would
+    // otherwise leave the terminals their minimum, a few lines of output.
+    split->setSizes({3, 2});
     column->addWidget(split, 1);
 
     connect(m_board.get(), &ObservableModel::willChange, this, &WorkspaceProcesses::redrawSoon);

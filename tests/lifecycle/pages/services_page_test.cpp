@@ -270,13 +270,17 @@ TEST_F(ServicesPageTest, TheSheetStaysWithItsValuesOnAFailedStartAndClosesOnceTh
     QTest::keyClicks(field("directory"), QStringLiteral("gone"));
     ASSERT_TRUE(start->isEnabled());
 
+    const int rowHeight = field("name")->height();
+    const int sheetHeight = sheet->height();
     QTest::keyClick(field("url"), Qt::Key_Return);
     auto *failure = sheet->findChild<QLabel *>(QStringLiteral("failure"));
     ASSERT_TRUE(waitUntil([&] { return sheet && !failure->isHidden(); }));
     EXPECT_TRUE(sheet->isVisible()) << "a failed start keeps the sheet";
     EXPECT_EQ(failure->text().toStdString(), page.board().error().value_or(""));
     ASSERT_TRUE(waitUntil([&] { return failure->geometry().bottom() < start->geometry().top(); }));
-    EXPECT_LE(start->geometry().bottom(), sheet->height()) << "the sheet grows to show the failure";
+    EXPECT_GT(sheet->height(), sheetHeight) << "the sheet grows to show the failure";
+    EXPECT_EQ(field("name")->height(), rowHeight) << "rather than squeezing its rows";
+    EXPECT_LE(start->geometry().bottom(), sheet->height());
     EXPECT_EQ(sheet->width(), 520);
     EXPECT_EQ(field("name")->text().toStdString(), "  web");
     EXPECT_EQ(field("directory")->text().toStdString(), "gone");
@@ -301,6 +305,9 @@ TEST_F(ServicesPageTest, TerminalsListTheProjectsFirstThenThePersonsAndNothingIs
     ASSERT_TRUE(waitUntil([&] { return count(page) == "nothing running"; }));
     EXPECT_NE(page.findChild<QLabel *>(QStringLiteral("noTerminals")), nullptr);
     EXPECT_NE(page.findChild<QLabel *>(QStringLiteral("terminalPlaceholder")), nullptr);
+    // The terminals share the page with the table from the start, not only
+    // their minimum height.
+    EXPECT_GT(page.findChild<QWidget *>(QStringLiteral("terminalDetail"))->height(), page.height() / 3);
 
     ASSERT_TRUE(runTask(page.board().start("db", "true", project.string(), "", "", *session)));
     ASSERT_TRUE(runTask(page.board().start("Api", "true", project.string(), "", "", *session)));
