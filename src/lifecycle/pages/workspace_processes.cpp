@@ -53,9 +53,11 @@ public:
         row->setSpacing(6);
         auto *symbol = new SymbolView(QStringLiteral("terminal"), 13, LifecycleStyle::foreground, this);
         symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(symbol, 0, Qt::AlignTop);
         auto *title = new ThemedLabel(QString::fromStdString(terminal.title()), LifecycleStyle::foreground,
                                       QuorlTheme::font(13), this);
+        // Level with the title's first line, however many lines it takes.
+        symbol->setFixedHeight(title->fontMetrics().lineSpacing());
+        row->addWidget(symbol, 0, Qt::AlignTop);
         title->setWordWrap(true);
         title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -72,7 +74,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         if (m_selected) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(LifecycleStyle::header.in(palette()));
+            painter.setBrush(QuorlTheme::header.in(palette()));
             painter.drawRoundedRect(QRectF(rect()), 6, 6);
         }
         painter.setPen(Qt::NoPen);
