@@ -285,8 +285,9 @@ QCoro::Task<void> WorkspaceProcesses::refreshing(QPointer<WorkspaceProcesses> se
     co_await std::move(refreshed);
     if (!self || self->m_loop != loop)
         co_return;
-    // The next refresh waits 2 s after this one ended, so two never overlap.
-    self->m_tick = self->m_model.services().clock.schedule(refreshPeriod, [self, loop] {
+    // The next refresh waits 2 s after this one ended, so two never overlap;
+    // the wait counts on while the computer sleeps, as the uptimes do.
+    self->m_tick = self->m_model.services().clock.scheduleThroughSleep(refreshPeriod, [self, loop] {
         if (!self || self->m_loop != loop)
             return;
         self->m_now = self->m_model.services().clock.now();
