@@ -1,3 +1,4 @@
+#include "app/app_model.h"
 #include "lifecycle/engine/services_board.h"
 #include "lifecycle/pages/services_section.h"
 #include "lifecycle/pages/start_service_sheet.h"
@@ -96,6 +97,41 @@ QWidget *emptyPage(ViewFixture &fixture)
     return new WorkspaceProcesses(fixture.root(), documents);
 }
 
+// A root model of the scene's own (the fixture's is shared by the light
+// and the dark drawing), whose terminals end with the scene.
+class ProjectHolder final : public QObject {
+public:
+    ProjectHolder(QObject *parent, ViewFixture &fixture) : QObject(parent), model(fixture.app.makeRoot(false)) {}
+    ~ProjectHolder() override { model->shutdown(); }
+    std::unique_ptr<AppModel> model;
+};
+
+// The page of a project with two runs of code in its folder, one still
+// running and chosen, one ended.
+QWidget *pageWithTerminals(ViewFixture &fixture)
+{
+    static NoDocuments documents;
+    auto *page = new Page;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    AppModel &root = *(new ProjectHolder(page, fixture))->model;
+    const std::filesystem::path project = fixture.app.makeProject("shop");
+    AppModel &session = *root.openSession(project);
+    TerminalSession::Environment environment{{"PATH", "/usr/bin:/bin"}, {"SHELL", "/bin/sh"}, {"HOME", "/tmp"}};
+    const QByteArray output = "\x1b[42;30;1m PASS \x1b[0m src/cart.test.ts\r\n"
+                              "\x1b[1mTests:\x1b[0m \x1b[32;1m12 passed\x1b[0m, 12 total\r\n";
+    auto tests = root.newTerminalSession(project, environment,
+                                         "clear; printf '" + output.toStdString() + "'; exec sleep 600");
+    tests->setTitle("yarn test --watch");
+    auto lint = root.newTerminalSession(project, environment, std::string("exit 1"));
+    root.shared().setCodeRunSessions({tests, lint});
+    waitUntil([&] { return tests->replay().contains("12 total") && !lint->running(); });
+    auto *processes = new WorkspaceProcesses(session, documents, page);
+    processes->selectTerminal(tests->id());
+    column->addWidget(processes);
+    return page;
+}
+
 QWidget *sheet(const char *state)
 {
     auto *sheet = new StartServiceSheet(std::filesystem::path("/home/ada/shop"), {});
@@ -180,6 +216,7 @@ void addServicesScreens(ScreenCatalog &catalog)
     catalog.add({area, QStringLiteral("rows"), {1040, 420}, [](ViewFixture &fixture) { return section(fixture, true); }});
     catalog.add({area, QStringLiteral("empty"), {1040, 260}, [](ViewFixture &fixture) { return section(fixture, false); }});
     catalog.add({area, QStringLiteral("page-empty"), {1040, 640}, [](ViewFixture &fixture) { return emptyPage(fixture); }});
+    catalog.add({area, QStringLiteral("page-terminals"), {1040, 640}, pageWithTerminals});
     catalog.add({area, QStringLiteral("sheet-empty"), {520, 340}, [](ViewFixture &) { return sheet("empty"); }});
     catalog.add({area, QStringLiteral("sheet-filled"), {520, 340}, [](ViewFixture &) { return sheet("filled"); }});
     catalog.add({area, QStringLiteral("sheet-failed"), {520, 370}, [](ViewFixture &) { return sheet("failed"); }});

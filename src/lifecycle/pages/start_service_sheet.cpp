@@ -20,11 +20,12 @@ StartServiceSheet::StartServiceSheet(std::optional<std::filesystem::path> projec
 {
     setObjectName(QStringLiteral("startServiceSheet"));
     setWindowTitle(QStringLiteral("Start a service"));
+    // The layout's own minimum and maximum must not take the place of the
+    // sheet's width: it only sets how tall the sheet needs to be.
     setFixedWidth(520);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(14);
-    column->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     column->addWidget(new ThemedLabel(QStringLiteral("Start a service"), LifecycleStyle::foreground,
                                       QuorlTheme::font(20, QFont::DemiBold), this));
@@ -105,6 +106,9 @@ void StartServiceSheet::showFailure(const std::optional<std::string> &failure)
 {
     m_failure->setText(failure ? QString::fromStdString(*failure) : QString());
     m_failure->setVisible(failure.has_value());
+    // The sheet grows to show the sentence, rather than squeezing its rows.
+    if (isWindow())
+        adjustSize();
 }
 
 void StartServiceSheet::start()

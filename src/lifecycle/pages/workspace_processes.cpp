@@ -8,6 +8,7 @@
 #include "lifecycle/pages/start_service_sheet.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/project_manager_command.h"
+#include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/document_opener.h"
 #include "platform/quorl_theme.h"
@@ -37,8 +38,8 @@ const char *const servicesChanged = "quorl.servicesChanged";
 const char *const reviewRequest = "Review Services: is anything running that should have stopped, and does every "
                                   "service an agent runs show here with its port?";
 
-// One line of the terminal list: its title and a dot, green while it runs,
-// on the header colour while it is the one shown.
+// One line of the terminal list: the terminal symbol, its title and a dot,
+// green while it runs, on the header colour while it is the one shown.
 class TerminalLine final : public QPushButton {
 public:
     TerminalLine(const TerminalSession &terminal, bool selected, QWidget *parent)
@@ -50,8 +51,13 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(8, 8, 8, 8);
         row->setSpacing(6);
+        auto *symbol = new SymbolView(QStringLiteral("terminal"), 13, LifecycleStyle::foreground, this);
+        symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *title = new ThemedLabel(QString::fromStdString(terminal.title()), LifecycleStyle::foreground,
                                       QuorlTheme::font(13), this);
+        // Level with the title's first line, however many lines it takes.
+        symbol->setFixedHeight(title->fontMetrics().lineSpacing());
+        row->addWidget(symbol, 0, Qt::AlignTop);
         title->setWordWrap(true);
         title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -68,7 +74,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         if (m_selected) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(LifecycleStyle::header.in(palette()));
+            painter.setBrush(QuorlTheme::header.in(palette()));
             painter.drawRoundedRect(QRectF(rect()), 6, 6);
         }
         painter.setPen(Qt::NoPen);
@@ -155,6 +161,9 @@ WorkspaceProcesses::WorkspaceProcesses(AppModel &model, DocumentOpener &document
     split->addWidget(terminals);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    // Shared three to two from the start: the table's own height would
+    // otherwise leave the terminals their minimum, a few lines of output.
+    split->setSizes({3, 2});
     column->addWidget(split, 1);
 
     connect(m_board.get(), &ObservableModel::willChange, this, &WorkspaceProcesses::redrawSoon);
@@ -276,8 +285,9 @@ QCoro::Task<void> WorkspaceProcesses::refreshing(QPointer<WorkspaceProcesses> se
     co_await std::move(refreshed);
     if (!self || self->m_loop != loop)
         co_return;
-    // The next refresh waits 2 s after this one ended, so two never overlap.
-    self->m_tick = self->m_model.services().clock.schedule(refreshPeriod, [self, loop] {
+    // The next refresh waits 2 s after this one ended, so two never overlap;
+    // the wait counts on while the computer sleeps, as the uptimes do.
+    self->m_tick = self->m_model.services().clock.scheduleThroughSleep(refreshPeriod, [self, loop] {
         if (!self || self->m_loop != loop)
             return;
         self->m_now = self->m_model.services().clock.now();

@@ -20,6 +20,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace quorl {
 
 namespace {
@@ -32,17 +34,59 @@ bool isMenuWindow(const QWidget *widget)
     return widget && widget->isWindow() && widget->windowType() == Qt::Window && !qobject_cast<const QMenu *>(widget);
 }
 
-void fillMenu(QMenu &menu, const std::vector<CommandItem> &items)
+// The menus as the bars last drew them. A drawn item finds its action here
+// by its place when it is chosen, so a rebuild that changes nothing a person
+// sees keeps the bars as they are and still acts on what is in front now.
+using ShownMenus = std::shared_ptr<std::vector<CommandMenu>>;
+using ItemPlace = std::vector<std::size_t>;
+
+const CommandItem *itemAt(const std::vector<CommandMenu> &menus, const ItemPlace &place)
 {
-    std::vector<std::pair<QPointer<QAction>, std::function<bool()>>> live;
-    for (const CommandItem &item : items) {
+    if (place.size() < 2 || place.front() >= menus.size())
+        return nullptr;
+    const std::vector<CommandItem> *items = &menus[place.front()].items;
+    const CommandItem *item = nullptr;
+    for (std::size_t depth = 1; depth < place.size(); ++depth) {
+        if (place[depth] >= items->size())
+            return nullptr;
+        item = &(*items)[place[depth]];
+        items = &item->items;
+    }
+    return item;
+}
+
+bool looksAlike(const std::vector<CommandItem> &shown, const std::vector<CommandItem> &built)
+{
+    return std::equal(shown.begin(), shown.end(), built.begin(), built.end(),
+                      [](const CommandItem &a, const CommandItem &b) {
+                          return a.kind == b.kind && a.title == b.title && a.shortcut == b.shortcut
+                                 && a.enabled == b.enabled && a.checked == b.checked && a.toolTip == b.toolTip
+                                 && bool(a.enabledNow) == bool(b.enabledNow) && looksAlike(a.items, b.items);
+                      });
+}
+
+bool looksAlike(const std::vector<CommandMenu> &shown, const std::vector<CommandMenu> &built)
+{
+    return std::equal(shown.begin(), shown.end(), built.begin(), built.end(),
+                      [](const CommandMenu &a, const CommandMenu &b) {
+                          return a.title == b.title && looksAlike(a.items, b.items);
+                      });
+}
+
+void fillMenu(QMenu &menu, const std::vector<CommandItem> &items, const ItemPlace &place, const ShownMenus &shown)
+{
+    std::vector<std::pair<QPointer<QAction>, ItemPlace>> live;
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        const CommandItem &item = items[index];
+        ItemPlace here = place;
+        here.push_back(index);
         switch (item.kind) {
         case CommandItem::Kind::separator:
             menu.addSeparator();
             break;
         case CommandItem::Kind::submenu: {
             QMenu *submenu = menu.addMenu(item.title);
-            fillMenu(*submenu, item.items);
+            fillMenu(*submenu, item.items, here, shown);
             submenu->menuAction()->setEnabled(!item.items.empty());
             break;
         }
@@ -55,23 +99,45 @@ void fillMenu(QMenu &menu, const std::vector<CommandItem> &items)
                 action->setCheckable(true);
                 action->setChecked(*item.checked);
             }
-            QObject::connect(action, &QAction::triggered, action, [run = item.action] {
+            QObject::connect(action, &QAction::triggered, action, [shown, here, action] {
+                const CommandItem *now = itemAt(*shown, here);
+                // The checkmark shows the model's state, not the click's
+                // toggle; the model's change, if any, draws it anew.
+                if (now && now->checked)
+                    action->setChecked(*now->checked);
+                // A copy: what the action does may lead to the menus being
+                // built again.
+                const std::function<void()> run = now ? now->action : nullptr;
                 if (run)
                     run();
             });
             if (item.enabledNow)
-                live.emplace_back(action, item.enabledNow);
+                live.emplace_back(action, here);
             break;
         }
         }
     }
     menu.setToolTipsVisible(true);
     if (!live.empty())
-        QObject::connect(&menu, &QMenu::aboutToShow, &menu, [live] {
-            for (const auto &[action, enabled] : live)
-                if (action)
-                    action->setEnabled(enabled());
+        QObject::connect(&menu, &QMenu::aboutToShow, &menu, [live, shown] {
+            for (const auto &[action, here] : live) {
+                const CommandItem *now = itemAt(*shown, here);
+                if (action && now && now->enabledNow)
+                    action->setEnabled(now->enabledNow());
+            }
         });
+}
+
+void fillBar(QMenuBar &bar, const ShownMenus &shown)
+{
+    const auto old = bar.findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
+    bar.clear();
+    qDeleteAll(old);
+    for (std::size_t index = 0; index < shown->size(); ++index) {
+        const CommandMenu &each = (*shown)[index];
+        QMenu *menu = bar.addMenu(each.title);
+        fillMenu(*menu, each.items, {index}, shown);
+    }
 }
 
 // What the focused text widget can do now.
@@ -186,15 +252,9 @@ QuorlMenuBars::~QuorlMenuBars()
         delete bar.data();
 }
 
-void QuorlMenuBars::fill(QMenuBar &bar, const std::vector<CommandMenu> &menus)
+void QuorlMenuBars::fill(QMenuBar &bar, std::vector<CommandMenu> menus)
 {
-    const auto old = bar.findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
-    bar.clear();
-    qDeleteAll(old);
-    for (const CommandMenu &each : menus) {
-        QMenu *menu = bar.addMenu(each.title);
-        fillMenu(*menu, each.items);
-    }
+    fillBar(bar, std::make_shared<std::vector<CommandMenu>>(std::move(menus)));
 }
 
 CommandFocus QuorlMenuBars::focusOf(QWidget *window)
@@ -293,7 +353,9 @@ void QuorlMenuBars::attach(QWidget *window)
     }
     std::erase_if(m_bars, [](const QPointer<QMenuBar> &kept) { return !kept; });
     m_bars.emplace_back(bar);
-    fill(*bar, m_commands.menus());
+    if (!m_shown)
+        m_shown = std::make_shared<std::vector<CommandMenu>>(m_commands.menus());
+    fillBar(*bar, m_shown);
 }
 
 bool QuorlMenuBars::eventFilter(QObject *watched, QEvent *event)
@@ -344,10 +406,17 @@ void QuorlMenuBars::rebuild()
     // What a window publishes can change without a signal (a conversation
     // view showing another conversation), so the focus is read afresh.
     m_commands.takeFocus(focusOf(QApplication::activeWindow()));
-    const std::vector<CommandMenu> menus = m_commands.menus();
+    std::vector<CommandMenu> menus = m_commands.menus();
     std::erase_if(m_bars, [](const QPointer<QMenuBar> &kept) { return !kept; });
+    // A conversation in front announces each streamed line; the bars are
+    // drawn again only when what they show changed.
+    if (m_shown && looksAlike(*m_shown, menus)) {
+        *m_shown = std::move(menus);
+        return;
+    }
+    m_shown = std::make_shared<std::vector<CommandMenu>>(std::move(menus));
     for (const QPointer<QMenuBar> &bar : m_bars)
-        fill(*bar, menus);
+        fillBar(*bar, m_shown);
 }
 
 } // namespace quorl

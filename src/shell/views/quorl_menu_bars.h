@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
 #include <vector>
 
 class QMenu;
@@ -28,7 +29,7 @@ public:
     ~QuorlMenuBars() override;
 
     // Replaces what the bar shows with the menus.
-    static void fill(QMenuBar &bar, const std::vector<CommandMenu> &menus);
+    static void fill(QMenuBar &bar, std::vector<CommandMenu> menus);
     // What the window offers the menus, with the open windows and the
     // focused text widget.
     static CommandFocus focusOf(QWidget *window);
@@ -48,6 +49,8 @@ private:
     QuorlCommands &m_commands;
     FocusedValueTracker *m_tracker;
     std::vector<QPointer<QMenuBar>> m_bars;
+    // What every bar shows, shared with the drawn items that act on it.
+    std::shared_ptr<std::vector<CommandMenu>> m_shown;
     bool m_scheduled = false;
     QPointer<QMenu> m_waitingOn;
 };

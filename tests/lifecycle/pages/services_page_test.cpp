@@ -256,6 +256,8 @@ TEST_F(ServicesPageTest, TheSheetStaysWithItsValuesOnAFailedStartAndClosesOnceTh
     auto *start = sheet->findChild<QPushButton *>(QStringLiteral("start"));
     auto field = [&](const char *name) { return sheet->findChild<QLineEdit *>(QString::fromUtf8(name)); };
     EXPECT_EQ(field("directory")->placeholderText().toStdString(), project.string());
+    ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
+    EXPECT_EQ(sheet->width(), 520) << "the sheet keeps its width as a window of its own";
 
     QTest::keyClicks(field("name"), QStringLiteral("  "));
     QTest::keyClicks(field("command"), QStringLiteral("sleep 60"));
@@ -268,11 +270,18 @@ TEST_F(ServicesPageTest, TheSheetStaysWithItsValuesOnAFailedStartAndClosesOnceTh
     QTest::keyClicks(field("directory"), QStringLiteral("gone"));
     ASSERT_TRUE(start->isEnabled());
 
+    const int rowHeight = field("name")->height();
+    const int sheetHeight = sheet->height();
     QTest::keyClick(field("url"), Qt::Key_Return);
     auto *failure = sheet->findChild<QLabel *>(QStringLiteral("failure"));
     ASSERT_TRUE(waitUntil([&] { return sheet && !failure->isHidden(); }));
     EXPECT_TRUE(sheet->isVisible()) << "a failed start keeps the sheet";
     EXPECT_EQ(failure->text().toStdString(), page.board().error().value_or(""));
+    ASSERT_TRUE(waitUntil([&] { return failure->geometry().bottom() < start->geometry().top(); }));
+    EXPECT_GT(sheet->height(), sheetHeight) << "the sheet grows to show the failure";
+    EXPECT_EQ(field("name")->height(), rowHeight) << "rather than squeezing its rows";
+    EXPECT_LE(start->geometry().bottom(), sheet->height());
+    EXPECT_EQ(sheet->width(), 520);
     EXPECT_EQ(field("name")->text().toStdString(), "  web");
     EXPECT_EQ(field("directory")->text().toStdString(), "gone");
     EXPECT_TRUE(session->serviceTerminals().empty());
@@ -296,6 +305,9 @@ TEST_F(ServicesPageTest, TerminalsListTheProjectsFirstThenThePersonsAndNothingIs
     ASSERT_TRUE(waitUntil([&] { return count(page) == "nothing running"; }));
     EXPECT_NE(page.findChild<QLabel *>(QStringLiteral("noTerminals")), nullptr);
     EXPECT_NE(page.findChild<QLabel *>(QStringLiteral("terminalPlaceholder")), nullptr);
+    // The terminals share the page with the table from the start, not only
+    // their minimum height.
+    EXPECT_GT(page.findChild<QWidget *>(QStringLiteral("terminalDetail"))->height(), page.height() / 3);
 
     ASSERT_TRUE(runTask(page.board().start("db", "true", project.string(), "", "", *session)));
     ASSERT_TRUE(runTask(page.board().start("Api", "true", project.string(), "", "", *session)));

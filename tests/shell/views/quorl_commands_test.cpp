@@ -526,6 +526,43 @@ TEST_F(QuorlMenuBarsTest, EveryWindowGetsABarThatFollowsTheWindowInFrontAndTheMo
     EXPECT_EQ(asked.back(), "quit");
 }
 
+TEST_F(QuorlMenuBarsTest, ARebuildThatChangesNothingShownKeepsTheItemsAndTheyActOnWhatIsInFrontNow)
+{
+    QuorlMenuBars bars(*commands);
+    AppModel *sessionB = root->openSession(makeProject("project-b"));
+    auto shown = window(QStringLiteral("project"), sessionA);
+    activate(*shown);
+    QMenuBar *bar = bars.barOf(shown.get());
+    QAction *home = action(bar, "View", "Home");
+    ASSERT_NE(home, nullptr);
+    sessionA->setSection(WorkspaceSection::tests);
+    sessionB->setSection(WorkspaceSection::tests);
+    settle();
+
+    // The window now shows project B: every item looks as it did, so the
+    // bar keeps its items, and they act on B.
+    publishFocusedValues(shown->findChild<QLineEdit *>(), {nullptr, nullptr, nullptr, sessionB, nullptr});
+    bars.rebuild();
+    settle();
+    EXPECT_EQ(&commands->target(), sessionB);
+    ASSERT_EQ(action(bar, "View", "Home"), home);
+    home->trigger();
+    EXPECT_EQ(sessionB->section(), WorkspaceSection::home);
+    EXPECT_EQ(sessionA->section(), WorkspaceSection::tests);
+
+    // Choosing the window in front keeps its checkmark.
+    QAction *front = action(bar, "Window", "project");
+    ASSERT_NE(front, nullptr);
+    front->trigger();
+    settle();
+    EXPECT_TRUE(action(bar, "Window", "project")->isChecked());
+
+    // A change that shows is drawn.
+    root->shared().setCodeRunSessions({root->newTerminalSession(projectA, environment, std::string("true"))});
+    settle();
+    EXPECT_NE(action(bar, "Terminal", "Code runs"), nullptr);
+}
+
 TEST_F(QuorlMenuBarsTest, ADocumentWindowSavesThroughTheBarsShortcut)
 {
     QuorlMenuBars bars(*commands);
