@@ -18,6 +18,7 @@
 #include "record/party.h"
 #include "record/person_queries.h"
 #include "record/phase.h"
+#include "record/release.h"
 #include "record/setup_finding_operations.h"
 #include "record/input.h"
 #include "record/finding.h"
@@ -483,6 +484,39 @@ TEST_F(QueueTest, AFailingLogKeepsWhatWasSeenAndAnOptionIsNeverPassedToGit)
     runTask(fresh.tick());
     EXPECT_FALSE(fs::exists(trap));
     EXPECT_EQ(fresh.state().mainSeen, git(project, {"rev-parse", "main"}));
+}
+
+TEST_F(QueueTest, WhatReleasesTookToMainIsAccountedAndAStoredCommitThatIsNoneIsSkippedOnce)
+{
+    openQueue();
+    tick();
+    const std::string base = git(project, {"rev-parse", "HEAD"});
+    commit("Bump the version");
+    const std::string out = commit("Write the changelog");
+    runTask(store().insert(Release(ReleaseKind::minor, ReleaseDeploys::word, "1.1.0", clock.now(), base,
+                                   std::nullopt, std::nullopt, clock.now(), out)));
+    const fs::path trap = project.parent_path() / "trap";
+    const Release bad = runTask(store().insert(Release(ReleaseKind::maintenance, ReleaseDeploys::word, "1.1.1", clock.now(),
+                                                       "--output=" + trap.string(), std::nullopt, std::nullopt,
+                                                       clock.now(), out)));
+    tick();
+    const QUuid projectID = store().projectID();
+    EXPECT_TRUE(warnings(projectID).empty()) << warnings(projectID).front();
+    const std::vector<std::string> skipped{"A stored commit of this release is not a commit of the project, so the "
+                                           "release's commits are not counted as released."};
+    EXPECT_EQ(warnings(bad.id), skipped);
+    EXPECT_FALSE(fs::exists(trap));
+
+    // A released event's commit counts the same way; a hand commit beside
+    // it is warned of, and the bad release is not warned of again.
+    const std::string tagged = commit("Tag the hotfix");
+    runTask(store().insert(
+        Event(clock.now(), EventKind::released, EventSubjectKind::release, bad.id, std::nullopt, tagged)));
+    const std::string hand = commit("Fix by hand");
+    tick();
+    EXPECT_EQ(warnings(projectID), std::vector<std::string>{"A change on main outside a story: " + hand.substr(0, 7)
+                                                            + " \u2018Fix by hand\u2019."});
+    EXPECT_EQ(warnings(bad.id), skipped);
 }
 
 } // namespace
