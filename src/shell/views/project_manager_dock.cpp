@@ -13,6 +13,7 @@
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QParallelAnimationGroup>
@@ -40,8 +41,9 @@ QPainterPath cardShape(const QRectF &box)
 }
 
 // The card's soft shadow, drawn beside the card on the content below it:
-// black, dropped 18 below and blurred 25 around. It never takes the
-// pointer.
+// black at 45 %, dropped 18 below and blurred 25 around. It never takes
+// the pointer. It is painted once for each size, since whatever redraws
+// beneath it redraws it too.
 class DockShadow final : public QWidget {
 public:
     explicit DockShadow(QWidget *parent) : QWidget(parent)
@@ -59,21 +61,48 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter painter(this);
+        const qreal ratio = devicePixelRatioF();
+        if (m_painted.isNull() || m_painted.size() != size() * ratio)
+            m_painted = drawn(ratio);
+        QPainter(this).drawImage(QPoint(0, 0), m_painted);
+    }
+
+private:
+    // A blurred shape fades out across its edge: at a distance d outside
+    // it a Gaussian blur of deviation half the radius leaves
+    // ½·erfc(d / (σ√2)) of its darkness, more inside it. Nested shapes
+    // from the blur's outer reach to the depth the drop uncovers below the
+    // card, each adding what the next step inwards lacks, give that
+    // falloff.
+    QImage drawn(qreal ratio) const
+    {
+        QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        const QMargins margins = reach();
-        const QRectF card = QRectF(rect()).marginsRemoved(QMarginsF(margins)).translated(0, shadowDrop);
-        // Rings from the blur's outer edge inwards, each adding a little
-        // black, approach the falloff of a blurred shape.
-        constexpr int rings = 14;
-        for (int ring = 0; ring < rings; ++ring) {
-            const double spread = shadowBlur * (1.0 - double(ring) / rings);
-            painter.setBrush(QColor(0, 0, 0, int(std::round(255 * shadowOpacity / rings))));
-            painter.drawRoundedRect(card.adjusted(-spread, -spread, spread, spread), cardRadius + spread,
-                                    cardRadius + spread);
+        const QRectF card = QRectF(rect()).marginsRemoved(QMarginsF(reach())).translated(0, shadowDrop);
+        const double deviation = shadowBlur / 2;
+        const auto darkness = [deviation](double outside) {
+            return shadowOpacity * 0.5 * std::erfc(outside / (deviation * std::sqrt(2.0)));
+        };
+        constexpr double step = 1.5;
+        double covered = 0;
+        for (double spread = shadowBlur; spread > -shadowDrop; spread -= step) {
+            const double wanted = darkness(spread - step / 2);
+            const double added = 1 - (1 - wanted) / (1 - covered);
+            covered = wanted;
+            QColor black(Qt::black);
+            black.setAlphaF(float(std::clamp(added, 0.0, 1.0)));
+            painter.setBrush(black);
+            const double radius = std::max(0.0, cardRadius + spread);
+            painter.drawRoundedRect(card.adjusted(-spread, -spread, spread, spread), radius, radius);
         }
+        return image;
     }
+
+    QImage m_painted;
 };
 
 // The card's 1-point border, laid over the conversation so its corners

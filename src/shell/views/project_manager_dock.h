@@ -88,7 +88,6 @@ private:
     QUuid m_conversationID;
     QParallelAnimationGroup *m_motion = nullptr;
     bool m_shown = false;
-    bool m_projectSeen = false;
     std::optional<std::filesystem::path> m_project;
 };
 

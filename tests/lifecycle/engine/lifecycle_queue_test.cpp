@@ -1,8 +1,11 @@
-#include "pick_up_fixture.h"
+#include "queue_fixture.h"
 
 #include "app/conversation_runtime.h"
 #include "core/file_access.h"
+#include "core/json_value.h"
+#include "lifecycle/engine/lifecycle_caller.h"
 #include "lifecycle/engine/lifecycle_queue.h"
+#include "lifecycle/engine/tool_arguments.h"
 #include "project/project_queue_settings.h"
 #include "record/environment.h"
 #include "record/epic.h"
@@ -15,6 +18,7 @@
 #include "record/party.h"
 #include "record/person_queries.h"
 #include "record/phase.h"
+#include "record/release.h"
 #include "record/setup_finding_operations.h"
 #include "record/input.h"
 #include "record/finding.h"
@@ -36,8 +40,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const QTimeZone berlin("Europe/Berlin");
-
 Date berlinTime(int year, int month, int day, int hour, int minute)
 {
     const QDateTime local(QDate(year, month, day), QTime(hour, minute), berlin);
@@ -52,66 +54,6 @@ std::string utcText(Date date)
         .toString(QStringLiteral("yyyy-MM-dd HH:mm"))
         .toStdString();
 }
-
-// The real engine of a git project with the fake bridge, and a queue of its
-// own that the test ticks by hand on the fixture's clock, in Berlin.
-class QueueTest : public PickUpTest {
-protected:
-    // A look the queue started by itself (a record change, the clock's move)
-    // ends before the engine it works on goes.
-    ~QueueTest() override
-    {
-        if (queue)
-            finishQueue(*queue);
-    }
-
-    void openQueue()
-    {
-        openEngine();
-        queue = std::make_unique<LifecycleQueue>(engine());
-        queue->zone = berlin;
-    }
-    void tick() { runTask(queue->tick()); }
-    std::vector<Event> projectEvents()
-    {
-        const QUuid id = store().projectID();
-        return runTask(store().perform([id](StoreSession &session) { return eventsFor(session, id); }));
-    }
-    Epic fetched(const Epic &epic) { return *runTask(store().fetch<Epic>(epic.id)); }
-    Item fetched(const Item &item) { return *runTask(store().fetch<Item>(item.id)); }
-    // An epic picked up by the engine, with one phase and its stories.
-    Epic pickedUpEpic(const std::string &title)
-    {
-        const Epic epic = startedEpic(title);
-        runTask(engine().pickUpEpic(epic.id));
-        return fetched(epic);
-    }
-    Phase phase(const Epic &epic, std::int64_t position)
-    {
-        return runTask(store().insert(phaseRecord(epic.id, position, "Phase", "It works")));
-    }
-    Item storyIn(const Epic &epic, const Phase &phase, const std::string &title, std::int64_t order)
-    {
-        Item item = itemRecord(title, Resolution::story);
-        item.epicID = epic.id;
-        item.phaseID = phase.id;
-        item.planOrder = order;
-        return runTask(store().insert(std::move(item)));
-    }
-    void freshnessNote(const Epic &epic)
-    {
-        runTask(store().insert(Note(NoteAboutKind::epic, epic.id, std::nullopt, "Freshness check: the plan holds.")));
-    }
-    std::string commit(const std::string &subject)
-    {
-        writeFileAtomically(project / (subject + ".txt"), subject);
-        git(project, {"add", "."});
-        git(project, {"commit", "-q", "-m", subject});
-        return git(project, {"rev-parse", "HEAD"});
-    }
-
-    std::unique_ptr<LifecycleQueue> queue;
-};
 
 TEST(QueueStateTest, TheStateFileReadsAndWritesAsItsFormSays)
 {
@@ -385,6 +327,45 @@ TEST_F(QueueTest, AQueueStoppedDuringATickStartsNothingAfterIt)
     EXPECT_TRUE(liveEnvironments().empty());
 }
 
+TEST_F(QueueTest, AnEpicHeldByARePlanUnderWayStartsNoStoryUntilTheRePlanIsRecorded)
+{
+    openQueue();
+    Epic epic = pickedUpEpic("Search");
+    epic.coordinatorRePlans = true;
+    epic = runTask(store().update(epic));
+    const Item story = storyIn(epic, phase(epic, 0), "Index", 0);
+    freshnessNote(epic);
+    ASSERT_TRUE(waitUntil([&] { return !session->projectSetupTask.isActive(); }));
+    runTask(store().perform([](StoreSession &session) { setupDone(session, SetupPart::environments, std::nullopt); }));
+
+    // The coordinator's re-plan wrote its rows but the record refused its
+    // re-plan event, so the re-plan is still under way.
+    runSQL("CREATE TRIGGER refuse_re_plan BEFORE INSERT ON events WHEN NEW.kind = 're_plan' "
+           "BEGIN SELECT RAISE(ABORT, 'The record refused the re-plan.'); END;");
+    const LifecycleCaller coordinator{*epic.coordinatorConversationID, ConversationRole::coordinator,
+                                      ConversationAbout{ConversationAboutKind::epic, epic.id}, std::nullopt};
+    const auto rePlan = [&](const std::string &changes) {
+        return runTask(engine().perform("re_plan", coordinator,
+                                        ToolArguments("re_plan", JSONValue::decode(R"({"changes": )" + changes + "}"))));
+    };
+    EXPECT_ANY_THROW(rePlan(R"({"phases": [{"name": "Phase", "proves": "It works offline"}]})"));
+    ASSERT_TRUE(engine().rePlanHeld(epic.id));
+    tick();
+    EXPECT_FALSE(fetched(story).developerConversationID);
+    EXPECT_TRUE(queue->held().empty()) << "the epic's stories are not even looked at";
+    EXPECT_FALSE(queue->waiting()) << "the re-plan holds without a line";
+    EXPECT_FALSE(queue->issue());
+
+    // Recorded, and signed off by the coordinator's own right, it lets the
+    // stories go.
+    runSQL("DROP TRIGGER refuse_re_plan;");
+    rePlan("{}");
+    ASSERT_FALSE(engine().rePlanHeld(epic.id));
+    tick();
+    EXPECT_TRUE(fetched(story).developerConversationID)
+        << queue->issue().value_or("") << queue->waiting().value_or("") << (queue->hold() ? queue->hold()->text() : "");
+}
+
 TEST_F(QueueTest, AFailingSettingsReadEndsTheTickKeepingTheLastHoldAndLines)
 {
     openQueue();
@@ -505,100 +486,37 @@ TEST_F(QueueTest, AFailingLogKeepsWhatWasSeenAndAnOptionIsNeverPassedToGit)
     EXPECT_EQ(fresh.state().mainSeen, git(project, {"rev-parse", "main"}));
 }
 
-} // namespace
-} // namespace quorl::testing
-
-namespace quorl::testing {
-namespace {
-
-class QueueGateTest : public QueueTest {
-protected:
-    // A picked-up epic whose one phase has all its stories merged.
-    Epic mergedPhaseEpic(Phase &made)
-    {
-        const Epic epic = pickedUpEpic("Search");
-        made = phase(epic, 0);
-        const Item story = storyIn(epic, made, "Index", 0);
-        runTask(store().perform([id = story.id](StoreSession &session) {
-            complete(session, Stage::story(StoryStage::merged), id, Party::quorl());
-        }));
-        freshnessNote(epic);
-        return epic;
-    }
-    std::string tipOf(const Epic &epic)
-    {
-        return git(project, {"rev-parse", *runTask(engine().environment(epic))->branch});
-    }
-};
-
-TEST_F(QueueGateTest, AGateFinishedBadlyOnTheTipWaitsWithItsLine)
+TEST_F(QueueTest, WhatReleasesTookToMainIsAccountedAndAStoredCommitThatIsNoneIsSkippedOnce)
 {
     openQueue();
-    Phase made = phaseRecord(QUuid(), 0, "");
-    const Epic epic = mergedPhaseEpic(made);
-    const std::string tip = tipOf(epic);
-    struct Case {
-        std::optional<GateResult> result;
-        std::string state;
-    };
-    for (const Case &c : std::vector<Case>{{GateResult::red, "red"}, {GateResult::aborted, "aborted"}}) {
-        runTask(store().insert(GateRun(GateKind::phase, made.id, tip, GateRequester::quorl, clock.now(), clock.now(),
-                                       c.result)));
-        clock.advance(1s);
-        tick();
-        EXPECT_EQ(queue->waiting(), "Phase 1 of \u2018Search\u2019: its phase gate is " + c.state + " on the tip");
-        EXPECT_TRUE(queue->gateRunTasks().empty());
-    }
-}
+    tick();
+    const std::string base = git(project, {"rev-parse", "HEAD"});
+    commit("Bump the version");
+    const std::string out = commit("Write the changelog");
+    runTask(store().insert(Release(ReleaseKind::minor, ReleaseDeploys::word, "1.1.0", clock.now(), base,
+                                   std::nullopt, std::nullopt, clock.now(), out)));
+    const fs::path trap = project.parent_path() / "trap";
+    const Release bad = runTask(store().insert(Release(ReleaseKind::maintenance, ReleaseDeploys::word, "1.1.1", clock.now(),
+                                                       "--output=" + trap.string(), std::nullopt, std::nullopt,
+                                                       clock.now(), out)));
+    tick();
+    const QUuid projectID = store().projectID();
+    EXPECT_TRUE(warnings(projectID).empty()) << warnings(projectID).front();
+    const std::vector<std::string> skipped{"A stored commit of this release is not a commit of the project, so the "
+                                           "release's commits are not counted as released."};
+    EXPECT_EQ(warnings(bad.id), skipped);
+    EXPECT_FALSE(fs::exists(trap));
 
-TEST_F(QueueGateTest, AGateWaitsForDiskAndAGateThatCannotStartIsReportedOnce)
-{
-    openQueue();
-    Phase made = phaseRecord(QUuid(), 0, "");
-    const Epic epic = mergedPhaseEpic(made);
-    settings(R"({"quorl": {"diskFloorGB": 20}})");
-    queue->freeDiskKB = [] { return std::optional<std::int64_t>(15 * 1048576); };
+    // A released event's commit counts the same way; a hand commit beside
+    // it is warned of, and the bad release is not warned of again.
+    const std::string tagged = commit("Tag the hotfix");
+    runTask(store().insert(
+        Event(clock.now(), EventKind::released, EventSubjectKind::release, bad.id, std::nullopt, tagged)));
+    const std::string hand = commit("Fix by hand");
     tick();
-    const auto shortfall = LifecycleEngine::diskFloorShortfall(20, 15 * 1048576);
-    ASSERT_TRUE(shortfall);
-    EXPECT_TRUE(holds(*queue->waiting(), "Phase 1 of \u2018Search\u2019: its phase gate waits for disk: " + *shortfall))
-        << *queue->waiting();
-
-    queue->freeDiskKB = [] { return std::optional<std::int64_t>(); };
-    tick();
-    ASSERT_EQ(queue->gateRunTasks().size(), 1u);
-    ASSERT_TRUE(waitUntil([&] { return queue->gating.empty(); }));
-    const std::vector<std::string> warned = warnings(made.id);
-    ASSERT_EQ(warned.size(), 1u);
-    EXPECT_TRUE(warned[0].starts_with("Phase 1 of \u2018Search\u2019: its phase gate could not run: ")) << warned[0];
-    tick();
-    EXPECT_EQ(queue->gateRunTasks().size(), 1u);
-    clock.advance(300s);
-    tick();
-    EXPECT_EQ(queue->gateRunTasks().size(), 2u);
-    ASSERT_TRUE(waitUntil([&] { return queue->gating.empty(); }));
-    EXPECT_EQ(warnings(made.id).size(), 1u);
-}
-
-TEST_F(QueueGateTest, AnEpicWhoseGateIsDoneGetsOneRetro)
-{
-    openQueue();
-    const Epic epic = pickedUpEpic("Search");
-    runTask(store().perform([id = epic.id](StoreSession &session) {
-        complete(session, Stage::epic(EpicStage::phases), id, Party::quorl());
-        complete(session, Stage::epic(EpicStage::gate), id, Party::quorl());
-    }));
-    const auto retros = [&] {
-        std::size_t count = 0;
-        for (const auto &runtime : session->projectConversations())
-            count += runtime->record().role == ConversationRole::retro;
-        return count;
-    };
-    tick();
-    EXPECT_EQ(retros(), 1u) << queue->issue().value_or("");
-    EXPECT_FALSE(queue->failed.contains(epic.id));
-    tick();
-    EXPECT_EQ(retros(), 1u);
+    EXPECT_EQ(warnings(projectID), std::vector<std::string>{"A change on main outside a story: " + hand.substr(0, 7)
+                                                            + " \u2018Fix by hand\u2019."});
+    EXPECT_EQ(warnings(bad.id), skipped);
 }
 
 } // namespace

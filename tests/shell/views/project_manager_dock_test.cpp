@@ -21,9 +21,13 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace quorl {
 namespace {
@@ -234,6 +238,67 @@ TEST_F(ProjectManagerViewsTest, TheCardShowsOnlyWhileOpenWithAConversationAndKee
     ASSERT_NE(dock->conversationView(), nullptr);
     EXPECT_EQ(dock->conversationView()->options().windowViewport, &dock->viewport())
         << "a reopened card is handed the same viewport";
+}
+
+TEST_F(ProjectManagerViewsTest, TheCardSlidesAndFadesFromTheBottomEdgeUnlessTheDesktopWantsNoMotion)
+{
+    projectManager();
+    QWidget area;
+    ProjectManagerDock *dock = openDock(area);
+    ProjectManagerPanel &panel = session->projectManager();
+    const QRect placed = dock->cardGeometry().toRect();
+    const auto motion = [&] {
+        std::map<QByteArray, QPropertyAnimation *> parts;
+        for (QPropertyAnimation *part : dock->findChildren<QPropertyAnimation *>())
+            if (part->state() == QAbstractAnimation::Running)
+                parts[part->propertyName()] = part;
+        return parts;
+    };
+
+    // In: from below the area's bottom edge to its place, from clear to
+    // solid, easing out over 0.18 s.
+    auto entering = motion();
+    ASSERT_EQ(entering.size(), 2u);
+    EXPECT_EQ(entering["pos"]->startValue().toPoint(), QPoint(placed.x(), area.height()));
+    EXPECT_EQ(entering["pos"]->endValue().toPoint(), placed.topLeft());
+    EXPECT_EQ(entering["opacity"]->startValue().toDouble(), 0.0);
+    EXPECT_EQ(entering["opacity"]->endValue().toDouble(), 1.0);
+    for (const auto &[name, part] : entering) {
+        EXPECT_EQ(part->duration(), 180) << name.toStdString();
+        EXPECT_EQ(part->easingCurve().type(), QEasingCurve::OutCubic) << name.toStdString();
+    }
+    EXPECT_NE(qobject_cast<QGraphicsOpacityEffect *>(dock->graphicsEffect()), nullptr);
+    dock->finishMotion();
+    turns();
+    EXPECT_EQ(dock->geometry(), placed);
+    EXPECT_EQ(dock->graphicsEffect(), nullptr) << "a settled card draws without the fade";
+    EXPECT_TRUE(motion().empty());
+
+    // Out: back down past the bottom edge while it fades, then hidden.
+    panel.setOpen(false);
+    turns();
+    auto leaving = motion();
+    ASSERT_EQ(leaving.size(), 2u);
+    EXPECT_EQ(leaving["pos"]->endValue().toPoint(), QPoint(placed.x(), area.height()));
+    EXPECT_EQ(leaving["opacity"]->endValue().toDouble(), 0.0);
+    EXPECT_TRUE(dock->isVisible()) << "still on its way out";
+    dock->finishMotion();
+    turns();
+    EXPECT_FALSE(dock->isVisible());
+
+    // With the desktop's animations turned off the card comes and goes at
+    // once.
+    host.motion.set(true);
+    panel.setOpen(true);
+    turns();
+    EXPECT_TRUE(motion().empty());
+    EXPECT_EQ(dock->graphicsEffect(), nullptr);
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_EQ(dock->geometry(), placed);
+    panel.setOpen(false);
+    turns();
+    EXPECT_TRUE(motion().empty());
+    EXPECT_FALSE(dock->isVisible());
 }
 
 TEST_F(ProjectManagerViewsTest, PopOutOpensTheProjectManagersWindowWhereThereIsOneAndAlwaysCloses)
