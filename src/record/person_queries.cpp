@@ -2,6 +2,8 @@
 
 #include "record/live_select.h"
 #include "record/needs_you.h"
+#include "record/row.h"
+#include "record/sqlite_database.h"
 #include "record/store_session.h"
 
 #include <algorithm>
@@ -27,6 +29,29 @@ std::vector<Input> inputsAbout(StoreSession &session, const QUuid &aboutID, bool
 std::vector<Input> needsYou(StoreSession &session)
 {
     return NeedsYou::order(selectLive<Input>(session, "answered_at IS NULL", "created_at, id"));
+}
+
+std::set<QUuid> idsWaitingOnThePerson(StoreSession &session)
+{
+    // Only the few columns the ids come from: reading each open input whole
+    // took most of the time.
+    std::set<QUuid> ids;
+    const std::string open = "inputs.answered_at IS NULL AND inputs.deleted_at IS NULL";
+    session.database().forEachRow("SELECT about_id, holds_up, holds FROM inputs WHERE " + open, {}, "inputs",
+                                  [&ids](const Row &row) {
+                                      ids.insert(row.uuid("about_id"));
+                                      for (const char *column : {"holds_up", "holds"})
+                                          if (const std::optional<QUuid> id = row.optionalUUID(column))
+                                              ids.insert(*id);
+                                  });
+    session.database().forEachRow(
+        "SELECT shows.conversation_id, shows.story_id FROM inputs JOIN shows ON shows.id = inputs.about_id WHERE "
+            + open + " AND inputs.kind IN (?, ?) AND shows.deleted_at IS NULL",
+        {sql(InputKind::look), sql(InputKind::direction)}, "shows", [&ids](const Row &row) {
+            ids.insert(row.uuid("conversation_id"));
+            ids.insert(row.uuid("story_id"));
+        });
+    return ids;
 }
 
 std::vector<Question> questionsAskedBy(StoreSession &session, const QUuid &conversationID)

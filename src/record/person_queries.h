@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace quorl {
@@ -32,6 +33,11 @@ std::vector<RoleConversation> conversationsOfRole(StoreSession &session, Convers
 std::vector<Input> inputsAbout(StoreSession &session, const QUuid &aboutID, bool openOnly);
 // The open inputs in the order of the "needs you" list.
 std::vector<Input> needsYou(StoreSession &session);
+// The ids of everything that waits on the person: what each open input is
+// about, holds up and holds, and the conversation and story of each show
+// that an open look or direction is about. Asked on every tick of the
+// queue, so it reads only the columns it needs.
+std::set<QUuid> idsWaitingOnThePerson(StoreSession &session);
 std::vector<Question> questionsAskedBy(StoreSession &session, const QUuid &conversationID);
 // Unanswered questions routed to the conversation that do not wait on the
 // person.

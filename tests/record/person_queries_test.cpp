@@ -6,6 +6,8 @@
 #include "record/note.h"
 #include "record/person_queries.h"
 #include "record/question_operations.h"
+#include "record/show.h"
+#include "record/surface.h"
 
 namespace quorl::testing {
 namespace {
@@ -99,6 +101,39 @@ TEST_F(PersonQueriesTest, NeedsYouPutsWhatHoldsSomethingUpFirst)
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].id, holding.id);
     EXPECT_EQ(list[1].id, plain.id);
+}
+
+TEST_F(PersonQueriesTest, IdsWaitingOnThePersonAreWhatOpenInputsConcernAndTheShowsTheyAreAbout)
+{
+    EXPECT_TRUE(idsWaitingOnThePerson(session()).empty());
+    const Surface surface = addSurface("Web");
+    const Item story = addStory("Sign in");
+    const Item other = addStory("Sign out");
+    const Show looked = addShow(story.id, surface.id, m_developer.id);
+    const Show asked = addShow(other.id, surface.id, m_planner.id);
+    const Show removed = addShow(other.id, surface.id, m_coordinator.id);
+    session().remove<Show>(removed.id);
+    const auto open = [&](InputKind kind, const QUuid &about, std::optional<QUuid> holdsUp = std::nullopt,
+                          std::optional<QUuid> holds = std::nullopt) {
+        return session().insert(Input(kind, about, std::nullopt, holdsUp, session().now(), Party::quorl(),
+                                      std::nullopt, std::nullopt, std::nullopt, std::nullopt, holds, std::nullopt));
+    };
+    const QUuid held = QUuid::createUuid();
+    const QUuid holding = addStory("Held").id;
+    const QUuid question = QUuid::createUuid();
+    const QUuid finding = QUuid::createUuid();
+    open(InputKind::look, looked.id);
+    open(InputKind::answer, question, held);
+    open(InputKind::housekeeping, finding, std::nullopt, holding);
+    // Not a look or a direction: the show alone waits, not its story.
+    open(InputKind::investigate, asked.id);
+    open(InputKind::direction, removed.id);
+    const Input answered = requestInvestigate(session(), m_item.id, std::nullopt);
+    answer(session(), answered.id, InputVerdict::investigate, std::nullopt);
+    session().remove<Input>(open(InputKind::investigate, other.id).id);
+
+    EXPECT_EQ(idsWaitingOnThePerson(session()), (std::set<QUuid>{looked.id, story.id, m_developer.id, question, held,
+                                                              finding, holding, asked.id, removed.id}));
 }
 
 TEST_F(PersonQueriesTest, InputsAndNotesWithTheirFlags)

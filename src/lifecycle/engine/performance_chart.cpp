@@ -34,16 +34,6 @@ double chartSeconds(Date from, Date to)
     return std::chrono::duration<double>(to - from).count();
 }
 
-std::vector<Stretch> stretchesOfAll(StoreSession &session, const std::vector<QUuid> &subjects)
-{
-    std::vector<Stretch> found;
-    for (const QUuid &subject : subjects) {
-        std::vector<Stretch> more = stretchesFor(session, subject);
-        found.insert(found.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-    }
-    return found;
-}
-
 } // namespace
 
 std::optional<std::string> PerformanceRow::note() const
@@ -227,7 +217,7 @@ QCoro::Task<PerformanceRow> PerformanceChart::storyRow(StoryEntry story, std::sh
             && std::find(read.subjects.begin(), read.subjects.end(), *story.developerConversationID)
                    == read.subjects.end())
             read.subjects.push_back(*story.developerConversationID);
-        read.stretches = stretchesOfAll(session, read.subjects);
+        read.stretches = stretchesOfSubjects(session, read.subjects);
         read.runs = gateRunsFor(session, story.id);
         return read;
     });
@@ -267,7 +257,7 @@ QCoro::Task<PerformanceChart> PerformanceChart::epic(EpicEntry entry, WorkSnapsh
         if (!epic)
             return own;
         own.found = true;
-        own.stretches = stretchesOfAll(session, epicSubjects(session, *epic));
+        own.stretches = stretchesOfSubjects(session, epicSubjects(session, *epic));
         if (!finished)
             return own;
         const auto latest = [&](const std::vector<Stretch> &stretches) {

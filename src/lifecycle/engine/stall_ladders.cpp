@@ -115,12 +115,12 @@ QCoro::Task<LifecycleQueue::DeveloperStall> LifecycleQueue::developer(Item story
         co_return DeveloperStall{};
     if (persons->contains(story.id) || persons->contains(developerID) || gating.contains(story.id)
         || standing.gateRunning || standing.installing)
-        co_return DeveloperStall{std::nullopt, true};
+        co_return DeveloperStall{std::nullopt, true, std::nullopt};
     if (!standing.askedOf.empty()) {
         const bool allToCoordinator =
             coordinator && std::all_of(standing.askedOf.begin(), standing.askedOf.end(),
                                        [&](const QUuid &target) { return target == coordinator->id(); });
-        co_return DeveloperStall{std::nullopt, !allToCoordinator};
+        co_return DeveloperStall{std::nullopt, !allToCoordinator, std::nullopt};
     }
     LifecycleEngine *engine = m_engine;
     if (!engine)
@@ -129,7 +129,7 @@ QCoro::Task<LifecycleQueue::DeveloperStall> LifecycleQueue::developer(Item story
     if (!runtime)
         co_return DeveloperStall{};
     if (!LifecycleStalls::isQuiet(*runtime))
-        co_return DeveloperStall{std::nullopt, true};
+        co_return DeveloperStall{std::nullopt, true, std::nullopt};
 
     const std::string stage = stallStage(standing.stage);
     const std::optional<Environment> environment = co_await engine->environment(story);

@@ -10,16 +10,13 @@
 #include "record/environment.h"
 #include "record/epic.h"
 #include "record/finding_operations.h"
-#include "record/input.h"
 #include "record/item.h"
-#include "record/live_select.h"
 #include "record/note.h"
 #include "record/one_line.h"
 #include "record/person_queries.h"
 #include "record/project_store.h"
 #include "record/question.h"
 #include "record/release_queries.h"
-#include "record/show.h"
 #include "record/stage_completion_operations.h"
 #include "record/work_queries.h"
 
@@ -52,28 +49,7 @@ std::string stallLines(const std::vector<std::string> &lines)
 QCoro::Task<LifecycleQueue::Persons> LifecycleQueue::waitingOnThePerson()
 {
     const auto store = m_store;
-    auto job = store->perform([](StoreSession &session) {
-        std::set<QUuid> ids;
-        std::vector<QUuid> shown;
-        for (const Input &input : needsYou(session)) {
-            ids.insert(input.aboutID);
-            if (input.holdsUp)
-                ids.insert(*input.holdsUp);
-            if (input.holds)
-                ids.insert(*input.holds);
-            if (input.kind == InputKind::look || input.kind == InputKind::direction)
-                shown.push_back(input.aboutID);
-        }
-        // The shows waiting on a verdict, in one statement.
-        if (!shown.empty()) {
-            auto [placeholders, values] = StoreSession::list(shown);
-            for (const Show &show : selectLive<Show>(session, "id IN (" + placeholders + ")", "rowid", std::move(values))) {
-                ids.insert(show.conversationID);
-                ids.insert(show.storyID);
-            }
-        }
-        return ids;
-    });
+    auto job = store->perform([](StoreSession &session) { return idsWaitingOnThePerson(session); });
     std::set<QUuid> found = co_await std::move(job);
     co_return LifecycleQueue::persons(std::move(found));
 }

@@ -1,6 +1,7 @@
 #include "lifecycle/engine/performance_chart.h"
 
 #include "lifecycle/engine/work_snapshot.h"
+#include "record/role_conversation.h"
 #include "record/stretch.h"
 #include "record_builders.h"
 
@@ -201,10 +202,11 @@ protected:
                         {fixedID("a3"), 2, "Empty", {}, {fixedID("77")}, {}, {}}};
         story("Form", "51", first.id);
         story("Reset", "52", second.id);
-        story("Copy", "53", std::nullopt);
+        story("Copy", "53", std::nullopt, fixedID("c3"));
         story("Stray", "54", fixedID("a9"));
     }
-    void story(const std::string &title, std::string_view leading, std::optional<QUuid> phase)
+    void story(const std::string &title, std::string_view leading, std::optional<QUuid> phase,
+               std::optional<QUuid> developer = std::nullopt)
     {
         Item item = itemRecord(title, Resolution::story);
         item.epicID = epic.id;
@@ -214,6 +216,7 @@ protected:
         made.title = title;
         made.epicID = epic.id;
         made.phaseID = phase;
+        made.developerConversationID = developer;
         snapshot.stories.push_back(made);
         entry.stories.push_back(item.id);
         for (PhaseEntry &known : entry.phases)
@@ -244,6 +247,15 @@ TEST_F(EpicChartTest, TheChartGroupsStoriesByPhaseAndCountsTheirRunsTokensAndGat
     add(run(hm(14), std::nullopt, std::nullopt, "B", GateKind::phase, first.id));
     add(run(hm(15), hm(15, 30), GateResult::red, "C", GateKind::release, fixedID("88")));
     add(run(now - 25h, now - 24h + 30min, GateResult::green, "Z", GateKind::epic, epic.id));
+    // Begun before the window: in Form's gate line, not in its bar.
+    add(run(now - 25h, now - 23h, GateResult::green, "A", GateKind::story, fixedID("51")));
+    // Form's conversation waits with Form, counting once; Copy waits beside.
+    RoleConversation about = conversationRecord();
+    about.aboutKind = ConversationAboutKind::story;
+    about.aboutID = fixedID("51");
+    about = add(std::move(about), "c1");
+    add(stretch(StretchKind::waitingToTest, hm(11, 15), hm(11, 45), 0, about.id));
+    add(stretch(StretchKind::waitingToTest, hm(11, 10), hm(11, 20), 0, fixedID("53")));
 
     const PerformanceChart made = chart(now);
     EXPECT_EQ(made.to, now);
@@ -259,6 +271,8 @@ TEST_F(EpicChartTest, TheChartGroupsStoriesByPhaseAndCountsTheirRunsTokensAndGat
     EXPECT_EQ(form.note(), "2 runs \u00b7 1 repeat \u00b7 15k tokens");
     EXPECT_FALSE(form.notStarted);
     EXPECT_TRUE(made.groups[1].rows.at(0).notStarted);
+    // Copy has a developer, so it has started though it has no stretch.
+    EXPECT_FALSE(made.groups[2].rows.at(0).notStarted);
     EXPECT_EQ(made.rows().size(), 4u);
 
     std::vector<std::string> gates;
@@ -266,16 +280,24 @@ TEST_F(EpicChartTest, TheChartGroupsStoriesByPhaseAndCountsTheirRunsTokensAndGat
         gates.push_back(row.name + (row.running ? " running" : ""));
     // The epic gate began before the window and ended inside it.
     EXPECT_EQ(gates, (std::vector<std::string>{"Story gate \u00b7 Form", "Phase 1 gate running", "Epic gate"}));
+    EXPECT_EQ(made.gates.front().runs, 3);
     EXPECT_DOUBLE_EQ(made.gates.back().total, 5400);
-    EXPECT_EQ(made.queue.front(), (GateQueuePoint{made.from, 0, 1}));
-    EXPECT_EQ(made.queue.at(1), (GateQueuePoint{now - 24h + 30min, 0, 0}));
-    EXPECT_EQ(made.queue.at(2), (GateQueuePoint{hm(11), 1, 0}));
+    const std::vector<GateQueuePoint> curve(made.queue.begin(), made.queue.begin() + 7);
+    EXPECT_EQ(curve, (std::vector<GateQueuePoint>{{made.from, 0, 2},
+                                                  {now - 24h + 30min, 0, 1},
+                                                  {now - 23h, 0, 0},
+                                                  {hm(11), 1, 0},
+                                                  {hm(11, 10), 2, 0},
+                                                  {hm(11, 20), 1, 0},
+                                                  {hm(11, 45), 0, 0}}));
 }
 
 TEST_F(EpicChartTest, AFinishedEpicEndsAtItsLastActivityAndAGoneOneIsASentence)
 {
-    add(stretch(StretchKind::working, hm(10), hm(18), 0, fixedID("52")));
     const Date later = hm(18) + 72h;
+    entry.column = EpicColumn::history;
+    EXPECT_EQ(chart(later).to, later) << "no stretch at all";
+    add(stretch(StretchKind::working, hm(10), hm(18), 0, fixedID("52")));
     struct Case {
         EpicColumn column;
         bool live;

@@ -4,6 +4,7 @@
 #include "core/conversation_repository.h"
 #include "core/file_access.h"
 #include "core/state_json.h"
+#include "lifecycle/engine/engine_task.h"
 #include "lifecycle/engine/lifecycle_queue.h"
 #include "record/event.h"
 #include "record/history_queries.h"
@@ -224,6 +225,17 @@ TEST_F(StalledStoryTest, ADormantStoryKeepsItsStepAndACancellingCoordinatorIsPas
     lead().conversation->cancelRequested = false;
 }
 
+TEST_F(StalledStoryTest, TheTickWatchesOnlyWhileNoUsageLimitHoldsTheAccount)
+{
+    queue->limitHeld = [] { return true; };
+    runTask(queue->tick());
+    EXPECT_FALSE(queue->quiet.contains(item.id));
+    queue->limitHeld = [] { return false; };
+    runTask(queue->tick());
+    ASSERT_TRUE(queue->quiet.contains(item.id));
+    EXPECT_EQ(memory().since, clock.now());
+}
+
 TEST_F(StalledStoryTest, AWarningThatCannotBeRecordedIsRecordedAtTheNextTick)
 {
     queue->quietAfter = 60;
@@ -313,6 +325,13 @@ TEST_F(DeveloperRulesTest, EachRuleSaysWhetherTheStoryIsInHandAndOnlyAStoppedDev
     const std::vector<Case> cases{
         {"a dropped item", [](Item &item) { item.resolution = Resolution::wontDo; }, false, false},
         {"no developer", [](Item &item) { item.developerConversationID.reset(); }, false, false},
+        {"a merged story",
+         [&](Item &item) {
+             item = runTask(store().insert(std::move(item)));
+             runTask(store().insert(
+                 StageCompletion(Stage::story(StoryStage::merged), item.id, clock.now(), Party::quorl())));
+         },
+         false, false},
         {"a gone developer", [&](Item &item) { item.developerConversationID = gone; }, false, false},
         {"an input waits on the person", [](Item &) {}, false, true, {developerMember.id}},
         {"the queue gates it", [&](Item &item) { queue->gating.insert(item.id); }, false, true},
@@ -429,6 +448,12 @@ TEST_F(EpicStallsTest, QuestionsPreemptTheIdleLadderAndAnyGateOrTheFreshnessDeci
         EXPECT_TRUE(stalls({epic}).empty());
         test.undo();
     }
+    // A gate of the engine's own keeps it quiet as well; its task stays
+    // tracked, so the questions below run beside it.
+    engine().trackGateTask(QUuid::createUuid(), EngineTask::start([](CancellationToken) -> QCoro::Task<void> {
+        co_return;
+    }));
+    EXPECT_TRUE(stalls({epic}).empty());
 
     Question first = questionRecord(asker.id, "Which\nindex?");
     first.route = QuestionRoute::coordinator;
@@ -485,6 +510,22 @@ TEST_F(EpicStallsTest, AQuietRetroWithoutItsCardIsToldThenItsCoordinatorWhenTher
 
     runTask(store().insert(inputRecord(InputKind::answer, retroMember.id)));
     EXPECT_TRUE(stalls({}, {epic}).empty());
+}
+
+TEST_F(StallWatchTest, AStandAloneStoryInALiveEnvironmentHasTheDevelopersStepOnly)
+{
+    openQueue();
+    const Item alone = story("Fix typo");
+    const PickedUp picked = runTask(engine().pickUpStory(alone.id));
+    ASSERT_TRUE(quiet(picked.conversation));
+    const std::vector<LifecycleStalls::Stall> found = stalls({});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].subject, alone.id);
+    EXPECT_EQ(found[0].key, "build " + git(picked.environment.path, {"rev-parse", "HEAD"}));
+    ASSERT_EQ(found[0].steps.size(), 1u);
+    EXPECT_EQ(found[0].steps[0].conversation, picked.conversation->id());
+    EXPECT_EQ(found[0].warning.text,
+              "Stalled: its developer stopped at build without finishing or asking, and telling it did not move it.");
 }
 
 class ReleaseStallsTest : public StallWatchTest {
