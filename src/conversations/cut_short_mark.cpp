@@ -86,7 +86,10 @@ std::string CutShortMark::resumePrompt() const
 
 std::string CutShortMark::line(Date, const QLocale &locale, const QTimeZone &zone) const
 {
-    const std::string when = "(" + abbreviatedDateTime(at, locale, zone) + ")";
+    // Built in place: GCC 12 at -O2 warns falsely of an overflow in "(" + text.
+    std::string when = abbreviatedDateTime(at, locale, zone);
+    when.insert(0, 1, '(');
+    when += ')';
     switch (reason) {
     case Reason::restart:
         return "Quorl was closed while it ran " + when;
