@@ -231,8 +231,9 @@ void TranscriptView::apply()
                                           return images ? images->image(source) : TranscriptImage::loading();
                                       },
                                       m_input.documentMode, scheme);
-    if (!text.links.archiveRoots.empty())
-        renderer.setArchiveRoots(text.links.archiveRoots);
+    // Every archive notice with a path links; whether its payload is there,
+    // and inside the archive roots, is asked off the main thread when the
+    // person clicks it.
     std::vector<int> lengths(m_lengths.begin(), m_lengths.begin() + std::ptrdiff_t(kept));
     {
         // One edit: Qt lays the text out once, at its

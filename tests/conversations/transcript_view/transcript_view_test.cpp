@@ -407,6 +407,29 @@ TEST(TranscriptView, LinkClicksReachTheirHandlers)
     alert->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
+    // A mark is text anyone in the conversation can write: a file that is
+    // there but outside the archive roots is not revealed either.
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("notes");
+    }
+    TranscriptEntry stray = made("a2", "Assistant", "");
+    stray.archive = TranscriptArchive{"text", outside.toStdString(), 5, 1};
+    pane.input.entries.push_back(stray);
+    pane.update();
+    pane.text().clickLink(pane.find(outside) + 1);
+    ASSERT_TRUE(testing::waitUntil([&] {
+        alert = pane.view->window()->findChild<QMessageBox *>();
+        return alert != nullptr;
+    }));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("The saved archive could not be found at:\n") + outside);
+    EXPECT_EQ(pane.reveal->revealed.size(), 1u);
+    alert->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
     pane.text().clickLink(pane.find(QStringLiteral("sketch.png")) + 1);
     auto *sheet = pane.view->window()->findChild<QDialog *>();
     ASSERT_NE(sheet, nullptr);
