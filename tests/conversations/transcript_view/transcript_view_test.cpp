@@ -169,6 +169,15 @@ TEST(TranscriptView, AppendingRendersOnlyTheNewEntryAndKeepsSelectionAndPlace)
     EXPECT_NE(pane.find(QStringLiteral("A fresh reply")), -1);
 }
 
+TEST(TranscriptView, TheReadOnlyTextDrawsNoCaret)
+{
+    Pane pane(conversation(2));
+    pane.text().setFocus();
+    // Qt keeps the caret's width on the layout of the document shown, which
+    // is the view's own.
+    EXPECT_EQ(pane.text().cursorWidth(), 0);
+}
+
 TEST(TranscriptView, AGrowingReplyKeepsAFollowingViewAtTheEnd)
 {
     Pane pane(conversation(20));
