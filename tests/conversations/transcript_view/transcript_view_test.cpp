@@ -347,15 +347,28 @@ TEST(TranscriptView, ASurfaceOutsideAWindowLeavesTheShownOne)
     EXPECT_EQ(pane.viewport.surface, nullptr);
 }
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The "Archive unavailable" alert over the pane's window, once it shows.
+QMessageBox *awaitAlert(const TranscriptView &view)
+{
+    QMessageBox *alert = nullptr;
+    EXPECT_TRUE(testing::waitUntil([&] {
+        alert = view.window()->findChild<QMessageBox *>();
+        return alert != nullptr;
+    }));
+    return alert;
+}
+
 TEST(TranscriptView, LinkClicksReachTheirHandlers)
 {
     QTemporaryDir roots;
     const QString archived = roots.filePath(QStringLiteral("capture.png"));
-    {
-        QFile file(archived);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("png");
-    }
+    ASSERT_TRUE(writeFile(archived, "png"));
     TranscriptEntry archive = made("a1", "Assistant", "");
     archive.archive = TranscriptArchive{"image", archived.toStdString(), 3, 1};
     TranscriptEntry picture = made("p1", "You", "The sketch.");
@@ -405,11 +418,8 @@ TEST(TranscriptView, LinkClicksReachTheirHandlers)
 
     QFile::remove(archived);
     pane.text().clickLink(pane.find(archived) + 1);
-    QMessageBox *alert = nullptr;
-    ASSERT_TRUE(testing::waitUntil([&] {
-        alert = pane.view->window()->findChild<QMessageBox *>();
-        return alert != nullptr;
-    }));
+    QMessageBox *alert = awaitAlert(*pane.view);
+    ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), QStringLiteral("Archive unavailable"));
     EXPECT_EQ(alert->informativeText(), QStringLiteral("The saved archive could not be found at:\n") + archived);
     EXPECT_EQ(pane.reveal->revealed.size(), 1u);
@@ -420,20 +430,14 @@ TEST(TranscriptView, LinkClicksReachTheirHandlers)
     // there but outside the archive roots is not revealed either.
     QTemporaryDir elsewhere;
     const QString outside = elsewhere.filePath(QStringLiteral("notes.txt"));
-    {
-        QFile file(outside);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("notes");
-    }
+    ASSERT_TRUE(writeFile(outside, "notes"));
     TranscriptEntry stray = made("a2", "Assistant", "");
     stray.archive = TranscriptArchive{"text", outside.toStdString(), 5, 1};
     pane.input.entries.push_back(stray);
     pane.update();
     pane.text().clickLink(pane.find(outside) + 1);
-    ASSERT_TRUE(testing::waitUntil([&] {
-        alert = pane.view->window()->findChild<QMessageBox *>();
-        return alert != nullptr;
-    }));
+    alert = awaitAlert(*pane.view);
+    ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->informativeText(), QStringLiteral("The saved archive could not be found at:\n") + outside);
     EXPECT_EQ(pane.reveal->revealed.size(), 1u);
     alert->close();
