@@ -1,4 +1,5 @@
 #include "conversations/transcript_renderer.h"
+#include "conversations/transcript_text_blocks.h"
 #include "conversations/views/transcript_action_button.h"
 #include "conversations/views/transcript_clipboard.h"
 #include "conversations/views/transcript_navigation.h"
@@ -582,6 +583,28 @@ TEST(TranscriptView, ControlsOfMessagesAndCodeBlocks)
     std::unique_ptr<QMenu> history(pane.text().historyMenu(pane.text().records()[1].entry, nullptr));
     EXPECT_EQ(titles(*history), (QStringList{QStringLiteral("Fork through here…"), QStringLiteral("Roll back before here…")}));
     EXPECT_FALSE(history->actions().first()->isEnabled());
+}
+
+TEST(TranscriptView, BlockRectsGiveTheMessagesBoxOrTheCodeBlockInsideIt)
+{
+    Pane pane({made("m1", "Assistant", "The fix:\n\n```bash\nnpm test\n```\n"), made("p2", "You", "Thanks.")});
+    const TranscriptTextView &text = pane.text();
+    const int code = pane.find(QStringLiteral("npm test"));
+    const std::optional<QRectF> outer = text.blockRect(code, true);
+    const std::optional<QRectF> inner = text.blockRect(code, false);
+    ASSERT_TRUE(outer && inner);
+    EXPECT_EQ(*outer, *text.entryBox(text.records()[0]));
+    EXPECT_TRUE(outer->contains(*inner));
+    EXPECT_LT(inner->width(), outer->width());
+    // Outside the code both forms give the message's box.
+    EXPECT_EQ(text.blockRect(pane.find(QStringLiteral("The fix")), false), outer);
+    // None at the end of the text, nor in the room below a message.
+    EXPECT_FALSE(text.blockRect(text.document()->characterCount() - 1, true));
+    // The paragraph of room below the first message, whose line feed the
+    // next message's text starts with.
+    const int below = text.records()[1].location;
+    EXPECT_TRUE(boxesOf(text.document()->findBlock(below)).empty());
+    EXPECT_FALSE(text.blockRect(below, true));
 }
 
 TEST(TranscriptView, CopiedShowsForOneAndAHalfSecondsOfTheClock)
