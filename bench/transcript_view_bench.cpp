@@ -12,8 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -52,6 +55,15 @@ TranscriptEntries conversation(int count)
     return list;
 }
 
+// What the window's event loop does between two steps: it paints what
+// changed, publishes the tail state and deletes the controls that left the
+// page (processEvents alone leaves deferred deletions to the loop).
+void runEventLoopOnce()
+{
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // A shown pane with its view; the viewport outlives the view.
 struct Pane {
     TranscriptViewport viewport;
@@ -71,9 +83,19 @@ struct Pane {
     void update()
     {
         view->update(input);
-        // What the window would draw next: the layout of the visible part.
-        QApplication::processEvents();
+        runEventLoopOnce();
     }
+
+    // The bar holds for every step, not for their mean: the longest one,
+    // in milliseconds.
+    void timedUpdate()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        update();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        longest = std::max(longest, took.count());
+    }
+    double longest = 0;
 };
 
 // Made once for the benchmarks that share it, and gone before the
@@ -112,8 +134,9 @@ void viewAppendOne(benchmark::State &state)
         entry.role = "You";
         entry.text = "One more question about the release.";
         pane.input.entries.push_back(std::move(entry));
-        pane.update();
+        pane.timedUpdate();
     }
+    state.counters["longest_ms"] = std::exchange(pane.longest, 0);
 }
 BENCHMARK(viewAppendOne)->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -126,8 +149,9 @@ void viewGrowReply(benchmark::State &state)
     pane.input.entries.push_back(reply);
     for (auto _ : state) {
         pane.input.entries.back().text += " and the next words of the streaming reply";
-        pane.update();
+        pane.timedUpdate();
     }
+    state.counters["longest_ms"] = std::exchange(pane.longest, 0);
 }
 BENCHMARK(viewGrowReply)->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -137,15 +161,21 @@ void viewScrollPages(benchmark::State &state)
     TranscriptTextView &text = pane.view->textView();
     QScrollBar &bar = *text.verticalScrollBar();
     int pages = 0;
+    double longest = 0;
     for (auto _ : state) {
         text.asPerson([&] { bar.setValue(0); });
+        runEventLoopOnce();
         while (bar.value() < bar.maximum()) {
+            const auto start = std::chrono::steady_clock::now();
             text.asPerson([&] { bar.setValue(bar.value() + bar.pageStep()); });
-            text.viewport()->repaint();
+            runEventLoopOnce();
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            longest = std::max(longest, took.count());
             ++pages;
         }
     }
     state.counters["pages"] = pages;
+    state.counters["longest_ms"] = longest;
 }
 BENCHMARK(viewScrollPages)->Unit(benchmark::kMillisecond)->Iterations(1);
 

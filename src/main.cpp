@@ -1,6 +1,7 @@
 #include "app/agent_connections.h"
 #include "app/app_log.h"
 #include "app/app_model.h"
+#include "app/archive_roots.h"
 #include "app/setup_refresh_chain.h"
 #include "app/workspace_child_processes.h"
 #include "core/notification_hub.h"
@@ -240,7 +241,7 @@ int main(int argc, char *argv[])
                                                          root.shared().browserCatalog(),
                                                          {},
                                                          quorl::LifecycleReading::system(),
-                                                         quorl::transcriptLinkActions(root.shared(), {}),
+                                                         quorl::transcriptLinkActions(root.shared(), quorl::archiveRoots(root)),
                                                          {},
                                                          &scenes};
     conversationServices.openConversationWindow = [&scenes](const QUuid &id, bool preview) {

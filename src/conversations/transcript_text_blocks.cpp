@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QTextTable>
 
 #include <algorithm>
 
@@ -330,30 +331,139 @@ std::optional<QRectF> boxRect(const QTextDocument &document, const TranscriptBox
     return QRectF(QPointF(x, top), QPointF(end, bottom));
 }
 
+namespace {
+
+// Takes the outermost box away from the paragraphs from `first` to `last`,
+// with `taken` of the indents it gave them (to the tables among them too),
+// leaving the inner boxes as they were.
+void stripOutermostBox(const QTextBlock &first, const QTextBlock &last, const QMarginsF &taken)
+{
+    // Read before any paragraph changes: whether a paragraph opens or
+    // closes the box depends on its neighbours' keys as they were written.
+    std::vector<QTextBlock> blocks;
+    std::vector<QString> keys;
+    keys.push_back(keyOf(first.previous()));
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        blocks.push_back(block);
+        keys.push_back(keyOf(block));
+        if (block == last)
+            break;
+    }
+    keys.push_back(keyOf(blocks.back().next()));
+    std::vector<QTextTable *> tables;
+    for (std::size_t index = 0; index < blocks.size(); ++index) {
+        const QTextBlock &block = blocks[index];
+        std::vector<TranscriptBox> boxes = boxesOf(block);
+        if (boxes.empty())
+            continue;
+        const QString &key = keys[index + 1];
+        const QMarginsF &insets = taken;
+        QTextBlockFormat format = block.blockFormat();
+        // Paragraphs in table cells took no indent: the table did.
+        if (QTextTable *table = QTextCursor(block).currentTable()) {
+            if (std::find(tables.begin(), tables.end(), table) == tables.end()) {
+                tables.push_back(table);
+                QTextTableFormat indented = table->format();
+                indented.setLeftMargin(indented.leftMargin() - insets.left());
+                indented.setRightMargin(indented.rightMargin() - insets.right());
+                table->setFormat(indented);
+            }
+        } else {
+            format.setLeftMargin(format.leftMargin() - insets.left());
+            format.setRightMargin(format.rightMargin() - insets.right());
+        }
+        if (sharedDepth(key, keys[index]) == 0)
+            format.setTopMargin(format.topMargin() - insets.top());
+        if (sharedDepth(key, keys[index + 2]) == 0)
+            format.setBottomMargin(format.bottomMargin() - insets.bottom());
+        boxes.erase(boxes.begin());
+        setBoxes(format, boxes);
+        QTextCursor(block).setBlockFormat(format);
+    }
+}
+
+// The frame of a box. Its padding stays with the paragraphs as their
+// indents: HTML keeps a frame's border and background, not its padding.
+QTextFrameFormat frameOf(const RoundedTextBlock &box)
+{
+    QTextFrameFormat frame;
+    if (box.background.alpha() > 0)
+        frame.setBackground(box.background);
+    if (box.border.alpha() > 0 && box.borderWidth > 0) {
+        frame.setBorder(box.borderWidth);
+        frame.setBorderBrush(box.border);
+        frame.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    }
+    frame.setLeftMargin(box.margins.left());
+    frame.setTopMargin(box.margins.top());
+    frame.setRightMargin(box.margins.right());
+    frame.setBottomMargin(box.margins.bottom());
+    return frame;
+}
+
+} // namespace
+
 void dropOutermostBox(QTextDocument &document)
 {
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        std::vector<TranscriptBox> boxes = boxesOf(block);
-        if (boxes.empty())
+        const std::optional<TranscriptBoxSpan> span = boxAround(document, block.position(), 0);
+        if (!span)
             continue;
-        const QString key = keyOf(block);
-        const QMarginsF insets = boxes.front().insets();
-        QTextBlockFormat format = block.blockFormat();
-        // Paragraphs in table cells took no indent: the table did.
-        if (!QTextCursor(block).currentTable()) {
-            format.setLeftMargin(format.leftMargin() - insets.left());
-            format.setRightMargin(format.rightMargin() - insets.right());
+        const QTextBlock last = document.findBlock(span->lastPosition);
+        stripOutermostBox(block, last, span->box.insets());
+        block = last;
+    }
+    cursor.endEditBlock();
+}
+
+void turnBoxesIntoFrames(QTextDocument &document)
+{
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    // Each pass takes one box from its paragraphs, so the boxes inside it
+    // come next and go into frames inside its frame.
+    for (QTextBlock block = document.begin(); block.isValid();) {
+        const std::optional<TranscriptBoxSpan> span = boxAround(document, block.position(), 0);
+        if (!span) {
+            block = block.next();
+            continue;
         }
-        if (sharedDepth(key, keyOf(block.previous())) == 0)
-            format.setTopMargin(format.topMargin() - insets.top());
-        if (sharedDepth(key, keyOf(block.next())) == 0)
-            format.setBottomMargin(format.bottomMargin() - insets.bottom());
-        boxes.erase(boxes.begin());
-        setBoxes(format, boxes);
-        QTextCursor at(block);
-        at.setBlockFormat(format);
+        const QTextBlock last = document.findBlock(span->lastPosition);
+        const std::optional<RoundedTextBlock> rounded = span->box.rounded();
+        if (!rounded) {
+            stripOutermostBox(block, last, span->box.insets());
+            continue;
+        }
+        stripOutermostBox(block, last, span->box.insets() - span->box.padding);
+        const QTextBlockFormat firstFormat = block.blockFormat();
+        const QTextCharFormat firstChars = block.charFormat();
+        QTextCursor around(&document);
+        around.setPosition(span->firstPosition);
+        around.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+        QTextFrame *frame = around.insertFrame(frameOf(*rounded));
+        if (!frame) {
+            block = last.next();
+            continue;
+        }
+        // Qt gives the frame's first paragraph a plain format and leaves an
+        // empty paragraph with the old one before the frame: the first
+        // takes its format back, and the empty one goes into the paragraph
+        // before it, or becomes plain at the top of the text.
+        QTextCursor inside = frame->firstCursorPosition();
+        inside.setBlockFormat(firstFormat);
+        inside.setBlockCharFormat(firstChars);
+        const QTextBlock left = document.findBlock(frame->firstPosition() - 1);
+        QTextCursor emptied(left);
+        if (left.length() == 1 && left.previous().isValid()) {
+            emptied.setPosition(left.position() - 1);
+            emptied.setPosition(left.position(), QTextCursor::KeepAnchor);
+            emptied.removeSelectedText();
+        } else if (left.length() == 1) {
+            emptied.setBlockFormat(QTextBlockFormat());
+        }
+        block = frame->firstCursorPosition().block();
     }
     cursor.endEditBlock();
 }

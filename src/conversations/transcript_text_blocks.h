@@ -94,6 +94,11 @@ std::optional<QRectF> boxRect(const QTextDocument &document, const TranscriptBox
 // Takes the outermost box away from every paragraph that lies in it, with
 // the indents it gave them, leaving the inner boxes as they were.
 void dropOutermostBox(QTextDocument &document);
+// For an export that knows Qt's frames but not these boxes (HTML): turns
+// every rounded box into a frame around its paragraphs, with the box's
+// colours, border, padding and margins in place of the indents it gave
+// them. A divider's rule is left out.
+void turnBoxesIntoFrames(QTextDocument &document);
 
 // Draws the backgrounds and borders of every box of the document that
 // meets `exposed`, in document coordinates, outer boxes first so the

@@ -368,8 +368,7 @@ void ConversationView::refreshTranscript()
         return;
     }
     m_stack->setCurrentWidget(m_transcript);
-    TranscriptViewInput input;
-    input.entries = runtime.entries();
+    TranscriptViewOptions input;
     input.assistantName = qt(Rules::assistantName(runtime.record().provider));
     input.working = runtime.busy();
     if (m_model)
@@ -387,7 +386,7 @@ void ConversationView::refreshTranscript()
         if (self && self->m_model)
             self->m_model->runCode(code, *self->m_runtime, self->m_options.preview);
     };
-    m_transcript->update(std::move(input));
+    m_transcript->update(runtime.entries(), input);
 }
 
 void ConversationView::chooseHistoryAction(const TranscriptEntry &entry, ConversationHistoryAction action)

@@ -55,8 +55,9 @@ void TranscriptClipboard::copyFormatted(const TranscriptEntry &entry, QClipboard
     renderer.render(rendered, reply, true);
 
     // Inside the message's box, from the first content character on: the
-    // box itself and the header stay behind, inner boxes come along.
-    QTextDocumentFragment fragment;
+    // box itself and the header stay behind, inner boxes come along as
+    // frames, which HTML keeps.
+    QTextDocument body;
     if (const auto card = firstBoxWithin(rendered, 0, rendered.characterCount() - 1)) {
         dropOutermostBox(rendered);
         const QTextBlock last = rendered.findBlock(card->lastPosition);
@@ -66,9 +67,16 @@ void TranscriptClipboard::copyFormatted(const TranscriptEntry &entry, QClipboard
             QTextCursor selection(&rendered);
             selection.setPosition(start);
             selection.setPosition(end, QTextCursor::KeepAnchor);
-            fragment = selection.selection();
+            QTextCursor into(&body);
+            into.insertFragment(selection.selection());
+            // A fragment put into an empty text leaves the first paragraph's
+            // format behind, and with it the boxes that paragraph opens.
+            into.movePosition(QTextCursor::Start);
+            into.setBlockFormat(rendered.findBlock(start).blockFormat());
+            turnBoxesIntoFrames(body);
         }
     }
+    const QTextDocumentFragment fragment = body.isEmpty() ? QTextDocumentFragment() : QTextDocumentFragment(&body);
     const QString formatted = conversion ? conversion(fragment) : html(fragment);
     auto mime = std::make_unique<QMimeData>();
     mime->setHtml(formatted);

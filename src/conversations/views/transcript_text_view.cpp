@@ -29,8 +29,6 @@ TranscriptTextView::TranscriptTextView(Clock &clock, QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     viewport()->setMouseTracking(true);
-    // Read-only text shows its selection, never a caret.
-    setCursorWidth(0);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, QuorlTheme::canvas.in(colours));
     colours.setColor(QPalette::Text, QuorlTheme::ink.in(colours));
@@ -39,6 +37,9 @@ TranscriptTextView::TranscriptTextView(Clock &clock, QWidget *parent)
     auto *document = new QTextDocument(this);
     document->setUndoRedoEnabled(false);
     setDocument(document);
+    // Read-only text shows its selection, never a caret. The width is the
+    // document layout's, so it is set once the document is in place.
+    setCursorWidth(0);
     // The first resize replaces this inset with the reading column's.
     QTextFrameFormat root = document->rootFrame()->frameFormat();
     root.setLeftMargin(24);

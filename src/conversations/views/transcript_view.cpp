@@ -110,14 +110,23 @@ void TranscriptView::openFindBar()
     m_findBar->open();
 }
 
-void TranscriptView::update(TranscriptViewInput input)
+void TranscriptView::update(const TranscriptViewInput &input)
+{
+    update(input.entries, input);
+}
+
+void TranscriptView::update(const TranscriptEntries &entries, const TranscriptViewOptions &options)
 {
     // How many leading entries are those the view last worked from.
-    const TranscriptEntries &before = m_input.entries;
-    const auto differs = std::mismatch(before.begin(), before.end(), input.entries.begin(), input.entries.end());
-    m_unchanged = std::min(m_unchanged, std::size_t(differs.first - before.begin()));
-    input.documentMode = m_input.documentMode;
-    m_input = std::move(input);
+    TranscriptEntries &kept = m_input.entries;
+    const auto differs = std::mismatch(kept.begin(), kept.end(), entries.begin(), entries.end());
+    const auto same = std::size_t(differs.first - kept.begin());
+    m_unchanged = std::min(m_unchanged, same);
+    kept.erase(differs.first, kept.end());
+    kept.insert(kept.end(), differs.second, entries.end());
+    const bool documentMode = m_input.documentMode;
+    static_cast<TranscriptViewOptions &>(m_input) = options;
+    m_input.documentMode = documentMode;
     apply();
 }
 
@@ -222,8 +231,9 @@ void TranscriptView::apply()
                                           return images ? images->image(source) : TranscriptImage::loading();
                                       },
                                       m_input.documentMode, scheme);
-    if (!text.links.archiveRoots.empty())
-        renderer.setArchiveRoots(text.links.archiveRoots);
+    // Every archive notice with a path links; whether its payload is there,
+    // and inside the archive roots, is asked off the main thread when the
+    // person clicks it.
     std::vector<int> lengths(m_lengths.begin(), m_lengths.begin() + std::ptrdiff_t(kept));
     {
         // One edit: Qt lays the text out once, at its
@@ -327,8 +337,9 @@ void TranscriptView::apply()
     // The kept entries' records stand as they are; only the rendered tail
     // gets new ones, so an update does not copy every entry.
     std::vector<TranscriptTextView::Record> records = text.takeRecords();
+    // Grown as push_back grows it: reserving the exact size would move every
+    // record to a new buffer at each appended entry.
     records.resize(std::min(kept, records.size()));
-    records.reserve(m_entries.size());
     const int recordsEnd = std::accumulate(m_lengths.begin(), m_lengths.begin() + std::ptrdiff_t(records.size()), 0);
     for (std::size_t index = records.size(), start = recordsEnd; index < m_entries.size();
          start += m_lengths[index], ++index)

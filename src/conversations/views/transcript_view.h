@@ -25,9 +25,8 @@ class TranscriptImageCache;
 class TranscriptRenderer;
 class TranscriptViewport;
 
-// The inputs of one update of a transcript pane.
-struct TranscriptViewInput {
-    TranscriptEntries entries;
+// The inputs of one update of a transcript pane besides its entries.
+struct TranscriptViewOptions {
     // Each entry's text is one markdown document: no per-message controls,
     // and the view never follows the tail.
     bool documentMode = false;
@@ -38,6 +37,11 @@ struct TranscriptViewInput {
     bool historyActionsEnabled = false;
     TranscriptTextView::HistoryAction historyAction;
     std::function<void(const std::string &command)> runCode;
+};
+
+// The inputs of one update of a transcript pane.
+struct TranscriptViewInput : TranscriptViewOptions {
+    TranscriptEntries entries;
 };
 
 // One pane's transcript, or markdown document: the find bar over the text
@@ -56,7 +60,11 @@ public:
                    bool documentMode = false, QWidget *parent = nullptr);
     ~TranscriptView() override;
 
-    void update(TranscriptViewInput input);
+    void update(const TranscriptViewInput &input);
+    // The view keeps a copy of the entries, made again only from the first
+    // one that changed, so a host passes the list it holds as it is: a long
+    // conversation is not copied whole at every streamed word.
+    void update(const TranscriptEntries &entries, const TranscriptViewOptions &options);
 
     TranscriptTextView &textView() const { return *m_text; }
     TextFindBar &findBar() const { return *m_findBar; }
