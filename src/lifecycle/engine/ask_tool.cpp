@@ -103,6 +103,7 @@ QCoro::Task<JSONValue> LifecycleEngine::ask(LifecycleCaller caller, ToolArgument
     asked.context = trimmedArgument(arguments, "context");
     asked.stance = trimmedArgument(arguments, "stance");
     asked.options = optionDrafts(arguments);
+    arguments.offersWords("needed", {"now", "soon"});
     const std::optional<std::string> needed = trimmedArgument(arguments, "needed");
     if (needed && *needed != "now" && *needed != "soon")
         throw QuorlError("needed is now or soon, not \u2018" + *needed + "\u2019.");

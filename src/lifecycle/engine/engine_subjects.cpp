@@ -74,6 +74,7 @@ QCoro::Task<JSONValue> LifecycleEngine::readRecord(LifecycleCaller caller, ToolA
     // Every conversation may read every record of its project.
     (void)caller;
     const RecordReader reader(m_store);
+    arguments.offersWords("kind", readableKindWords());
     const std::string kind = arguments.text("kind");
     if (!readableKind(kind))
         failUnreadableKind(kind);

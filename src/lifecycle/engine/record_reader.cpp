@@ -162,6 +162,11 @@ QUuid chosen(RecordKind kind, const std::string &received, const std::string &ne
 
 } // namespace
 
+std::vector<std::string_view> readableKindWords()
+{
+    return {std::begin(kindWords), std::end(kindWords)};
+}
+
 std::optional<RecordKind> readableKind(std::string_view text)
 {
     for (std::size_t index = 0; index < std::size(kindWords); ++index)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorl {
 
@@ -16,6 +17,8 @@ class ProjectStore;
 // The twelve kinds of record an agent reads by kind word.
 enum class RecordKind { item, story, epic, phase, subtask, show, question, test, scope, surface, finding, release };
 
+// The kind words, in the kinds' order.
+std::vector<std::string_view> readableKindWords();
 // The kind the word names, exactly as written (case and spaces count).
 std::optional<RecordKind> readableKind(std::string_view word);
 // The refusal of any other word, quoting it as the agent wrote it.

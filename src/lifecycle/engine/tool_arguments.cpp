@@ -176,9 +176,11 @@ const JSONValue *ToolArguments::declared(std::string_view key, Reading reading) 
     return &property;
 }
 
-void ToolArguments::checkChoice(std::string_view key, const std::vector<std::string_view> &words) const
+void ToolArguments::offersWords(std::string_view key, const std::vector<std::string_view> &words) const
 {
     const JSONValue *property = declared(key, Reading::text);
+    if (const ReadWitness witness = readWitness.load())
+        witness(m_tool, schemaPath(name(key)) + std::string(wordsRead));
     if (!property)
         return;
     const auto &offered = (*property)["enum"].array();

@@ -72,7 +72,7 @@ public:
     template<StoreEnum E>
     std::optional<E> optionalChoice(std::string_view key) const
     {
-        checkChoice(key, storeEnumRawValues<E>());
+        offersWords(key, storeEnumRawValues<E>());
         const auto text = optionalText(key);
         if (!text)
             return std::nullopt;
@@ -80,6 +80,12 @@ public:
             return chosen;
         refuseChoice(key, *text);
     }
+
+    // Holds the words a handler takes for a text key against the word list
+    // the catalogue offers for it, for a handler that matches the text
+    // itself and refuses other words in its own sentence; the choice
+    // readers hold their enumeration so.
+    void offersWords(std::string_view key, const std::vector<std::string_view> &words) const;
 
     // The argument's name in refusals: the key, below `path` when there is one.
     std::string name(std::string_view key) const;
@@ -91,9 +97,11 @@ public:
 
     // Told of each key a call read by its tool's schema, under its path in
     // the schema's form ("stories[].title"), so that the tests can hold the
-    // keys the handlers read against the keys the catalogue offers. Set
-    // once, before any call is read.
+    // keys the handlers read against the keys the catalogue offers; a key
+    // whose words were held against its word list is told once more, its
+    // path followed by wordsRead. Set once, before any call is read.
     using ReadWitness = void (*)(std::string_view tool, std::string_view keyPath);
+    static constexpr std::string_view wordsRead = " (words)";
     static void setReadWitness(ReadWitness witness);
 
 private:
@@ -101,7 +109,6 @@ private:
     // The key's schema; throws when the schema offers no such key or
     // another type. None when these arguments are read without a schema.
     const JSONValue *declared(std::string_view key, Reading reading) const;
-    void checkChoice(std::string_view key, const std::vector<std::string_view> &words) const;
     // Refuses the first key at any depth that the schema does not offer.
     void refuseUnknownKeys(const JSONValue &value, const JSONValue &schema, const std::string &path) const;
     // The member under the key, or none when it reads as absent.

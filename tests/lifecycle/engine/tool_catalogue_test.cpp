@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,83 @@ TEST(ToolCatalogue, TheConventionsSettingListsEveryConventionIdQuorlKnows)
     for (const WorkspaceConvention &convention : WorkspaceConventions::all())
         known.push_back(convention.id);
     EXPECT_EQ(listed, known);
+}
+
+std::string sourceText(const std::string &relative)
+{
+    QFile file(QString::fromStdString(testing::testSourcePath(relative)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().toStdString();
+}
+
+// The lower-case words a text sets as code (`run_gate`), in order.
+std::vector<std::string> codeWords(const std::string &text)
+{
+    static const QRegularExpression code(QStringLiteral("`([a-z][a-z_]*)`"));
+    std::vector<std::string> words;
+    for (const QRegularExpressionMatch &match : code.globalMatch(QString::fromStdString(text)))
+        words.push_back(match.captured(1).toStdString());
+    return words;
+}
+
+void collectKeys(const JSONValue &schema, std::set<std::string> &keys)
+{
+    if (schema["type"].string() == "array")
+        collectKeys(schema["items"], keys);
+    if (const JSONValue::Object *properties = schema["properties"].objectMembers())
+        for (const auto &[key, property] : *properties) {
+            keys.insert(key);
+            collectKeys(property, keys);
+        }
+}
+
+// The role skills and the foundation block are the agents' guide to the
+// catalogue, so they name tools as the catalogue has them: a role's skill
+// names every tool its role may call that not every role may, no tool its
+// role may not call, and otherwise only the keys of its tools; the
+// foundation names only tools.
+TEST(ToolCatalogue, TheRoleSkillsAndTheFoundationNameTheToolsAsTheCatalogueHasThem)
+{
+    std::set<std::string> known;
+    for (const std::string &tool : LifecycleEngine::toolList())
+        known.insert(tool);
+    const std::string foundation = sourceText("../resources/Agents/Foundation.md");
+    ASSERT_FALSE(foundation.empty());
+    for (const std::string &word : codeWords(foundation))
+        EXPECT_TRUE(known.contains(word)) << "the foundation names " << word;
+
+    for (const ConversationRole role : allConversationRoles()) {
+        const std::optional<std::string> name = skill(role);
+        if (!name)
+            continue;
+        SCOPED_TRACE(*name);
+        const std::string text = sourceText("../resources/Agents/Skills/" + *name + ".md");
+        ASSERT_FALSE(text.empty());
+        std::set<std::string> mayCall;
+        std::set<std::string> keys;
+        for (const std::string &tool : LifecycleEngine::toolList()) {
+            const auto row = LifecycleEngine::permissions().find(tool);
+            if (row != LifecycleEngine::permissions().end() && !row->second.roles.contains(role))
+                continue;
+            mayCall.insert(tool);
+            collectKeys(*toolInputSchema(tool), keys);
+        }
+        const std::vector<std::string> words = codeWords(text);
+        const std::set<std::string> named(words.begin(), words.end());
+        for (const std::string &word : named) {
+            if (known.contains(word)) {
+                EXPECT_TRUE(mayCall.contains(word)) << "names " << word << ", which the role may not call";
+            } else {
+                EXPECT_TRUE(keys.contains(word)) << "names " << word << ", neither a tool nor a key of one";
+            }
+        }
+        for (const std::string &tool : mayCall) {
+            if (LifecycleEngine::permissions().contains(tool)) {
+                EXPECT_TRUE(named.contains(tool)) << "leaves out " << tool;
+            }
+        }
+    }
 }
 
 } // namespace

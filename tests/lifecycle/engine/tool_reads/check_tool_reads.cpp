@@ -1,11 +1,13 @@
 // Holds the keys the agents' tool catalogue offers against the keys the
 // handlers read while the engine's tests ran (as tool_reads_recorder.cpp
 // wrote them down): a key no handler reads is one the agent would send in
-// vain. Runs after the engine's tests; when only some of them ran, the reads
-// say too little and the check is skipped.
+// vain, and a word list no handler held against the words it takes may
+// offer words it refuses. Runs after the engine's tests; when only some of
+// them ran, the reads say too little and the check is skipped.
 //
 // check_tool_reads <folder of the recorded reads>
 
+#include "lifecycle/engine/tool_arguments.h"
 #include "lifecycle/engine/tool_schemas.h"
 
 #include <QDir>
@@ -29,7 +31,8 @@ QStringList linesOf(const QString &path)
     return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-// Every key path a schema offers, in the form the reads are written in.
+// Every key path a schema offers, in the form the reads are written in;
+// a key with a word list is there once more as its words' read.
 void offeredKeys(const quorl::JSONValue &schema, const QString &path, QStringList &keys)
 {
     if (schema["type"].string() == "array") {
@@ -42,6 +45,9 @@ void offeredKeys(const quorl::JSONValue &schema, const QString &path, QStringLis
     for (const auto &[key, property] : *properties) {
         const QString name = path.isEmpty() ? QString::fromStdString(key) : path + u'.' + QString::fromStdString(key);
         keys << name;
+        if (property["enum"].kind() == quorl::JSONValue::Kind::array)
+            keys << name + QString::fromUtf8(quorl::ToolArguments::wordsRead.data(),
+                                             qsizetype(quorl::ToolArguments::wordsRead.size()));
         offeredKeys(property, name, keys);
     }
 }
@@ -81,7 +87,7 @@ int main(int argc, char **argv)
                 unread << name + QStringLiteral(": ") + key;
     }
     if (!unread.isEmpty()) {
-        std::printf("The catalogue offers keys that no handler read in the engine's tests:\n");
+        std::printf("The catalogue offers keys, or word lists, that no handler read in the engine's tests:\n");
         for (const QString &key : unread)
             std::printf("  %s\n", qPrintable(key));
         return 1;
