@@ -50,9 +50,14 @@ ConversationDeliveryRecovery::ConversationDeliveryRecovery(ConversationRuntime &
 {
     setObjectName(QStringLiteral("deliveryRecovery"));
     const bool unknown = m_input.state == OutgoingMessage::State::unknown;
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 12, 12, 12);
+    auto *card = new QVBoxLayout(this);
+    card->setContentsMargins(12, 12, 12, 12);
+    card->setSpacing(10);
+    auto *row = new QHBoxLayout;
     row->setSpacing(12);
+    card->addLayout(row);
+    m_buttons = new QHBoxLayout;
+    m_buttons->setSpacing(8);
 
     auto *mark = PromptParts::mark(unknown ? QStringLiteral("questionmark.circle")
                                         : QStringLiteral("exclamationmark.circle"),
@@ -101,8 +106,39 @@ ConversationDeliveryRecovery::ConversationDeliveryRecovery(ConversationRuntime &
     connect(remove, &QPushButton::clicked, this, [this] { dismiss(); });
     for (QPushButton *button : {copy, restore, remove}) {
         button->setFont(QuorlTheme::font(13));
-        row->addWidget(button, 0, Qt::AlignTop);
+        m_buttons->addWidget(button, 0, Qt::AlignTop);
     }
+    m_row = row;
+    placeButtons(false);
+}
+
+void ConversationDeliveryRecovery::placeButtons(bool below)
+{
+    if (m_buttonsBelow == below && m_buttons->parent())
+        return;
+    m_buttonsBelow = below;
+    if (m_buttons->parent())
+        static_cast<QLayout *>(m_buttons->parent())->removeItem(m_buttons);
+    if (below) {
+        // Under the text, from the text's left edge.
+        m_buttons->setContentsMargins(16 + 12, 0, 0, 0);
+        m_buttons->addStretch();
+        static_cast<QVBoxLayout *>(layout())->addLayout(m_buttons);
+    } else {
+        if (QLayoutItem *stretch = m_buttons->itemAt(m_buttons->count() - 1); stretch && stretch->spacerItem())
+            delete m_buttons->takeAt(m_buttons->count() - 1);
+        m_buttons->setContentsMargins(0, 0, 0, 0);
+        m_row->addLayout(m_buttons);
+    }
+}
+
+void ConversationDeliveryRecovery::resizeEvent(QResizeEvent *event)
+{
+    // Beside the text the three buttons leave a narrow card (a docked
+    // conversation) too little room for its lines, which then wrap past
+    // their limit and are cut; there they go under the text.
+    placeButtons(width() < buttonsBesideWidth);
+    QWidget::resizeEvent(event);
 }
 
 void ConversationDeliveryRecovery::dismiss()

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class QHBoxLayout;
+
 namespace quorl {
 
 class ConversationRuntime;
@@ -30,14 +32,22 @@ public:
     static std::vector<OutgoingMessage> shown(const std::vector<OutgoingMessage> &outgoing,
                                               const std::vector<ScheduledMessage> &scheduled);
 
+    // Narrower than this, the buttons go under the text.
+    static constexpr int buttonsBesideWidth = 560;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void dismiss();
+    void placeButtons(bool below);
 
     QPointer<ConversationRuntime> m_runtime;
     OutgoingMessage m_input;
+    QHBoxLayout *m_row = nullptr;
+    QHBoxLayout *m_buttons = nullptr;
+    bool m_buttonsBelow = false;
 };
 
 } // namespace quorl

@@ -6,6 +6,9 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QProgressBar>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace quorl {
 
@@ -72,9 +75,11 @@ QLabel *text(const QString &value, ThemeColour colour, const QFont &font, int li
 {
     auto *label = new ThemedLabel(value, colour, font);
     label->setWordWrap(true);
-    // Lines past the limit are cut off below it.
-    const QFontMetrics metrics(font);
-    label->setMaximumHeight(metrics.lineSpacing() * lines + metrics.leading());
+    // Lines past the limit are cut off below it. The limit is the height
+    // the label itself asks for that many lines, so the last one is whole.
+    const QStringList rows(std::max(lines, 1), QStringLiteral("X"));
+    const QRect room(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    label->setMaximumHeight(QFontMetrics(font).boundingRect(room, Qt::TextWordWrap, rows.join(u'\n')).height());
     if (selectable)
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;

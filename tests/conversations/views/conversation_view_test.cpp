@@ -6,6 +6,7 @@
 #include "conversations/conversation_view_rules.h"
 #include "conversations/views/composer_editor.h"
 #include "conversations/views/conversation_composer.h"
+#include "conversations/views/conversation_delivery_recovery.h"
 #include "conversations/views/conversation_input_region.h"
 #include "conversations/views/conversation_requests.h"
 #include "conversations/views/conversation_view.h"
@@ -332,6 +333,41 @@ TEST_F(ConversationViewTest, ASmallViewShrinksTheTranscriptBeforeTheMessageBox)
         settle();
     EXPECT_TRUE(title->isVisible());
     EXPECT_GE(empty->height(), empty->sizeHint().height());
+}
+
+// The same with a transcript to show, at the width of the project
+// manager's docked card: the delivery card puts its buttons under its text,
+// so its short lines show whole within their line limits.
+TEST_F(ConversationViewTest, ANarrowViewShowsTheDeliveryCardsLinesWhole)
+{
+    ConversationView &shown = make();
+    runtime->setError("Claude disconnected with unfinished work. Delivery may be unconfirmed.");
+    runtime->setOutgoing({{"M-1", "# Your role: Project manager", OutgoingMessage::State::unknown, std::nullopt}});
+    runtime->replace({TranscriptEntry::message("E-1", "user", "# Your role: Project manager")});
+    QWidget card;
+    shown.setParent(&card);
+    const auto giveBack = qScopeGuard([&] { shown.setParent(nullptr); });
+    for (const int width : {480, 900}) {
+        shown.setGeometry(0, 0, width, 700);
+        card.resize(width, 700);
+        card.show();
+        for (int turn = 0; turn < 3; ++turn)
+            settle();
+        auto *delivery = shown.findChild<QWidget *>(QStringLiteral("deliveryRecovery"));
+        ASSERT_TRUE(delivery);
+        for (const char *name : {"title", "text", "explanation"}) {
+            auto *label = delivery->findChild<QLabel *>(QString::fromLatin1(name));
+            ASSERT_TRUE(label) << name;
+            const int needed = label->heightForWidth(label->width());
+            EXPECT_LE(needed, label->maximumHeight()) << name << " wraps past its limit at " << width << ": " << needed << " > " << label->maximumHeight();
+            EXPECT_GE(label->height(), needed) << name << " is cut at " << width;
+        }
+        auto *text = delivery->findChild<QLabel *>(QStringLiteral("title"));
+        auto *dismiss = delivery->findChild<QPushButton *>(QStringLiteral("dismiss"));
+        ASSERT_TRUE(text && dismiss);
+        const bool below = dismiss->mapTo(delivery, QPoint(0, 0)).y() > text->mapTo(delivery, QPoint(0, 0)).y();
+        EXPECT_EQ(below, width < ConversationDeliveryRecovery::buttonsBesideWidth) << width;
+    }
 }
 
 TEST_F(ConversationViewTest, APreviewNeverLoadsHistoryWhileALiveViewLoadsItOnce)
