@@ -293,7 +293,10 @@ protected:
         return waitUntil([&] { return burnt(made); });
     }
     // The pass burns the prototype once the clock has moved `before` and
-    // then `rest` on, and not before.
+    // then `rest` on, and not before. The pass goes on with its later checks
+    // after the burn, and the timer's next wait starts only when it ends, so
+    // this returns once it has ended: a clock moved before that, on a busy
+    // machine, would be counted from the end instead.
     void burnsAfter(const Prototype &made, Duration before, Duration rest)
     {
         clock.advance(before);
@@ -301,6 +304,8 @@ protected:
         EXPECT_FALSE(burnt(made));
         clock.advance(rest);
         EXPECT_TRUE(burns(made));
+        runTask(engine().housekeeping());
+        settle();
     }
     void settle()
     {
@@ -336,9 +341,6 @@ TEST_F(HousekeepingTimerTest, PassesFifteenSecondsAfterTheStartThenHourlyUntilTh
     engine().scheduleHousekeeping(60, 5);
     engine().scheduleHousekeeping(60, 10);
     burnsAfter(dropped("c"), 5s, 5s);
-    // The pass that burnt it goes on with its later checks; it ends before
-    // the engine stops, or its work outlives the test.
-    runTask(engine().housekeeping());
 
     engine().stop();
     const Prototype d = dropped("d");
