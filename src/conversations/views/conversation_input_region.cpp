@@ -20,6 +20,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace quorl {
@@ -206,7 +207,22 @@ void ConversationInputRegion::refresh()
                     + qt(joinedText(holding, ", ")) + QStringLiteral(". It gets to them once you answer its question below."));
 
     const Approval *selected = runtime.selectedApproval();
-    m_composer->setVisible(!selected || selected->questions.empty());
+    const bool composerShown = !selected || selected->questions.empty();
+    // A question that takes the place of the message box the person was in
+    // takes the keyboard with it, so its number keys answer it; hidden, the
+    // box would hand the focus to the next button in the window. Focus
+    // elsewhere (another conversation in the same window) stays where it is.
+    const QWidget *held = window()->focusWidget();
+    if (!composerShown && !m_composer->isHidden() && held && m_composer->isAncestorOf(held))
+        QMetaObject::invokeMethod(
+            this,
+            [requests = QPointer<ConversationRequests>(m_requests)] {
+                if (QWidget *prompt = requests ? requests->prompt() : nullptr;
+                    prompt && prompt->focusPolicy() != Qt::NoFocus)
+                    prompt->setFocus(Qt::OtherFocusReason);
+            },
+            Qt::QueuedConnection);
+    m_composer->setVisible(composerShown);
 
     const ConversationAuraState aura = conversationAura(runtime, *m_lifecycle);
     const bool questionsHere = answersQuestionsHere(runtime);

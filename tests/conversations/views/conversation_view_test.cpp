@@ -202,6 +202,9 @@ TEST_F(ConversationViewTest, AQuestionTakesTheComposersPlaceAndIsAnsweredByKeyAn
                                                             {{"questions", JSONValue::makeArray({question})}}))}));
     bridge.on("approval/respond", FakeReaction::reply(JSONValue::makeObject({{"ok", true}})));
     make();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    editor()->setFocus();
     runtime->setDraft("Set up storage");
     settle();
     view->inputRegion().composer().send();
@@ -211,8 +214,15 @@ TEST_F(ConversationViewTest, AQuestionTakesTheComposersPlaceAndIsAnsweredByKeyAn
     EXPECT_FALSE(named<QPushButton>("send")->isEnabled() && named<QPushButton>("send")->isVisibleTo(view.get()));
     EXPECT_GE(named("transcriptColumn")->minimumHeight(), 140);
 
+    // The question took the keyboard from the message box it replaced, so
+    // the person's next key answers it.
     auto *prompt = qobject_cast<QuestionPrompt *>(view->inputRegion().requests().prompt());
-    QTest::keyClick(prompt, Qt::Key_2);
+    const auto holdsKeyboard = [prompt] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == prompt || prompt->isAncestorOf(focus));
+    };
+    ASSERT_TRUE(waitUntil(holdsKeyboard));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_2);
     // The card is drawn again from the stored draft once the change is done.
     QPushButton *submit = nullptr;
     ASSERT_TRUE(waitUntil([&] {
