@@ -56,8 +56,10 @@ ConversationDeliveryRecovery::ConversationDeliveryRecovery(ConversationRuntime &
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
     card->addLayout(row);
-    m_buttons = new QHBoxLayout;
-    m_buttons->setSpacing(8);
+    m_buttons = new QWidget(this);
+    auto *buttons = new QHBoxLayout(m_buttons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
 
     auto *mark = PromptParts::mark(unknown ? QStringLiteral("questionmark.circle")
                                         : QStringLiteral("exclamationmark.circle"),
@@ -106,30 +108,24 @@ ConversationDeliveryRecovery::ConversationDeliveryRecovery(ConversationRuntime &
     connect(remove, &QPushButton::clicked, this, [this] { dismiss(); });
     for (QPushButton *button : {copy, restore, remove}) {
         button->setFont(QuorlTheme::font(13));
-        m_buttons->addWidget(button, 0, Qt::AlignTop);
+        buttons->addWidget(button, 0, Qt::AlignTop);
     }
     m_row = row;
-    placeButtons(false);
+    m_row->addWidget(m_buttons, 0, Qt::AlignTop);
 }
 
 void ConversationDeliveryRecovery::placeButtons(bool below)
 {
-    if (m_buttonsBelow == below && m_buttons->parent())
+    if (m_buttonsBelow == below)
         return;
     m_buttonsBelow = below;
-    if (m_buttons->parent())
-        static_cast<QLayout *>(m_buttons->parent())->removeItem(m_buttons);
-    if (below) {
-        // Under the text, from the text's left edge.
-        m_buttons->setContentsMargins(16 + 12, 0, 0, 0);
-        m_buttons->addStretch();
-        static_cast<QVBoxLayout *>(layout())->addLayout(m_buttons);
-    } else {
-        if (QLayoutItem *stretch = m_buttons->itemAt(m_buttons->count() - 1); stretch && stretch->spacerItem())
-            delete m_buttons->takeAt(m_buttons->count() - 1);
-        m_buttons->setContentsMargins(0, 0, 0, 0);
-        m_row->addLayout(m_buttons);
-    }
+    // A widget added to the other layout leaves the one it was in. Under
+    // the text, the buttons start at the text's left edge.
+    m_buttons->setContentsMargins(below ? 16 + 12 : 0, 0, 0, 0);
+    if (below)
+        static_cast<QVBoxLayout *>(layout())->addWidget(m_buttons, 0, Qt::AlignLeft);
+    else
+        m_row->addWidget(m_buttons, 0, Qt::AlignTop);
 }
 
 void ConversationDeliveryRecovery::resizeEvent(QResizeEvent *event)

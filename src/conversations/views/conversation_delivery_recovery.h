@@ -46,7 +46,7 @@ private:
     QPointer<ConversationRuntime> m_runtime;
     OutgoingMessage m_input;
     QHBoxLayout *m_row = nullptr;
-    QHBoxLayout *m_buttons = nullptr;
+    QWidget *m_buttons = nullptr;
     bool m_buttonsBelow = false;
 };
 
