@@ -28,7 +28,7 @@ QCoro::Task<std::vector<fs::path>> LifecycleEngine::orphanWorktrees(std::set<std
             if (tree.isMain || tree.isBare)
                 continue;
             const fs::path resolved = resolvedPath(tree.path, roots.project);
-            if (!used.contains(resolved.string()) && roots.inWorktreeArea(resolved, false))
+            if (!used.contains(resolved.string()) && roots.inWorktreeArea(resolved))
                 orphans->push_back(tree.path);
         }
     });

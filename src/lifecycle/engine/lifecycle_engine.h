@@ -449,10 +449,10 @@ public:
     QCoro::Task<std::optional<std::string>> burnReason(Item item, std::vector<Epic> epics);
     // The story is merged and, in an epic, its epic is released.
     QCoro::Task<bool> storyShipped(Item story, std::vector<Epic> epics);
-    // Deletes the prototype's folder and marks it burnt. A folder that holds
-    // the project or lies outside the prototype roots, and a worktree git
-    // does not list, are refused with the sentence that says so, and
-    // nothing changes.
+    // Deletes the prototype's folder and marks it burnt. Only what Quorl
+    // made goes: a scratch folder inside the state directory's prototypes
+    // folder, or an environment's worktree that git still lists; anything
+    // else is refused with the sentence that says so, and nothing changes.
     QCoro::Task<void> burn(Prototype prototype);
 
     // Housekeeping (housekeeping.cpp, housekeeping_checks.cpp,

@@ -2,7 +2,10 @@
 
 #include "app/app_log.h"
 #include "app/app_model.h"
+#include "core/background_work.h"
 #include "core/quorl_error.h"
+#include "lifecycle/engine/housekeeping_pass.h"
+#include "lifecycle/engine/prototype_roots.h"
 #include "lifecycle/engine/record_lookups.h"
 #include "lifecycle/engine/stretch_keeping.h"
 #include "lifecycle/engine/tool_result.h"
@@ -19,6 +22,8 @@
 #include "record/work_queries.h"
 
 namespace quorl {
+
+namespace fs = std::filesystem;
 
 QCoro::Task<JSONValue> LifecycleEngine::deferToItem(LifecycleCaller caller, ToolArguments arguments)
 {
@@ -115,6 +120,17 @@ QCoro::Task<JSONValue> LifecycleEngine::recordPrototype(LifecycleCaller caller, 
     const std::string settled = arguments.text("settled");
     const QUuid by = caller.id;
     const QUuid surfaceID = shownOn.id;
+    if (mode == PrototypeMode::scratch) {
+        const std::shared_ptr<bool> alive = m_alive;
+        const fs::path project = m_project;
+        std::optional<fs::path> stateDirectory;
+        if (AppModel *model = m_model.data())
+            stateDirectory = model->stateDirectory();
+        auto checking = runInBackground(
+            [path, project, stateDirectory] { requireScratchFolder(path, project, stateDirectory); });
+        co_await std::move(checking);
+        requireEngine(alive);
+    }
     auto recording = store->perform([item, mode, path, surfaceID, settled, by](StoreSession &session) {
         return quorl::recordPrototype(session, item, mode, path, surfaceID, settled, by);
     });

@@ -4,6 +4,7 @@
 #include "core/background_work.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/prototype_roots.h"
+#include "record/environment.h"
 #include "record/epic.h"
 #include "record/item.h"
 #include "record/project_store.h"
@@ -13,6 +14,7 @@
 #include "record/stage_completion_operations.h"
 #include "record/work_queries.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace quorl {
@@ -28,19 +30,27 @@ struct BurnTarget {
 };
 
 // The stored path comes from a record an agent wrote, so it is resolved
-// before it is judged, and only a folder inside Quorl's own roots is ever
-// deleted.
+// before it is judged, and only what Quorl made is ever deleted: a scratch
+// folder inside the state directory's prototypes folder, or the worktree of
+// one of the project's environments (which git must still list).
 BurnTarget burnTarget(const fs::path &project, const std::optional<fs::path> &stateDirectory,
-                      const std::string &stored)
+                      const Prototype &prototype, const std::vector<std::string> &environmentWorktrees)
 {
-    const fs::path standardized = standardizedPath(stored, project);
+    const fs::path standardized = standardizedPath(prototype.path, project);
     const PrototypeRoots roots = PrototypeRoots::load(project, stateDirectory);
     const fs::path resolved = resolvedPath(standardized, roots.project);
     if (roots.holdsProject(resolved))
         throw QuorlError("Quorl will not burn " + standardized.string() + ": it holds the project.");
-    if (!roots.holds(resolved))
+    if (prototype.mode == PrototypeMode::worktree) {
+        const bool made = std::any_of(environmentWorktrees.begin(), environmentWorktrees.end(),
+                                      [&](const std::string &path) { return resolvedPath(path, roots.project) == resolved; });
+        if (!made)
+            throw QuorlError("Quorl will not burn " + standardized.string()
+                             + ": it is not the worktree of any of the project\u2019s environments.");
+    } else if (!roots.holds(resolved)) {
         throw QuorlError("Quorl will not burn " + standardized.string()
                          + ": it lies outside the folders where Quorl keeps prototypes.");
+    }
     std::error_code error;
     return {resolved, fs::exists(fs::symlink_status(resolved, error))};
 }
@@ -121,9 +131,15 @@ QCoro::Task<void> LifecycleEngine::burn(Prototype prototype)
     std::optional<fs::path> stateDirectory;
     if (AppModel *model = m_model.data())
         stateDirectory = model->stateDirectory();
+    auto environmentsRead = store->list<Environment>();
+    const std::vector<Environment> environments = co_await std::move(environmentsRead);
+    std::vector<std::string> environmentWorktrees;
+    for (const Environment &environment : environments)
+        if (environment.mode == EnvironmentMode::worktree)
+            environmentWorktrees.push_back(environment.path);
     const auto target = std::make_shared<BurnTarget>();
-    auto judging = runInBackground([target, project, stateDirectory, stored = prototype.path] {
-        *target = burnTarget(project, stateDirectory, stored);
+    auto judging = runInBackground([target, project, stateDirectory, prototype, environmentWorktrees] {
+        *target = burnTarget(project, stateDirectory, prototype, environmentWorktrees);
     });
     co_await std::move(judging);
     if (target->exists && prototype.mode == PrototypeMode::worktree) {

@@ -1,5 +1,6 @@
 #include "lifecycle/engine/prototype_roots.h"
 
+#include "core/quorl_error.h"
 #include "workspace/workspace_worktrees.h"
 
 #include <iterator>
@@ -48,7 +49,7 @@ PrototypeRoots PrototypeRoots::load(const fs::path &project, const std::optional
     return roots;
 }
 
-bool PrototypeRoots::inWorktreeArea(const fs::path &resolved, bool nested) const
+bool PrototypeRoots::inWorktreeArea(const fs::path &resolved) const
 {
     if (worktreeDirectory)
         return strictlyInside(resolved, *worktreeDirectory);
@@ -56,14 +57,27 @@ bool PrototypeRoots::inWorktreeArea(const fs::path &resolved, bool nested) const
     const fs::path relative = resolved.lexically_relative(beside);
     if (relative.empty() || *relative.begin() == "..")
         return false;
-    if (!nested && std::distance(relative.begin(), relative.end()) != 1)
+    if (std::distance(relative.begin(), relative.end()) != 1)
         return false;
     return relative.begin()->string().starts_with(project.filename().string() + "-");
 }
 
 bool PrototypeRoots::holds(const fs::path &resolved) const
 {
-    return inWorktreeArea(resolved, true) || (stateFolder && strictlyInside(resolved, *stateFolder));
+    return stateFolder && strictlyInside(resolved, *stateFolder);
+}
+
+void requireScratchFolder(const fs::path &path, const fs::path &project, const std::optional<fs::path> &stateDirectory)
+{
+    if (!stateDirectory)
+        throw QuorlError("Scratch prototypes live in the prototypes folder of Quorl\u2019s state directory, and this "
+                         "project is open without one.");
+    const PrototypeRoots roots = PrototypeRoots::load(project, stateDirectory);
+    if (roots.holds(resolvedPath(path, roots.project)))
+        return;
+    throw QuorlError("Scratch prototypes live in " + roots.stateFolder->string() + ", and "
+                     + standardizedPath(path, project).string()
+                     + " lies outside it: build the prototype in a folder there and record that path.");
 }
 
 bool PrototypeRoots::holdsProject(const fs::path &resolved) const

@@ -213,8 +213,8 @@ TEST_F(HousekeepingPassTest, BurnsWhatItMayAndNotesEveryFailingCheckOnceWhileThe
     const Item dropped = item("Dropped idea", Resolution::wontDo);
     const Prototype held = prototype(dropped.id, PrototypeMode::scratch, home);
     clock.advance(1s);
-    folderWith(home / "shop-scratch");
-    const Prototype scratch = prototype(dropped.id, PrototypeMode::scratch, home / "shop-scratch");
+    folderWith(state / "prototypes" / "scratch");
+    const Prototype scratch = prototype(dropped.id, PrototypeMode::scratch, state / "prototypes" / "scratch");
     worktree(home / "shop-x", "stray/x");
 
     const std::vector<Finding> first = pass();
@@ -230,7 +230,7 @@ TEST_F(HousekeepingPassTest, BurnsWhatItMayAndNotesEveryFailingCheckOnceWhileThe
     EXPECT_FALSE(stored(held.id)->burntAt);
     EXPECT_TRUE(stored(scratch.id)->burntAt);
     EXPECT_TRUE(fs::exists(project / "README.md"));
-    EXPECT_FALSE(fs::exists(home / "shop-scratch"));
+    EXPECT_FALSE(fs::exists(state / "prototypes" / "scratch"));
 
     // A settings file that cannot be read fails the burns, the orphans and
     // the disk check; each is noted once and the slot check still runs.
@@ -258,8 +258,8 @@ TEST_F(HousekeepingPassTest, BurnsWhatItMayAndNotesEveryFailingCheckOnceWhileThe
 TEST_F(HousekeepingPassTest, PassesAskedForTogetherRunOnceAndShareTheOutcome)
 {
     const Item dropped = item("Dropped idea", Resolution::wontDo);
-    folderWith(home / "shop-a");
-    const Prototype made = prototype(dropped.id, PrototypeMode::scratch, home / "shop-a");
+    folderWith(state / "prototypes" / "a");
+    const Prototype made = prototype(dropped.id, PrototypeMode::scratch, state / "prototypes" / "a");
     auto first = engine().housekeeping();
     auto second = engine().housekeeping();
     const std::vector<Finding> one = runTask(std::move(first));
@@ -283,8 +283,8 @@ protected:
     }
     Prototype dropped(const std::string &name)
     {
-        folderWith(home / ("shop-" + name));
-        return prototype(item(name, Resolution::wontDo).id, PrototypeMode::scratch, home / ("shop-" + name));
+        folderWith(state / "prototypes" / name);
+        return prototype(item(name, Resolution::wontDo).id, PrototypeMode::scratch, state / "prototypes" / name);
     }
     bool burnt(const Prototype &made) { return stored(made.id)->burntAt.has_value(); }
     // Lets a pass that the clock started run to its end.
@@ -324,7 +324,7 @@ TEST_F(HousekeepingTimerTest, PassesFifteenSecondsAfterTheStartThenHourlyUntilTh
     // A review asked for while the timer's pass runs gets that pass's outcome.
     const std::vector<Finding> reviewed = runTask(engine().housekeeping());
     ASSERT_EQ(reviewed.size(), 1u);
-    EXPECT_EQ(reviewed[0].where, (home / "shop-a").string());
+    EXPECT_EQ(reviewed[0].where, (state / "prototypes" / "a").string());
     EXPECT_TRUE(burnt(a));
 
     burnsAfter(dropped("b"), 3599s, 1s);
@@ -358,8 +358,8 @@ protected:
 
 TEST_F(QuietSessionTest, NeverPassesByItself)
 {
-    folderWith(home / "shop-a");
-    const Prototype made = prototype(item("a", Resolution::wontDo).id, PrototypeMode::scratch, home / "shop-a");
+    folderWith(state / "prototypes" / "a");
+    const Prototype made = prototype(item("a", Resolution::wontDo).id, PrototypeMode::scratch, state / "prototypes" / "a");
     clock.advance(2h);
     for (int turn = 0; turn < 50; ++turn)
         QCoreApplication::processEvents();

@@ -141,7 +141,7 @@ TEST_F(PlanningToolsTest, FindingsAndPrototypesGoOnTheCallersItem)
     EXPECT_EQ(runTask(store->list<ItemFinding>()).at(0).text, "Carts expire");
 
     const JSONValue built = call("record_prototype", plannerOf("1"),
-                                 R"({"surface": " web ", "mode": "scratch", "path": " /tmp/p ", "settled": "ok"})");
+                                 R"({"surface": " web ", "mode": "worktree", "path": " /tmp/p ", "settled": "ok"})");
     const std::optional<Prototype> prototype =
         runTask(store->fetch<Prototype>(*uuidFromText(text(built, "prototype"))));
     ASSERT_TRUE(prototype);

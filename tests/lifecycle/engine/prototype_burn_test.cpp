@@ -1,9 +1,13 @@
 #include "git_in_folder.h"
 #include "housekeeping_fixture.h"
+#include "record_builders.h"
 
 #include "core/file_access.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/prototype_roots.h"
+#include "lifecycle/engine/tool_arguments.h"
+#include "record/role_conversation.h"
+#include "record/surface.h"
 
 #include <gtest/gtest.h>
 
@@ -80,16 +84,20 @@ TEST_F(PrototypeBurnTest, TheReasonFollowsTheItemsResolutionAndWhatIsOnMain)
         EXPECT_EQ(reason(subject), expected) << subject.title;
 }
 
-TEST_F(PrototypeBurnTest, OnlyAFolderInsideAPrototypeRootIsDeletedAndMarkedBurnt)
+TEST_F(PrototypeBurnTest, OnlyWhatQuorlMadeIsDeletedAndMarkedBurnt)
 {
     const fs::path elsewhere = home / "elsewhere";
     folderWith(elsewhere);
+    const fs::path prototypes = state / "prototypes";
     worktree(home / "shop-wt", "proto/wt");
+    worktree(home / "shop-stray", "proto/stray");
+    runTask(store().insert(environmentRecord(1, (home / "shop-wt").string())));
     gitIn(project, {"branch", "proto/kept"});
     fs::create_directory_symlink(elsewhere, home / "shop-link");
 
     const std::string holds = ": it holds the project.";
     const std::string outside = ": it lies outside the folders where Quorl keeps prototypes.";
+    const std::string unmade = ": it is not the worktree of any of the project\u2019s environments.";
     struct Case {
         const char *name;
         PrototypeMode mode;
@@ -111,27 +119,47 @@ TEST_F(PrototypeBurnTest, OnlyAFolderInsideAPrototypeRootIsDeletedAndMarkedBurnt
          "Quorl will not burn " + (home / "shop-link").string() + outside},
         {"a path that climbs out with ..", PrototypeMode::scratch, home / "shop-x" / ".." / "elsewhere", {},
          "Quorl will not burn " + elsewhere.string() + outside},
+        {"a relative path beside the project", PrototypeMode::scratch, "../shop-backup",
+         [&] { folderWith(home / "shop-backup"); }, "Quorl will not burn " + (home / "shop-backup").string() + outside},
         {"a folder inside the project", PrototypeMode::scratch, project / "proto",
          [&] { folderWith(project / "proto"); }, "Quorl will not burn " + (project / "proto").string() + outside},
+        {"a scratch folder beside the project", PrototypeMode::scratch, home / "shop-scratch",
+         [&] { folderWith(home / "shop-scratch"); },
+         "Quorl will not burn " + (home / "shop-scratch").string() + outside},
+        {"a folder in the worktree directory", PrototypeMode::scratch, project / ".worktrees" / "idea",
+         [&] { folderWith(project / ".worktrees" / "idea"); },
+         "Quorl will not burn " + (project / ".worktrees" / "idea").string() + outside,
+         R"({"worktreeDirectory": ".worktrees"})"},
+        {"a folder of a worktree directory set to the person's documents", PrototypeMode::scratch,
+         home / "Documents" / "letters", [&] { folderWith(home / "Documents" / "letters"); },
+         "Quorl will not burn " + (home / "Documents" / "letters").string() + outside,
+         R"({"worktreeDirectory": "../Documents"})"},
+        {"a worktree Quorl made for no environment", PrototypeMode::worktree, home / "shop-stray", {},
+         "Quorl will not burn " + (home / "shop-stray").string() + unmade},
         {"a folder git does not list as a worktree", PrototypeMode::worktree, home / "shop-plain",
-         [&] { folderWith(home / "shop-plain"); },
+         [&] {
+             folderWith(home / "shop-plain");
+             runTask(store().insert(environmentRecord(2, (home / "shop-plain").string())));
+         },
          "Quorl removes only this project\u2019s worktrees, and Git does not list " + (home / "shop-plain").string()
              + " as one."},
-        {"a scratch folder beside the project", PrototypeMode::scratch, home / "shop-scratch",
+        {"a link out of an environment's worktree", PrototypeMode::worktree, home / "shop-wt" / "out",
+         [&] { fs::create_directory_symlink(elsewhere, home / "shop-wt" / "out"); },
+         "Quorl will not burn " + (home / "shop-wt" / "out").string() + unmade},
+        {"a link out of the prototypes folder", PrototypeMode::scratch, prototypes / "out",
          [&] {
-             folderWith(home / "shop-scratch");
-             fs::create_directory_symlink(elsewhere, home / "shop-scratch" / "to-elsewhere");
+             fs::create_directories(prototypes);
+             fs::create_directory_symlink(elsewhere, prototypes / "out");
+         },
+         "Quorl will not burn " + (prototypes / "out").string() + outside},
+        {"a scratch folder in the state directory", PrototypeMode::scratch, prototypes / "idea",
+         [&] {
+             folderWith(prototypes / "idea");
+             fs::create_directory_symlink(elsewhere, prototypes / "idea" / "to-elsewhere");
          },
          ""},
-        {"a scratch folder in the state directory", PrototypeMode::scratch, state / "prototypes" / "idea",
-         [&] { folderWith(state / "prototypes" / "idea"); }, ""},
-        {"a listed worktree", PrototypeMode::worktree, home / "shop-wt", {}, ""},
-        {"a folder already gone", PrototypeMode::scratch, home / "shop-gone", {}, ""},
-        {"a folder in the worktree directory", PrototypeMode::scratch, project / ".worktrees" / "idea",
-         [&] { folderWith(project / ".worktrees" / "idea"); }, "", R"({"worktreeDirectory": ".worktrees"})"},
-        {"a folder beside the project once a worktree directory is set", PrototypeMode::scratch, home / "shop-side",
-         [&] { folderWith(home / "shop-side"); }, "Quorl will not burn " + (home / "shop-side").string() + outside,
-         R"({"worktreeDirectory": ".worktrees"})"},
+        {"an environment's listed worktree", PrototypeMode::worktree, home / "shop-wt", {}, ""},
+        {"a folder already gone", PrototypeMode::scratch, prototypes / "gone", {}, ""},
     };
     const Item dropped = item("Dropped", Resolution::wontDo);
     for (const Case &test : cases) {
@@ -139,18 +167,57 @@ TEST_F(PrototypeBurnTest, OnlyAFolderInsideAPrototypeRootIsDeletedAndMarkedBurnt
         settings(test.settings);
         if (test.prepare)
             test.prepare();
-        const bool existed = fs::exists(fs::symlink_status(test.path));
+        const fs::path at = standardizedPath(test.path, project);
+        const bool existed = fs::exists(fs::symlink_status(at));
         const Prototype made = prototype(dropped.id, test.mode, test.path);
         EXPECT_EQ(burn(made), test.refusal);
         EXPECT_EQ(stored(made.id)->burntAt.has_value(), test.refusal.empty());
-        EXPECT_EQ(fs::exists(fs::symlink_status(test.path)), existed && !test.refusal.empty());
+        EXPECT_EQ(fs::exists(fs::symlink_status(at)), existed && !test.refusal.empty());
     }
     // Nothing a refusal or a burn touched reached beyond its folder.
     EXPECT_TRUE(fs::exists(project / "README.md"));
     EXPECT_TRUE(fs::exists(elsewhere / "kept.txt"));
     EXPECT_TRUE(fs::is_symlink(home / "shop-link"));
-    EXPECT_EQ(gitIn(project, {"worktree", "list", "--porcelain"}).find("shop-wt"), std::string::npos);
+    EXPECT_TRUE(fs::exists(home / "shop-stray"));
+    const std::string listed = gitIn(project, {"worktree", "list", "--porcelain"});
+    EXPECT_EQ(listed.find("shop-wt"), std::string::npos);
+    EXPECT_NE(listed.find("shop-stray"), std::string::npos);
     EXPECT_EQ(gitIn(project, {"branch", "--list", "proto/wt"}), "proto/wt");
+}
+
+TEST_F(PrototypeBurnTest, AScratchPrototypeIsRecordedOnlyInsideThePrototypesFolder)
+{
+    const Item planned = item("Try a darker theme", std::nullopt);
+    runTask(store().insert(surfaceRecord("Web")));
+    const RoleConversation planner = runTask(store().insert(conversationRecord()));
+    const LifecycleCaller caller{planner.id, ConversationRole::planner,
+                                 ConversationAbout{ConversationAboutKind::item, planned.id}, std::nullopt};
+    const fs::path prototypes = state / "prototypes";
+    fs::create_directories(prototypes);
+    fs::create_directory_symlink(home, prototypes / "home");
+    const std::string livesIn = "Scratch prototypes live in " + fs::weakly_canonical(prototypes).string() + ", and ";
+    const std::string buildThere = " lies outside it: build the prototype in a folder there and record that path.";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"../app-backup", livesIn + (home / "app-backup").string() + buildThere},
+        {(home / "Documents").string(), livesIn + (home / "Documents").string() + buildThere},
+        {(prototypes / "home" / "shop").string(), livesIn + (prototypes / "home" / "shop").string() + buildThere},
+        {prototypes.string(), livesIn + prototypes.string() + buildThere},
+        {(prototypes / "dark").string(), ""},
+    };
+    for (const auto &[path, refusal] : cases) {
+        SCOPED_TRACE(path);
+        const std::size_t before = runTask(store().list<Prototype>()).size();
+        JSONValue arguments = JSONValue::decode(R"({"surface": "Web", "mode": "scratch", "settled": "Dark reads."})");
+        arguments.set("path", JSONValue(path));
+        std::string refused;
+        try {
+            runTask(engine().perform("record_prototype", caller, ToolArguments("record_prototype", arguments)));
+        } catch (const QuorlError &error) {
+            refused = error.message();
+        }
+        EXPECT_EQ(refused, refusal);
+        EXPECT_EQ(runTask(store().list<Prototype>()).size(), before + (refusal.empty() ? 1 : 0));
+    }
 }
 
 TEST_F(PrototypeBurnTest, TheRootsResolveLinksAndKnowTheProjectsAncestors)
@@ -167,8 +234,10 @@ TEST_F(PrototypeBurnTest, TheRootsResolveLinksAndKnowTheProjectsAncestors)
     };
     for (const auto &[path, expected] : holdsProject)
         EXPECT_EQ(roots.holdsProject(path), expected) << path;
+    // The worktree area is where orphans are looked for, never what a burn
+    // may delete.
     const std::vector<std::pair<fs::path, bool>> holds{
-        {area, false}, {area / "idea", true}, {area / "idea" / "deep", true},
+        {area, false}, {area / "idea", false}, {area / "idea" / "deep", false},
         {roots.project.parent_path() / "shop-x", false}, {*roots.stateFolder / "idea", true},
         {*roots.stateFolder, false},
     };
