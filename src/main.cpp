@@ -186,13 +186,13 @@ int main(int argc, char *argv[])
     services->home = environment.contains("HOME") ? environment.at("HOME") : std::string("/");
 
     // One application per state folder: a later start hands over what it
-    // was given and leaves.
+    // was given and leaves, however long the running one takes to answer.
     const auto variable = environment.find(quorl::AppModel::stateDirectoryVariable);
     const std::filesystem::path stateDirectory = variable != environment.end()
                                                      ? std::filesystem::path(variable->second)
                                                      : quorl::AppModel::defaultStateDirectory(*services);
     quorl::SingleInstance instance(stateDirectory);
-    if (instance.forward(request))
+    if (instance.claim(request) == quorl::InstanceClaim::handedOver)
         return 0;
     if (!instance.listen())
         std::fprintf(stderr, "quorl: later starts cannot reach this one: %s\n", qPrintable(instance.issue()));

@@ -5,17 +5,35 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <system_error>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace quorl {
 
 namespace {
 
 constexpr int connectTimeout = 2000;
-// The running instance answers once the request is taken; a reply slower
-// than this counts as no instance.
-constexpr int replyTimeout = 10000;
+// A live instance may be busy or stopped; the later start waits for it in
+// slices so that it can say why it is still there.
+constexpr int replySlice = 500;
+constexpr std::int64_t waitingNotice = 3000;
+// Between tries while the holder of the lock is not listening yet.
+constexpr auto retryPause = std::chrono::milliseconds(100);
 constexpr qint64 requestLimit = 1 << 20;
+
+std::int64_t monotonicMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 } // namespace
 
@@ -55,13 +73,78 @@ std::optional<InstanceRequest> InstanceRequest::decoded(const std::string &line)
 }
 
 SingleInstance::SingleInstance(const std::filesystem::path &stateDirectory, QObject *parent)
-    : QObject(parent), m_path(QString::fromStdString((stateDirectory / socketName).string()))
+    : QObject(parent), m_stateDirectory(stateDirectory),
+      m_path(QString::fromStdString((stateDirectory / socketName).string()))
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (m_lock >= 0)
+        ::close(m_lock);
+}
 
-bool SingleInstance::forward(const InstanceRequest &request) const
+SingleInstance::Lock SingleInstance::lock()
+{
+    if (m_lock >= 0)
+        return Lock::held;
+    std::error_code error;
+    std::filesystem::create_directories(m_stateDirectory, error);
+    const std::string file = (m_stateDirectory / lockName).string();
+    // Close-on-exec: an agent or service started later must not inherit the
+    // lock and keep it after this instance has gone.
+    const int descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        m_issue = QString::fromStdString("Quorl could not open " + file + ": " + std::strerror(errno) + ".");
+        return Lock::unavailable;
+    }
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        const int reason = errno;
+        ::close(descriptor);
+        if (reason == EWOULDBLOCK)
+            return Lock::busy;
+        m_issue = QString::fromStdString("Quorl could not lock " + file + ": " + std::strerror(reason) + ".");
+        return Lock::unavailable;
+    }
+    m_lock = descriptor;
+    return Lock::held;
+}
+
+InstanceClaim SingleInstance::claim(const InstanceRequest &request)
+{
+    m_waitingSince = monotonicMilliseconds();
+    m_saidWaiting = false;
+    for (;;) {
+        switch (lock()) {
+            case Lock::held:
+                return InstanceClaim::first;
+            case Lock::unavailable:
+                std::fprintf(stderr, "quorl: %s Later starts may run beside this one.\n", qPrintable(m_issue));
+                return InstanceClaim::first;
+            case Lock::busy:
+                break;
+        }
+        if (forward(request))
+            return InstanceClaim::handedOver;
+        // The holder is not listening yet, or it has just ended and its lock
+        // is about to be free.
+        noteWaiting();
+        std::this_thread::sleep_for(retryPause);
+    }
+}
+
+void SingleInstance::noteWaiting()
+{
+    if (m_saidWaiting || monotonicMilliseconds() - m_waitingSince < waitingNotice)
+        return;
+    m_saidWaiting = true;
+    std::fprintf(stderr,
+                 "quorl: waiting for the Quorl already running on %s to take this start's request; it may be busy or "
+                 "stopped.\n",
+                 m_stateDirectory.c_str());
+}
+
+bool SingleInstance::forward(const InstanceRequest &request)
 {
     QLocalSocket socket;
     socket.connectToServer(m_path);
@@ -71,26 +154,32 @@ bool SingleInstance::forward(const InstanceRequest &request) const
     if (!socket.waitForBytesWritten(connectTimeout))
         return false;
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(replyTimeout))
+        if (socket.waitForReadyRead(replySlice))
+            continue;
+        if (socket.state() != QLocalSocket::ConnectedState)
             return false;
+        noteWaiting();
     }
-    return socket.readLine().trimmed() == "ok";
+    const QByteArray answer = socket.readLine().trimmed();
+    if (answer != "ok")
+        std::fprintf(stderr, "quorl: the running Quorl refused this start's request.\n");
+    return true;
 }
 
 bool SingleInstance::listen()
 {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(m_path.toStdString()).parent_path(), error);
+    if (lock() == Lock::busy) {
+        m_issue = QStringLiteral("Another Quorl holds this state folder.");
+        return false;
+    }
+    // This start holds the lock, so a socket left here belongs to an
+    // instance that has gone.
+    QLocalServer::removeServer(m_path);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_path)) {
-        // Nobody answered on it (forward() was tried first), so the socket
-        // was left by an instance that is gone.
-        QLocalServer::removeServer(m_path);
-        if (!m_server->listen(m_path)) {
-            m_issue = m_server->errorString();
-            return false;
-        }
+        m_issue = m_server->errorString();
+        return false;
     }
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
     return true;

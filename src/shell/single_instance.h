@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,24 +26,42 @@ struct InstanceRequest {
     bool operator==(const InstanceRequest &) const = default;
 };
 
-// One running application per state directory, over a local socket in that
-// directory: the first start listens, a later one connects and hands its
-// request over. A socket left by a start that ended without removing it
-// does not stop the next start.
+// How a start ended its claim on the state directory.
+enum class InstanceClaim {
+    // It holds the state directory and is the running application.
+    first,
+    // The running one took its request, and it leaves.
+    handedOver,
+};
+
+// One running application per state directory. The first start holds an
+// exclusive lock on a file in that directory for its whole life and
+// listens on a local socket beside it; a later start cannot take the lock,
+// so it connects and hands its request over. Only the lock's holder ever
+// removes the socket, so a start that merely sees no answer in time cannot
+// take over from a live instance.
 class SingleInstance final : public QObject {
     Q_OBJECT
 
 public:
     static constexpr const char *socketName = "quorl.socket";
+    static constexpr const char *lockName = "quorl.lock";
 
     explicit SingleInstance(const std::filesystem::path &stateDirectory, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // Hands the request to a running instance; true once it has taken it,
-    // false when none is listening.
-    bool forward(const InstanceRequest &request) const;
-    // Listens for later starts, replacing a stale socket; false with the
-    // reason in `issue` when the socket cannot be made.
+    // Takes the lock, or, while another start holds it, hands the request to
+    // that one and waits as long as it needs to answer, saying so on
+    // standard error after a few seconds. Blocks. A lock file that cannot
+    // be made is said on standard error and counts as holding it: this start
+    // runs, as it would without the lock.
+    InstanceClaim claim(const InstanceRequest &request);
+    // Hands the request to a running instance; true once it has answered,
+    // false when none is listening or it went away before answering.
+    bool forward(const InstanceRequest &request);
+    // Listens for later starts once this start holds the lock, replacing a
+    // stale socket; false with the reason in `issue` when another start
+    // holds the lock or the socket cannot be made.
     bool listen();
     const QString &issue() const { return m_issue; }
     const QString &path() const { return m_path; }
@@ -51,11 +70,19 @@ Q_SIGNALS:
     void received(const quorl::InstanceRequest &request);
 
 private:
+    enum class Lock { held, busy, unavailable };
+    Lock lock();
     void accept();
+    // Said once per claim, while a live instance keeps this start waiting.
+    void noteWaiting();
 
+    std::filesystem::path m_stateDirectory;
     QString m_path;
     QString m_issue;
     QLocalServer *m_server = nullptr;
+    int m_lock = -1;
+    std::int64_t m_waitingSince = 0;
+    bool m_saidWaiting = false;
 };
 
 } // namespace quorl
