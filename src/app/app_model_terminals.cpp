@@ -6,6 +6,7 @@
 #include "conversations/conversation_code_run.h"
 #include "core/quorl_error.h"
 #include "core/rpc_connection.h"
+#include "core/rpc_process.h"
 #include "core/state_json.h"
 #include "platform/browser_opener.h"
 #include "workspace/terminal_session.h"
@@ -171,6 +172,9 @@ void AppModel::shutdown()
         pendingActivity.push_back(id);
     for (const QUuid &id : pendingActivity)
         flushActivity(id);
+    // The agents get the grace period once, all together, before what is
+    // left of them is killed: the program may end right after this returns.
+    const auto agentsEnd = std::chrono::steady_clock::now() + RPCProcess::terminationGrace;
     m_codex->close();
     m_claude->close();
     for (const auto &[key, terminal] : m_shared->terminalSessions)
@@ -178,6 +182,8 @@ void AppModel::shutdown()
     for (const auto &session : m_shared->sessions())
         for (const auto &[id, terminal] : session->m_serviceTerminals)
             terminal->stop();
+    m_codex->endClosed(agentsEnd);
+    m_claude->endClosed(agentsEnd);
     if (m_services->childProcesses)
         m_services->childProcesses->stopAll(std::chrono::seconds(2));
     m_shared->activityHold.reset();

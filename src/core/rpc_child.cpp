@@ -31,6 +31,10 @@ void closeQuietly(int fd)
 
 const std::string pipePurpose = "the provider";
 
+// How long a killed child is given to be reapable; one stuck in the kernel
+// is left to the background reaper instead.
+constexpr auto killedExitWait = std::chrono::seconds(1);
+
 // Reaps a child whose owner is gone, after the forced kill that was still
 // due, so no zombie stays behind and no signal goes to a recycled pid.
 void reapInBackground(pid_t pid, int pidfd, std::optional<std::chrono::steady_clock::time_point> killAt)
@@ -211,6 +215,27 @@ void RPCChild::terminate(Clock &clock, Duration grace)
     signalGroup(SIGTERM);
     m_killDeadline = std::chrono::steady_clock::now() + grace;
     m_kill = clock.schedule(grace, [this] { signalGroup(SIGKILL); });
+}
+
+void RPCChild::endBy(std::chrono::steady_clock::time_point deadline)
+{
+    if (m_reaped || m_pidfd < 0)
+        return;
+    const auto waitUntilExit = [this](std::chrono::steady_clock::time_point until) {
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            pollfd exit{m_pidfd, POLLIN, 0};
+            const int ready = ::poll(&exit, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+            if (ready >= 0 || errno != EINTR)
+                return;
+        }
+    };
+    waitUntilExit(deadline);
+    // The leader is not reaped yet, so its group id still names only its
+    // own group; what it started and left behind goes with it.
+    signalGroup(SIGKILL);
+    waitUntilExit(std::chrono::steady_clock::now() + killedExitWait);
+    noticeExit();
 }
 
 void RPCChild::signalGroup(int signal) const

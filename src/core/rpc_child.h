@@ -53,6 +53,11 @@ public:
     // SIGTERM to the child's group now, SIGKILL after `grace` unless the
     // child has ended by then.
     void terminate(Clock &clock, Duration grace);
+    // Waits until `deadline` at most for the child to end, then SIGKILLs
+    // its group and reaps it, all without the event loop: the program's end
+    // cannot count on a timer or a thread that dies with it. The exit
+    // handler is told as usual.
+    void endBy(std::chrono::steady_clock::time_point deadline);
 
 private:
     void readOutput();

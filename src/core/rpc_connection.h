@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -47,6 +48,11 @@ public:
                                            CancellationToken cancellation) = 0;
     virtual void write(const JSONValue &message) = 0;
     virtual void close() = 0;
+    // For the program's end, after close(): waits until `deadline` at most
+    // for what close() left ending, then kills what is left, so nothing
+    // outlives the program. Blocks; a connection with no process of its own
+    // has nothing to wait for.
+    virtual void endClosed(std::chrono::steady_clock::time_point deadline) { (void)deadline; }
 
     QCoro::Task<JSONValue> request(std::string method, JSONValue params, CancellationToken cancellation = {});
     void reply(const JSONValue &id, JSONValue result);

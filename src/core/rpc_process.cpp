@@ -134,6 +134,15 @@ void RPCProcess::close()
         endRequest(id, connectionClosed());
 }
 
+void RPCProcess::endClosed(std::chrono::steady_clock::time_point deadline)
+{
+    // Every child but the current one is being retired; one whose exit was
+    // already noticed only waits for its deletion.
+    for (RPCChild *child : findChildren<RPCChild *>(Qt::FindDirectChildrenOnly))
+        if (child != m_process)
+            child->endBy(deadline);
+}
+
 void RPCProcess::retire(RPCChild *child)
 {
     child->stopReading();

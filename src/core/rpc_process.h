@@ -39,6 +39,7 @@ public:
                                    CancellationToken cancellation) override;
     void write(const JSONValue &message) override;
     void close() override;
+    void endClosed(std::chrono::steady_clock::time_point deadline) override;
 
     bool running() const;
 

@@ -4,6 +4,8 @@
 #include <csignal>
 #include <system_error>
 
+#include <sys/wait.h>
+
 namespace quorl::testing {
 namespace {
 
@@ -155,6 +157,38 @@ TEST_F(RPCProcessTest, ClosingEndsTheChildsWholeProcessGroup)
     EXPECT_FALSE(processGone(helper));
     connection->close();
     EXPECT_TRUE(waitUntil([&] { return processGone(helper); }));
+}
+
+// At the program's end no timer fires any more and no reaper thread
+// outlives it: what close() left ending is waited for and killed at once.
+TEST_F(RPCProcessTest, EndingAClosedConnectionLeavesNothingOfItsChildRunning)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::string> flags;
+        std::chrono::milliseconds wait;
+    };
+    const std::vector<Case> cases{
+        {"a child that ends on termination", {}, std::chrono::milliseconds(2000)},
+        {"a child that ignores termination", {"--ignore-term"}, std::chrono::milliseconds(200)},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        startAgent(test.flags);
+        const pid_t pid = static_cast<pid_t>(*call("pid").integer());
+        const pid_t helper = static_cast<pid_t>(*call("helper").integer());
+        connection->close();
+        const auto started = std::chrono::steady_clock::now();
+        connection->endClosed(started + test.wait);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, test.wait + std::chrono::seconds(1));
+        // Reaped, so its pid is free: nothing waits for it any more.
+        errno = 0;
+        EXPECT_EQ(::kill(pid, 0), -1);
+        EXPECT_EQ(errno, ESRCH);
+        EXPECT_TRUE(waitUntil([&] { return processGone(helper); }));
+        int status = 0;
+        EXPECT_EQ(::waitpid(pid, &status, WNOHANG), -1) << "the child was left to be reaped later";
+    }
 }
 
 TEST_F(RPCProcessTest, CancellingARequestFailsItWithoutTellingTheAgent)
