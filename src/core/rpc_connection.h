@@ -9,8 +9,10 @@
 #include <QObject>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,9 @@ public:
     // outlives the program. Blocks; a connection with no process of its own
     // has nothing to wait for.
     virtual void endClosed(std::chrono::steady_clock::time_point deadline) { (void)deadline; }
+    // The agent program's process while one runs, so that nothing else
+    // Quorl signals can be it.
+    virtual std::optional<std::int64_t> processID() const { return std::nullopt; }
 
     QCoro::Task<JSONValue> request(std::string method, JSONValue params, CancellationToken cancellation = {});
     void reply(const JSONValue &id, JSONValue result);

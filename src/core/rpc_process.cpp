@@ -134,6 +134,13 @@ void RPCProcess::close()
         endRequest(id, connectionClosed());
 }
 
+std::optional<std::int64_t> RPCProcess::processID() const
+{
+    if (!running())
+        return std::nullopt;
+    return m_process->pid();
+}
+
 void RPCProcess::endClosed(std::chrono::steady_clock::time_point deadline)
 {
     // Every child but the current one is being retired; one whose exit was

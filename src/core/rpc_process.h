@@ -40,6 +40,7 @@ public:
     void write(const JSONValue &message) override;
     void close() override;
     void endClosed(std::chrono::steady_clock::time_point deadline) override;
+    std::optional<std::int64_t> processID() const override;
 
     bool running() const;
 

@@ -5,6 +5,7 @@
 #include "record/service.h"
 
 #include <arpa/inet.h>
+#include <cstdlib>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -100,6 +101,30 @@ ServiceLiveness::Signalling ServiceLiveness::signalling(std::int64_t pid, Date r
     if (started && *started > recordedAt + 1s)
         return Signalling::reused;
     return Signalling::allowed;
+}
+
+std::optional<std::string> ServiceLiveness::foreignReason(pid_t pid, const std::filesystem::path &folder,
+                                                          const std::vector<std::int64_t> &agents)
+{
+    namespace fs = std::filesystem;
+    if (ownOrInit(pid) || getpgid(pid) == getpgrp())
+        return std::string("names Quorl itself or the system");
+    const auto fields = statFields(pid);
+    // The parent is the stat file's 4th field, the 2nd after the command.
+    const std::int64_t parent = fields && fields->size() > 1 ? std::atoll((*fields)[1].c_str()) : 0;
+    for (const std::int64_t agent : agents)
+        if (agent == pid || agent == parent)
+            return std::string("is an agent program Quorl runs, or one it started directly");
+    std::error_code error;
+    const fs::path working = fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd", error);
+    if (error)
+        return "runs in a folder Quorl cannot read (" + error.message() + ")";
+    const fs::path root = fs::weakly_canonical(folder, error);
+    const std::string inside = error ? folder.string() : root.string();
+    const std::string where = working.string();
+    if (where == inside || where.starts_with(inside == "/" ? inside : inside + "/"))
+        return std::nullopt;
+    return "runs in " + where + ", outside " + inside;
 }
 
 bool ServiceLiveness::portAnswers(std::int64_t port)

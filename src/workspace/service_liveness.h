@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,15 @@ public:
     // cannot be read.
     static std::optional<Date> startTime(pid_t pid);
     static Signalling signalling(std::int64_t pid, Date recordedAt);
+    // Why the process is not one Quorl may signal as a service that runs in
+    // `folder` (an environment's worktree, or the project checkout), as the
+    // end of a sentence that starts with its pid; none when it may be. It
+    // must run there (its working folder, from /proc, is the folder or lies
+    // inside it), and must not be Quorl, a member of Quorl's process group,
+    // pid 1, one of `agents` (the agent programs Quorl runs) or a process
+    // one of them started directly.
+    static std::optional<std::string> foreignReason(pid_t pid, const std::filesystem::path &folder,
+                                                    const std::vector<std::int64_t> &agents);
 
     // A non-blocking IPv4 connect to 127.0.0.1 with a 300 ms wait.
     static bool portAnswers(std::int64_t port);

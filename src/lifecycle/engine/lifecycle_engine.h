@@ -701,6 +701,11 @@ private:
     void postServicesChanged() const;
     std::map<std::string, std::string> stopCommandEnvironment() const;
     QCoro::Task<std::optional<std::string>> terminateRecorded(Service service);
+    // Why a service's pid is not one Quorl may signal, as the end of a
+    // sentence that starts with the pid; none when it runs inside the
+    // service's environment (its worktree, or the project checkout when it
+    // has none) and is neither Quorl nor one of its agent programs.
+    QCoro::Task<std::optional<std::string>> foreignService(std::int64_t pid, std::optional<QUuid> environmentID);
     // The first runtime of the shared list with the id, live or not.
     std::shared_ptr<ConversationRuntime> firstRuntime(const QUuid &id) const;
     // The conversation's live row, made now when there is none.

@@ -5,6 +5,7 @@
 #include "core/notification_hub.h"
 #include "core/quorl_error.h"
 #include "core/quoted_text.h"
+#include "core/rpc_connection.h"
 #include "lifecycle/engine/record_identification.h"
 #include "lifecycle/engine/record_labels.h"
 #include "lifecycle/engine/record_lookups.h"
@@ -170,6 +171,27 @@ QCoro::Task<std::optional<Environment>> LifecycleEngine::environment(fs::path co
     co_return innermost;
 }
 
+QCoro::Task<std::optional<std::string>> LifecycleEngine::foreignService(std::int64_t pid,
+                                                                        std::optional<QUuid> environmentID)
+{
+    fs::path folder = m_project;
+    std::vector<std::int64_t> agents;
+    if (AppModel *model = m_model.data())
+        for (const RPCConnection *connection : {&model->codex(), &model->claude()})
+            if (const std::optional<std::int64_t> agent = connection->processID())
+                agents.push_back(*agent);
+    if (environmentID) {
+        const std::shared_ptr<ProjectStore> store = m_store;
+        auto fetching = store->fetch<Environment>(*environmentID);
+        const std::optional<Environment> environment = co_await std::move(fetching);
+        if (environment)
+            folder = environment->path;
+    }
+    if (pid <= 0 || pid > INT32_MAX)
+        co_return std::string("names no process");
+    co_return ServiceLiveness::foreignReason(static_cast<pid_t>(pid), folder, agents);
+}
+
 QCoro::Task<JSONValue> LifecycleEngine::registerService(LifecycleCaller caller, ToolArguments arguments)
 {
     const std::string name = trimmedOfWhitespaceAndLineBreaks(arguments.text("name"));
@@ -199,6 +221,16 @@ QCoro::Task<JSONValue> LifecycleEngine::registerService(LifecycleCaller caller, 
     std::optional<Environment> environment = co_await this->environment(cwd);
     if (!*alive)
         throw QuorlError("The project closed before the service was registered.");
+    // A pid that names no live process now is judged when it is signalled.
+    if (pid && *pid <= INT32_MAX && ServiceLiveness::alive(static_cast<pid_t>(*pid))) {
+        auto judging = foreignService(*pid, environment ? std::optional<QUuid>(environment->id) : std::nullopt);
+        const std::optional<std::string> foreign = co_await std::move(judging);
+        if (!*alive)
+            throw QuorlError("The project closed before the service was registered.");
+        if (foreign)
+            throw QuorlError("register_service: pid " + std::to_string(*pid) + " " + *foreign
+                             + "; Quorl stops only a process that runs inside the service's environment.");
+    }
 
     // An earlier registration of the same name and folder is replaced; its
     // process is stopped first, so it does not run on unseen.
@@ -352,6 +384,9 @@ QCoro::Task<std::optional<std::string>> LifecycleEngine::terminateRecorded(Servi
     case ServiceLiveness::Signalling::allowed:
         break;
     }
+    auto judging = foreignService(pid, service.environmentID);
+    if (const std::optional<std::string> foreign = co_await std::move(judging))
+        co_return named + " " + *foreign + ", so Quorl sent it no signal; the service is marked stopped.";
     if (!co_await ServiceLiveness::terminate(static_cast<pid_t>(pid), clock()))
         co_return named + " did not stop.";
     co_return std::nullopt;
@@ -400,12 +435,17 @@ QCoro::Task<JSONValue> LifecycleEngine::unregisterService(LifecycleCaller caller
                 *note += " Its pid " + number + " now names a process that started after it was recorded, so "
                                                 "Quorl sent it no signal.";
                 break;
-            case ServiceLiveness::Signalling::allowed:
-                if (co_await ServiceLiveness::terminate(static_cast<pid_t>(pid), clock()))
+            case ServiceLiveness::Signalling::allowed: {
+                auto judging = foreignService(pid, service.environmentID);
+                const std::optional<std::string> foreign = co_await std::move(judging);
+                if (foreign)
+                    *note += " Its pid " + number + " " + *foreign + ", so Quorl sent it no signal.";
+                else if (co_await ServiceLiveness::terminate(static_cast<pid_t>(pid), clock()))
                     *note += " Its pid " + number + " was still alive and is now stopped.";
                 else
                     *note += " Its pid " + number + " is still alive and would not stop.";
                 break;
+            }
             }
         }
     }
@@ -427,6 +467,14 @@ QCoro::Task<JSONValue> LifecycleEngine::serviceStarted(LifecycleCaller caller, T
     std::optional<std::string> logPath = arguments.optionalText("log_path");
     const std::shared_ptr<bool> alive = m_alive;
     const std::shared_ptr<ProjectStore> store = m_store;
+    auto fetching = store->fetch<Service>(id);
+    const std::optional<Service> known = co_await std::move(fetching);
+    if (known && known->isRunning() && *alive && *pid <= INT32_MAX && ServiceLiveness::alive(static_cast<pid_t>(*pid))) {
+        auto judging = foreignService(*pid, known->environmentID);
+        if (const std::optional<std::string> foreign = co_await std::move(judging))
+            throw QuorlError("service_started: pid " + std::to_string(*pid) + " " + *foreign
+                             + "; Quorl stops only a process that runs inside the service's environment.");
+    }
     const Service started = co_await store->serviceStarted(id, *pid, std::move(logPath));
     if (*alive)
         postServicesChanged();

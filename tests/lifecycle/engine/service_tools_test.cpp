@@ -11,12 +11,16 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,18 +31,31 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// A child in a process group of its own, as a server an agent started.
+// A child in a process group of its own, working in `folder`, as a server
+// an agent started there.
 class ServiceChild {
 public:
-    ServiceChild()
+    explicit ServiceChild(const fs::path &folder)
     {
+        // The pipe closes when the child has moved and become the sleep, so
+        // the constructor returns with it in place.
+        int started[2];
+        if (::pipe2(started, O_CLOEXEC) != 0)
+            throw std::runtime_error("no pipe");
         m_pid = fork();
         if (m_pid == 0) {
             setpgid(0, 0);
+            if (::chdir(folder.c_str()) != 0)
+                _exit(126);
             execl("/bin/sleep", "sleep", "60", static_cast<char *>(nullptr));
             _exit(127);
         }
         setpgid(m_pid, m_pid);
+        ::close(started[1]);
+        char ignored;
+        while (::read(started[0], &ignored, 1) < 0 && errno == EINTR) {
+        }
+        ::close(started[0]);
     }
     ~ServiceChild()
     {
@@ -279,7 +296,7 @@ TEST_F(ServiceToolsTest, StoppingTakesOneOfThreeWaysAndAlwaysMarksStopped)
     const Conversation developer = member(ConversationRole::developer);
     openWatched(true);
     row(developer);
-    ServiceChild server;
+    ServiceChild server(project);
     QTcpServer listening;
     ASSERT_TRUE(listening.listen(QHostAddress::LocalHost));
 
@@ -323,7 +340,7 @@ TEST_F(ServiceToolsTest, APidIsSignalledOnlyWhileItNamesTheProcessRecorded)
     const Conversation developer = member(ConversationRole::developer);
     openWatched();
     row(developer);
-    ServiceChild later;
+    ServiceChild later(project);
     Service reused = agentService("web", developer, "a1");
     Service own = agentService("self", developer, "a2");
     runSQL("UPDATE services SET pid = " + std::to_string(later.pid())
@@ -344,12 +361,67 @@ TEST_F(ServiceToolsTest, APidIsSignalledOnlyWhileItNamesTheProcessRecorded)
     EXPECT_FALSE(service(own.id).isRunning());
 }
 
+TEST_F(ServiceToolsTest, OnlyAProcessInsideTheServicesEnvironmentIsSignalled)
+{
+    const Conversation developer = member(ConversationRole::developer);
+    openWatched(true);
+    row(developer);
+    QTemporaryDir elsewhere;
+    const fs::path outsideFolder = fs::weakly_canonical(elsewhere.path().toStdString());
+    const fs::path checkout = fs::weakly_canonical(project);
+    ServiceChild outside(outsideFolder);
+    ServiceChild inProject(project);
+    const std::string rule = "; Quorl stops only a process that runs inside the service's environment.";
+    const std::string away = " runs in " + outsideFolder.string() + ", outside " + checkout.string();
+    // A record written before the rule, or a pid that came to name such a
+    // process, is marked stopped without a signal.
+    const Service old = agentService("old", developer, "a1");
+    runSQL("UPDATE services SET pid = " + std::to_string(outside.pid()) + " WHERE name = 'old'");
+    const auto registering = [](pid_t pid) {
+        return arguments(R"({"name": "web", "command": "serve", "pid": )" + std::to_string(pid) + "}");
+    };
+    const auto answers = run({{developer, "register_service", registering(outside.pid())},
+                              {developer, "register_service", registering(getpid())},
+                              {developer, "unregister_service", arguments(R"({"name": "old"})")}});
+    EXPECT_EQ(error(answers[0]), "register_service: pid " + std::to_string(outside.pid()) + away + rule);
+    EXPECT_EQ(error(answers[1]),
+              "register_service: pid " + std::to_string(getpid()) + " names Quorl itself or the system" + rule);
+    EXPECT_EQ(answers[2]["note"].string(), "\u2018old\u2019 (pid " + std::to_string(outside.pid()) + ")" + away
+                                               + ", so Quorl sent it no signal; the service is marked stopped.");
+    EXPECT_EQ(services().size(), 1u) << "nothing was registered";
+    EXPECT_FALSE(service(old.id).isRunning());
+    EXPECT_TRUE(outside.alive());
+
+    // An environment's closing signals only what runs in its own worktree.
+    fs::create_directories(project / "w" / "env-1");
+    const Environment one = add(environmentRecord(1, (project / "w" / "env-1").string()), "e1");
+    ServiceChild inWorktree(project / "w" / "env-1");
+    Service beside = serviceRecord("beside");
+    beside.cwd = (project / "w" / "env-1").string();
+    beside.environmentID = one.id;
+    beside.pid = inProject.pid();
+    add(std::move(beside), "a2");
+    Service own = serviceRecord("own");
+    own.cwd = (project / "w" / "env-1").string();
+    own.environmentID = one.id;
+    own.pid = inWorktree.pid();
+    add(std::move(own), "a3");
+    const auto closing = runTask(engine().stopServices(one));
+    EXPECT_EQ(closing.stopped, std::vector<std::string>{"own"});
+    ASSERT_EQ(closing.left.size(), 1u);
+    EXPECT_EQ(closing.left[0], "\u2018beside\u2019 (pid " + std::to_string(inProject.pid()) + ") runs in "
+                                   + checkout.string() + ", outside " + (checkout / "w" / "env-1").string()
+                                   + ", so Quorl sent it no signal; the service is marked stopped.");
+    EXPECT_TRUE(inProject.alive());
+    EXPECT_FALSE(inWorktree.alive());
+}
+
 TEST_F(ServiceToolsTest, RegisteringAgainStopsTheEarlierProcess)
 {
     const Conversation developer = member(ConversationRole::developer);
     openWatched(true);
-    ServiceChild first;
-    ServiceChild second;
+    ServiceChild first(project);
+    ServiceChild second(project);
     const auto answers = run({
         {developer, "register_service",
          arguments(R"({"name": "web", "command": "serve", "pid": )" + std::to_string(first.pid()) + "}")},
@@ -397,7 +469,7 @@ TEST_F(ServiceToolsTest, AnEnvironmentsServicesStopBeforeItCloses)
 TEST_F(ServiceToolsTest, TheWatcherMarksWhatHasDiedAndSaysSoOnlyThen)
 {
     openWatched();
-    ServiceChild live;
+    ServiceChild live(project);
     const pid_t exited = fork();
     if (exited == 0)
         _exit(0);
