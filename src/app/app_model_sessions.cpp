@@ -12,9 +12,15 @@ namespace quorl {
 namespace fs = std::filesystem;
 namespace {
 
+// Links are resolved, so one project reached through a symbolic link and by
+// its real path is one session with one engine and one queue on its record;
+// a part that does not exist yet is kept as written.
 std::string standardized(const fs::path &path)
 {
-    std::string text = fs::absolute(path).lexically_normal().string();
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path).lexically_normal();
+    const fs::path resolved = fs::weakly_canonical(absolute, error);
+    std::string text = (error ? absolute : resolved).string();
     while (text.size() > 1 && text.back() == '/')
         text.pop_back();
     return text;

@@ -2,6 +2,7 @@
 
 #include "app/app_log.h"
 #include "app/lifecycle_hooks.h"
+#include "app/recent_projects.h"
 #include "conversations/conversation_local_store.h"
 #include "core/conversation_repository.h"
 #include "core/quorl_error.h"
@@ -42,6 +43,35 @@ TEST_F(AppModelSessions, FindsOneSessionPerFolderHoweverThePathIsWritten)
     EXPECT_EQ(root->issue(),
               "An edit to a pattern or principle has not saved; resolve it on its page before switching projects.");
     EXPECT_EQ(root->shared().sessions().size(), 1u);
+}
+
+TEST_F(AppModelSessions, AProjectReachedThroughALinkIsOneSessionUnderItsRealPath)
+{
+    const fs::path project = fs::weakly_canonical(makeProject("site"));
+    fs::create_directory_symlink(project, home / "site-link");
+    auto root = makeRoot();
+    AppModel *opened = root->openSession(home / "site-link");
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->project(), project);
+    EXPECT_EQ(root->openSession(project), opened);
+    EXPECT_EQ(root->session(home / "site-link" / ".." / "site-link" / ""), opened);
+    EXPECT_EQ(root->shared().sessions().size(), 1u);
+    // Opened the other way round in a window's own session, it is the same.
+    opened->openProject(home / "site-link");
+    EXPECT_EQ(opened->project(), project);
+    EXPECT_EQ(root->shared().sessions().size(), 1u);
+    // The workspace file and the recent projects name it once, by its real
+    // path.
+    const JSONValue workspace = JSONValue::decode(read(state / "workspace.json"));
+    std::vector<std::string> windows;
+    for (const JSONValue &window : workspace["projects"].array())
+        windows.push_back(window["project"].string().value_or(""));
+    EXPECT_EQ(windows, std::vector<std::string>{project.string()});
+    testing::runTask(root->recentProjectsSettled());
+    std::vector<std::string> recent;
+    for (const RecentProject &entry : root->shared().recentProjects())
+        recent.push_back(entry.path);
+    EXPECT_EQ(recent, std::vector<std::string>{project.string()});
 }
 
 TEST_F(AppModelSessions, AsksForTheProjectSheetByTheNameInTheProjectSettingsFile)
