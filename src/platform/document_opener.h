@@ -10,6 +10,9 @@ class DocumentOpener {
 public:
     virtual ~DocumentOpener() = default;
     virtual void open(const QUrl &file) = 0;
+    // A log that a service or a setup command may still be writing: shown
+    // read-only, from its end, as it grows.
+    virtual void openLog(const QUrl &file) { open(file); }
 };
 
 } // namespace quorl

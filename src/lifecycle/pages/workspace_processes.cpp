@@ -252,7 +252,7 @@ void WorkspaceProcesses::openLog(const ServiceRow &row)
         box.exec();
         return;
     }
-    m_documents.open(QUrl::fromLocalFile(QString::fromStdString(*row.logPath)));
+    m_documents.openLog(QUrl::fromLocalFile(QString::fromStdString(*row.logPath)));
 }
 
 void WorkspaceProcesses::showEvent(QShowEvent *event)

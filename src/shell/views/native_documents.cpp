@@ -2,6 +2,7 @@
 
 #include "core/quorl_error.h"
 #include "platform/views/scene_registry.h"
+#include "shell/views/log_document.h"
 
 #include <QApplication>
 #include <QFile>
@@ -41,6 +42,18 @@ NativeDocuments::NativeDocuments(SceneRegistry &scenes, NativeDocument::Services
         return new NativeDocument(pending.file, pending.contents, m_services);
     };
     m_scenes.declare(std::move(scene));
+
+    Scene logs;
+    logs.id = logSceneId;
+    logs.kind = SceneKind::windowGroup;
+    logs.defaultSize = LogDocument::defaultSize;
+    logs.content = [this](const std::optional<WindowValue> &) -> QWidget * {
+        if (!m_pendingLog)
+            return nullptr;
+        const fs::path file = std::exchange(m_pendingLog, std::nullopt).value();
+        return new LogDocument(file, m_services.watching, m_services.clock);
+    };
+    m_scenes.declare(std::move(logs));
 }
 
 NativeDocument::Services NativeDocuments::standardServices(FileWatching &watching, Clock &clock)
@@ -122,6 +135,30 @@ NativeDocument *NativeDocuments::open(const fs::path &file)
             m_services.alert(nullptr, QString::fromStdString(errorDescription(std::current_exception())));
         return nullptr;
     }
+}
+
+void NativeDocuments::openLog(const QUrl &file)
+{
+    if (file.isLocalFile())
+        openLog(fs::path(file.toLocalFile().toStdString()));
+}
+
+LogDocument *NativeDocuments::openLog(const fs::path &file)
+{
+    const fs::path path = canonicalPath(file);
+    for (QWidget *window : m_scenes.windows(logSceneId))
+        if (auto *log = qobject_cast<LogDocument *>(window); log && canonicalPath(log->file()) == path) {
+            log->show();
+            log->raise();
+            log->activateWindow();
+            return log;
+        }
+    // The file is read by the window, off the main thread.
+    m_pendingLog = path;
+    auto *log = qobject_cast<LogDocument *>(
+        m_scenes.open(logSceneId, WindowValue{QString::fromStdString(path.string()), {}}));
+    m_pendingLog.reset();
+    return log;
 }
 
 void NativeDocuments::openAsking(const std::optional<fs::path> &project)

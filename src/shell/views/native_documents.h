@@ -11,6 +11,7 @@
 
 namespace quorl {
 
+class LogDocument;
 class SceneRegistry;
 
 // The application's own document manager: one plain-text window per file,
@@ -22,10 +23,14 @@ public:
     NativeDocuments(SceneRegistry &scenes, NativeDocument::Services services, QObject *parent = nullptr);
 
     static inline const QString sceneId = QStringLiteral("plain-text-document");
+    static inline const QString logSceneId = QStringLiteral("log-document");
     // The dialogs and alerts a person sees; tests pass their own.
     static NativeDocument::Services standardServices(FileWatching &watching, Clock &clock);
 
     void open(const QUrl &file) override;
+    void openLog(const QUrl &file) override;
+    // The log's window, brought forward when it is open already.
+    LogDocument *openLog(const std::filesystem::path &file);
     // The window of the file, or nothing when it could not be opened (the
     // person was told why).
     NativeDocument *open(const std::filesystem::path &file);
@@ -46,6 +51,7 @@ private:
         QByteArray contents;
     };
     std::optional<Pending> m_pending;
+    std::optional<std::filesystem::path> m_pendingLog;
     int m_opened = 0;
 };
 
