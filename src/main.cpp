@@ -28,6 +28,7 @@
 #include "platform/system_motion.h"
 #include "platform/views/scene_registry.h"
 #include "shell/single_instance.h"
+#include "shell/views/about_box.h"
 #include "shell/views/attention_tray.h"
 #include "shell/views/conversation_scene.h"
 #include "shell/views/conversation_window_view.h"
@@ -42,7 +43,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QPointer>
 #include <QSessionManager>
 #include <QSettings>
@@ -270,8 +270,9 @@ int main(int argc, char *argv[])
     shell.delegate().quit.editedDocuments = [&documents] { return !documents.editedDocuments().empty(); };
     quorl::QuorlCommands commands(
         root, {[] {
-                   QMessageBox::about(QApplication::activeWindow(), QStringLiteral("About Quorl"),
-                                      QStringLiteral("Quorl %1").arg(QCoreApplication::applicationVersion()));
+                   auto *box = new quorl::AboutBox(QApplication::activeWindow());
+                   box->setAttribute(Qt::WA_DeleteOnClose);
+                   box->show();
                },
                [&shell] { shell.requestQuit(); }, [&scenes](const QString &scene) { scenes.open(scene); },
                [&documents](const std::optional<std::filesystem::path> &folder) { documents.openAsking(folder); },
@@ -285,6 +286,15 @@ int main(int argc, char *argv[])
     std::unique_ptr<quorl::AttentionTray> tray;
     if (root.shared().attention)
         tray = std::make_unique<quorl::AttentionTray>(root, *root.shared().attention);
+    // Where the tray shows, it brings the program back after its last
+    // window; without it, closing the last window quits.
+    QObject::connect(&application, &QGuiApplication::lastWindowClosed, &shell, [&shell, &tray] {
+        if (tray && tray->shown())
+            return;
+        // A window closes inside its own events; the guard asks once those
+        // are done.
+        QTimer::singleShot(0, &shell, [&shell] { shell.lastWindowClosed(); });
+    });
 
     const auto deliver = [&](const quorl::InstanceRequest &request) {
         std::vector<QUrl> links;

@@ -288,7 +288,10 @@ void AppModel::sendResumePrompt(ConversationRuntime &runtime, const CutShortMark
     request.text = mark.resumePrompt();
     request.permissionMode = runtime.permissionMode();
     request.id = uppercaseUUID(QUuid::createUuid());
-    request.restoreDraftOnFailure = true;
+    // The program's own words: shown as Quorl's, never put into the
+    // person's draft.
+    request.restoreDraftOnFailure = false;
+    request.sender = OutgoingMessage::programSender;
     request.clearDraft = false;
     dispatchInput(runtime, std::move(request));
 }

@@ -14,14 +14,18 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char *editorMissing = "Visual Studio Code is not installed.";
+constexpr const char *folderUnopened =
+    "The project folder could not be opened because no file manager is set up to open folders.";
 
 } // namespace
 
 void AppModel::revealProject()
 {
-    if (!m_project || !m_services->browserDesktop)
+    if (!m_project)
         return;
-    m_services->browserDesktop->openWithDefault(QUrl::fromLocalFile(QString::fromStdString(m_project->string())));
+    const QUrl folder = QUrl::fromLocalFile(QString::fromStdString(m_project->string()));
+    if (!m_services->browserDesktop || !m_services->browserDesktop->openWithDefault(folder))
+        setIssue(std::string(folderUnopened));
 }
 
 void AppModel::openProjectInEditor()

@@ -309,7 +309,10 @@ void AppModel::sendOpening(ConversationRuntime &runtime, const std::string &open
     request.text = opening;
     request.permissionMode = runtime.permissionMode();
     request.id = uppercaseUUID(QUuid::createUuid());
-    request.restoreDraftOnFailure = true;
+    // The program's own words: shown as Quorl's, never put into the
+    // person's draft.
+    request.restoreDraftOnFailure = false;
+    request.sender = OutgoingMessage::programSender;
     request.clearDraft = false;
     dispatchInput(runtime, std::move(request));
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -58,15 +59,20 @@ ClaudeAccountState ClaudeAccountState::from(const JSONValue &reply)
     return state;
 }
 
-ClaudeAccountState ClaudeAccountState::failed(const std::string &description, bool cliHasLogin)
+bool ClaudeAccountState::asksToSignIn(const std::string &description)
 {
     const std::string lowered = QString::fromStdString(description).toLower().toStdString();
+    return std::any_of(signInPhrases.begin(), signInPhrases.end(),
+                       [&](std::string_view phrase) { return lowered.find(phrase) != std::string::npos; });
+}
+
+ClaudeAccountState ClaudeAccountState::failed(const std::string &description, bool cliHasLogin)
+{
     ClaudeAccountState state;
-    for (std::string_view phrase : signInPhrases)
-        if (lowered.find(phrase) != std::string::npos) {
-            state.status = cliHasLogin ? Status::expired : Status::signedOut;
-            return state;
-        }
+    if (asksToSignIn(description)) {
+        state.status = cliHasLogin ? Status::expired : Status::signedOut;
+        return state;
+    }
     state.status = Status::failed;
     state.failure = description;
     return state;

@@ -31,6 +31,8 @@ struct ClaudeAccountState {
     // one; anything else is a plain failure.
     static ClaudeAccountState failed(const std::string &description, bool cliHasLogin);
     static ClaudeAccountState failed(std::exception_ptr error, bool cliHasLogin);
+    // Whether a failure's description asks for a sign-in.
+    static bool asksToSignIn(const std::string &description);
 };
 
 } // namespace quorl

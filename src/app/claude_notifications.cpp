@@ -3,7 +3,9 @@
 #include "app/agent_follow_ups.h"
 #include "app/app_log.h"
 #include "app/app_model.h"
+#include "app/claude_account_state.h"
 #include "app/claude_refusal.h"
+#include "app/claude_sign_in.h"
 #include "app/conversation_runtime.h"
 #include "app/lifecycle_hooks.h"
 #include "conversations/claude_transcript.h"
@@ -80,6 +82,22 @@ void stateReported(AppModel &model, ConversationRuntime &runtime, const JSONValu
     reloadHistoryLater(model, runtime, false);
 }
 
+// The sentence a failure shows with the agent program's own reason, and how
+// to sign in when that reason asks for it.
+std::string withReason(std::string sentence, const std::optional<std::string> &reason)
+{
+    if (reason && !reason->empty()) {
+        if (!sentence.empty() && sentence.back() == '.')
+            sentence.pop_back();
+        sentence += ": “" + *reason + "”.";
+    }
+    if (!ClaudeAccountState::asksToSignIn(reason.value_or(sentence)))
+        return sentence;
+    if (!sentence.empty() && sentence.back() != '.' && sentence.back() != '!' && sentence.back() != '?')
+        sentence += '.';
+    return sentence + " " + ClaudeSignIn::signInAndResendSentence;
+}
+
 void sessionEnded(AppModel &model, ConversationRuntime &runtime, const JSONValue &params)
 {
     runtime.setClaudeActivity({});
@@ -87,10 +105,18 @@ void sessionEnded(AppModel &model, ConversationRuntime &runtime, const JSONValue
     runtime.setApprovals({});
     if (params["unfinished"].kind() == JSONValue::Kind::boolean && params["unfinished"].boolean()) {
         runtime.setInterrupted(true);
-        runtime.setError("Claude disconnected with unfinished work. Delivery may be unconfirmed.");
-        model.markCutShort(runtime.id(), CutShortMark::Reason::error, "Claude disconnected with unfinished work",
+        const auto reason = params["reason"].string();
+        std::string error = withReason("Claude disconnected with unfinished work.", reason);
+        if (!reason || !ClaudeAccountState::asksToSignIn(*reason))
+            error += " Delivery may be unconfirmed.";
+        runtime.setError(error);
+        model.markCutShort(runtime.id(), CutShortMark::Reason::error,
+                           reason ? "Claude disconnected with unfinished work: " + *reason
+                                  : "Claude disconnected with unfinished work",
                            model.services().clock.now());
-        model.log().record("Session ended with unfinished work (" + runtime.record().title + ")", LogCategory::app);
+        model.log().record("Session ended with unfinished work (" + runtime.record().title + ")"
+                               + (reason ? ": " + *reason : ""),
+                           LogCategory::app);
         for (const OutgoingMessage &message : std::vector<OutgoingMessage>(runtime.outgoing()))
             if (message.state == State::sending || message.state == State::accepted)
                 runtime.delivery(message.id, State::unknown);
@@ -138,6 +164,8 @@ void failedResult(AppModel &model, ConversationRuntime &runtime, const JSONValue
         error = "Claude account " + *runtime.accountRefusal + ": " + error;
         runtime.accountRefusal.reset();
     }
+    if (ClaudeAccountState::asksToSignIn(error))
+        error = withReason(std::move(error), std::nullopt);
     runtime.setError(error);
     const auto &marks = model.shared().cutShort();
     const auto mark = marks.find(runtime.id());
@@ -287,8 +315,11 @@ void handleClaudeMessage(AppModel &model, const JSONValue &message)
     } else if (method == "session/state") {
         stateReported(model, *runtime, params);
     } else if (method == "session/error") {
-        runtime->setError(params["message"].string());
-        model.log().record("Session error (" + runtime->record().title + "): " + params["message"].string().value_or(""),
+        const auto reason = params["reason"].string();
+        const std::string said = params["message"].string().value_or("");
+        runtime->setError(reason || ClaudeAccountState::asksToSignIn(said) ? withReason(said, reason)
+                                                                           : params["message"].string());
+        model.log().record("Session error (" + runtime->record().title + "): " + said + (reason ? ": " + *reason : ""),
                            LogCategory::app);
     } else if (method == "session/ended") {
         sessionEnded(model, *runtime, params);

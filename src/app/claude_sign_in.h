@@ -17,6 +17,10 @@ struct ClaudeSignIn {
     bool operator==(const ClaudeSignIn &) const = default;
 
     static constexpr const char *notSignedInLabel = "Not signed in";
+    // How to sign in, where a failure asks for it.
+    static constexpr const char *signInSentence = "Sign in by running “claude auth login” in a terminal.";
+    static constexpr const char *signInAndResendSentence =
+        "Sign in by running “claude auth login” in a terminal, then send your message again.";
 
     // ".claude.json" in CLAUDE_CONFIG_DIR when that is set, else in the home
     // folder.

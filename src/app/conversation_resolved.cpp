@@ -44,7 +44,7 @@ std::string effort(const ConversationRuntime &conversation, const ClaudeDefaults
         conversation.model().empty() ? cli.model : std::optional<std::string>(conversation.model());
     if (const auto configured = cli.effort(key, {}))
         return capitalized(*configured);
-    return "Default effort";
+    return defaultEffortTitle;
 }
 
 std::vector<ModelChoice> models(const ConversationRuntime &conversation, const AppShared &shared)

@@ -16,6 +16,8 @@ struct ClaudeDefaults;
 namespace ConversationResolved {
 
 std::string model(const ConversationRuntime &conversation, const ClaudeDefaults &cli);
+// What the effort pill shows when nothing names an effort.
+inline constexpr const char *defaultEffortTitle = "Default effort";
 std::string effort(const ConversationRuntime &conversation, const ClaudeDefaults &cli);
 
 // The conversation's own model list, or the shared Claude list while a

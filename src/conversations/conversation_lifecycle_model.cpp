@@ -106,8 +106,7 @@ QCoro::Task<void> ConversationLifecycleModel::load(std::shared_ptr<ProjectStore>
         assign(m_issue, std::optional<std::string>(errorDescription(error)));
         co_return;
     }
-    if (loaded != m_facts)
-        assign(m_facts, std::move(loaded));
+    assign(m_facts, std::move(loaded));
     assign(m_issue, std::optional<std::string>());
     if (!m_facts->review && m_writing)
         assign(m_writing, std::optional<InputVerdict>());

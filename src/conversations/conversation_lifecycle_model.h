@@ -57,6 +57,10 @@ private:
     template<typename T>
     void assign(T &field, T value)
     {
+        // The loads repeat every few seconds; one that finds what is shown
+        // already announces nothing, so nothing is drawn again.
+        if (field == value)
+            return;
         field = std::move(value);
         Q_EMIT changed();
     }

@@ -79,8 +79,8 @@ CutShortMark decodeMark(const JSONValue &value, const std::string &path)
 
 std::string CutShortMark::resumePrompt() const
 {
-    return "Continue. " + std::string(reasonSentence(reason))
-        + ". Pick up exactly where you left off \u2014 re-check the working tree first, since your last edits may be "
+    return "Continue. " + std::string(reasonSentence(reason)) + ". " + resumeMarker
+        + " \u2014 re-check the working tree first, since your last edits may be "
           "partial, and re-run anything that was mid-flight. If the work was already complete, say so briefly and stop.";
 }
 

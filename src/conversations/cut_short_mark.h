@@ -24,8 +24,10 @@ struct CutShortMark {
     // When a usage limit is expected to reset.
     std::optional<Date> resumeAt;
 
-    // The message that asks the agent to pick the work up again.
+    // The message that asks the agent to pick the work up again; every one
+    // holds `resumeMarker`, by which the transcript knows it for Quorl's.
     std::string resumePrompt() const;
+    static constexpr const char *resumeMarker = "Pick up exactly where you left off";
     // The one-line summary of the callout, its times in the locale's
     // abbreviated date and short time. It reads the same at any `now`, so a
     // row never changes while it is shown.

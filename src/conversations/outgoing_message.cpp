@@ -45,7 +45,7 @@ std::string OutgoingMessage::label() const
 
 bool OutgoingMessage::recoverable() const
 {
-    return state == State::rejected || state == State::unknown;
+    return (state == State::rejected || state == State::unknown) && !fromProgram();
 }
 
 std::string_view rawValue(OutgoingMessage::State state)

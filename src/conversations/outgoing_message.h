@@ -15,10 +15,15 @@ struct OutgoingMessage {
     State state = State::sending;
     std::optional<std::string> sender;
 
+    // The sender of text the program writes for the agent (a role's
+    // opening, a resume): never the person's message, never their draft.
+    static constexpr const char *programSender = "Quorl";
+    bool fromProgram() const { return sender == programSender; }
+
     // The sender (or "You") with the delivery word of the state.
     std::string label() const;
-    // A message whose delivery failed or was never confirmed can be put back
-    // into the composer.
+    // A message of the person's whose delivery failed or was never confirmed
+    // can be put back into the composer.
     bool recoverable() const;
 
     bool operator==(const OutgoingMessage &) const = default;

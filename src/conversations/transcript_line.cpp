@@ -1,8 +1,9 @@
 #include "conversations/transcript_line.h"
 
+#include "conversations/cut_short_mark.h"
+#include "conversations/tag_escape.h"
 #include "core/qt_text.h"
 #include "core/user_characters.h"
-#include "conversations/tag_escape.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -199,6 +200,10 @@ std::optional<TranscriptLine> TranscriptLine::brief(std::string_view text)
     }
     if (rest.startsWith(QLatin1String("# Shared foundations\n")))
         return TranscriptLine{"Brief", std::string(text)};
+    // The resume Quorl sends after a conversation was cut short is its own,
+    // not the person's.
+    if (rest.startsWith(QLatin1String("Continue. ")) && rest.contains(QLatin1String(CutShortMark::resumeMarker)))
+        return TranscriptLine{"Quorl", std::string(text)};
     return std::nullopt;
 }
 

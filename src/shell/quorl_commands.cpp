@@ -4,6 +4,7 @@
 #include "app/project_manager.h"
 #include "app/conversation_commands.h"
 #include "app/conversation_menu_actions.h"
+#include "app/editor_program.h"
 #include "app/governance_editor_commands.h"
 #include "app/workspace_section.h"
 #include "workspace/terminal_session.h"
@@ -126,7 +127,8 @@ std::vector<CommandItem> SectionShortcuts::items(AppModel &session)
 }
 
 QuorlCommands::QuorlCommands(AppModel &root, CommandHooks hooks, QObject *parent)
-    : QObject(parent), m_root(root), m_hooks(std::move(hooks))
+    : QObject(parent), m_root(root), m_hooks(std::move(hooks)),
+      m_editorInstalled(editorProgram(root.services().environment, root.services().applications).has_value())
 {
     watch(&root);
     watch(&root.shared());
@@ -185,8 +187,8 @@ AppModel &QuorlCommands::target() const
 std::vector<CommandMenu> QuorlCommands::menus() const
 {
     std::vector<CommandMenu> result;
-    for (CommandMenu menu : {applicationMenu(), fileMenu(), editMenu(), viewMenu(), conversationMenu(),
-                             terminalMenu(), windowMenu(), helpMenu()}) {
+    for (CommandMenu menu :
+         {fileMenu(), editMenu(), viewMenu(), conversationMenu(), terminalMenu(), windowMenu(), helpMenu()}) {
         menu.items = tidiedItems(std::move(menu.items));
         if (!menu.items.empty())
             result.push_back(std::move(menu));
@@ -195,19 +197,9 @@ std::vector<CommandMenu> QuorlCommands::menus() const
 }
 
 // Each menu below lists its items top to bottom; an item another part of
-// the application brings is one more line at its place in the list.
-
-CommandMenu QuorlCommands::applicationMenu() const
-{
-    CommandMenu menu{QStringLiteral("Quorl"), {}};
-    menu.items.push_back(Item::make(QStringLiteral("About Quorl"), {}, bool(m_hooks.about), runIfSet(m_hooks.about)));
-    menu.items.push_back(Item::separator());
-    // The settings and update items go here.
-    menu.items.push_back(Item::separator());
-    menu.items.push_back(
-        Item::make(QStringLiteral("Quit Quorl"), commandKeys(Qt::CTRL | Qt::Key_Q), bool(m_hooks.quit), runIfSet(m_hooks.quit)));
-    return menu;
-}
+// the application brings is one more line at its place in the list. A Linux
+// menu bar has no application menu: Quit ends File, the settings item ends
+// Edit, and About with the update item sits in Help.
 
 CommandMenu QuorlCommands::fileMenu() const
 {
@@ -230,8 +222,9 @@ CommandMenu QuorlCommands::fileMenu() const
     items.push_back(Item::separator());
     items.push_back(Item::make(QStringLiteral("Open Project Folder"), commandKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
                                hasProject, actingOn(session, [](AppModel &model) { model.revealProject(); })));
-    items.push_back(Item::make(QStringLiteral("Open in VS Code"), {}, hasProject,
-                               actingOn(session, [](AppModel &model) { model.openProjectInEditor(); })));
+    if (m_editorInstalled)
+        items.push_back(Item::make(QStringLiteral("Open in VS Code"), {}, hasProject,
+                                   actingOn(session, [](AppModel &model) { model.openProjectInEditor(); })));
     items.push_back(Item::separator());
     const auto project = session.project();
     items.push_back(Item::make(QStringLiteral("Open Document…"), commandKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
@@ -259,6 +252,9 @@ CommandMenu QuorlCommands::fileMenu() const
     items.push_back(Item::make(QStringLiteral("Save As…"), commandKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_S), plain,
                                runIfSet(plain ? document->saveAs : nullptr)));
     items.push_back(Item::make(QStringLiteral("Revert to Saved…"), {}, plain, runIfSet(plain ? document->revert : nullptr)));
+    items.push_back(Item::separator());
+    items.push_back(Item::make(QStringLiteral("Quit Quorl"), commandKeys(Qt::CTRL | Qt::Key_Q), bool(m_hooks.quit),
+                               runIfSet(m_hooks.quit)));
     return menu;
 }
 
@@ -283,6 +279,7 @@ CommandMenu QuorlCommands::editMenu() const
     // Items after the text-editing ones go here.
     menu.items.push_back(Item::make(QStringLiteral("Dictate"), commandKeys(Qt::CTRL | Qt::Key_D), bool(m_focus.dictate),
                                     runIfSet(m_focus.dictate)));
+    // The settings item ends this menu once the settings window exists.
     return menu;
 }
 
@@ -381,8 +378,9 @@ CommandMenu QuorlCommands::windowMenu() const
 CommandMenu QuorlCommands::helpMenu() const
 {
     CommandMenu menu{QStringLiteral("Help"), {}};
-    // The guide, the slash commands and feedback go here; until then the
-    // menu has no item and is not shown.
+    // The guide, the slash commands and feedback go above About; the update
+    // item follows it once updates exist.
+    menu.items.push_back(Item::make(QStringLiteral("About Quorl"), {}, bool(m_hooks.about), runIfSet(m_hooks.about)));
     return menu;
 }
 

@@ -134,7 +134,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    CommandMenu applicationMenu() const;
     CommandMenu fileMenu() const;
     CommandMenu editMenu() const;
     CommandMenu viewMenu() const;
@@ -147,6 +146,9 @@ private:
 
     AppModel &m_root;
     CommandHooks m_hooks;
+    // Whether Visual Studio Code can be started; looked up once, since its
+    // item is offered only when it is installed.
+    bool m_editorInstalled = false;
     CommandFocus m_focus;
     // What the focus brought to watch: dropped when the focus changes.
     std::vector<QMetaObject::Connection> m_focusWatches;

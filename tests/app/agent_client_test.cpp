@@ -366,6 +366,31 @@ TEST_F(AgentClientTest, SessionNoticesSettleTheTurn)
         {"unfinished end", conversationNotice("session/ended", JSONValue::makeObject({{"unfinished", true}})),
          "Claude disconnected with unfinished work. Delivery may be unconfirmed.", State::unknown,
          CutShortMark::Reason::error},
+        {"unfinished end with the program's reason",
+         conversationNotice("session/ended",
+                            JSONValue::makeObject({{"unfinished", true},
+                                                   {"reason", "--dangerously-skip-permissions cannot be used with "
+                                                              "root/sudo privileges"}})),
+         "Claude disconnected with unfinished work: “--dangerously-skip-permissions cannot be used with root/sudo "
+         "privileges”. Delivery may be unconfirmed.",
+         State::unknown, CutShortMark::Reason::error},
+        {"unfinished end asking to sign in",
+         conversationNotice("session/ended", JSONValue::makeObject({{"unfinished", true},
+                                                                    {"reason", "Not logged in · Please run /login"}})),
+         "Claude disconnected with unfinished work: “Not logged in · Please run /login”. Sign in by running “claude "
+         "auth login” in a terminal, then send your message again.",
+         State::unknown, CutShortMark::Reason::error},
+        {"session error with the program's reason",
+         conversationNotice("session/error",
+                            JSONValue::makeObject({{"message", "Claude Code process exited with code 1"},
+                                                   {"reason", "Error: spawn claude ENOENT"}})),
+         "Claude Code process exited with code 1: “Error: spawn claude ENOENT”.", State::accepted, std::nullopt},
+        {"failed result asking to sign in",
+         claudeEvent(JSONValue::makeObject(
+             {{"type", "result"}, {"is_error", true}, {"result", "Invalid API key · Please run /login"}})),
+         "Invalid API key · Please run /login. Sign in by running “claude auth login” in a terminal, then send your "
+         "message again.",
+         State::accepted, CutShortMark::Reason::error},
         {"finished end", conversationNotice("session/ended", JSONValue::makeObject({{"unfinished", false}})),
          std::nullopt, State::accepted, std::nullopt},
         {"usage limit", claudeEvent(JSONValue::makeObject(

@@ -135,6 +135,9 @@ TEST_F(AppModelSessions, CreatesConversationsAtTheFrontWithTheRoleDefaults)
     ASSERT_EQ(client.dispatches.size(), 1u);
     EXPECT_EQ(client.dispatches.front().request.text, "Build it.");
     EXPECT_EQ(client.dispatches.front().request.permissionMode, "acceptEdits");
+    // The opening is the program's words, not the person's draft.
+    EXPECT_EQ(client.dispatches.front().request.sender, std::optional<std::string>("Quorl"));
+    EXPECT_FALSE(client.dispatches.front().request.restoreDraftOnFailure);
     EXPECT_EQ(session.projectConversations().size(), 3u);
 
     const auto saved = ConversationRepository(state / "quorl.sqlite").all();

@@ -24,10 +24,11 @@ const std::string reloadRefusal =
 class OpeningDesktop final : public BrowserDesktop {
 public:
     std::vector<QUrl> opened;
+    bool handles = true;
     bool openWithDefault(const QUrl &link) override
     {
         opened.push_back(link);
-        return true;
+        return handles;
     }
     void alert(const BrowserOpenFailure &) override {}
 };
@@ -132,6 +133,22 @@ TEST_F(ProjectActions, RevealingHandsTheFolderToTheDesktop)
     root->revealProject();
     ASSERT_EQ(desktop.opened.size(), 1u);
     EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(QString::fromStdString(project.string())));
+    EXPECT_EQ(session->issue(), std::nullopt);
+}
+
+// A desktop with nothing to open folders with, or no desktop at all: the
+// window says so rather than do nothing.
+TEST_F(ProjectActions, RevealingWithoutAFileManagerSaysWhy)
+{
+    OpeningDesktop desktop;
+    desktop.handles = false;
+    for (BrowserDesktop *given : {static_cast<BrowserDesktop *>(&desktop), static_cast<BrowserDesktop *>(nullptr)}) {
+        browserDesktop = given;
+        open();
+        session->revealProject();
+        EXPECT_EQ(session->issue(),
+                  "The project folder could not be opened because no file manager is set up to open folders.");
+    }
 }
 
 TEST_F(ProjectActions, OpensTheEditorFromTheSearchPathOrItsDesktopEntry)

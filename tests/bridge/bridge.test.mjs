@@ -152,6 +152,36 @@ test('a session that fails reports session/error and session/ended with unfinish
   client.close();
 });
 
+test("a session that fails passes the agent program's last error line as its reason", async () => {
+  const sdk = scriptedSdk(async function* (message, state) {
+    state.options.stderr('Starting…\n');
+    state.options.stderr('  --dangerously-skip-permissions cannot be used with root/sudo privileges\n\n');
+    yield { type: 'system', subtype: 'init', session_id: 'S1' };
+    throw new Error('Claude Code process exited with code 1');
+  });
+  const client = connect(sdk);
+  await client.request('turn/start', turn());
+  const reason = '--dangerously-skip-permissions cannot be used with root/sudo privileges';
+  const error = await client.notification('session/error');
+  assert.equal(error.params.reason, reason);
+  const ended = await client.notification('session/ended');
+  assert.deepEqual(ended.params, { conversationId: CONVERSATION, unfinished: true, reason });
+  client.close();
+});
+
+test('a reason longer than a notice shows is cut with an ellipsis', async () => {
+  const sdk = scriptedSdk(async function* (message, state) {
+    state.options.stderr(`Error: ${'x'.repeat(400)}`);
+    throw new Error('Claude Code process exited with code 1');
+  });
+  const client = connect(sdk);
+  await client.request('turn/start', turn());
+  const ended = await client.notification('session/ended');
+  assert.equal(ended.params.reason.length, 300);
+  assert.ok(ended.params.reason.endsWith('…'));
+  client.close();
+});
+
 test('history, context, fork, rollback and account requests answer the members Quorl reads', async () => {
   const client = connect(scriptedSdk(answered));
   const read = await client.request('session/read', { sessionId: 'S1', cwd: '/tmp/p' });

@@ -27,8 +27,13 @@ TEST(OutgoingMessage, OnlyFailedOrUnconfirmedMessagesAreRecoverable)
 {
     for (State state : {State::sending, State::accepted, State::consumed, State::completed, State::cancelled})
         EXPECT_FALSE((OutgoingMessage{"m", "", state, std::nullopt}.recoverable()));
-    for (State state : {State::rejected, State::unknown})
+    for (State state : {State::rejected, State::unknown}) {
         EXPECT_TRUE((OutgoingMessage{"m", "", state, std::nullopt}.recoverable()));
+        // What the program wrote for the agent is never the person's draft.
+        EXPECT_FALSE((OutgoingMessage{"m", "", state, OutgoingMessage::programSender}.recoverable()));
+    }
+    EXPECT_EQ((OutgoingMessage{"m", "", State::unknown, OutgoingMessage::programSender}.label()),
+              "Quorl \u00B7 Delivery unconfirmed");
 }
 
 TEST(ClaudeActivity, TellsWhetherTheAgentWorks)

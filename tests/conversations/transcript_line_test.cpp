@@ -1,5 +1,6 @@
 #include "conversations/transcript_line.h"
 
+#include "conversations/cut_short_mark.h"
 #include "conversations/tag_escape.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,8 @@ TEST(TranscriptLine, RecognisesRoleBriefsAndTheFoundationBlock)
         {"# Shared foundations for all", std::nullopt},
         {"Intro\n# Your role: Developer", std::nullopt},
         {"# Your role:Developer", std::nullopt},
+        {CutShortMark{CutShortMark::Reason::error, Date{}, std::nullopt, std::nullopt}.resumePrompt(), "Quorl"},
+        {"Continue. I was saying something else.", std::nullopt},
     };
     for (const Case &c : cases) {
         const std::optional<TranscriptLine> line = TranscriptLine::brief(c.text);

@@ -156,7 +156,7 @@ QWidget *menuBarPage(QuorlCommands &commands, QWidget *root)
     std::vector<QString> names;
     for (QAction *top : bar->actions()) {
         QMenu *menu = top->menu();
-        const QString name = QStringLiteral("menu-") + top->text().toLower();
+        const QString name = QStringLiteral("menu-") + top->text().remove(QLatin1Char('&')).toLower();
         shown.push_back(menu);
         names.push_back(name);
         for (QAction *item : menu->actions())

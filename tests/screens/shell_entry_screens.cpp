@@ -1,9 +1,11 @@
 #include "screens/screen_catalog.h"
+#include "shell/views/about_box.h"
 #include "shell/views/app_delegate.h"
 #include "shell/views/project_scoped.h"
 #include "shell/views/unavailable_content.h"
 #include "support/views/view_fixture.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QVBoxLayout>
@@ -38,6 +40,11 @@ void addShellEntryScreens(ScreenCatalog &catalog)
         catalog.add({area, QString::fromUtf8(name), {520, 200}, [alert = alert](ViewFixture &) -> QWidget * {
                          return quitAlertBox(alert);
                      }});
+    catalog.add({area, QStringLiteral("about-box"), {360, 280}, [](ViewFixture &) -> QWidget * {
+                     // The version the build stamps; the harness has none of its own.
+                     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+                     return new AboutBox;
+                 }});
     catalog.add({area, QStringLiteral("project-not-open"), {600, 400}, [](ViewFixture &) { return notOpen(); }});
     catalog.add({area, QStringLiteral("conversation-unavailable"), {600, 400}, [](ViewFixture &) -> QWidget * {
                      return new UnavailableContent(QStringLiteral("Conversation unavailable"),

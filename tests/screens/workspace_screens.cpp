@@ -117,6 +117,9 @@ void addWorkspaceScreens(ScreenCatalog &catalog)
                  [](ViewFixture &fixture) { return workspace(fixture, conversationsWithBanners); }});
     catalog.add({QStringLiteral("shell"), QStringLiteral("project-window-empty"), QSize(1180, 820),
                  [](ViewFixture &fixture) { return workspace(fixture, emptyConversations); }});
+    // The window's own minimum: everything, the status bar too, still fits.
+    catalog.add({QStringLiteral("shell"), QStringLiteral("project-window-minimum"), QSize(1100, 650),
+                 [](ViewFixture &fixture) { return workspace(fixture, conversationsWithBanners); }});
 }
 
 } // namespace quorl::testing

@@ -15,6 +15,9 @@ export class Conversation {
   #queued = [];
   #tasks = new Map();
   #working = false;
+  // The agent program's last line on its error output: when it stops, this
+  // is its own reason, which the person needs more than an exit status.
+  #lastErrorLine = null;
 
   constructor({ id, sdk, notify, forward, approvals }) {
     this.id = id;
@@ -84,6 +87,7 @@ export class Conversation {
   }
 
   #open(params) {
+    this.#lastErrorLine = null;
     const input = new AsyncQueue();
     const query = this.#sdk.query({ prompt: input, options: this.#options(params) });
     const session = { input, query, model: params.model, permissionMode: params.permissionMode };
@@ -113,6 +117,7 @@ export class Conversation {
       env: accountEnvironment(params.configDir),
       mcpServers: { ...mcpServers(params.mcpServers), [TOOL_SERVER_NAME]: this.#toolServer() },
       canUseTool: (tool, input, extra) => this.#ask(tool, input, extra),
+      stderr: (data) => this.#heard(data),
     };
     if (this.#sdk.claudePath) options.pathToClaudeCodeExecutable = this.#sdk.claudePath;
     if (typeof params.sessionId === 'string') options.resume = params.sessionId;
@@ -127,6 +132,15 @@ export class Conversation {
       if (params.permissionMode === 'bypassPermissions') options.allowDangerouslySkipPermissions = true;
     }
     return options;
+  }
+
+  #heard(data) {
+    const line = lastLine(data);
+    if (line !== null) this.#lastErrorLine = line;
+  }
+
+  #withReason(params) {
+    return this.#lastErrorLine === null ? params : { ...params, reason: this.#lastErrorLine };
   }
 
   #toolServer() {
@@ -150,7 +164,7 @@ export class Conversation {
       for await (const message of session.query) this.#receive(message);
     } catch (error) {
       if (this.#session === session || this.#session === null) {
-        this.#notify('session/error', { conversationId: this.id, message: sentence(error) });
+        this.#notify('session/error', this.#withReason({ conversationId: this.id, message: sentence(error) }));
       }
     }
     this.#ended(session);
@@ -202,7 +216,7 @@ export class Conversation {
     this.#queued = [];
     this.#tasks.clear();
     this.#working = false;
-    this.#notify('session/ended', { conversationId: this.id, unfinished });
+    this.#notify('session/ended', unfinished ? this.#withReason({ conversationId: this.id, unfinished }) : { conversationId: this.id, unfinished });
   }
 }
 
@@ -217,6 +231,16 @@ function turnSettings(params) {
     role: params.role ?? null,
   };
   return { restartKey, role: params.role, subject: params.subject };
+}
+
+// The last line that says something, cut to what a notice can show.
+const REASON_LIMIT = 300;
+
+function lastLine(data) {
+  const lines = String(data).split(/\r?\n/).map((line) => line.trim()).filter((line) => line !== '');
+  if (lines.length === 0) return null;
+  const line = lines[lines.length - 1];
+  return line.length > REASON_LIMIT ? `${line.slice(0, REASON_LIMIT - 1)}…` : line;
 }
 
 function mcpServers(value) {

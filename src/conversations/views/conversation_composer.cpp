@@ -23,6 +23,7 @@
 #include "lifecycle/views/button_paint.h"
 #include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"
+#include "platform/system_colours.h"
 #include "platform/symbols.h"
 #include "platform/views/layout_emptying.h"
 
@@ -43,7 +44,6 @@ namespace {
 
 namespace Rules = ConversationViewRules;
 using ConversationViewParts::secondary;
-using ConversationViewParts::tertiary;
 
 using ConversationViewParts::qt;
 
@@ -343,11 +343,12 @@ QWidget *ConversationComposer::makeControls()
     auto *row = new QHBoxLayout(trailing);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    auto *hint = new ThemedLabel(QString::fromUtf8(Rules::sendKeyHint), tertiary, QuorlTheme::font(11), trailing);
+    auto *hint = new ThemedLabel(QString::fromUtf8(Rules::sendKeyHint), SystemColours::secondary, QuorlTheme::font(11), trailing);
     hint->setObjectName(QStringLiteral("keyHint"));
     hint->setToolTip(QString::fromUtf8(Rules::sendKeyHelp));
-    row->addWidget(hint, 0, Qt::AlignVCenter);
+    // The schedule, the key hint, Stop and Send, in that order.
     row->addWidget(new ConversationScheduleButton(*m_model, m_runtime, m_preview, trailing), 0, Qt::AlignVCenter);
+    row->addWidget(hint, 0, Qt::AlignVCenter);
 
     m_stop = new QPushButton(QStringLiteral("Stop"), trailing);
     m_stop->setObjectName(QStringLiteral("stop"));

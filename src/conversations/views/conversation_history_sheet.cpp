@@ -183,7 +183,7 @@ ConversationHistorySheet::ConversationHistorySheet(AppModel &model, std::shared_
                          QFont::Normal, SystemColours::secondary, false, this);
     m_reload->setObjectName(QStringLiteral("reloadNotice"));
     column->addWidget(m_reload);
-    m_error = sheetText({}, QFont::Normal, SystemColours::red, true, this);
+    m_error = sheetText({}, QFont::Normal, SystemColours::redText, true, this);
     m_error->setObjectName(QStringLiteral("error"));
     column->addWidget(m_error);
 
@@ -234,7 +234,7 @@ void ConversationHistorySheet::refresh()
     m_notice->setVisible(shown.has_value());
     if (shown) {
         m_notice->setText(shown->text);
-        m_notice->setColour(shown->red ? SystemColours::red : SystemColours::secondary);
+        m_notice->setColour(shown->red ? SystemColours::redText : SystemColours::secondary);
     }
     m_reload->setVisible(runtime.historyReloadRequired());
     const auto &failure = m_selection.action == ConversationHistoryAction::rollback ? runtime.historyActionError()

@@ -105,7 +105,7 @@ ConversationInputRegion::ConversationInputRegion(AppModel &model, std::shared_pt
     m_rows->setContentsMargins(0, 1, 0, 0);
     m_rows->setSpacing(0);
 
-    m_error = ConversationViewParts::text({}, QuorlTheme::font(15), SystemColours::red, true);
+    m_error = ConversationViewParts::text({}, QuorlTheme::font(15), SystemColours::redText, true);
     m_error->setObjectName(QStringLiteral("error"));
     m_errorRow = padded(ConversationViewParts::symbolLine(QStringLiteral("exclamationmark.circle"), 15,
                                                           SystemColours::red, m_error, 6),
@@ -119,7 +119,7 @@ ConversationInputRegion::ConversationInputRegion(AppModel &model, std::shared_pt
     auto *historyColumn = new QVBoxLayout(history);
     historyColumn->setContentsMargins(0, 0, 0, 0);
     historyColumn->setSpacing(6);
-    m_historyError = ConversationViewParts::text({}, QuorlTheme::font(13), SystemColours::red, true);
+    m_historyError = ConversationViewParts::text({}, QuorlTheme::font(13), SystemColours::redText, true);
     m_historyError->setObjectName(QStringLiteral("historyActionError"));
     historyColumn->addWidget(m_historyError);
     historyColumn->addWidget(new ConversationSaveRecordControl(model, m_runtime, preview), 0, Qt::AlignLeading);
@@ -184,6 +184,15 @@ QWidget *ConversationInputRegion::padded(QWidget *content, const char *name)
     layout->addWidget(content);
     m_rows->addWidget(row);
     return row;
+}
+
+void ConversationInputRegion::takeKeyboard()
+{
+    QWidget *prompt = m_requests ? m_requests->prompt() : nullptr;
+    if (m_composer->isHidden() && prompt && prompt->focusPolicy() != Qt::NoFocus)
+        prompt->setFocus(Qt::OtherFocusReason);
+    else
+        m_composer->setComposing(true);
 }
 
 void ConversationInputRegion::refresh()

@@ -52,6 +52,9 @@ public:
     ~ConversationInputRegion() override;
 
     ConversationComposer &composer() const { return *m_composer; }
+    // Gives the keyboard to what takes input now: a question in the message
+    // box's place, else the message box.
+    void takeKeyboard();
     ConversationRequests &requests() const { return *m_requests; }
     ConversationAuraState aura() const { return m_aura; }
     // The band above the region, once the region has a parent.

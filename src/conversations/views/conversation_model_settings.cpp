@@ -18,6 +18,9 @@
 namespace quorl {
 namespace {
 
+// The id under which the Claude agent lists its own default model.
+constexpr const char *agentDefaultModel = "default";
+
 QString text(const std::string &value)
 {
     return QString::fromStdString(value);
@@ -163,6 +166,10 @@ void ConversationModelSetting::fill(QMenu &menu)
          ""}};
     bool listed = runtime.model().empty();
     for (const ModelChoice &choice : list) {
+        // The agent lists its own default ("Default (recommended)"); the
+        // empty choice above already is that default, so it is named once.
+        if (choice.id == agentDefaultModel && runtime.model() != agentDefaultModel)
+            continue;
         choices.emplace_back(text(choice.title), choice.id);
         listed = listed || choice.id == runtime.model();
     }
@@ -195,10 +202,12 @@ void ConversationEffortSetting::refresh()
 void ConversationEffortSetting::fill(QMenu &menu)
 {
     ConversationRuntime &runtime = *m_runtime;
+    // The default names the configured effort it stands for; with none
+    // configured it is just "Default", never "Default (Default effort)".
+    const std::string resolved = ConversationResolved::effort(runtime, m_cli);
+    const bool named = runtime.effort().empty() && resolved != ConversationResolved::defaultEffortTitle;
     std::vector<std::pair<QString, std::string>> choices{
-        {runtime.effort().empty() ? QStringLiteral("Default (") + text(ConversationResolved::effort(runtime, m_cli)) + QLatin1Char(')')
-                                  : QStringLiteral("Default"),
-         ""}};
+        {named ? QStringLiteral("Default (") + text(resolved) + QLatin1Char(')') : QStringLiteral("Default"), ""}};
     for (const std::string &level : ConversationResolved::levels(runtime, m_model->shared()))
         choices.emplace_back(text(ConversationResolved::capitalized(level)), level);
     QPointer<ConversationRuntime> target = m_runtime;

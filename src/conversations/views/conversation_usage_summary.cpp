@@ -360,9 +360,16 @@ void ConversationUsageSummary::tick()
         return;
     Clock &clock = m_model->services().clock;
     const Label label = cacheLabel(*m_runtime, clock.now());
-    m_cache->setText(label.text);
-    m_cache->setIcon(usageSymbol(label.symbol, 12, palette()));
-    m_cache->setProperty("symbol", label.symbol);
+    // Set only when they differ: a button given its text or icon again lays
+    // out and draws its row again, every second.
+    if (m_cache->text() != label.text)
+        m_cache->setText(label.text);
+    const QColor tint = QuorlTheme::muted.in(palette());
+    if (m_cache->property("symbol") != QVariant(label.symbol) || m_cacheTint != tint) {
+        m_cache->setIcon(usageSymbol(label.symbol, 12, palette()));
+        m_cache->setProperty("symbol", label.symbol);
+        m_cacheTint = tint;
+    }
     m_cache->setAccessibleDescription(cacheAccessibilityValue(*m_runtime, clock.now()));
     if (m_cachePopup && m_cachePopup->isVisible()) {
         const QPoint at = m_cachePopup->pos();

@@ -104,6 +104,9 @@ private:
     ContextUsageBar *m_bar = nullptr;
     QLabel *m_contextCount = nullptr;
     QPushButton *m_cache = nullptr;
+    // The tint the cache button's symbol was drawn in, to redraw it only on
+    // a change of appearance.
+    QColor m_cacheTint;
     AnchoredPopup *m_contextPopup = nullptr;
     AnchoredPopup *m_cachePopup = nullptr;
     TimerHandle m_ticks;

@@ -470,7 +470,12 @@ void ConversationView::showEvent(QShowEvent *event)
     if (event->spontaneous() || m_shownOnce)
         return;
     m_shownOnce = true;
-    m_region->composer().setComposing(!m_options.preview);
+    // A question already in the message box's place when the conversation
+    // opens takes the keyboard the box would have taken.
+    if (m_options.preview)
+        m_region->composer().setComposing(false);
+    else
+        m_region->takeKeyboard();
     startTask();
 }
 

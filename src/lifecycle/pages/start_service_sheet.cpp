@@ -16,7 +16,8 @@
 namespace quorl {
 
 StartServiceSheet::StartServiceSheet(std::optional<std::filesystem::path> project, Start start, QWidget *parent)
-    : QDialog(parent), m_project(std::move(project)), m_start(std::move(start))
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_project(std::move(project)),
+      m_start(std::move(start))
 {
     setObjectName(QStringLiteral("startServiceSheet"));
     setWindowTitle(QStringLiteral("Start a service"));

@@ -235,6 +235,9 @@ void WorkspaceProcesses::newTerminal()
     // The terminal shows here, not in the window's own panel.
     m_model.setShowTerminal(false);
     redrawTerminals();
+    // The new shell takes the keyboard, so nothing typed next is lost.
+    if (m_pane)
+        m_pane->setFocus(Qt::OtherFocusReason);
 }
 
 void WorkspaceProcesses::openLog(const ServiceRow &row)

@@ -36,6 +36,10 @@ QuitAlertText quitAlertText(QuitAlert alert)
 QMessageBox *alertBox(const QString &message, const QString &informative, QWidget *parent)
 {
     auto *box = new QMessageBox(parent);
+    // A dialog, also without a window to belong to: modal, titled, and
+    // with no maximise button for the window manager to add.
+    box->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    box->setWindowModality(Qt::ApplicationModal);
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(QStringLiteral("Quorl"));
     box->setText(message);
@@ -93,9 +97,14 @@ void AppDelegate::openURLs(const std::vector<QUrl> &urls)
 
 void AppDelegate::reopen(const std::vector<QWidget *> &windows)
 {
+    // A start handed over to this one brings its windows forward: the
+    // person asked to see Quorl.
     for (QWidget *window : windows)
-        if (window->isVisible() && !window->isMinimized())
+        if (window->isVisible() && !window->isMinimized()) {
+            window->raise();
+            window->activateWindow();
             return;
+        }
     for (QWidget *window : windows) {
         if (window->isMinimized()) {
             window->showNormal();

@@ -1,6 +1,8 @@
 #include "shell/views/claude_account_indicator.h"
 
 #include "app/app_model.h"
+#include "app/claude_sign_in.h"
+#include "conversations/views/anchored_popup.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "platform/quorl_theme.h"
 #include "platform/symbols.h"
@@ -8,6 +10,8 @@
 #include "platform/views/scene_registry.h"
 
 #include <QFontMetricsF>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QPainter>
 
 #include <cmath>
@@ -60,6 +64,7 @@ ClaudeAccountSummary ClaudeAccountSummary::of(AppModel &model)
     const std::optional<ClaudeAccountProblem> problem = model.claudeAccountProblem(primary);
     const ClaudeSignIn signIn = model.claudeSignIn(primary);
     summary.primaryProblem = problem.has_value();
+    summary.needsSignIn = problem && (problem->shortText == "not signed in" || problem->shortText == "sign in again");
     if (!problem)
         summary.label = signIn.label;
     else if (signIn.email)
@@ -110,6 +115,24 @@ void ClaudeAccountIndicator::openAccounts()
     m_model->shared().setRequestedSettingsSection(std::string(accountsSection));
     if (m_scenes && m_scenes->scene(QString::fromLatin1(settingsScene)))
         m_scenes->open(QString::fromLatin1(settingsScene));
+    else
+        showAccountsPopup();
+}
+
+void ClaudeAccountIndicator::showAccountsPopup()
+{
+    QString text = QString::fromStdString(m_summary.help);
+    if (m_summary.needsSignIn)
+        text += QLatin1Char('\n') + QString::fromUtf8(ClaudeSignIn::signInSentence);
+    auto *popup = new AnchoredPopup(this, 320);
+    popup->setObjectName(QStringLiteral("claudeAccountPopup"));
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    auto *label = new QLabel(text, popup);
+    label->setObjectName(QStringLiteral("claudeAccountHelp"));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    popup->column()->addWidget(label);
+    popup->showAboveAnchor();
 }
 
 QSize ClaudeAccountIndicator::sizeHint() const

@@ -21,6 +21,8 @@ struct ClaudeAccountSummary {
     // Every slot but the primary one that has a problem, in slot order.
     std::vector<std::pair<ClaudeAccountSlot, ClaudeAccountProblem>> otherProblems;
     bool primaryProblem = false;
+    // The primary slot's problem is a missing or lapsed sign-in.
+    bool needsSignIn = false;
     std::string label;
     // One line for the primary slot, then one per other problem.
     std::string help;
@@ -32,7 +34,9 @@ struct ClaudeAccountSummary {
 
 // The status bar's Claude item: "Claude:", a warning mark when any slot
 // has a problem, the primary account's line and the count of other slots
-// with problems. A click opens the settings window on its accounts section.
+// with problems. A click opens the settings window on its accounts section;
+// while there is no settings window it shows the tooltip's lines, and how to
+// sign in when that is the problem, in a popup.
 class ClaudeAccountIndicator final : public QAbstractButton {
     Q_OBJECT
 
@@ -52,6 +56,7 @@ protected:
 
 private:
     void openAccounts();
+    void showAccountsPopup();
 
     QPointer<AppModel> m_model;
     QPointer<SceneRegistry> m_scenes;

@@ -31,6 +31,10 @@ QLineEdit *ConversationsToolbar::searchField() const
 
 void ConversationsToolbar::refresh()
 {
+    // The navigation state is the model's: a refresh queued before the
+    // project's last window closed its session finds neither.
+    if (!m_model)
+        return;
     // The field the person types in is kept while it shows the query, so
     // typing never loses its place; a query changed elsewhere (cleared by
     // the list) is shown afresh.

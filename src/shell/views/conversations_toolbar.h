@@ -25,6 +25,7 @@ private:
     void rebuild();
 
     QPointer<AppModel> m_model;
+    // Lives as long as `m_model`, whose member it is.
     ConversationNavigationState &m_navigation;
     QPointer<QLineEdit> m_search;
     QPointer<QWidget> m_newButton;

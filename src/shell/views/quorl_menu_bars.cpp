@@ -128,14 +128,31 @@ void fillMenu(QMenu &menu, const std::vector<CommandItem> &items, const ItemPlac
         });
 }
 
+// Alt and a letter opens each menu: the first letter of a title that no
+// menu before it took, so no two menus share one.
+QString withMnemonic(const QString &title, QString &taken)
+{
+    for (qsizetype index = 0; index < title.size(); ++index) {
+        const QChar letter = title[index].toLower();
+        if (!letter.isLetter() || taken.contains(letter))
+            continue;
+        taken += letter;
+        QString marked = title;
+        marked.insert(index, QLatin1Char('&'));
+        return marked;
+    }
+    return title;
+}
+
 void fillBar(QMenuBar &bar, const ShownMenus &shown)
 {
     const auto old = bar.findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
     bar.clear();
     qDeleteAll(old);
+    QString taken;
     for (std::size_t index = 0; index < shown->size(); ++index) {
         const CommandMenu &each = (*shown)[index];
-        QMenu *menu = bar.addMenu(each.title);
+        QMenu *menu = bar.addMenu(withMnemonic(each.title, taken));
         fillMenu(*menu, each.items, {index}, shown);
     }
 }

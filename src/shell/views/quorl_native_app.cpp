@@ -150,6 +150,14 @@ bool QuorlNativeApp::requestQuit()
     return true;
 }
 
+void QuorlNativeApp::lastWindowClosed()
+{
+    if (m_root.shared().terminating || !windows().empty())
+        return;
+    if (!requestQuit())
+        openWorkspace(std::nullopt);
+}
+
 void QuorlNativeApp::commitData(QSessionManager &manager)
 {
     if (!manager.allowsInteraction()) {

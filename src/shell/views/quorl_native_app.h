@@ -57,6 +57,10 @@ public:
     // Runs the quit guard and, when it lets the quit happen, ends the
     // event loop; whether the application quits.
     bool requestQuit();
+    // The last window closed on a desktop without a tray: nothing would be
+    // left to bring the program back, so it quits through the guard, and a
+    // refused quit keeps a window open, the launcher.
+    void lastWindowClosed();
     // At the end of the desktop session: the guard runs where the session
     // manager lets it ask, and a refusal cancels the end.
     void commitData(QSessionManager &manager);

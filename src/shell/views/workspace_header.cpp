@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorl {
@@ -88,6 +89,8 @@ WorkspaceHeader::WorkspaceHeader(AppModel &model, QWidget *parent)
     for (std::size_t index = 0; index < iconSections.size(); ++index) {
         const WorkspaceSection section = iconSections[index];
         auto *button = new HeaderIconButton(section, this);
+        button->setVisible(std::find(builtIconSections.begin(), builtIconSections.end(), section)
+                           != builtIconSections.end());
         connect(button, &QAbstractButton::clicked, this, [this, section] {
             if (m_model)
                 m_model->navigate(section);
@@ -219,6 +222,8 @@ void WorkspaceHeader::place()
     }
     double x = width() - iconTrailing;
     for (auto it = m_icons.rbegin(); it != m_icons.rend(); ++it) {
+        if ((*it)->isHidden())
+            continue;
         const QSize size = (*it)->sizeHint();
         x -= size.width();
         (*it)->setGeometry(int(std::round(x)), (height() - size.height()) / 2, size.width(), size.height());

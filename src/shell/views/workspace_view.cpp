@@ -123,7 +123,7 @@ WorkspaceView::WorkspaceView(AppModel &model, const ConversationViewServices &se
       m_catalog(new WorkspaceCatalogModel(git, this)), m_header(new WorkspaceHeader(model, this)),
       m_galleryBanner(banner(galleryBanner, QStringLiteral("galleryBanner"), this)),
       m_trialBanner(banner(trialBanner, QStringLiteral("trialBanner"), this)), m_issueLine(new QWidget(this)),
-      m_issueText(new ThemedLabel(QString(), SystemColours::red, QuorlTheme::font(16), m_issueLine)),
+      m_issueText(new ThemedLabel(QString(), SystemColours::redText, QuorlTheme::font(16), m_issueLine)),
       m_unreadable(new QWidget(this)),
       m_unreadableTitle(new ThemedLabel(QString(), SystemColours::orange, QuorlTheme::font(13))),
       m_unreadableList(new ThemedLabel(QString(), SystemColours::orange, QuorlTheme::font(12), m_unreadable)),

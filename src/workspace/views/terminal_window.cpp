@@ -43,6 +43,9 @@ void TerminalWindow::showAgain()
     show();
     raise();
     activateWindow();
+    // What is typed next goes to the shell, not to a button of the bar.
+    if (m_content)
+        m_content->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TerminalWindow::closedByModel()

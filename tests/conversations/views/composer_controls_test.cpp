@@ -184,6 +184,28 @@ TEST_F(ComposerControlsTest, ModelMenuNamesDefaultsAndKeepsAnUnlistedChoice)
     EXPECT_EQ(model.pill()->toolTip(), u"Model: custom-model"_s);
 }
 
+// Each menu has one default entry: the agent's own listed default is the
+// same choice, and an effort with nothing configured is plain "Default".
+TEST_F(ComposerControlsTest, ModelAndEffortMenusNameTheirDefaultOnce)
+{
+    const auto titles = [](QMenu *menu) {
+        QStringList shown;
+        for (QAction *action : menu->actions())
+            if (!action->isSeparator() && action->isEnabled())
+                shown << action->text();
+        return shown;
+    };
+    runtime->setModels({{"default", "Default (recommended)"}, {"claude-opus-4-1-20250805", "Opus 4.1"}});
+    ConversationModelSetting model(fixture.root(), *runtime);
+    ConversationEffortSetting effort(fixture.root(), *runtime);
+    model.setDefaults({});
+    effort.setDefaults({});
+    settle();
+    EXPECT_EQ(titles(model.menu()), (QStringList{u"Default"_s, u"Opus 4.1"_s}));
+    EXPECT_EQ(titles(effort.menu()).filter(u"Default"_s), (QStringList{u"Default"_s}));
+    EXPECT_EQ(effort.pill()->value(), u"Default effort"_s);
+}
+
 TEST(ConversationSettingPill, ShowsItsWholeValueAtItsOwnSizeAndElidesWhenCapped)
 {
     const QStringList values{u"High"_s, u"Opus 4.1"_s, u"Default effort"_s, u"Sonnet 4.5"_s, u"Claude"_s,

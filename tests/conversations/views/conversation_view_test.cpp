@@ -9,6 +9,7 @@
 #include "conversations/views/conversation_delivery_recovery.h"
 #include "conversations/views/conversation_input_region.h"
 #include "conversations/views/conversation_requests.h"
+#include "conversations/views/conversation_schedule.h"
 #include "conversations/views/conversation_view.h"
 
 #include "conversations/views/conversation_history_sheet.h"
@@ -239,6 +240,80 @@ TEST_F(ConversationViewTest, AQuestionTakesTheComposersPlaceAndIsAnsweredByKeyAn
     EXPECT_EQ(named("transcriptColumn")->minimumHeight(), ConversationViewRules::transcriptMinimumHeight);
 }
 
+// A question already asked when the conversation opens holds the message
+// box's place from the start, and so the keyboard.
+TEST_F(ConversationViewTest, AQuestionShowingWhenTheConversationOpensHasTheKeyboard)
+{
+    runtime = listed(std::nullopt);
+    Approval approval;
+    approval.id = QUuid::createUuid();
+    approval.requestID = JSONValue("approval-1");
+    approval.title = "AskUserQuestion";
+    approval.questions = {JSONValue::makeObject(
+        {{"question", "Which database?"},
+         {"header", "Storage"},
+         {"options", JSONValue::makeArray({JSONValue::makeObject({{"label", "Postgres"}}),
+                                           JSONValue::makeObject({{"label", "SQLite"}})})}})};
+    runtime->setApprovals({approval});
+    view = std::make_unique<ConversationView>(model(), runtime, host.services, ConversationViewOptions{});
+    view->resize(1100, 820);
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    settle();
+    auto *prompt = qobject_cast<QuestionPrompt *>(view->inputRegion().requests().prompt());
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_FALSE(composerShown());
+    ASSERT_TRUE(waitUntil([prompt] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == prompt || prompt->isAncestorOf(focus));
+    }));
+}
+
+// Counts the paints of every widget under a view, the caret's own editor
+// aside.
+class PaintCounter final : public QObject {
+public:
+    PaintCounter(QWidget &view, QWidget *caret) : m_caret(caret)
+    {
+        view.installEventFilter(this);
+        for (QWidget *child : view.findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+    std::map<std::string, int> painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Paint && widget && widget != m_caret
+            && !(m_caret && m_caret->isAncestorOf(widget)))
+            ++painted[widget->metaObject()->className() + std::string(":") + widget->objectName().toStdString()];
+        return false;
+    }
+
+private:
+    QWidget *m_caret;
+};
+
+// An idle conversation's refreshes change nothing, so they draw nothing.
+TEST_F(ConversationViewTest, AnIdleConversationRepaintsNothingOnItsRefreshes)
+{
+    make();
+    ASSERT_TRUE(waitUntil([&] { return view->lifecycleLoadsEnded() >= 1; }));
+    for (int turn = 0; turn < 10; ++turn)
+        settle();
+    PaintCounter counter(*view, editor());
+    const int loads = view->lifecycleLoadsEnded();
+    for (int round = 1; round <= 3; ++round) {
+        clock.advance(ConversationView::lifecycleInterval);
+        ASSERT_TRUE(waitUntil([&] { return view->lifecycleLoadsEnded() >= loads + round; }));
+        for (int turn = 0; turn < 5; ++turn)
+            settle();
+    }
+    EXPECT_EQ(counter.painted, (std::map<std::string, int>{}));
+}
+
 TEST_F(ConversationViewTest, StopInterruptsTheRunningTurn)
 {
     bridge.on("turn/start", FakeReaction::reply(JSONValue::makeObject(), {claudeState("running")}));
@@ -250,6 +325,14 @@ TEST_F(ConversationViewTest, StopInterruptsTheRunningTurn)
     ASSERT_TRUE(waitUntil([&] { return runtime->claudeActivity().working(); }));
     settle();
     ASSERT_TRUE(stop->isVisibleTo(view.get()));
+    // The send row reads: schedule, key hint, Stop, Send.
+    QWidget *sendRow = named("sendRow");
+    const auto leftOf = [&](QWidget *widget) { return widget->mapTo(sendRow, QPoint(0, 0)).x(); };
+    auto *schedule = sendRow->findChild<ConversationScheduleButton *>();
+    ASSERT_NE(schedule, nullptr);
+    EXPECT_LT(leftOf(schedule), leftOf(named("keyHint")));
+    EXPECT_LT(leftOf(named("keyHint")), leftOf(stop));
+    EXPECT_LT(leftOf(stop), leftOf(named("send")));
     EXPECT_TRUE(named("busyHint")->isVisibleTo(view.get()));
     EXPECT_TRUE(view->aura() == ConversationAuraState::working);
     EXPECT_TRUE(view->inputRegion().edge()->findChild<QWidget *>(QStringLiteral("glow"))->isVisibleTo(view.get()));

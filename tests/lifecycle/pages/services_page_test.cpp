@@ -344,6 +344,9 @@ TEST_F(ServicesPageTest, TheDetailShowsTheChosenTerminalInAPaneThatLastsWhileItS
     const auto pane = [&] { return page.findChild<TerminalPane *>(); };
     ASSERT_NE(pane(), nullptr);
     EXPECT_EQ(pane()->session(), session->terminal());
+    // The new shell has the keyboard.
+    ASSERT_NE(page.focusWidget(), nullptr);
+    EXPECT_TRUE(pane()->isAncestorOf(page.focusWidget()));
     const QPointer<TerminalPane> shown = pane();
 
     // Refreshes and title changes redraw the list, not the pane.

@@ -9,12 +9,15 @@
 #include "conversations/conversation_window_target.h"
 #include "platform/views/focused_values.h"
 #include "platform/views/scene_registry.h"
+#include "shell/views/about_box.h"
+#include "shell/views/app_delegate.h"
 #include "shell/views/launcher_window.h"
 #include "shell/views/project_scoped.h"
 #include "shell/views/project_window.h"
 #include "shell/views/project_window_registry.h"
 #include "support/views/conversation_view_fixture.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
@@ -259,12 +262,51 @@ TEST_F(ApplicationShellTest, ReopeningShowsTheLauncherOnlyWithoutAnyWindow)
     EXPECT_EQ(windowsOf<LauncherWindow>().size(), 1u);
 }
 
+// Without a tray the last window's close is the quit: through the guard,
+// and a refused quit leaves the launcher rather than no window at all.
+TEST_F(ApplicationShellTest, TheLastWindowClosedQuitsThroughTheGuard)
+{
+    struct Case {
+        const char *name;
+        bool running;
+        int answer;
+        bool quits;
+    };
+    const auto runtime = listConversation(*root, "Fix the login flow", makeProject("site").string());
+    // The quit that goes ahead shuts the model down, so it comes last.
+    for (const Case &test : {Case{"running, keep working", true, 0, false}, Case{"nothing running", false, -1, true}}) {
+        SCOPED_TRACE(test.name);
+        root->shared().terminating = false;
+        runtime->setTurnID(test.running ? std::optional<std::string>("turn-1") : std::nullopt);
+        int ended = 0;
+        std::vector<QuitAlert> asked;
+        shell->endRun = [&ended] { ++ended; };
+        shell->configureWindows();
+        shell->delegate().quit.ask = [&](QuitAlert alert) {
+            asked.push_back(alert);
+            return test.answer;
+        };
+        shell->lastWindowClosed();
+        settle();
+        EXPECT_EQ(ended, test.quits ? 1 : 0);
+        EXPECT_EQ(asked, test.running ? std::vector<QuitAlert>{QuitAlert::runningWork} : std::vector<QuitAlert>{});
+        EXPECT_EQ(windowsOf<LauncherWindow>().size(), test.quits ? 0u : 1u);
+        for (QWidget *window : workspaceWindows())
+            window->close();
+        settle();
+    }
+    runtime->setTurnID(std::nullopt);
+}
+
 TEST_F(ApplicationShellTest, TheRegistryCountsWindowsAndClosesTheSessionWithItsLastWindow)
 {
     const fs::path project = makeProject("site");
     AppModel *session = showProject(project);
     ASSERT_TRUE(session);
     auto *workspace = windowsOf<ProjectWindow>().front();
+    // The window opens on a page that exists.
+    EXPECT_EQ(session->section(), WorkspaceSection::conversations);
+    EXPECT_EQ(workspace->findChild<QWidget *>(QStringLiteral("pageMissing")), nullptr);
     QWidget secondary;
     secondary.show();
     registry.registerWindow(&secondary, *session, false);
@@ -401,6 +443,30 @@ TEST(QuitAlertTest, AlertsCarryTheirButtonsWithTheFirstAsDefault)
     EXPECT_STREQ(quitAlertText(QuitAlert::runningWork).buttons[1], "Quit");
 }
 
+// Dialogs are titled, modal and without a maximise button, whether or not
+// a window is there to own them.
+TEST(DialogsTest, TheAboutBoxAndTheQuitGuardAreModalTitledDialogs)
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+    AboutBox about;
+    std::unique_ptr<QMessageBox> guard(quitAlertBox(QuitAlert::runningWork));
+    for (QWidget *dialog : {static_cast<QWidget *>(&about), static_cast<QWidget *>(guard.get())}) {
+        SCOPED_TRACE(dialog->metaObject()->className());
+        EXPECT_EQ(dialog->windowType(), Qt::Dialog);
+        EXPECT_FALSE(dialog->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+        EXPECT_FALSE(dialog->windowTitle().isEmpty());
+    }
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About Quorl"));
+    QStringList texts;
+    for (const QLabel *label : about.findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Quorl")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Version 0.1.0")));
+    ASSERT_NE(about.findChild<QLabel *>(QStringLiteral("mark")), nullptr);
+    EXPECT_FALSE(about.findChild<QLabel *>(QStringLiteral("mark"))->pixmap().isNull());
+}
+
 TEST_F(ApplicationShellTest, AProjectWindowConnectsItsSelectedConversationOnlyOnConversations)
 {
     const fs::path project = makeProject("site");
@@ -408,7 +474,7 @@ TEST_F(ApplicationShellTest, AProjectWindowConnectsItsSelectedConversationOnlyOn
     AppModel *session = root->openSession(project);
     ASSERT_TRUE(session);
     const auto runtime = listConversation(*root, "Fix the login flow", project.string());
-    session->setSection(WorkspaceSection::home);
+    session->setSection(WorkspaceSection::planning);
     session->select(runtime->id());
     settle();
     const int before = client.refreshes;

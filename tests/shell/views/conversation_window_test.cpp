@@ -8,10 +8,15 @@
 #include "conversations/views/conversation_view.h"
 #include "shell/views/conversation_sidebar.h"
 #include "shell/views/conversation_window_view.h"
+#include "shell/views/quorl_menu_bars.h"
+#include "platform/views/text_find_bar.h"
+#include "app/conversation_runtime.h"
+#include "support/views/view_fixture.h"
 #include "shell/views/window_trail.h"
 #include "support/views/conversation_view_fixture.h"
 #include "shell/views/unavailable_content.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QThreadPool>
@@ -245,6 +250,33 @@ TEST_F(ConversationWindowViewTest, TheWindowsViewIsDetachedOverItsViewportAndASa
     EXPECT_TRUE(viewOf(sample)->options().preview);
     EXPECT_FALSE(viewOf(sample)->headerInputs().trail);
     EXPECT_TRUE(sample->findChild<QWidget *>(QStringLiteral("sampleBanner")));
+}
+
+// Ctrl+F's item, as the menu bar reads it from the window in front, opens
+// the transcript's find bar.
+TEST_F(ConversationWindowViewTest, FindInConversationOpensTheTranscriptsFindBar)
+{
+    const auto runtime = root->runtime(conversation.id);
+    ASSERT_TRUE(runtime);
+    runtime->put(testing::ViewFixture::entry("you-1", "You", "Where does the login form post to?"));
+    runtime->put(testing::ViewFixture::entry("reply-1", "Assistant", "It posts to /session."));
+    clock.advance(ConversationRuntime::publicationDelay);
+    QWidget *window = scenes.open(QStringLiteral("conversation"),
+                                  windowValue(ConversationWindowTarget{conversation.id, false, std::nullopt}));
+    ASSERT_TRUE(window);
+    window->resize(900, 700);
+    window->show();
+    QApplication::setActiveWindow(window);
+    for (int turn = 0; turn < 6; ++turn)
+        QCoreApplication::processEvents();
+    auto *bar = window->findChild<TextFindBar *>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isOpen());
+    const CommandFocus focus = QuorlMenuBars::focusOf(window);
+    ASSERT_TRUE(focus.findInTranscript);
+    focus.findInTranscript();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar->isVisible());
 }
 
 TEST_F(ConversationWindowViewTest, AViewsOwnPopOutOpensItsSubjectsWindowElseItsOwn)

@@ -151,7 +151,7 @@ TEST_F(QuorlCommandsTest, ProjectItemsActOnTheFrontWindowsSessionElseOnTheRoot)
         commands->setFocus(QuorlMenuBars::focusOf(&window));
         AppModel *expected = each.publishesSession ? sessionA : root.get();
         EXPECT_EQ(&commands->target(), expected);
-        for (const char *title : {"Open Project Folder", "Open in VS Code", "New Conversation", "Home", "Principles"})
+        for (const char *title : {"Open Project Folder", "New Conversation", "Home", "Principles"})
             EXPECT_EQ(enabled(QString::fromUtf8(title)), each.expectEnabled) << title;
         for (const char *title : {"New Window", "Open Project…", "Recent Projects…", "Reload", "Force Reload",
                                   "Open Terminal", "Open Shared View", "Stop Terminal"})
@@ -354,7 +354,7 @@ TEST_F(QuorlCommandsTest, ItemsOfFeaturesNotHereAreAbsentAndEmptyMenusAreNotShow
     std::vector<std::string> titles;
     for (const CommandMenu &menu : menus)
         titles.push_back(menu.title.toStdString());
-    EXPECT_EQ(titles, (std::vector<std::string>{"Quorl", "File", "Edit", "View", "Conversation", "Terminal", "Window"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "View", "Conversation", "Terminal", "Window", "Help"}));
     for (const char *title : {"Settings…", "Check for Updates…", "Create Project…", "Migration Assistant…", "Guide",
                               "Slash Commands", "Send Feedback…", "Project Panel",
                               "Project Manager Window"})
@@ -374,12 +374,12 @@ TEST_F(QuorlCommandsTest, ItemsOfFeaturesNotHereAreAbsentAndEmptyMenusAreNotShow
     dictate->action();
     EXPECT_EQ(dictated, 1);
     commands->setFocus({});
-    EXPECT_EQ(titlesOf(menuNamed(menus, QStringLiteral("Quorl"))->items),
-              (std::vector<std::string>{"About Quorl", "—", "Quit Quorl"}));
+    // A Linux bar: Quit ends File, About is Help's.
+    EXPECT_EQ(titlesOf(menuNamed(menus, QStringLiteral("Help"))->items), (std::vector<std::string>{"About Quorl"}));
     EXPECT_EQ(titlesOf(menuNamed(menus, QStringLiteral("File"))->items),
               (std::vector<std::string>{"New Window", "—", "Open Project…", "Recent Projects…", "—", "Open Project Folder",
-                                    "Open in VS Code", "—", "Open Document…", "—", "Save", "Save As…",
-                                    "Revert to Saved…"}));
+                                    "—", "Open Document…", "—", "Save", "Save As…", "Revert to Saved…", "—",
+                                    "Quit Quorl"}));
     // No separator leads, ends or doubles, whatever the menus leave out.
     for (const CommandMenu &menu : menus) {
         ASSERT_FALSE(menu.items.empty());
@@ -394,6 +394,27 @@ TEST_F(QuorlCommandsTest, ItemsOfFeaturesNotHereAreAbsentAndEmptyMenusAreNotShow
     choose(QStringLiteral("Recent Projects…"));
     choose(QStringLiteral("Quit Quorl"));
     EXPECT_EQ(asked, (std::vector<std::string>{"open workspace", "open workspace", "quit"}));
+}
+
+// The editor's item is there only where the editor can be started.
+TEST_F(QuorlCommandsTest, OpenInVSCodeIsOfferedOnlyWhenItIsInstalled)
+{
+    EXPECT_EQ(itemNamed(commands->menus(), QStringLiteral("Open in VS Code")), nullptr);
+    const fs::path bin = home / "bin";
+    fs::create_directories(bin);
+    write(bin / "code", "#!/bin/sh\nexit 0\n");
+    fs::permissions(bin / "code", fs::perms::owner_all);
+    commands.reset();
+    root->shutdown();
+    environment["PATH"] = bin.string();
+    root = makeRoot(false);
+    sessionA = root->openSession(projectA);
+    commands = std::make_unique<QuorlCommands>(*root, hooks);
+    commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}, {}});
+    shown = commands->menus();
+    const CommandItem *editor = itemNamed(shown, QStringLiteral("Open in VS Code"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->enabled);
 }
 
 TEST_F(QuorlCommandsTest, TerminalMenuEndsWithTheCodeRunsOfTheWholeApplication)
@@ -465,7 +486,7 @@ protected:
         if (!bar)
             return nullptr;
         for (QAction *top : bar->actions()) {
-            if (top->text() != QString::fromUtf8(menu) || !top->menu())
+            if (QString(top->text()).remove(QLatin1Char('&')) != QString::fromUtf8(menu) || !top->menu())
                 continue;
             for (QAction *each : top->menu()->actions())
                 if (each->text() == QString::fromUtf8(title))
@@ -486,10 +507,12 @@ TEST_F(QuorlMenuBarsTest, EveryWindowGetsABarThatFollowsTheWindowInFrontAndTheMo
     QMenuBar *settingsBar = bars.barOf(settings.get());
     ASSERT_NE(projectBar, nullptr);
     ASSERT_NE(settingsBar, nullptr);
+    // Each menu opens with Alt and its own letter.
     std::vector<std::string> menus;
     for (QAction *top : settingsBar->actions())
         menus.push_back(top->text().toStdString());
-    EXPECT_EQ(menus, (std::vector<std::string>{"Quorl", "File", "Edit", "View", "Conversation", "Terminal", "Window"}));
+    EXPECT_EQ(menus,
+              (std::vector<std::string>{"&File", "&Edit", "&View", "&Conversation", "&Terminal", "&Window", "&Help"}));
 
     // The settings window publishes no session: the root has no project.
     EXPECT_FALSE(action(settingsBar, "File", "Open Project Folder")->isEnabled());
@@ -524,6 +547,23 @@ TEST_F(QuorlMenuBarsTest, EveryWindowGetsABarThatFollowsTheWindowInFrontAndTheMo
     // The shortcuts are the bar's: Ctrl+Q quits from any window.
     QTest::keyClick(project.get(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(asked.back(), "quit");
+
+    struct Mnemonic {
+        Qt::Key key;
+        const char *menu;
+    };
+    for (const Mnemonic &each : {Mnemonic{Qt::Key_F, "File"}, Mnemonic{Qt::Key_E, "Edit"},
+                                 Mnemonic{Qt::Key_C, "Conversation"}, Mnemonic{Qt::Key_H, "Help"}}) {
+        SCOPED_TRACE(each.menu);
+        activate(*project);
+        QTest::keyClick(project.get(), each.key, Qt::AltModifier);
+        settle();
+        auto *opened = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(QString(opened->title()).remove(QLatin1Char('&')), QString::fromUtf8(each.menu));
+        opened->close();
+        settle();
+    }
 }
 
 TEST_F(QuorlMenuBarsTest, ARebuildThatChangesNothingShownKeepsTheItemsAndTheyActOnWhatIsInFrontNow)

@@ -8,7 +8,9 @@
 #include "app/conversation_runtime.h"
 #include "platform/views/scene_registry.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -122,6 +124,11 @@ TEST_F(WorkspaceBarsTest, HeaderButtonsNavigateAndFollowTheSectionAndActivity)
     ASSERT_NE(conversations, nullptr);
     EXPECT_EQ(conversations->badge(), 0);
     EXPECT_EQ(conversations->toolTip(), QStringLiteral("Conversations"));
+    // Only the pages that exist have a button.
+    EXPECT_TRUE(conversations->isVisible());
+    EXPECT_TRUE(header.iconButton(S::processes)->isVisible());
+    EXPECT_FALSE(header.iconButton(S::search)->isVisible());
+    EXPECT_FALSE(header.iconButton(S::git)->isVisible());
 
     runtime->setTurnID("turn");
     settle();
@@ -216,6 +223,29 @@ TEST_F(WorkspaceBarsTest, ClaudeIndicatorAsksForTheAccountsSection)
     EXPECT_EQ(opened, 1);
     for (QWidget *window : scenes.windows(QStringLiteral("app-settings")))
         delete window;
+}
+
+// Without a settings window the click still answers: the popup says what the
+// tooltip says, and how to sign in.
+TEST_F(WorkspaceBarsTest, ClaudeIndicatorWithoutSettingsShowsHowToSignIn)
+{
+    SceneRegistry scenes;
+    QWidget bar;
+    auto *indicator = new ClaudeAccountIndicator(*session, &scenes, &bar);
+    bar.resize(400, 30);
+    bar.show();
+    indicator->click();
+    settle();
+    auto *help = qobject_cast<QLabel *>(QApplication::activePopupWidget()
+                                            ? QApplication::activePopupWidget()->findChild<QLabel *>(
+                                                  QStringLiteral("claudeAccountHelp"))
+                                            : nullptr);
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->text(), QStringLiteral("Claude CLI: Sign in with the Claude CLI.\nSign in by running “claude "
+                                           "auth login” in a terminal."));
+    QApplication::activePopupWidget()->close();
+    settle();
 }
 
 } // namespace
