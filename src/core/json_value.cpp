@@ -1,5 +1,7 @@
 #include "core/json_value.h"
 
+#include "core/json_reader.h"
+
 #include <QString>
 
 #include <cmath>
@@ -8,87 +10,8 @@
 namespace quorl {
 namespace {
 
-// Deeper documents are refused rather than risking the stack in the
-// recursive walks below; no agent message comes near this.
-constexpr std::size_t maxNestingDepth = 512;
 constexpr double twoToThe53 = 9007199254740992.0;
 constexpr double twoToThe63 = 9223372036854775808.0;
-
-// Builds a JSONValue straight from the reader's events, without an
-// intermediate document.
-class ValueBuilder : public nlohmann::json_sax<nlohmann::json> {
-public:
-    bool null() override { return add(JSONValue()); }
-    bool boolean(bool flag) override { return add(JSONValue(flag)); }
-    bool number_integer(number_integer_t number) override { return add(JSONValue(static_cast<double>(number))); }
-    bool number_unsigned(number_unsigned_t number) override { return add(JSONValue(static_cast<double>(number))); }
-    bool number_float(number_float_t number, const string_t &) override { return add(JSONValue(number)); }
-    bool string(string_t &text) override { return add(JSONValue(std::move(text))); }
-    bool binary(binary_t &) override { return fail("JSON text cannot hold binary values."); }
-
-    bool start_object(std::size_t) override { return open(JSONValue::Object()); }
-    bool key(string_t &name) override
-    {
-        m_open.back().key = std::move(name);
-        return true;
-    }
-    bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(JSONValue::Array()); }
-    bool end_array() override { return close(); }
-
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &error) override
-    {
-        return fail(error.what());
-    }
-
-    JSONValue takeResult() { return std::move(m_result); }
-    const std::string &error() const { return m_error; }
-
-private:
-    struct Frame {
-        JSONValue container;
-        std::string key;
-    };
-
-    bool fail(std::string message)
-    {
-        m_error = std::move(message);
-        return false;
-    }
-
-    bool open(JSONValue container)
-    {
-        if (m_open.size() >= maxNestingDepth)
-            return fail("JSON text is nested more than 512 levels deep.");
-        m_open.push_back({std::move(container), {}});
-        return true;
-    }
-
-    bool close()
-    {
-        JSONValue finished = std::move(m_open.back().container);
-        m_open.pop_back();
-        return add(std::move(finished));
-    }
-
-    bool add(JSONValue value)
-    {
-        if (m_open.empty()) {
-            m_result = std::move(value);
-            return true;
-        }
-        Frame &top = m_open.back();
-        if (top.container.isObject())
-            top.container.set(std::move(top.key), std::move(value));
-        else
-            top.container.append(std::move(value));
-        return true;
-    }
-
-    std::vector<Frame> m_open;
-    JSONValue m_result;
-    std::string m_error;
-};
 
 nlohmann::json toNlohmann(const JSONValue &value)
 {
@@ -148,15 +71,7 @@ const JSONValue::Array emptyArray;
 
 JSONValue JSONValue::decode(std::string_view text)
 {
-    // The reader takes a NUL byte for the end of the text, so "123" and a
-    // NUL would pass as 123 whatever follows; JSON text holds no raw NUL
-    // anywhere, inside strings or between tokens.
-    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
-        throw JSONError("The JSON text holds a NUL byte at offset " + std::to_string(nul) + ".");
-    ValueBuilder builder;
-    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder))
-        throw JSONError(builder.error());
-    return builder.takeResult();
+    return readJSON(text);
 }
 
 std::string JSONValue::encode() const

@@ -76,6 +76,26 @@ std::vector<Question> openQuestionsAbout(StoreSession &session, const QUuid &sub
                                 "asked_at, rowid", {sqlUUID(subjectID)});
 }
 
+std::map<QUuid, std::vector<Question>> openQuestionsAboutEach(StoreSession &session,
+                                                              const std::vector<QUuid> &subjectIDs)
+{
+    std::map<QUuid, std::vector<Question>> found;
+    if (subjectIDs.empty())
+        return found;
+    const auto [placeholders, values] = StoreSession::list(subjectIDs);
+    const std::string ofSubjects = " FROM conversations WHERE about_id IN (" + placeholders + ") AND deleted_at IS NULL";
+    std::map<QUuid, QUuid> subjectOf;
+    session.database().forEachRow("SELECT id, about_id" + ofSubjects, values, "conversations",
+                                  [&subjectOf](const Row &row) { subjectOf.emplace(row.uuid("id"), row.uuid("about_id")); });
+    if (subjectOf.empty())
+        return found;
+    for (Question &question : selectLive<Question>(
+             session, "answered_at IS NULL AND conversation_id IN (SELECT id" + ofSubjects + ")", "asked_at, rowid", values))
+        if (const auto subject = subjectOf.find(question.conversationID); subject != subjectOf.end())
+            found[subject->second].push_back(std::move(question));
+    return found;
+}
+
 std::vector<PersonQuestion> personQuestionsOfItem(StoreSession &session, const QUuid &itemID)
 {
     std::vector<PersonQuestion> kept;

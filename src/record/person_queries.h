@@ -10,6 +10,7 @@
 
 #include <QUuid>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -43,6 +44,10 @@ std::vector<Question> questionsAskedBy(StoreSession &session, const QUuid &conve
 // person.
 std::vector<Question> openQuestionsFor(StoreSession &session, const QUuid &conversationID);
 std::vector<Question> openQuestionsAbout(StoreSession &session, const QUuid &subjectID);
+// The same for several subjects in two statements; a subject without any
+// is left out.
+std::map<QUuid, std::vector<Question>> openQuestionsAboutEach(StoreSession &session,
+                                                              const std::vector<QUuid> &subjectIDs);
 std::vector<PersonQuestion> personQuestionsOfItem(StoreSession &session, const QUuid &itemID);
 // The unresolved item that the asking conversation works on. Fails on a
 // question id that names no live question.

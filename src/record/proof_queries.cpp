@@ -2,6 +2,8 @@
 
 #include "record/backlog_order.h"
 #include "record/live_select.h"
+#include "record/row.h"
+#include "record/sqlite_database.h"
 #include "record/store_session.h"
 #include "record/work_queries.h"
 
@@ -198,6 +200,19 @@ std::map<QUuid, std::vector<Show>> showsOfStories(StoreSession &session, const s
     for (Show &show : selectLive<Show>(session, "story_id IN (" + placeholders + ")", "shown_at, created_at, rowid",
                                        std::move(values)))
         found[show.storyID].push_back(std::move(show));
+    return found;
+}
+
+std::set<QUuid> storiesInstalling(StoreSession &session, const std::vector<QUuid> &storyIDs)
+{
+    std::set<QUuid> found;
+    if (storyIDs.empty())
+        return found;
+    auto [placeholders, values] = StoreSession::list(storyIDs);
+    values.insert(values.begin(), sql(InstallResult::installing));
+    session.database().forEachRow("SELECT DISTINCT story_id FROM shows WHERE deleted_at IS NULL AND install = ? AND "
+                                  "story_id IN (" + placeholders + ")",
+                                  values, "shows", [&found](const Row &row) { found.insert(row.uuid("story_id")); });
     return found;
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ std::vector<Show> showsOfStory(StoreSession &session, const QUuid &storyID);
 // The same for several stories in one statement; a story without shows is
 // left out.
 std::map<QUuid, std::vector<Show>> showsOfStories(StoreSession &session, const std::vector<QUuid> &storyIDs);
+// Of the stories, those with a live show whose build is being installed.
+std::set<QUuid> storiesInstalling(StoreSession &session, const std::vector<QUuid> &storyIDs);
 // The newest show of the whole story when no subtask is given, else of that
 // subtask.
 std::optional<Show> latestShow(StoreSession &session, const QUuid &storyID, const std::optional<QUuid> &subtaskID);

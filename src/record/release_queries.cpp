@@ -4,6 +4,8 @@
 #include "record/event.h"
 #include "record/live_select.h"
 #include "record/release_deployment.h"
+#include "record/row.h"
+#include "record/sqlite_database.h"
 #include "record/stage_completion_operations.h"
 #include "record/store_session.h"
 
@@ -65,6 +67,33 @@ std::optional<Date> epicReleased(StoreSession &session, const QUuid &epicID)
 bool isReady(StoreSession &session, const QUuid &epicID)
 {
     return liveCompletion(session, Stage::epic(EpicStage::gate), epicID) && !epicReleased(session, epicID);
+}
+
+std::map<QUuid, Date> epicReleaseTimes(StoreSession &session)
+{
+    std::map<QUuid, Date> found;
+    // Newest first, so each epic keeps the event epicReleased would take.
+    session.database().forEachRow(
+        "SELECT subject_id, at FROM events WHERE deleted_at IS NULL AND kind = 'released' ORDER BY at DESC, rowid DESC",
+        {}, "events", [&found](const Row &row) { found.try_emplace(row.uuid("subject_id"), row.date("at")); });
+    return found;
+}
+
+std::set<QUuid> readyEpics(StoreSession &session)
+{
+    const std::map<QUuid, Date> released = epicReleaseTimes(session);
+    const Stage gate = Stage::epic(EpicStage::gate);
+    std::set<QUuid> ready;
+    session.database().forEachRow(
+        "SELECT subject_id FROM stage_completions WHERE deleted_at IS NULL AND subject_kind = ? AND stage = ? AND "
+        "voided_at IS NULL",
+        {sql(gate.subjectKind()), SQLValue(std::string(gate.rawValue()))}, "stage_completions",
+        [&](const Row &row) {
+            const QUuid id = row.uuid("subject_id");
+            if (!released.contains(id))
+                ready.insert(id);
+        });
+    return ready;
 }
 
 std::vector<Release> releases(StoreSession &session)

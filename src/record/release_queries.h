@@ -9,7 +9,9 @@
 
 #include <QUuid>
 
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace quorl {
@@ -33,6 +35,11 @@ std::optional<Release> releaseHolding(StoreSession &session, const QUuid &epicID
 std::optional<Date> epicReleased(StoreSession &session, const QUuid &epicID);
 // Gate green and not yet released.
 bool isReady(StoreSession &session, const QUuid &epicID);
+// What epicReleased gives for every epic that went out, in one statement:
+// the queue and the board ask it of every epic on each tick and load.
+std::map<QUuid, Date> epicReleaseTimes(StoreSession &session);
+// The epics isReady holds for, in two statements.
+std::set<QUuid> readyEpics(StoreSession &session);
 
 // Every live release, released ones too, by creation.
 std::vector<Release> releases(StoreSession &session);

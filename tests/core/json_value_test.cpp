@@ -93,6 +93,78 @@ TEST(JSONValue, RefusesNestingDeeperThanTheLimit)
     EXPECT_EQ(fine.kind(), JSONValue::Kind::array);
 }
 
+TEST(JSONValue, DecodesEscapesAndSurrogatePairs)
+{
+    struct Case {
+        const char *json;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},
+        {R"("\u0041\u00e9\u20AC")", "A\u00e9\u20ac"},
+        {R"("\uD83D\uDE00")", "\U0001F600"},
+        {R"("caf\u00e9 \ud83d\ude00!")", "caf\u00e9 \U0001F600!"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(JSONValue::decode(c.json).string(), c.expected) << c.json;
+    EXPECT_EQ(JSONValue::decode(R"("a\u0000b")").string(), std::string("a\0b", 3));
+    for (const char *bad : {R"("\x")", R"("\u12G4")", R"("\u12")", R"("\uD83D")", R"("\uD83Dx")",
+                            R"("\uD83D\u0041")", R"("\uDE00")", "\"\\", "\"tab\there\""}) {
+        EXPECT_THROW(JSONValue::decode(bad), JSONError) << bad;
+    }
+}
+
+TEST(JSONValue, RefusesMalformedUTF8AnywhereInALongString)
+{
+    const std::string plain(40, 'p');
+    for (const std::string valid : {"\u00e9", "\u20ac", "\U0001F600", "\U0010FFFF"}) {
+        for (std::size_t at = 0; at <= plain.size(); at += 3) {
+            const std::string text = plain.substr(0, at) + valid + plain.substr(at);
+            EXPECT_EQ(JSONValue::decode('"' + text + '"').string(), text) << at;
+        }
+    }
+    // Overlong forms, encoded surrogates, past U+10FFFF, cut short, stray bytes.
+    for (const std::string bad : {"\xc0\x80", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xc3", "\xe2\x82",
+                                  "\x80", "\xff", "\x1f", "\n"}) {
+        for (std::size_t at = 0; at <= plain.size(); at += 5) {
+            const std::string text = '"' + plain.substr(0, at) + bad + plain.substr(at) + '"';
+            EXPECT_THROW(JSONValue::decode(text), JSONError) << at;
+        }
+    }
+}
+
+TEST(JSONValue, ReadsNumbersAsTheirNearestDouble)
+{
+    struct Case {
+        const char *json;
+        double expected;
+    };
+    const Case cases[] = {
+        {"0", 0.0},
+        {"-12", -12.0},
+        {"1.5e3", 1500.0},
+        {"2E-2", 0.02},
+        {"18446744073709551615", 18446744073709551615.0},
+        {"123456789012345678901234567890", 1.2345678901234568e29},
+        {"1e-400", 0.0},
+        {"0.1", 0.1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(JSONValue::decode(c.json).number(), c.expected) << c.json;
+    EXPECT_FALSE(std::signbit(*JSONValue::decode("-0").number()));
+    for (const char *bad : {"1e400", "-1e400", "01", "1.", ".5", "+1", "-", "1e", "1e+", "NaN", "Infinity", "0x10"})
+        EXPECT_THROW(JSONValue::decode(bad), JSONError) << bad;
+}
+
+TEST(JSONValue, AcceptsOneByteOrderMarkAndKeepsTheLastOfDuplicateKeys)
+{
+    EXPECT_EQ(JSONValue::decode("\xef\xbb\xbf[1]"), JSONValue::makeArray({1}));
+    EXPECT_THROW(JSONValue::decode("\xef\xbb\xbf\xef\xbb\xbf[1]"), JSONError);
+    EXPECT_THROW(JSONValue::decode(" \xef\xbb\xbf[1]"), JSONError);
+    EXPECT_EQ(JSONValue::decode(R"({"a":1,"b":2,"a":{"c":3}})"),
+              JSONValue::makeObject({{"a", JSONValue::makeObject({{"c", 3}})}, {"b", 2}}));
+}
+
 TEST(JSONValue, EqualityFollowsThePayloads)
 {
     EXPECT_EQ(JSONValue::decode(R"({"b":1,"a":2})"), JSONValue::decode(R"({"a":2,"b":1})"));

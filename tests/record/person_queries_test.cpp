@@ -71,6 +71,36 @@ TEST_F(PersonQueriesTest, OpenQuestionsAboutASubjectSkipDeletedConversations)
     EXPECT_EQ(open[0].text, "kept");
 }
 
+TEST_F(PersonQueriesTest, OpenQuestionsAboutEachSubjectAgreeWithThoseAboutOne)
+{
+    const Item other = addItem("Search");
+    const Item quiet = addItem("Quiet");
+    const RoleConversation otherDeveloper
+        = addConversation(ConversationRole::developer, ConversationAboutKind::item, other.id);
+    askVia(m_developer, QuestionRoute::coordinator, "second");
+    askVia(otherDeveloper, QuestionRoute::person, "other");
+    askVia(m_planner, QuestionRoute::person, "first");
+    const Question answered = askVia(m_planner, QuestionRoute::coordinator, "answered");
+    answerQuestion(session(), answered.id, "no", Party::conversation(m_coordinator.id));
+    const RoleConversation gone = addConversation(ConversationRole::planner, ConversationAboutKind::item, other.id);
+    askVia(gone, QuestionRoute::person, "dropped");
+    session().remove<RoleConversation>(gone.id);
+
+    const auto each = openQuestionsAboutEach(session(), {m_item.id, other.id, quiet.id});
+    EXPECT_FALSE(each.contains(quiet.id));
+    for (const QUuid &subject : {m_item.id, other.id}) {
+        std::vector<std::string> batched;
+        for (const Question &question : each.at(subject))
+            batched.push_back(question.text);
+        std::vector<std::string> single;
+        for (const Question &question : openQuestionsAbout(session(), subject))
+            single.push_back(question.text);
+        EXPECT_EQ(batched, single);
+    }
+    EXPECT_EQ(each.at(m_item.id).size(), 2u);
+    EXPECT_TRUE(openQuestionsAboutEach(session(), {}).empty());
+}
+
 TEST_F(PersonQueriesTest, PlanningItemOnlyWhileUnresolved)
 {
     const Question question = askVia(m_planner, QuestionRoute::person, "q");

@@ -1,5 +1,6 @@
 #include "release_fixture.h"
 
+#include "record/event_recording.h"
 #include "record/input_operations.h"
 #include "record/question.h"
 #include "record/release_composition_operations.h"
@@ -32,6 +33,31 @@ protected:
         return update(release);
     }
 };
+
+TEST_F(ReleaseProgressionTest, TheReadsOfEveryEpicAtOnceAgreeWithThoseOfEachEpic)
+{
+    const Epic waiting = readyEpic("Waiting");
+    const Epic outTwice = readyEpic("Out twice");
+    const Epic reopened = readyEpic("Reopened");
+    const Epic planned = addEpic("Planned");
+    advance();
+    recordEvent(session(), EventKind::released, EventSubjectKind::epic, outTwice.id);
+    advance();
+    recordEvent(session(), EventKind::released, EventSubjectKind::epic, outTwice.id);
+    recordEvent(session(), EventKind::released, EventSubjectKind::epic, planned.id);
+    voidIfLive(session(), Stage::epic(EpicStage::gate), reopened.id);
+
+    const std::map<QUuid, Date> times = epicReleaseTimes(session());
+    const std::set<QUuid> ready = readyEpics(session());
+    for (const Epic &epic : {waiting, outTwice, reopened, planned}) {
+        const auto time = times.find(epic.id);
+        EXPECT_EQ(time == times.end() ? std::nullopt : std::optional(time->second), epicReleased(session(), epic.id))
+            << epic.title;
+        EXPECT_EQ(ready.contains(epic.id), isReady(session(), epic.id)) << epic.title;
+    }
+    EXPECT_EQ(times.at(outTwice.id), session().now());
+    EXPECT_EQ(ready, std::set<QUuid>{waiting.id});
+}
 
 TEST_F(ReleaseProgressionTest, WalksAReleaseThroughEveryStage)
 {

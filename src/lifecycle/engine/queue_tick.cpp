@@ -321,17 +321,19 @@ QCoro::Task<void> LifecycleQueue::tick()
         std::set<QUuid> gated;
         std::set<QUuid> released;
     };
+    // Two statements for all of them: one pair per epic took a good part of
+    // a tick over a large project.
     auto pending3 = store->perform([pickedUp](StoreSession &session) {
         Standing found;
         const Stage gate = Stage::epic(EpicStage::gate);
-        for (const QUuid &id : pickedUp) {
-            const auto completions = completionsOf(session, StageSubject::epic(id), false);
+        for (const auto &[id, completions] : liveCompletionsOfEach(session, StageSubjectKind::epic, pickedUp))
             if (std::any_of(completions.begin(), completions.end(),
                             [&](const StageCompletion &completion) { return completion.stage == gate; }))
                 found.gated.insert(id);
-            if (epicReleased(session, id))
+        const std::set<QUuid> picked(pickedUp.begin(), pickedUp.end());
+        for (const auto &[id, at] : epicReleaseTimes(session))
+            if (picked.contains(id))
                 found.released.insert(id);
-        }
         return found;
     });
     const Standing standing = co_await std::move(pending3);

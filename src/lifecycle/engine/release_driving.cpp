@@ -133,8 +133,9 @@ QCoro::Task<void> LifecycleEngine::warnReadyEpicsMoved()
     const std::shared_ptr<ProjectStore> store = m_store;
     auto reading = store->perform([](StoreSession &session) {
         std::vector<MovedCandidate> candidates;
+        const std::set<QUuid> ready = readyEpics(session);
         for (const Epic &epic : session.list<Epic>()) {
-            if (!isReady(session, epic.id) || !epic.environmentID)
+            if (!ready.contains(epic.id) || !epic.environmentID)
                 continue;
             // A closed worktree has no head of its own to compare.
             const std::optional<Environment> environment = session.fetch<Environment>(*epic.environmentID);

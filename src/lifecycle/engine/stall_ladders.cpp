@@ -78,17 +78,19 @@ std::map<QUuid, LifecycleQueue::StoryStanding> LifecycleQueue::storyStandings(St
     std::vector<QUuid> workedIDs;
     for (const Item *story : worked)
         workedIDs.push_back(story->id);
+    // A few statements for all of them: the watch runs on every tick.
     const std::map<QUuid, GateRun> gates = latestGateRunsOf(session, GateKind::story, workedIDs);
-    const std::map<QUuid, std::vector<Show>> shows = showsOfStories(session, workedIDs);
+    const std::set<QUuid> installing = storiesInstalling(session, workedIDs);
+    const std::map<QUuid, std::vector<Question>> questions = openQuestionsAboutEach(session, workedIDs);
     for (const Item *story : worked) {
         StoryStanding &standing = standings[story->id];
         const auto gate = gates.find(story->id);
         standing.gateRunning = gate != gates.end() && gate->second.isRunning();
-        if (const auto shown = shows.find(story->id); shown != shows.end())
-            standing.installing = std::any_of(shown->second.begin(), shown->second.end(), [](const Show &show) {
-                return show.install == InstallResult::installing;
-            });
-        for (const Question &question : openQuestionsAbout(session, story->id))
+        standing.installing = installing.contains(story->id);
+        const auto asked = questions.find(story->id);
+        if (asked == questions.end())
+            continue;
+        for (const Question &question : asked->second)
             if (question.conversationID == *story->developerConversationID && question.targetConversationID)
                 standing.askedOf.push_back(*question.targetConversationID);
     }

@@ -37,8 +37,19 @@ struct LoadMaps {
     std::map<QUuid, EpicColumn> epicColumns;
     std::map<QUuid, std::int64_t> currentPhases;
     std::map<QUuid, Date> releaseTimes;
+    // Of every epic that went out, live or not: read once for the load.
+    std::map<QUuid, Date> released;
     std::vector<std::string> missing;
 };
+
+template<typename V>
+std::optional<V> lookup(const std::map<QUuid, V> &map, const std::optional<QUuid> &key)
+{
+    if (!key)
+        return std::nullopt;
+    const auto found = map.find(*key);
+    return found == map.end() ? std::nullopt : std::optional<V>(found->second);
+}
 
 std::optional<Date> liveCompletion(const std::vector<StageCompletion> &completions, const Stage &stage)
 {
@@ -184,7 +195,7 @@ EpicEntry epicEntry(WorkReads &reads, const Epic &epic, Date now, LoadMaps &maps
         }
     }
 
-    entry.releasedAt = epicReleased(reads.session(), epic.id);
+    entry.releasedAt = lookup(maps.released, epic.id);
     if (entry.releasedAt)
         maps.releaseTimes[epic.id] = *entry.releasedAt;
     maps.epicColumns[epic.id] = entry.column;
@@ -247,15 +258,6 @@ EpicEntry epicEntry(WorkReads &reads, const Epic &epic, Date now, LoadMaps &maps
     entry.live = progress.agentWorking;
     entry.warnings = warningTexts(progress.latestWarnings);
     return entry;
-}
-
-template<typename V>
-std::optional<V> lookup(const std::map<QUuid, V> &map, const std::optional<QUuid> &key)
-{
-    if (!key)
-        return std::nullopt;
-    const auto found = map.find(*key);
-    return found == map.end() ? std::nullopt : std::optional<V>(found->second);
 }
 
 StoryColumn storyColumn(const Item &item, const std::optional<Date> &mergedAt, const std::optional<Date> &reachedMain,
@@ -393,6 +395,7 @@ WorkSnapshot buildWorkSnapshot(WorkReads &reads, Date now, std::optional<std::st
     StoreSession &session = reads.session();
     WorkSnapshot snapshot{{}, {}, now, std::move(tonightAt)};
     LoadMaps maps;
+    maps.released = epicReleaseTimes(session);
     for (Surface &surface : session.list<Surface>())
         maps.surfaces.emplace(surface.id, std::move(surface));
     for (Input &input : needsYou(session))
