@@ -1,5 +1,7 @@
 # Shared settings for every target of the project.
 
+include(${CMAKE_CURRENT_LIST_DIR}/QuorlSuiteTests.cmake)
+
 add_library(quorl_options INTERFACE)
 target_compile_options(quorl_options INTERFACE -Wall -Wextra -Wpedantic)
 # Qt has everything built position-independent, and GCC then keeps every
@@ -70,11 +72,13 @@ function(quorl_add_library name)
 endfunction()
 
 # quorl_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT <s>]
-#                [PROPERTIES <property> <value> ...]): one gtest binary per
-# area, sharing the main that owns the Qt application object; LABELS lets
+#                [PROPERTIES <property> <value> ...] [PROCESS_PER_CASE]): one
+# gtest binary per area, sharing the main that owns the Qt application
+# object; ctest runs each of its suites as one test, or with
+# PROCESS_PER_CASE each case as a test in a process of its own. LABELS lets
 # ctest pick or leave out a group of tests, PROPERTIES go to every test.
 function(quorl_add_test name)
-  cmake_parse_arguments(ARG "NO_UNITY" "TIMEOUT" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY;PROCESS_PER_CASE" "TIMEOUT" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quorl_test_support ${ARG_LIBS})
   target_precompile_headers(${name} REUSE_FROM quorl_test_support)
@@ -90,9 +94,13 @@ function(quorl_add_test name)
     list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
   endif()
   list(APPEND properties ${ARG_PROPERTIES})
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ${properties})
+  if(ARG_PROCESS_PER_CASE)
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ${properties})
+  else()
+    quorl_add_suite_tests(${name} PROPERTIES ${properties})
+  endif()
 endfunction()
 
 # quorl_add_widget_test(<name> SOURCES ... LIBS ... [LABELS ...]): a gtest
@@ -110,7 +118,5 @@ function(quorl_add_widget_test name)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ${properties})
+  quorl_add_suite_tests(${name} PROPERTIES ${properties})
 endfunction()

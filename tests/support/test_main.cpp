@@ -1,3 +1,5 @@
+#include "support/running_case.h"
+
 #include <QCoreApplication>
 
 #include <csignal>
@@ -9,6 +11,7 @@ int main(int argc, char **argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
     ::testing::InitGoogleTest(&argc, argv);
+    quorl::testing::watchRunningCase();
     QCoreApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,3 +1,5 @@
+#include "support/running_case.h"
+
 #include <QApplication>
 
 #include <csignal>
@@ -11,6 +13,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
+    quorl::testing::watchRunningCase();
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

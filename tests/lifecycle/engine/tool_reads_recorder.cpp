@@ -1,9 +1,9 @@
 // Writes down, test by test, which keys of which tools the handlers read
 // while the engine's tests run, for the check that every key the catalogue
-// offers is read by some handler (tool_reads/check_tool_reads.cpp). ctest
-// runs each test in a process of its own, so each test leaves a file of its
-// own, and every process leaves the roll of all the binary's tests, by which
-// the check knows whether the whole suite ran.
+// offers is read by some handler (tool_reads/check_tool_reads.cpp). Each
+// test leaves a file of its own, whichever process ctest ran it in, and
+// every process leaves the roll of all the binary's tests, by which the
+// check knows whether the whole suite ran.
 
 #include "lifecycle/engine/tool_arguments.h"
 

@@ -1,0 +1,61 @@
+# Writes the ctest tests of one test binary, one per gtest suite, from the
+# binary's own list of its cases (see QuorlSuiteTests.cmake). Run after
+# each link with TEST_TARGET, TEST_EXECUTABLE, TEST_WORKING_DIR,
+# TEST_PROPERTIES and TESTS_FILE set.
+cmake_minimum_required(VERSION 3.25)
+
+execute_process(
+  COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
+  WORKING_DIRECTORY "${TEST_WORKING_DIR}"
+  TIMEOUT 60
+  OUTPUT_VARIABLE listing
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${TEST_EXECUTABLE} --gtest_list_tests failed (${result}):\n${listing}${errors}")
+endif()
+
+# A suite is a line of its own ending in a dot (a typed suite's line goes on
+# with a comment); its cases follow, indented. A disabled case runs in no
+# suite, as it ran in no test before; a disabled suite is left out whole.
+set(suites "")
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([^ ][^ ]*)\\.( .*)?$")
+    set(suite "${CMAKE_MATCH_1}")
+    if(NOT suite MATCHES "(^|/)DISABLED_")
+      list(APPEND suites "${suite}")
+      set(cases_of_${suite} 0)
+    endif()
+  elseif(line MATCHES "^  ([^ ]+)" AND DEFINED cases_of_${suite})
+    if(NOT CMAKE_MATCH_1 MATCHES "^DISABLED_")
+      math(EXPR cases_of_${suite} "${cases_of_${suite}} + 1")
+    endif()
+  endif()
+endforeach()
+
+# Bracket arguments keep the names' and properties' characters as they are.
+function(bracketed out)
+  set(text "")
+  foreach(value IN LISTS ARGN)
+    string(APPEND text " [==[${value}]==]")
+  endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+bracketed(properties ${TEST_PROPERTIES})
+set(script "")
+foreach(suite IN LISTS suites)
+  if(cases_of_${suite} EQUAL 0)
+    continue()
+  endif()
+  # Suites of the same name in two binaries stay two tests.
+  set(name "${TEST_TARGET}.${suite}")
+  string(APPEND script
+    "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+    # The larger suites start first when ctest has no times of its own yet.
+    "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
+    " COST ${cases_of_${suite}}${properties})\n")
+endforeach()
+file(WRITE "${TESTS_FILE}" "${script}")

@@ -1,0 +1,78 @@
+#include "support/running_case.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORL_SANITIZED 1
+#endif
+#endif
+
+#ifdef QUORL_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#ifdef QUORL_SANITIZED
+// Fontconfig keeps its cache's blocks by offsets rather than pointers, so
+// between cases the leak checker takes them for lost; Qt hands them back as
+// the application ends. Only fontconfig's own blocks are meant: a font of
+// ours that leaks was allocated by Qt, and is still found.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
+namespace quorl::testing {
+namespace {
+
+// Written before each case, read by the sanitizer as the process dies:
+// a fixed buffer, since nothing may be allocated then.
+char runningCase[512];
+// The leak checker lists every unfreed block each time it is asked, so
+// after the first leak the cases after it are left to the check at exit.
+bool leakFound = false;
+
+#ifdef QUORL_SANITIZED
+void nameRunningCase()
+{
+    if (runningCase[0] != '\0')
+        std::fprintf(stderr, "\nThe process stopped in the case %s.\n", runningCase);
+}
+#endif
+
+class RunningCase : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &info) override
+    {
+        std::snprintf(runningCase, sizeof runningCase, "%s.%s", info.test_suite_name(), info.name());
+    }
+
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+#ifdef QUORL_SANITIZED
+        if (!leakFound && __lsan_do_recoverable_leak_check() != 0) {
+            leakFound = true;
+            ADD_FAILURE() << "The case " << runningCase << " leaked the memory listed above.";
+        }
+#endif
+        runningCase[0] = '\0';
+    }
+};
+
+} // namespace
+
+void watchRunningCase()
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new RunningCase);
+#ifdef QUORL_SANITIZED
+    __sanitizer_set_death_callback(nameRunningCase);
+#endif
+}
+
+} // namespace quorl::testing
