@@ -18,6 +18,9 @@ The scenario (JSON) names the roles it plays:
                     {"call": "write_plan", "arguments": {...}, "expect": "Plan saved"},
                     {"say": "Done."}]}]}]}
 
+A call with `input` (a text) calls a free-form tool of Codex (its `exec`, which
+runs a script) with that text; one with `arguments` calls a function tool.
+
 A request belongs to the first role whose `match` is found in its system
 prompt (the instructions) or its opening user text. Its turn is the one whose
 `when` is found in the latest user text, else the next turn in order. The
@@ -26,7 +29,9 @@ comes back is checked against the call's `expect` before the turn goes on. A
 call names one of the tools the request offers, either exactly or by the name
 after a prefix ("write_plan" is "mcp__quorl__write_plan" for the SDK).
 
-Nothing is answered silently: a request no role matches, a turn the scenario
+A request outside the two APIs (what Codex asks of its account's services,
+its streaming socket) is answered as not found, with a sentence, and logged
+as {"unanswered": sentence}. Nothing is answered silently: a request no role matches, a turn the scenario
 does not have, a tool the request does not offer, or a result that misses its
 `expect` is answered with an error of status 400 naming the role, turn and
 step. It stops by itself after the time given as QUORL_SCRIPTED_SERVICE_LIFETIME
@@ -34,6 +39,7 @@ seconds (default 600)."""
 import http.server
 import json
 import os
+import subprocess
 import sys
 import threading
 
@@ -100,24 +106,40 @@ def messages_exchange(request):
     return Exchange(system, opening or "", latest, results, tools)
 
 
+def offered_tools(tools):
+    """The names of the tools a responses request offers, those inside a
+    namespace too."""
+    names = []
+    for tool in tools or []:
+        if isinstance(tool, dict):
+            if tool.get("name"):
+                names.append(tool["name"])
+            names += offered_tools(tool.get("tools"))
+    return names
+
+
 def responses_exchange(request):
     system = request.get("instructions") or ""
     opening, latest, results = None, "", []
+    tools = offered_tools(request.get("tools"))
     for item in request.get("input", []):
         kind = item.get("type", "message")
-        if kind == "function_call_output" or kind == "custom_tool_call_output":
+        if kind == "additional_tools":
+            tools += offered_tools(item.get("tools"))
+        elif kind in ("function_call_output", "custom_tool_call_output"):
             output = item.get("output")
             results.append({"id": item.get("call_id"),
                             "text": output if isinstance(output, str) else json.dumps(output), "error": False})
         elif kind == "message" and item.get("role") in ("user", "developer"):
             text = text_of(item.get("content"))
-            if item.get("role") == "developer":
+            # Codex hands its own context (the folder, the shell, the
+            # project's instructions) over as user messages in tags.
+            if item.get("role") == "developer" or text.lstrip().startswith("<"):
                 system += "\n" + text
                 continue
             if opening is None:
                 opening = text
             latest, results = text, []
-    tools = [tool.get("name", "") for tool in request.get("tools", []) if isinstance(tool, dict)]
     return Exchange(system, opening or "", latest, results, tools)
 
 
@@ -186,6 +208,7 @@ def next_answer(exchange):
         elif "call" in step:
             where = f"{name} step {index + 1}"
             return texts, {"name": tool_name(step, exchange, where), "arguments": step.get("arguments", {}),
+                           "input": step.get("input"),
                            "id": f"call_{abs(hash((name, index, exchange.opening))) % 10**12}_{index + 1}"}
     if not texts:
         texts.append("Done.")
@@ -237,6 +260,15 @@ def responses_stream(request, texts, call):
             part = dict(part, text=value)
             event("response.content_part.done", item_id=item["id"], output_index=index, content_index=0, part=part)
             item = dict(item, status="completed", content=[part])
+        elif value["input"] is not None:
+            item = {"type": "custom_tool_call", "id": f"ctc_{index}", "call_id": value["id"], "name": value["name"],
+                    "input": "", "status": "in_progress"}
+            event("response.output_item.added", output_index=index, item=item)
+            event("response.custom_tool_call_input.delta", item_id=item["id"], output_index=index,
+                  delta=value["input"])
+            event("response.custom_tool_call_input.done", item_id=item["id"], output_index=index,
+                  input=value["input"])
+            item = dict(item, input=value["input"], status="completed")
         else:
             arguments = json.dumps(value["arguments"])
             item = {"type": "function_call", "id": f"fc_{index}", "call_id": value["id"], "name": value["name"],
@@ -267,10 +299,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.path.split("?")[0].endswith("/models"):
             self.answer(200, "application/json", json.dumps({"object": "list", "data": [], "models": []}).encode())
             return
-        self.refuse("This service answers no GET " + self.path + ".")
+        self.unanswered("This service answers no GET " + self.path + ".")
 
     def do_POST(self):
         body = self.rfile.read(int(self.headers.get("content-length", 0)))
+        # Codex compresses what it sends a ChatGPT account's service.
+        if self.headers.get("content-encoding") == "zstd":
+            body = subprocess.run(["zstd", "-dc"], input=body, capture_output=True).stdout
         try:
             request = json.loads(body or b"null")
         except ValueError:
@@ -280,6 +315,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path == "/v1/messages/count_tokens":
             self.answer(200, "application/json", b'{"input_tokens": 1}')
             return
+        if path not in ("/v1/messages", "/v1/responses", "/responses"):
+            self.unanswered("This service has no API at " + self.path + ".")
+            return
         if not isinstance(request, dict) or not request.get("stream"):
             self.refuse("This service answers only streamed requests to /v1/messages and /v1/responses, not "
                         + self.path + ".")
@@ -288,12 +326,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if path == "/v1/messages":
                 texts, call = next_answer(messages_exchange(request))
                 events = messages_stream(request, texts, call)
-            elif path in ("/v1/responses", "/responses"):
+            else:
                 texts, call = next_answer(responses_exchange(request))
                 events = responses_stream(request, texts, call)
-            else:
-                self.refuse("This service has no API at " + self.path + ".")
-                return
         except ScenarioFailure as failure:
             self.refuse(str(failure))
             return
@@ -305,6 +340,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         print("scripted model service: " + sentence, file=sys.stderr, flush=True)
         error = {"type": "error", "error": {"type": "invalid_request_error", "message": sentence}}
         self.answer(400, "application/json", json.dumps(error).encode())
+
+    # What the agent programs ask besides the model (Codex's plugins,
+    # account settings and connectors, its streaming socket) is refused as
+    # not found, which they take as having none: logged, but no failure of
+    # the scenario.
+    def unanswered(self, sentence):
+        log({"unanswered": sentence})
+        error = {"type": "error", "error": {"type": "not_found_error", "message": sentence}}
+        self.answer(404, "application/json", json.dumps(error).encode())
 
     def answer(self, status, kind, payload):
         self.send_response(status)

@@ -2,9 +2,13 @@
 #include "real_peers/scripted_model_service.h"
 
 #include "app/claude_bridge_requests.h"
+#include "app/codex_requests.h"
+#include "conversations/conversation_permissions.h"
 #include "core/conversation.h"
 #include "core/state_json.h"
 #include "support/wait_until.h"
+
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -125,6 +129,85 @@ TEST_F(ScriptedModelServiceTest, ARequestNoRolePlaysIsRefusedNamingItsOpeningTex
     EXPECT_TRUE(service.failures().front().starts_with("No role of the scenario matches this request"))
         << service.failures().front();
     EXPECT_NE(result.encode().find("No role of the scenario matches"), std::string::npos) << result.encode();
+}
+
+} // namespace
+} // namespace quorl::testing
+
+namespace quorl::testing {
+namespace {
+
+// Codex signed in with made-up tokens, its model provider pointed at the
+// scripted service: a turn that runs its own shell tool and checks what it
+// printed.
+class ScriptedCodexTest : public RealPeerTest {
+protected:
+    void SetUp() override
+    {
+        if (!RealPeers::installed().codex)
+            GTEST_SKIP() << RealPeers::installed().codexMissing;
+    }
+
+    std::vector<std::string> approvals;
+};
+
+// Its one tool for running things is a script tool whose scripts reach the
+// shell; the command's output comes back to the step that checks it.
+TEST_F(ScriptedCodexTest, CodexRunsACommandThroughItsScriptToolAndTheStepChecksItsOutput)
+{
+    const JSONValue scenario = JSONValue::makeObject({{"roles", JSONValue::makeArray({JSONValue::makeObject(
+        {{"role", "reviewer"},
+         {"match", "Review the parser."},
+         {"turns", JSONValue::makeArray({JSONValue::makeObject({{"steps", JSONValue::makeArray({
+             JSONValue::makeObject({{"say", "Looking."}}),
+             JSONValue::makeObject(
+                 {{"call", "exec"},
+                  {"input", "const r = await tools.exec_command({cmd: \"echo scripted-$((40 + 2))\"});\n"
+                            "text(JSON.stringify(r));"},
+                  {"expect", "scripted-42"}}),
+             JSONValue::makeObject({{"say", "Reviewed."}})})}})})}})})}});
+    ScriptedModelService service(home() / "service", scenario);
+    ASSERT_FALSE(service.address().empty());
+    // The built-in provider, as Quorl starts Codex, signed in with ChatGPT
+    // and pointed at the service.
+    std::ofstream(codexHome() / "config.toml")
+        << "openai_base_url = \"" << service.address() << "/v1\"\nchatgpt_base_url = \"" << service.address()
+        << "/backend-api/\"\ncheck_for_update_on_startup = false\n[analytics]\nenabled = false\n";
+    writeMadeUpCodexSignIn();
+    RPCConnection::Environment environment = this->environment();
+    environment["NO_PROXY"] = environment["no_proxy"] = "127.0.0.1,localhost";
+    connection = std::make_unique<RPCProcess>(SystemClock::shared());
+    connection->setOnExit([this](const std::string &reason) { exits.push_back(reason); });
+    connection->listen([this](const JSONValue &message) { messages.push_back(message); },
+                       [this](RPCIncomingRequest request) -> QCoro::Task<JSONValue> {
+                           approvals.push_back(request.method);
+                           co_return JSONValue::makeObject({{"decision", "accept"}});
+                       });
+    connection->start(*RealPeers::installed().codex, {"app-server", "--stdio", "-c", "model_provider=\"openai\""},
+                      environment);
+    const AgentRequest initialize = CodexRequests::initialize();
+    call(initialize.method, initialize.params);
+    connection->write(CodexRequests::initializedNotification());
+    const std::string project = (home() / "project").string();
+    const ConversationPermissions::CodexPolicy policy{"default", project};
+    const AgentRequest open = CodexRequests::openThread(std::nullopt, project, policy, "");
+    const std::string thread = CodexRequests::threadIdentity(call(open.method, open.params));
+    const AgentRequest turn = CodexRequests::turnStart(thread, "quorl-message-1",
+                                                       CodexRequests::turnInput("Review the parser.", {}), policy, "", "");
+    const std::string turnID = call(turn.method, turn.params)["turn"]["id"].string().value_or("");
+    const JSONValue completed = awaitMessage(
+        "the turn's end",
+        [&](const JSONValue &message) {
+            return message["method"].string() == "turn/completed" && message["params"]["turn"]["id"].string() == turnID;
+        },
+        90s);
+    EXPECT_EQ(service.failures(), std::vector<std::string>());
+    EXPECT_EQ(completed["params"]["turn"]["status"].string(), "completed") << completed.encode();
+    std::string said;
+    for (const JSONValue &message : messages)
+        if (message["method"].string() == "item/completed" && message["params"]["item"]["type"].string() == "agentMessage")
+            said += message["params"]["item"]["text"].string().value_or("") + "\n";
+    EXPECT_EQ(said, "Looking.\nReviewed.\n");
 }
 
 } // namespace
