@@ -18,11 +18,13 @@ The scenario (JSON) names the roles it plays:
                     {"call": "write_plan", "arguments": {...}, "expect": "Plan saved"},
                     {"say": "Done."}]}]}]}
 
-A call with `input` (a text) calls a free-form tool of Codex (its `exec`, which
+"{cwd}" in a call's texts stands for the conversation's working folder. A
+call with `input` (a text) calls a free-form tool of Codex (its `exec`, which
 runs a script) with that text; one with `arguments` calls a function tool.
 
-A request belongs to the first role whose `match` is found in its system
-prompt (the instructions) or its opening user text. Its turn is the one whose
+A request belongs to the first role whose `match` (a text, or a list of texts
+that must all be there) is found in its system prompt (the instructions) or
+its opening user text. Its turn is the one whose
 `when` is found in the latest user text, else the next turn in order. The
 answer is each step up to and including the next call; the tool result that
 comes back is checked against the call's `expect` before the turn goes on. A
@@ -39,6 +41,7 @@ seconds (default 600)."""
 import http.server
 import json
 import os
+import re
 import subprocess
 import sys
 import threading
@@ -88,20 +91,27 @@ def messages_exchange(request):
     system = text_of(system) if system is not None else ""
     opening, latest, results = None, "", []
     for message in request.get("messages", []):
+        # The SDK tells of the working folder in a message of its own.
+        if message.get("role") == "system":
+            system += "\n" + text_of(message.get("content"))
         if message.get("role") != "user":
             continue
         content = message.get("content")
         blocks = [{"type": "text", "text": content}] if isinstance(content, str) else content or []
-        tool_results = [block for block in blocks if block.get("type") == "tool_result"]
-        if tool_results:
-            for block in tool_results:
+        # The SDK sends what the person wrote next in the same message as
+        # the tool results before it, and adds reminders of its own as
+        # texts in tags.
+        texts = []
+        for block in blocks:
+            if block.get("type") == "tool_result":
                 results.append({"id": block.get("tool_use_id"), "text": text_of(block.get("content")),
                                 "error": bool(block.get("is_error"))})
-            continue
-        text = text_of(blocks)
-        if opening is None:
-            opening = text
-        latest, results = text, []
+            elif block.get("type") == "text" and not block.get("text", "").lstrip().startswith("<system-reminder>"):
+                texts.append(block.get("text", ""))
+        if texts:
+            if opening is None:
+                opening = "\n".join(texts)
+            latest = "\n".join(texts)
     tools = [tool.get("name", "") for tool in request.get("tools", [])]
     return Exchange(system, opening or "", latest, results, tools)
 
@@ -139,13 +149,14 @@ def responses_exchange(request):
                 continue
             if opening is None:
                 opening = text
-            latest, results = text, []
+            latest = text
     return Exchange(system, opening or "", latest, results, tools)
 
 
 def find_role(exchange):
     for role in scenario.get("roles", []):
-        if role["match"] in exchange.system or role["match"] in exchange.opening:
+        wanted = role["match"] if isinstance(role["match"], list) else [role["match"]]
+        if all(text in exchange.system or text in exchange.opening for text in wanted):
             return role
     raise ScenarioFailure("No role of the scenario matches this request; its opening text is "
                           + json.dumps(exchange.opening[:200]) + ".")
@@ -178,6 +189,32 @@ def tool_name(step, exchange, where):
                           + ", ".join(exchange.tools) + ").")
 
 
+def working_folder(exchange):
+    for pattern in (r"Primary working directory: (\S+)", r"<cwd>([^<]+)</cwd>"):
+        found = re.search(pattern, exchange.system + "\n" + exchange.opening)
+        if found:
+            return found.group(1)
+    return None
+
+
+def in_folder(value, exchange):
+    """The value with "{cwd}" in its texts replaced by the conversation's
+    working folder, which the scenario cannot know beforehand (an
+    environment's worktree)."""
+    if isinstance(value, str):
+        if "{cwd}" not in value:
+            return value
+        folder = working_folder(exchange)
+        if folder is None:
+            raise ScenarioFailure("A step names {cwd}, but the request names no working folder.")
+        return value.replace("{cwd}", folder)
+    if isinstance(value, list):
+        return [in_folder(element, exchange) for element in value]
+    if isinstance(value, dict):
+        return {key: in_folder(element, exchange) for key, element in value.items()}
+    return value
+
+
 def next_answer(exchange):
     """The texts and the call (or None) of the answer, after checking the
     results that came back against their steps."""
@@ -189,17 +226,23 @@ def next_answer(exchange):
             played.append((turn_index, exchange.latest))
     steps = role["turns"][turn_index]["steps"]
     name = f"{role['role']} turn {turn_index + 1}"
-    calls = [index for index, step in enumerate(steps) if "call" in step]
-    answered = len(exchange.results)
-    if answered > len(calls):
-        raise ScenarioFailure(f"{name} has {len(calls)} tool calls, but {answered} results came back.")
-    for result, index in zip(exchange.results, calls):
+    # Each call's id names its turn and step, so the results that came
+    # back say how far the turn got, however the agent program orders and
+    # merges the conversation it sends.
+    answered = {}
+    for result in exchange.results:
+        parts = str(result["id"] or "").split("_")
+        if len(parts) >= 4 and parts[-4] == "scripted" and parts[-3] == str(turn_index):
+            answered[int(parts[-2])] = result
+    for index in sorted(answered):
+        if index >= len(steps) or "call" not in steps[index]:
+            raise ScenarioFailure(f"{name} has no tool call at step {index + 1}, but a result for it came back.")
         expected = steps[index].get("expect")
-        if expected is not None and expected not in result["text"]:
+        if expected is not None and expected not in answered[index]["text"]:
             raise ScenarioFailure(f"{name} step {index + 1} ({steps[index]['call']}) expected "
                                   + json.dumps(expected) + " in the tool result, which is "
-                                  + json.dumps(result["text"][:400]) + ".")
-    begin = calls[answered - 1] + 1 if answered else 0
+                                  + json.dumps(answered[index]["text"][:400]) + ".")
+    begin = max(answered) + 1 if answered else 0
     texts = []
     for index in range(begin, len(steps)):
         step = steps[index]
@@ -207,9 +250,10 @@ def next_answer(exchange):
             texts.append(step["say"])
         elif "call" in step:
             where = f"{name} step {index + 1}"
-            return texts, {"name": tool_name(step, exchange, where), "arguments": step.get("arguments", {}),
-                           "input": step.get("input"),
-                           "id": f"call_{abs(hash((name, index, exchange.opening))) % 10**12}_{index + 1}"}
+            return texts, {"name": tool_name(step, exchange, where),
+                           "arguments": in_folder(step.get("arguments", {}), exchange),
+                           "input": in_folder(step.get("input"), exchange),
+                           "id": f"scripted_{turn_index}_{index}_{abs(hash(exchange.opening)) % 10**8}"}
     if not texts:
         texts.append("Done.")
     return texts, None
