@@ -1,17 +1,11 @@
-#include "app/agent_connections.h"
 #include "app/app_log.h"
 #include "app/app_model.h"
 #include "app/archive_roots.h"
 #include "app/setup_refresh_chain.h"
-#include "app/workspace_child_processes.h"
-#include "core/notification_hub.h"
-#include "core/rpc_process.h"
-#include "lifecycle/engine/engine_wiring.h"
 #include "lifecycle/pages/lifecycle_section_pages.h"
 #include "platform/dbus_desktop_notifications.h"
 #include "platform/dbus_desktop_presence.h"
 #include "platform/dbus_system_activity.h"
-#include "platform/desktop_entry_catalog.h"
 #include "platform/inotify_file_watching.h"
 #include "platform/termination_signals.h"
 #include "record/project_store.h"
@@ -27,6 +21,7 @@
 #include "platform/system_colour_scheme.h"
 #include "platform/system_motion.h"
 #include "platform/views/scene_registry.h"
+#include "shell/application_wiring.h"
 #include "shell/single_instance.h"
 #include "shell/views/about_box.h"
 #include "shell/views/attention_tray.h"
@@ -170,63 +165,53 @@ int main(int argc, char *argv[])
     }
 
     quorl::SystemClock &clock = quorl::SystemClock::shared();
-    auto environment = processEnvironment();
+    const auto environment = processEnvironment();
     quorl::AgentResources resources;
     resources.packaged = (QCoreApplication::applicationDirPath() + QStringLiteral("/resources")).toStdString();
     resources.development = QUORL_SOURCE_RESOURCES;
-    quorl::AgentConnections agentClient(environment, resources);
-    quorl::NotificationHub hub;
+    std::vector<std::string> startArguments;
+    for (const QString &argument : QCoreApplication::arguments())
+        startArguments.push_back(argument.toStdString());
     quorl::DBusSystemActivity systemActivity;
     quorl::InotifyFileWatching fileWatching;
-    auto services = std::make_shared<quorl::AppServices>(
-        clock, agentClient, hub, systemActivity, fileWatching);
-    services->environment = environment;
-    for (const QString &argument : QCoreApplication::arguments())
-        services->arguments.push_back(argument.toStdString());
-    services->home = environment.contains("HOME") ? environment.at("HOME") : std::string("/");
+    // The desktop's services, the signal handling and the root come only
+    // after a later start has handed over and left; they are declared
+    // here so that they outlive the wiring's root, as before.
+    std::optional<quorl::DBusDesktopNotifications> notifications;
+    std::optional<quorl::DBusDesktopPresence> presence;
+    // Caught before anything is announced: a termination that follows the
+    // announcement at once must still take the orderly way out. It waits
+    // in the signal pipe until the event loop runs.
+    std::optional<quorl::TerminationSignals> signals;
+    quorl::ApplicationWiring wiring({clock, systemActivity, fileWatching}, environment, resources,
+                                    std::move(startArguments));
+    quorl::AppServices &services = wiring.services();
+    quorl::NotificationHub &hub = wiring.hub();
 
     // One application per state folder: a later start hands over what it
     // was given and leaves, however long the running one takes to answer.
-    const auto variable = environment.find(quorl::AppModel::stateDirectoryVariable);
-    const std::filesystem::path stateDirectory = variable != environment.end()
-                                                     ? std::filesystem::path(variable->second)
-                                                     : quorl::AppModel::defaultStateDirectory(*services);
-    quorl::SingleInstance instance(stateDirectory);
+    quorl::SingleInstance instance(wiring.stateDirectory());
     if (instance.claim(request) == quorl::InstanceClaim::handedOver)
         return 0;
     if (!instance.listen())
         std::fprintf(stderr, "quorl: later starts cannot reach this one: %s\n", qPrintable(instance.issue()));
 
-    quorl::DesktopEntryCatalog applications({}, quorl::DesktopEntryCatalog::standardFolders(environment, services->home));
-    services->applications = &applications;
-    quorl::WorkspaceChildProcesses childProcesses;
-    services->childProcesses = &childProcesses;
-    quorl::EngineWiring lifecycle;
-    services->lifecycle = &lifecycle;
-    quorl::DBusDesktopNotifications notifications;
-    services->notifications = &notifications;
-    quorl::DBusDesktopPresence presence;
-    services->presence = &presence;
-    services->chooseFolder = []() -> std::optional<std::filesystem::path> {
+    services.notifications = &notifications.emplace();
+    services.presence = &presence.emplace();
+    services.chooseFolder = []() -> std::optional<std::filesystem::path> {
         const QString folder = QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Open Project"));
         if (folder.isEmpty())
             return std::nullopt;
         return std::filesystem::path(folder.toStdString());
     };
-
-    // Caught before anything is announced: a termination that follows the
-    // announcement at once must still take the orderly way out. It waits
-    // in the signal pipe until the event loop runs.
-    quorl::TerminationSignals signals;
-    quorl::RPCProcess codex(clock);
-    quorl::RPCProcess claude(clock);
-    quorl::AppModel root(codex, claude, services, std::nullopt, true, true, true, std::nullopt);
+    signals.emplace();
+    quorl::AppModel &root = wiring.makeRoot();
     reportStart(root);
 
     const auto configHome = environment.find("XDG_CONFIG_HOME");
     const std::filesystem::path configFolder = configHome != environment.end() && !configHome->second.empty()
                                                    ? std::filesystem::path(configHome->second)
-                                                   : services->home / ".config";
+                                                   : services.home / ".config";
     QSettings defaults(QString::fromStdString((configFolder / "Quorl" / "Quorl.conf").string()), QSettings::IniFormat);
     quorl::PortalColourScheme systemScheme;
     quorl::Appearance appearance(defaults, systemScheme);
@@ -320,7 +305,7 @@ int main(int argc, char *argv[])
     }
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &shell,
                      [&shell](QSessionManager &manager) { shell.commitData(manager); });
-    QObject::connect(&signals, &quorl::TerminationSignals::received, &application, [&](int signalNumber) {
+    QObject::connect(&*signals, &quorl::TerminationSignals::received, &application, [&](int signalNumber) {
         report(root, "signal " + std::to_string(signalNumber) + " received; shutting down");
         root.shared().terminating = true;
         root.saveConversationDrafts();

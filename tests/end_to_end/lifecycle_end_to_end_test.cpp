@@ -1,0 +1,319 @@
+#include "real_peers/real_peer_fixture.h"
+#include "real_peers/scripted_model_service.h"
+
+#include "app/app_model.h"
+#include "app/conversation_runtime.h"
+#include "platform/inotify_file_watching.h"
+#include "platform/system_activity.h"
+#include "lifecycle/engine/isolation_proof.h"
+#include "lifecycle/engine/lifecycle_engine.h"
+#include "record/environment.h"
+#include "record/epic.h"
+#include "record/finding.h"
+#include "record/event.h"
+#include "record/history_queries.h"
+#include "record/input.h"
+#include "record/item.h"
+#include "record/person_queries.h"
+#include "record/project_store.h"
+#include "record/stage_completion_operations.h"
+#include "record/work_queries.h"
+#include "shell/application_wiring.h"
+#include "support/run_task.h"
+#include "support/wait_until.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThreadPool>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace quorl::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class NoActivity final : public SystemActivity {
+public:
+    std::unique_ptr<Hold> begin(const std::string &) override { return std::make_unique<Hold>(); }
+};
+
+std::string git(const fs::path &folder, const QStringList &arguments)
+{
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(folder.string()));
+    process.start(QStringLiteral("git"), arguments);
+    process.waitForFinished(30000);
+    EXPECT_EQ(process.exitCode(), 0) << "git " << arguments.join(QLatin1Char(' ')).toStdString() << ": "
+                                     << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput().toStdString();
+}
+
+void write(const fs::path &path, const std::string &text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+JSONValue step(std::initializer_list<std::pair<const std::string, JSONValue>> members)
+{
+    return JSONValue::makeObject(members);
+}
+
+JSONValue turn(const std::string &when, std::initializer_list<JSONValue> steps)
+{
+    return JSONValue::makeObject({{"when", when}, {"steps", JSONValue::makeArray(steps)}});
+}
+
+JSONValue role(const std::string &name, const JSONValue &match, std::initializer_list<JSONValue> turns)
+{
+    return JSONValue::makeObject({{"role", name}, {"match", match}, {"turns", JSONValue::makeArray(turns)}});
+}
+
+// The scenario of a small project's lifecycle, role by role.
+JSONValue lifecycleScenario()
+{
+    const JSONValue plan = JSONValue::decode(R"({
+        "epic": {"title": "Greetings", "paragraph": "The program greets the person who runs it."},
+        "phases": [{"name": "Greet", "proves": "the program greets"}],
+        "stories": [{"phase": "Greet", "title": "Print the greeting", "focus": "the program prints Hello"},
+                    {"phase": "Greet", "title": "Greet by name", "focus": "the program greets the name it is given"}],
+        "tests": []})");
+    return JSONValue::makeObject({{"roles", JSONValue::makeArray({
+        role("planner", "# Your role: Planner",
+             {turn("The person started the discussion",
+                   {step({{"say", "A greeter in two stories."}}),
+                    step({{"call", "propose_outcome"},
+                          {"arguments", JSONValue::decode(R"({"becomes": "epic", "name": "Greetings",
+                               "stories": ["Print the greeting", "Greet by name"]})")}}),
+                    step({{"say", "Proposed."}})}),
+              turn("The person signed off the outcome",
+                   {step({{"call", "write_plan"}, {"arguments", plan}, {"expect", "plan_hash"}}),
+                    step({{"call", "submit_plan"}, {"arguments", JSONValue::makeObject()}, {"expect", "sent"}}),
+                    step({{"say", "The plan is with the person."}})})}),
+        role("coordinator", "# Your role: Coordinator",
+             {turn("Greetings",
+                   {step({{"call", "freshness_check"},
+                          {"arguments", JSONValue::decode(R"({"result": {"plan_changed": false,
+                               "summary": "The plan still holds."}})")}}),
+                    step({{"say", "The plan holds; the stories can start."}})})}),
+        role("developer", JSONValue::makeArray({"# Your role: Developer", "Print the greeting"}),
+             {turn("Print the greeting",
+                   {step({{"call", "Write"},
+                          {"arguments", JSONValue::makeObject({{"file_path", "{cwd}/greet.sh"},
+                                                               {"content", "#!/bin/sh\necho \"Hello\"\n"}})}}),
+                    step({{"call", "Bash"},
+                          {"arguments", JSONValue::makeObject({{"command", "sh test.sh && echo tests-pass"},
+                                                               {"description", "Run the tests"}})},
+                          {"expect", "tests-pass"}}),
+                    step({{"call", "Bash"},
+                          {"arguments", JSONValue::makeObject(
+                               {{"command", "git add -A && git commit -qm 'Print the greeting' && git log --oneline -1"},
+                                {"description", "Commit the story"}})},
+                          {"expect", "Print the greeting"}}),
+                    step({{"call", "complete_build"}, {"arguments", JSONValue::makeObject()}}),
+                    step({{"say", "Built."}})})}),
+        // The second story's developer starts beside the first; it waits
+        // for now.
+        role("developer", JSONValue::makeArray({"# Your role: Developer", "Greet by name"}),
+             {turn("Greet by name", {step({{"say", "I start once the greeting is in."}})})}),
+    })}});
+}
+
+// The application as the program wires it, headless, on a small git
+// project, with the real bridge and SDK and the real Codex talking to the
+// scripted model service. The real clock runs it: the queue and the agents
+// go at their own pace, and the test waits for what a person would see.
+class LifecycleEndToEndTest : public RealPeerTest {
+protected:
+    void SetUp() override
+    {
+        const RealPeers &peers = RealPeers::installed();
+        if (!peers.claudeMissing.empty())
+            GTEST_SKIP() << peers.claudeMissing;
+        if (!peers.codex)
+            GTEST_SKIP() << peers.codexMissing;
+        service = std::make_unique<ScriptedModelService>(home() / "service", lifecycleScenario());
+        ASSERT_FALSE(service->address().empty());
+        // The agent programs' own settings point them at the service: Quorl
+        // passes no base address of its own to them.
+        write(claudeConfig() / "settings.json",
+              JSONValue::makeObject({{"env", JSONValue::makeObject({{"ANTHROPIC_BASE_URL", service->address()}})}})
+                  .encode());
+        writeMadeUpClaudeSignIn();
+        write(codexHome() / "config.toml",
+              "openai_base_url = \"" + service->address() + "/v1\"\nchatgpt_base_url = \"" + service->address()
+                  + "/backend-api/\"\ncheck_for_update_on_startup = false\n[analytics]\nenabled = false\n");
+        writeMadeUpCodexSignIn();
+        makeProject();
+
+        std::map<std::string, std::string> environment = this->environment();
+        environment[AppModel::stateDirectoryVariable] = (home() / "state").string();
+        environment["NO_PROXY"] = environment["no_proxy"] = "127.0.0.1,localhost";
+        environment["ENABLE_TOOL_SEARCH"] = "false";
+        // These tests run as root on the build machines, where the agent
+        // program refuses the roles' permission mode outside a sandbox it
+        // is told of; only the test says so, never Quorl.
+        environment["IS_SANDBOX"] = "1";
+        environment["PATH"] = fs::path(*peers.codex).parent_path().string() + ":" + environment["PATH"];
+        AgentResources resources;
+        resources.development = QUORL_SOURCE_RESOURCES;
+        wiring = std::make_unique<ApplicationWiring>(
+            ApplicationWiring::Platform{SystemClock::shared(), activity, watching}, environment, resources,
+            std::vector<std::string>{"quorl", "--project", project().string()});
+        AppModel &root = wiring->makeRoot();
+        session = root.openSession(project());
+        ASSERT_TRUE(session && session->record()) << root.issue().value_or("no session");
+    }
+
+    void TearDown() override
+    {
+        if (wiring)
+            quit();
+        service.reset();
+    }
+
+    fs::path project() const { return home() / "project"; }
+
+    // As the program quits: the shutdown, then what it ended finishes on
+    // the next turns of the loop before the model goes.
+    void quit()
+    {
+        wiring->root().shared().terminating = true;
+        wiring->root().shutdown();
+        QThreadPool::globalInstance()->waitForDone(5000);
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+        wiring.reset();
+        QCoreApplication::processEvents();
+    }
+
+    void makeProject()
+    {
+        git(project(), {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+        git(project(), {QStringLiteral("config"), QStringLiteral("user.email"), QStringLiteral("person@example.com")});
+        git(project(), {QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("A Person")});
+        write(project() / "README.md",
+              "# Greeter\n\nGreeter is a small command-line program that greets the person who runs it. What sets "
+              "it apart is that it is friendly and fast: it answers at once, in one line.\n");
+        write(project() / "greet.sh", "#!/bin/sh\necho \"Hello\"\n");
+        write(project() / "test.sh", "#!/bin/sh\n[ \"$(sh greet.sh)\" = \"Hello\" ]\n");
+        // Where the environments' worktrees go and how one is set up.
+        write(project() / ".quorl" / "project.json",
+              JSONValue::makeObject({{"worktreeDirectory", (home() / "worktrees").string()},
+                                     {"quorl", JSONValue::makeObject({{"setupCommand", "true"}, {"portBase", 41000}, {"portStride", 10}})}})
+                  .encode());
+        git(project(), {QStringLiteral("add"), QStringLiteral(".")});
+        git(project(), {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Start")});
+    }
+
+    ProjectStore &store() const { return *session->record(); }
+
+    template<typename Step>
+    auto perform(Step step) const
+    {
+        return runTask(store().perform(std::move(step)));
+    }
+
+    // Waits for what the record shows; fails naming what was awaited and
+    // the scenario's failures, when the service met any.
+    bool awaitRecord(const std::string &what, const std::function<bool()> &shown, std::chrono::seconds timeout = 60s)
+    {
+        if (waitUntil([&] { return shown() || !service->failures().empty(); }, timeout) && service->failures().empty())
+            return true;
+        std::string failures;
+        for (const std::string &failure : service->failures())
+            failures += "\n  " + failure;
+        std::string waiting;
+        for (const Input &input : perform([](StoreSession &record) { return needsYou(record); }))
+            waiting += "\n  needs you: " + std::string(rawValue(input.kind));
+        for (const Finding &finding : perform([](StoreSession &record) { return findings(record, FindingStatus::open); }))
+            waiting += "\n  finding: " + finding.what + " (" + finding.why + ")";
+        ADD_FAILURE() << "The record never showed " << what << "." << failures << waiting << "\n  session issue: "
+                      << session->issue().value_or("none");
+        return false;
+    }
+
+    std::unique_ptr<ScriptedModelService> service;
+    NoActivity activity;
+    InotifyFileWatching watching;
+    std::unique_ptr<ApplicationWiring> wiring;
+    AppModel *session = nullptr;
+};
+
+TEST_F(LifecycleEndToEndTest, AnIdeaBecomesAPlanTheQueueBuilds)
+{
+    // The person adds an idea and starts its planner.
+    Item idea("Greeter idea", "A program that greets whoever runs it, by name when it is given one.",
+              ItemPriority::unsorted, 0, ItemSourceKind::person, 1, std::nullopt, std::nullopt, std::nullopt,
+              std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
+              PrototypeWish::optional);
+    const QUuid item = runTask(store().insert(std::move(idea))).id;
+    runTask(session->actions()->startPlanner(item));
+    ASSERT_TRUE(awaitRecord("the planner's proposed outcome", [&] {
+        const auto found = runTask(store().fetch<Item>(item));
+        return found && found->outcomeProposedAt;
+    }));
+
+    // The person signs the outcome off; the planner writes the plan and
+    // sends it for sign-off.
+    runTask(session->actions()->signOff(item));
+    std::optional<Epic> epic;
+    ASSERT_TRUE(awaitRecord("the submitted plan", [&] {
+        const std::vector<Epic> epics = perform([item](StoreSession &record) { return epicsOfPlan(record, item); });
+        if (epics.empty())
+            return false;
+        epic = epics.front();
+        return !perform([id = epic->id](StoreSession &record) { return inputsAbout(record, id, true); }).empty();
+    }));
+    EXPECT_EQ(epic->title, "Greetings");
+    const std::vector<Item> stories
+        = perform([id = epic->id](StoreSession &record) { return storiesOfEpic(record, id); });
+    ASSERT_EQ(stories.size(), 2u);
+    EXPECT_EQ(stories[0].title, "Print the greeting");
+    EXPECT_EQ(stories[1].title, "Greet by name");
+
+    // The person proves the environments keep apart, from the
+    // Environments window, and approves the plan and starts the build.
+    auto *engine = dynamic_cast<LifecycleEngine *>(session->engine());
+    ASSERT_TRUE(engine);
+    const IsolationProof proof = runTask(engine->proveIsolation());
+    EXPECT_EQ(proof.failed, std::vector<std::string>());
+    runTask(session->actions()->signOffAndStartBuild(epic->id));
+    ASSERT_TRUE(awaitRecord("the epic picked up", [&] {
+        const auto found = runTask(store().fetch<Epic>(epic->id));
+        return found && found->pickedUpAt;
+    }));
+
+    // The queue picks the first story up by itself: an environment of its
+    // own, a git worktree, where its developer builds and commits.
+    ASSERT_TRUE(awaitRecord("the first story built", [&] {
+        return perform([id = stories[0].id](StoreSession &record) {
+                   return liveCompletion(record, Stage::story(StoryStage::build), id);
+               })
+            .has_value();
+    }));
+    const auto built = runTask(store().fetch<Item>(stories[0].id));
+    ASSERT_TRUE(built && built->environmentID);
+    const auto environment = runTask(store().fetch<Environment>(*built->environmentID));
+    ASSERT_TRUE(environment && environment->branch);
+    EXPECT_EQ(fs::path(environment->path).parent_path(), home() / "worktrees");
+    EXPECT_NE(git(project(), {QStringLiteral("worktree"), QStringLiteral("list")}).find(environment->path),
+              std::string::npos);
+    // The builder's file and its commit are on the story's branch, not on
+    // main.
+    EXPECT_EQ(git(project(), {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s"),
+                              QString::fromStdString(*environment->branch)}),
+              "Print the greeting\n");
+    EXPECT_EQ(git(project(), {QStringLiteral("show"), QString::fromStdString(*environment->branch + ":greet.sh")}),
+              "#!/bin/sh\necho \"Hello\"\n");
+    EXPECT_EQ(git(project(), {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s"),
+                              QStringLiteral("main")}),
+              "Start\n");
+    EXPECT_EQ(service->failures(), std::vector<std::string>());
+}
+
+} // namespace
+} // namespace quorl::testing

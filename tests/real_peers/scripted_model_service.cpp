@@ -1,0 +1,74 @@
+#include "real_peers/scripted_model_service.h"
+
+#include "support/test_paths.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace quorl::testing {
+
+ScriptedModelService::ScriptedModelService(const fs::path &folder, const JSONValue &scenario)
+    : m_log(folder / "model-service.jsonl")
+{
+    using namespace std::chrono_literals;
+    fs::create_directories(folder);
+    const fs::path scenarioFile = folder / "scenario.json";
+    const fs::path portFile = folder / "model-service.port";
+    fs::remove(portFile);
+    fs::remove(m_log);
+    std::ofstream(scenarioFile) << scenario.encode();
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral("python3"),
+                    {QString::fromStdString(testSourcePath("fakes/scripted_model_service.py")),
+                     QString::fromStdString(scenarioFile.string()), QString::fromStdString(portFile.string()),
+                     QString::fromStdString(m_log.string())});
+    if (!waitUntil([&] { return fs::exists(portFile); }, 20s)) {
+        ADD_FAILURE() << "The scripted model service did not start.";
+        return;
+    }
+    std::string port;
+    std::ifstream(portFile) >> port;
+    m_address = "http://127.0.0.1:" + port;
+}
+
+ScriptedModelService::~ScriptedModelService()
+{
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+void ScriptedModelService::serveClaude(std::map<std::string, std::string> &environment) const
+{
+    environment["ANTHROPIC_BASE_URL"] = m_address;
+    environment["ANTHROPIC_API_KEY"] = "made-up-key";
+    environment["NO_PROXY"] = environment["no_proxy"] = "127.0.0.1,localhost";
+    // Every tool goes to the model with the first request, not behind a
+    // search the scenario would have to play.
+    environment["ENABLE_TOOL_SEARCH"] = "false";
+}
+
+std::vector<JSONValue> ScriptedModelService::requests() const
+{
+    std::vector<JSONValue> read;
+    std::ifstream in(m_log);
+    for (std::string line; std::getline(in, line);)
+        read.push_back(JSONValue::decode(line));
+    return read;
+}
+
+std::vector<std::string> ScriptedModelService::failures() const
+{
+    std::vector<std::string> found;
+    for (const JSONValue &entry : requests())
+        // The agent program asks again after an error: a failure counts
+        // once however often it was met in a row.
+        if (const auto failure = entry["failure"].string(); failure && (found.empty() || found.back() != *failure))
+            found.push_back(*failure);
+    return found;
+}
+
+} // namespace quorl::testing

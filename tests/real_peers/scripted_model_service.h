@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/json_value.h"
+
+#include <QProcess>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quorl::testing {
+
+// The scripted stand-in of the two model services (tests/fakes/
+// scripted_model_service.py) playing one scenario on loopback, with its
+// request log in the folder given.
+class ScriptedModelService {
+public:
+    ScriptedModelService(const std::filesystem::path &folder, const JSONValue &scenario);
+    ~ScriptedModelService();
+    ScriptedModelService(const ScriptedModelService &) = delete;
+    ScriptedModelService &operator=(const ScriptedModelService &) = delete;
+
+    // Empty when the service did not come up.
+    const std::string &address() const { return m_address; }
+    // Points the Claude agent SDK at the service.
+    void serveClaude(std::map<std::string, std::string> &environment) const;
+    std::vector<JSONValue> requests() const;
+    // The sentences the service answered with an error, in order; one
+    // repeated in a row counts once.
+    std::vector<std::string> failures() const;
+
+private:
+    std::filesystem::path m_log;
+    std::string m_address;
+    QProcess m_process;
+};
+
+} // namespace quorl::testing

@@ -1,0 +1,214 @@
+#include "real_peers/real_peer_fixture.h"
+#include "real_peers/scripted_model_service.h"
+
+#include "app/claude_bridge_requests.h"
+#include "app/codex_requests.h"
+#include "conversations/conversation_permissions.h"
+#include "core/conversation.h"
+#include "core/state_json.h"
+#include "support/wait_until.h"
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace quorl::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The real bridge and SDK against the scripted service: one turn of a
+// developer conversation whose scenario calls Quorl's note tool, answered
+// here as the engine would answer it.
+class ScriptedModelServiceTest : public RealPeerTest {
+protected:
+    void SetUp() override
+    {
+        if (!RealPeers::installed().claudeMissing.empty())
+            GTEST_SKIP() << RealPeers::installed().claudeMissing;
+    }
+
+    // Plays the turn and returns the result event's params.
+    JSONValue turn(ScriptedModelService &service, const std::string &text, const JSONValue &toolReply)
+    {
+        RPCConnection::Environment environment = this->environment();
+        service.serveClaude(environment);
+        connection = std::make_unique<RPCProcess>(SystemClock::shared());
+        connection->setOnMessage([this](const JSONValue &message) { messages.push_back(message); });
+        connection->setOnExit([this](const std::string &reason) { exits.push_back(reason); });
+        connection->start(*RealPeers::installed().node, {RealPeers::installed().bridgeScript}, environment);
+        call("initialize", JSONValue::makeObject({{"protocolVersion", 2}}));
+
+        Conversation record = Conversation::create(Provider::claude, (home() / "project").string(), Date());
+        record.role = ConversationRole::developer;
+        ClaudeBridgeRequests::Turn turn;
+        turn.messageID = "quorl-message-1";
+        turn.text = text;
+        turn.permissionMode = "default";
+        const AgentRequest request = ClaudeBridgeRequests::turnStart(record, turn);
+        call(request.method, request.params);
+        const std::string conversation = uppercaseUUID(record.id);
+        std::size_t handled = 0;
+        std::optional<JSONValue> result;
+        waitUntil(
+            [&] {
+                for (; handled < messages.size(); ++handled) {
+                    const JSONValue &message = messages[handled];
+                    const std::string method = message["method"].string().value_or("");
+                    if (method == "approval/request")
+                        call("approval/respond", JSONValue::makeObject({{"id", message["params"]["id"]}, {"allow", true}}));
+                    else if (method == "tool/call")
+                        connection->reply(message["id"], toolReply);
+                    else if (method == "session/event" && message["params"]["conversationId"].string() == conversation
+                             && message["params"]["event"]["type"].string() == "result")
+                        result = message["params"]["event"];
+                }
+                return result || !exits.empty();
+            },
+            120s);
+        EXPECT_TRUE(result) << "the turn did not end";
+        return result.value_or(JSONValue());
+    }
+};
+
+JSONValue noteScenario(const std::string &expect)
+{
+    const JSONValue about = JSONValue::makeObject({{"kind", "item"}, {"id", "12345678"}});
+    return JSONValue::makeObject({{"roles", JSONValue::makeArray({JSONValue::makeObject(
+        {{"role", "developer"},
+         {"match", "Note the parser."},
+         {"turns", JSONValue::makeArray({JSONValue::makeObject({{"steps", JSONValue::makeArray({
+             JSONValue::makeObject({{"say", "I note it."}}),
+             JSONValue::makeObject({{"call", "note"},
+                                    {"arguments", JSONValue::makeObject({{"about", about}, {"text", "Parsed."}})},
+                                    {"expect", expect}}),
+             JSONValue::makeObject({{"say", "Noted."}})})}})})}})})}});
+}
+
+// A tool result that holds what the step expects lets the turn go on to
+// its last words; one that does not fails the scenario at that step, by
+// its role, turn and number, and the agent is told so.
+TEST_F(ScriptedModelServiceTest, AToolResultIsCheckedAgainstTheStepThatCalledIt)
+{
+    struct Case {
+        const char *expect;
+        JSONValue reply;
+        std::vector<std::string> failures;
+    };
+    const std::vector<Case> cases = {
+        {"noted", JSONValue::makeObject({{"noted", true}}), {}},
+        {"Saved.", JSONValue::makeObject({{"noted", true}}),
+         {"developer turn 1 step 2 (note) expected \"Saved.\" in the tool result, which is "
+          "\"{\\\"noted\\\":true}\"."}},
+    };
+    int index = 0;
+    for (const Case &example : cases) {
+        SCOPED_TRACE(example.expect);
+        ScriptedModelService service(home() / ("service-" + std::to_string(++index)), noteScenario(example.expect));
+        ASSERT_FALSE(service.address().empty());
+        const JSONValue result = turn(service, "Note the parser.", example.reply);
+        EXPECT_EQ(service.failures(), example.failures);
+        const std::string words = result.encode();
+        if (example.failures.empty())
+            EXPECT_NE(words.find("Noted."), std::string::npos) << words;
+        else
+            EXPECT_NE(words.find("step 2 (note)"), std::string::npos) << words;
+        connection.reset();
+        messages.clear();
+    }
+}
+
+// A request that no role of the scenario plays is refused with the
+// sentence that says so, never answered with a made-up text.
+TEST_F(ScriptedModelServiceTest, ARequestNoRolePlaysIsRefusedNamingItsOpeningText)
+{
+    ScriptedModelService service(home() / "service", noteScenario("noted"));
+    ASSERT_FALSE(service.address().empty());
+    const JSONValue result = turn(service, "Write the parser.", JSONValue::makeObject());
+    ASSERT_FALSE(service.failures().empty());
+    EXPECT_TRUE(service.failures().front().starts_with("No role of the scenario matches this request"))
+        << service.failures().front();
+    EXPECT_NE(result.encode().find("No role of the scenario matches"), std::string::npos) << result.encode();
+}
+
+} // namespace
+} // namespace quorl::testing
+
+namespace quorl::testing {
+namespace {
+
+// Codex signed in with made-up tokens, its model provider pointed at the
+// scripted service: a turn that runs its own shell tool and checks what it
+// printed.
+class ScriptedCodexTest : public RealPeerTest {
+protected:
+    void SetUp() override
+    {
+        if (!RealPeers::installed().codex)
+            GTEST_SKIP() << RealPeers::installed().codexMissing;
+    }
+
+    std::vector<std::string> approvals;
+};
+
+// Its one tool for running things is a script tool whose scripts reach the
+// shell; the command's output comes back to the step that checks it.
+TEST_F(ScriptedCodexTest, CodexRunsACommandThroughItsScriptToolAndTheStepChecksItsOutput)
+{
+    const JSONValue scenario = JSONValue::makeObject({{"roles", JSONValue::makeArray({JSONValue::makeObject(
+        {{"role", "reviewer"},
+         {"match", "Review the parser."},
+         {"turns", JSONValue::makeArray({JSONValue::makeObject({{"steps", JSONValue::makeArray({
+             JSONValue::makeObject({{"say", "Looking."}}),
+             JSONValue::makeObject(
+                 {{"call", "exec"},
+                  {"input", "const r = await tools.exec_command({cmd: \"echo scripted-$((40 + 2))\"});\n"
+                            "text(JSON.stringify(r));"},
+                  {"expect", "scripted-42"}}),
+             JSONValue::makeObject({{"say", "Reviewed."}})})}})})}})})}});
+    ScriptedModelService service(home() / "service", scenario);
+    ASSERT_FALSE(service.address().empty());
+    // The built-in provider, as Quorl starts Codex, signed in with ChatGPT
+    // and pointed at the service.
+    std::ofstream(codexHome() / "config.toml")
+        << "openai_base_url = \"" << service.address() << "/v1\"\nchatgpt_base_url = \"" << service.address()
+        << "/backend-api/\"\ncheck_for_update_on_startup = false\n[analytics]\nenabled = false\n";
+    writeMadeUpCodexSignIn();
+    RPCConnection::Environment environment = this->environment();
+    environment["NO_PROXY"] = environment["no_proxy"] = "127.0.0.1,localhost";
+    connection = std::make_unique<RPCProcess>(SystemClock::shared());
+    connection->setOnExit([this](const std::string &reason) { exits.push_back(reason); });
+    connection->listen([this](const JSONValue &message) { messages.push_back(message); },
+                       [this](RPCIncomingRequest request) -> QCoro::Task<JSONValue> {
+                           approvals.push_back(request.method);
+                           co_return JSONValue::makeObject({{"decision", "accept"}});
+                       });
+    connection->start(*RealPeers::installed().codex, {"app-server", "--stdio", "-c", "model_provider=\"openai\""},
+                      environment);
+    const AgentRequest initialize = CodexRequests::initialize();
+    call(initialize.method, initialize.params);
+    connection->write(CodexRequests::initializedNotification());
+    const std::string project = (home() / "project").string();
+    const ConversationPermissions::CodexPolicy policy{"default", project};
+    const AgentRequest open = CodexRequests::openThread(std::nullopt, project, policy, "");
+    const std::string thread = CodexRequests::threadIdentity(call(open.method, open.params));
+    const AgentRequest turn = CodexRequests::turnStart(thread, "quorl-message-1",
+                                                       CodexRequests::turnInput("Review the parser.", {}), policy, "", "");
+    const std::string turnID = call(turn.method, turn.params)["turn"]["id"].string().value_or("");
+    const JSONValue completed = awaitMessage(
+        "the turn's end",
+        [&](const JSONValue &message) {
+            return message["method"].string() == "turn/completed" && message["params"]["turn"]["id"].string() == turnID;
+        },
+        90s);
+    EXPECT_EQ(service.failures(), std::vector<std::string>());
+    EXPECT_EQ(completed["params"]["turn"]["status"].string(), "completed") << completed.encode();
+    std::string said;
+    for (const JSONValue &message : messages)
+        if (message["method"].string() == "item/completed" && message["params"]["item"]["type"].string() == "agentMessage")
+            said += message["params"]["item"]["text"].string().value_or("") + "\n";
+    EXPECT_EQ(said, "Looking.\nReviewed.\n");
+}
+
+} // namespace
+} // namespace quorl::testing
