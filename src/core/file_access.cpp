@@ -3,6 +3,9 @@
 #include "core/file_descriptor.h"
 
 #include <cerrno>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
@@ -26,6 +29,25 @@ bool writeAll(int fd, std::string_view content)
         content.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+// The mode a replaced file had, so a file others may read stays readable;
+// a new file's is what the umask leaves of 0666, as open() would give it.
+// The umask is read from /proc, since umask() can only be read by setting it
+// for every thread at once.
+mode_t replacementMode(const std::filesystem::path &file)
+{
+    struct stat status {};
+    if (::stat(file.c_str(), &status) == 0)
+        return status.st_mode & 07777;
+    mode_t mask = 022;
+    std::ifstream process("/proc/self/status");
+    for (std::string line; std::getline(process, line);)
+        if (line.starts_with("Umask:")) {
+            mask = static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+            break;
+        }
+    return 0666 & ~mask;
 }
 
 } // namespace
@@ -55,10 +77,12 @@ void writeFileAtomically(const std::filesystem::path &file, std::string_view con
     if (!folder.empty())
         std::filesystem::create_directories(folder);
     std::string temporary = file.string() + ".XXXXXX";
+    const mode_t mode = replacementMode(file);
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
         failFor("Cannot write", file, errno);
-    const bool written = writeAll(fd.get(), content) && ::fsync(fd.get()) == 0;
+    // mkostemp makes the file 0600.
+    const bool written = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), content) && ::fsync(fd.get()) == 0;
     const int error = errno;
     if (!written || fd.close() != 0 || ::rename(temporary.c_str(), file.c_str()) != 0) {
         const int reported = written ? errno : error;

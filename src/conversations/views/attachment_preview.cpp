@@ -50,6 +50,7 @@ private:
 QLabel *secondary(const QString &text, const QPalette &palette)
 {
     auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(QuorlTheme::font(13));
     QPalette colours = label->palette();
     colours.setColor(QPalette::WindowText, QuorlTheme::muted.in(palette));
@@ -106,6 +107,8 @@ AttachmentPreview::AttachmentPreview(ConversationAttachment attachment, std::fun
 
     auto *header = new QHBoxLayout;
     auto *name = new QLabel(QString::fromStdString(m_attachment.name));
+    // A file's name is the sender's text, never markup.
+    name->setTextFormat(Qt::PlainText);
     name->setFont(QuorlTheme::font(20, QFont::DemiBold));
     auto *doneButton = new QPushButton(QStringLiteral("Done"));
     connect(doneButton, &QPushButton::clicked, this, &AttachmentPreview::done);

@@ -219,10 +219,14 @@ QCoro::Task<void> LifecycleEngine::stopRelease(QUuid release)
         co_await task->ended();
         drivingGoesOn(alive);
     }
+    // A gate that may still run keeps its release: recorded as stopped, it
+    // would go on unseen.
     try {
         auto cancelling = cancelGate(GateKind::release, release, "the release was stopped");
         co_await std::move(cancelling);
     } catch (...) {
+        throw QuorlError("The release's gate could not be stopped, so the release goes on: "
+                         + errorDescription(std::current_exception()));
     }
     drivingGoesOn(alive);
     auto job = store->perform([release](StoreSession &session) {

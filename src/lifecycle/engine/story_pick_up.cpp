@@ -110,12 +110,10 @@ QCoro::Task<void> LifecycleEngine::warnBuildStarted(QUuid id)
     auto requiring = records.require<Item>(id);
     const Item story = co_await std::move(requiring);
     auto job = store->perform([story](StoreSession &session) {
-        static const std::string detail = "Build started with no test set.";
-        if (!story.isStory() || !selectedTestsOfStory(session, story.id).empty())
-            return;
-        if (LifecycleWarnings::raised(eventsFor(session, story.id), detail))
-            return;
-        warn(session, EventSubjectKind::story, story.id, detail, std::nullopt);
+        const std::optional<LifecycleWarnings::Warning> warning = LifecycleWarnings::buildStarted(
+            story, selectedTestsOfStory(session, story.id), eventsFor(session, story.id));
+        if (warning)
+            warn(session, warning->subjectKind, warning->subjectID, warning->detail, warning->commit);
     });
     co_await std::move(job);
 }

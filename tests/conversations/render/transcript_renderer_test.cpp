@@ -375,7 +375,9 @@ TEST(TranscriptRenderer, PicturesRenderedBeforeALayoutAreDrawnByTheirHandlerOnce
     renderInto(document, message);
     renderInto(document, message);
     const auto pictureWidth = [&document] {
-        const RenderedRun &picture = RenderedText(document).run(QString(QChar::ObjectReplacementCharacter));
+        // The run points into the reading, which must outlive it.
+        const RenderedText rendered(document);
+        const RenderedRun &picture = rendered.run(QString(QChar::ObjectReplacementCharacter));
         document.documentLayout()->blockBoundingRect(picture.block);
         return picture.block.layout()->lineAt(0).naturalTextWidth();
     };

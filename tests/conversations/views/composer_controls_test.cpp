@@ -117,6 +117,15 @@ TEST_F(ComposerControlsTest, PreviewShowsWhatTheAttachmentHolds)
     EXPECT_EQ(shown.size(), AttachmentPreview::bytesOfText);
     EXPECT_EQ(shown.back(), QChar(0xFFFD));
 
+    // A name that looks like markup is shown as the text it is.
+    AttachmentPreview markup({"5", "<b>bold</b> <img src=x>.txt", "text/plain", "x", std::nullopt});
+    QLabel *title = nullptr;
+    for (QLabel *label : markup.findChildren<QLabel *>())
+        if (label->text() == u"<b>bold</b> <img src=x>.txt"_s)
+            title = label;
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+
     bool closed = false;
     AttachmentPreview closing({"4", "a.txt", "text/plain", "x", std::nullopt}, [&] { closed = true; });
     closing.show();

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -526,7 +527,9 @@ TEST_F(ConversationViewTest, AnEmbeddedPaneLoadsOnlyAMissingHistoryAndGivesAnoth
     EmbeddedConversation pane(model(), first, EmbeddedPopOut::preview([&] { ++popped; }), host.services);
     pane.show();
     settle();
-    ConversationView *view = &pane.view();
+    // Guarded: a view the pane replaces is deleted, and its address may be
+    // given to the next one.
+    const QPointer<ConversationView> view(&pane.view());
     view->inputRegion().composer().resizeDragged(-100);
     ASSERT_TRUE(view->headerInputs().popOut);
     view->headerInputs().popOut();
@@ -534,10 +537,10 @@ TEST_F(ConversationViewTest, AnEmbeddedPaneLoadsOnlyAMissingHistoryAndGivesAnoth
     EXPECT_TRUE(host.windows.empty()) << "the host's action is all that happens";
 
     pane.setRuntime(first);
-    EXPECT_EQ(&pane.view(), view) << "the same conversation keeps its view";
+    EXPECT_EQ(&pane.view(), view.data()) << "the same conversation keeps its view";
     const auto second = listed("S3");
     pane.setRuntime(second);
-    EXPECT_NE(&pane.view(), view);
+    EXPECT_TRUE(!view || view.data() != &pane.view()) << "another conversation gets a view of its own";
     EXPECT_EQ(pane.view().runtime(), second);
     EXPECT_EQ(pane.view().inputRegion().composer().editorHeight(), 62);
     EXPECT_FALSE(pane.view().historySelection());

@@ -444,6 +444,33 @@ TEST_F(ReleaseEngineTest, ARefusedLinkOrAStrayWorktreeLeavesNothingForTheNextTic
         EXPECT_NE(environment.inUseByKind, EnvironmentUserKind::release);
 }
 
+TEST_F(ReleaseEngineTest, AStopWhoseGateCannotBeCancelledSaysSoAndLeavesTheReleaseRunning)
+{
+    openReleases();
+    const Built login = builtEpic("Login screen", "login.txt");
+    const Release started = startedRelease({login.epic.id});
+    begin();
+    const Release begun = fetched(started.id);
+    ASSERT_TRUE(begun.isUnderWay());
+    // The record cannot say which gate runs, so none can be told to stop.
+    runSQL("ALTER TABLE gate_runs RENAME TO gate_runs_away;");
+    std::string refusal;
+    try {
+        runTask(engine().stopRelease(begun.id));
+    } catch (const QuorlError &error) {
+        refusal = error.message();
+    }
+    EXPECT_TRUE(refusal.starts_with("The release's gate could not be stopped, so the release goes on: ")) << refusal;
+    const Release still = fetched(begun.id);
+    EXPECT_TRUE(still.isStarted());
+    EXPECT_TRUE(still.isUnderWay());
+    EXPECT_EQ(still.environmentID, begun.environmentID);
+
+    runSQL("ALTER TABLE gate_runs_away RENAME TO gate_runs;");
+    runTask(engine().stopRelease(begun.id));
+    EXPECT_FALSE(fetched(begun.id).isStarted());
+}
+
 TEST_F(ReleaseEngineTest, AStopWhileTheSetupRunsClosesTheNewWorktreeAndTheNextTickBeginsCleanly)
 {
     openReleases();

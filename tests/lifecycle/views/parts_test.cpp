@@ -55,7 +55,7 @@ TEST(Facts, ShowsMutedFactsAsADashAndCodeInTheMonospacedFace)
     LifecycleFact emptyNote = noted;
     emptyNote.note = "";
     EXPECT_NE(noted, emptyNote) << "an absent note and an empty one differ";
-    EXPECT_EQ(noted, noted);
+    EXPECT_EQ(noted, (LifecycleFact{"Runs", "4", std::nullopt, false, false, std::string("last today")}));
     EXPECT_EQ(noted.id(), "Runs");
 }
 
