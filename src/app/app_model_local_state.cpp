@@ -175,6 +175,10 @@ void AppModel::restoreLocalState(const ConversationLocalState &state, Conversati
         outgoing.push_back(std::move(message));
     }
     runtime.setOutgoing(std::move(outgoing));
+    // What the person wrote shows in the transcript as the delivery it was,
+    // once (by its id), also when the agent never wrote a history of it.
+    for (const OutgoingMessage &message : runtime.outgoing())
+        runtime.put(message.id, message.label(), message.text, false, std::nullopt);
     if (unconfirmed)
         runtime.setNotice("Quorl reopened with unconfirmed messages. Check the saved conversation before sending them "
                           "again. Nothing was retried.");

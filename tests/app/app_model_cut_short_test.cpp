@@ -102,9 +102,10 @@ TEST_F(AppModelCutShort, ResumingSendsEachMarkedConversationItsPromptNewestFirst
     EXPECT_EQ(second.permissionMode, "bypassPermissions");
     for (const DispatchRequest &request : {first, second}) {
         EXPECT_TRUE(request.attachments.empty());
-        EXPECT_TRUE(request.restoreDraftOnFailure);
+        // The resume is Quorl's words, never put into the person's draft.
+        EXPECT_FALSE(request.restoreDraftOnFailure);
         EXPECT_FALSE(request.clearDraft);
-        EXPECT_EQ(request.sender, std::nullopt);
+        EXPECT_EQ(request.sender, std::optional<std::string>("Quorl"));
         EXPECT_FALSE(QUuid::fromString(QString::fromStdString(request.id)).isNull()) << request.id;
     }
     EXPECT_NE(first.id, second.id);

@@ -74,7 +74,8 @@ TEST_F(AppModelLimits, SwitchesToTheFirstFreeSignedInSlotAndResumesThreeSecondsL
     EXPECT_EQ(client.dispatches.front().request.text, switched.resumePrompt());
     EXPECT_EQ(client.dispatches.front().request.permissionMode, runtime->permissionMode());
     EXPECT_FALSE(client.dispatches.front().request.clearDraft);
-    EXPECT_TRUE(client.dispatches.front().request.restoreDraftOnFailure);
+    // The resume is Quorl's words, never put into the person's draft.
+    EXPECT_FALSE(client.dispatches.front().request.restoreDraftOnFailure);
 }
 
 TEST_F(AppModelLimits, WaitsForTheResetWhenNoOtherSlotIsFree)

@@ -1,6 +1,7 @@
 #include "app_model_fixture.h"
 
 #include "app/app_log.h"
+#include "app/conversation_runtime.h"
 #include "conversations/conversation_local_store.h"
 #include "core/state_json.h"
 #include "record/project_identity.h"
@@ -260,6 +261,30 @@ TEST_F(AppModelStartUp, MakesOneRuntimePerSavedConversationAndRestoresItsDraft)
     EXPECT_EQ(store.read(first.id)->draft, "half a thought");
     clock.advance(1ms);
     EXPECT_EQ(store.read(first.id)->draft, "whole thought");
+}
+
+// A first turn that failed left only the person's message: after a restart
+// it is in the transcript once, as unconfirmed, and can go back to the draft.
+TEST_F(AppModelStartUp, AnUnconfirmedMessageShowsOnceInTheTranscriptAfterARestart)
+{
+    const Conversation saved = saveConversation("/work/a", "Hello there");
+    ConversationLocalStore store(state);
+    ConversationLocalState left;
+    left.pending.push_back({OutgoingMessage{"MESSAGE-1", "Hello there", OutgoingMessage::State::accepted, std::nullopt}, {}});
+    store.write(saved.id, left);
+
+    auto root = makeRoot();
+    const auto runtime = root->runtime(saved.id);
+    ASSERT_TRUE(runtime);
+    clock.advance(ConversationRuntime::publicationDelay);
+    ASSERT_EQ(runtime->outgoing().size(), 1u);
+    EXPECT_EQ(runtime->outgoing()[0].state, OutgoingMessage::State::unknown);
+    ASSERT_EQ(runtime->entries().size(), 1u);
+    EXPECT_EQ(runtime->entries()[0].id, "MESSAGE-1");
+    EXPECT_EQ(runtime->entries()[0].role, "You \u00B7 Delivery unconfirmed");
+    EXPECT_EQ(runtime->entries()[0].text, "Hello there");
+    runtime->restoreOutgoing(runtime->outgoing()[0]);
+    EXPECT_EQ(runtime->draft(), "Hello there");
 }
 
 TEST_F(AppModelStartUp, WithoutLocalStateReadsTheListsButNoLogOrDrafts)

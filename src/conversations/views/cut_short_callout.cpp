@@ -181,26 +181,26 @@ QWidget *CutShortCallout::row(const QUuid &conversation, const QString &title, c
     auto *line = new QWidget;
     line->setObjectName(QStringLiteral("row"));
     line->setProperty("conversation", conversation);
-    auto *layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-
-    auto *text = new QVBoxLayout;
+    // The buttons share the title's line, so the summary below has the
+    // row's whole width for its two lines.
+    auto *text = new QVBoxLayout(line);
+    text->setContentsMargins(0, 0, 0, 0);
     text->setSpacing(1);
+    auto *layout = new QHBoxLayout;
+    layout->setSpacing(6);
+    text->addLayout(layout);
     auto *name = new LineLimitedLabel(title, QuorlTheme::font(12), QuorlTheme::ink, 1);
     name->setObjectName(QStringLiteral("title"));
-    text->addWidget(name);
+    layout->addWidget(name, 1, Qt::AlignVCenter);
     auto *summary = new LineLimitedLabel(summaryLine, QuorlTheme::font(11), LifecycleStyle::mutedForeground, 2);
     summary->setObjectName(QStringLiteral("line"));
-    text->addWidget(summary);
-    layout->addLayout(text, 1);
 
     QPushButton *resume = smallButton(QStringLiteral("Resume"), QStringLiteral("resume"));
     connect(resume, &QPushButton::clicked, this, [this, conversation] {
         if (m_model)
             m_model->resumeCutShort({conversation});
     });
-    layout->addWidget(resume, 0, Qt::AlignTop);
+    layout->addWidget(resume, 0, Qt::AlignVCenter);
 
     auto *dismiss = new SymbolButton(QStringLiteral("xmark"), 12);
     dismiss->setObjectName(QStringLiteral("dismiss"));
@@ -210,7 +210,8 @@ QWidget *CutShortCallout::row(const QUuid &conversation, const QString &title, c
         if (m_model)
             m_model->dismissCutShort(conversation);
     });
-    layout->addWidget(dismiss, 0, Qt::AlignTop);
+    layout->addWidget(dismiss, 0, Qt::AlignVCenter);
+    text->addWidget(summary);
     return line;
 }
 
