@@ -70,14 +70,16 @@ struct Pane {
     std::unique_ptr<TranscriptView> view;
     TranscriptViewInput input;
 
-    explicit Pane(int count)
+    // Shown empty, and given the entries at once unless `opened` is false.
+    explicit Pane(int count, bool opened = true)
     {
         view = std::make_unique<TranscriptView>(viewport, TranscriptLinkActions{}, SystemClock::shared());
         view->resize(1100, 800);
         view->show();
         input.assistantName = QStringLiteral("Claude");
         input.entries = conversation(count);
-        update();
+        if (opened)
+            update();
     }
 
     void update()
@@ -123,6 +125,47 @@ void viewFirstRender(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(viewFirstRender)->Arg(500)->Arg(entryCount)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Opening a long conversation as the person sees it: from handing the view
+// its entries until the last screen stands laid out at the bottom, with the
+// longest turn of the event loop until the document holds still (ten turns
+// without a change, or ten seconds).
+void viewLastScreenVisible(benchmark::State &state)
+{
+    double longest = 0;
+    bool shown = true;
+    for (auto _ : state) {
+        Pane pane(int(state.range(0)), false);
+        const TranscriptTextView &text = pane.view->textView();
+        const QScrollBar &bar = *text.verticalScrollBar();
+        const auto start = std::chrono::steady_clock::now();
+        double visibleAfter = -1;
+        int characters = -1;
+        for (int turn = 0, unchanged = 0; unchanged < 10 && millisecondsSince(start) < 10'000; ++turn) {
+            const auto step = std::chrono::steady_clock::now();
+            if (turn == 0)
+                pane.update();
+            else
+                runEventLoopOnce();
+            longest = std::max(longest, millisecondsSince(step));
+            if (visibleAfter < 0 && bar.maximum() > 0 && bar.value() == bar.maximum())
+                visibleAfter = millisecondsSince(start);
+            const int now = text.document()->characterCount();
+            unchanged = now == characters ? unchanged + 1 : 0;
+            characters = now;
+        }
+        shown = shown && visibleAfter >= 0;
+        state.SetIterationTime((visibleAfter >= 0 ? visibleAfter : millisecondsSince(start)) / 1e3);
+    }
+    state.counters["longest_ms"] = longest;
+    state.counters["last_screen_shown"] = shown ? 1 : 0;
+}
+BENCHMARK(viewLastScreenVisible)->Arg(entryCount)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 void viewAppendOne(benchmark::State &state)
 {
