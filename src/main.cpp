@@ -21,6 +21,7 @@
 #include "platform/system_colour_scheme.h"
 #include "platform/system_motion.h"
 #include "platform/views/scene_registry.h"
+#include "platform/views/thin_scroll_bars.h"
 #include "shell/application_wiring.h"
 #include "shell/single_instance.h"
 #include "shell/views/about_box.h"
@@ -129,6 +130,8 @@ int main(int argc, char *argv[])
 {
     std::signal(SIGPIPE, SIG_IGN);
     QApplication application(argc, argv);
+    // Thin overlay scroll bars everywhere, as the theme draws its lists.
+    QApplication::setStyle(new quorl::ThinScrollBarStyle);
     QCoreApplication::setApplicationName(QStringLiteral("Quorl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORL_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("quorl"));

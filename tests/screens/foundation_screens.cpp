@@ -114,7 +114,8 @@ QWidget *symbols()
     QGridLayout *grid = gridPage({24, 24, 24, 24}, 10, 6);
     QWidget *root = grid->parentWidget();
     const QStringList names = SymbolTable::bundled().names();
-    const int columns = 3;
+    // Enough columns that every row keeps its 24-point symbol whole.
+    const int columns = 5;
     const int rows = int(names.size() + columns - 1) / columns;
     for (int index = 0; index < int(names.size()); ++index) {
         const int row = index % rows;
@@ -136,7 +137,7 @@ void addFoundationScreens(ScreenCatalog &catalog)
     catalog.add({area, QStringLiteral("colours"), {760, 360}, [](ViewFixture &) { return colours(); }});
     catalog.add({area, QStringLiteral("fonts-proportional"), {1100, 440}, [](ViewFixture &) { return faces(false); }});
     catalog.add({area, QStringLiteral("fonts-monospaced"), {1240, 400}, [](ViewFixture &) { return faces(true); }});
-    catalog.add({area, QStringLiteral("symbols"), {900, 380}, [](ViewFixture &) { return symbols(); }});
+    catalog.add({area, QStringLiteral("symbols"), {1500, 720}, [](ViewFixture &) { return symbols(); }});
 }
 
 } // namespace quorl::testing

@@ -1,5 +1,6 @@
 #include "screens/screen_catalog.h"
 #include "screens/screen_rendering.h"
+#include "platform/views/thin_scroll_bars.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    QApplication::setStyle(new quorl::ThinScrollBarStyle);
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("The folder the screens are written to."));

@@ -101,7 +101,9 @@ void ProjectWindow::evaluate()
     if (session) {
         m_content = new ProjectWindowContent(*session, m_context, this);
         layout()->addWidget(m_content);
-        setMinimumSize(ProjectWindowContent::minimumWindowSize);
+        // The content's least size, and room for a menu bar above it.
+        const QWidget *bar = layout()->menuBar();
+        setMinimumSize(ProjectWindowContent::minimumWindowSize + QSize(0, bar ? bar->sizeHint().height() : 0));
         if (isVisible())
             appeared();
     } else {

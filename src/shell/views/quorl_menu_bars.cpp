@@ -373,6 +373,10 @@ void QuorlMenuBars::attach(QWidget *window)
     if (!m_shown)
         m_shown = std::make_shared<std::vector<CommandMenu>>(m_commands.menus());
     fillBar(*bar, m_shown);
+    // A window's least size is its content's: the bar comes on top of it,
+    // so the content never overflows the bottom edge at the least size.
+    if (window->minimumHeight() > 0)
+        window->setMinimumHeight(window->minimumHeight() + bar->sizeHint().height());
 }
 
 bool QuorlMenuBars::eventFilter(QObject *watched, QEvent *event)

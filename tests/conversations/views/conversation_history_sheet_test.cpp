@@ -233,9 +233,10 @@ TEST_F(ConversationHistorySheetTest, ASampleSaysSoAndAnEmptyEntryQuotesItsAttach
               QStringLiteral("Close this sheet and reload the saved conversation before continuing."));
     EXPECT_EQ(text(*sheet, "notice"), QStringLiteral("The conversation changed while this sheet was open. Close it "
                                                     "and choose the message again."));
-    // The stale choice is a warning, drawn in red, not a secondary note.
+    // The stale choice is a warning, drawn in the red for text, not a
+    // secondary note.
     EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("notice"))->palette().color(QPalette::WindowText),
-              SystemColours::red.in(sheet->palette()));
+              SystemColours::redText.in(sheet->palette()));
     EXPECT_FALSE(button(*sheet, "confirm")->isEnabled());
 }
 

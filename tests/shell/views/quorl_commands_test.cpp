@@ -469,6 +469,7 @@ protected:
         layout->addWidget(field);
         if (session)
             publishFocusedValues(field, {nullptr, nullptr, nullptr, session, nullptr});
+        made->setMinimumSize(400, 300);
         made->resize(400, 300);
         return made;
     }
@@ -507,6 +508,8 @@ TEST_F(QuorlMenuBarsTest, EveryWindowGetsABarThatFollowsTheWindowInFrontAndTheMo
     QMenuBar *settingsBar = bars.barOf(settings.get());
     ASSERT_NE(projectBar, nullptr);
     ASSERT_NE(settingsBar, nullptr);
+    // The bar comes on top of the least size the content needs.
+    EXPECT_EQ(settings->minimumHeight(), 300 + settingsBar->sizeHint().height());
     // Each menu opens with Alt and its own letter.
     std::vector<std::string> menus;
     for (QAction *top : settingsBar->actions())
