@@ -168,13 +168,15 @@ bool SingleInstance::forward(const InstanceRequest &request)
 
 bool SingleInstance::listen()
 {
-    if (lock() == Lock::busy) {
+    const Lock held = lock();
+    if (held == Lock::busy) {
         m_issue = QStringLiteral("Another Quorl holds this state folder.");
         return false;
     }
-    // This start holds the lock, so a socket left here belongs to an
-    // instance that has gone.
-    QLocalServer::removeServer(m_path);
+    // Holding the lock, a socket left here belongs to an instance that has
+    // gone; without a lock file nothing says so, and the socket is kept.
+    if (held == Lock::held)
+        QLocalServer::removeServer(m_path);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_path)) {

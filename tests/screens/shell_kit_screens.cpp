@@ -2,6 +2,8 @@
 #include "platform/inotify_file_watching.h"
 #include "platform/views/text_find_bar.h"
 #include "screens/screen_catalog.h"
+#include "shell/views/log_document.h"
+#include "shell/views/log_tail.h"
 #include "shell/views/markdown_blocks_text.h"
 #include "shell/views/native_document.h"
 #include "shell/views/page_bar.h"
@@ -187,6 +189,26 @@ QWidget *documentWindow(ViewFixture &fixture)
     return document;
 }
 
+// A development server's log past the shown limit: the window opens at its
+// end and says that the beginning is left out.
+QWidget *logWindow(ViewFixture &fixture)
+{
+    static InotifyFileWatching watching;
+    const std::filesystem::path file = fixture.projectRoot / "dev-server.log";
+    std::filesystem::create_directories(fixture.projectRoot);
+    {
+        std::ofstream log(file, std::ios::binary);
+        for (int request = 0; static_cast<std::int64_t>(log.tellp()) < LogTail::shownLimit + 512 * 1024; ++request)
+            log << "12:04:" << (request % 60 < 10 ? "0" : "") << request % 60 << " GET /basket/" << request
+                << " 200 in 3 ms\n";
+        log << "12:05:00 ready on http://localhost:3010\n";
+    }
+    auto *window = new LogDocument(file, watching, fixture.clock);
+    for (int turn = 0; turn < 100000 && !window->isSettled(); ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return window;
+}
+
 } // namespace
 
 void addShellKitScreens(ScreenCatalog &catalog)
@@ -197,6 +219,8 @@ void addShellKitScreens(ScreenCatalog &catalog)
     catalog.add({area, QStringLiteral("markdown-blocks"), {620, 420}, [](ViewFixture &) { return markdownBlocks(); }});
     catalog.add({area, QStringLiteral("document-window"), {760, 400},
                  [](ViewFixture &fixture) { return documentWindow(fixture); }});
+    catalog.add({area, QStringLiteral("log-window"), {760, 400},
+                 [](ViewFixture &fixture) { return logWindow(fixture); }});
 }
 
 } // namespace quorl::testing

@@ -16,8 +16,8 @@
 #include "workspace/environment_report.h"
 #include "workspace/workspace_worktrees.h"
 
+#include <algorithm>
 #include <fstream>
-#include <iterator>
 
 namespace quorl {
 namespace {
@@ -42,16 +42,31 @@ std::optional<std::string> portsFor(std::int64_t index, std::optional<std::int64
 }
 
 // Only what this run appended: a log reused for the same index and slug
-// still holds an earlier setup's QUORL_PORTS and QUORL_STACK lines.
+// still holds an earlier setup's QUORL_PORTS and QUORL_STACK lines. A setup
+// command may write without end, and its report comes last, so only the
+// last part is read, from its first whole line on.
+constexpr std::uintmax_t reportedTail = 1024 * 1024;
+
 std::string appendedSince(const fs::path &log, std::uintmax_t offset)
 {
     std::ifstream stream(log, std::ios::binary);
     if (!stream)
         return {};
-    stream.seekg(static_cast<std::streamoff>(offset));
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(log, error);
+    if (error || size <= offset)
+        return {};
+    const bool cut = size - offset > reportedTail;
+    stream.seekg(static_cast<std::streamoff>(cut ? size - reportedTail : offset));
     if (!stream)
         return {};
-    std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    std::string bytes(static_cast<std::size_t>(std::min(size - offset, reportedTail)), '\0');
+    stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(stream.gcount()));
+    if (cut) {
+        const auto lineEnd = bytes.find('\n');
+        bytes.erase(0, lineEnd == std::string::npos ? bytes.size() : lineEnd + 1);
+    }
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
 }
 
@@ -149,10 +164,10 @@ QCoro::Task<CreatedEnvironment> LifecycleEngine::createEnvironment(std::string s
     environment.setupLogPath = log.string();
     if (run->status == 0 && !run->timedOut && !run->cancelled && !run->stalled)
         environment.setupAt = store->now();
-    auto output = std::make_shared<std::string>();
-    auto job = runInBackground([output, log, offset] { *output = appendedSince(log, offset); });
+    auto reported = std::make_shared<EnvironmentReport>();
+    auto job = runInBackground([reported, log, offset] { *reported = EnvironmentReport::parse(appendedSince(log, offset)); });
     co_await std::move(job);
-    const EnvironmentReport report = EnvironmentReport::parse(*output);
+    const EnvironmentReport report = *reported;
     if (report.ports)
         environment.ports = report.ports;
     environment.stack = report.stack;

@@ -78,7 +78,9 @@ TEST_F(EngineWiringTest, ReassigningTheRecordCancelsTheOldWorkAndSettlesOnlyAfte
     session->setRecord(record);
 
     EXPECT_EQ(wiring.engines.size(), 2u);
-    EXPECT_NE(session->agentTools(), first);
+    // The allocator may give the new engine the old one's address, so the
+    // new one is known by the wiring's order of building.
+    EXPECT_EQ(session->agentTools(), wiring.engines.back());
     EXPECT_TRUE(gate->isCancelled());
     EXPECT_EQ(*wiring.log, (std::vector<std::string>{"queue stop", "keeper stop", "keeper start"}));
     ASSERT_TRUE(waitUntil([&] { return settlements.size() == 2; }));

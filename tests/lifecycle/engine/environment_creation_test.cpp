@@ -89,6 +89,21 @@ TEST_F(EnvironmentCreationTest, TheSetupCommandSeesItsEnvironmentAloneAndItsRepo
     EXPECT_NE(readWholeFile(logs() / "setup-1-shop-setup.log").find("QUORL_PORTS=4100-4109"), std::string::npos);
 }
 
+TEST_F(EnvironmentCreationTest, OnlyTheLastMebibyteOfAChattySetupIsReadForItsReport)
+{
+    // A report line more than 1 MiB before the end is not read; the one at
+    // the end is.
+    settings(R"({"quorl": {"setupCommand": "echo QUORL_STACK=early; head -c 2097152 /dev/zero | tr '\\000' x | fold -w 99; echo; echo QUORL_PORTS=4200-4209",
+                 "portBase": 3000, "portStride": 10}})");
+    openEngine();
+    const CreatedEnvironment created = create("chatty");
+    ASSERT_TRUE(created.setup);
+    EXPECT_EQ(created.setup->status, 0);
+    EXPECT_EQ(created.environment.ports, "4200-4209");
+    EXPECT_EQ(created.environment.stack, std::nullopt);
+    EXPECT_GT(fs::file_size(*created.environment.setupLogPath), 2u * 1024 * 1024);
+}
+
 TEST_F(EnvironmentCreationTest, AFailedSetupStillLeavesTheEnvironmentUpWithoutItsTime)
 {
     settings(R"({"quorl": {"setupCommand": "echo broken; exit 3"}})");

@@ -2,6 +2,8 @@
 
 #include "support/wait_until.h"
 
+#include <sqlite3.h>
+
 namespace quorl::testing {
 namespace {
 
@@ -186,12 +188,22 @@ TEST_F(RePlanTool, HoldsTheEpicThroughAFailedStepAndRecordsTheWholeReplanNextTim
     EXPECT_FALSE(engine->rePlanHeld(reference));
 
     // Held while the call writes, released once the re-plan is recorded.
+    // Another connection holds the record's write lock, so the first write
+    // waits (reads go on beside it) and the held state lasts until the test
+    // lets go, however fast the machine is.
     const QUuid inFlight = startedEpic("2b");
+    sqlite3 *latch = nullptr;
+    ASSERT_EQ(sqlite3_open(store->url().c_str(), &latch), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(latch, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     QCoro::Task<JSONValue> running = engine->perform(
         "re_plan", coordinatorOf(inFlight),
         ToolArguments("re_plan", JSONValue::decode(R"({"changes": )" + wholeChange + "}")));
-    ASSERT_TRUE(waitUntil([&] { return engine->rePlanHeld(inFlight); }));
-    EXPECT_FALSE(running.isReady());
+    const bool held = waitUntil([&] { return engine->rePlanHeld(inFlight); });
+    const bool waited = !running.isReady();
+    sqlite3_exec(latch, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(latch);
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(waited);
     EXPECT_EQ(text(runTask(std::move(running)), "summary"), summary);
     EXPECT_FALSE(engine->rePlanHeld(inFlight));
 
