@@ -93,13 +93,17 @@ std::vector<Stage> Stage::all(StageSubjectKind kind)
 
 std::optional<Stage> Stage::current(StageSubjectKind kind, const std::vector<StageCompletion> &completions)
 {
-    const auto isDone = [&](const Stage &stage) {
-        return std::any_of(completions.begin(), completions.end(), [&](const StageCompletion &completion) {
-            return completion.isLive() && completion.stage == stage;
-        });
-    };
+    std::vector<Stage> done;
+    for (const StageCompletion &completion : completions)
+        if (completion.isLive())
+            done.push_back(completion.stage);
+    return firstNotDone(kind, done);
+}
+
+std::optional<Stage> Stage::firstNotDone(StageSubjectKind kind, const std::vector<Stage> &done)
+{
     for (const Stage &stage : all(kind))
-        if (!isDone(stage))
+        if (std::find(done.begin(), done.end(), stage) == done.end())
             return stage;
     return std::nullopt;
 }

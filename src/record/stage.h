@@ -50,6 +50,8 @@ public:
     // whose completion was voided is current again; none once every stage
     // is complete. The completions are one subject's.
     static std::optional<Stage> current(StageSubjectKind kind, const std::vector<StageCompletion> &completions);
+    // The same from the stages of one subject's live completions.
+    static std::optional<Stage> firstNotDone(StageSubjectKind kind, const std::vector<Stage> &done);
 
     StageSubjectKind subjectKind() const { return m_kind; }
     std::optional<StoryStage> storyStage() const;

@@ -4,6 +4,8 @@
 #include "record/backlog_order.h"
 #include "record/live_select.h"
 #include "record/read_order.h"
+#include "record/row.h"
+#include "record/sqlite_database.h"
 #include "record/store_session.h"
 
 #include <set>
@@ -131,6 +133,23 @@ std::map<QUuid, std::vector<StageCompletion>> liveCompletionsOfEach(StoreSession
                                      "subject_kind = ? AND subject_id IN (" + placeholders + ") AND voided_at IS NULL",
                                      "completed_at, created_at, rowid", std::move(values)))
         found[completion.subjectID].push_back(std::move(completion));
+    return found;
+}
+
+std::map<QUuid, std::vector<Stage>> liveStagesOfEach(StoreSession &session, StageSubjectKind kind,
+                                                     const std::vector<QUuid> &subjectIDs)
+{
+    std::map<QUuid, std::vector<Stage>> found;
+    if (subjectIDs.empty())
+        return found;
+    auto [placeholders, values] = StoreSession::list(subjectIDs);
+    values.insert(values.begin(), sql(kind));
+    session.database().forEachRow(
+        "SELECT subject_id, stage FROM stage_completions WHERE deleted_at IS NULL AND subject_kind = ? AND "
+        "subject_id IN (" + placeholders + ") AND voided_at IS NULL ORDER BY completed_at, created_at, rowid",
+        values, "stage_completions", [&found, kind](const Row &row) {
+            found[row.uuid("subject_id")].push_back(Stage::parse(kind, row.text("stage")));
+        });
     return found;
 }
 

@@ -55,6 +55,10 @@ std::vector<StageCompletion> completionsOf(StoreSession &session, const StageSub
 // left out.
 std::map<QUuid, std::vector<StageCompletion>> liveCompletionsOfEach(StoreSession &session, StageSubjectKind kind,
                                                                     const std::vector<QUuid> &subjectIDs);
+// Only the stages of those completions, read without the rest of each row,
+// for the callers that ask which stages are done on every tick.
+std::map<QUuid, std::vector<Stage>> liveStagesOfEach(StoreSession &session, StageSubjectKind kind,
+                                                     const std::vector<QUuid> &subjectIDs);
 std::vector<Environment> liveEnvironments(StoreSession &session);
 // The number a new environment takes: the lowest free one from 1, since 0
 // is the project's own checkout. Only computed: a caller that creates an

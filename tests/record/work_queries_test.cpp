@@ -9,6 +9,7 @@
 #include "record/phase.h"
 #include "record/prototype.h"
 #include "record/stage_completion.h"
+#include "record/stage_completion_operations.h"
 #include "record/work_queries.h"
 #include "support/failure_of.h"
 
@@ -171,6 +172,33 @@ TEST_F(WorkQueriesTest, StoriesOfAnEpicGoByPhaseThenPlanOrder)
                                         "second phase, order 0"}));
     EXPECT_EQ(titles(storiesOfPhase(session(), first.id)),
               (std::vector<std::string>{"first phase, order 1", "first phase, order 5"}));
+}
+
+TEST_F(WorkQueriesTest, TheLiveStagesOfEachSubjectAreThoseOfItsLiveCompletions)
+{
+    const Item built = addStory("built");
+    const Item reopened = addStory("reopened");
+    const Item fresh = addStory("fresh");
+    complete(session(), Stage::story(StoryStage::draft), built.id, Party::person());
+    advance();
+    complete(session(), Stage::story(StoryStage::build), built.id, Party::person());
+    complete(session(), Stage::story(StoryStage::draft), reopened.id, Party::person());
+    voidIfLive(session(), Stage::story(StoryStage::draft), reopened.id);
+
+    const auto stages = liveStagesOfEach(session(), StageSubjectKind::story, {built.id, reopened.id, fresh.id});
+    EXPECT_EQ(stages.size(), 1u) << "a subject without live completions is left out";
+    for (const Item &story : {built, reopened, fresh}) {
+        const std::vector<StageCompletion> live = completionsOf(session(), StageSubject::story(story.id), false);
+        std::vector<Stage> expected;
+        for (const StageCompletion &completion : live)
+            expected.push_back(completion.stage);
+        const auto found = stages.find(story.id);
+        const std::vector<Stage> done = found == stages.end() ? std::vector<Stage>() : found->second;
+        EXPECT_EQ(done, expected) << story.title;
+        EXPECT_EQ(Stage::firstNotDone(StageSubjectKind::story, done), Stage::current(StageSubjectKind::story, live))
+            << story.title;
+    }
+    EXPECT_EQ(stages.at(built.id), (std::vector<Stage>{Stage::story(StoryStage::draft), Stage::story(StoryStage::build)}));
 }
 
 // Parts are inserted out of position order and one of each is

@@ -326,9 +326,8 @@ QCoro::Task<void> LifecycleQueue::tick()
     auto pending3 = store->perform([pickedUp](StoreSession &session) {
         Standing found;
         const Stage gate = Stage::epic(EpicStage::gate);
-        for (const auto &[id, completions] : liveCompletionsOfEach(session, StageSubjectKind::epic, pickedUp))
-            if (std::any_of(completions.begin(), completions.end(),
-                            [&](const StageCompletion &completion) { return completion.stage == gate; }))
+        for (const auto &[id, stages] : liveStagesOfEach(session, StageSubjectKind::epic, pickedUp))
+            if (std::find(stages.begin(), stages.end(), gate) != stages.end())
                 found.gated.insert(id);
         const std::set<QUuid> picked(pickedUp.begin(), pickedUp.end());
         for (const auto &[id, at] : epicReleaseTimes(session))

@@ -57,21 +57,20 @@ std::map<QUuid, LifecycleQueue::StoryStanding> LifecycleQueue::storyStandings(St
     for (const Item &story : stories)
         ids.push_back(story.id);
     const Stage merged = Stage::story(StoryStage::merged);
-    static const std::vector<StageCompletion> noCompletions;
-    const auto completions = liveCompletionsOfEach(session, StageSubjectKind::story, ids);
+    static const std::vector<Stage> noStages;
+    const auto stages = liveStagesOfEach(session, StageSubjectKind::story, ids);
     std::map<QUuid, StoryStanding> standings;
     // Only an unmerged story with a developer has its gate, shows and
     // questions looked at.
     std::vector<const Item *> worked;
     for (const Item &story : stories) {
-        const auto found = completions.find(story.id);
-        const std::vector<StageCompletion> &done = found == completions.end() ? noCompletions : found->second;
+        const auto found = stages.find(story.id);
+        const std::vector<Stage> &done = found == stages.end() ? noStages : found->second;
         StoryStanding &standing = standings[story.id];
-        standing.merged = std::any_of(done.begin(), done.end(),
-                                      [&](const StageCompletion &completion) { return completion.stage == merged; });
+        standing.merged = std::find(done.begin(), done.end(), merged) != done.end();
         if (standing.merged)
             continue;
-        standing.stage = Stage::current(StageSubjectKind::story, done);
+        standing.stage = Stage::firstNotDone(StageSubjectKind::story, done);
         if (story.developerConversationID)
             worked.push_back(&story);
     }
