@@ -124,7 +124,7 @@ JSONValue lifecycleScenario()
                           {"expect", "tests-pass"}}),
                     step({{"call", "Bash"},
                           {"arguments", JSONValue::makeObject(
-                               {{"command", "git add -A && git commit -qm 'Print the greeting' && git log --oneline -1"},
+                               {{"command", "git add greet.sh && git commit -qm 'Print the greeting' && git log --oneline -1"},
                                 {"description", "Commit the story"}})},
                           {"expect", "Print the greeting"}}),
                     step({{"call", "complete_build"}, {"arguments", JSONValue::makeObject()},
@@ -143,10 +143,11 @@ JSONValue lifecycleScenario()
              {turn("Pattern checker",
                    {step({{"call", "report_review"}, {"arguments", JSONValue::decode(R"({"findings": []})")}}),
                     step({{"say", "The change keeps to the patterns."}})})}),
-        // The second story's developer starts beside the first; it waits
-        // for now.
+        // The second story's developer starts beside the first and waits
+        // for its merge.
         role("developer", JSONValue::makeArray({"# Your role: Developer", "# Story: Greet by name"}),
-             {turn("Greet by name", {step({{"say", "I start once the greeting is in."}})})}),
+             {turn("Greet by name", {step({{"say", "I start once the greeting is in."}})}),
+              turn("kind=\"merged\"", {step({{"say", "The greeting is in; I build on it next."}})})}),
     })}});
 }
 
@@ -226,7 +227,7 @@ protected:
         write(project() / "README.md",
               "# Greeter\n\nGreeter is a small command-line program that greets the person who runs it. What sets "
               "it apart is that it is friendly and fast: it answers at once, in one line.\n");
-        write(project() / "greet.sh", "#!/bin/sh\necho \"Hello\"\n");
+        write(project() / "greet.sh", "#!/bin/sh\necho \"Hi\"\n");
         write(project() / "test.sh", "#!/bin/sh\n[ \"$(sh greet.sh)\" = \"Hello\" ]\n");
         // Where the environments' worktrees go, how one is set up, and its
         // ports: below the system's ephemeral range, where the scripted
@@ -273,7 +274,7 @@ protected:
     AppModel *session = nullptr;
 };
 
-TEST_F(LifecycleEndToEndTest, AnIdeaIsPlannedBuiltReviewedAndGatedThroughTheRealAgentPrograms)
+TEST_F(LifecycleEndToEndTest, AnIdeaIsPlannedBuiltReviewedGatedAndMergedThroughTheRealAgentPrograms)
 {
     // The person has the project manager add the project's test.
     ASSERT_TRUE(session->askProjectManager(std::optional<std::string>("Add the greeting test: sh test.sh.")));
@@ -359,6 +360,21 @@ TEST_F(LifecycleEndToEndTest, AnIdeaIsPlannedBuiltReviewedAndGatedThroughTheReal
     EXPECT_EQ(gate->result, GateResult::green);
     EXPECT_EQ(gate->commitSHA + "\n", git(project(), {QStringLiteral("rev-parse"),
                                                        QString::fromStdString(*environment->branch)}));
+
+    // The builder merges the story on its green gate: into the epic's
+    // branch, which main does not yet hold.
+    ASSERT_TRUE(awaitRecord("the first story merged", [&] {
+        return perform([id = stories[0].id](StoreSession &record) {
+                   return liveCompletion(record, Stage::story(StoryStage::merged), id);
+               })
+            .has_value();
+    }));
+    const auto epicEnvironment = runTask(store().fetch<Environment>(*runTask(store().fetch<Epic>(epic->id))->environmentID));
+    ASSERT_TRUE(epicEnvironment && epicEnvironment->branch);
+    EXPECT_NE(git(project(), {QStringLiteral("log"), QStringLiteral("--format=%s"),
+                              QString::fromStdString(*epicEnvironment->branch)})
+                  .find("Print the greeting"),
+              std::string::npos);
     EXPECT_EQ(service->failures(), std::vector<std::string>());
 }
 
