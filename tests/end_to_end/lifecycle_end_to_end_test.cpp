@@ -152,9 +152,10 @@ JSONValue lifecycleScenario()
 }
 
 // The application as the program wires it, headless, on a small git
-// project, with the real bridge and SDK and the real Codex talking to the
-// scripted model service. The real clock runs it: the queue and the agents
-// go at their own pace, and the test waits for what a person would see.
+// project, with the real bridge and SDK talking to the scripted model
+// service (Codex is set up against it too, for the roles that will run on
+// it). The real clock runs it: the queue and the agents go at their own
+// pace, and the test waits for what a person would see.
 class LifecycleEndToEndTest : public RealPeerTest {
 protected:
     void SetUp() override
