@@ -9,6 +9,9 @@
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "record/environment.h"
 #include "record/epic.h"
+#include "record/gate_run.h"
+#include "record/project_test.h"
+#include "record/proof_queries.h"
 #include "record/finding.h"
 #include "record/event.h"
 #include "record/history_queries.h"
@@ -80,8 +83,19 @@ JSONValue lifecycleScenario()
         "phases": [{"name": "Greet", "proves": "the program greets"}],
         "stories": [{"phase": "Greet", "title": "Print the greeting", "focus": "the program prints Hello"},
                     {"phase": "Greet", "title": "Greet by name", "focus": "the program greets the name it is given"}],
-        "tests": []})");
+        "tests": [{"story": "Print the greeting", "test_id": "{test}", "selected": true},
+                  {"story": "Greet by name", "test_id": "{test}", "selected": true}]})");
     return JSONValue::makeObject({{"roles", JSONValue::makeArray({
+        role("project manager", "# Your role: Project manager",
+             {turn("Add the greeting test",
+                   {step({{"call", "propose_test"},
+                          {"arguments", JSONValue::decode(R"({"name": "greeting", "kind": "unit",
+                               "command": "sh test.sh", "proves": "the program greets"})")},
+                          {"remember", JSONValue::makeObject({{"test", "\"test\":\"([0-9a-f-]+)\""}})}}),
+                    step({{"call", "approve_test"},
+                          {"arguments", JSONValue::decode(R"({"test": "{test}", "scopes": [],
+                               "proves": "the program greets"})")}}),
+                    step({{"say", "The greeting test is approved."}})})}),
         role("planner", "# Your role: Planner",
              {turn("The person started the discussion",
                    {step({{"say", "A greeter in two stories."}}),
@@ -99,7 +113,7 @@ JSONValue lifecycleScenario()
                           {"arguments", JSONValue::decode(R"({"result": {"plan_changed": false,
                                "summary": "The plan still holds."}})")}}),
                     step({{"say", "The plan holds; the stories can start."}})})}),
-        role("developer", JSONValue::makeArray({"# Your role: Developer", "Print the greeting"}),
+        role("developer", JSONValue::makeArray({"# Your role: Developer", "# Story: Print the greeting"}),
              {turn("Print the greeting",
                    {step({{"call", "Write"},
                           {"arguments", JSONValue::makeObject({{"file_path", "{cwd}/greet.sh"},
@@ -110,22 +124,38 @@ JSONValue lifecycleScenario()
                           {"expect", "tests-pass"}}),
                     step({{"call", "Bash"},
                           {"arguments", JSONValue::makeObject(
-                               {{"command", "git add -A && git commit -qm 'Print the greeting' && git log --oneline -1"},
+                               {{"command", "git add greet.sh && git commit -qm 'Print the greeting' && git log --oneline -1"},
                                 {"description", "Commit the story"}})},
                           {"expect", "Print the greeting"}}),
-                    step({{"call", "complete_build"}, {"arguments", JSONValue::makeObject()}}),
-                    step({{"say", "Built."}})})}),
-        // The second story's developer starts beside the first; it waits
-        // for now.
-        role("developer", JSONValue::makeArray({"# Your role: Developer", "Greet by name"}),
-             {turn("Greet by name", {step({{"say", "I start once the greeting is in."}})})}),
+                    step({{"call", "complete_build"}, {"arguments", JSONValue::makeObject()},
+                          {"expect", "The pattern checker is reading your diff"},
+                          {"remember", JSONValue::makeObject({{"story", "\"story\":\"([0-9a-f-]+)\""}})}}),
+                    step({{"say", "Built."}})}),
+              turn("kind=\"review\"",
+                   {step({{"call", "complete_review"}, {"arguments", JSONValue::makeObject()}}),
+                    step({{"call", "run_gate"},
+                          {"arguments", JSONValue::makeObject({{"kind", "story"}, {"subject", "{story}"}})}}),
+                    step({{"say", "Reviewed; the gate runs."}})}),
+              turn("kind=\"gate\"",
+                   {step({{"call", "merge"}, {"arguments", JSONValue::makeObject({{"story", "{story}"}})}}),
+                    step({{"say", "Merged."}})})}),
+        role("pattern checker", JSONValue::makeArray({"# Your role: Pattern checker", "# Story: Print the greeting"}),
+             {turn("Pattern checker",
+                   {step({{"call", "report_review"}, {"arguments", JSONValue::decode(R"({"findings": []})")}}),
+                    step({{"say", "The change keeps to the patterns."}})})}),
+        // The second story's developer starts beside the first and waits
+        // for its merge.
+        role("developer", JSONValue::makeArray({"# Your role: Developer", "# Story: Greet by name"}),
+             {turn("Greet by name", {step({{"say", "I start once the greeting is in."}})}),
+              turn("kind=\"merged\"", {step({{"say", "The greeting is in; I build on it next."}})})}),
     })}});
 }
 
 // The application as the program wires it, headless, on a small git
-// project, with the real bridge and SDK and the real Codex talking to the
-// scripted model service. The real clock runs it: the queue and the agents
-// go at their own pace, and the test waits for what a person would see.
+// project, with the real bridge and SDK talking to the scripted model
+// service (Codex is set up against it too, for the roles that will run on
+// it). The real clock runs it: the queue and the agents go at their own
+// pace, and the test waits for what a person would see.
 class LifecycleEndToEndTest : public RealPeerTest {
 protected:
     void SetUp() override
@@ -198,12 +228,14 @@ protected:
         write(project() / "README.md",
               "# Greeter\n\nGreeter is a small command-line program that greets the person who runs it. What sets "
               "it apart is that it is friendly and fast: it answers at once, in one line.\n");
-        write(project() / "greet.sh", "#!/bin/sh\necho \"Hello\"\n");
+        write(project() / "greet.sh", "#!/bin/sh\necho \"Hi\"\n");
         write(project() / "test.sh", "#!/bin/sh\n[ \"$(sh greet.sh)\" = \"Hello\" ]\n");
-        // Where the environments' worktrees go and how one is set up.
+        // Where the environments' worktrees go, how one is set up, and its
+        // ports: below the system's ephemeral range, where the scripted
+        // service's port lies.
         write(project() / ".quorl" / "project.json",
               JSONValue::makeObject({{"worktreeDirectory", (home() / "worktrees").string()},
-                                     {"quorl", JSONValue::makeObject({{"setupCommand", "true"}, {"portBase", 41000}, {"portStride", 10}})}})
+                                     {"quorl", JSONValue::makeObject({{"setupCommand", "true"}, {"portBase", 21000}, {"portStride", 10}})}})
                   .encode());
         git(project(), {QStringLiteral("add"), QStringLiteral(".")});
         git(project(), {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Start")});
@@ -243,8 +275,15 @@ protected:
     AppModel *session = nullptr;
 };
 
-TEST_F(LifecycleEndToEndTest, AnIdeaBecomesAPlanTheQueueBuilds)
+TEST_F(LifecycleEndToEndTest, AnIdeaIsPlannedBuiltReviewedGatedAndMergedThroughTheRealAgentPrograms)
 {
+    // The person has the project manager add the project's test.
+    ASSERT_TRUE(session->askProjectManager(std::optional<std::string>("Add the greeting test: sh test.sh.")));
+    ASSERT_TRUE(awaitRecord("the approved test", [&] {
+        const auto tests = perform([](StoreSession &record) { return record.list<ProjectTest>(); });
+        return tests.size() == 1 && tests.front().status == TestStatus::approved;
+    }));
+
     // The person adds an idea and starts its planner.
     Item idea("Greeter idea", "A program that greets whoever runs it, by name when it is given one.",
               ItemPriority::unsorted, 0, ItemSourceKind::person, 1, std::nullopt, std::nullopt, std::nullopt,
@@ -312,6 +351,31 @@ TEST_F(LifecycleEndToEndTest, AnIdeaBecomesAPlanTheQueueBuilds)
     EXPECT_EQ(git(project(), {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s"),
                               QStringLiteral("main")}),
               "Start\n");
+
+    // The gate runs the project's test on the builder's commit and passes.
+    std::optional<GateRun> gate;
+    ASSERT_TRUE(awaitRecord("the first story's gate finished", [&] {
+        gate = perform([id = stories[0].id](StoreSession &record) { return latestGateRun(record, GateKind::story, id); });
+        return gate && gate->result;
+    }));
+    EXPECT_EQ(gate->result, GateResult::green);
+    EXPECT_EQ(gate->commitSHA + "\n", git(project(), {QStringLiteral("rev-parse"),
+                                                       QString::fromStdString(*environment->branch)}));
+
+    // The builder merges the story on its green gate: into the epic's
+    // branch, which main does not yet hold.
+    ASSERT_TRUE(awaitRecord("the first story merged", [&] {
+        return perform([id = stories[0].id](StoreSession &record) {
+                   return liveCompletion(record, Stage::story(StoryStage::merged), id);
+               })
+            .has_value();
+    }));
+    const auto epicEnvironment = runTask(store().fetch<Environment>(*runTask(store().fetch<Epic>(epic->id))->environmentID));
+    ASSERT_TRUE(epicEnvironment && epicEnvironment->branch);
+    EXPECT_NE(git(project(), {QStringLiteral("log"), QStringLiteral("--format=%s"),
+                              QString::fromStdString(*epicEnvironment->branch)})
+                  .find("Print the greeting"),
+              std::string::npos);
     EXPECT_EQ(service->failures(), std::vector<std::string>());
 }
 

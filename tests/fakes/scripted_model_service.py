@@ -18,7 +18,10 @@ The scenario (JSON) names the roles it plays:
                     {"call": "write_plan", "arguments": {...}, "expect": "Plan saved"},
                     {"say": "Done."}]}]}]}
 
-"{cwd}" in a call's texts stands for the conversation's working folder. A
+"{cwd}" in a call's texts stands for the conversation's working folder. A call
+may `remember` parts of its result ({"test": "\"test\":\"([0-9a-f-]+)\""}: a
+name and a pattern whose first group is kept); "{test}" in a later call's
+texts, in any conversation, stands for it. A
 call with `input` (a text) calls a free-form tool of Codex (its `exec`, which
 runs a script) with that text; one with `arguments` calls a function tool.
 
@@ -53,6 +56,9 @@ log_lock = threading.RLock()
 # A conversation is known by its role and opening text; the turns it has
 # played go on from there, since neither API names the conversation.
 turns_played = {}
+# What steps remembered of their tool results, by name, for the steps of
+# any conversation after them.
+remembered = {}
 
 
 def log(entry):
@@ -108,10 +114,12 @@ def messages_exchange(request):
                                 "error": bool(block.get("is_error"))})
             elif block.get("type") == "text" and not block.get("text", "").lstrip().startswith("<system-reminder>"):
                 texts.append(block.get("text", ""))
+        # Messages the person sent while the agent worked come merged into
+        # one: the last text is the newest.
         if texts:
             if opening is None:
                 opening = "\n".join(texts)
-            latest = "\n".join(texts)
+            latest = texts[-1]
     tools = [tool.get("name", "") for tool in request.get("tools", [])]
     return Exchange(system, opening or "", latest, results, tools)
 
@@ -165,8 +173,11 @@ def find_role(exchange):
 def find_turn(role, exchange):
     key = (role["role"], exchange.opening)
     played = turns_played.setdefault(key, [])
+    # A turn whose `when` the text holds, unless it was played already for
+    # another text: a later message may quote an earlier turn's words.
     for index, turn in enumerate(role["turns"]):
-        if "when" in turn and turn["when"] in exchange.latest:
+        if "when" in turn and turn["when"] in exchange.latest and not any(
+                played_index == index and latest != exchange.latest for played_index, latest in played):
             return index
     # The latest user text opened a turn already played, when a retry or
     # the next request of the same turn comes.
@@ -199,9 +210,12 @@ def working_folder(exchange):
 
 def in_folder(value, exchange):
     """The value with "{cwd}" in its texts replaced by the conversation's
-    working folder, which the scenario cannot know beforehand (an
-    environment's worktree)."""
+    working folder, and "{name}" by what a step remembered as name: what
+    the scenario cannot know beforehand (an environment's worktree, a
+    record's id)."""
     if isinstance(value, str):
+        for name, remembered_value in list(remembered.items()):
+            value = value.replace("{" + name + "}", remembered_value)
         if "{cwd}" not in value:
             return value
         folder = working_folder(exchange)
@@ -242,6 +256,13 @@ def next_answer(exchange):
             raise ScenarioFailure(f"{name} step {index + 1} ({steps[index]['call']}) expected "
                                   + json.dumps(expected) + " in the tool result, which is "
                                   + json.dumps(answered[index]["text"][:400]) + ".")
+        for key, pattern in steps[index].get("remember", {}).items():
+            found = re.search(pattern, answered[index]["text"])
+            if not found:
+                raise ScenarioFailure(f"{name} step {index + 1} ({steps[index]['call']}) found nothing to remember "
+                                      f"as {key} in the tool result, which is "
+                                      + json.dumps(answered[index]["text"][:400]) + ".")
+            remembered[key] = found.group(1)
     begin = max(answered) + 1 if answered else 0
     texts = []
     for index in range(begin, len(steps)):
@@ -376,6 +397,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except ScenarioFailure as failure:
             self.refuse(str(failure))
             return
+        log({"answer": {"texts": texts, "call": call and call["name"]}})
         stream = "".join(f"event: {name}\ndata: {json.dumps(data)}\n\n" for name, data in events)
         self.answer(200, "text/event-stream", stream.encode())
 
