@@ -14,11 +14,19 @@ target_compile_definitions(quorl_options INTERFACE
   QUORL_VERSION="${PROJECT_VERSION}")
 if(QUORL_SANITIZE)
   # The sanitized build is the test build. Most of its compile time goes
-  # into generating the code of template instances, which -O1 made more
-  # than twice as expensive as -Og, and into debug information, of which
-  # the sanitizers' stack traces need only the line tables (-g1).
+  # into generating the code of template instances, which any optimisation
+  # makes dearer (Clang's -O1 three times -O0, GCC's -O1 twice -Og), and
+  # into debug information, of which the sanitizers' stack traces need only
+  # the line tables (-g1). Under Clang the tests run as fast unoptimised.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(quorl_options INTERFACE -O0)
+    # A precompiled header without its time stamp can come from ccache.
+    target_compile_options(quorl_options INTERFACE -Xclang -fno-pch-timestamp)
+  else()
+    target_compile_options(quorl_options INTERFACE -Og)
+  endif()
   target_compile_options(quorl_options INTERFACE
-    -Og -g1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    -g1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(quorl_options INTERFACE -fsanitize=address,undefined)
 endif()
 
@@ -46,7 +54,9 @@ function(quorl_batch_sources name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   # A batch includes its sources, so GCC takes their file-local types for a
   # header's and warns wherever a coroutine frame holds one.
-  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # quorl_build_alone(<source> ...): sources of the current folder kept out of

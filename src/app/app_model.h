@@ -41,7 +41,7 @@ class QueueHooks;
 class ProjectManagerPanel;
 class ProjectStore;
 class RPCConnection;
-class RPCIncomingRequest;
+struct RPCIncomingRequest;
 struct ConversationLocalState;
 struct ProjectWindowState;
 

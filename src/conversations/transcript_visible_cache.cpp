@@ -97,7 +97,9 @@ TranscriptVisibleCache::Shown TranscriptVisibleCache::visible(const TranscriptEn
                        && m_prefix->cut <= std::min(unchanged, entries.size())
                        && !reachesBack(*m_prefix, entries, m_prefix->cut);
     if (!sound) {
-        m_prefix.emplace();
+        // Built in place of emplace(): Clang takes a nested type with member
+        // initialisers for one it cannot make without arguments.
+        m_prefix = Prefix{};
         m_prefix->expanded = expanded;
         m_prefix->revealAll = revealAll;
     }

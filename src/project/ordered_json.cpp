@@ -4,11 +4,25 @@
 
 namespace quorl {
 
+OrderedJSON OrderedJSON::object()
+{
+    OrderedJSON value;
+    value.m_kind = Kind::object;
+    return value;
+}
+
 OrderedJSON OrderedJSON::object(std::vector<Member> members)
 {
     OrderedJSON value;
     value.m_kind = Kind::object;
     value.m_members = std::move(members);
+    return value;
+}
+
+OrderedJSON OrderedJSON::array()
+{
+    OrderedJSON value;
+    value.m_kind = Kind::array;
     return value;
 }
 

@@ -22,8 +22,13 @@ public:
     static constexpr int maximumDepth = 512;
 
     OrderedJSON() = default;
-    static OrderedJSON object(std::vector<Member> members = {});
-    static OrderedJSON array(std::vector<OrderedJSON> elements = {});
+    // The empty object and array are functions of their own: a default
+    // argument would make a list before Member is complete, which Clang
+    // refuses.
+    static OrderedJSON object();
+    static OrderedJSON object(std::vector<Member> members);
+    static OrderedJSON array();
+    static OrderedJSON array(std::vector<OrderedJSON> elements);
     static OrderedJSON string(std::string text);
     static OrderedJSON number(std::string text);
     static OrderedJSON boolean(bool value);

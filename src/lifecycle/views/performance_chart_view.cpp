@@ -168,7 +168,7 @@ void OfflineStripes::draw(QPainter &painter, const QRectF &rect, const QPalette 
 
 PerformanceBar::PerformanceBar(std::vector<PerformanceSegment> segments, LifecycleTimeScale scale, bool tall,
                                QWidget *parent)
-    : QWidget(parent), m_segments(std::move(segments)), m_scale(std::move(scale)), m_tall(tall)
+    : QWidget(parent), m_segments(std::move(segments)), m_scale(std::move(scale))
 {
     setObjectName(QStringLiteral("performanceBar"));
     setFixedHeight(qRound(tall ? 21.6 : 16.8));

@@ -50,7 +50,6 @@ protected:
 private:
     std::vector<PerformanceSegment> m_segments;
     LifecycleTimeScale m_scale;
-    bool m_tall;
 };
 
 // Five times of day under 0, 25, 50, 75 and 100 % of the width.
