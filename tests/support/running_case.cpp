@@ -27,6 +27,12 @@ extern "C" const char *__lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";
 }
+
+// Else each case's check lists the suppressions it used.
+extern "C" const char *__lsan_default_options()
+{
+    return "print_suppressions=0";
+}
 #endif
 
 namespace quorl::testing {

@@ -176,43 +176,43 @@ TEST_F(StretchKeeperTest, TheKindRuleTakesTheFirstStateThatHolds)
          },
          std::nullopt},
         {"an approval of its own over a turn", ConversationRole::planner,
-         [this](ConversationRuntime &runtime, const QUuid &) {
+         [](ConversationRuntime &runtime, const QUuid &) {
              runtime.setTurnID("turn-1");
              runtime.setApprovals({approval()});
          },
          StretchKind::waitingForInput},
         {"an approval another conversation holds does not wait", ConversationRole::planner,
-         [this](ConversationRuntime &runtime, const QUuid &) {
+         [](ConversationRuntime &runtime, const QUuid &) {
              runtime.setTurnID("turn-1");
              runtime.setApprovals({approval("OTHER")});
          },
          StretchKind::working},
         {"a loop that requires action over a turn", ConversationRole::planner,
-         [this](ConversationRuntime &runtime, const QUuid &) {
+         [](ConversationRuntime &runtime, const QUuid &) {
              runtime.setTurnID("turn-1");
              runtime.setClaudeActivity(reportOf("requires_action"));
          },
          StretchKind::waitingForInput},
         {"a message being dispatched", ConversationRole::planner,
-         [this](ConversationRuntime &runtime, const QUuid &) { runtime.setDispatching({"m-1"}); },
+         [](ConversationRuntime &runtime, const QUuid &) { runtime.setDispatching({"m-1"}); },
          StretchKind::working},
         {"a reported foreground", ConversationRole::planner,
-         [this](ConversationRuntime &runtime, const QUuid &) {
+         [](ConversationRuntime &runtime, const QUuid &) {
              runtime.setClaudeActivity(reportOf("idle", true));
          },
          StretchKind::working},
         {"a running loop without a foreground flag", ConversationRole::planner,
-         [this](ConversationRuntime &runtime, const QUuid &) {
+         [](ConversationRuntime &runtime, const QUuid &) {
              runtime.setClaudeActivity(reportOf("running"));
          },
          StretchKind::working},
         {"a reported background over a running loop", ConversationRole::planner,
-         [this](ConversationRuntime &runtime, const QUuid &) {
+         [](ConversationRuntime &runtime, const QUuid &) {
              runtime.setClaudeActivity(reportOf("running", false));
          },
          std::nullopt},
         {"pending work over background tasks", ConversationRole::planner,
-         [this](ConversationRuntime &runtime, const QUuid &) {
+         [](ConversationRuntime &runtime, const QUuid &) {
              ClaudeActivity made = reportOf("idle", false);
              made.pending = {{"p-1", "accepted"}};
              made.tasks = {{"t-1", "running"}};
@@ -220,7 +220,7 @@ TEST_F(StretchKeeperTest, TheKindRuleTakesTheFirstStateThatHolds)
          },
          StretchKind::working},
         {"background tasks alone", ConversationRole::planner,
-         [this](ConversationRuntime &runtime, const QUuid &) {
+         [](ConversationRuntime &runtime, const QUuid &) {
              ClaudeActivity made = reportOf("idle", false);
              made.tasks = {{"t-1", "running"}};
              runtime.setClaudeActivity(made);
@@ -254,7 +254,7 @@ TEST_F(StretchKeeperTest, TheKindRuleTakesTheFirstStateThatHolds)
              keeper->reloadSoon();
          },
          std::nullopt},
-        {"a quiet planner", ConversationRole::planner, [this](ConversationRuntime &, const QUuid &) {},
+        {"a quiet planner", ConversationRole::planner, [](ConversationRuntime &, const QUuid &) {},
          std::nullopt},
     };
     for (const Case &test : cases) {

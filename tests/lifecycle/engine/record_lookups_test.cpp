@@ -132,7 +132,7 @@ TEST_F(RecordLookupsTest, RequiresALiveRecordNamedByItsKindWord)
     const QUuid storyID = add(itemRecord("Sign-in form", Resolution::story)).id;
     EXPECT_EQ(runTask(lookups.require<Item>(storyID)).title, "Sign-in form");
     remove<Item>(storyID);
-    const auto refusal = [this](auto task) {
+    const auto refusal = [](auto task) {
         return failureOf([&] { runTask(std::move(task)); });
     };
     EXPECT_EQ(refusal(lookups.require<Item>(storyID)),
