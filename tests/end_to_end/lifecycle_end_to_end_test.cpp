@@ -377,6 +377,9 @@ TEST_F(LifecycleEndToEndTest, AnIdeaIsPlannedBuiltReviewedGatedAndMergedThroughT
                   .find("Print the greeting"),
               std::string::npos);
     EXPECT_EQ(service->failures(), std::vector<std::string>());
+    // The person quits once the agents are idle: the second builder has
+    // its merge message still to answer.
+    EXPECT_TRUE(waitUntil([&] { return !wiring->root().hasRunningWork() && !session->hasRunningWork(); }, 60s));
 }
 
 } // namespace
