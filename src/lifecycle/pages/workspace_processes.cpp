@@ -1,9 +1,9 @@
 #include "lifecycle/pages/workspace_processes.h"
 
-#include "app/app_model.h"
-#include "app/app_services.h"
+#include "app/model/app_model.h"
+#include "app/model/app_services.h"
 #include "app/detached_task.h"
-#include "lifecycle/engine/services_board.h"
+#include "lifecycle/engine/snapshot/services_board.h"
 #include "lifecycle/pages/services_section.h"
 #include "lifecycle/pages/start_service_sheet.h"
 #include "lifecycle/views/lifecycle_style.h"

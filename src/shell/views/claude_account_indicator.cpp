@@ -1,6 +1,6 @@
 #include "shell/views/claude_account_indicator.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "platform/quorl_theme.h"
 #include "platform/symbols.h"

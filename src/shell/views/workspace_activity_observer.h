@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/observable_model.h"
+#include "app/model/observable_model.h"
 
 #include <QMetaObject>
 #include <QUuid>

@@ -1,7 +1,7 @@
 #include "shell/views/workspace_header.h"
 
-#include "app/app_model.h"
-#include "app/conversation_runtime.h"
+#include "app/model/app_model.h"
+#include "app/conversations/conversation_runtime.h"
 #include "core/qt_text.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "platform/quorl_theme.h"

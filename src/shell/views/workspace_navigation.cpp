@@ -1,6 +1,6 @@
 #include "shell/views/workspace_navigation.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "platform/symbols.h"
 

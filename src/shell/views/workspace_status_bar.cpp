@@ -1,8 +1,8 @@
 #include "shell/views/workspace_status_bar.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "app/editor_program.h"
-#include "app/conversation_runtime.h"
+#include "app/conversations/conversation_runtime.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "platform/quorl_theme.h"
 #include "platform/symbols.h"

@@ -1,6 +1,6 @@
 #include "workspace/views/terminal_window.h"
 
-#include "app/app_shared.h"
+#include "app/model/app_shared.h"
 #include "workspace/terminal_session.h"
 #include "workspace/views/terminal_window_content.h"
 

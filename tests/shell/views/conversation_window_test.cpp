@@ -1,6 +1,6 @@
 #include "shell/views/conversation_scene.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "app/app_model_fixture.h"
 #include "core/conversation_repository.h"
 #include "core/state_json.h"
