@@ -5,7 +5,7 @@
 #include "app/conversations/conversation_commands.h"
 #include "app/conversations/conversation_menu_actions.h"
 #include "app/governance_editor_commands.h"
-#include "app/workspace_section.h"
+#include "core/workspace_section.h"
 #include "workspace/terminal_session.h"
 
 #include <QTimer>

@@ -8,7 +8,7 @@
 #include "app/agents/agent_client.h"
 #include "app/conversations/conversation_history_selection.h"
 #include "app/conversations/conversation_navigation.h"
-#include "app/workspace_section.h"
+#include "core/workspace_section.h"
 #include "conversations/lifecycle/lifecycle_acting.h"
 #include "core/agent_tool_subject.h"
 #include "core/conversation_role.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/observable_model.h"
+#include "workspace/terminal_presentation.h"
 #include "app/add_on.h"
 #include "app/app_settings.h"
 #include "app/agents/claude_account_state.h"
@@ -9,7 +10,7 @@
 #include "app/agents/claude_sign_in.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/recent_projects.h"
-#include "app/workspace_section.h"
+#include "core/workspace_section.h"
 #include "conversations/usage/context_limits.h"
 #include "conversations/transcript/cut_short_mark.h"
 #include "core/clock.h"
@@ -54,7 +55,7 @@ class TerminalSession;
 // before the value changes. Assigning the settings, the context limits, the
 // cut-short marks or the account slots a different value saves it at once
 // through the host; an equal value writes nothing.
-class AppShared : public ObservableModel {
+class AppShared : public ObservableModel, public TerminalPresentation {
     Q_OBJECT
 
 public:
@@ -166,11 +167,8 @@ public:
     std::unique_ptr<SystemActivity::Hold> activityHold;
     std::map<std::string, std::shared_ptr<TerminalSession>> terminalSessions;
     std::vector<std::unique_ptr<SharedTerminalWindow>> windows;
-    // What the terminal views give the model: a window for each shared
-    // terminal when it is made, and the desktop's beep for a terminal's
-    // bell. Headless, neither happens.
-    std::function<void(SharedTerminalWindow &)> presentTerminalWindow;
-    std::function<void()> beep;
+    // presentTerminalWindow and beep, the terminal views' part, come from
+    // TerminalPresentation.
 
     const std::vector<std::shared_ptr<AppModel>> &sessions() const { return m_sessions; }
     void setSessions(std::vector<std::shared_ptr<AppModel>> value) { assign(m_sessions, std::move(value)); }

@@ -14,8 +14,8 @@
 #include "platform/quorl_theme.h"
 #include "platform/views/layout_emptying.h"
 #include "record/project_store.h"
-#include "shell/views/page_bar.h"
-#include "shell/views/workspace_activity_observer.h"
+#include "workspace_kit/page_bar.h"
+#include "workspace_kit/workspace_activity_observer.h"
 #include "workspace/terminal_session.h"
 #include "workspace/views/terminal_pane.h"
 

@@ -13,7 +13,7 @@
 #include "shell/views/conversation_list_model.h"
 #include "shell/views/conversation_row.h"
 #include "shell/views/rename_conversation_dialog.h"
-#include "shell/views/workspace_activity_observer.h"
+#include "workspace_kit/workspace_activity_observer.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,7 +4,7 @@
 #include "app/conversations/conversation_navigation.h"
 #include "conversations/views/transcript/after_change.h"
 #include "platform/views/layout_emptying.h"
-#include "shell/views/page_bar.h"
+#include "workspace_kit/page_bar.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

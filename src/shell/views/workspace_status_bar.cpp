@@ -9,7 +9,7 @@
 #include "platform/views/scene_registry.h"
 #include "shell/views/claude_account_indicator.h"
 #include "shell/views/project_manager_launcher.h"
-#include "shell/views/workspace_activity_observer.h"
+#include "workspace_kit/workspace_activity_observer.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>

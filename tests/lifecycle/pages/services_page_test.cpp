@@ -8,7 +8,7 @@
 #include "lifecycle/views/project_manager_command.h"
 #include "platform/views/project_manager_action.h"
 #include "platform/views/scene_registry.h"
-#include "shell/views/workspace_activity_observer.h"
+#include "workspace_kit/workspace_activity_observer.h"
 #include "shell/views/workspace_view.h"
 #include "support/views/conversation_view_fixture.h"
 #include "lifecycle/pages/services_section.h"

@@ -1,7 +1,7 @@
 #include "shell/views/claude_account_indicator.h"
-#include "shell/views/workspace_activity_observer.h"
+#include "workspace_kit/workspace_activity_observer.h"
 #include "shell/views/workspace_header.h"
-#include "shell/views/workspace_navigation.h"
+#include "workspace_kit/workspace_navigation.h"
 
 #include "app/model/app_model.h"
 #include "app/app_model_fixture.h"

@@ -1,4 +1,4 @@
-#include "shell/views/page_bar_face.h"
+#include "workspace_kit/page_bar_face.h"
 
 #include "lifecycle/views/lifecycle_style.h"
 #include "platform/symbols.h"

@@ -1,4 +1,4 @@
-#include "shell/views/tab_count_badge.h"
+#include "workspace_kit/tab_count_badge.h"
 
 #include "lifecycle/views/lifecycle_style.h"
 

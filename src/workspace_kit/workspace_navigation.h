@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/workspace_section.h"
+#include "core/workspace_section.h"
 #include "lifecycle/engine/tab_count.h"
-#include "shell/binding.h"
-#include "shell/views/tab_count_badge.h"
+#include "workspace_kit/binding.h"
+#include "workspace_kit/tab_count_badge.h"
 
 #include <QColor>
 #include <QAbstractButton>

@@ -1,8 +1,8 @@
-#include "shell/views/page_bar.h"
+#include "workspace_kit/page_bar.h"
 
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/symbol_view.h"
-#include "shell/views/page_bar_face.h"
+#include "workspace_kit/page_bar_face.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

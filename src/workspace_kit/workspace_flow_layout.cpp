@@ -1,4 +1,4 @@
-#include "shell/views/workspace_flow_layout.h"
+#include "workspace_kit/workspace_flow_layout.h"
 
 #include "platform/flow_arrangement.h"
 

@@ -1,4 +1,4 @@
-#include "shell/views/workspace_notice.h"
+#include "workspace_kit/workspace_notice.h"
 
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/symbol_view.h"

@@ -1,9 +1,9 @@
-#include "shell/views/page_bar.h"
+#include "workspace_kit/page_bar.h"
 
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"
-#include "shell/views/page_bar_face.h"
+#include "workspace_kit/page_bar_face.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "shell/views/workspace_activity_observer.h"
+#include "workspace_kit/workspace_activity_observer.h"
 
 #include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"

@@ -1,4 +1,4 @@
-#include "app/workspace_section.h"
+#include "core/workspace_section.h"
 
 #include "core/decoding_error.h"
 

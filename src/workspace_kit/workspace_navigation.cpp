@@ -1,4 +1,4 @@
-#include "shell/views/workspace_navigation.h"
+#include "workspace_kit/workspace_navigation.h"
 
 #include "app/model/app_model.h"
 #include "lifecycle/views/lifecycle_style.h"
