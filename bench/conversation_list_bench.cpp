@@ -1,5 +1,5 @@
-#include "app/conversation_listing.h"
-#include "app/conversation_navigation.h"
+#include "app/conversations/conversation_listing.h"
+#include "app/conversations/conversation_navigation.h"
 #include "bench_words.h"
 #include "core/clock.h"
 

@@ -3,9 +3,9 @@
 
 #include "lifecycle/engine/engine_task.h"
 #include "lifecycle/engine/lifecycle_engine.h"
-#include "lifecycle/engine/lifecycle_queue.h"
-#include "lifecycle/engine/stretch_keeping.h"
-#include "record/epic.h"
+#include "lifecycle/engine/queue/lifecycle_queue.h"
+#include "lifecycle/engine/stretches/stretch_keeping.h"
+#include "record/types/epic.h"
 #include "record/project_store.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "core/notification_hub.h"
-#include "record/migration_runner.h"
+#include "record/database/migration_runner.h"
 #include "record/project_store.h"
 #include "record/row.h"
-#include "record/schema.h"
+#include "record/database/schema.h"
 #include "record/store_operations.h"
 
 #include <QCoreApplication>

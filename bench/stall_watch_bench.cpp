@@ -2,17 +2,17 @@
 #include "work_record_generator.h"
 
 #include "app/app_model_fixture.h"
-#include "app/conversation_runtime.h"
+#include "app/conversations/conversation_runtime.h"
 #include "core/conversation_repository.h"
 #include "lifecycle/engine/engine_task.h"
 #include "lifecycle/engine/lifecycle_engine.h"
-#include "lifecycle/engine/lifecycle_queue.h"
-#include "lifecycle/engine/stretch_keeping.h"
-#include "record/epic.h"
-#include "record/item.h"
+#include "lifecycle/engine/queue/lifecycle_queue.h"
+#include "lifecycle/engine/stretches/stretch_keeping.h"
+#include "record/types/epic.h"
+#include "record/types/item.h"
 #include "record/project_store.h"
-#include "record/stage_completion_operations.h"
-#include "record/work_queries.h"
+#include "record/operations/stage_completion_operations.h"
+#include "record/queries/work_queries.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -5,15 +5,15 @@
 // conversation's change) and how long the chain's backlog outlives the
 // burst.
 
-#include "app/approval.h"
-#include "app/conversation_runtime.h"
+#include "app/agents/approval.h"
+#include "app/conversations/conversation_runtime.h"
 #include "core/notification_hub.h"
 #include "lifecycle/engine/lifecycle_engine.h"
-#include "lifecycle/engine/lifecycle_stretches.h"
-#include "record/conversation_operations.h"
-#include "record/event.h"
+#include "lifecycle/engine/stretches/lifecycle_stretches.h"
+#include "record/operations/conversation_operations.h"
+#include "record/types/event.h"
 #include "record/project_store.h"
-#include "record/stretch_operations.h"
+#include "record/operations/stretch_operations.h"
 #include "workspace/workspace_worktrees.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "bench_words.h"
-#include "conversations/claude_transcript.h"
-#include "conversations/codex_transcript.h"
+#include "conversations/transcript/claude_transcript.h"
+#include "conversations/transcript/codex_transcript.h"
 #include "core/json_value.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "bench_words.h"
-#include "conversations/transcript_entry.h"
-#include "conversations/transcript_image.h"
-#include "conversations/transcript_renderer.h"
+#include "conversations/transcript/transcript_entry.h"
+#include "conversations/transcript/transcript_image.h"
+#include "conversations/transcript/transcript_renderer.h"
 #include "core/json_value.h"
 
 #include <QBuffer>

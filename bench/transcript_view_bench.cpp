@@ -1,7 +1,7 @@
 #include "bench_words.h"
-#include "conversations/views/transcript_text_view.h"
-#include "conversations/views/transcript_view.h"
-#include "conversations/views/transcript_viewport.h"
+#include "conversations/views/transcript/transcript_text_view.h"
+#include "conversations/views/transcript/transcript_view.h"
+#include "conversations/views/transcript/transcript_viewport.h"
 #include "core/clock.h"
 #include "core/json_value.h"
 

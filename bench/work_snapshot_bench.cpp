@@ -2,7 +2,7 @@
 #include "work_record_generator.h"
 
 #include "core/notification_hub.h"
-#include "lifecycle/engine/work_snapshot.h"
+#include "lifecycle/engine/snapshot/work_snapshot.h"
 #include "record/project_store.h"
 #include "record/store_session.h"
 

@@ -1,7 +1,7 @@
 #include "app/archive_roots.h"
 
-#include "app/app_model.h"
-#include "app/claude_defaults.h"
+#include "app/model/app_model.h"
+#include "app/agents/claude_defaults.h"
 
 namespace quorl {
 

@@ -1,6 +1,6 @@
 #include "app/attention_center.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "platform/desktop_notifications.h"
 
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/conversation_runtime.h"
+#include "app/conversations/conversation_runtime.h"
 
 #include <QUuid>
 

@@ -2,7 +2,7 @@
 
 #include "app/detached_task.h"
 #include "record/project_store.h"
-#include "record/surface.h"
+#include "record/types/surface.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "app/editor_program.h"
 
-#include "app/agent_connections.h"
+#include "app/agents/agent_connections.h"
 #include "core/quorl_error.h"
 #include "platform/application_catalog.h"
 

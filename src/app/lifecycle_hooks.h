@@ -2,10 +2,10 @@
 
 #include "core/agent_tool_call.h"
 #include "core/date.h"
-#include "conversations/lifecycle_acting.h"
-#include "record/finding.h"
-#include "record/setup_part.h"
-#include "record/token_count.h"
+#include "conversations/lifecycle/lifecycle_acting.h"
+#include "record/types/finding.h"
+#include "record/types/setup_part.h"
+#include "record/types/token_count.h"
 
 #include <QUuid>
 

@@ -1,7 +1,7 @@
 #include "app/project_manager.h"
 
-#include "app/app_model.h"
-#include "app/conversation_runtime.h"
+#include "app/model/app_model.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
 #include "conversations/conversation_opening.h"
 #include "core/blank_trimming.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/observable_model.h"
+#include "app/model/observable_model.h"
 #include "core/conversation_role.h"
-#include "record/setup_part.h"
+#include "record/types/setup_part.h"
 
 #include <functional>
 #include <memory>

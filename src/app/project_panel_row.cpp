@@ -1,6 +1,6 @@
 #include "app/project_panel_row.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "app/attention_item.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "record/finding.h"
+#include "record/types/finding.h"
 
 #include <optional>
 #include <string>

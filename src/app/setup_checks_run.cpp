@@ -1,9 +1,9 @@
 #include "app/setup_checks_run.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "conversations/governance_library.h"
 #include "project/project_readme.h"
-#include "record/finding.h"
+#include "record/types/finding.h"
 #include "workspace/environment_disk.h"
 
 #include <array>

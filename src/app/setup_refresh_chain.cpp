@@ -1,6 +1,6 @@
 #include "app/setup_refresh_chain.h"
 
-#include "app/connection_start.h"
+#include "app/agents/connection_start.h"
 
 #include <QCoro/QCoroSignal>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/workspace_section.h"
+#include "core/workspace_section.h"
 
 #include <optional>
 #include <string>

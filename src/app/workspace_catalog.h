@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/observable_model.h"
+#include "app/model/observable_model.h"
 #include "core/json_value.h"
 
 #include <QCoro/QCoroTask>

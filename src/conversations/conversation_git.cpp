@@ -5,7 +5,7 @@
 #include "core/quorl_error.h"
 #include "core/user_characters.h"
 #include "core/utf8_text.h"
-#include "record/text_trimming.h"
+#include "record/vocabulary/text_trimming.h"
 
 #include <csignal>
 #include <filesystem>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "conversations/codex_usage.h"
-#include "conversations/context_snapshot.h"
-#include "conversations/conversation_attachment.h"
-#include "conversations/outgoing_message.h"
-#include "conversations/prompt_cache_state.h"
+#include "conversations/usage/codex_usage.h"
+#include "conversations/usage/context_snapshot.h"
+#include "conversations/composer/conversation_attachment.h"
+#include "conversations/composer/outgoing_message.h"
+#include "conversations/usage/prompt_cache_state.h"
 #include "core/json_value.h"
 
 #include <QUuid>

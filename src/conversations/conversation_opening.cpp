@@ -1,6 +1,6 @@
 #include "conversations/conversation_opening.h"
 
-#include "conversations/tag_escape.h"
+#include "conversations/transcript/tag_escape.h"
 
 namespace quorl {
 

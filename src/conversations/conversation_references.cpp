@@ -8,7 +8,7 @@
 #include "project/ordered_json.h"
 #include "project/project_queue_settings.h"
 #include "record/project_store.h"
-#include "record/work_queries.h"
+#include "record/queries/work_queries.h"
 
 #include <QString>
 

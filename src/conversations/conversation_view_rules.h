@@ -4,7 +4,7 @@
 #include "conversations/conversation_header_state.h"
 #include "core/conversation_role.h"
 #include "core/provider.h"
-#include "record/vocabulary_requests.h"
+#include "record/vocabulary/vocabulary_requests.h"
 
 #include <filesystem>
 #include <optional>

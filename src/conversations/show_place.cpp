@@ -1,11 +1,11 @@
 #include "conversations/show_place.h"
 
-#include "record/environment.h"
-#include "record/item.h"
-#include "record/show.h"
+#include "record/types/environment.h"
+#include "record/types/item.h"
+#include "record/types/show.h"
 #include "record/store_session.h"
-#include "record/surface.h"
-#include "record/text_trimming.h"
+#include "record/types/surface.h"
+#include "record/vocabulary/text_trimming.h"
 
 #include <QDir>
 #include <QFileInfo>

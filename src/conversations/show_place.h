@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/browser_choice.h"
-#include "record/vocabulary_proof.h"
+#include "record/vocabulary/vocabulary_proof.h"
 
 #include <QUrl>
 

@@ -6,7 +6,7 @@
 #include "project/knowledge_files.h"
 #include "project/project_credentials.h"
 #include "project/workspace_conventions.h"
-#include "record/text_trimming.h"
+#include "record/vocabulary/text_trimming.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

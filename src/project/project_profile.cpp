@@ -5,7 +5,7 @@
 #include "project/project_colour.h"
 #include "project/project_queue_settings.h"
 #include "project/workspace_conventions.h"
-#include "record/text_trimming.h"
+#include "record/vocabulary/text_trimming.h"
 
 #include <set>
 

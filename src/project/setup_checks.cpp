@@ -4,14 +4,14 @@
 #include "core/quorl_error.h"
 #include "project/project_queue_settings.h"
 #include "project/project_readme.h"
-#include "record/deployment.h"
-#include "record/finding.h"
+#include "record/releases/deployment.h"
+#include "record/types/finding.h"
 #include "record/project_store.h"
-#include "record/project_test.h"
-#include "record/release_queries.h"
-#include "record/scope.h"
-#include "record/setup_finding_operations.h"
-#include "record/surface.h"
+#include "record/types/project_test.h"
+#include "record/releases/release_queries.h"
+#include "record/types/scope.h"
+#include "record/operations/setup_finding_operations.h"
+#include "record/types/surface.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/date.h"
-#include "record/setup_part.h"
+#include "record/types/setup_part.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,9 +1,9 @@
 #include "record/project_store.h"
 
 #include "core/notification_hub.h"
-#include "record/migration_runner.h"
-#include "record/project_identity.h"
-#include "record/schema.h"
+#include "record/database/migration_runner.h"
+#include "record/database/project_identity.h"
+#include "record/database/schema.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "core/serial_executor.h"
-#include "record/sqlite_database.h"
+#include "record/database/sqlite_database.h"
 #include "record/store_session.h"
 
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/date.h"
-#include "record/party.h"
+#include "record/types/party.h"
 #include "record/sql_value.h"
 #include "record/store_enum.h"
 #include "record/store_record.h"

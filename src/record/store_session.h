@@ -4,7 +4,7 @@
 #include "record/record_schema.h"
 #include "record/row.h"
 #include "record/sql_value.h"
-#include "record/sqlite_database.h"
+#include "record/database/sqlite_database.h"
 #include "record/store_record.h"
 
 #include <QUuid>

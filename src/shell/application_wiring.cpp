@@ -1,7 +1,7 @@
 #include "shell/application_wiring.h"
 
-#include "app/app_model.h"
-#include "app/app_services.h"
+#include "app/model/app_model.h"
+#include "app/model/app_services.h"
 #include "app/workspace_child_processes.h"
 #include "core/rpc_process.h"
 #include "lifecycle/engine/engine_wiring.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/agent_connections.h"
+#include "app/agents/agent_connections.h"
 #include "core/notification_hub.h"
 
 #include <filesystem>

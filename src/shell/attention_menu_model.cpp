@@ -1,6 +1,6 @@
 #include "shell/attention_menu_model.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "app/project_panel_row.h"
 #include "platform/desktop_notifications.h"
 

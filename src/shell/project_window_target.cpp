@@ -1,6 +1,6 @@
 #include "shell/project_window_target.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "core/json_value.h"
 
 #include <vector>

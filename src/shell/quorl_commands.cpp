@@ -1,12 +1,12 @@
 #include "shell/quorl_commands.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "app/project_manager.h"
-#include "app/conversation_commands.h"
-#include "app/conversation_menu_actions.h"
+#include "app/conversations/conversation_commands.h"
+#include "app/conversations/conversation_menu_actions.h"
 #include "app/editor_program.h"
 #include "app/governance_editor_commands.h"
-#include "app/workspace_section.h"
+#include "core/workspace_section.h"
 #include "workspace/terminal_session.h"
 
 #include <QTimer>

@@ -2,7 +2,7 @@
 
 #include "core/quorl_error.h"
 #include "workspace/du_run.h"
-#include "record/text_trimming.h"
+#include "record/vocabulary/text_trimming.h"
 
 #include <sstream>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/cancellation_token.h"
-#include "app/workspace_section.h"
-#include "conversations/status_tone.h"
+#include "core/workspace_section.h"
+#include "platform/status_tone.h"
 #include "core/date.h"
 
 #include <QCoro/QCoroTask>

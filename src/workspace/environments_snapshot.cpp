@@ -1,6 +1,6 @@
 #include "workspace/environment_disk.h"
 
-#include "record/finding.h"
+#include "record/types/finding.h"
 #include "record/project_store.h"
 
 namespace quorl {

@@ -2,7 +2,7 @@
 
 #include "core/background_work.h"
 #include "core/clock_wait.h"
-#include "record/service.h"
+#include "record/types/service.h"
 
 #include <arpa/inet.h>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include "core/serial_executor.h"
 #include "core/utf8_text.h"
-#include "record/text_trimming.h"
+#include "record/vocabulary/text_trimming.h"
 #include "workspace/git_process.h"
 
 #include <cerrno>

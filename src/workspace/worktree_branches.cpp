@@ -1,7 +1,7 @@
 #include "workspace/worktree_operations.h"
 
 #include "core/quorl_error.h"
-#include "record/text_trimming.h"
+#include "record/vocabulary/text_trimming.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "core/quorl_error.h"
 #include "project/ordered_json.h"
 #include "project/project_queue_settings.h"
-#include "record/text_trimming.h"
+#include "record/vocabulary/text_trimming.h"
 
 #include <pwd.h>
 #include <regex>

@@ -1,6 +1,6 @@
 #include "agent_client_fixture.h"
 
-#include "app/conversation_runtime.h"
+#include "app/conversations/conversation_runtime.h"
 #include "core/conversation_repository.h"
 #include "core/quorl_error.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/agent_connections.h"
-#include "app/app_model.h"
+#include "app/agents/agent_connections.h"
+#include "app/model/app_model.h"
 #include "app/lifecycle_hooks.h"
 #include "app_model_fixture.h"
 #include "core/agent_tool_call.h"
-#include "conversations/outgoing_message.h"
+#include "conversations/composer/outgoing_message.h"
 #include "core/conversation.h"
 #include "core/rpc_process.h"
 #include "fake_peer_script.h"

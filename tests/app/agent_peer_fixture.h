@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/conversation_runtime.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app_model_fixture.h"
 #include "core/rpc_process.h"
 #include "fake_peer_script.h"

@@ -1,6 +1,6 @@
 #include "app_model_fixture.h"
 
-#include "app/connection_start.h"
+#include "app/agents/connection_start.h"
 #include "core/conversation_repository.h"
 #include "core/quorl_error.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/agent_client.h"
-#include "app/app_model.h"
+#include "app/agents/agent_client.h"
+#include "app/model/app_model.h"
 #include "core/notification_hub.h"
 #include "core/rpc_connection.h"
 #include "platform/inotify_file_watching.h"

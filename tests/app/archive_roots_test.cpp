@@ -1,7 +1,7 @@
 #include "app_model_fixture.h"
 
 #include "app/archive_roots.h"
-#include "conversations/transcript_archive.h"
+#include "conversations/transcript/transcript_archive.h"
 
 #include <gtest/gtest.h>
 

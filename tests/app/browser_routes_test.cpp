@@ -1,11 +1,11 @@
 #include "app/browser_routes.h"
 
-#include "app/app_model.h"
-#include "app/app_shared.h"
+#include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "app_model_fixture.h"
 #include "core/notification_hub.h"
 #include "record/project_store.h"
-#include "record/surface.h"
+#include "record/types/surface.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 

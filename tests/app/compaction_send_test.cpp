@@ -1,9 +1,9 @@
 #include "agent_client_fixture.h"
 
-#include "app/context_refresh.h"
-#include "app/conversation_runtime.h"
-#include "app/message_dispatch.h"
-#include "conversations/compaction_policy.h"
+#include "app/conversations/context_refresh.h"
+#include "app/conversations/conversation_runtime.h"
+#include "app/agents/message_dispatch.h"
+#include "conversations/usage/compaction_policy.h"
 #include "core/conversation_repository.h"
 #include "core/state_json.h"
 #include "support/json_value_printer.h"

@@ -1,8 +1,8 @@
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 
 #include "agent_peer_fixture.h"
-#include "app/conversation_history_selection.h"
-#include "app/history_loading.h"
+#include "app/conversations/conversation_history_selection.h"
+#include "app/conversations/history_loading.h"
 #include "conversations/conversation_permissions.h"
 #include "core/conversation_repository.h"
 #include "core/quorl_error.h"

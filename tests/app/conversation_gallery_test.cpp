@@ -1,8 +1,8 @@
-#include "app/agent_answers.h"
+#include "app/agents/agent_answers.h"
 #include "app/app_model_fixture.h"
-#include "app/conversation_gallery_model.h"
-#include "app/conversation_runtime.h"
-#include "app/gallery_rpc.h"
+#include "app/conversations/conversation_gallery_model.h"
+#include "app/conversations/conversation_runtime.h"
+#include "app/conversations/gallery_rpc.h"
 #include "conversations/conversation_gallery_state.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "app_model_fixture.h"
 
-#include "app/conversation_navigation.h"
+#include "app/conversations/conversation_navigation.h"
 #include "core/conversation_repository.h"
 
 #include <gtest/gtest.h>

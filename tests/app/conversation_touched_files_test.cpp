@@ -1,4 +1,4 @@
-#include "app/conversation_runtime.h"
+#include "app/conversations/conversation_runtime.h"
 #include "support/manual_clock.h"
 
 #include <gtest/gtest.h>

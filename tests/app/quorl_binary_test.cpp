@@ -3,7 +3,7 @@
 #include "core/state_json.h"
 #include "conversations/conversation_link.h"
 #include "conversations/conversation_local_store.h"
-#include "record/project_identity.h"
+#include "record/database/project_identity.h"
 #include "record/project_store.h"
 #include "fake_peer_script.h"
 #include "support/manual_clock.h"

@@ -1,6 +1,6 @@
 #include "app/workspace_child_processes.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "app_model_fixture.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"

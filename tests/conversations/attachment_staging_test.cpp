@@ -1,4 +1,4 @@
-#include "conversations/conversation_attachment.h"
+#include "conversations/composer/conversation_attachment.h"
 #include "core/json_value.h"
 #include "support/failure_of.h"
 

@@ -1,5 +1,5 @@
 #include "conversations/conversation_opening.h"
-#include "conversations/pre_reading.h"
+#include "conversations/composer/pre_reading.h"
 #include "core/quorl_error.h"
 #include "support/run_task.h"
 

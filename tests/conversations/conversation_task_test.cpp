@@ -1,6 +1,6 @@
 #include "conversations/conversation_task.h"
-#include "conversations/token_usage.h"
-#include "conversations/transcript_entry.h"
+#include "conversations/usage/token_usage.h"
+#include "conversations/transcript/transcript_entry.h"
 #include "core/json_value.h"
 
 #include <gtest/gtest.h>

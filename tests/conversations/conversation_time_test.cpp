@@ -1,10 +1,10 @@
-#include "conversations/conversation_lifecycle.h"
+#include "conversations/lifecycle/conversation_lifecycle.h"
 #include "conversations/conversation_time.h"
-#include "conversations/lifecycle_rows.h"
-#include "conversations/lifecycle_time.h"
-#include "conversations/work_format.h"
+#include "conversations/lifecycle/lifecycle_rows.h"
+#include "conversations/lifecycle/lifecycle_time.h"
+#include "conversations/lifecycle/work_format.h"
 
-#include "record/token_count.h"
+#include "record/types/token_count.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversations/lifecycle_acting.h"
+#include "conversations/lifecycle/lifecycle_acting.h"
 #include "core/quorl_error.h"
 
 #include <coroutine>

@@ -1,6 +1,6 @@
-#include "conversations/transcript_control_layout.h"
-#include "conversations/transcript_follow.h"
-#include "conversations/transcript_update_plan.h"
+#include "conversations/transcript/transcript_control_layout.h"
+#include "conversations/transcript/transcript_follow.h"
+#include "conversations/transcript/transcript_update_plan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "real_peers/real_peer_fixture.h"
 
-#include "app/account_refresh.h"
-#include "app/agent_model_list.h"
-#include "app/claude_bridge_requests.h"
-#include "app/claude_refusal.h"
+#include "app/agents/account_refresh.h"
+#include "app/agents/agent_model_list.h"
+#include "app/agents/claude_bridge_requests.h"
+#include "app/agents/claude_refusal.h"
 #include "core/conversation.h"
 #include "core/state_json.h"
 

@@ -1,8 +1,8 @@
 #include "real_peers/real_peer_fixture.h"
 
-#include "app/agent_model_list.h"
-#include "app/codex_requests.h"
-#include "conversations/codex_transcript.h"
+#include "app/agents/agent_model_list.h"
+#include "app/agents/codex_requests.h"
+#include "conversations/transcript/codex_transcript.h"
 #include "conversations/conversation_permissions.h"
 #include "core/subscription_policy.h"
 #include "support/failure_of.h"

@@ -1,8 +1,8 @@
 #include "real_peers/real_peer_fixture.h"
 #include "real_peers/scripted_model_service.h"
 
-#include "app/claude_bridge_requests.h"
-#include "app/codex_requests.h"
+#include "app/agents/claude_bridge_requests.h"
+#include "app/agents/codex_requests.h"
 #include "conversations/conversation_permissions.h"
 #include "core/conversation.h"
 #include "core/state_json.h"

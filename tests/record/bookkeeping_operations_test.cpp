@@ -1,12 +1,12 @@
 #include "operations_fixture.h"
 
 #include "core/quorl_error.h"
-#include "record/conversation_operations.h"
-#include "record/finding_operations.h"
-#include "record/input_operations.h"
-#include "record/note_operations.h"
-#include "record/prototype_operations.h"
-#include "record/release.h"
+#include "record/operations/conversation_operations.h"
+#include "record/operations/finding_operations.h"
+#include "record/operations/input_operations.h"
+#include "record/operations/note_operations.h"
+#include "record/operations/prototype_operations.h"
+#include "record/releases/release.h"
 
 namespace quorl::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "record/project_identity.h"
+#include "record/database/project_identity.h"
 #include "record/project_store.h"
 #include "record_test_support.h"
 #include "sample_records.h"

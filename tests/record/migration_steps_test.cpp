@@ -1,5 +1,5 @@
-#include "record/migration_runner.h"
-#include "record/schema.h"
+#include "record/database/migration_runner.h"
+#include "record/database/schema.h"
 #include "record_test_support.h"
 
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 #include "operations_fixture.h"
 
-#include "record/event.h"
-#include "record/live_select.h"
-#include "record/sqlite_database.h"
+#include "record/types/event.h"
+#include "record/database/live_select.h"
+#include "record/database/sqlite_database.h"
 #include "record_test_support.h"
 
 namespace quorl::testing {

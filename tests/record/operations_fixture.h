@@ -1,17 +1,17 @@
 #pragma once
 
 #include "core/quorl_error.h"
-#include "record/epic.h"
-#include "record/event.h"
-#include "record/input.h"
-#include "record/item.h"
-#include "record/question.h"
-#include "record/role_conversation.h"
+#include "record/types/epic.h"
+#include "record/types/event.h"
+#include "record/types/input.h"
+#include "record/types/item.h"
+#include "record/types/question.h"
+#include "record/types/role_conversation.h"
 #include "record/row.h"
-#include "record/show.h"
+#include "record/types/show.h"
 #include "record/store_session.h"
-#include "record/subtask.h"
-#include "record/surface.h"
+#include "record/types/subtask.h"
+#include "record/types/surface.h"
 #include "support/manual_clock.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "transitions_fixture.h"
 
-#include "record/outcome_story.h"
-#include "record/person_queries.h"
-#include "record/planning_operations.h"
-#include "record/question_operations.h"
-#include "record/stage_completion_operations.h"
-#include "record/work_queries.h"
+#include "record/types/outcome_story.h"
+#include "record/queries/person_queries.h"
+#include "record/operations/planning_operations.h"
+#include "record/operations/question_operations.h"
+#include "record/operations/stage_completion_operations.h"
+#include "record/queries/work_queries.h"
 
 namespace quorl::testing {
 namespace {

@@ -1,8 +1,8 @@
 #include "record_test_support.h"
 
-#include "record/migration_runner.h"
-#include "record/project_identity.h"
-#include "record/schema.h"
+#include "record/database/migration_runner.h"
+#include "record/database/project_identity.h"
+#include "record/database/schema.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 
 #include "core/notification_hub.h"
 #include "record/project_store.h"
-#include "record/sqlite_database.h"
+#include "record/database/sqlite_database.h"
 #include "support/failure_of.h"
 #include "support/manual_clock.h"
 

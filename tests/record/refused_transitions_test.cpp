@@ -1,15 +1,15 @@
 #include "transitions_fixture.h"
 
-#include "record/build_review_operations.h"
-#include "record/environment_operations.h"
-#include "record/gate_run_operations.h"
-#include "record/item_removal_operations.h"
-#include "record/pick_up_operations.h"
-#include "record/plan_submission_operations.h"
-#include "record/planning_operations.h"
-#include "record/prototype_operations.h"
-#include "record/show_operations.h"
-#include "record/stage_completion_operations.h"
+#include "record/operations/build_review_operations.h"
+#include "record/operations/environment_operations.h"
+#include "record/operations/gate_run_operations.h"
+#include "record/operations/item_removal_operations.h"
+#include "record/operations/pick_up_operations.h"
+#include "record/operations/plan_submission_operations.h"
+#include "record/operations/planning_operations.h"
+#include "record/operations/prototype_operations.h"
+#include "record/operations/show_operations.h"
+#include "record/operations/stage_completion_operations.h"
 
 #include <functional>
 

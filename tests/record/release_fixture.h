@@ -1,9 +1,9 @@
 #pragma once
 
 #include "operations_fixture.h"
-#include "record/deployment.h"
-#include "record/gate_run.h"
-#include "record/release.h"
+#include "record/releases/deployment.h"
+#include "record/types/gate_run.h"
+#include "record/releases/release.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "sample_records.h"
 
-#include "record/check.h"
+#include "record/types/check.h"
 #include "record/row.h"
 #include "record/store_operations.h"
 

@@ -1,6 +1,6 @@
 #include "schema_dump.h"
 
-#include "record/sqlite_database.h"
+#include "record/database/sqlite_database.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 #include "transitions_fixture.h"
 
-#include "record/environment_operations.h"
-#include "record/person_queries.h"
-#include "record/question_operations.h"
+#include "record/operations/environment_operations.h"
+#include "record/queries/person_queries.h"
+#include "record/operations/question_operations.h"
 
 namespace quorl::testing {
 

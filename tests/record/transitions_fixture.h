@@ -2,10 +2,10 @@
 
 #include "operations_fixture.h"
 
-#include "record/environment.h"
-#include "record/phase.h"
-#include "record/project_test.h"
-#include "record/question.h"
+#include "record/types/environment.h"
+#include "record/types/phase.h"
+#include "record/types/project_test.h"
+#include "record/types/question.h"
 
 #include <string>
 #include <vector>

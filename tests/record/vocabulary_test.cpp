@@ -1,10 +1,10 @@
-#include "record/setup_part.h"
-#include "record/stage.h"
-#include "record/vocabulary_conversations.h"
-#include "record/vocabulary_history.h"
-#include "record/vocabulary_proof.h"
-#include "record/vocabulary_requests.h"
-#include "record/vocabulary_work.h"
+#include "record/types/setup_part.h"
+#include "record/types/stage.h"
+#include "record/vocabulary/vocabulary_conversations.h"
+#include "record/vocabulary/vocabulary_history.h"
+#include "record/vocabulary/vocabulary_proof.h"
+#include "record/vocabulary/vocabulary_requests.h"
+#include "record/vocabulary/vocabulary_work.h"
 
 #include <gtest/gtest.h>
 

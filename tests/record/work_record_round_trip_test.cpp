@@ -1,5 +1,5 @@
 #include "work_record_store_fixture.h"
-#include "record/project_row.h"
+#include "record/database/project_row.h"
 #include "work_samples.h"
 
 #include <gtest/gtest.h>

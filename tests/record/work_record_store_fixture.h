@@ -1,7 +1,7 @@
 #pragma once
 
 #include "record/project_store.h"
-#include "record/sqlite_database.h"
+#include "record/database/sqlite_database.h"
 #include "record/store_session.h"
 #include "record_test_support.h"
 #include "record_testing.h"

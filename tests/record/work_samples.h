@@ -1,19 +1,19 @@
 #pragma once
 
-#include "record/deployment.h"
-#include "record/environment.h"
-#include "record/epic.h"
-#include "record/item.h"
-#include "record/item_finding.h"
-#include "record/outcome_story.h"
-#include "record/phase.h"
-#include "record/prototype.h"
-#include "record/release.h"
-#include "record/release_deployment.h"
-#include "record/release_epic.h"
-#include "record/service.h"
-#include "record/stage_completion.h"
-#include "record/subtask.h"
+#include "record/releases/deployment.h"
+#include "record/types/environment.h"
+#include "record/types/epic.h"
+#include "record/types/item.h"
+#include "record/types/item_finding.h"
+#include "record/types/outcome_story.h"
+#include "record/types/phase.h"
+#include "record/types/prototype.h"
+#include "record/releases/release.h"
+#include "record/releases/release_deployment.h"
+#include "record/releases/release_epic.h"
+#include "record/types/service.h"
+#include "record/queries/stage_completion.h"
+#include "record/types/subtask.h"
 
 namespace quorl::testing {
 

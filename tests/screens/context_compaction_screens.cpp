@@ -1,7 +1,7 @@
-#include "conversations/prompt_cache_note.h"
-#include "conversations/transcript_entry.h"
-#include "conversations/views/transcript_view.h"
-#include "conversations/views/transcript_viewport.h"
+#include "conversations/usage/prompt_cache_note.h"
+#include "conversations/transcript/transcript_entry.h"
+#include "conversations/views/transcript/transcript_view.h"
+#include "conversations/views/transcript/transcript_viewport.h"
 #include "screens/screen_catalog.h"
 #include "support/views/view_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "app/conversation_runtime.h"
+#include "app/conversations/conversation_runtime.h"
 #include "conversations/views/conversation_fork_control.h"
 #include "screens/screen_catalog.h"
 #include "support/views/view_fixture.h"

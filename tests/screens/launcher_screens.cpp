@@ -1,4 +1,4 @@
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "screens/screen_catalog.h"
 #include "shell/views/recent_projects_view.h"
 #include "support/views/view_fixture.h"

@@ -1,5 +1,5 @@
-#include "app/app_model.h"
-#include "app/conversation_runtime.h"
+#include "app/model/app_model.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/project_manager.h"
 #include "conversations/views/conversation_view.h"
 #include "lifecycle/views/themed_label.h"

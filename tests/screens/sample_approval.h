@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/approval.h"
+#include "app/agents/approval.h"
 #include "core/json_value.h"
 
 #include <optional>

@@ -6,10 +6,10 @@
 #include "shell/views/log_tail.h"
 #include "shell/views/markdown_blocks_text.h"
 #include "shell/views/native_document.h"
-#include "shell/views/page_bar.h"
-#include "shell/views/workspace_flow_layout.h"
-#include "shell/views/workspace_navigation.h"
-#include "shell/views/workspace_notice.h"
+#include "workspace_kit/page_bar.h"
+#include "workspace_kit/workspace_flow_layout.h"
+#include "workspace_kit/workspace_navigation.h"
+#include "workspace_kit/workspace_notice.h"
 #include "support/views/view_fixture.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/conversation.h"
-#include "record/item.h"
-#include "record/role_conversation.h"
+#include "record/types/item.h"
+#include "record/types/role_conversation.h"
 
 #include <functional>
 

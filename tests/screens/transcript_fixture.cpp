@@ -1,6 +1,6 @@
 #include "screens/transcript_fixture.h"
 
-#include "conversations/transcript_image.h"
+#include "conversations/transcript/transcript_image.h"
 #include "core/json_value.h"
 
 #include <QBuffer>

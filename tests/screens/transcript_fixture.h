@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversations/transcript_entry.h"
+#include "conversations/transcript/transcript_entry.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
-#include "app/app_model.h"
-#include "app/conversation_runtime.h"
+#include "app/model/app_model.h"
+#include "app/conversations/conversation_runtime.h"
 #include "conversations/views/conversation_view.h"
 #include "platform/views/scene_registry.h"
 #include "screens/screen_catalog.h"

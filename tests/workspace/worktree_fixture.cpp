@@ -1,6 +1,6 @@
 #include "worktree_fixture.h"
 
-#include "record/text_trimming.h"
+#include "record/vocabulary/text_trimming.h"
 #include "workspace/workspace_git.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "conversations/views/conversation_archive_list.h"
 
-#include "app/conversation_runtime.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
-#include "conversations/views/attachment_preview.h"
-#include "conversations/views/prompt_parts.h"
+#include "conversations/views/composer/attachment_preview.h"
+#include "conversations/views/prompts/prompt_parts.h"
 #include "core/quorl_error.h"
 #include "core/serial_executor.h"
 #include "lifecycle/views/lifecycle_style.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "conversations/conversation_attachment.h"
-#include "conversations/transcript_archive.h"
+#include "conversations/composer/conversation_attachment.h"
+#include "conversations/transcript/transcript_archive.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "conversations/views/conversation_day_row.h"
 
 #include "conversations/conversation_time.h"
-#include "conversations/lifecycle_rows.h"
+#include "conversations/lifecycle/lifecycle_rows.h"
 #include "lifecycle/views/lifecycle_style.h"
 
 #include <QHelpEvent>

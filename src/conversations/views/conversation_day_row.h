@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversations/conversation_lifecycle.h"
+#include "conversations/lifecycle/conversation_lifecycle.h"
 
 #include <QTimeZone>
 #include <QWidget>

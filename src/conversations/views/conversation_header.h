@@ -2,7 +2,7 @@
 
 #include "conversations/conversation_header_state.h"
 #include "conversations/conversation_window_target.h"
-#include "conversations/input_popout_target.h"
+#include "conversations/composer/input_popout_target.h"
 #include "core/clock.h"
 #include "platform/project_palette.h"
 

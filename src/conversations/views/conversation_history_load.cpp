@@ -1,7 +1,7 @@
 #include "conversations/views/conversation_history_load.h"
 
-#include "app/conversation_refresh.h"
-#include "app/conversation_runtime.h"
+#include "app/conversations/conversation_refresh.h"
+#include "app/conversations/conversation_runtime.h"
 
 namespace quorl {
 

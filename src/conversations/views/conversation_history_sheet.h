@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/conversation_history_selection.h"
+#include "app/conversations/conversation_history_selection.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "conversations/views/conversation_read_presence.h"
 
-#include "app/conversation_runtime.h"
+#include "app/conversations/conversation_runtime.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #include "conversations/views/conversation_save_record_control.h"
 
-#include "app/app_model.h"
-#include "app/conversation_runtime.h"
-#include "conversations/views/after_change.h"
+#include "app/model/app_model.h"
+#include "app/conversations/conversation_runtime.h"
+#include "conversations/views/transcript/after_change.h"
 #include "platform/quorl_theme.h"
 
 

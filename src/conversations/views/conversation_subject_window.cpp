@@ -1,6 +1,6 @@
 #include "conversations/views/conversation_subject_window.h"
 
-#include "app/conversation_runtime.h"
+#include "app/conversations/conversation_runtime.h"
 #include "conversations/folder_containment.h"
 #include "core/state_json.h"
 #include "platform/views/scene_registry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/conversation_history_selection.h"
+#include "app/conversations/conversation_history_selection.h"
 #include "conversations/conversation_aura_state.h"
 #include "conversations/conversation_header_state.h"
 #include "conversations/views/conversation_header.h"

@@ -1,7 +1,7 @@
 #include "conversations/views/embedded_conversation.h"
 
-#include "app/app_model.h"
-#include "app/conversation_runtime.h"
+#include "app/model/app_model.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
 #include "conversations/views/conversation_history_load.h"
 #include "conversations/views/conversation_view.h"

@@ -1,6 +1,6 @@
 #include "lifecycle/engine/agent_message.h"
 
-#include "conversations/tag_escape.h"
+#include "conversations/transcript/tag_escape.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "record/sql_value.h"
 

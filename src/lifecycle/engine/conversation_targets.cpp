@@ -1,13 +1,13 @@
 #include "lifecycle/engine/conversation_targets.h"
 
-#include "lifecycle/engine/tool_arguments.h"
-#include "record/epic.h"
-#include "record/item.h"
-#include "record/option_draft.h"
-#include "record/person_queries.h"
+#include "lifecycle/engine/tools/tool_arguments.h"
+#include "record/types/epic.h"
+#include "record/types/item.h"
+#include "record/types/option_draft.h"
+#include "record/queries/person_queries.h"
 #include "record/project_store.h"
-#include "record/role_conversation.h"
-#include "record/text_trimming.h"
+#include "record/types/role_conversation.h"
+#include "record/vocabulary/text_trimming.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "record/item.h"
+#include "record/types/item.h"
 
 #include <QUuid>
 

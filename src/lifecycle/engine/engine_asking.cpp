@@ -2,13 +2,13 @@
 
 #include "core/quorl_error.h"
 #include "lifecycle/engine/conversation_targets.h"
-#include "lifecycle/engine/record_lookups.h"
-#include "record/epic.h"
-#include "record/item.h"
-#include "record/option_draft.h"
-#include "record/release.h"
-#include "record/release_queries.h"
-#include "record/text_trimming.h"
+#include "lifecycle/engine/record/record_lookups.h"
+#include "record/types/epic.h"
+#include "record/types/item.h"
+#include "record/types/option_draft.h"
+#include "record/releases/release.h"
+#include "record/releases/release_queries.h"
+#include "record/vocabulary/text_trimming.h"
 
 #include <algorithm>
 

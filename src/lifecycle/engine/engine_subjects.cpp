@@ -1,11 +1,11 @@
 #include "lifecycle/engine/lifecycle_engine.h"
 
 #include "core/quorl_error.h"
-#include "lifecycle/engine/record_lookups.h"
-#include "lifecycle/engine/record_reader.h"
-#include "record/item.h"
-#include "record/scope.h"
-#include "record/surface.h"
+#include "lifecycle/engine/record/record_lookups.h"
+#include "lifecycle/engine/record/record_reader.h"
+#include "record/types/item.h"
+#include "record/types/scope.h"
+#include "record/types/surface.h"
 
 namespace quorl {
 

@@ -1,7 +1,7 @@
 #include "lifecycle/engine/lifecycle_engine.h"
 
-#include "record/finding_operations.h"
-#include "record/person_queries.h"
+#include "record/operations/finding_operations.h"
+#include "record/queries/person_queries.h"
 #include "record/project_store.h"
 #include "record/store_session.h"
 

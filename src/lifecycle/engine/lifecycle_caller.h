@@ -1,7 +1,7 @@
 #pragma once
 
-#include "record/conversation_operations.h"
-#include "record/vocabulary_conversations.h"
+#include "record/operations/conversation_operations.h"
+#include "record/vocabulary/vocabulary_conversations.h"
 
 #include <QUuid>
 

@@ -2,13 +2,13 @@
 
 #include "app/lifecycle_hooks.h"
 #include "core/date.h"
-#include "lifecycle/engine/gate_start.h"
+#include "lifecycle/engine/gates/gate_start.h"
 #include "lifecycle/engine/lifecycle_caller.h"
-#include "lifecycle/engine/tool_arguments.h"
-#include "lifecycle/engine/tool_permission.h"
+#include "lifecycle/engine/tools/tool_arguments.h"
+#include "lifecycle/engine/tools/tool_permission.h"
 #include "core/cancellation_token.h"
-#include "record/role_conversation.h"
-#include "record/vocabulary_proof.h"
+#include "record/types/role_conversation.h"
+#include "record/vocabulary/vocabulary_proof.h"
 #include "workspace/workspace_process.h"
 #include "workspace/workspace_worktrees.h"
 

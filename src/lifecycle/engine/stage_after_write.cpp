@@ -1,11 +1,11 @@
 #include "lifecycle/engine/stage_after_write.h"
 
 #include "app/app_log.h"
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "core/quorl_error.h"
-#include "lifecycle/engine/tool_result.h"
+#include "lifecycle/engine/tools/tool_result.h"
 #include "record/project_store.h"
-#include "record/stage_completion_operations.h"
+#include "record/operations/stage_completion_operations.h"
 
 namespace quorl {
 

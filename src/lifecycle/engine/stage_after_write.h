@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/json_value.h"
-#include "record/stage.h"
+#include "record/types/stage.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/observable_model.h"
+#include "app/model/observable_model.h"
 #include "lifecycle/engine/lifecycle_loader.h"
 #include "lifecycle/engine/lifecycle_reload.h"
 #include "platform/views/project_manager_action.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/views/hosted_views.h"
+#include "workspace_kit/workspace_page_maker.h"
 
 namespace quorl {
 

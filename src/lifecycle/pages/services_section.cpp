@@ -3,7 +3,7 @@
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/quorl_theme.h"
-#include "record/service.h"
+#include "record/types/service.h"
 
 #include <QDesktopServices>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/date.h"
-#include "lifecycle/engine/services_board.h"
+#include "lifecycle/engine/snapshot/services_board.h"
 
 #include <QColor>
 #include <QUrl>

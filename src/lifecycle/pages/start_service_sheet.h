@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lifecycle/engine/start_service_form.h"
+#include "lifecycle/engine/environments/start_service_form.h"
 
 #include <QDialog>
 

@@ -1,9 +1,9 @@
 #include "lifecycle/pages/workspace_processes.h"
 
-#include "app/app_model.h"
-#include "app/app_services.h"
+#include "app/model/app_model.h"
+#include "app/model/app_services.h"
 #include "app/detached_task.h"
-#include "lifecycle/engine/services_board.h"
+#include "lifecycle/engine/snapshot/services_board.h"
 #include "lifecycle/pages/services_section.h"
 #include "lifecycle/pages/start_service_sheet.h"
 #include "lifecycle/views/lifecycle_style.h"
@@ -14,8 +14,8 @@
 #include "platform/quorl_theme.h"
 #include "platform/views/layout_emptying.h"
 #include "record/project_store.h"
-#include "shell/views/page_bar.h"
-#include "shell/views/workspace_activity_observer.h"
+#include "workspace_kit/page_bar.h"
+#include "workspace_kit/workspace_activity_observer.h"
 #include "workspace/terminal_session.h"
 #include "workspace/views/terminal_pane.h"
 

@@ -1,6 +1,6 @@
 #include "lifecycle/views/disk_bar.h"
 
-#include "conversations/lifecycle_time.h"
+#include "conversations/lifecycle/lifecycle_time.h"
 #include "platform/quorl_theme.h"
 
 #include <QPainter>

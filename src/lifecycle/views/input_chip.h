@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversations/input_chip_model.h"
+#include "conversations/composer/input_chip_model.h"
 #include "lifecycle/views/chip_view.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/quorl_theme.h"
-#include "record/setup_part.h"
-#include "record/vocabulary_requests.h"
+#include "record/types/setup_part.h"
+#include "record/vocabulary/vocabulary_requests.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "lifecycle/views/lifecycle_clock.h"
 
 #include "conversations/conversation_time.h"
-#include "conversations/work_format.h"
+#include "conversations/lifecycle/work_format.h"
 
 #include <QDateTime>
 

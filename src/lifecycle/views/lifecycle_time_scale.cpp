@@ -1,6 +1,6 @@
 #include "lifecycle/views/lifecycle_time_scale.h"
 
-#include "lifecycle/engine/performance_chart.h"
+#include "lifecycle/engine/snapshot/performance_chart.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "lifecycle/views/performance_chart_view.h"
 
-#include "conversations/lifecycle_rows.h"
-#include "conversations/work_format.h"
+#include "conversations/lifecycle/lifecycle_rows.h"
+#include "conversations/lifecycle/work_format.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "platform/quorl_theme.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lifecycle/engine/performance_chart.h"
+#include "lifecycle/engine/snapshot/performance_chart.h"
 #include "lifecycle/views/lifecycle_time_scale.h"
 
 #include <QColor>

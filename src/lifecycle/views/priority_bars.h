@@ -1,6 +1,6 @@
 #pragma once
 
-#include "record/vocabulary_work.h"
+#include "record/vocabulary/vocabulary_work.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "lifecycle/views/stage_bar.h"
 
 #include "lifecycle/views/lifecycle_style.h"
-#include "record/stage_bar_text.h"
+#include "record/vocabulary/stage_bar_text.h"
 
 #include <QHBoxLayout>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "lifecycle/views/segment_view.h"
-#include "record/stage_segment.h"
-#include "record/story_not_started.h"
+#include "record/types/stage_segment.h"
+#include "record/queries/story_not_started.h"
 
 #include <optional>
 #include <string>

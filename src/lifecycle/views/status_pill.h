@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversations/status_tone.h"
+#include "platform/status_tone.h"
 #include "lifecycle/views/chip_view.h"
 
 namespace quorl {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "record/setup_part.h"
+#include "record/types/setup_part.h"
 
 #include <functional>
 #include <optional>

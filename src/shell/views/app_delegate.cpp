@@ -1,6 +1,6 @@
 #include "shell/views/app_delegate.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 
 #include <QLabel>
 #include <QMessageBox>

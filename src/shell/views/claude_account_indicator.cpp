@@ -1,7 +1,7 @@
 #include "shell/views/claude_account_indicator.h"
 
-#include "app/app_model.h"
-#include "app/claude_sign_in.h"
+#include "app/model/app_model.h"
+#include "app/agents/claude_sign_in.h"
 #include "conversations/views/anchored_popup.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "platform/quorl_theme.h"

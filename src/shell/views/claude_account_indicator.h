@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/claude_accounts_file.h"
-#include "app/claude_refusal.h"
+#include "app/agents/claude_accounts_file.h"
+#include "app/agents/claude_refusal.h"
 
 #include <QAbstractButton>
 #include <QPointer>

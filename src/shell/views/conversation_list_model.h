@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/conversation_listing.h"
+#include "app/conversations/conversation_listing.h"
 
 #include <QAbstractListModel>
 

@@ -1,6 +1,6 @@
 #include "shell/views/conversation_row.h"
 
-#include "app/conversation_runtime.h"
+#include "app/conversations/conversation_runtime.h"
 #include "conversations/conversation_place.h"
 #include "platform/quorl_theme.h"
 #include "platform/symbols.h"

@@ -1,7 +1,7 @@
 #include "shell/views/conversation_scene.h"
 
-#include "app/app_model.h"
-#include "app/conversation_runtime.h"
+#include "app/model/app_model.h"
+#include "app/conversations/conversation_runtime.h"
 #include "core/system_log.h"
 #include "platform/views/scene_registry.h"
 #include "shell/views/project_scoped.h"

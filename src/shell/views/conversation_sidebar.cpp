@@ -1,10 +1,10 @@
 #include "shell/views/conversation_sidebar.h"
 
-#include "app/app_model.h"
-#include "app/conversation_listing.h"
-#include "app/conversation_navigation.h"
+#include "app/model/app_model.h"
+#include "app/conversations/conversation_listing.h"
+#include "app/conversations/conversation_navigation.h"
 #include "conversations/conversation_link.h"
-#include "conversations/views/after_change.h"
+#include "conversations/views/transcript/after_change.h"
 #include "conversations/views/conversation_subject_window.h"
 #include "platform/quorl_theme.h"
 #include "lifecycle/views/themed_label.h"
@@ -13,7 +13,7 @@
 #include "shell/views/conversation_list_model.h"
 #include "shell/views/conversation_row.h"
 #include "shell/views/rename_conversation_dialog.h"
-#include "shell/views/workspace_activity_observer.h"
+#include "workspace_kit/workspace_activity_observer.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,9 +1,9 @@
 #include "shell/views/conversation_window.h"
 
-#include "app/app_model.h"
-#include "app/conversation_runtime.h"
-#include "conversations/views/after_change.h"
-#include "conversations/views/transcript_viewport.h"
+#include "app/model/app_model.h"
+#include "app/conversations/conversation_runtime.h"
+#include "conversations/views/transcript/after_change.h"
+#include "conversations/views/transcript/transcript_viewport.h"
 #include "core/state_json.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/quorl_theme.h"

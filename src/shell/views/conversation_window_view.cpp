@@ -1,8 +1,8 @@
 #include "shell/views/conversation_window_view.h"
 
-#include "app/app_model.h"
-#include "app/conversation_runtime.h"
-#include "conversations/views/after_change.h"
+#include "app/model/app_model.h"
+#include "app/conversations/conversation_runtime.h"
+#include "conversations/views/transcript/after_change.h"
 #include "conversations/views/conversation_view.h"
 #include "shell/views/window_trail.h"
 

@@ -1,10 +1,10 @@
 #include "shell/views/conversations_toolbar.h"
 
-#include "app/app_model.h"
-#include "app/conversation_navigation.h"
-#include "conversations/views/after_change.h"
+#include "app/model/app_model.h"
+#include "app/conversations/conversation_navigation.h"
+#include "conversations/views/transcript/after_change.h"
 #include "platform/views/layout_emptying.h"
-#include "shell/views/page_bar.h"
+#include "workspace_kit/page_bar.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,34 +1,12 @@
 #pragma once
 
-#include "app/workspace_section.h"
-
-#include <functional>
+#include "workspace_kit/workspace_page_maker.h"
 
 class QWidget;
 
 namespace quorl {
 
 class AppModel;
-class ConversationGitReads;
-class SceneRegistry;
-struct ConversationViewServices;
-
-// Makes the page of a section for a project window's session, or returns
-// null when it has none for that section.
-using WorkspacePageMaker = std::function<QWidget *(AppModel &session, WorkspaceSection section, QWidget *parent)>;
-
-// What the views a window hosts are given besides their model; all of it
-// outlives every window.
-struct HostedViewContext {
-    SceneRegistry &scenes;
-    const ConversationViewServices &conversations;
-    // Reads the projects' uncommitted files for the workspace catalog.
-    const ConversationGitReads &git;
-    // The pages of the sections whose views live above the shell (the
-    // lifecycle pages); none, or a null page, leaves a section to the
-    // workspace's own.
-    WorkspacePageMaker sectionPage = {};
-};
 
 // The launcher's view: the recent projects of the root model.
 QWidget *makeLauncherView(AppModel &root, const HostedViewContext &context, QWidget *parent);

@@ -1,6 +1,6 @@
 #include "shell/views/launcher_window.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 
 #include <QTimer>
 #include <QVBoxLayout>

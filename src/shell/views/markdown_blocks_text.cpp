@@ -1,6 +1,6 @@
 #include "shell/views/markdown_blocks_text.h"
 
-#include "conversations/transcript_markdown.h"
+#include "conversations/transcript/transcript_markdown.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "platform/link_opener.h"
 #include "shell/markdown_blocks.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/binding.h"
+#include "workspace_kit/binding.h"
 #include "shell/views/plain_text_view.h"
 
 #include <QWidget>

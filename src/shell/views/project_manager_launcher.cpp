@@ -1,7 +1,7 @@
 #include "shell/views/project_manager_launcher.h"
 
 #include "app/project_manager.h"
-#include "conversations/views/after_change.h"
+#include "conversations/views/transcript/after_change.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/view_animations.h"
 #include "platform/quorl_theme.h"

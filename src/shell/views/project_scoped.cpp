@@ -1,6 +1,6 @@
 #include "shell/views/project_scoped.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "platform/views/focused_values.h"
 #include "shell/views/project_window_registry.h"
 #include "shell/views/unavailable_content.h"

@@ -1,7 +1,7 @@
 #include "shell/views/project_window.h"
 
-#include "app/app_model.h"
-#include "app/conversation_runtime.h"
+#include "app/model/app_model.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
 #include "platform/views/focused_values.h"
 #include "shell/views/project_scoped.h"

@@ -1,6 +1,6 @@
 #include "shell/views/project_window_registry.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "shell/views/app_delegate.h"
 
 #include <QCloseEvent>

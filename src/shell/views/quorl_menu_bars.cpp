@@ -1,10 +1,10 @@
 #include "shell/views/quorl_menu_bars.h"
 
-#include "app/app_model.h"
-#include "app/conversation_commands.h"
-#include "conversations/views/composer_editor.h"
-#include "conversations/views/conversation_composer_footer.h"
-#include "conversations/views/transcript_viewport.h"
+#include "app/model/app_model.h"
+#include "app/conversations/conversation_commands.h"
+#include "conversations/views/composer/composer_editor.h"
+#include "conversations/views/composer/conversation_composer_footer.h"
+#include "conversations/views/transcript/transcript_viewport.h"
 #include "platform/views/focused_values.h"
 #include "shell/views/native_document.h"
 

@@ -1,9 +1,9 @@
 #include "shell/views/quorl_native_app.h"
 
 #include "app/app_log.h"
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "core/state_json.h"
-#include "app/conversation_runtime.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
 #include "conversations/conversation_link.h"
 #include "conversations/conversation_window_target.h"

@@ -1,7 +1,7 @@
 #include "shell/views/recent_projects_view.h"
 
-#include "app/app_model.h"
-#include "conversations/views/after_change.h"
+#include "app/model/app_model.h"
+#include "conversations/views/transcript/after_change.h"
 #include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/project_palette.h"

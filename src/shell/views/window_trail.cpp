@@ -1,7 +1,7 @@
 #include "shell/views/window_trail.h"
 
-#include "app/app_model.h"
-#include "conversations/views/after_change.h"
+#include "app/model/app_model.h"
+#include "conversations/views/transcript/after_change.h"
 #include "platform/quorl_theme.h"
 #include "platform/views/layout_emptying.h"
 

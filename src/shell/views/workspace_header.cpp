@@ -1,14 +1,14 @@
 #include "shell/views/workspace_header.h"
 
-#include "app/app_model.h"
-#include "app/conversation_runtime.h"
+#include "app/model/app_model.h"
+#include "app/conversations/conversation_runtime.h"
 #include "core/qt_text.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "platform/quorl_theme.h"
 #include "platform/symbols.h"
-#include "shell/views/tab_count_badge.h"
-#include "shell/views/workspace_activity_observer.h"
-#include "shell/views/workspace_navigation.h"
+#include "workspace_kit/tab_count_badge.h"
+#include "workspace_kit/workspace_activity_observer.h"
+#include "workspace_kit/workspace_navigation.h"
 #include "workspace/terminal_session.h"
 
 #include <QPainter>

@@ -1,15 +1,15 @@
 #include "shell/views/workspace_status_bar.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "app/editor_program.h"
-#include "app/conversation_runtime.h"
+#include "app/conversations/conversation_runtime.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "platform/quorl_theme.h"
 #include "platform/symbols.h"
 #include "platform/views/scene_registry.h"
 #include "shell/views/claude_account_indicator.h"
 #include "shell/views/project_manager_launcher.h"
-#include "shell/views/workspace_activity_observer.h"
+#include "workspace_kit/workspace_activity_observer.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>

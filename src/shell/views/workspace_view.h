@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/workspace_section.h"
+#include "core/workspace_section.h"
 #include "core/json_value.h"
 #include "shell/views/hosted_views.h"
 

@@ -1,6 +1,6 @@
 #include "workspace/views/terminal_window.h"
 
-#include "app/app_shared.h"
+#include "workspace/terminal_presentation.h"
 #include "workspace/terminal_session.h"
 #include "workspace/views/terminal_window_content.h"
 
@@ -69,7 +69,7 @@ void TerminalWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void TerminalWindow::presentFor(AppShared &shared)
+void TerminalWindow::presentFor(TerminalPresentation &shared)
 {
     shared.presentTerminalWindow = [](SharedTerminalWindow &controller) { new TerminalWindow(controller); };
     shared.beep = [] { QApplication::beep(); };

@@ -5,7 +5,7 @@
 
 namespace quorl {
 
-class AppShared;
+struct TerminalPresentation;
 class SharedTerminalWindow;
 class TerminalWindowContent;
 
@@ -25,7 +25,7 @@ public:
 
     // Makes a window for every shared terminal the model shows from now on,
     // and lets a terminal's bell beep.
-    static void presentFor(AppShared &shared);
+    static void presentFor(TerminalPresentation &shared);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,9 +1,9 @@
 #include "rendered_text.h"
 
-#include "conversations/conversation_attachment.h"
-#include "conversations/transcript_entry.h"
-#include "conversations/transcript_renderer.h"
-#include "conversations/transcript_text_writer.h"
+#include "conversations/composer/conversation_attachment.h"
+#include "conversations/transcript/transcript_entry.h"
+#include "conversations/transcript/transcript_renderer.h"
+#include "conversations/transcript/transcript_text_writer.h"
 
 #include <QBuffer>
 #include <QTextCursor>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "conversations/transcript_marks.h"
-#include "conversations/transcript_text_blocks.h"
+#include "conversations/transcript/transcript_marks.h"
+#include "conversations/transcript/transcript_text_blocks.h"
 
 #include <QImage>
 #include <QTextBlock>

@@ -1,10 +1,10 @@
 #include "rendered_text.h"
 
-#include "conversations/transcript_entry.h"
-#include "conversations/transcript_image.h"
-#include "conversations/transcript_renderer.h"
-#include "conversations/transcript_responsive_image.h"
-#include "conversations/transcript_text_blocks.h"
+#include "conversations/transcript/transcript_entry.h"
+#include "conversations/transcript/transcript_image.h"
+#include "conversations/transcript/transcript_renderer.h"
+#include "conversations/transcript/transcript_responsive_image.h"
+#include "conversations/transcript/transcript_text_blocks.h"
 #include "core/json_value.h"
 #include "platform/quorl_theme.h"
 

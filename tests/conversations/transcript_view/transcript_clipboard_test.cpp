@@ -1,5 +1,5 @@
-#include "conversations/transcript_entry.h"
-#include "conversations/views/transcript_clipboard.h"
+#include "conversations/transcript/transcript_entry.h"
+#include "conversations/views/transcript/transcript_clipboard.h"
 #include "core/quorl_error.h"
 #include "platform/colour_scheme.h"
 #include "platform/quorl_theme.h"

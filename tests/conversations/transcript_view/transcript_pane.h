@@ -1,8 +1,8 @@
 #pragma once
 
-#include "conversations/transcript_entry.h"
-#include "conversations/views/transcript_view.h"
-#include "conversations/views/transcript_viewport.h"
+#include "conversations/transcript/transcript_entry.h"
+#include "conversations/views/transcript/transcript_view.h"
+#include "conversations/views/transcript/transcript_viewport.h"
 #include "platform/file_reveal.h"
 #include "support/manual_clock.h"
 

@@ -1,8 +1,8 @@
 #include "transcript_pane.h"
 
-#include "conversations/transcript_text_blocks.h"
-#include "conversations/views/transcript_action_button.h"
-#include "conversations/views/transcript_text_view.h"
+#include "conversations/transcript/transcript_text_blocks.h"
+#include "conversations/views/transcript/transcript_action_button.h"
+#include "conversations/views/transcript/transcript_text_view.h"
 #include "core/quorl_error.h"
 
 #include <QApplication>

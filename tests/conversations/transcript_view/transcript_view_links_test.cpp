@@ -1,6 +1,6 @@
 #include "transcript_pane.h"
 
-#include "conversations/views/transcript_text_view.h"
+#include "conversations/views/transcript/transcript_text_view.h"
 #include "support/wait_until.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "transcript_pane.h"
 
-#include "conversations/views/transcript_navigation.h"
-#include "conversations/views/transcript_text_view.h"
+#include "conversations/views/transcript/transcript_navigation.h"
+#include "conversations/views/transcript/transcript_text_view.h"
 #include "platform/views/text_find_bar.h"
 #include "support/wait_until.h"
 

@@ -1,5 +1,5 @@
-#include "app/conversation_runtime.h"
-#include "conversations/views/attachment_preview.h"
+#include "app/conversations/conversation_runtime.h"
+#include "conversations/views/composer/attachment_preview.h"
 #include "conversations/views/conversation_archive_list.h"
 #include "platform/file_reveal.h"
 #include "support/manual_clock.h"

@@ -1,7 +1,7 @@
 #include "conversations/views/conversation_fork_control.h"
 
 #include "app/agent_peer_fixture.h"
-#include "app/approval.h"
+#include "app/agents/approval.h"
 #include "conversations/views/conversation_save_record_control.h"
 #include "core/conversation_repository.h"
 #include "support/wait_until.h"

@@ -1,7 +1,7 @@
 #include "conversations/views/conversation_history_sheet.h"
 
 #include "app/agent_peer_fixture.h"
-#include "app/approval.h"
+#include "app/agents/approval.h"
 #include "platform/system_colours.h"
 #include "support/manual_clock.h"
 #include "support/wait_until.h"

@@ -1,5 +1,5 @@
-#include "app/conversation_runtime.h"
-#include "conversations/views/conversation_draft_recovery.h"
+#include "app/conversations/conversation_runtime.h"
+#include "conversations/views/prompts/conversation_draft_recovery.h"
 #include "conversations/views/conversation_read_presence.h"
 #include "support/manual_clock.h"
 

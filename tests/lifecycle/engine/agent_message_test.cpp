@@ -1,7 +1,7 @@
 #include "lifecycle/engine/agent_message.h"
 
-#include "conversations/tag_escape.h"
-#include "conversations/transcript_line.h"
+#include "conversations/transcript/tag_escape.h"
+#include "conversations/transcript/transcript_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "conversation_tools_fixture.h"
 
 #include "lifecycle/engine/lifecycle_engine.h"
-#include "lifecycle/engine/tool_arguments.h"
-#include "record/option_draft.h"
-#include "record/release_epic.h"
+#include "lifecycle/engine/tools/tool_arguments.h"
+#include "record/types/option_draft.h"
+#include "record/releases/release_epic.h"
 #include "support/failure_of.h"
 
 namespace quorl::testing {

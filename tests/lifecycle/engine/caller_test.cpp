@@ -4,7 +4,7 @@
 #include "core/quorl_error.h"
 #include "core/state_json.h"
 #include "support/wait_until.h"
-#include "record/conversation_operations.h"
+#include "record/operations/conversation_operations.h"
 #include "workspace/workspace_worktrees.h"
 
 namespace quorl::testing {

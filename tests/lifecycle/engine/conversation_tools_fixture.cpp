@@ -1,10 +1,10 @@
 #include "conversation_tools_fixture.h"
 
-#include "app/conversation_runtime.h"
+#include "app/conversations/conversation_runtime.h"
 #include "core/state_json.h"
 #include "lifecycle/engine/lifecycle_engine.h"
-#include "lifecycle/engine/lifecycle_stretches.h"
-#include "record/project_identity.h"
+#include "lifecycle/engine/stretches/lifecycle_stretches.h"
+#include "record/database/project_identity.h"
 #include "record/sql_value.h"
 #include "support/wait_until.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/agent_client_fixture.h"
 #include "lifecycle/engine/engine_wiring.h"
-#include "record/conversation_operations.h"
+#include "record/operations/conversation_operations.h"
 #include "record/project_store.h"
 #include "record/uuid_text.h"
 #include "record_builders.h"

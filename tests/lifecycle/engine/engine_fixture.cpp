@@ -2,8 +2,8 @@
 
 #include "core/quorl_error.h"
 #include "core/state_json.h"
-#include "record/item.h"
-#include "record/project_identity.h"
+#include "record/types/item.h"
+#include "record/database/project_identity.h"
 #include "record/sql_value.h"
 #include "support/wait_until.h"
 #include "workspace/workspace_worktrees.h"

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/app_model_fixture.h"
-#include "app/conversation_runtime.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/setup_refresh_chain.h"
 #include "lifecycle/engine/engine_wiring.h"
 #include "lifecycle/engine/lifecycle_engine.h"
-#include "lifecycle/engine/stretch_keeping.h"
+#include "lifecycle/engine/stretches/stretch_keeping.h"
 #include "record/project_store.h"
 #include "record/record_test_support.h"
 #include "support/run_task.h"

@@ -1,4 +1,4 @@
-#include "lifecycle/engine/gate_subject.h"
+#include "lifecycle/engine/gates/gate_subject.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 
 #include "record_builders.h"

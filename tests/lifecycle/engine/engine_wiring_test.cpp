@@ -1,10 +1,10 @@
 #include "engine_fixture.h"
-#include "lifecycle/engine/lifecycle_queue.h"
+#include "lifecycle/engine/queue/lifecycle_queue.h"
 
 #include "app/app_log.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/engine_task.h"
-#include "record/item.h"
+#include "record/types/item.h"
 #include "support/wait_until.h"
 
 #include <coroutine>

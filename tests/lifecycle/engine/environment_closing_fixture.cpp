@@ -1,9 +1,9 @@
 #include "environment_closing_fixture.h"
 
-#include "app/app_shared.h"
+#include "app/model/app_shared.h"
 #include "fixture_reads.h"
-#include "record/environment.h"
-#include "record/item.h"
+#include "record/types/environment.h"
+#include "record/types/item.h"
 #include "support/wait_until.h"
 #include "workspace/terminal_session.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "lifecycle/engine/environment_closure.h"
+#include "lifecycle/engine/environments/environment_closure.h"
 #include "pick_up_fixture.h"
-#include "record/event.h"
-#include "record/finding.h"
+#include "record/types/event.h"
+#include "record/types/finding.h"
 
 #include <filesystem>
 #include <memory>

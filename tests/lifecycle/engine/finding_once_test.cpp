@@ -1,6 +1,6 @@
 #include "pick_up_fixture.h"
 
-#include "record/finding.h"
+#include "record/types/finding.h"
 
 namespace quorl::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include "fixture_reads.h"
 
 #include "core/file_access.h"
-#include "record/history_queries.h"
+#include "record/queries/history_queries.h"
 #include "record/project_store.h"
 #include "support/run_task.h"
 

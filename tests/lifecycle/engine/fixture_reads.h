@@ -1,6 +1,6 @@
 #pragma once
 
-#include "record/event.h"
+#include "record/types/event.h"
 
 #include <QUuid>
 

@@ -1,7 +1,7 @@
 #include "plan_tools_fixture.h"
 
-#include "record/note.h"
-#include "record/plan_submission_operations.h"
+#include "record/types/note.h"
+#include "record/operations/plan_submission_operations.h"
 
 namespace quorl::testing {
 namespace {

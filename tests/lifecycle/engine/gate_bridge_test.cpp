@@ -2,11 +2,11 @@
 
 #include "core/file_access.h"
 #include "lifecycle/engine/lifecycle_engine.h"
-#include "lifecycle/engine/lifecycle_stretches.h"
-#include "record/gate_run.h"
-#include "record/project_test.h"
-#include "record/stage_completion.h"
-#include "record/story_test.h"
+#include "lifecycle/engine/stretches/lifecycle_stretches.h"
+#include "record/types/gate_run.h"
+#include "record/types/project_test.h"
+#include "record/queries/stage_completion.h"
+#include "record/types/story_test.h"
 #include "support/wait_until.h"
 
 namespace quorl::testing {

@@ -2,7 +2,7 @@
 
 #include "core/file_access.h"
 #include "git_in_folder.h"
-#include "record/history_queries.h"
+#include "record/queries/history_queries.h"
 #include "support/wait_until.h"
 
 

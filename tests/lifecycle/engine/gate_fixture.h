@@ -2,9 +2,9 @@
 
 #include "tool_call_fixture.h"
 
-#include "lifecycle/engine/gate_outcome.h"
-#include "lifecycle/engine/gate_plan.h"
-#include "record/event.h"
+#include "lifecycle/engine/gates/gate_outcome.h"
+#include "lifecycle/engine/gates/gate_plan.h"
+#include "record/types/event.h"
 
 #include <filesystem>
 #include <string>

@@ -3,8 +3,8 @@
 #include "git_in_folder.h"
 
 #include "core/file_access.h"
-#include "record/event.h"
-#include "record/stage_completion.h"
+#include "record/types/event.h"
+#include "record/queries/stage_completion.h"
 #include "record_builders.h"
 
 namespace quorl::testing {

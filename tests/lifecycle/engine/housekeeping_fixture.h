@@ -2,9 +2,9 @@
 
 #include "engine_fixture.h"
 
-#include "record/epic.h"
-#include "record/item.h"
-#include "record/prototype.h"
+#include "record/types/epic.h"
+#include "record/types/item.h"
+#include "record/types/prototype.h"
 
 #include <filesystem>
 #include <optional>

@@ -3,9 +3,9 @@
 #include "core/file_access.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/agent_message.h"
-#include "record/event.h"
-#include "record/person_queries.h"
-#include "record/planning_operations.h"
+#include "record/types/event.h"
+#include "record/queries/person_queries.h"
+#include "record/operations/planning_operations.h"
 #include "record/sql_value.h"
 #include "support/wait_until.h"
 

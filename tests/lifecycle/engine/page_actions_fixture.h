@@ -2,7 +2,7 @@
 
 #include "conversation_tools_fixture.h"
 #include "lifecycle/engine/lifecycle_engine.h"
-#include "lifecycle/engine/stretch_keeping.h"
+#include "lifecycle/engine/stretches/stretch_keeping.h"
 
 #include <memory>
 #include <string>

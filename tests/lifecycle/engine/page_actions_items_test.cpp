@@ -2,14 +2,14 @@
 
 #include "core/quorl_error.h"
 #include "lifecycle/engine/agent_message.h"
-#include "lifecycle/engine/record_only_actions.h"
-#include "record/event.h"
-#include "record/input.h"
-#include "record/item.h"
-#include "record/conversation_operations.h"
-#include "record/input_operations.h"
-#include "record/person_queries.h"
-#include "record/planning_operations.h"
+#include "lifecycle/engine/actions/record_only_actions.h"
+#include "record/types/event.h"
+#include "record/types/input.h"
+#include "record/types/item.h"
+#include "record/operations/conversation_operations.h"
+#include "record/operations/input_operations.h"
+#include "record/queries/person_queries.h"
+#include "record/operations/planning_operations.h"
 
 #include <algorithm>
 #include <filesystem>

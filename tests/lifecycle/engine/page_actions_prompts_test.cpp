@@ -1,13 +1,13 @@
 #include "page_actions_fixture.h"
 
-#include "conversations/conversation_lifecycle_model.h"
+#include "conversations/lifecycle/conversation_lifecycle_model.h"
 #include "lifecycle/engine/agent_message.h"
-#include "record/epic.h"
-#include "record/input.h"
-#include "record/item.h"
-#include "record/question.h"
-#include "record/show.h"
-#include "record/surface.h"
+#include "record/types/epic.h"
+#include "record/types/input.h"
+#include "record/types/item.h"
+#include "record/types/question.h"
+#include "record/types/show.h"
+#include "record/types/surface.h"
 #include "support/wait_until.h"
 
 namespace quorl::testing {

@@ -1,13 +1,13 @@
 #include "record_builders.h"
 
 #include "core/quorl_error.h"
-#include "lifecycle/engine/record_only_actions.h"
-#include "record/epic.h"
-#include "record/item.h"
-#include "record/option.h"
+#include "lifecycle/engine/actions/record_only_actions.h"
+#include "record/types/epic.h"
+#include "record/types/item.h"
+#include "record/types/option.h"
 #include "record/project_store.h"
-#include "record/question.h"
-#include "record/question_operations.h"
+#include "record/types/question.h"
+#include "record/operations/question_operations.h"
 #include "record/row.h"
 
 #include <functional>

@@ -2,11 +2,11 @@
 
 #include "core/file_access.h"
 #include "git_in_folder.h"
-#include "lifecycle/engine/lifecycle_queue.h"
+#include "lifecycle/engine/queue/lifecycle_queue.h"
 #include "lifecycle/engine/project_commands.h"
-#include "record/history_queries.h"
-#include "record/environment.h"
-#include "record/item.h"
+#include "record/queries/history_queries.h"
+#include "record/types/environment.h"
+#include "record/types/item.h"
 #include "support/wait_until.h"
 
 

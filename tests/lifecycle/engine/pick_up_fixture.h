@@ -3,8 +3,8 @@
 #include "conversation_tools_fixture.h"
 #include "conversations/governance_library.h"
 #include "lifecycle/engine/lifecycle_engine.h"
-#include "lifecycle/engine/picked_up.h"
-#include "record/vocabulary_history.h"
+#include "lifecycle/engine/environments/picked_up.h"
+#include "record/vocabulary/vocabulary_history.h"
 
 #include <filesystem>
 #include <memory>

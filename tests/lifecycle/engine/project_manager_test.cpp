@@ -1,6 +1,6 @@
 #include "pick_up_fixture.h"
 
-#include "app/conversation_runtime.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/project_manager.h"
 #include "core/quorl_error.h"
 #include "support/wait_until.h"

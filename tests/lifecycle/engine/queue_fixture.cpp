@@ -1,12 +1,12 @@
 #include "queue_fixture.h"
 
 #include "core/file_access.h"
-#include "record/epic.h"
-#include "record/event.h"
-#include "record/history_queries.h"
-#include "record/item.h"
-#include "record/note.h"
-#include "record/phase.h"
+#include "record/types/epic.h"
+#include "record/types/event.h"
+#include "record/queries/history_queries.h"
+#include "record/types/item.h"
+#include "record/types/note.h"
+#include "record/types/phase.h"
 #include "record/project_store.h"
 
 namespace quorl::testing {

@@ -2,7 +2,7 @@
 
 #include "pick_up_fixture.h"
 
-#include "lifecycle/engine/lifecycle_queue.h"
+#include "lifecycle/engine/queue/lifecycle_queue.h"
 
 #include <QTimeZone>
 

@@ -1,8 +1,8 @@
 #include "lifecycle/engine/engine_wiring.h"
 
 #include "app/agent_client_fixture.h"
-#include "app/conversation_runtime.h"
-#include "record/project_identity.h"
+#include "app/conversations/conversation_runtime.h"
+#include "record/database/project_identity.h"
 #include "record_builders.h"
 #include "support/wait_until.h"
 

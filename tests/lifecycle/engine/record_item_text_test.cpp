@@ -1,7 +1,7 @@
 #include "record_text_fixture.h"
 
-#include "record/item_finding.h"
-#include "record/outcome_story.h"
+#include "record/types/item_finding.h"
+#include "record/types/outcome_story.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "record_text_fixture.h"
 
-#include "record/item_scope.h"
-#include "record/stage_completion.h"
-#include "record/story_test.h"
+#include "record/types/item_scope.h"
+#include "record/queries/stage_completion.h"
+#include "record/types/story_test.h"
 
 namespace quorl::testing {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lifecycle/engine/lifecycle_record_text.h"
+#include "lifecycle/engine/record/lifecycle_record_text.h"
 
 #include "record_builders.h"
 

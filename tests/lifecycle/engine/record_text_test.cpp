@@ -1,12 +1,12 @@
 #include "record_text_fixture.h"
 
-#include "record/deployment.h"
-#include "record/item_finding.h"
-#include "record/option.h"
-#include "record/outcome_story.h"
-#include "record/release_epic.h"
-#include "record/scope_path.h"
-#include "record/test_scope.h"
+#include "record/releases/deployment.h"
+#include "record/types/item_finding.h"
+#include "record/types/option.h"
+#include "record/types/outcome_story.h"
+#include "record/releases/release_epic.h"
+#include "record/types/scope_path.h"
+#include "record/types/test_scope.h"
 
 #include <gtest/gtest.h>
 

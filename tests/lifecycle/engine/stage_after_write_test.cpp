@@ -2,8 +2,8 @@
 
 #include "app/app_log.h"
 #include "lifecycle/engine/stage_after_write.h"
-#include "record/item.h"
-#include "record/stage_completion_operations.h"
+#include "record/types/item.h"
+#include "record/operations/stage_completion_operations.h"
 #include "record_builders.h"
 
 namespace quorl::testing {

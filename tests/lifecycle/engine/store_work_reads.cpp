@@ -1,12 +1,12 @@
 #include "store_work_reads.h"
 
-#include "record/history_queries.h"
-#include "record/person_queries.h"
-#include "record/progress_queries.h"
-#include "record/proof_queries.h"
+#include "record/queries/history_queries.h"
+#include "record/queries/person_queries.h"
+#include "record/queries/progress_queries.h"
+#include "record/queries/proof_queries.h"
 #include "record/store_session.h"
-#include "record/stretch_operations.h"
-#include "record/work_queries.h"
+#include "record/operations/stretch_operations.h"
+#include "record/queries/work_queries.h"
 
 namespace quorl::testing {
 

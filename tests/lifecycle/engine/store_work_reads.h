@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lifecycle/engine/work_reads.h"
+#include "lifecycle/engine/snapshot/work_reads.h"
 
 #include <memory>
 

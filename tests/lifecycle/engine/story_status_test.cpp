@@ -1,4 +1,4 @@
-#include "lifecycle/engine/work_snapshot.h"
+#include "lifecycle/engine/snapshot/work_snapshot.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "conversation_tools_fixture.h"
 #include "engine_fixture.h"
 #include "lifecycle/engine/lifecycle_engine.h"
-#include "record/event.h"
+#include "record/types/event.h"
 
 #include <cstdint>
 #include <filesystem>

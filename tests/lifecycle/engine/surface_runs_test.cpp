@@ -2,11 +2,11 @@
 
 #include "core/file_access.h"
 #include "core/quorl_error.h"
-#include "lifecycle/engine/surface_stop_failure.h"
-#include "record/environment.h"
-#include "record/item.h"
-#include "record/show.h"
-#include "record/surface.h"
+#include "lifecycle/engine/gates/surface_stop_failure.h"
+#include "record/types/environment.h"
+#include "record/types/item.h"
+#include "record/types/show.h"
+#include "record/types/surface.h"
 #include "support/wait_until.h"
 #include "workspace/worktree_operations.h"
 

@@ -1,8 +1,8 @@
 #include "engine_fixture.h"
 
 #include "core/quorl_error.h"
-#include "record/conversation_operations.h"
-#include "record/finding.h"
+#include "record/operations/conversation_operations.h"
+#include "record/types/finding.h"
 #include "support/wait_until.h"
 
 namespace quorl::testing {

@@ -5,7 +5,7 @@
 // every process leaves the roll of all the binary's tests, by which the
 // check knows whether the whole suite ran.
 
-#include "lifecycle/engine/tool_arguments.h"
+#include "lifecycle/engine/tools/tool_arguments.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "store_work_reads.h"
 
-#include "record/stage_completion_operations.h"
-#include "record/story_test.h"
+#include "record/operations/stage_completion_operations.h"
+#include "record/types/story_test.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/pages/environments_window_model.h"
 #include "workspace/workspace_git.h"
-#include "record/environment.h"
+#include "record/types/environment.h"
 #include "record_builders.h"
 #include "support/wait_until.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "record/stage_segment.h"
+#include "record/types/stage_segment.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 #include "lifecycle/views/show_opener.h"
 #include "lifecycle/views/where_to_look_card.h"
 #include "platform/desktop_files.h"
-#include "record/surface.h"
+#include "record/types/surface.h"
 #include "support/views/browser_catalog_fixture.h"
 
 #include <QAbstractButton>

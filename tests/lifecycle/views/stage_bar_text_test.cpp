@@ -1,4 +1,4 @@
-#include "record/stage_bar_text.h"
+#include "record/vocabulary/stage_bar_text.h"
 #include "lifecycle/views/segment_samples.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "platform/views/focused_values.h"
 #include "platform/views/project_manager_action.h"
 #include "support/views/view_fixture.h"

@@ -1,8 +1,8 @@
 #include "shell/views/quorl_native_app.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "app/app_model_fixture.h"
-#include "app/conversation_runtime.h"
+#include "app/conversations/conversation_runtime.h"
 #include "conversations/conversation_git.h"
 #include "conversations/conversation_link.h"
 #include "core/json_value.h"

@@ -1,7 +1,7 @@
 #include "shell/views/conversation_sidebar.h"
 
-#include "app/app_model.h"
-#include "app/conversation_navigation.h"
+#include "app/model/app_model.h"
+#include "app/conversations/conversation_navigation.h"
 #include "app/app_model_fixture.h"
 #include "conversations/conversation_link.h"
 #include "conversations/conversation_window_target.h"

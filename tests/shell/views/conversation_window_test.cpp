@@ -1,6 +1,6 @@
 #include "shell/views/conversation_scene.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "app/app_model_fixture.h"
 #include "core/conversation_repository.h"
 #include "core/state_json.h"
@@ -10,7 +10,7 @@
 #include "shell/views/conversation_window_view.h"
 #include "shell/views/quorl_menu_bars.h"
 #include "platform/views/text_find_bar.h"
-#include "app/conversation_runtime.h"
+#include "app/conversations/conversation_runtime.h"
 #include "support/views/view_fixture.h"
 #include "shell/views/window_trail.h"
 #include "support/views/conversation_view_fixture.h"

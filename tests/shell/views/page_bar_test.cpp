@@ -1,6 +1,6 @@
-#include "shell/views/page_bar.h"
+#include "workspace_kit/page_bar.h"
 
-#include "shell/views/page_bar_face.h"
+#include "workspace_kit/page_bar_face.h"
 
 #include <QLineEdit>
 #include <QMenu>

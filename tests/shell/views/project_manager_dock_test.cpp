@@ -1,8 +1,8 @@
 #include "shell/views/project_manager_dock.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "app/app_model_fixture.h"
-#include "app/conversation_runtime.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/project_manager.h"
 #include "app/workspace_catalog.h"
 #include "conversations/conversation_git.h"

@@ -1,8 +1,8 @@
 #include "shell/quorl_commands.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "app/app_model_fixture.h"
-#include "app/conversation_commands.h"
+#include "app/conversations/conversation_commands.h"
 #include "app/governance_editor_commands.h"
 #include "platform/views/focused_values.h"
 #include "shell/views/native_document.h"

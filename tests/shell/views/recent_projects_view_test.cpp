@@ -1,6 +1,6 @@
 #include "shell/views/recent_projects_view.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "app/app_model_fixture.h"
 #include "support/run_task.h"
 

@@ -1,6 +1,6 @@
 #include "shell/views/window_trail.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "app/app_model_fixture.h"
 
 #include <QTest>

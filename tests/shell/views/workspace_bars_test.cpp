@@ -1,11 +1,11 @@
 #include "shell/views/claude_account_indicator.h"
-#include "shell/views/workspace_activity_observer.h"
+#include "workspace_kit/workspace_activity_observer.h"
 #include "shell/views/workspace_header.h"
-#include "shell/views/workspace_navigation.h"
+#include "workspace_kit/workspace_navigation.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "app/app_model_fixture.h"
-#include "app/conversation_runtime.h"
+#include "app/conversations/conversation_runtime.h"
 #include "platform/views/scene_registry.h"
 
 #include <QApplication>

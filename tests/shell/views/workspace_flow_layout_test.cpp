@@ -1,6 +1,6 @@
-#include "shell/views/workspace_flow_layout.h"
+#include "workspace_kit/workspace_flow_layout.h"
 
-#include "shell/views/workspace_notice.h"
+#include "workspace_kit/workspace_notice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "shell/views/workspace_navigation.h"
+#include "workspace_kit/workspace_navigation.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "app/app_model_fixture.h"
 #include "platform/symbols.h"
 

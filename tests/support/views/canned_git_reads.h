@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conversations/conversation_git.h"
-#include "conversations/transcript_entry.h"
+#include "conversations/transcript/transcript_entry.h"
 #include "core/clock_wait.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "support/views/view_fixture.h"
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 
 namespace quorl::testing {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/conversation_runtime.h"
+#include "app/conversations/conversation_runtime.h"
 #include "conversations/lifecycle_record_fixture.h"
-#include "conversations/transcript_entry.h"
+#include "conversations/transcript/transcript_entry.h"
 #include "app/app_model_fixture.h"
 
 #include <memory>

@@ -1,5 +1,5 @@
 #include "app/app_model_fixture.h"
-#include "app/app_shared.h"
+#include "app/model/app_shared.h"
 #include "support/views/browser_catalog_fixture.h"
 #include "support/wait_until.h"
 #include "workspace/terminal_session.h"

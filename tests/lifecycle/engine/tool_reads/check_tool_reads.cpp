@@ -7,8 +7,8 @@
 //
 // check_tool_reads <folder of the recorded reads>
 
-#include "lifecycle/engine/tool_arguments.h"
-#include "lifecycle/engine/tool_schemas.h"
+#include "lifecycle/engine/tools/tool_arguments.h"
+#include "lifecycle/engine/tools/tool_schemas.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,70 @@
+# Fails when a source includes a header of a layer above its own. Run as
+#   cmake -DSOURCE_DIR=<src> [-DSTAMP=<file>] -P check_layers.cmake
+# The layers, bottom to top; a folder of src/ belongs to the longest entry
+# that starts its path, and may include its own layer and those listed
+# before it. Keep docs/architecture.md in step with this list.
+set(layers
+  core
+  record
+  project
+  platform
+  platform/views
+  workspace
+  workspace/views
+  conversations
+  app
+  lifecycle/engine
+  lifecycle/views
+  conversations/views
+  shell
+  workspace_kit
+  lifecycle/pages
+  shell/views)
+
+# The rank of the layer that holds `path` (relative to src/), -1 for none;
+# main.cpp and the other sources at the top of src/ stand above every layer.
+function(layer_rank path out)
+  set(best -1)
+  set(best_length 0)
+  set(rank 0)
+  foreach(layer IN LISTS layers)
+    string(LENGTH "${layer}/" length)
+    string(SUBSTRING "${path}" 0 ${length} start)
+    if(start STREQUAL "${layer}/" AND length GREATER best_length)
+      set(best ${rank})
+      set(best_length ${length})
+    endif()
+    math(EXPR rank "${rank} + 1")
+  endforeach()
+  set(${out} ${best} PARENT_SCOPE)
+endfunction()
+
+list(LENGTH layers top)
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
+set(faults)
+foreach(source IN LISTS sources)
+  layer_rank("${source}" own)
+  if(own EQUAL -1)
+    if(source MATCHES "/")
+      list(APPEND faults "src/${source} lies in no layer: add its folder to cmake/check_layers.cmake.")
+      continue()
+    endif()
+    set(own ${top})
+  endif()
+  file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+/[^\"]+\"")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+    layer_rank("${header}" theirs)
+    if(theirs GREATER own)
+      list(APPEND faults "src/${source} includes ${header}, a layer above its own.")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "Includes run down the layers only (see docs/architecture.md):\n  ${text}")
+endif()
+if(STAMP)
+  file(TOUCH ${STAMP})
+endif()

@@ -1,0 +1,168 @@
+#include "app/agents/agent_connections.h"
+
+#include "app/agents/agent_answers.h"
+#include "app/model/app_model.h"
+#include "app/agents/bridge_tool_calls.h"
+#include "app/agents/claude_bridge_requests.h"
+#include "app/agents/claude_notifications.h"
+#include "app/agents/codex_notifications.h"
+#include "app/agents/codex_requests.h"
+#include "app/conversations/conversation_refresh.h"
+#include "app/agents/message_dispatch.h"
+#include "core/quorl_error.h"
+#include "core/rpc_connection.h"
+#include "core/subscription_policy.h"
+
+#include <unistd.h>
+
+namespace quorl {
+namespace fs = std::filesystem;
+namespace {
+
+const std::vector<std::string> codexCandidates{
+    "/Applications/ChatGPT.app/Contents/Resources/codex-cli/CodexCLI.app/Contents/MacOS/codex",
+    "/Applications/Codex.app/Contents/Resources/codex",
+};
+
+bool isExecutableFile(const std::string &path)
+{
+    std::error_code error;
+    return fs::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+}
+
+} // namespace
+
+fs::path AgentResources::bridgeScript() const
+{
+    const fs::path relative = fs::path("ClaudeBridge") / "bridge.mjs";
+    std::error_code error;
+    if (packaged && fs::is_directory(*packaged, error) && fs::exists(*packaged / relative, error))
+        return *packaged / relative;
+    return development / relative;
+}
+
+std::vector<std::string> AgentResources::nodeCandidates() const
+{
+    std::error_code error;
+    if (packaged && fs::is_directory(*packaged, error))
+        return {(*packaged / "bin" / "node").string()};
+    return {};
+}
+
+std::map<std::string, std::string> agentEnvironment(std::map<std::string, std::string> processEnvironment,
+                                                    const fs::path &home)
+{
+    auto environment = SubscriptionPolicy::environment(std::move(processEnvironment));
+    const auto inherited = environment.find("PATH");
+    std::string path = "/usr/local/bin:" + home.string() + "/.local/bin:/usr/bin:/bin:/usr/sbin:/sbin";
+    // An empty or relative entry is looked up from the agent's working
+    // folder, the project, where a repository could plant its own "git".
+    if (inherited != environment.end()) {
+        std::size_t begin = 0;
+        while (begin <= inherited->second.size()) {
+            const std::size_t end = std::min(inherited->second.find(':', begin), inherited->second.size());
+            if (end > begin && inherited->second[begin] == '/')
+                path += ":" + inherited->second.substr(begin, end - begin);
+            begin = end + 1;
+        }
+    }
+    environment["PATH"] = std::move(path);
+    return environment;
+}
+
+std::string findExecutable(const std::map<std::string, std::string> &environment, const std::string &name,
+                           const std::vector<std::string> &candidates)
+{
+    std::vector<std::string> paths;
+    if (const auto path = environment.find("PATH"); path != environment.end()) {
+        std::size_t begin = 0;
+        while (begin <= path->second.size()) {
+            const std::size_t end = std::min(path->second.find(':', begin), path->second.size());
+            if (end > begin)
+                paths.push_back(path->second.substr(begin, end - begin) + "/" + name);
+            begin = end + 1;
+        }
+    }
+    paths.insert(paths.end(), candidates.begin(), candidates.end());
+    for (const std::string &path : paths)
+        if (isExecutableFile(path))
+            return path;
+    throw QuorlError("Cannot find " + name + ". Install it or use the packaged Quorl application.");
+}
+
+AgentConnections::AgentConnections(std::map<std::string, std::string> processEnvironment, AgentResources resources)
+    : m_processEnvironment(std::move(processEnvironment)), m_resources(std::move(resources))
+{
+}
+
+QCoro::Task<void> AgentConnections::start(AppModel &model, Provider provider)
+{
+    if (provider == Provider::claude)
+        co_await startClaude(model);
+    else
+        co_await startCodex(model);
+}
+
+QCoro::Task<void> AgentConnections::startClaude(AppModel &model)
+{
+    const auto environment = this->environment(model);
+    const std::string node = findExecutable(environment, "node", m_resources.nodeCandidates());
+    RPCConnection &connection = model.claude();
+    connection.start(node, {m_resources.bridgeScript().string()}, environment);
+    const AgentRequest initialize = ClaudeBridgeRequests::initialize();
+    QPointer<AppModel> self(&model);
+    const JSONValue reply = co_await connection.request(initialize.method, initialize.params);
+    const std::optional<std::string> binary = ClaudeBridgeRequests::claudeBinary(reply);
+    if (self)
+        self->shared().claudeBinary = binary;
+}
+
+QCoro::Task<void> AgentConnections::startCodex(AppModel &model)
+{
+    const auto environment = this->environment(model);
+    const std::string codex = findExecutable(environment, "codex", codexCandidates);
+    RPCConnection &connection = model.codex();
+    connection.start(codex, {"app-server", "--stdio", "-c", "model_provider=\"openai\""}, environment);
+    const AgentRequest initialize = CodexRequests::initialize();
+    co_await connection.request(initialize.method, initialize.params);
+    connection.write(CodexRequests::initializedNotification());
+}
+
+void AgentConnections::claudeMessage(AppModel &model, const JSONValue &message)
+{
+    handleClaudeMessage(model, message);
+}
+
+QCoro::Task<JSONValue> AgentConnections::claudeRequest(AppModel &model, RPCIncomingRequest request)
+{
+    co_return co_await answerBridgeRequest(model, std::move(request));
+}
+
+void AgentConnections::codexMessage(AppModel &model, const JSONValue &message)
+{
+    handleCodexMessage(model, message);
+}
+
+std::shared_ptr<ConnectionStart> AgentConnections::dispatchInput(AppModel &model, ConversationRuntime &runtime,
+                                                                 DispatchRequest request)
+{
+    return dispatchMessage(model, runtime, std::move(request));
+}
+
+QCoro::Task<void> AgentConnections::refresh(AppModel &model, ConversationRuntime &runtime, bool explicitReload)
+{
+    if (auto shared = model.runtime(runtime.id()))
+        co_await refreshConversation(model, std::move(shared), explicitReload);
+}
+
+QCoro::Task<void> AgentConnections::interruptCurrentWork(AppModel &model, ConversationRuntime &runtime)
+{
+    co_await interruptWork(model, runtime);
+}
+
+std::map<std::string, std::string> AgentConnections::environment(const AppModel &model) const
+{
+    return agentEnvironment(m_processEnvironment, model.services().home);
+}
+
+} // namespace quorl

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/agents/agent_client.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorl {
+
+// Where the agent client finds what it starts: the packaged resources
+// folder (absent in a development build) and the source checkout's own
+// resources, which serve when the packaged bridge script is missing.
+struct AgentResources {
+    std::optional<std::filesystem::path> packaged;
+    std::filesystem::path development;
+
+    std::filesystem::path bridgeScript() const;
+    // The packaged node runtime, tried after every search path folder.
+    std::vector<std::string> nodeCandidates() const;
+};
+
+// The agents' environment: the process's own without the variables agents
+// must not see, and a search path that puts the usual tool folders first.
+std::map<std::string, std::string> agentEnvironment(std::map<std::string, std::string> processEnvironment,
+                                                    const std::filesystem::path &home);
+
+// The first executable file named `name` on the environment's search path,
+// then among the candidates; throws QuorlError when there is none.
+std::string findExecutable(const std::map<std::string, std::string> &environment, const std::string &name,
+                           const std::vector<std::string> &candidates);
+
+// The agent client that speaks to the Claude bridge and the Codex
+// app-server as child processes of the model's two connections.
+class AgentConnections final : public AgentClient {
+public:
+    AgentConnections(std::map<std::string, std::string> processEnvironment, AgentResources resources);
+
+    QCoro::Task<void> start(AppModel &model, Provider provider) override;
+    void claudeMessage(AppModel &model, const JSONValue &message) override;
+    QCoro::Task<JSONValue> claudeRequest(AppModel &model, RPCIncomingRequest request) override;
+    void codexMessage(AppModel &model, const JSONValue &message) override;
+    std::shared_ptr<ConnectionStart> dispatchInput(AppModel &model, ConversationRuntime &runtime,
+                                                   DispatchRequest request) override;
+    QCoro::Task<void> refresh(AppModel &model, ConversationRuntime &runtime, bool explicitReload) override;
+    QCoro::Task<void> interruptCurrentWork(AppModel &model, ConversationRuntime &runtime) override;
+    std::map<std::string, std::string> environment(const AppModel &model) const override;
+
+private:
+    QCoro::Task<void> startClaude(AppModel &model);
+    QCoro::Task<void> startCodex(AppModel &model);
+
+    std::map<std::string, std::string> m_processEnvironment;
+    AgentResources m_resources;
+};
+
+} // namespace quorl

@@ -1,0 +1,341 @@
+#include "app/agents/message_dispatch.h"
+
+#include "app/agents/agent_answers.h"
+#include "app/model/app_model.h"
+#include "app/agents/claude_bridge_requests.h"
+#include "app/agents/codex_requests.h"
+#include "app/agents/connection_start.h"
+#include "app/conversations/conversation_runtime.h"
+#include "app/detached_task.h"
+#include "conversations/conversation_permissions.h"
+#include "conversations/conversation_standing.h"
+#include "core/quorl_error.h"
+#include "core/rpc_connection.h"
+#include "core/rpc_request_error.h"
+#include "core/state_json.h"
+#include "core/subscription_policy.h"
+
+#include <QPointer>
+
+#include <QCoro/QCoroSignal>
+
+#include <filesystem>
+
+namespace quorl {
+namespace {
+
+using State = OutgoingMessage::State;
+
+constexpr const char *stoppedBeforeSending = "Stopped before sending.";
+constexpr std::size_t titleLength = 64;
+constexpr qsizetype messageAttachmentLimit = 67'108'864;
+
+// A stop the person pressed while the message waited to go out.
+struct StoppedBeforeSending : QuorlError {
+    StoppedBeforeSending() : QuorlError(stoppedBeforeSending) {}
+};
+
+// What the send task needs of the moment of dispatch.
+struct Captured {
+    std::shared_ptr<ConnectionStart> previous;
+    int stopRevision = 0;
+    std::string model;
+    std::string effort;
+    bool forking = false;
+};
+
+void checkStop(const ConversationRuntime &runtime, const Captured &captured)
+{
+    if (runtime.stopRevision != captured.stopRevision)
+        throw StoppedBeforeSending();
+}
+
+void checkBeforeSending(const ConversationRuntime &runtime, const std::string &permissionMode,
+                        const Captured &captured)
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(runtime.record().project, error))
+        throw QuorlError("The conversation’s project folder is unavailable. Restore the folder before sending.");
+    if (captured.forking || runtime.forking())
+        throw QuorlError("The conversation is being copied. Restore this message after the fork finishes.");
+    if (runtime.historyReloadRequired())
+        throw QuorlError("Reload the saved conversation before sending after a history change.");
+    if (runtime.needsRecordSave())
+        throw QuorlError("Save the conversation’s native record before sending another message.");
+    const bool turnRuns = runtime.turnID() || runtime.claudeActivity().working();
+    if (turnRuns && runtime.permissionMode() != permissionMode)
+        throw QuorlError("The saved permission mode differs from the active conversation. Restore the message and "
+                         "review its permissions before sending.");
+}
+
+void restoreDraft(ConversationRuntime &runtime, const DispatchRequest &request)
+{
+    if (!request.restoreDraftOnFailure || !runtime.draft().empty() || !runtime.stagedAttachments().empty())
+        return;
+    runtime.setDraft(request.text);
+    runtime.setStagedAttachments(request.attachments);
+}
+
+const OutgoingMessage *outgoingMessage(const ConversationRuntime &runtime, const std::string &id)
+{
+    for (const OutgoingMessage &message : runtime.outgoing())
+        if (message.id == id)
+            return &message;
+    return nullptr;
+}
+
+bool recoverable(const ConversationRuntime &runtime, const std::string &id)
+{
+    const OutgoingMessage *message = outgoingMessage(runtime, id);
+    return message && message->recoverable();
+}
+
+QCoro::Task<void> sendClaudeTurn(AppModel &model, ConversationRuntime &runtime, const DispatchRequest &request,
+                                 const Captured &captured, bool &requested)
+{
+    ClaudeBridgeRequests::Turn turn;
+    turn.messageID = request.id;
+    turn.text = request.text;
+    turn.permissionMode = request.permissionMode;
+    turn.model = captured.model;
+    turn.effort = captured.effort;
+    if (model.project())
+        turn.projectRoot = model.project()->string();
+    for (const ConversationAttachment &attachment : request.attachments)
+        turn.attachmentBlocks.push_back(attachment.claudeBlock());
+    if (const auto folder = model.claudeConfigDirectory(runtime))
+        turn.configDir = folder->string();
+    turn.mcpServers = model.addOnMCPServers();
+    // An unreadable skill fails the turn: a role conversation never runs
+    // without its standing.
+    turn.instructions = ConversationStanding::text(runtime.record());
+    const AgentRequest start = ClaudeBridgeRequests::turnStart(runtime.record(), turn);
+    requested = true;
+    co_await model.claude().request(start.method, start.params);
+}
+
+// The runtime is kept alive by the send task; the model is the project's
+// session, which closing the project frees while a reply is awaited.
+QCoro::Task<void> sendCodexTurn(QPointer<AppModel> model, ConversationRuntime &runtime, const DispatchRequest &request,
+                                const Captured &captured, bool &requested)
+{
+    // The connections outlive every model.
+    RPCConnection &codex = model->codex();
+    const AgentRequest account = CodexRequests::accountRead();
+    SubscriptionPolicy::requireCodex(co_await codex.request(account.method, account.params));
+    checkStop(runtime, captured);
+    const JSONValue input = CodexRequests::turnInput(request.text, request.attachments);
+    if (runtime.record().sessionID && runtime.turnID()) {
+        const AgentRequest steer =
+            CodexRequests::turnSteer(*runtime.record().sessionID, *runtime.turnID(), request.id, input);
+        requested = true;
+        co_await codex.request(steer.method, steer.params);
+        co_return;
+    }
+    const ConversationPermissions::CodexPolicy policy(request.permissionMode, runtime.record().project);
+    const AgentRequest open =
+        CodexRequests::openThread(runtime.record().sessionID, runtime.record().project, policy, captured.model);
+    const JSONValue opened = co_await codex.request(open.method, open.params);
+    const std::string thread = CodexRequests::threadIdentity(opened);
+    Conversation record = runtime.record();
+    record.sessionID = thread;
+    runtime.setRecord(std::move(record));
+    if (!model)
+        throw QuorlError("Quorl closed before the message was sent.");
+    model->persist(runtime);
+    checkStop(runtime, captured);
+    const AgentRequest start =
+        CodexRequests::turnStart(thread, request.id, input, policy, captured.model, captured.effort);
+    requested = true;
+    const JSONValue reply = co_await codex.request(start.method, start.params);
+    if (const auto turn = reply["turn"]["id"].string()) {
+        runtime.latestCodexTurnID = *turn;
+        if (!runtime.completedTurnIDs.contains(*turn))
+            runtime.setTurnID(*turn);
+    }
+}
+
+QCoro::Task<void> afterAcceptance(AppModel &model, ConversationRuntime &runtime, const DispatchRequest &request,
+                                  const Captured &captured)
+{
+    model.noteActivity(runtime, model.services().clock.now(), false);
+    if (const OutgoingMessage *message = outgoingMessage(runtime, request.id);
+        message && message->state == State::sending)
+        runtime.delivery(request.id, State::accepted);
+    if (runtime.record().title == "New conversation") {
+        Conversation record = runtime.record();
+        if (!request.text.empty())
+            record.title = QString::fromStdString(request.text).left(titleLength).toStdString();
+        else if (!request.attachments.empty())
+            record.title = request.attachments.front().name;
+        else
+            record.title = "Conversation";
+        runtime.setRecord(std::move(record));
+        model.persist(runtime);
+    }
+    if (runtime.stopRevision != captured.stopRevision)
+        co_await interruptWork(model, runtime);
+}
+
+// A compaction turn that failed to go out is settled by no event of the
+// agent; left pending, it would keep the conversation from ever compacting
+// again.
+void dropUnsentCompaction(ConversationRuntime &runtime, const DispatchRequest &request)
+{
+    if (runtime.compactionMessageID == request.id)
+        runtime.settleCompaction(std::nullopt);
+}
+
+void settleFailure(ConversationRuntime &runtime, const DispatchRequest &request, std::exception_ptr failure,
+                   bool requested)
+{
+    bool answeredWithError = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RPCRequestError &) {
+        answeredWithError = true;
+    } catch (...) {
+    }
+    runtime.delivery(request.id, !requested || answeredWithError ? State::rejected : State::unknown);
+    std::string error = errorDescription(failure);
+    const bool canRecover = recoverable(runtime, request.id);
+    if (requested && !answeredWithError && canRecover)
+        error += (error.empty() ? "" : " ")
+                 + std::string("Delivery is unconfirmed; check the conversation before sending this message again.");
+    runtime.setError(error);
+    if (canRecover)
+        restoreDraft(runtime, request);
+    dropUnsentCompaction(runtime, request);
+}
+
+QCoro::Task<void> sendTask(QPointer<AppModel> model, std::weak_ptr<ConversationRuntime> weak, DispatchRequest request,
+                           Captured captured, std::shared_ptr<ConnectionStart> done)
+{
+    if (captured.previous && !captured.previous->finished())
+        co_await qCoro(captured.previous.get(), &ConnectionStart::done);
+    bool requested = false;
+    std::exception_ptr failure;
+    try {
+        auto runtime = weak.lock();
+        if (!model || !runtime)
+            throw QuorlError("The conversation closed before its message was sent.");
+        if (!outgoingMessage(*runtime, request.id))
+            throw QuorlError("The message was withdrawn before it was sent.");
+        checkBeforeSending(*runtime, request.permissionMode, captured);
+        runtime->setPermissionMode(request.permissionMode);
+        const Provider provider = runtime->record().provider;
+        co_await model->connect(provider);
+        if (!model)
+            throw QuorlError("Quorl closed before the message was sent.");
+        checkStop(*runtime, captured);
+        if (provider == Provider::claude)
+            co_await sendClaudeTurn(*model, *runtime, request, captured, requested);
+        else
+            co_await sendCodexTurn(model, *runtime, request, captured, requested);
+        if (!model)
+            throw QuorlError("Quorl closed before the message was accepted.");
+        co_await afterAcceptance(*model, *runtime, request, captured);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (const auto runtime = weak.lock()) {
+        if (failure)
+            settleFailure(*runtime, request, failure, requested);
+        auto dispatching = runtime->dispatching();
+        dispatching.erase(request.id);
+        runtime->setDispatching(std::move(dispatching));
+        if (runtime->lastDispatchID == request.id)
+            runtime->operation.reset();
+    }
+    if (model)
+        model->refreshActivityHold();
+    done->finish(nullptr);
+}
+
+} // namespace
+
+std::shared_ptr<ConnectionStart> dispatchMessage(AppModel &model, ConversationRuntime &runtime, DispatchRequest request)
+{
+    Captured captured{runtime.operation, runtime.stopRevision, runtime.model(), runtime.effort(), runtime.forking()};
+    runtime.idleCompaction.cancel();
+    const std::string draft = runtime.draft();
+    const std::vector<ConversationAttachment> staged = runtime.stagedAttachments();
+    runtime.changingLocalState = true;
+    runtime.sentAttachments[request.id] = request.attachments;
+    auto outgoing = runtime.outgoing();
+    outgoing.push_back({request.id, request.text, State::sending, request.sender});
+    runtime.setOutgoing(std::move(outgoing));
+    if (request.clearDraft) {
+        runtime.setDraft({});
+        runtime.setStagedAttachments({});
+    }
+    if (!model.flushLocalState(runtime)) {
+        auto kept = runtime.outgoing();
+        std::erase_if(kept, [&](const OutgoingMessage &message) { return message.id == request.id; });
+        runtime.setOutgoing(std::move(kept));
+        runtime.sentAttachments.erase(request.id);
+        if (request.clearDraft) {
+            runtime.setDraft(draft);
+            runtime.setStagedAttachments(staged);
+        }
+        runtime.changingLocalState = false;
+        runtime.localStateDirty = true;
+        runtime.setError("Message not sent because its recovery copy could not be saved. Your draft is still here.");
+        dropUnsentCompaction(runtime, request);
+        auto refused = std::make_shared<ConnectionStart>();
+        refused->finish(nullptr);
+        return refused;
+    }
+    runtime.changingLocalState = false;
+    runtime.setError(std::nullopt);
+    runtime.setNotice(std::nullopt);
+    runtime.cancelRequested = false;
+    auto dispatching = runtime.dispatching();
+    dispatching.insert(request.id);
+    runtime.setDispatching(std::move(dispatching));
+    runtime.lastDispatchID = request.id;
+    model.refreshActivityHold();
+    model.clearCutShort(runtime.id());
+    TranscriptEntry entry;
+    entry.id = request.id;
+    entry.role = "You · Sending";
+    entry.text = request.text;
+    entry.attachments = request.attachments;
+    runtime.put(entry);
+    auto done = std::make_shared<ConnectionStart>();
+    runtime.operation = done;
+    startDetached(sendTask(QPointer<AppModel>(&model), model.runtime(runtime.id()), std::move(request),
+                           std::move(captured), done),
+                  model.sharedLog());
+    return done;
+}
+
+void sendDraft(AppModel &model, ConversationRuntime &runtime)
+{
+    if (!runtime.canSubmitDraft() || runtime.needsRecordSave())
+        return;
+    const std::string text = QString::fromStdString(runtime.draft()).trimmed().toStdString();
+    for (const Approval &approval : runtime.approvals())
+        if (!approval.questions.empty())
+            return;
+    qsizetype total = 0;
+    for (const ConversationAttachment &attachment : runtime.stagedAttachments())
+        total += attachment.data.size();
+    if (total > messageAttachmentLimit) {
+        runtime.setError("Attachments exceed 64 MB in one message. Remove some files before sending.");
+        return;
+    }
+    // Dispatched first, so the compaction reaches the agent before the
+    // person's message does.
+    model.compactBeforeSendingIfCold(runtime, model.services().clock.now());
+    DispatchRequest request;
+    request.text = text;
+    request.attachments = runtime.stagedAttachments();
+    request.permissionMode = runtime.permissionMode();
+    request.id = uppercaseUUID(QUuid::createUuid());
+    request.restoreDraftOnFailure = true;
+    request.clearDraft = true;
+    dispatchMessage(model, runtime, std::move(request));
+}
+
+} // namespace quorl

@@ -1,0 +1,108 @@
+#include "app/conversations/attachment_staging.h"
+
+#include "app/model/app_model.h"
+#include "app/conversations/conversation_runtime.h"
+#include "app/detached_task.h"
+#include "core/background_work.h"
+#include "core/quorl_error.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QMimeData>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string sentenceOf(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const QuorlError *>(&error))
+        return own->message();
+    return error.what();
+}
+
+void add(ConversationRuntime &runtime, ConversationAttachment attachment)
+{
+    auto staged = runtime.stagedAttachments();
+    staged.push_back(std::move(attachment));
+    // The runtime saves its local state at once for a change of its staged
+    // attachments.
+    runtime.setStagedAttachments(std::move(staged));
+}
+
+QCoro::Task<void> stageInOrder(QPointer<ConversationRuntime> runtime, std::vector<fs::path> files, fs::path folder)
+{
+    for (const fs::path &file : files) {
+        auto result = std::make_shared<std::optional<ConversationAttachment>>();
+        std::optional<std::string> failure;
+        // A named task: g++ 12 destroys the temporaries of a co_await
+        // expression twice when they capture the frame's values.
+        std::function<void()> reading = [result, file, folder] { *result = ConversationAttachment::read(file, folder); };
+        QCoro::Task<void> read = runInBackground(std::move(reading));
+        try {
+            co_await std::move(read);
+        } catch (const std::exception &error) {
+            failure = file.filename().string() + ": " + sentenceOf(error);
+        }
+        if (!runtime)
+            co_return;
+        if (failure)
+            runtime->setError(std::move(failure));
+        else
+            add(*runtime, std::move(**result));
+    }
+    if (runtime)
+        runtime->setStagingAttachments(runtime->stagingAttachments() - 1);
+}
+
+std::optional<QByteArray> pngOf(const QMimeData &content)
+{
+    if (!content.hasImage())
+        return std::nullopt;
+    const QImage image = qvariant_cast<QImage>(content.imageData());
+    if (image.isNull())
+        return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+void stageAttachments(AppModel &model, const std::vector<fs::path> &files, ConversationRuntime &runtime)
+{
+    runtime.setStagingAttachments(runtime.stagingAttachments() + 1);
+    startDetached(stageInOrder(QPointer<ConversationRuntime>(&runtime), files, model.attachmentsDirectory()));
+}
+
+bool pasteAttachments(AppModel &model, const QMimeData &content, ConversationRuntime &runtime)
+{
+    std::vector<fs::path> files;
+    for (const QUrl &url : content.urls())
+        if (url.isLocalFile())
+            files.emplace_back(url.toLocalFile().toStdString());
+    if (!files.empty()) {
+        stageAttachments(model, files, runtime);
+        return true;
+    }
+    const auto png = pngOf(content);
+    if (!png)
+        return false;
+    try {
+        add(runtime, ConversationAttachment::stage("Pasted image.png", "image/png", *png, model.attachmentsDirectory()));
+    } catch (const std::exception &error) {
+        runtime.setError(sentenceOf(error));
+    }
+    return true;
+}
+
+} // namespace quorl

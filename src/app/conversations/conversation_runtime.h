@@ -1,0 +1,327 @@
+#pragma once
+
+#include "app/model/observable_model.h"
+#include "app/app_settings.h"
+#include "app/agents/approval.h"
+#include "app/agents/codex_history.h"
+#include "app/agents/model_choice.h"
+#include "conversations/transcript/transcript_entry.h"
+#include "conversations/usage/claude_activity.h"
+#include "conversations/usage/codex_usage.h"
+#include "conversations/usage/compaction_policy.h"
+#include "conversations/usage/context_snapshot.h"
+#include "conversations/conversation_aura_state.h"
+#include "conversations/composer/conversation_attachment.h"
+#include "conversations/composer/outgoing_message.h"
+#include "conversations/usage/prompt_cache_state.h"
+#include "core/clock.h"
+#include "core/conversation.h"
+
+#include <QObject>
+#include <QUuid>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quorl {
+
+class ConnectionStart;
+
+// The live, observable state of one conversation. Main thread only. Every
+// assignment of a published field is announced through willChange() before
+// the value changes; views rebuild from that.
+class ConversationRuntime : public ObservableModel {
+    Q_OBJECT
+
+public:
+    // Reports a local-state change: true asks for an immediate save, false
+    // for a delayed one.
+    using LocalStateReport = std::function<void(bool immediate)>;
+
+    static constexpr Duration publicationDelay = std::chrono::milliseconds(60);
+    static constexpr const char *streamingEntryID = "claude-stream";
+
+    ConversationRuntime(Conversation record, Clock &clock);
+
+    const QUuid &id() const { return m_id; }
+
+    // Transcript.
+    void put(const TranscriptEntry &entry);
+    void put(const std::string &id, const std::string &role, const std::string &text, bool append,
+             const std::optional<std::vector<ConversationTask>> &checklist);
+    void replace(const TranscriptEntries &entries);
+    const TranscriptEntry *pendingEntry(const std::string &id) const;
+    // Whether an entry built from a back-end message would change the
+    // working transcript.
+    bool isNewOrChanged(const TranscriptEntry &built) const;
+    // A top-level text delta of a streaming Claude reply.
+    void appendStreamingText(const std::string &delta);
+    // Puts the entries built from one Claude bridge event: a top-level
+    // assistant reply replaces the streaming entry, the person's own
+    // tracked messages are left to their delivery labels, and a user event
+    // naming a tracked message marks it consumed.
+    void putBridgeEvent(const JSONValue &event, const TranscriptEntries &built);
+
+    // Delivery of outgoing messages.
+    bool tracks(const std::string &messageID) const;
+    void delivery(const std::string &id, OutgoingMessage::State state);
+    // Puts a message whose delivery failed or was never confirmed back into
+    // the composer for editing: its text after the person's own words, its
+    // attachments (and those whose files are gone) after the staged ones,
+    // each id once. Never sends, and leaves the outgoing list alone.
+    void restoreOutgoing(const OutgoingMessage &message);
+
+    // Reading and replies.
+    void setReading(bool reading, const QUuid &surface);
+    void replyCompleted(const std::optional<std::string> &id);
+
+    // Approvals.
+    bool hasApproval(const JSONValue &requestID) const;
+    void resolveApprovals(const JSONValue &requestID);
+    QuestionDraft questionDraft(const QUuid &approval) const;
+    void setQuestionDraft(const QUuid &approval, const QuestionDraft &draft);
+    const Approval *selectedApproval() const;
+
+    // Derived.
+    std::optional<std::vector<ConversationTask>> checklist() const;
+    std::optional<std::string> lastRequest() const;
+    bool busy() const;
+    std::string activityLabel() const;
+    // The one summary state, derived afresh from the published fields on
+    // every read; the first rule that holds wins.
+    ConversationAuraState auraState() const;
+    // Whether the composer's draft may be sent now: nothing that must settle
+    // first (a fork, a history reload, unreadable local state, missing or
+    // still-reading attachments), and text or a staged attachment to send.
+    bool canSubmitDraft() const;
+    // Whether the draft may be held back as a scheduled message: as for
+    // sending, but text only and with the record saved.
+    bool canScheduleDraft() const;
+    // The attachments of the loaded transcript in order, each id once.
+    std::vector<ConversationAttachment> attachments() const;
+    // The paths the edit tools of the loaded transcript named, as the tools
+    // gave them, in transcript order, each once.
+    std::vector<std::string> touchedFiles() const;
+
+    // A role's defaults become the conversation's model settings.
+    void apply(const AgentDefaults &defaults);
+
+    // Published fields.
+    const Conversation &record() const { return m_record; }
+    void setRecord(Conversation value) { assign(m_record, std::move(value)); }
+    const TranscriptEntries &entries() const { return m_entries; }
+    const std::optional<std::vector<ConversationTask>> &codexPlan() const { return m_codexPlan; }
+    void setCodexPlan(std::optional<std::vector<ConversationTask>> value) { assign(m_codexPlan, std::move(value)); }
+    const std::optional<std::string> &codexPlanExplanation() const { return m_codexPlanExplanation; }
+    void setCodexPlanExplanation(std::optional<std::string> value) { assign(m_codexPlanExplanation, std::move(value)); }
+    const std::string &draft() const { return m_draft; }
+    void setDraft(std::string value);
+    const std::vector<ConversationAttachment> &stagedAttachments() const { return m_stagedAttachments; }
+    void setStagedAttachments(std::vector<ConversationAttachment> value);
+    const std::vector<StoredComposerAttachment> &missingDraftAttachments() const { return m_missingDraftAttachments; }
+    void setMissingDraftAttachments(std::vector<StoredComposerAttachment> value);
+    const std::optional<std::string> &localStateError() const { return m_localStateError; }
+    void setLocalStateError(std::optional<std::string> value) { assign(m_localStateError, std::move(value)); }
+    int stagingAttachments() const { return m_stagingAttachments; }
+    void setStagingAttachments(int value) { assign(m_stagingAttachments, value); }
+    const std::set<std::string> &dispatching() const { return m_dispatching; }
+    void setDispatching(std::set<std::string> value) { assign(m_dispatching, std::move(value)); }
+    const ClaudeActivity &claudeActivity() const { return m_claudeActivity; }
+    void setClaudeActivity(ClaudeActivity value) { assign(m_claudeActivity, std::move(value)); }
+    const std::vector<OutgoingMessage> &outgoing() const { return m_outgoing; }
+    void setOutgoing(std::vector<OutgoingMessage> value);
+    const std::optional<std::string> &turnID() const { return m_turnID; }
+    void setTurnID(std::optional<std::string> value) { assign(m_turnID, std::move(value)); }
+    const std::set<std::string> &activeCommands() const { return m_activeCommands; }
+    void setActiveCommands(std::set<std::string> value) { assign(m_activeCommands, std::move(value)); }
+    bool interrupted() const { return m_interrupted; }
+    void setInterrupted(bool value) { assign(m_interrupted, value); }
+    const std::optional<std::string> &error() const { return m_error; }
+    void setError(std::optional<std::string> value) { assign(m_error, std::move(value)); }
+    const std::optional<std::string> &notice() const { return m_notice; }
+    void setNotice(std::optional<std::string> value) { assign(m_notice, std::move(value)); }
+    const std::optional<std::string> &codexRetry() const { return m_codexRetry; }
+    void setCodexRetry(std::optional<std::string> value) { assign(m_codexRetry, std::move(value)); }
+    bool needsAttention() const { return m_needsAttention; }
+    void setNeedsAttention(bool value) { assign(m_needsAttention, value); }
+    const Approvals &approvals() const { return m_approvals; }
+    void setApprovals(Approvals value) { assign(m_approvals, std::move(value)); }
+    const std::optional<QUuid> &selectedApprovalID() const { return m_selectedApprovalID; }
+    void setSelectedApprovalID(std::optional<QUuid> value) { assign(m_selectedApprovalID, std::move(value)); }
+    const std::set<QUuid> &respondingApprovals() const { return m_respondingApprovals; }
+    void setRespondingApprovals(std::set<QUuid> value) { assign(m_respondingApprovals, std::move(value)); }
+    const std::vector<std::string> &galleryHoldingQuestions() const { return m_galleryHoldingQuestions; }
+    void setGalleryHoldingQuestions(std::vector<std::string> value) { assign(m_galleryHoldingQuestions, std::move(value)); }
+    const std::string &model() const { return m_model; }
+    void setModel(std::string value);
+    const std::vector<ModelChoice> &models() const { return m_models; }
+    void setModels(std::vector<ModelChoice> value) { assign(m_models, std::move(value)); }
+    const std::map<std::string, std::vector<std::string>> &modelEfforts() const { return m_modelEfforts; }
+    void setModelEfforts(std::map<std::string, std::vector<std::string>> value) { assign(m_modelEfforts, std::move(value)); }
+    const std::string &effort() const { return m_effort; }
+    void setEffort(std::string value);
+    const std::string &permissionMode() const { return m_permissionMode; }
+    void setPermissionMode(std::string value);
+    const std::vector<JSONValue> &commands() const { return m_commands; }
+    void setCommands(std::vector<JSONValue> value) { assign(m_commands, std::move(value)); }
+    const std::string &connection() const { return m_connection; }
+    void setConnection(std::string value) { assign(m_connection, std::move(value)); }
+    bool loadingHistory() const { return m_loadingHistory; }
+    void setLoadingHistory(bool value) { assign(m_loadingHistory, value); }
+    const std::optional<std::string> &historyIssue() const { return m_historyIssue; }
+    void setHistoryIssue(std::optional<std::string> value) { assign(m_historyIssue, std::move(value)); }
+    bool historyReloadRequired() const { return m_historyReloadRequired; }
+    void setHistoryReloadRequired(bool value);
+    bool forking() const { return m_forking; }
+    void setForking(bool value) { assign(m_forking, value); }
+    const std::optional<std::string> &forkError() const { return m_forkError; }
+    void setForkError(std::optional<std::string> value) { assign(m_forkError, std::move(value)); }
+    const std::optional<std::string> &historyActionError() const { return m_historyActionError; }
+    void setHistoryActionError(std::optional<std::string> value) { assign(m_historyActionError, std::move(value)); }
+    bool needsRecordSave() const { return m_needsRecordSave; }
+    void setNeedsRecordSave(bool value) { assign(m_needsRecordSave, value); }
+    const std::optional<std::string> &activitySaveError() const { return m_activitySaveError; }
+    void setActivitySaveError(std::optional<std::string> value) { assign(m_activitySaveError, std::move(value)); }
+    const std::optional<std::string> &contextError() const { return m_contextError; }
+    void setContextError(std::optional<std::string> value) { assign(m_contextError, std::move(value)); }
+    bool loadingContext() const { return m_loadingContext; }
+    void setLoadingContext(bool value) { assign(m_loadingContext, value); }
+
+    // Unpublished state the agent client and the local-state layer keep.
+    std::map<std::string, std::vector<StoredComposerAttachment>> missingSentAttachments;
+    std::map<std::string, std::vector<ConversationAttachment>> sentAttachments;
+    bool localStateUnreadable = false;
+    bool localStateDirty = false;
+    bool changingLocalState = false;
+    LocalStateReport localStateChanged;
+    std::set<QUuid> readingSurfaces;
+    std::set<std::string> seenReplyCompletions;
+    std::set<std::string> closedCodexRequestIDs;
+    std::optional<std::string> accountRefusal;
+    std::set<std::string> retiredCodexTurnIDs;
+    // Compaction, in memory only: after a restart nothing is pending and no
+    // compaction time is known.
+    std::optional<CompactionReason> compactionPending;
+    std::optional<std::string> compactionMessageID;
+    std::optional<Date> compactedAt;
+    TimerHandle idleCompaction;
+    // Ends the compaction turn, landed at a time or not at all. A landed
+    // limit compaction stays pending, so no second one starts, until a
+    // context report shows usage below the limit.
+    void settleCompaction(std::optional<Date> landedAt);
+    std::optional<std::string> latestCodexTurnID;
+    bool cancelRequested = false;
+    int stopRevision = 0;
+    int contentRevision = 0;
+    int historyRevision = 0;
+    std::set<std::string> completedTurnIDs;
+    std::optional<std::string> lastDispatchID;
+
+    // The agent client's send chain: the latest send, which the next one
+    // awaits before it goes out.
+    std::shared_ptr<ConnectionStart> operation;
+
+    // Saved history, context summary and token usage.
+    const std::optional<ContextSnapshot> &contextSnapshot() const { return m_contextSnapshot; }
+    void setContextSnapshot(std::optional<ContextSnapshot> value);
+    const std::optional<CodexUsage> &codexUsage() const { return m_codexUsage; }
+    void setCodexUsage(std::optional<CodexUsage> value);
+    const std::optional<PromptCacheState> &promptCache() const { return m_promptCache; }
+    void setPromptCache(std::optional<PromptCacheState> value);
+    // How full the context window is, 0 to 1, from the source of the
+    // conversation's back-end.
+    std::optional<double> contextFraction() const;
+    // One usage per agent message of the transcript: the last one reported
+    // for each message id, at the place of the id's first report.
+    std::vector<TranscriptUsage> reportedUsage() const;
+    // The reported usage summed; none while nothing reported any.
+    std::optional<TokenUsage> tokenTotals() const;
+    // The share of prompt tokens read from the cache.
+    std::optional<double> cacheHitRate() const;
+    // The Codex history behind the shown transcript; none for Claude.
+    std::optional<CodexHistory> codexHistory;
+    // Forgets the live turn, delivery and usage state once the history was
+    // replaced, keeping only the messages the person may still recover.
+    void resetAfterHistoryChange();
+    // What the inspector's Claude tab counts: open to-dos, background tasks
+    // and foreground commands, whichever agent runs the conversation.
+    int claudeCount() const;
+
+    const TranscriptEntries &pendingEntries() const { return m_pendingEntries; }
+    bool publicationPending() const { return m_publishTask.isActive(); }
+
+Q_SIGNALS:
+    // The history was replaced: whatever shows the transcript forgets its
+    // reading place, selection and opened groups.
+    void historyReset();
+
+private:
+    void report(bool immediate);
+    void schedulePublication();
+
+    Clock &m_clock;
+    QUuid m_id;
+    Conversation m_record;
+    TranscriptEntries m_entries;
+    TranscriptEntries m_pendingEntries;
+    TimerHandle m_publishTask;
+    std::optional<std::vector<ConversationTask>> m_codexPlan;
+    std::optional<std::string> m_codexPlanExplanation;
+    std::string m_draft;
+    std::vector<ConversationAttachment> m_stagedAttachments;
+    std::vector<StoredComposerAttachment> m_missingDraftAttachments;
+    std::optional<std::string> m_localStateError;
+    int m_stagingAttachments = 0;
+    std::set<std::string> m_dispatching;
+    ClaudeActivity m_claudeActivity;
+    std::vector<OutgoingMessage> m_outgoing;
+    std::optional<std::string> m_turnID;
+    std::set<std::string> m_activeCommands;
+    bool m_interrupted = false;
+    std::optional<std::string> m_error;
+    std::optional<std::string> m_notice;
+    std::optional<std::string> m_codexRetry;
+    bool m_needsAttention = false;
+    Approvals m_approvals;
+    std::optional<QUuid> m_selectedApprovalID;
+    std::set<QUuid> m_respondingApprovals;
+    std::vector<std::string> m_galleryHoldingQuestions;
+    std::string m_model;
+    std::vector<ModelChoice> m_models;
+    std::map<std::string, std::vector<std::string>> m_modelEfforts;
+    std::string m_effort;
+    std::string m_permissionMode = "bypassPermissions";
+    std::vector<JSONValue> m_commands;
+    std::string m_connection = "Not connected";
+    bool m_loadingHistory = false;
+    std::optional<std::string> m_historyIssue;
+    bool m_historyReloadRequired = false;
+    bool m_forking = false;
+    std::optional<std::string> m_forkError;
+    std::optional<std::string> m_historyActionError;
+    bool m_needsRecordSave = false;
+    std::optional<std::string> m_activitySaveError;
+    std::optional<std::string> m_contextError;
+    bool m_loadingContext = false;
+    std::optional<ContextSnapshot> m_contextSnapshot;
+    std::optional<CodexUsage> m_codexUsage;
+    std::optional<PromptCacheState> m_promptCache;
+};
+
+using RuntimeList = std::vector<std::shared_ptr<ConversationRuntime>>;
+
+// The runtime a Claude bridge notification is about: its "conversationId"
+// is the runtime's id in upper-case UUID text, compared exactly.
+std::shared_ptr<ConversationRuntime> runtimeForClaudeNotification(const RuntimeList &runtimes, const JSONValue &params);
+
+// The "text" strings of a list of content blocks, in order.
+std::vector<std::string> textParts(const JSONValue &blocks);
+// The strings among a list's elements, in order.
+std::vector<std::string> stringElements(const JSONValue &list);
+
+} // namespace quorl

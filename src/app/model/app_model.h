@@ -1,0 +1,486 @@
+#pragma once
+
+#include "app/model/observable_model.h"
+#include "app/project_setup_state.h"
+#include "app/setup_refresh_chain.h"
+#include "app/model/app_services.h"
+#include "app/model/app_shared.h"
+#include "app/agents/agent_client.h"
+#include "app/conversations/conversation_history_selection.h"
+#include "app/conversations/conversation_navigation.h"
+#include "core/workspace_section.h"
+#include "conversations/lifecycle/lifecycle_acting.h"
+#include "core/agent_tool_subject.h"
+#include "core/conversation_role.h"
+#include "core/provider.h"
+#include "platform/project_palette.h"
+#include "record/types/setup_part.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+
+#include <QCoro/QCoroTask>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quorl {
+
+class AgentToolHandler;
+class AppLog;
+class ConversationRepository;
+struct CompactionReason;
+class EngineHooks;
+class QueueHooks;
+class ProjectManagerPanel;
+class ProjectStore;
+class RPCConnection;
+struct RPCIncomingRequest;
+struct ConversationLocalState;
+struct ProjectWindowState;
+
+// What closing a session's last window must do.
+struct ProjectCloseDecision {
+    enum class Kind { closeNow, askFirst };
+
+    Kind kind = Kind::closeNow;
+    int workingConversations = 0;
+    int runningTasks = 0;
+
+    bool operator==(const ProjectCloseDecision &) const = default;
+};
+
+// The application's observable model. One root is built at launch; every
+// open project gets a child model, its session, that shares the root's
+// state and connections. Main thread only; every assignment of a published
+// field is announced through willChange() before the value changes, and the
+// shared state's announcements are forwarded the same way.
+class AppModel : public ObservableModel, public LifecyclePromptModel {
+    Q_OBJECT
+
+public:
+    static constexpr const char *defaultStateFolderName = "Quorl Native POC";
+    static constexpr const char *stateDirectoryVariable = "QUORL_NATIVE_STATE_DIR";
+    // The desktop entry the application is installed under; it opens web
+    // links, but is never offered as a browser.
+    static constexpr const char *desktopID = "quorl.desktop";
+    static constexpr const char *storageUnavailable = "Native conversation storage is unavailable.";
+    static constexpr const char *folderMissing = "Project folder no longer exists.";
+    static constexpr std::string_view accountRead = "account/read";
+    static constexpr std::string_view accountLogout = "account/logout";
+
+    // The root. The connections are not started; they start on first use.
+    AppModel(RPCConnection &codex, RPCConnection &claude, std::shared_ptr<const AppServices> services,
+             std::optional<std::filesystem::path> stateDirectory, bool restoreProject,
+             bool automaticallyDeliverSchedules, bool persistLocalState, std::optional<bool> runsQueue);
+    // A session of the parent's root.
+    static std::shared_ptr<AppModel> makeSession(AppModel &parent);
+    ~AppModel() override;
+
+    // The state directory the root takes when none is given.
+    static std::filesystem::path defaultStateDirectory(const AppServices &services);
+
+    AppShared &shared() const { return *m_shared; }
+    AppModel *parentModel() const { return m_parent; }
+    AppModel &root() { return m_parent ? *m_parent : *this; }
+    const AppServices &services() const { return *m_services; }
+
+    // Published fields.
+    WorkspaceSection section() const { return m_section; }
+    void setSection(WorkspaceSection value);
+    int workspaceRevision() const { return m_workspaceRevision; }
+    void setWorkspaceRevision(int value) { assign(m_workspaceRevision, value); }
+    const std::optional<QUuid> &selection() const { return m_selection; }
+    void setSelection(std::optional<QUuid> value);
+    const std::optional<std::filesystem::path> &project() const override { return m_project; }
+    // Saves the workspace, then opens or closes the project's record.
+    void setProject(std::optional<std::filesystem::path> value);
+    const std::shared_ptr<ProjectStore> &record() const override { return m_record; }
+    // The open record when the conversation's workflow project, else its
+    // project, is this session's project folder; callers compare it by
+    // identity.
+    std::shared_ptr<ProjectStore> record(const ConversationRuntime &runtime) const;
+    // Rebuilds the project's engine and registers the record's routes.
+    void setRecord(std::shared_ptr<ProjectStore> value);
+    QueueHooks *queue() const { return m_queue.get(); }
+    const std::optional<std::string> &recordIssue() const { return m_recordIssue; }
+    void setRecordIssue(std::optional<std::string> value) { assign(m_recordIssue, std::move(value)); }
+    // What the pages act through in place of the engine; empty at creation.
+    std::shared_ptr<LifecycleActing> pageActions;
+    // The page actions of the open record: `pageActions` when set, else the
+    // engine's; throws the record's issue, else "No project record is
+    // open.", when there are none. Asked at the moment of acting, so a
+    // replaced engine is never used.
+    std::shared_ptr<LifecycleActing> actions() override;
+    const ProjectSetupState &projectSetup() const { return m_projectSetup; }
+    void setProjectSetup(ProjectSetupState value) { assign(m_projectSetup, std::move(value)); }
+    bool pendingProjectSheet() const { return m_pendingProjectSheet; }
+    void setPendingProjectSheet(bool value) { assign(m_pendingProjectSheet, value); }
+    int windowCount() const { return m_windowCount; }
+    void setWindowCount(int value) { assign(m_windowCount, value); }
+    const std::optional<std::string> &issue() const { return m_issue; }
+    // Logs each new text.
+    void setIssue(std::optional<std::string> value);
+    // The name windows give the project: its folder's name, else "Quorl".
+    std::string projectName() const;
+    const std::shared_ptr<TerminalSession> &terminal() const { return m_terminal; }
+    void setTerminal(std::shared_ptr<TerminalSession> value) { assign(m_terminal, std::move(value)); }
+    bool showTerminal() const { return m_showTerminal; }
+    void setShowTerminal(bool value) { assign(m_showTerminal, value); }
+
+    // Unpublished fields.
+    bool runsQueue() const { return m_runsQueue; }
+    bool automaticallyDeliverSchedules() const { return m_automaticallyDeliverSchedules; }
+    const std::filesystem::path &stateDirectory() const { return m_stateDirectory; }
+    const std::filesystem::path &attachmentsDirectory() const { return m_attachmentsDirectory; }
+    AppLog &log() const { return *m_log; }
+    // For tasks that may outlive the model.
+    const std::shared_ptr<AppLog> &sharedLog() const { return m_log; }
+    ConversationRepository *repository() const { return m_repository.get(); }
+    RPCConnection &codex() const { return *m_codex; }
+    RPCConnection &claude() const { return *m_claude; }
+    RPCConnection &connection(Provider provider) const { return provider == Provider::claude ? *m_claude : *m_codex; }
+    AgentToolHandler *agentTools() const;
+    EngineHooks *engine() const { return m_engine.get(); }
+    bool stateDirectoryIsDefault() const { return m_stateDirectoryIsDefault; }
+
+    std::optional<std::array<double, 4>> windowFrame;
+    bool closingWithAgents = false;
+    // The tail of the session's chain of setup refreshes.
+    SetupRefreshChain projectSetupTask;
+    std::function<void()> revealWorkspace;
+    Provider provider = Provider::claude;
+    ConversationNavigationState conversationNavigation;
+
+    // Shared state and its saves.
+    const AppSettings &settings() const { return m_shared->settings(); }
+    void setSettings(AppSettings value) { m_shared->setSettings(std::move(value)); }
+    const ContextLimits &contextLimits() const { return m_shared->contextLimits(); }
+    void setContextLimits(ContextLimits value) { m_shared->setContextLimits(std::move(value)); }
+    const RuntimeList &conversations() const { return m_shared->conversations(); }
+    void saveSettings();
+    void saveContextLimits();
+    void saveClaudeAccounts();
+    void conversationsChanged();
+    void refreshActivityHold();
+    void openRecord(const std::filesystem::path &projectRoot);
+    QCoro::Task<void> loadClaudeModels();
+    void rememberClaudeModels(const std::vector<JSONValue> &models);
+    void rememberClaudeAccount(const JSONValue &reply);
+    ClaudeSignIn claudeSignIn(const ClaudeAccountSlot &slot);
+    // Starts and initialises the back-end once; callers that come meanwhile
+    // wait for the same start. Throws what the start threw.
+    QCoro::Task<void> connect(Provider provider);
+    // The child of a back-end ended: forget its start so the next use
+    // starts it again.
+    void childExited(Provider provider, const std::string &reason);
+
+    // Local state and the workspace.
+    void attachLocalState(const std::shared_ptr<ConversationRuntime> &runtime);
+    bool flushLocalState(ConversationRuntime &runtime);
+    bool saveConversationDrafts();
+    void retryLocalState(ConversationRuntime &runtime);
+    void saveWorkspace();
+    void restoreWorkspace();
+
+    // Cut-short marks.
+    void markCutShort(const QUuid &conversation, CutShortMark::Reason reason, std::optional<std::string> message,
+                      Date at);
+    void clearCutShort(const QUuid &conversation);
+    void dismissCutShort(const QUuid &conversation);
+    void markRunningWorkCutShortForRestart();
+    void saveCutShort();
+    // The listed conversations that hold a mark, newest mark first; equal
+    // times keep the list's order.
+    std::vector<std::pair<std::shared_ptr<ConversationRuntime>, CutShortMark>> cutShortConversations() const;
+    // Sends each of these conversations that holds a mark its resume
+    // prompt, in the order of cutShortConversations(), without waiting.
+    void resumeCutShort(const std::vector<QUuid> &conversations);
+
+    // Scheduled messages. The whole application has one timer, woken at the
+    // earliest pending message and at least once a minute.
+    // Stores the draft as a pending message for `at` and clears it; false,
+    // silently, when the draft cannot be scheduled, and false with the
+    // runtime's error when saving fails.
+    bool schedule(ConversationRuntime &runtime, Date at);
+    void armScheduleTimer();
+    // Claims every pending message due at `now`, re-arms, then delivers them
+    // side by side and ends when every delivery has.
+    QCoro::Task<void> deliverDueSchedules(Date now);
+    // Removes the message while it is still pending.
+    void cancelSchedule(const ScheduledMessage &message);
+    // Removes a rejected or unconfirmed message.
+    void dismissScheduleFailure(const ScheduledMessage &message);
+
+    // Compaction of Claude conversations' context. Every refusal is silent.
+    // After a context refresh: settles a landed limit compaction, starts
+    // one at the soft limit, or else re-arms the idle timer.
+    void considerCompaction(ConversationRuntime &runtime, Date now);
+    // Before the person's message goes to a conversation whose cache has
+    // cooled or is about to: the compaction turn goes first.
+    void compactBeforeSendingIfCold(ConversationRuntime &runtime, Date now);
+    void armIdleCompaction(ConversationRuntime &runtime, Date now);
+    // When an idle compaction is due (never before `now`), or none.
+    std::optional<Date> idleCompactionTime(const ConversationRuntime &runtime, Date now) const;
+    void compact(ConversationRuntime &runtime, const CompactionReason &reason);
+    void compactionSettled(ConversationRuntime &runtime, bool landed, Date at);
+
+    // Recent projects. Loading runs once during start-up, before any window;
+    // remembering and refreshing publish their result later, from work off
+    // the main thread, and word their failures into recentProjectsIssue.
+    void loadRecentProjects(const std::filesystem::path &directory,
+                            const std::optional<std::filesystem::path> &electronConfig);
+    void rememberProject(const std::filesystem::path &project);
+    // Builds every listed entry again from its path, keeping the order.
+    void refreshRecentProjects();
+    // Ends once every remember and refresh asked for so far has published.
+    QCoro::Task<void> recentProjectsSettled();
+    // The chrome colours of the recent-projects entry with exactly this path.
+    ProjectPalette projectPalette(const std::optional<std::string> &path) const;
+    // Those of the model's own project.
+    ProjectPalette projectPalette() const;
+    // Decides whether the project sheet is asked for and starts a setup
+    // refresh.
+    void projectOpened(const std::filesystem::path &project);
+    // Starts a refresh of the setup state once every earlier one has ended:
+    // the engine's setup checks (with the parts asked for), else an empty
+    // state when the record has no engine. The task may be awaited or
+    // dropped; failures become the session's issue.
+    QCoro::Task<void> refreshProjectSetup(std::set<SetupPart> requested = {});
+
+    // Sessions and conversations.
+    AppModel *session(const std::filesystem::path &folder);
+    AppModel *openSession(const std::filesystem::path &folder);
+    void chooseProject();
+    void openProject(const std::filesystem::path &folder);
+    void showProject(const std::filesystem::path &folder, std::optional<WorkspaceSection> section);
+    void closeSession(AppModel &session);
+    void stopAgents();
+    void cancel(const std::shared_ptr<ConversationRuntime> &runtime);
+    ProjectCloseDecision closeDecision() const;
+    void select(const QUuid &id);
+    void newConversation();
+    // A role conversation on Claude in `cwd`, with the role's defaults,
+    // saved and listed but not yet started: its opener records it first and
+    // only then sends the opening, so no agent works on a conversation the
+    // record does not know. None, with the model's issue set, when it
+    // cannot be saved.
+    std::shared_ptr<ConversationRuntime> createRoleConversation(ConversationRole role,
+                                                                const std::optional<AgentToolSubject> &subject,
+                                                                const std::filesystem::path &cwd,
+                                                                const std::optional<std::string> &title);
+    // Sends the opening as the conversation's first message, in its own
+    // permission mode, without waiting for the agent.
+    void sendOpening(ConversationRuntime &runtime, const std::string &opening);
+    // The project manager (project_manager.cpp): asking it, with a request
+    // or with the first-contact request for a part of setup, and the panel
+    // that docks it in the session's windows.
+    std::shared_ptr<ConversationRuntime> askProjectManager(const std::optional<std::string> &request);
+    std::shared_ptr<ConversationRuntime> askProjectManager(std::optional<SetupPart> stage);
+    std::shared_ptr<ConversationRuntime> projectManagerConversation() const;
+    static std::string firstContactRequest(std::optional<SetupPart> stage);
+    ProjectManagerPanel &projectManager() const;
+    void persist(const ConversationRuntime &runtime);
+    bool hasRunningWork() const;
+    std::vector<std::shared_ptr<TerminalSession>> workspaceTerminals() const;
+    // The terminals of the services the person started from the Services
+    // page, by service id. Kept here, not by a page's board, so leaving the
+    // page leaves them running; stopped at shutdown with the others.
+    std::map<QUuid, std::shared_ptr<TerminalSession>> &serviceTerminals() { return m_serviceTerminals; }
+    std::shared_ptr<ConversationRuntime> selected() const;
+    // The conversations of the model's project, in list order.
+    RuntimeList projectConversations() const;
+    // The same list under the name the project panel reads it by: a
+    // conversation counts for its workflow project's folder when it has one.
+    RuntimeList workflowConversations() const { return projectConversations(); }
+    // The models that may have a row in the project panel and the tray
+    // menu: the root when a project is open in it, then every session. The
+    // same whichever model is asked.
+    std::vector<AppModel *> panelSessions() const;
+    // Brings the open project at that folder to the front; a folder no model
+    // has open does nothing.
+    void focusProject(const std::string &path);
+    // Shows the conversation in its project's window and brings the
+    // application forward; an id no conversation has does nothing.
+    void focusConversation(const QUuid &id);
+    // Switches the workspace to the section, saves the workspace and brings
+    // its window forward, also for the section already shown; refused with
+    // the session's issue while a pattern or principle edit is unsaved.
+    void navigate(WorkspaceSection section);
+    // Shows the project folder in the file manager.
+    void revealProject();
+    // Opens the project folder in Visual Studio Code: `code` on the search
+    // path, else the desktop's "code" entry. Looked up and started away
+    // from the main thread; a failure becomes the session's issue.
+    void openProjectInEditor();
+    // Rereads the workspace: raises workspaceRevision, rebuilds the recent
+    // projects and refreshes the selected conversation on Conversations.
+    void reloadWorkspace();
+    std::shared_ptr<ConversationRuntime> runtime(const QUuid &id) const;
+
+    // Forks.
+    // Copies the conversation into a new ad hoc one, whole or through the
+    // selection's checkpoint, lists it first and gives it; none when the
+    // fork was refused or not confirmed, with the reason in the source's
+    // fork error (a fork already running is refused without one). A
+    // preview forks its sample locally and calls no back-end.
+    QCoro::Task<std::shared_ptr<ConversationRuntime>>
+    forkConversation(std::shared_ptr<ConversationRuntime> runtime, bool preview,
+                     std::optional<ConversationHistorySelection> selection);
+    // Saves the conversation's record again after a history change whose
+    // save failed; false, with the sentence in its history-action error,
+    // when that fails too, and false without one while a fork runs.
+    bool saveNativeRecord(ConversationRuntime &runtime);
+    // Cuts the conversation back to just before the selection's checkpoint:
+    // a Claude session is replaced and its new id saved, a Codex thread is
+    // reverted in place; the transcript then reloads from saved history.
+    // True when the history changed (a sample trimmed in a preview, or a
+    // change whose record save or reload then failed); false when refused
+    // or not confirmed, with the sentence in the history-action error, and
+    // without one while a fork or rollback runs. Never throws, retries
+    // nothing.
+    QCoro::Task<bool> rollbackConversation(std::shared_ptr<ConversationRuntime> runtime,
+                                           ConversationHistorySelection selection, bool preview);
+
+    // Terminals and shutdown.
+    // Every terminal starts here: its web links go to the browser routes,
+    // mail links to the desktop and its bell to the desktop's beep. Throws
+    // QuorlError when the terminal cannot be started.
+    std::shared_ptr<TerminalSession> newTerminalSession(const std::filesystem::path &cwd,
+                                                        const std::map<std::string, std::string> &environment,
+                                                        const std::optional<std::string> &command);
+    void startTerminal();
+    void popOutTerminal();
+    void stopFocusedTerminal();
+    void runCode(const std::string &code, ConversationRuntime &runtime, bool preview);
+    void reopenCodeTerminal(const std::shared_ptr<TerminalSession> &terminal);
+    void closeCodeTerminal(const std::shared_ptr<TerminalSession> &terminal);
+    std::shared_ptr<TerminalSession> focusedTerminal() const;
+    // Records that the conversation was active at `at`; the record is
+    // written at once with `flush`, else about a second later, so a stream
+    // of messages writes it at most about once a second.
+    void noteActivity(ConversationRuntime &runtime, Date at, bool flush);
+    // Writes a conversation's pending last-activity time at once.
+    void flushActivity(const QUuid &conversation);
+    // A name trimmed of white space and line breaks; an empty one, or one
+    // that cannot be saved, leaves the old title with the model's issue.
+    void rename(ConversationRuntime &runtime, const std::string &name);
+    // A failed save restores the flag as it was, absent included.
+    void togglePin(ConversationRuntime &runtime);
+    void shutdown();
+
+    // Claude accounts.
+    QCoro::Task<void> readClaudeAccount();
+    QCoro::Task<void> readClaudeAccount(ClaudeAccountSlot slot);
+    void signInToClaude(const ClaudeAccountSlot &slot);
+    QCoro::Task<void> signOutOfClaude();
+    std::optional<std::filesystem::path> claudeConfigDirectory(const ConversationRuntime &runtime) const;
+    std::set<std::string> signedInSlots();
+    void addClaudeAccount();
+    void removeClaudeAccount(const ClaudeAccountSlot &slot);
+    void usageLimitHit(ConversationRuntime &runtime, std::optional<Date> resetsAt, Date now);
+    void usageLimitLifted(ConversationRuntime &runtime, Date now);
+    void scheduleLimitResume(const std::shared_ptr<ConversationRuntime> &runtime, Date at);
+    void armLimitResumeTimers();
+    void watchClaudeSignIns();
+    void claudeSignInFileChanged(const std::string &slotID);
+    void recordClaudeRefusal(ConversationRuntime &runtime, const std::string &code, const std::optional<std::string> &text);
+    void clearClaudeRefusal(const ConversationRuntime &runtime);
+    std::optional<ClaudeAccountProblem> claudeAccountProblem(const ClaudeAccountSlot &slot);
+
+    // Add-ons.
+    void refreshAddOns();
+    AddOnState addOnState(AddOn::ID id) const;
+    // The dictation add-on to record with, when it is wanted and can.
+    std::optional<std::filesystem::path> dictelRecordApp() const;
+    // Opens the dictation add-on's record link, without waiting for it;
+    // false when no add-on is chosen and installed.
+    bool recordDictation();
+    // The MCP servers a Claude turn of this model's project gets; throws
+    // when the project's credential settings cannot be read.
+    JSONValue addOnMCPServers() const;
+
+    // The environment agent processes and terminals get.
+    std::map<std::string, std::string> environment() const;
+    // Sends a message into a conversation through the agent client; gives
+    // the attempt's end, which typed sends do not wait for.
+    std::shared_ptr<ConnectionStart> dispatchInput(ConversationRuntime &runtime, DispatchRequest request);
+
+private:
+    // Sets the sentence of a rollback that may not start and gives true.
+    bool rollbackRefused(ConversationRuntime &runtime, const ConversationHistorySelection &selection, bool preview);
+    struct SessionOf {
+        AppModel &root;
+    };
+    explicit AppModel(SessionOf parent);
+    void startUp(std::optional<std::filesystem::path> stateDirectory, bool restoreProject, bool persistLocalState);
+    void forwardSharedChanges();
+    void wireConnections();
+    void loadLocalState(const std::shared_ptr<ConversationRuntime> &runtime);
+    void restoreLocalState(const ConversationLocalState &state, ConversationRuntime &runtime);
+    void restore(const ProjectWindowState &window);
+    void rewireEngine();
+    void stopEngineAndQueue();
+    QCoro::Task<void> deliverSchedule(ScheduledMessage message);
+    void finishSchedule(const ScheduledMessage &message, std::optional<ScheduledMessage::State> failure,
+                        std::optional<std::string> error);
+    void sendResumePrompt(ConversationRuntime &runtime, const CutShortMark &mark);
+    void readCutShort();
+    // Drops the mark and cancels the pending usage-limit resume; whether a
+    // mark was there.
+    bool removeCutShort(const QUuid &conversation);
+    void limitResumeCheck(std::weak_ptr<ConversationRuntime> runtime, Date at);
+    bool belongsToProject(const Conversation &record) const;
+    std::string homeOrProjectPath() const;
+    // Connects Claude and takes one "account/read" reply for the primary
+    // slot into the models and the account; false when the model went away
+    // meanwhile. Throws what connecting or the request threw.
+    QCoro::Task<bool> readPrimaryAccountReply();
+    void primaryAccountFailed(const std::exception_ptr &failure);
+    void refreshDetached(const std::shared_ptr<ConversationRuntime> &runtime);
+    JSONValue accountReadParams(const std::optional<std::filesystem::path> &configDirectory) const;
+    void showTerminalWindow(const std::shared_ptr<TerminalSession> &terminal, std::string title);
+    void signInWatchCheck(std::weak_ptr<TerminalSession> terminal, ClaudeAccountSlot slot, int check);
+    std::filesystem::path toolSignInFile() const;
+
+    std::shared_ptr<const AppServices> m_services;
+    std::shared_ptr<AppShared> m_shared;
+    QPointer<AppModel> m_parent;
+    QMetaObject::Connection m_sharedChanges;
+    WorkspaceSection m_section = WorkspaceSection::home;
+    int m_workspaceRevision = 0;
+    std::optional<QUuid> m_selection;
+    std::optional<std::filesystem::path> m_project;
+    std::shared_ptr<ProjectStore> m_record;
+    std::shared_ptr<EngineHooks> m_engine;
+    std::unique_ptr<QueueHooks> m_queue;
+    mutable std::shared_ptr<ProjectManagerPanel> m_projectManager;
+    bool m_runsQueue = false;
+    std::optional<std::string> m_recordIssue;
+    ProjectSetupState m_projectSetup;
+    bool m_pendingProjectSheet = false;
+    int m_windowCount = 0;
+    std::filesystem::path m_stateDirectory;
+    bool m_stateDirectoryIsDefault = false;
+    std::shared_ptr<AppLog> m_log;
+    std::optional<std::string> m_issue;
+    std::shared_ptr<TerminalSession> m_terminal;
+    std::map<QUuid, std::shared_ptr<TerminalSession>> m_serviceTerminals;
+    bool m_showTerminal = true;
+    bool m_automaticallyDeliverSchedules = false;
+    std::shared_ptr<ConversationRepository> m_repository;
+    std::filesystem::path m_attachmentsDirectory;
+    RPCConnection *m_codex = nullptr;
+    RPCConnection *m_claude = nullptr;
+    // Files whose content could not be read at start-up: they are kept as
+    // the person left them instead of being overwritten by defaults.
+    std::set<std::string> m_unreadableFiles;
+};
+
+} // namespace quorl

@@ -1,0 +1,475 @@
+#include "app/model/app_model.h"
+
+#include "app/app_log.h"
+#include "app/agents/claude_account_slots.h"
+#include "app/detached_task.h"
+#include "app/agents/sign_in_file_watch.h"
+#include "core/quorl_error.h"
+#include "core/rpc_connection.h"
+#include "core/state_json.h"
+#include "workspace/terminal_session.h"
+
+namespace quorl {
+namespace fs = std::filesystem;
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr Duration signInCheckInterval = 1s;
+constexpr int signInChecks = 600;
+
+std::string singleQuoted(const std::string &text)
+{
+    std::string quoted = "'";
+    for (char character : text) {
+        if (character == '\'')
+            quoted += "'\\''";
+        else
+            quoted += character;
+    }
+    return quoted + "'";
+}
+
+} // namespace
+
+fs::path AppModel::toolSignInFile() const
+{
+    return ClaudeSignIn::file(m_services->environment, m_services->home);
+}
+
+QCoro::Task<void> AppModel::readClaudeAccount()
+{
+    if (m_shared->claudeAccount().checking)
+        co_return;
+    ClaudeAccountState checking = m_shared->claudeAccount();
+    checking.checking = true;
+    m_shared->setClaudeAccount(std::move(checking));
+    QPointer<AppModel> self(this);
+    std::exception_ptr failure;
+    try {
+        if (!co_await readPrimaryAccountReply())
+            co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        primaryAccountFailed(failure);
+        m_log->record("Claude account check failed: " + errorDescription(failure), LogCategory::app);
+    }
+    ClaudeAccountState done = m_shared->claudeAccount();
+    done.checking = false;
+    m_shared->setClaudeAccount(std::move(done));
+}
+
+QCoro::Task<void> AppModel::readClaudeAccount(ClaudeAccountSlot slot)
+{
+    if (slot.isPrimary()) {
+        co_await readClaudeAccount();
+        co_return;
+    }
+    auto states = m_shared->claudeSlotAccounts();
+    states[slot.id].checking = true;
+    m_shared->setClaudeSlotAccounts(std::move(states));
+    QPointer<AppModel> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await connect(Provider::claude);
+        if (!self)
+            co_return;
+        const JSONValue reply =
+            co_await m_claude->request(std::string(accountRead), accountReadParams(slot.folder(m_stateDirectory)));
+        if (!self)
+            co_return;
+        const JSONValue &subscription = reply["subscription"];
+        if (subscription.kind() != JSONValue::Kind::boolean || !subscription.boolean())
+            throw QuorlError("Claude subscription authentication could not be confirmed.");
+        auto read = m_shared->claudeSlotAccounts();
+        read[slot.id] = ClaudeAccountState::from(reply);
+        m_shared->setClaudeSlotAccounts(std::move(read));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    const bool cliHasLogin = claudeSignIn(slot).label != ClaudeSignIn::notSignedInLabel;
+    auto failed = m_shared->claudeSlotAccounts();
+    failed[slot.id] = ClaudeAccountState::failed(failure, cliHasLogin);
+    m_shared->setClaudeSlotAccounts(std::move(failed));
+    m_log->record("Claude account check failed (" + slot.id + "): " + errorDescription(failure), LogCategory::app);
+}
+
+void AppModel::signInToClaude(const ClaudeAccountSlot &slot)
+{
+    const std::string tool = m_shared->claudeBinary.value_or("claude");
+    const std::string command = singleQuoted(tool) + " auth login; exit $?";
+    auto variables = environment();
+    if (const auto folder = slot.folder(m_stateDirectory))
+        variables["CLAUDE_CONFIG_DIR"] = folder->string();
+    std::shared_ptr<TerminalSession> terminal;
+    try {
+        terminal = newTerminalSession(fs::path(homeOrProjectPath()), variables, command);
+    } catch (...) {
+        setIssue(errorDescription(std::current_exception()));
+        return;
+    }
+    terminal->setTitle(slot.isPrimary() ? "Claude sign-in" : "Claude sign-in (" + slot.id + ")");
+    reopenCodeTerminal(terminal);
+    m_shared->claudeAuthWatch.cancel();
+    signInWatchCheck(terminal, slot, 0);
+}
+
+void AppModel::signInWatchCheck(std::weak_ptr<TerminalSession> terminal, ClaudeAccountSlot slot, int check)
+{
+    const auto alive = terminal.lock();
+    if (check == 0 || (alive && alive->running() && check < signInChecks)) {
+        QPointer<AppModel> self(this);
+        m_shared->claudeAuthWatch =
+            m_services->clock.schedule(signInCheckInterval, [self, terminal, slot, check] {
+                if (self)
+                    self->signInWatchCheck(terminal, slot, check + 1);
+            });
+        return;
+    }
+    if (alive && !alive->running() && alive->exitCode() == 0)
+        closeCodeTerminal(alive);
+    startDetached(readClaudeAccount(slot), m_log);
+}
+
+QCoro::Task<void> AppModel::signOutOfClaude()
+{
+    QPointer<AppModel> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await connect(Provider::claude);
+        if (!self)
+            co_return;
+        co_await m_claude->request(std::string(accountLogout), JSONValue::makeObject());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        primaryAccountFailed(failure);
+        co_return;
+    }
+    m_log->record("Signed out of Claude", LogCategory::app);
+    ClaudeAccountState signedOut;
+    signedOut.status = ClaudeAccountState::Status::signedOut;
+    m_shared->setClaudeAccount(std::move(signedOut));
+    co_await readClaudeAccount();
+}
+
+std::optional<fs::path> AppModel::claudeConfigDirectory(const ConversationRuntime &runtime) const
+{
+    return m_shared->claudeAccounts().slot(runtime.id()).folder(m_stateDirectory);
+}
+
+std::set<std::string> AppModel::signedInSlots()
+{
+    std::set<std::string> result;
+    for (const auto &slot : m_shared->claudeAccounts().slots)
+        if (claudeSignIn(slot).label != ClaudeSignIn::notSignedInLabel)
+            result.insert(slot.id);
+    return result;
+}
+
+void AppModel::addClaudeAccount()
+{
+    ClaudeAccountsFile accounts = m_shared->claudeAccounts();
+    const ClaudeAccountSlot slot{accounts.nextID(), std::nullopt};
+    const auto folder = slot.folder(m_stateDirectory);
+    try {
+        if (!folder)
+            throw QuorlError("\"" + slot.id + "\" is not a Claude account slot id.");
+        ClaudeAccountSlots::prepare(*folder, m_services->home / ".claude");
+    } catch (...) {
+        m_shared->setSettingsIssue("The account folder could not be made: "
+                                   + errorDescription(std::current_exception()));
+        return;
+    }
+    accounts.slots.push_back(slot);
+    m_shared->setClaudeAccounts(std::move(accounts));
+    signInToClaude(slot);
+}
+
+void AppModel::removeClaudeAccount(const ClaudeAccountSlot &slot)
+{
+    if (slot.isPrimary())
+        return;
+    ClaudeAccountsFile accounts = m_shared->claudeAccounts();
+    std::erase_if(accounts.slots, [&](const ClaudeAccountSlot &kept) { return kept.id == slot.id; });
+    m_shared->setClaudeAccounts(accounts);
+    std::erase_if(accounts.conversations, [&](const auto &entry) { return entry.second == slot.id; });
+    m_shared->setClaudeAccounts(std::move(accounts));
+    auto states = m_shared->claudeSlotAccounts();
+    if (states.erase(slot.id))
+        m_shared->setClaudeSlotAccounts(std::move(states));
+    if (const auto folder = slot.folder(m_stateDirectory))
+        ClaudeAccountSlots::remove(*folder);
+}
+
+void AppModel::usageLimitHit(ConversationRuntime &runtime, std::optional<Date> resetsAt, Date now)
+{
+    ClaudeAccountsFile accounts = m_shared->claudeAccounts();
+    const ClaudeAccountSlot current = accounts.slot(runtime.id());
+    accounts.markLimited(current.id, resetsAt.value_or(now + std::chrono::seconds(900)));
+    m_shared->setClaudeAccounts(accounts);
+    const std::set<std::string> signedIn = signedInSlots();
+
+    LimitDecision decision{LimitDecision::Kind::wait, {}, resetsAt};
+    if (settings().switchClaudeAccountOnLimit)
+        for (const auto &slot : accounts.slots)
+            if (slot.id != current.id && signedIn.contains(slot.id) && !slot.limitedAt(now)) {
+                decision = {LimitDecision::Kind::switchTo, slot.id, std::nullopt};
+                break;
+            }
+
+    const auto shared = this->runtime(runtime.id());
+    if (decision.kind == LimitDecision::Kind::switchTo) {
+        const ClaudeAccountSlot *target = accounts.find(decision.slotID);
+        if (!target)
+            return;
+        accounts.conversations[uppercaseUUID(runtime.id())] = target->id;
+        m_shared->setClaudeAccounts(accounts);
+        const std::string message = "Usage limit on " + claudeSignIn(current).label + "; continuing on "
+            + claudeSignIn(*target).label + ".";
+        runtime.put("quorl-account-" + uppercaseUUID(QUuid::createUuid()), "Quorl", message, false, std::nullopt);
+        m_log->record(runtime.record().title + ": " + message, LogCategory::app);
+        CutShortMarks marks = m_shared->cutShort();
+        marks[runtime.id()] = CutShortMark{CutShortMark::Reason::limitSwitched, now, std::nullopt, std::nullopt};
+        m_shared->setCutShort(std::move(marks));
+        if (shared)
+            scheduleLimitResume(shared, now + std::chrono::seconds(3));
+        return;
+    }
+    if (m_shared->cutShort().contains(runtime.id())) {
+        CutShortMarks marks = m_shared->cutShort();
+        marks[runtime.id()].resumeAt = decision.until;
+        m_shared->setCutShort(std::move(marks));
+    }
+    if (decision.until && shared)
+        scheduleLimitResume(shared, *decision.until + std::chrono::seconds(60));
+}
+
+void AppModel::usageLimitLifted(ConversationRuntime &runtime, Date now)
+{
+    ClaudeAccountsFile accounts = m_shared->claudeAccounts();
+    const ClaudeAccountSlot slot = accounts.slot(runtime.id());
+    if (!slot.limitedAt(now))
+        return;
+    if (const auto mark = m_shared->cutShort().find(runtime.id());
+        mark != m_shared->cutShort().end() && mark->second.reason == CutShortMark::Reason::limit)
+        return;
+    for (auto &kept : accounts.slots)
+        if (kept.id == slot.id)
+            kept.limitedUntil.reset();
+    m_shared->setClaudeAccounts(accounts);
+    std::vector<std::pair<std::shared_ptr<ConversationRuntime>, CutShortMark>> held;
+    for (auto &[candidate, mark] : cutShortConversations())
+        if (mark.reason == CutShortMark::Reason::limit && accounts.slot(candidate->id()).id == slot.id
+            && !candidate->busy())
+            held.emplace_back(candidate, mark);
+    if (held.empty())
+        return;
+    m_log->record("Usage limit on " + claudeSignIn(slot).label + " lifted early; resuming "
+                      + std::to_string(held.size()) + " held.",
+                  LogCategory::app);
+    for (auto &[candidate, mark] : held)
+        sendResumePrompt(*candidate, mark);
+}
+
+void AppModel::sendResumePrompt(ConversationRuntime &runtime, const CutShortMark &mark)
+{
+    DispatchRequest request;
+    request.text = mark.resumePrompt();
+    request.permissionMode = runtime.permissionMode();
+    request.id = uppercaseUUID(QUuid::createUuid());
+    // The program's own words: shown as Quorl's, never put into the
+    // person's draft.
+    request.restoreDraftOnFailure = false;
+    request.sender = OutgoingMessage::programSender;
+    request.clearDraft = false;
+    dispatchInput(runtime, std::move(request));
+}
+
+void AppModel::scheduleLimitResume(const std::shared_ptr<ConversationRuntime> &runtime, Date at)
+{
+    auto &timers = m_shared->limitResumeTimers;
+    if (const auto pending = timers.find(runtime->id()); pending != timers.end()) {
+        TimerHandle handle = std::move(pending->second);
+        timers.erase(pending);
+        handle.cancel();
+    }
+    limitResumeCheck(runtime, at);
+}
+
+void AppModel::limitResumeCheck(std::weak_ptr<ConversationRuntime> weak, Date at)
+{
+    const auto runtime = weak.lock();
+    if (!runtime)
+        return;
+    const Date now = m_services->clock.now();
+    QPointer<AppModel> self(this);
+    const auto resumeCheck = [self, weak, at] {
+        if (self)
+            self->limitResumeCheck(weak, at);
+    };
+    auto &timers = m_shared->limitResumeTimers;
+    if (!timers.contains(runtime->id())) {
+        // The first look happens on the event loop, also for a time already
+        // past, so arming never sends from inside its caller.
+        const Duration left = now < at ? std::chrono::duration_cast<Duration>(at - now) : Duration::zero();
+        timers[runtime->id()] = m_services->clock.schedule(std::clamp<Duration>(left, Duration::zero(), 60s), resumeCheck);
+        return;
+    }
+    if (now < at) {
+        const Duration left = std::chrono::duration_cast<Duration>(at - now);
+        timers[runtime->id()] = m_services->clock.schedule(std::clamp<Duration>(left, 100ms, 60s), resumeCheck);
+        return;
+    }
+    const auto mark = m_shared->cutShort().find(runtime->id());
+    if (mark == m_shared->cutShort().end()
+        || (mark->second.reason != CutShortMark::Reason::limit && mark->second.reason != CutShortMark::Reason::limitSwitched))
+        return;
+    if (runtime->busy()) {
+        scheduleLimitResume(runtime, now + 30s);
+        return;
+    }
+    m_log->record("Resuming after usage limit: " + runtime->record().title, LogCategory::app);
+    const CutShortMark held = mark->second;
+    sendResumePrompt(*runtime, held);
+}
+
+void AppModel::armLimitResumeTimers()
+{
+    const Date now = m_services->clock.now();
+    for (const auto &[id, mark] : m_shared->cutShort()) {
+        if (!mark.resumeAt)
+            continue;
+        if (const auto held = runtime(id))
+            scheduleLimitResume(held, std::max(*mark.resumeAt + 60s, now + 5s));
+    }
+}
+
+void AppModel::watchClaudeSignIns()
+{
+    const auto &slots = m_shared->claudeAccounts().slots;
+    auto isSlot = [&](const std::string &id) {
+        return std::any_of(slots.begin(), slots.end(), [&](const auto &slot) { return slot.id == id; });
+    };
+    auto signIns = m_shared->claudeSignIns();
+    auto refusals = m_shared->claudeRefusals();
+    for (auto watch = m_shared->claudeSignInWatches.begin(); watch != m_shared->claudeSignInWatches.end();) {
+        if (isSlot(watch->first)) {
+            ++watch;
+            continue;
+        }
+        signIns.erase(watch->first);
+        refusals.erase(watch->first);
+        watch = m_shared->claudeSignInWatches.erase(watch);
+    }
+    QPointer<AppModel> self(this);
+    for (const auto &slot : slots) {
+        if (m_shared->claudeSignInWatches.contains(slot.id))
+            continue;
+        const fs::path file = slot.signInFile(m_stateDirectory, toolSignInFile());
+        signIns[slot.id] = ClaudeSignIn::read(file);
+        auto watch = std::make_unique<SignInFileWatch>(
+            file, std::chrono::milliseconds(400),
+            [self, id = slot.id] {
+                if (self)
+                    self->claudeSignInFileChanged(id);
+            },
+            m_services->fileWatching, m_services->clock);
+        watch->arm();
+        m_shared->claudeSignInWatches[slot.id] = std::move(watch);
+    }
+    if (signIns != m_shared->claudeSignIns())
+        m_shared->setClaudeSignIns(std::move(signIns));
+    if (refusals != m_shared->claudeRefusals())
+        m_shared->setClaudeRefusals(std::move(refusals));
+}
+
+void AppModel::claudeSignInFileChanged(const std::string &slotID)
+{
+    const ClaudeAccountSlot *slot = m_shared->claudeAccounts().find(slotID);
+    if (!slot)
+        return;
+    const ClaudeAccountSlot found = *slot;
+    const ClaudeSignIn fresh = ClaudeSignIn::read(found.signInFile(m_stateDirectory, toolSignInFile()));
+    auto signIns = m_shared->claudeSignIns();
+    std::optional<ClaudeSignIn> old;
+    if (const auto entry = signIns.find(slotID); entry != signIns.end())
+        old = entry->second;
+    if (old && *old == fresh)
+        return;
+    signIns[slotID] = fresh;
+    m_shared->setClaudeSignIns(std::move(signIns));
+    const std::optional<std::string> oldEmail = old ? old->email : std::nullopt;
+    if (oldEmail == fresh.email)
+        return;
+    m_log->record("Claude sign-in changed (" + slotID + "): " + (old ? old->label : std::string("unknown")) + " → "
+                      + fresh.label,
+                  LogCategory::app);
+    auto refusals = m_shared->claudeRefusals();
+    if (refusals.erase(slotID))
+        m_shared->setClaudeRefusals(std::move(refusals));
+    startDetached(readClaudeAccount(found), m_log);
+}
+
+void AppModel::recordClaudeRefusal(ConversationRuntime &runtime, const std::string &code,
+                                   const std::optional<std::string> &text)
+{
+    const ClaudeAccountSlot slot = m_shared->claudeAccounts().slot(runtime.id());
+    const std::string message = ClaudeRefusal::messageFor(code, text);
+    const ClaudeSignIn record = claudeSignIn(slot);
+    auto refusals = m_shared->claudeRefusals();
+    const auto earlier = refusals.find(slot.id);
+    if (earlier == refusals.end() || earlier->second.message != message)
+        m_log->record("Claude refused " + record.email.value_or(slot.id) + " (" + code + "): " + message,
+                      LogCategory::app);
+    refusals[slot.id] = ClaudeRefusal{record.email, message, m_services->clock.now()};
+    m_shared->setClaudeRefusals(std::move(refusals));
+    runtime.accountRefusal = record.email ? *record.email : slot.isPrimary() ? "the Claude CLI's account" : slot.id;
+}
+
+void AppModel::clearClaudeRefusal(const ConversationRuntime &runtime)
+{
+    const ClaudeAccountSlot slot = m_shared->claudeAccounts().slot(runtime.id());
+    auto refusals = m_shared->claudeRefusals();
+    if (refusals.erase(slot.id))
+        m_shared->setClaudeRefusals(std::move(refusals));
+}
+
+std::optional<ClaudeAccountProblem> AppModel::claudeAccountProblem(const ClaudeAccountSlot &slot)
+{
+    if (const auto refusal = m_shared->claudeRefusals().find(slot.id); refusal != m_shared->claudeRefusals().end())
+        return ClaudeAccountProblem{"refused", refusal->second.message};
+    std::optional<ClaudeAccountState> state;
+    if (slot.isPrimary())
+        state = m_shared->claudeAccount();
+    else if (const auto found = m_shared->claudeSlotAccounts().find(slot.id); found != m_shared->claudeSlotAccounts().end())
+        state = found->second;
+    if (state) {
+        switch (state->status) {
+        case ClaudeAccountState::Status::signedOut:
+            return ClaudeAccountProblem{"not signed in", "Sign in with the Claude CLI."};
+        case ClaudeAccountState::Status::expired:
+            return ClaudeAccountProblem{"sign in again", "The login has expired or lost its subscription."};
+        case ClaudeAccountState::Status::failed:
+            return ClaudeAccountProblem{"check failed", state->failure};
+        case ClaudeAccountState::Status::unknown:
+        case ClaudeAccountState::Status::signedIn:
+            break;
+        }
+    }
+    if (!claudeSignIn(slot).email)
+        return ClaudeAccountProblem{"not signed in", "Sign in with the Claude CLI."};
+    return std::nullopt;
+}
+
+} // namespace quorl

@@ -1,0 +1,258 @@
+#include "app/model/app_model.h"
+
+#include "app/agents/agent_client.h"
+#include "app/app_log.h"
+#include "app/attention_center.h"
+#include "app/agents/connection_start.h"
+#include "core/quorl_error.h"
+#include "core/rpc_connection.h"
+#include "core/state_json.h"
+
+#include <QCoro/QCoroSignal>
+
+namespace quorl {
+namespace {
+
+constexpr const char *keptFileNotice = " could not be read at start-up, so it is kept as it is; fix or remove it "
+                                       "and restart Quorl to save changes again.";
+
+} // namespace
+
+void AppModel::saveSettings()
+{
+    AppModel &host = root();
+    if (host.m_unreadableFiles.contains(AppSettings::fileName)) {
+        m_shared->setSettingsIssue(std::string("Settings could not be saved: ") + AppSettings::fileName
+                                   + keptFileNotice);
+        return;
+    }
+    try {
+        m_shared->settings().write(host.m_stateDirectory);
+        m_shared->setSettingsIssue(std::nullopt);
+    } catch (...) {
+        m_shared->setSettingsIssue("Settings could not be saved: " + errorDescription(std::current_exception()));
+    }
+}
+
+void AppModel::saveContextLimits()
+{
+    AppModel &host = root();
+    try {
+        if (host.m_unreadableFiles.contains(contextLimitsFileName)) {
+            // The person's file holds settings that did not decode; it is set
+            // aside whole rather than replaced by the defaults plus one change.
+            std::error_code missing;
+            std::filesystem::rename(host.m_stateDirectory / contextLimitsFileName,
+                                    host.m_stateDirectory / unreadableContextLimitsFileName, missing);
+            if (missing && std::filesystem::exists(host.m_stateDirectory / contextLimitsFileName))
+                throw QuorlError("The unreadable file could not be moved aside: " + missing.message() + ".");
+            host.m_unreadableFiles.erase(contextLimitsFileName);
+        }
+        m_shared->contextLimits().write(host.m_stateDirectory);
+        m_shared->setSettingsIssue(std::nullopt);
+    } catch (...) {
+        m_shared->setSettingsIssue("Context limits could not be saved: "
+                                   + errorDescription(std::current_exception()));
+    }
+}
+
+void AppModel::saveClaudeAccounts()
+{
+    if (!m_shared->localStore)
+        return;
+    AppModel &host = root();
+    std::string reason;
+    if (host.m_unreadableFiles.contains(ClaudeAccountsFile::fileName)) {
+        reason = std::string(ClaudeAccountsFile::fileName) + keptFileNotice;
+    } else {
+        try {
+            m_shared->claudeAccounts().write(host.m_stateDirectory);
+            return;
+        } catch (...) {
+            reason = errorDescription(std::current_exception());
+        }
+    }
+    // The slots and their limits steer where conversations run; a change
+    // that silently never reached the disk would be lost at the next start.
+    const std::string message = "Claude accounts could not be saved: " + reason;
+    m_log->record(message, LogCategory::app);
+    host.setIssue(message);
+}
+
+void AppModel::conversationsChanged()
+{
+    if (m_shared->localStore)
+        for (const auto &runtime : m_shared->conversations())
+            if (!runtime->localStateChanged)
+                loadLocalState(runtime);
+    if (m_shared->attention)
+        m_shared->attention->observe(m_shared->conversations());
+    refreshActivityHold();
+}
+
+void AppModel::refreshActivityHold()
+{
+    const auto &runtimes = m_shared->conversations();
+    const bool busy = std::any_of(runtimes.begin(), runtimes.end(), [](const auto &runtime) { return runtime->busy(); });
+    if (busy && !m_shared->activityHold)
+        m_shared->activityHold = m_services->systemActivity.begin("Quorl is running agent conversations");
+    else if (!busy && m_shared->activityHold)
+        m_shared->activityHold.reset();
+}
+
+std::string AppModel::homeOrProjectPath() const
+{
+    return m_project ? m_project->string() : m_services->home.string();
+}
+
+JSONValue AppModel::accountReadParams(const std::optional<std::filesystem::path> &configDirectory) const
+{
+    JSONValue params = JSONValue::makeObject({{"cwd", homeOrProjectPath()}});
+    if (configDirectory)
+        params.set("configDir", configDirectory->string());
+    return params;
+}
+
+QCoro::Task<bool> AppModel::readPrimaryAccountReply()
+{
+    QPointer<AppModel> self(this);
+    co_await connect(Provider::claude);
+    if (!self)
+        co_return false;
+    const JSONValue reply = co_await m_claude->request(std::string(accountRead), accountReadParams(std::nullopt));
+    if (!self)
+        co_return false;
+    rememberClaudeModels(reply["models"].array());
+    rememberClaudeAccount(reply);
+    co_return true;
+}
+
+void AppModel::primaryAccountFailed(const std::exception_ptr &failure)
+{
+    const bool cliHasLogin = ClaudeSignIn::read(toolSignInFile()).label != ClaudeSignIn::notSignedInLabel;
+    m_shared->setClaudeAccount(ClaudeAccountState::failed(failure, cliHasLogin));
+}
+
+QCoro::Task<void> AppModel::loadClaudeModels()
+{
+    if (!m_shared->claudeModels().empty() || m_shared->claudeModelsLoading)
+        co_return;
+    m_shared->claudeModelsLoading = true;
+    QPointer<AppModel> self(this);
+    std::exception_ptr failure;
+    try {
+        if (!co_await readPrimaryAccountReply())
+            co_return;
+        m_shared->setClaudeModelsIssue(std::nullopt);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        m_shared->setClaudeModelsIssue(errorDescription(failure));
+        primaryAccountFailed(failure);
+    }
+    m_shared->claudeModelsLoading = false;
+}
+
+void AppModel::rememberClaudeModels(const std::vector<JSONValue> &models)
+{
+    std::vector<ModelChoice> choices;
+    std::map<std::string, std::vector<std::string>> efforts;
+    std::map<std::string, std::string> resolved;
+    for (const JSONValue &model : models) {
+        const auto value = model["value"].string();
+        if (!value)
+            continue;
+        choices.push_back({*value, model["displayName"].string().value_or(*value)});
+        efforts[*value] = stringElements(model["supportedEffortLevels"]);
+        if (const auto full = model["resolvedModel"].string())
+            resolved[*value] = *full;
+    }
+    m_shared->setClaudeModels(std::move(choices));
+    m_shared->setClaudeModelEfforts(std::move(efforts));
+    m_shared->setClaudeModelResolved(std::move(resolved));
+}
+
+void AppModel::rememberClaudeAccount(const JSONValue &reply)
+{
+    const JSONValue &subscription = reply["subscription"];
+    if (subscription.kind() != JSONValue::Kind::boolean || !subscription.boolean())
+        return;
+    ClaudeAccountState state = ClaudeAccountState::from(reply);
+    if (state != m_shared->claudeAccount())
+        m_shared->setClaudeAccount(std::move(state));
+}
+
+ClaudeSignIn AppModel::claudeSignIn(const ClaudeAccountSlot &slot)
+{
+    const auto &records = m_shared->claudeSignIns();
+    if (const auto found = records.find(slot.id); found != records.end())
+        return found->second;
+    return ClaudeSignIn::read(
+        slot.signInFile(m_stateDirectory, ClaudeSignIn::file(m_services->environment, m_services->home)));
+}
+
+QCoro::Task<void> AppModel::connect(Provider provider)
+{
+    std::shared_ptr<ConnectionStart> start;
+    if (const auto found = m_shared->connections.find(provider); found != m_shared->connections.end()) {
+        start = found->second;
+    } else {
+        start = std::make_shared<ConnectionStart>();
+        m_shared->connections[provider] = start;
+        QPointer<AppModel> self(this);
+        std::shared_ptr<AppShared> shared = m_shared;
+        std::exception_ptr failure;
+        try {
+            co_await m_services->agentClient.start(*this, provider);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            if (const auto entry = shared->connections.find(provider);
+                entry != shared->connections.end() && entry->second == start)
+                shared->connections.erase(entry);
+            if (self) {
+                self->connection(provider).close();
+                self->m_log->record(std::string(title(provider)) + " helper could not start: "
+                                        + errorDescription(failure),
+                                    LogCategory::app);
+            }
+        }
+        start->finish(failure);
+    }
+    if (!start->finished())
+        co_await qCoro(start.get(), &ConnectionStart::done);
+    if (start->error())
+        std::rethrow_exception(start->error());
+}
+
+void AppModel::childExited(Provider provider, const std::string &reason)
+{
+    m_shared->connections.erase(provider);
+    m_log->record(std::string(title(provider)) + " helper exited: " + reason, LogCategory::app);
+    for (const auto &runtime : conversations()) {
+        if (runtime->record().provider != provider)
+            continue;
+        const bool busy = runtime->busy();
+        if (busy)
+            markCutShort(runtime->id(), CutShortMark::Reason::error, reason, m_services->clock.now());
+        runtime->setInterrupted(runtime->interrupted() || busy);
+        runtime->setError(reason);
+        runtime->setTurnID(std::nullopt);
+        runtime->setActiveCommands({});
+        runtime->setClaudeActivity({});
+        runtime->setApprovals({});
+        runtime->setConnection("Disconnected");
+        runtime->closedCodexRequestIDs.clear();
+        runtime->setCodexRetry(std::nullopt);
+        for (const OutgoingMessage &message : std::vector<OutgoingMessage>(runtime->outgoing()))
+            if (message.state == OutgoingMessage::State::sending || message.state == OutgoingMessage::State::accepted)
+                runtime->delivery(message.id, OutgoingMessage::State::unknown);
+    }
+    refreshActivityHold();
+}
+
+} // namespace quorl

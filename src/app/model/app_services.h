@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/model/app_shared.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorl {
+
+class AgentClient;
+class ApplicationCatalog;
+class BrowserDesktop;
+class ChildProcessRegistry;
+class Clock;
+class DesktopNotifications;
+class DesktopPresence;
+class FileWatching;
+class LifecycleWiring;
+class NotificationHub;
+class SystemActivity;
+
+// What the application model is given from outside: the platform, the
+// process's own environment and the neighbours that are built elsewhere.
+// Everything referenced must outlive every model.
+struct AppServices {
+    AppServices(Clock &clock, AgentClient &agentClient, NotificationHub &hub, SystemActivity &systemActivity,
+                FileWatching &fileWatching)
+        : clock(clock), agentClient(agentClient), hub(hub), systemActivity(systemActivity), fileWatching(fileWatching)
+    {
+    }
+
+    Clock &clock;
+    AgentClient &agentClient;
+    NotificationHub &hub;
+    SystemActivity &systemActivity;
+    FileWatching &fileWatching;
+    // Builds each record's engine and queue; none leaves a record without.
+    LifecycleWiring *lifecycle = nullptr;
+    ChildProcessRegistry *childProcesses = nullptr;
+    // Finds and opens the add-ons; none finds none.
+    ApplicationCatalog *applications = nullptr;
+    // Opens links with the desktop's default handler and shows the alert of
+    // a failed opening; none opens no link without a chosen browser.
+    BrowserDesktop *browserDesktop = nullptr;
+    std::map<std::string, std::string> environment;
+    std::vector<std::string> arguments;
+    std::filesystem::path home;
+    // Gives the signed-in registry user's pattern count; none answers none.
+    AppShared::PatternCount patternCount;
+    // Asks the person for a project folder; none when nothing was chosen.
+    std::function<std::optional<std::filesystem::path>()> chooseFolder;
+    // The desktop's notifications and the application's badge, attention
+    // and activation; none shows nothing there.
+    DesktopNotifications *notifications = nullptr;
+    DesktopPresence *presence = nullptr;
+
+    // $XDG_DATA_HOME, else ".local/share" in the home folder.
+    std::filesystem::path dataHome() const;
+};
+
+} // namespace quorl

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "conversations/transcript/transcript_grouping.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+namespace quorl {
+
+// What a transcript shows of its entries, worked out again only from the
+// last entry drawn on its own before the first change: a long
+// conversation that grows at its end would otherwise be copied, compacted
+// and grouped whole at every streamed word.
+//
+// The entries before that cut give the same visible entries alone as in
+// the whole list, as long as nothing after the cut refers back across it
+// (a question's result, a sub-agent step under an earlier tool call) and
+// nothing before it waits for a later entry (a step or result whose tool
+// call has not come). When that does not hold, or the open state changed,
+// the whole list is grouped again.
+class TranscriptVisibleCache {
+public:
+    struct Shown {
+        // How many of the last visible entries stay as they were.
+        std::size_t reused = 0;
+        // The visible entries that follow them.
+        TranscriptEntries tail;
+    };
+
+    // The visible entries of `entries`, as TranscriptGrouping::visibleEntries
+    // gives them, when the first `unchanged` entries are those of the last
+    // call and that call's visible entries are still at hand.
+    Shown visible(const TranscriptEntries &entries, std::size_t unchanged, const TranscriptGrouping::OpenState &expanded,
+                  bool working, bool revealAll);
+
+    void reset();
+
+private:
+    struct Prefix {
+        std::size_t cut = 0;
+        std::size_t visible = 0;
+        std::unordered_set<std::string> tools;
+        std::unordered_set<std::string> questions;
+        // Steps' parents and results' tool calls not found before the cut.
+        std::unordered_set<std::string> waiting;
+        TranscriptGrouping::OpenState expanded;
+        bool revealAll = false;
+    };
+
+    static bool standsAlone(const TranscriptEntry &entry);
+    void take(Prefix &prefix, const TranscriptEntry &entry) const;
+    bool reachesBack(const Prefix &prefix, const TranscriptEntries &entries, std::size_t from) const;
+    // Moves the cut to the last entry drawn on its own, when that keeps
+    // the split sound; `shown` are the visible entries from the cut on.
+    void advance(const TranscriptEntries &entries, const TranscriptEntries &shown);
+
+    std::optional<Prefix> m_prefix;
+};
+
+} // namespace quorl

@@ -1,0 +1,201 @@
+#include "conversations/views/composer/attachment_preview.h"
+
+#include "conversations/composer/attachment_preview_image.h"
+#include "core/file_access.h"
+#include "core/utf8_text.h"
+#include "platform/quorl_theme.h"
+
+#include <QBuffer>
+#include <QDialog>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace quorl {
+namespace {
+
+// The image fit inside the space offered, aspect kept.
+class FittedImage final : public QWidget {
+public:
+    explicit FittedImage(QImage image) : m_image(std::move(image))
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
+        const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+        painter.drawImage(target, m_image);
+    }
+
+private:
+    QImage m_image;
+};
+
+QLabel *secondary(const QString &text, const QPalette &palette)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(QuorlTheme::font(13));
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, QuorlTheme::muted.in(palette));
+    label->setPalette(colours);
+    return label;
+}
+
+// The view renders pages on a thread of its own, so the document and its
+// bytes belong to the view and outlive its renderer, which the view made
+// first and so deletes first, waiting for a page being drawn. The view lets
+// go of the document before that, so the document's last signals, sent as
+// it closes, never reach a view being taken apart.
+class OwningPdfView final : public QPdfView {
+public:
+    ~OwningPdfView() override { setDocument(nullptr); }
+};
+
+QWidget *pdfView(const QByteArray &bytes)
+{
+    auto view = std::make_unique<OwningPdfView>();
+    auto *buffer = new QBuffer(view.get());
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    auto *document = new QPdfDocument(view.get());
+    document->load(buffer);
+    if (document->status() != QPdfDocument::Status::Ready || document->pageCount() == 0)
+        return nullptr;
+    view->setDocument(document);
+    view->setPageMode(QPdfView::PageMode::MultiPage);
+    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    return view.release();
+}
+
+} // namespace
+
+QString attachmentSize(const ConversationAttachment &attachment)
+{
+    return QLocale().formattedDataSize(attachment.data.size(), 1, QLocale::DataSizeSIFormat);
+}
+
+AttachmentPreview::AttachmentPreview(ConversationAttachment attachment, std::function<void()> close, QWidget *parent)
+    : QWidget(parent), m_attachment(std::move(attachment)), m_close(std::move(close))
+{
+    setFixedSize(720, 560);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QuorlTheme::canvas.in(palette));
+    palette.setColor(QPalette::WindowText, QuorlTheme::ink.in(palette));
+    setPalette(palette);
+
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(20, 20, 20, 20);
+    stack->setSpacing(12);
+
+    auto *header = new QHBoxLayout;
+    auto *name = new QLabel(QString::fromStdString(m_attachment.name));
+    // A file's name is the sender's text, never markup.
+    name->setTextFormat(Qt::PlainText);
+    name->setFont(QuorlTheme::font(20, QFont::DemiBold));
+    auto *doneButton = new QPushButton(QStringLiteral("Done"));
+    connect(doneButton, &QPushButton::clicked, this, &AttachmentPreview::done);
+    header->addWidget(name, 1);
+    header->addWidget(doneButton);
+    stack->addLayout(header);
+    stack->addWidget(content(), 1);
+
+    auto *footer = new QHBoxLayout;
+    footer->addWidget(secondary(attachmentSize(m_attachment), palette), 1);
+    auto *save = new QPushButton(QStringLiteral("Save a copy…"));
+    connect(save, &QPushButton::clicked, this, &AttachmentPreview::saveCopy);
+    footer->addWidget(save);
+    stack->addLayout(footer);
+}
+
+void AttachmentPreview::done()
+{
+    if (m_close)
+        m_close();
+    else
+        window()->close();
+}
+
+// Escape is the cancel key of the panel, wherever the focus is inside it.
+void AttachmentPreview::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        done();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QString AttachmentPreview::textOf(const ConversationAttachment &attachment)
+{
+    const QByteArray start = attachment.data.left(bytesOfText);
+    return QString::fromStdString(replacingInvalidUTF8(std::string_view(start.constData(), std::size_t(start.size()))));
+}
+
+QWidget *AttachmentPreview::content()
+{
+    if (auto image = previewImage(m_attachment))
+        return new FittedImage(std::move(*image));
+    auto centred = [this](const QString &text) {
+        QLabel *label = secondary(text, palette());
+        label->setAlignment(Qt::AlignCenter);
+        return label;
+    };
+    if (m_attachment.isImage())
+        return centred(QStringLiteral("This image could not be decoded."));
+    if (m_attachment.isPDF()) {
+        if (QWidget *view = pdfView(m_attachment.data))
+            return view;
+        return centred(QStringLiteral("This PDF could not be decoded."));
+    }
+    auto *text = new QPlainTextEdit(textOf(m_attachment));
+    text->setReadOnly(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setFont(QuorlTheme::font(13, QFont::Normal, true));
+    text->setFrameShape(QFrame::NoFrame);
+    return text;
+}
+
+void AttachmentPreview::saveCopy()
+{
+    const QString target =
+        QFileDialog::getSaveFileName(this, QString(), QString::fromStdString(m_attachment.name), QString(), nullptr,
+                                     QFileDialog::DontUseNativeDialog);
+    if (target.isEmpty())
+        return;
+    try {
+        writeFileAtomically(target.toStdString(),
+                            std::string_view(m_attachment.data.constData(), std::size_t(m_attachment.data.size())));
+    } catch (const std::exception &error) {
+        QMessageBox::critical(this, QStringLiteral("The copy could not be saved."), QString::fromUtf8(error.what()));
+    }
+}
+
+void AttachmentPreview::present(const ConversationAttachment &attachment, QWidget *parent)
+{
+    QDialog sheet(parent);
+    sheet.setWindowModality(Qt::WindowModal);
+    auto *layout = new QVBoxLayout(&sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new AttachmentPreview(attachment, [&sheet] { sheet.accept(); }));
+    sheet.exec();
+}
+
+} // namespace quorl

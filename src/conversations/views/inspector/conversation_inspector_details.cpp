@@ -1,0 +1,196 @@
+#include "conversations/views/inspector/conversation_inspector.h"
+
+#include "app/model/app_model.h"
+#include "app/model/app_services.h"
+#include "app/conversations/conversation_runtime.h"
+#include "conversations/lifecycle/conversation_lifecycle_model.h"
+#include "conversations/conversation_time.h"
+#include "conversations/views/conversation_day_row.h"
+#include "conversations/views/conversation_fork_control.h"
+#include "conversations/views/conversation_view_parts.h"
+#include "core/clock.h"
+#include "lifecycle/views/lifecycle_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorl {
+
+namespace {
+
+using ConversationViewParts::qt;
+
+QLabel *detailsText(const QString &value, double size, ThemeColour colour, QWidget *parent)
+{
+    return ConversationViewParts::text(value, QuorlTheme::font(size), colour, false, parent);
+}
+
+// One test of the story's gate: its name and its median, over a faint rule.
+class GateTestRow final : public QWidget {
+public:
+    GateTestRow(const ConversationLifecycle::GateTest &test, QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("gateTest"));
+        setToolTip(QStringLiteral("Open ") + qt(test.name) + QStringLiteral("; Run now runs this story's gate"));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(6, 5, 6, 4);
+        row->setSpacing(8);
+        auto *name = ConversationViewParts::text(qt(test.name), QuorlTheme::font(12), LifecycleStyle::foreground,
+                                                 false, this);
+        name->setWordWrap(false);
+        row->addWidget(name, 1);
+        auto *median = ConversationViewParts::text(qt(test.median), QuorlTheme::font(12), LifecycleStyle::foreground, false, this);
+        median->setWordWrap(false);
+        row->addWidget(median, 0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(QRect(0, 0, width(), 1), faded(LifecycleStyle::border.in(palette()), 0.6));
+    }
+};
+
+std::string detailsRoleWord(ConversationRole role)
+{
+    if (role == ConversationRole::adhoc)
+        return "ad hoc";
+    return QString::fromUtf8(title(role).data(), qsizetype(title(role).size())).toLower().toStdString();
+}
+
+} // namespace
+
+std::optional<std::string> ConversationInspector::gateText(std::size_t tests, int minutes)
+{
+    if (tests == 0)
+        return std::nullopt;
+    return std::to_string(tests) + " test" + (tests == 1 ? "" : "s") + " · ~" + std::to_string(minutes) + " min";
+}
+
+std::string ConversationInspector::gateRunsText(int runs)
+{
+    if (runs <= 0)
+        return "no gate runs yet";
+    return std::to_string(runs) + " gate run" + (runs == 1 ? "" : "s");
+}
+
+std::string ConversationInspector::forkSourceName(const AppModel &model, const QUuid &source)
+{
+    for (const auto &runtime : model.conversations())
+        if (runtime->id() == source)
+            return runtime->record().title;
+    return "another conversation";
+}
+
+void ConversationInspector::fillDetails()
+{
+    auto *column = static_cast<QVBoxLayout *>(m_redrawn->layout());
+    const Conversation &record = m_runtime->record();
+    const auto &facts = m_lifecycle.facts();
+
+    auto *conversation = new InspectorBlock(QStringLiteral("Conversation"), std::nullopt, m_redrawn);
+    conversation->setObjectName(QStringLiteral("conversation"));
+    if (facts) {
+        conversation->add(new InspectorRows(facts->conversation));
+    } else {
+        const Date now = m_model ? m_model->services().clock.now() : Date();
+        conversation->add(new InspectorRows({{"role", detailsRoleWord(record.role)},
+                                             {"started", ConversationTime::when(record.created, now)},
+                                             {"folder", record.project}}));
+    }
+    if (record.forkedFrom) {
+        const std::string name = m_model ? forkSourceName(*m_model, *record.forkedFrom) : "another conversation";
+        auto *link = new QPushButton(QStringLiteral("Forked from ") + qt(name));
+        link->setObjectName(QStringLiteral("forkedFrom"));
+        link->setFlat(true);
+        link->setCursor(Qt::PointingHandCursor);
+        link->setFont(QuorlTheme::font(12));
+        link->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; color: %1; }")
+                                .arg(LifecycleStyle::link.in(palette()).name()));
+        const QUuid source = *record.forkedFrom;
+        connect(link, &QPushButton::clicked, this, [this, source] {
+            if (m_services.openConversation)
+                m_services.openConversation(source, m_preview);
+        });
+        conversation->add(link);
+    }
+    if (m_model) {
+        auto *holder = new QWidget;
+        auto *inset = new QVBoxLayout(holder);
+        inset->setContentsMargins(0, 4, 0, 0);
+        auto *fork = new ConversationForkControl(*m_model, m_runtime, m_preview, m_services.openConversation, holder);
+        fork->setFont(QuorlTheme::font(12));
+        inset->addWidget(fork, 0, Qt::AlignLeft);
+        conversation->add(holder);
+    }
+    column->addWidget(conversation);
+
+    if (facts && facts->story) {
+        const ConversationLifecycle::Story &story = *facts->story;
+        if (!story.facts.empty()) {
+            auto *block = new InspectorBlock(QStringLiteral("Story"), std::nullopt, m_redrawn);
+            block->setObjectName(QStringLiteral("story"));
+            block->add(new InspectorRows(story.facts));
+            column->addWidget(block);
+        }
+        const auto trailing = gateText(story.gate.size(), story.gateMinutes);
+        auto *gate = new InspectorBlock(QStringLiteral("Story gate"),
+                                        trailing ? std::optional<QString>(qt(*trailing)) : std::nullopt, m_redrawn);
+        gate->setObjectName(QStringLiteral("gate"));
+        if (story.gate.empty())
+            gate->add(new InspectorNone(QStringLiteral("None")));
+        auto *tests = new QWidget;
+        auto *rows = new QVBoxLayout(tests);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        for (const ConversationLifecycle::GateTest &test : story.gate)
+            rows->addWidget(new GateTestRow(test, tests));
+        if (!story.gate.empty())
+            gate->add(tests);
+        else
+            delete tests;
+        if (story.trimmed) {
+            auto *note = detailsText(qt(*story.trimmed), 11, LifecycleStyle::mutedForeground, gate);
+            note->setObjectName(QStringLiteral("trimmed"));
+            gate->add(note);
+        }
+        column->addWidget(gate);
+
+        auto *day = new InspectorBlock(QStringLiteral("Last 24 hours"), qt(gateRunsText(story.day.gateRuns)), m_redrawn);
+        day->setObjectName(QStringLiteral("day"));
+        day->add(new ConversationDayRow(story.day));
+        column->addWidget(day);
+    }
+
+    if (facts && !facts->item.empty()) {
+        auto *item = new InspectorBlock(QStringLiteral("Item"), std::nullopt, m_redrawn);
+        item->setObjectName(QStringLiteral("item"));
+        item->add(new InspectorRows(facts->item));
+        column->addWidget(item);
+    }
+
+    if (facts && facts->epic) {
+        auto *epic = new InspectorBlock(QStringLiteral("Epic"), std::nullopt, m_redrawn);
+        epic->setObjectName(QStringLiteral("epic"));
+        auto *plan = new QWidget;
+        auto *lines = new QVBoxLayout(plan);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(2);
+        lines->addWidget(detailsText(QStringLiteral("plan"), 11, LifecycleStyle::mutedForeground, plan));
+        auto *planText = detailsText(qt(facts->epic->plan), 12, LifecycleStyle::link, plan);
+        planText->setObjectName(QStringLiteral("plan"));
+        lines->addWidget(planText);
+        epic->add(plan);
+        auto *started = new QWidget;
+        auto *inset = new QVBoxLayout(started);
+        inset->setContentsMargins(0, 4, 0, 0);
+        inset->addWidget(new InspectorRows({{"build started", facts->epic->greenLight}}, started));
+        epic->add(started);
+        column->addWidget(epic);
+    }
+}
+
+} // namespace quorl

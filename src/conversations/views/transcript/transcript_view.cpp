@@ -1,0 +1,370 @@
+#include "conversations/views/transcript/transcript_view.h"
+
+#include "app/model/app_shared.h"
+#include "app/browser_routes.h"
+#include "conversations/transcript/transcript_grouping.h"
+#include "conversations/transcript/transcript_image_cache.h"
+#include "conversations/transcript/transcript_renderer.h"
+#include "conversations/transcript/transcript_update_plan.h"
+#include "conversations/transcript/transcript_visible_cache.h"
+#include "conversations/views/transcript/transcript_viewport.h"
+#include "platform/colour_scheme.h"
+#include "platform/file_reveal.h"
+#include "platform/views/browser_menus.h"
+#include "platform/views/text_find_bar.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <numeric>
+#include <span>
+
+namespace quorl {
+
+TranscriptView::TranscriptView(TranscriptViewport &viewport, TranscriptLinkActions links, Clock &clock,
+                               bool documentMode, QWidget *parent)
+    : QWidget(parent), m_viewport(&viewport), m_images(new TranscriptImageCache(this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_text = new TranscriptTextView(clock, this);
+    m_findBar = new TextFindBar(*m_text, this);
+    column->addWidget(m_findBar);
+    column->addWidget(m_text, 1);
+
+    m_text->documentMode = documentMode;
+    m_input.documentMode = documentMode;
+    m_text->setAccessibleName(documentMode ? QStringLiteral("Document content")
+                                           : QStringLiteral("Conversation transcript"));
+    if (!links.openMail)
+        links.openMail = [](const QUrl &link) { QDesktopServices::openUrl(link); };
+    m_text->links = std::move(links);
+    m_rendering = [](const TranscriptRenderer &renderer, QTextDocument &into, const TranscriptEntry &entry,
+                     bool expanded) {
+        if (renderer.documentMode())
+            renderer.renderDocument(into, entry.text);
+        else
+            renderer.render(into, entry, expanded);
+    };
+    m_findBar->showMatch = [text = QPointer<TranscriptTextView>(m_text)](const QTextCursor &match) {
+        if (text)
+            text->asPerson([&] { text->setTextCursor(match); });
+    };
+    connect(m_findBar, &TextFindBar::closed, this, [this] { m_text->endSearch(); });
+    installCallbacks();
+    if (!viewport.surface || !viewport.surface->isVisible())
+        viewport.surface = this;
+}
+
+TranscriptView::~TranscriptView()
+{
+    if (m_viewport && m_viewport->surface == this) {
+        m_viewport->surface = nullptr;
+        m_viewport->searching = false;
+    }
+}
+
+void TranscriptView::installCallbacks()
+{
+    QPointer<TranscriptView> self(this);
+    m_images->changed = [self] {
+        if (self)
+            self->rerender();
+    };
+    m_text->toggleDisclosure = [self](const std::string &id) {
+        if (!self || !self->m_viewport)
+            return;
+        const auto shown = std::find_if(self->m_entries.begin(), self->m_entries.end(),
+                                        [&](const TranscriptEntry &entry) { return entry.id == id; });
+        if (shown == self->m_entries.end())
+            return;
+        self->m_viewport->expandedActivity[id] = !self->m_viewport->isExpanded(id);
+        self->rerender();
+    };
+    m_text->revealActivityForSearch = [self] {
+        if (!self || !self->m_viewport || self->m_viewport->searching)
+            return;
+        // The person's openings stay; what they closed opens for the search.
+        std::erase_if(self->m_viewport->expandedActivity, [](const auto &state) { return !state.second; });
+        self->m_viewport->searching = true;
+        self->rerender();
+    };
+    m_text->endSearch = [self] {
+        if (!self || !self->m_viewport || !self->m_viewport->searching)
+            return;
+        self->m_viewport->searching = false;
+        self->rerender();
+    };
+}
+
+void TranscriptView::openFindBar()
+{
+    m_text->revealActivityForSearch();
+    m_text->setFocus(Qt::ShortcutFocusReason);
+    m_findBar->open();
+}
+
+void TranscriptView::update(const TranscriptViewInput &input)
+{
+    update(input.entries, input);
+}
+
+void TranscriptView::update(const TranscriptEntries &entries, const TranscriptViewOptions &options)
+{
+    // How many leading entries are those the view last worked from.
+    TranscriptEntries &kept = m_input.entries;
+    const auto differs = std::mismatch(kept.begin(), kept.end(), entries.begin(), entries.end());
+    const auto same = std::size_t(differs.first - kept.begin());
+    m_unchanged = std::min(m_unchanged, same);
+    kept.erase(differs.first, kept.end());
+    kept.insert(kept.end(), differs.second, entries.end());
+    const bool documentMode = m_input.documentMode;
+    static_cast<TranscriptViewOptions &>(m_input) = options;
+    m_input.documentMode = documentMode;
+    apply();
+}
+
+void TranscriptView::rerender()
+{
+    apply();
+}
+
+bool TranscriptView::isOpen(const std::string &id) const
+{
+    return m_viewport && m_viewport->isExpanded(id);
+}
+
+void TranscriptView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The renderer fixes its colours, so a new appearance renders anew.
+    if (event->type() == QEvent::PaletteChange && m_scheme >= 0 && m_scheme != int(schemeOf(palette())))
+        rerender();
+}
+
+void TranscriptView::apply()
+{
+    if (!m_viewport)
+        return;
+    TranscriptTextView &text = *m_text;
+    if (text.pressing()) {
+        QPointer<TranscriptView> self(this);
+        text.heldUpdate = [self] {
+            if (self)
+                self->apply();
+        };
+        return;
+    }
+    TranscriptViewport &viewport = *m_viewport;
+    text.configure(&viewport);
+    const bool actionsChanged = bool(text.historyAction) != bool(m_input.historyAction)
+                                || bool(text.runCode) != bool(m_input.runCode);
+    text.historyActionsEnabled = m_input.historyActionsEnabled;
+    text.historyAction = m_input.historyAction;
+    text.runCode = m_input.runCode;
+    m_images->configure(m_input.imageRoots, m_input.mediaRevision);
+
+    // The visible entries: the first `reused` of the last ones, then `tail`.
+    TranscriptVisibleCache::Shown shown = m_visible.visible(m_input.entries, std::exchange(m_unchanged, SIZE_MAX),
+                                                            viewport.expandedActivity, m_input.working,
+                                                            viewport.searching);
+    std::size_t reused = shown.reused;
+    TranscriptEntries &tail = shown.tail;
+    const ColourScheme scheme = schemeOf(palette());
+    const bool mediaChanged = std::int64_t(m_images->version()) != m_mediaVersion || int(scheme) != m_scheme;
+    const bool expansionChanged = m_expansions != viewport.expandedActivity || m_searching != viewport.searching;
+    const bool restyle = (mediaChanged || expansionChanged) && !m_entries.empty();
+    const auto wasOpen = [this](const std::string &id) {
+        const auto found = m_expansions.find(id);
+        return found != m_expansions.end() ? found->second : m_searching;
+    };
+    const auto nowOpen = [this](const std::string &id) { return isOpen(id); };
+    if (mediaChanged && reused > 0) {
+        // Every entry renders again, each one from the list that now holds it.
+        tail.insert(tail.begin(), m_entries.begin(), m_entries.begin() + std::ptrdiff_t(reused));
+        reused = 0;
+    }
+    const std::size_t kept =
+        reused + TranscriptUpdatePlan::keptPrefix(std::span(m_entries).subspan(std::min(reused, m_entries.size())), tail,
+                                                  wasOpen, nowOpen, mediaChanged);
+    const std::size_t visibleCount = reused + tail.size();
+    // Without a restyle the open states are the same as before, so keeping
+    // every entry means nothing changed.
+    if (!restyle && kept == visibleCount && kept == m_entries.size()) {
+        // The history and Run buttons come and go with their actions.
+        if (actionsChanged)
+            text.refreshControls();
+        return;
+    }
+    const int keptLength = std::accumulate(m_lengths.begin(), m_lengths.begin() + std::ptrdiff_t(kept), 0);
+
+    QTextDocument &document = *text.document();
+    TranscriptUpdatePlan::ScrollSituation situation;
+    situation.documentMode = m_input.documentMode;
+    situation.emptyText = document.isEmpty();
+    situation.following = text.pinnedToTail && !text.textCursor().hasSelection();
+    situation.restyle = restyle;
+    situation.mediaOnly = mediaChanged && !expansionChanged;
+    const TranscriptUpdatePlan::ScrollPlan plan = TranscriptUpdatePlan::plan(situation);
+    const std::optional<TranscriptTextView::ReadingAnchor> anchor =
+        plan.takeAnchor ? text.readingAnchor() : std::nullopt;
+    const int point = text.verticalScrollBar()->value();
+    const QTextCursor selected = text.textCursor();
+    const int selectionAnchor = selected.anchor();
+    const int selectionPosition = selected.position();
+    const QString oldText = mediaChanged ? document.toRawText() : QString();
+
+    struct ControlsHold {
+        TranscriptTextView &text;
+        explicit ControlsHold(TranscriptTextView &held) : text(held) { text.controlsHeld = true; }
+        ~ControlsHold() { text.controlsHeld = false; }
+    };
+    std::optional<ControlsHold> hold(std::in_place, text);
+    TranscriptRenderer renderer(m_input.assistantName,
+                                      [images = QPointer<TranscriptImageCache>(m_images)](const std::string &source) {
+                                          return images ? images->image(source) : TranscriptImage::loading();
+                                      },
+                                      m_input.documentMode, scheme);
+    // Every archive notice with a path links; whether its payload is there,
+    // and inside the archive roots, is asked off the main thread when the
+    // person clicks it.
+    std::vector<int> lengths(m_lengths.begin(), m_lengths.begin() + std::ptrdiff_t(kept));
+    {
+        // One edit: Qt lays the text out once, at its
+        // end, for the removal and every rendering together.
+        const TranscriptRenderer::Edit pass(document);
+        QTextCursor edit(&document);
+        const QTextBlock joint = document.findBlock(keptLength);
+        const QTextBlockFormat jointFormat = kept == 0 ? QTextBlockFormat() : joint.blockFormat();
+        const QTextCharFormat jointChars = kept == 0 ? QTextCharFormat() : joint.charFormat();
+        edit.setPosition(keptLength);
+        edit.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        edit.removeSelectedText();
+        // The block the kept text ends in takes back its own look, which the
+        // removal gave to the last removed block.
+        edit.movePosition(QTextCursor::End);
+        edit.setBlockFormat(jointFormat);
+        edit.setBlockCharFormat(jointChars);
+        for (std::size_t index = kept; index < visibleCount; ++index) {
+            const TranscriptEntry &entry = tail[index - reused];
+            const int before = document.characterCount();
+            m_rendering(renderer, document, entry, isOpen(entry.id));
+            lengths.push_back(document.characterCount() - before);
+        }
+    }
+
+    std::map<std::string, TranscriptUpdatePlan::TextComparison> comparisons;
+    if (mediaChanged) {
+        const QString newText = document.toRawText();
+        std::map<std::string, std::pair<int, int>> fresh;
+        for (std::size_t index = kept, start = keptLength; index < visibleCount; start += lengths[index], ++index)
+            fresh.emplace(tail[index - reused].id, std::pair(int(start), lengths[index]));
+        for (std::size_t index = 0, start = 0; index < m_entries.size(); start += m_lengths[index], ++index) {
+            const auto now = fresh.find(m_entries[index].id);
+            if (now == fresh.end())
+                continue;
+            comparisons.emplace(m_entries[index].id,
+                                TranscriptUpdatePlan::compare(QStringView(oldText).mid(qsizetype(start), m_lengths[index]),
+                                                              QStringView(newText).mid(now->second.first,
+                                                                                       now->second.second)));
+        }
+    }
+    // Made only when a position is carried over: it indexes every entry.
+    std::optional<TranscriptUpdatePlan::Remap> remapping;
+    const auto remap = [&](int index) {
+        if (!remapping) {
+            TranscriptEntries visible(m_entries.begin(), m_entries.begin() + std::ptrdiff_t(reused));
+            visible.insert(visible.end(), tail.begin(), tail.end());
+            remapping.emplace(m_entries, m_lengths, visible, lengths, std::move(comparisons));
+        }
+        return (*remapping)(index);
+    };
+
+    const int length = document.characterCount() - 1;
+    std::optional<std::pair<int, int>> selection = std::pair(selectionAnchor, selectionPosition);
+    if (restyle) {
+        const auto from = remap(selectionAnchor);
+        const auto to = remap(selectionPosition);
+        selection = from && to ? std::optional(std::pair(*from, *to)) : std::nullopt;
+    }
+    if (selection && (selection->first > length || selection->second > length))
+        selection.reset();
+    QTextCursor chosen(&document);
+    if (selection) {
+        chosen.setPosition(selection->first);
+        chosen.setPosition(selection->second, QTextCursor::KeepAnchor);
+    } else {
+        chosen.setPosition(std::min(length, selected.selectionStart()));
+    }
+    // Placing the selection is no scroll of the person's, nor a reason to
+    // return to the tail; the plan below sets the position.
+    const bool pinned = text.pinnedToTail;
+    text.pinnedToTail = false;
+    // Qt brings a set cursor into view, a walk of the layout that an update
+    // leaving the selection where it was need not pay for.
+    const QTextCursor current = text.textCursor();
+    if (current.anchor() != chosen.anchor() || current.position() != chosen.position())
+        text.setTextCursor(chosen);
+    text.pinnedToTail = pinned;
+
+    // Laid out once, before the scroll position is set.
+    document.documentLayout()->blockBoundingRect(document.lastBlock());
+    const std::optional<int> mappedAnchor = anchor ? remap(anchor->character) : std::nullopt;
+    if (mappedAnchor) {
+        text.restoreReadingAnchor(*mappedAnchor, anchor->offset);
+        text.pinnedToTail = text.isNearTail();
+    } else if (plan.followTail) {
+        text.pinnedToTail = true;
+        text.scrollToTail();
+    } else {
+        text.verticalScrollBar()->setValue(point);
+        text.pinnedToTail = text.isNearTail();
+    }
+
+    m_entries.resize(reused);
+    m_entries.insert(m_entries.end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
+    m_lengths = std::move(lengths);
+    m_expansions = viewport.expandedActivity;
+    m_searching = viewport.searching;
+    m_mediaVersion = std::int64_t(m_images->version());
+    m_scheme = int(scheme);
+    // The kept entries' records stand as they are; only the rendered tail
+    // gets new ones, so an update does not copy every entry.
+    std::vector<TranscriptTextView::Record> records = text.takeRecords();
+    // Grown as push_back grows it: reserving the exact size would move every
+    // record to a new buffer at each appended entry.
+    records.resize(std::min(kept, records.size()));
+    const int recordsEnd = std::accumulate(m_lengths.begin(), m_lengths.begin() + std::ptrdiff_t(records.size()), 0);
+    for (std::size_t index = records.size(), start = recordsEnd; index < m_entries.size();
+         start += m_lengths[index], ++index)
+        records.push_back({m_entries[index], int(start), m_lengths[index]});
+    text.setRecords(std::move(records));
+    hold.reset();
+    text.refreshControls();
+    text.publishTailState();
+}
+
+TranscriptLinkActions transcriptLinkActions(AppShared &shared, std::vector<std::filesystem::path> archiveRoots)
+{
+    TranscriptLinkActions links;
+    AppShared *owner = &shared;
+    links.openWeb = [owner](const QUrl &link) {
+        if (owner->browserRoutes)
+            owner->browserRoutes->open(link);
+    };
+    links.openWithMenu = [owner](const QUrl &link, QWidget *parent) {
+        return openWithMenu(link, owner->browserCatalog(), owner->browserOpener(), parent);
+    };
+    links.openMail = [](const QUrl &link) { QDesktopServices::openUrl(link); };
+    links.reveal = std::make_shared<DesktopFileReveal>();
+    links.archiveRoots = std::move(archiveRoots);
+    return links;
+}
+
+} // namespace quorl

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "conversations/transcript/transcript_entry.h"
+#include "conversations/transcript/transcript_visible_cache.h"
+#include "conversations/views/transcript/transcript_text_view.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTextDocument;
+
+namespace quorl {
+
+class Clock;
+class TextFindBar;
+class TranscriptImageCache;
+class TranscriptRenderer;
+class TranscriptViewport;
+
+// The inputs of one update of a transcript pane besides its entries.
+struct TranscriptViewOptions {
+    // Each entry's text is one markdown document: no per-message controls,
+    // and the view never follows the tail.
+    bool documentMode = false;
+    QString assistantName;
+    bool working = false;
+    std::vector<std::filesystem::path> imageRoots;
+    std::int64_t mediaRevision = 0;
+    bool historyActionsEnabled = false;
+    TranscriptTextView::HistoryAction historyAction;
+    std::function<void(const std::string &command)> runCode;
+};
+
+// The inputs of one update of a transcript pane.
+struct TranscriptViewInput : TranscriptViewOptions {
+    TranscriptEntries entries;
+};
+
+// One pane's transcript, or markdown document: the find bar over the text
+// view, and the update that renders again only from the first entry that
+// changed, carrying the selection and the reading place across. Every pane
+// that shows a transcript builds one over the pane's viewport. Main thread.
+class TranscriptView final : public QWidget {
+    Q_OBJECT
+
+public:
+    // How one entry is put into the document; tests count the calls.
+    using Rendering = std::function<void(const TranscriptRenderer &renderer, QTextDocument &into,
+                                         const TranscriptEntry &entry, bool expanded)>;
+
+    TranscriptView(TranscriptViewport &viewport, TranscriptLinkActions links, Clock &clock,
+                   bool documentMode = false, QWidget *parent = nullptr);
+    ~TranscriptView() override;
+
+    void update(const TranscriptViewInput &input);
+    // The view keeps a copy of the entries, made again only from the first
+    // one that changed, so a host passes the list it holds as it is: a long
+    // conversation is not copied whole at every streamed word.
+    void update(const TranscriptEntries &entries, const TranscriptViewOptions &options);
+
+    TranscriptTextView &textView() const { return *m_text; }
+    TextFindBar &findBar() const { return *m_findBar; }
+    TranscriptImageCache &images() const { return *m_images; }
+    TranscriptViewport *viewport() const { return m_viewport; }
+    // Shows hidden activity, focuses the text and opens the find bar.
+    void openFindBar();
+
+    void setRendering(Rendering rendering) { m_rendering = std::move(rendering); }
+
+    QSize sizeHint() const override { return {400, 300}; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void apply();
+    void rerender();
+    void installCallbacks();
+    bool isOpen(const std::string &id) const;
+
+    QPointer<TranscriptViewport> m_viewport;
+    TextFindBar *m_findBar;
+    TranscriptTextView *m_text;
+    TranscriptImageCache *m_images;
+    Rendering m_rendering;
+    TranscriptViewInput m_input;
+
+    // What the last render drew.
+    TranscriptVisibleCache m_visible;
+    // Of the entries the last render worked from, how many lead the input
+    // unchanged.
+    std::size_t m_unchanged = SIZE_MAX;
+    TranscriptEntries m_entries;
+    std::vector<int> m_lengths;
+    std::map<std::string, bool> m_expansions;
+    bool m_searching = false;
+    std::int64_t m_mediaVersion = -1;
+    int m_scheme = -1;
+};
+
+// The link actions of a transcript in the application: web links through
+// the browser routes, "Open With" from the browser catalogue, mail and
+// file reveals through the desktop.
+class AppShared;
+TranscriptLinkActions transcriptLinkActions(AppShared &shared, std::vector<std::filesystem::path> archiveRoots);
+
+} // namespace quorl

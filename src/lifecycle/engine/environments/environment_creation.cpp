@@ -1,0 +1,227 @@
+#include "lifecycle/engine/lifecycle_engine.h"
+
+#include "app/model/app_model.h"
+#include "core/background_work.h"
+#include "core/quorl_error.h"
+#include "lifecycle/engine/environments/picked_up.h"
+#include "lifecycle/engine/project_commands.h"
+#include "project/project_credentials.h"
+#include "project/project_knowledge.h"
+#include "project/project_profile.h"
+#include "project/project_readme.h"
+#include "record/operations/environment_operations.h"
+#include "record/types/epic.h"
+#include "record/types/item.h"
+#include "record/project_store.h"
+#include "workspace/environment_report.h"
+#include "workspace/workspace_worktrees.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double setupGrace = 10;
+
+// The block of the chosen index, refused when it would run past the last
+// port: a block nobody can bind is worse than none.
+std::optional<std::string> portsFor(std::int64_t index, std::optional<std::int64_t> base,
+                                    std::optional<std::int64_t> stride)
+{
+    if (base && stride && *stride >= 1 && index >= 0) {
+        const std::int64_t first = *base + index * *stride;
+        const std::int64_t last = first + *stride - 1;
+        if (last > 65535)
+            throw QuorlError("Environment " + std::to_string(index) + " would take ports up to " + std::to_string(last)
+                             + ", past 65535. Lower quorl.portBase or quorl.portStride in .quorl/project.json.");
+    }
+    return EnvironmentReport::portBlock(index, base, stride);
+}
+
+// Only what this run appended: a log reused for the same index and slug
+// still holds an earlier setup's QUORL_PORTS and QUORL_STACK lines. A setup
+// command may write without end, and its report comes last, so only the
+// last part is read, from its first whole line on.
+constexpr std::uintmax_t reportedTail = 1024 * 1024;
+
+std::string appendedSince(const fs::path &log, std::uintmax_t offset)
+{
+    std::ifstream stream(log, std::ios::binary);
+    if (!stream)
+        return {};
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(log, error);
+    if (error || size <= offset)
+        return {};
+    const bool cut = size - offset > reportedTail;
+    stream.seekg(static_cast<std::streamoff>(cut ? size - reportedTail : offset));
+    if (!stream)
+        return {};
+    std::string bytes(static_cast<std::size_t>(std::min(size - offset, reportedTail)), '\0');
+    stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(stream.gcount()));
+    if (cut) {
+        const auto lineEnd = bytes.find('\n');
+        bytes.erase(0, lineEnd == std::string::npos ? bytes.size() : lineEnd + 1);
+    }
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
+}
+
+} // namespace
+
+QCoro::Task<CreatedEnvironment> LifecycleEngine::createEnvironment(std::string slug, std::optional<std::string> branch,
+                                                                   std::optional<std::string> base,
+                                                                   std::optional<EnvironmentUser> user,
+                                                                   ProjectCommands commands)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::shared_ptr<ProjectStore> store = m_store;
+    const fs::path project = m_project;
+    WorkspaceWorktrees &worktrees = m_worktrees;
+    // The agents' environment: a command the repository wrote never sees
+    // the billing variables kept from agents.
+    const std::map<std::string, std::string> variables = m_model ? m_model->environment()
+                                                                  : std::map<std::string, std::string>{};
+    const double timeout = m_setupTimeout;
+    const double stall = m_stallAfter;
+
+    auto locating = worktrees.worktreePath(project, slug);
+    const fs::path folder = co_await std::move(locating);
+    Environment draft(0, EnvironmentMode::worktree, folder.string(), branch,
+                      user ? std::optional(user->kind) : std::nullopt, user ? std::optional(user->id) : std::nullopt,
+                      std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                      std::nullopt, EnvironmentStatus::creating);
+    const auto portBase = commands.portBase;
+    const auto portStride = commands.portStride;
+    auto inserting = store->perform([draft, portBase, portStride](StoreSession &session) {
+        return insertEnvironment(session, draft, [&](std::int64_t index) {
+            return portsFor(index, portBase, portStride);
+        });
+    });
+    Environment environment = co_await std::move(inserting);
+    const std::optional<std::string> block = environment.ports;
+
+    bool added = false;
+    std::exception_ptr failure;
+    try {
+        auto adding = branch ? worktrees.addWorktree(project, slug, *branch, base)
+                             : worktrees.addDetachedWorktree(project, slug, base.value_or("HEAD"));
+        (void)co_await std::move(adding);
+        added = true;
+        auto reading = ProjectReadme::read(project);
+        const std::optional<std::string> readme = co_await std::move(reading);
+        const std::optional<std::string> quote = ProjectReadme::quote(readme);
+        // Named first: GCC 12 destroys a capturing lambda twice when it is a
+        // temporary of the co_await expression.
+        auto job = runInBackground([project, folder, quote] {
+            const ProjectProfile profile = ProjectProfile::load(project);
+            const ProjectCredentials::Sources credentials = ProjectCredentials::load(project);
+            ProjectKnowledge::bundled(quote, profile.conventions, credentials).write(folder);
+        });
+        co_await std::move(job);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        auto discarding = discardEnvironment(environment, added, failure);
+        co_await std::move(discarding);
+        std::rethrow_exception(failure);
+    }
+
+    if (!commands.setupCommand) {
+        environment.status = EnvironmentStatus::up;
+        auto updating = store->update(environment);
+        Environment stored = co_await std::move(updating);
+        co_return CreatedEnvironment{std::move(stored), std::nullopt};
+    }
+
+    const fs::path log = store->url().parent_path() / "logs"
+                         / ("setup-" + std::to_string(environment.index) + "-" + slug + ".log");
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(log, error);
+    const std::uintmax_t offset = error ? 0 : size;
+    WorkspaceWorktrees::Environment identity{static_cast<int>(environment.index), folder, branch.value_or(""), project,
+                                             block};
+    std::optional<WorkspaceProcess::Run> run;
+    try {
+        auto running = WorkspaceWorktrees::runEnvironmentCommand(*commands.setupCommand, identity, variables, log,
+                                                                 timeout, setupGrace, stall);
+        run = co_await std::move(running);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // A runner that never ran the command would otherwise keep the
+        // record creating, holding its index and worktree for good.
+        auto discarding = discardEnvironment(environment, true, failure);
+        co_await std::move(discarding);
+        std::rethrow_exception(failure);
+    }
+
+    environment.setupLogPath = log.string();
+    if (run->status == 0 && !run->timedOut && !run->cancelled && !run->stalled)
+        environment.setupAt = store->now();
+    auto reported = std::make_shared<EnvironmentReport>();
+    auto job = runInBackground([reported, log, offset] { *reported = EnvironmentReport::parse(appendedSince(log, offset)); });
+    co_await std::move(job);
+    const EnvironmentReport report = *reported;
+    if (report.ports)
+        environment.ports = report.ports;
+    environment.stack = report.stack;
+    environment.simulator = report.simulator;
+    environment.status = EnvironmentStatus::up;
+    auto updating = store->update(environment);
+    Environment stored = co_await std::move(updating);
+    co_return CreatedEnvironment{std::move(stored), run};
+}
+
+QCoro::Task<void> LifecycleEngine::discardEnvironment(Environment environment, bool removeWorktree,
+                                                      std::exception_ptr failure)
+{
+    const std::shared_ptr<ProjectStore> store = m_store;
+    const fs::path project = m_project;
+    WorkspaceWorktrees &worktrees = m_worktrees;
+    if (removeWorktree) {
+        try {
+            auto removing = worktrees.removeWorktree(project, environment.path);
+            co_await std::move(removing);
+        } catch (...) {
+            // The environment's record is what frees its index; a worktree
+            // git no longer lists is housekeeping's to find.
+        }
+    }
+    environment.status = EnvironmentStatus::removed;
+    std::exception_ptr second;
+    try {
+        auto updating = store->update(environment);
+        co_await std::move(updating);
+    } catch (...) {
+        second = std::current_exception();
+    }
+    if (second)
+        throw QuorlError(errorDescription(failure) + " Marking environment " + std::to_string(environment.index)
+                         + " removed failed too: " + errorDescription(second));
+}
+
+QCoro::Task<std::optional<Environment>> LifecycleEngine::environment(Epic epic) const
+{
+    if (!epic.environmentID)
+        co_return std::nullopt;
+    const std::shared_ptr<ProjectStore> store = m_store;
+    auto fetching = store->fetch<Environment>(*epic.environmentID);
+    co_return co_await std::move(fetching);
+}
+
+QCoro::Task<std::optional<Environment>> LifecycleEngine::environment(Item item) const
+{
+    if (!item.environmentID)
+        co_return std::nullopt;
+    const std::shared_ptr<ProjectStore> store = m_store;
+    auto fetching = store->fetch<Environment>(*item.environmentID);
+    co_return co_await std::move(fetching);
+}
+
+} // namespace quorl

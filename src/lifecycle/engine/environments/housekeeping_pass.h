@@ -1,0 +1,28 @@
+#pragma once
+
+#include "lifecycle/engine/engine_task.h"
+#include "record/types/finding.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorl {
+
+// One housekeeping pass in flight and, once it has ended, its outcome; every
+// caller that asked for a pass meanwhile awaits the same one.
+struct HousekeepingPass {
+    std::shared_ptr<EngineTask> task;
+    std::vector<Finding> added;
+    std::exception_ptr failure;
+};
+
+// Why a finding names a check that failed: the pass went on without it.
+inline const std::string failedCheckReason
+    = "Housekeeping could not finish this check and went on with the next one.";
+
+// Throws once the engine that runs the pass has gone.
+void requireEngine(const std::shared_ptr<bool> &alive);
+
+} // namespace quorl

@@ -1,0 +1,217 @@
+#include "lifecycle/engine/gates/gate_start.h"
+
+#include "app/app_log.h"
+#include "app/model/app_model.h"
+#include "conversations/lifecycle/work_format.h"
+#include "core/background_work.h"
+#include "core/quorl_error.h"
+#include "lifecycle/engine/agent_message.h"
+#include "lifecycle/engine/engine_task.h"
+#include "lifecycle/engine/gates/gate_plan.h"
+#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/lifecycle_slots.h"
+#include "lifecycle/engine/stretches/stretch_keeping.h"
+#include "project/project_queue_settings.h"
+#include "record/operations/gate_run_operations.h"
+#include "record/project_store.h"
+#include "record/queries/proof_queries.h"
+
+namespace quorl {
+
+void GateTask::cancel()
+{
+    if (m_task)
+        m_task->cancel();
+}
+
+bool GateTask::hasEnded() const
+{
+    return !m_task || m_task->hasEnded();
+}
+
+QCoro::Task<GateOutcome> GateTask::outcome() const
+{
+    if (m_task) {
+        auto ending = m_task->ended();
+        co_await std::move(ending);
+    }
+    if (m_error)
+        std::rethrow_exception(m_error);
+    if (!m_outcome)
+        throw CancellationError();
+    // Copied out first: GCC 12 moves from a member named in co_return, and
+    // the outcome may be awaited more than once.
+    GateOutcome outcome = *m_outcome;
+    co_return outcome;
+}
+
+namespace {
+
+std::string shortCommit(const std::string &commit)
+{
+    return commit.substr(0, 7);
+}
+
+} // namespace
+
+QCoro::Task<StartedGate> LifecycleEngine::startGate(GateKind kind, QUuid subject, GateRequester requestedBy,
+                                                    std::optional<QUuid> notify, std::vector<QUuid> tests,
+                                                    bool whole)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::shared_ptr<ProjectStore> store = m_store;
+    const std::string word(rawValue(kind));
+
+    auto planning = gatePlan(kind, subject);
+    GatePlan plan = co_await std::move(planning);
+
+    auto floorGB = std::make_shared<std::optional<std::int64_t>>();
+    auto reading = runInBackground([project = m_project, floorGB] {
+        *floorGB = ProjectQueueSettings::load(project).diskFloorGB;
+    });
+    co_await std::move(reading);
+    if (!*alive)
+        throw QuorlError("Quorl closed this project's record before the gate started.");
+    if (const auto shortfall = diskFloorShortfall(*floorGB, freeDiskKB()))
+        throw QuorlError("The " + word + " gate did not start: " + *shortfall
+                         + " That is the person\u2019s call: tell them these numbers in your reply.");
+
+    auto heading = LifecycleEngine::git(plan.checkout, {"rev-parse", "HEAD"});
+    const std::string commit = co_await std::move(heading);
+
+    auto trimming = proportionate(std::move(plan), kind, subject, commit, tests, whole);
+    plan = co_await std::move(trimming);
+    if (!*alive)
+        throw QuorlError("Quorl closed this project's record before the gate started.");
+
+    // The check of the runs going on and the record of the new one are one
+    // turn per gate: a second start waits for the first to be recorded, and
+    // then sees it.
+    LifecycleSlots *guard = nullptr;
+    if (kind != GateKind::test) {
+        auto &slots = m_gateStartGuards[{kind, subject}];
+        if (!slots)
+            slots = std::make_unique<LifecycleSlots>();
+        guard = slots.get();
+        auto waiting = guard->acquire(1);
+        co_await std::move(waiting);
+    }
+    std::optional<GateRun> recorded;
+    std::exception_ptr failure;
+    try {
+        if (kind != GateKind::test) {
+            auto listing = store->perform(
+                [kind, subject](StoreSession &session) { return runningGateRuns(session, kind, subject); });
+            const std::vector<GateRun> running = co_await std::move(listing);
+            for (const GateRun &other : running) {
+                if (!*alive || !gateTask(other.id))
+                    continue;
+                if (other.commitSHA != commit) {
+                    auto stopping = stopGate(other, "a new run of it started on " + shortCommit(commit));
+                    co_await std::move(stopping);
+                    continue;
+                }
+                throw QuorlError("The " + word + " gate is already running on " + shortCommit(commit) + ", started "
+                                 + WorkFormat::clock(other.startedAt)
+                                 + "; nothing new was started. Quorl reports when it finishes; cancel_gate stops it.");
+            }
+        }
+        auto recording = store->transaction([kind, subject, commit, requestedBy](StoreSession &session) {
+            return quorl::startGate(session, kind, subject, commit, requestedBy);
+        });
+        recorded = co_await std::move(recording);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (guard && *alive)
+        guard->release();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!*alive)
+        throw QuorlError("Quorl closed this project's record before the gate started.");
+
+    const GateRun run = *recorded;
+    if (plan.measured)
+        m_stretches->gate(StretchKind::runningGate, plan.measured->kind, plan.measured->id);
+    auto gate = std::make_shared<GateTask>();
+    // The body is a plain call with its values, so nothing it needs lives in
+    // a lambda's captures.
+    auto task = EngineTask::start(
+        [this, gate, plan, run, notify](CancellationToken cancel) {
+            return gateWork(gate, plan, run, notify, std::move(cancel));
+        },
+        m_model ? m_model->sharedLog() : nullptr);
+    gate->started(task);
+    if (!task->hasEnded())
+        trackGateTask(run.id, task);
+    co_return StartedGate{run, gate};
+}
+
+QCoro::Task<void> LifecycleEngine::gateWork(std::shared_ptr<GateTask> gate, GatePlan plan, GateRun run,
+                                            std::optional<QUuid> notify, CancellationToken cancel)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::string word(rawValue(run.kind));
+    std::optional<std::string> reason;
+    const auto clearStretch = [&] {
+        if (plan.measured && *alive)
+            m_stretches->gate(std::nullopt, plan.measured->kind, plan.measured->id);
+    };
+    const auto takeReason = [&] {
+        if (!*alive)
+            return;
+        if (const auto found = m_gateStops.find(run.id); found != m_gateStops.end()) {
+            reason = found->second;
+            m_gateStops.erase(found);
+        }
+    };
+    std::exception_ptr failure;
+    try {
+        auto executing = execute(plan, run, cancel);
+        GateOutcome outcome = co_await std::move(executing);
+        clearStretch();
+        takeReason();
+        if (reason)
+            outcome.warnings.push_back("Stopped before it finished: " + *reason + ".");
+        gate->finished(outcome);
+        if (*alive) {
+            auto telling = gateFinished(outcome, notify);
+            co_await std::move(telling);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        clearStretch();
+        takeReason();
+        gate->failed(failure);
+        if (*alive && notify) {
+            const std::string text =
+                "The " + word + " gate started on " + shortCommit(run.commitSHA) + " "
+                + (reason ? "was stopped: " + *reason + "." : "could not finish: " + errorDescription(failure));
+            deliver(AgentMessage::quorl(AgentMessageKind::gate, text).text(), *notify);
+        }
+    }
+    if (*alive) {
+        m_gateTasks.erase(run.id);
+        m_stretches->reloadSoon();
+        if (AppModel *model = m_model.data(); model && model->queue())
+            model->queue()->poke();
+    }
+}
+
+QCoro::Task<void> LifecycleEngine::stopGate(GateRun run, std::string why)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::shared_ptr<EngineTask> task = gateTask(run.id);
+    if (!task)
+        co_return;
+    m_gateStops[run.id] = std::move(why);
+    task->cancel();
+    auto ending = task->ended();
+    co_await std::move(ending);
+    if (*alive)
+        m_gateStops.erase(run.id);
+}
+
+} // namespace quorl

@@ -1,0 +1,159 @@
+#include "lifecycle/engine/lifecycle_engine.h"
+
+#include "core/quorl_error.h"
+#include "lifecycle/engine/plans/plan_specs.h"
+#include "lifecycle/engine/record/record_lookups.h"
+#include "record/types/item.h"
+#include "record/types/project_test.h"
+#include "record/types/scope.h"
+#include "record/types/surface.h"
+#include "record/sql_value.h"
+
+#include <QString>
+
+namespace quorl {
+
+namespace {
+
+bool isBlank(const std::string &text)
+{
+    return QString::fromStdString(text).trimmed().isEmpty();
+}
+
+} // namespace
+
+std::vector<PhaseSpec> LifecycleEngine::phaseSpecs(const std::vector<ToolArguments> &phases) const
+{
+    std::vector<PhaseSpec> specs;
+    for (const ToolArguments &phase : phases) {
+        std::string name = phase.text("name");
+        std::string proves = phase.text("proves");
+        specs.push_back(PhaseSpec{std::move(name), std::move(proves)});
+    }
+    if (specs.empty())
+        throw QuorlError("A plan has at least one phase.");
+    std::set<std::string> names;
+    for (const PhaseSpec &spec : specs)
+        if (!names.insert(spec.name).second)
+            throw QuorlError("Two phases have the same name.");
+    return specs;
+}
+
+QCoro::Task<std::vector<StorySpec>> LifecycleEngine::storySpecs(std::vector<ToolArguments> stories,
+                                                               std::set<std::string> phaseNames) const
+{
+    const RecordLookups lookups = this->lookups();
+    std::vector<StorySpec> specs;
+    for (const ToolArguments &story : stories) {
+        StorySpec spec;
+        spec.phase = story.text("phase");
+        if (!phaseNames.contains(spec.phase)) {
+            const std::string title = story.text("title");
+            throw QuorlError(story.tool() + ": the story ‘" + title + "’ is in phase ‘" + spec.phase +
+                             "’, which the plan does not have.");
+        }
+        if (std::optional<std::vector<std::string>> scopes = story.optionalTexts("scopes")) {
+            auto resolving = scopeIDs(std::move(*scopes));
+            spec.scopeIDs = co_await std::move(resolving);
+        }
+        if (story.optionalText("item_id")) {
+            // Once given it is required text, so a blank one is refused.
+            const std::string text = story.text("item_id");
+            auto resolving = lookups.resolveID<Item>(text, story.tool(), story.name("item_id"));
+            spec.itemID = co_await std::move(resolving);
+        }
+        spec.title = story.text("title");
+        spec.focus = story.text("focus");
+        spec.body = story.optionalText("body");
+        specs.push_back(std::move(spec));
+    }
+    std::set<std::string> titles;
+    for (const StorySpec &spec : specs)
+        if (!titles.insert(spec.title).second)
+            throw QuorlError("Two stories have the same title; a story is named once in a plan.");
+    co_return specs;
+}
+
+QCoro::Task<std::vector<SubtaskSpec>> LifecycleEngine::subtaskSpecs(std::vector<ToolArguments> subtasks) const
+{
+    std::vector<SubtaskSpec> specs;
+    for (const ToolArguments &subtask : subtasks) {
+        SubtaskSpec spec;
+        if (std::optional<std::string> surface = subtask.optionalText("surface")) {
+            auto finding = this->surface(std::move(*surface));
+            const Surface found = co_await std::move(finding);
+            spec.surfaceID = found.id;
+        }
+        spec.what = subtask.text("what");
+        spec.judge = subtask.text("judge");
+        spec.notJudge = subtask.optionalText("not_judge").value_or(std::string());
+        spec.prototype = subtask.flag("prototype");
+        specs.push_back(std::move(spec));
+    }
+    co_return specs;
+}
+
+QCoro::Task<std::vector<TestSpec>> LifecycleEngine::testSpecs(std::vector<ToolArguments> tests) const
+{
+    const RecordLookups lookups = this->lookups();
+    std::vector<TestSpec> specs;
+    for (const ToolArguments &test : tests) {
+        TestSpec spec;
+        const std::string text = test.text("test_id");
+        auto resolving = lookups.resolveID<ProjectTest>(text, test.tool(), test.name("test_id"));
+        spec.testID = co_await std::move(resolving);
+        for (const TestSpec &earlier : specs)
+            if (earlier.testID == spec.testID)
+                throw QuorlError(test.tool() + ": test " + storedUUID(spec.testID) +
+                                 " is listed twice for one story.");
+        spec.reason = test.optionalText("reason");
+        if (spec.reason && isBlank(*spec.reason))
+            spec.reason.reset();
+        spec.selected = test.flag("selected");
+        specs.push_back(std::move(spec));
+    }
+    co_return specs;
+}
+
+QCoro::Task<std::vector<QUuid>> LifecycleEngine::scopeIDs(std::vector<std::string> names) const
+{
+    std::vector<QUuid> ids;
+    for (std::string &name : names) {
+        auto finding = scope(std::move(name));
+        const Scope found = co_await std::move(finding);
+        ids.push_back(found.id);
+    }
+    co_return ids;
+}
+
+template<typename Spec>
+QCoro::Task<std::map<std::string, std::vector<Spec>>> LifecycleEngine::grouped(std::vector<ToolArguments> elements,
+                                                                              std::set<std::string> stories,
+                                                                              SpecReader<Spec> read) const
+{
+    // A map by title, so the groups are read in one fixed order and a call
+    // with faults in several groups is always told the same one.
+    std::map<std::string, std::vector<ToolArguments>> groups;
+    for (ToolArguments &element : elements) {
+        const std::string story = element.text("story");
+        if (!stories.contains(story))
+            throw QuorlError(element.tool() + ": " + element.path() + " names the story ‘" + story +
+                             "’, which the plan does not have.");
+        groups[story].push_back(std::move(element));
+    }
+    std::map<std::string, std::vector<Spec>> specs;
+    for (auto &[story, group] : groups) {
+        auto reading = (this->*read)(std::move(group));
+        std::vector<Spec> groupSpecs = co_await std::move(reading);
+        specs.emplace(story, std::move(groupSpecs));
+    }
+    co_return specs;
+}
+
+template QCoro::Task<std::map<std::string, std::vector<SubtaskSpec>>>
+LifecycleEngine::grouped<SubtaskSpec>(std::vector<ToolArguments>, std::set<std::string>,
+                                      SpecReader<SubtaskSpec>) const;
+template QCoro::Task<std::map<std::string, std::vector<TestSpec>>>
+LifecycleEngine::grouped<TestSpec>(std::vector<ToolArguments>, std::set<std::string>, SpecReader<TestSpec>) const;
+
+} // namespace quorl

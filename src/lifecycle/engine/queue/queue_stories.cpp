@@ -1,0 +1,334 @@
+#include "lifecycle/engine/queue/lifecycle_queue.h"
+
+#include "core/quorl_error.h"
+#include "core/quoted_text.h"
+#include "lifecycle/engine/engine_task.h"
+#include "lifecycle/engine/gates/gate_start.h"
+#include "lifecycle/engine/lifecycle_engine.h"
+#include "project/project_queue_settings.h"
+#include "record/types/environment.h"
+#include "record/types/epic.h"
+#include "record/types/finding.h"
+#include "record/types/gate_run.h"
+#include "record/types/input.h"
+#include "record/types/item.h"
+#include "record/types/note.h"
+#include "record/queries/person_queries.h"
+#include "record/types/phase.h"
+#include "record/project_store.h"
+#include "record/queries/proof_queries.h"
+#include "record/operations/setup_finding_operations.h"
+#include "record/queries/stage_completion.h"
+#include "record/queries/work_queries.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace quorl {
+
+namespace {
+
+std::string kindWord(GateKind kind)
+{
+    return std::string(rawValue(kind));
+}
+
+} // namespace
+
+QCoro::Task<bool> LifecycleQueue::completed(Stage stage, QUuid id)
+{
+    const auto store = m_store;
+    const StageSubject subject =
+        stage.subjectKind() == StageSubjectKind::story ? StageSubject::story(id) : StageSubject::epic(id);
+    auto pending1 = store->perform([subject, stage](StoreSession &session) {
+        const auto completions = completionsOf(session, subject, false);
+        return std::any_of(completions.begin(), completions.end(),
+                           [&](const StageCompletion &completion) { return completion.stage == stage; });
+    });
+    co_return co_await std::move(pending1);
+}
+
+QCoro::Task<bool> LifecycleQueue::merged(Phase phase)
+{
+    const auto store = m_store;
+    auto pending2 = store->perform([id = phase.id](StoreSession &session) {
+        const Stage merged = Stage::story(StoryStage::merged);
+        bool any = false;
+        for (const Item &item : storiesOfPhase(session, id)) {
+            if (!item.isStory())
+                continue;
+            any = true;
+            const auto completions = completionsOf(session, StageSubject::story(item.id), false);
+            if (std::none_of(completions.begin(), completions.end(),
+                             [&](const StageCompletion &completion) { return completion.stage == merged; }))
+                return false;
+        }
+        return any;
+    });
+    co_return co_await std::move(pending2);
+}
+
+bool LifecycleQueue::heldByRePlan(const Epic &epic) const
+{
+    return m_engine && m_engine->rePlanHeld(epic.id);
+}
+
+QCoro::Task<bool> LifecycleQueue::storiesMayStart(Epic epic, std::vector<std::string> &waits)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const auto store = m_store;
+    auto pending3 = store->perform([id = epic.id](StoreSession &session) { return inputsAbout(session, id, true); });
+    const std::vector<Input> open =
+        co_await std::move(pending3);
+    goOn(alive);
+    if (anyGreenLight(open))
+        co_return false;
+    if (heldByRePlan(epic))
+        co_return false;
+    if (epic.tonight || !epic.pickedUpAt)
+        co_return true;
+    auto pending4 = store->perform([id = epic.id](StoreSession &session) { return notesAbout(session, id, false); });
+    const std::vector<Note> notes =
+        co_await std::move(pending4);
+    goOn(alive);
+    const Date pickedUp = *epic.pickedUpAt;
+    if (std::any_of(notes.begin(), notes.end(), [&](const Note &note) {
+            return note.createdAt >= pickedUp && note.text.starts_with("Freshness check:");
+        }))
+        co_return true;
+    waits.push_back(inQuotes(epic.title) + " waits on its coordinator's freshness check");
+    co_return false;
+}
+
+QCoro::Task<std::optional<Phase>> LifecycleQueue::phaseInHand(Epic epic)
+{
+    const auto store = m_store;
+    auto pending5 = store->perform(
+        [id = epic.id, holdAtGates = epic.holdAtPhaseGates](StoreSession &session) -> std::optional<Phase> {
+            std::vector<Phase> phases = phasesOfEpic(session, id);
+            std::stable_sort(phases.begin(), phases.end(),
+                             [](const Phase &a, const Phase &b) { return a.position < b.position; });
+            const Stage merged = Stage::story(StoryStage::merged);
+            for (const Phase &phase : phases) {
+                bool done = false;
+                if (holdAtGates) {
+                    const auto run = latestGateRun(session, GateKind::phase, phase.id);
+                    done = run && run->result == GateResult::green;
+                } else {
+                    bool any = false;
+                    done = true;
+                    for (const Item &item : storiesOfPhase(session, phase.id)) {
+                        if (!item.isStory())
+                            continue;
+                        any = true;
+                        const auto completions = completionsOf(session, StageSubject::story(item.id), false);
+                        if (std::none_of(completions.begin(), completions.end(),
+                                         [&](const StageCompletion &c) { return c.stage == merged; })) {
+                            done = false;
+                            break;
+                        }
+                    }
+                    done = done && any;
+                }
+                if (!done)
+                    return phase;
+            }
+            return std::nullopt;
+        });
+    co_return co_await std::move(pending5);
+}
+
+QCoro::Task<std::vector<Item>> LifecycleQueue::startable(Epic epic)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const auto store = m_store;
+    const std::optional<Phase> inHand = co_await phaseInHand(epic);
+    goOn(alive);
+    const std::optional<QUuid> inHandID = inHand ? std::optional<QUuid>(inHand->id) : std::nullopt;
+    auto pending6 = store->perform([id = epic.id, inHandID](StoreSession &session) {
+        const Stage merged = Stage::story(StoryStage::merged);
+        std::vector<Item> offered;
+        for (Item &item : storiesOfEpic(session, id)) {
+            if (!item.isStory() || item.developerConversationID)
+                continue;
+            if (item.phaseID && item.phaseID != inHandID)
+                continue;
+            const auto completions = completionsOf(session, StageSubject::story(item.id), false);
+            if (std::any_of(completions.begin(), completions.end(),
+                            [&](const StageCompletion &c) { return c.stage == merged; }))
+                continue;
+            offered.push_back(std::move(item));
+        }
+        return offered;
+    });
+    std::vector<Item> stories = co_await std::move(pending6);
+    goOn(alive);
+    constexpr std::int64_t last = std::numeric_limits<std::int64_t>::max();
+    std::stable_sort(stories.begin(), stories.end(), [last](const Item &a, const Item &b) {
+        if (bool(a.phaseID) != bool(b.phaseID))
+            return bool(a.phaseID);
+        const std::int64_t left = a.planOrder.value_or(last);
+        const std::int64_t right = b.planOrder.value_or(last);
+        if (left != right)
+            return left < right;
+        return a.rank < b.rank;
+    });
+    co_return stories;
+}
+
+QCoro::Task<std::optional<SetupPart>> LifecycleQueue::holdForSetup(Item story)
+{
+    const auto store = m_store;
+    auto pending7 = store->perform([id = story.id](StoreSession &session) -> std::optional<SetupPart> {
+        const std::optional<Finding> finding = setupFinding(session, SetupPart::environments, std::nullopt);
+        if (!finding)
+            return std::nullopt;
+        const std::vector<Input> all = inputsAbout(session, finding->id, false);
+        if (std::any_of(all.begin(), all.end(), [&](const Input &input) { return input.holds == id; }))
+            return SetupPart::environments;
+        if (!inputsAbout(session, finding->id, true).empty())
+            return SetupPart::environments;
+        askForSetup(session, SetupPart::environments, std::nullopt, finding->why, id);
+        return SetupPart::environments;
+    });
+    co_return co_await std::move(pending7);
+}
+
+QCoro::Task<void> LifecycleQueue::runGates(Epic epic, ProjectQueueSettings settings, Date at,
+                                           std::vector<std::string> &waits)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const auto store = m_store;
+    LifecycleEngine *engine = m_engine;
+    if (!engine)
+        co_return;
+    const std::optional<Environment> environment = co_await engine->environment(epic);
+    goOn(alive);
+    if (!environment || !environment->branch)
+        co_return;
+    const std::vector<std::string> tipArguments{"rev-parse", "--verify", "refs/heads/" + *environment->branch};
+    const std::string tip = co_await LifecycleEngine::git(m_project, tipArguments);
+    goOn(alive);
+    auto pending8 = store->perform([id = epic.id](StoreSession &session) { return phasesOfEpic(session, id); });
+    std::vector<Phase> phases =
+        co_await std::move(pending8);
+    goOn(alive);
+    std::stable_sort(phases.begin(), phases.end(), [](const Phase &a, const Phase &b) { return a.position < b.position; });
+    for (const Phase &phase : phases) {
+        const bool done = co_await merged(phase);
+        goOn(alive);
+        if (done) {
+            const std::string label = "Phase " + std::to_string(phase.position + 1) + " of " + inQuotes(epic.title);
+            co_await gate(GateKind::phase, phase.id, label, tip, settings, at, waits);
+            goOn(alive);
+        }
+    }
+    const bool phasesDone = co_await completed(Stage::epic(EpicStage::phases), epic.id);
+    goOn(alive);
+    if (!phasesDone)
+        co_return;
+    const bool gateDone = co_await completed(Stage::epic(EpicStage::gate), epic.id);
+    goOn(alive);
+    const std::string label = inQuotes(epic.title);
+    if (!gateDone)
+        co_await gate(GateKind::epic, epic.id, label, tip, settings, at, waits);
+}
+
+QCoro::Task<void> LifecycleQueue::gate(GateKind kind, QUuid subject, std::string label, std::string tip,
+                                       ProjectQueueSettings settings, Date at, std::vector<std::string> &waits)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const auto store = m_store;
+    if (gating.contains(subject) || !mayTry(subject, at))
+        co_return;
+    auto pending9 = store->perform(
+        [kind, subject](StoreSession &session) { return latestGateRun(session, kind, subject); });
+    const std::optional<GateRun> latest = co_await std::move(pending9);
+    goOn(alive);
+    if (latest) {
+        if (latest->isRunning() || latest->result == GateResult::green)
+            co_return;
+        if (latest->commitSHA == tip) {
+            const std::string state = latest->result == GateResult::red       ? "red"
+                                      : latest->result == GateResult::aborted ? "aborted"
+                                                                              : "stopped";
+            waits.push_back(label + ": its " + kindWord(kind) + " gate is " + state + " on the tip");
+            co_return;
+        }
+    }
+    if (auto shortfall = LifecycleEngine::diskFloorShortfall(settings.diskFloorGB, freeDiskKB ? freeDiskKB()
+                                                                                              : std::nullopt)) {
+        waits.push_back(label + ": its " + kindWord(kind) + " gate waits for disk: " + *shortfall);
+        co_return;
+    }
+    gating.insert(subject);
+    m_gateRunTasks.push_back(EngineTask::start([this, alive, kind, subject, label](CancellationToken) {
+        return gateTask(alive, kind, subject, label);
+    }));
+}
+
+QCoro::Task<void> LifecycleQueue::gateTask(std::shared_ptr<bool> alive, GateKind kind, QUuid subject,
+                                           std::string label)
+{
+    if (!*alive || !m_engine)
+        co_return;
+    LifecycleEngine *engine = m_engine;
+    std::optional<std::string> why;
+    try {
+        const std::vector<QUuid> named;
+        const StartedGate started =
+            co_await engine->startGate(kind, subject, GateRequester::quorl, std::nullopt, named, false);
+        if (!*alive)
+            co_return;
+        const std::shared_ptr<GateTask> outcome = started.outcome;
+        co_await outcome->outcome();
+        if (!*alive)
+            co_return;
+        failed.erase(subject);
+    } catch (...) {
+        why = errorDescription(std::current_exception());
+    }
+    if (!*alive)
+        co_return;
+    if (why) {
+        const std::string text = label + ": its " + kindWord(kind) + " gate could not run: " + *why;
+        try {
+            co_await failure(subject, kind == GateKind::phase ? EventSubjectKind::phase : EventSubjectKind::epic,
+                             text, now());
+        } catch (const Stopped &) {
+            co_return;
+        } catch (...) {
+            if (!*alive)
+                co_return;
+            setIssue(text);
+        }
+        if (!*alive)
+            co_return;
+    }
+    gating.erase(subject);
+    poke();
+}
+
+QCoro::Task<void> LifecycleQueue::startMissingRetros(std::vector<Epic> epics, Date at)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    for (const Epic &epic : epics) {
+        if (!mayTry(epic.id, at))
+            continue;
+        LifecycleEngine *engine = m_engine;
+        if (!engine)
+            throw Stopped{};
+        const LifecycleEngine::RetroStanding standing = co_await engine->retroStanding(epic.id);
+        goOn(alive);
+        if (standing.kind != LifecycleEngine::RetroStanding::Kind::notRunning)
+            continue;
+        const std::string text = inQuotes(epic.title) + " is ready and its retro could not start: ";
+        const std::function<QCoro::Task<void>()> start = [engine, id = epic.id]() -> QCoro::Task<void> {
+            co_await engine->startRetro(id);
+        };
+        co_await attempt(epic.id, EventSubjectKind::epic, text, at, start);
+        goOn(alive);
+    }
+}
+
+} // namespace quorl

@@ -1,0 +1,368 @@
+#include "lifecycle/engine/snapshot/work_snapshot.h"
+
+#include "conversations/conversation_time.h"
+
+#include <QTimeZone>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace quorl {
+
+namespace {
+
+constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+const std::string middleDot = " \u00B7 ";
+
+template<typename Entry, typename Keep>
+std::vector<Entry> filtered(const std::vector<Entry> &entries, Keep keep)
+{
+    std::vector<Entry> kept;
+    std::copy_if(entries.begin(), entries.end(), std::back_inserter(kept), keep);
+    return kept;
+}
+
+// Each entry's key is worked out once, not at every comparison: some keys
+// look the entry's epic up.
+template<typename Entry, typename Key>
+void sortBy(std::vector<Entry> &entries, Key key)
+{
+    using Sorted = decltype(key(entries.front()));
+    std::vector<std::pair<Sorted, std::size_t>> keyed;
+    for (std::size_t index = 0; index < entries.size(); ++index)
+        keyed.emplace_back(key(entries[index]), index);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<Entry> sorted;
+    for (const auto &each : keyed)
+        sorted.push_back(std::move(entries[each.second]));
+    entries = std::move(sorted);
+}
+
+std::chrono::system_clock::rep ticks(Date date)
+{
+    return date.time_since_epoch().count();
+}
+
+std::string phaseText(std::int64_t position)
+{
+    return " \u00B7 phase " + std::to_string(position + 1);
+}
+
+} // namespace
+
+const EpicEntry *WorkSnapshot::epic(const QUuid &id) const
+{
+    const auto found = std::find_if(epics.begin(), epics.end(), [&](const EpicEntry &entry) { return entry.id == id; });
+    return found == epics.end() ? nullptr : &*found;
+}
+
+const StoryEntry *WorkSnapshot::story(const QUuid &id) const
+{
+    const auto found
+        = std::find_if(stories.begin(), stories.end(), [&](const StoryEntry &entry) { return entry.id == id; });
+    return found == stories.end() ? nullptr : &*found;
+}
+
+static std::vector<const StoryEntry *> named(const WorkSnapshot &snapshot, const std::vector<QUuid> &ids)
+{
+    std::vector<const StoryEntry *> found;
+    for (const QUuid &id : ids)
+        if (const StoryEntry *entry = snapshot.story(id))
+            found.push_back(entry);
+    return found;
+}
+
+static std::vector<StoryEntry> copied(const std::vector<const StoryEntry *> &entries)
+{
+    std::vector<StoryEntry> copies;
+    for (const StoryEntry *entry : entries)
+        copies.push_back(*entry);
+    return copies;
+}
+
+std::vector<StoryEntry> WorkSnapshot::storiesOf(const PhaseEntry &phase) const
+{
+    return copied(named(*this, phase.stories));
+}
+
+std::vector<StoryEntry> WorkSnapshot::storiesOf(const EpicEntry &epic) const
+{
+    return copied(named(*this, epic.stories));
+}
+
+std::optional<std::string> WorkSnapshot::place(const StoryEntry &story) const
+{
+    const EpicEntry *found = story.epicID ? epic(*story.epicID) : nullptr;
+    if (!found)
+        return std::nullopt;
+    return found->title + (story.phase ? phaseText(*story.phase) : std::string());
+}
+
+std::vector<StoryEntry> WorkSnapshot::storiesIn(StoryColumn column) const
+{
+    if (column == StoryColumn::planned) {
+        std::vector<StoryEntry> planned;
+        for (StoryGroup &group : plannedGroups())
+            planned.insert(planned.end(), std::make_move_iterator(group.stories.begin()),
+                           std::make_move_iterator(group.stories.end()));
+        return planned;
+    }
+    std::vector<StoryEntry> kept = filtered(stories, [column](const StoryEntry &story) { return story.column == column; });
+    switch (column) {
+    case StoryColumn::next:
+    case StoryColumn::inProgress:
+    case StoryColumn::done:
+        // Stories of the epic in progress first, then of the queued epics
+        // by queue order, then of epics without one, then outside epics;
+        // within an epic by phase and plan.
+        sortBy(kept, [this](const StoryEntry &story) {
+            const EpicEntry *found = story.epicID ? epic(*story.epicID) : nullptr;
+            if (!found)
+                return std::array<std::int64_t, 4>{1, 0, 0, story.priorityOrder};
+            const std::int64_t rank
+                = found->column == EpicColumn::inProgress ? -1 : found->queueOrder.value_or(largest);
+            return std::array<std::int64_t, 4>{0, rank, story.phase.value_or(0),
+                                               story.planOrder.value_or(story.priorityOrder)};
+        });
+        break;
+    default:
+        sortBy(kept, [](const StoryEntry &story) { return story.priorityOrder; });
+        break;
+    }
+    return kept;
+}
+
+std::vector<EpicEntry> WorkSnapshot::epicsIn(EpicColumn column) const
+{
+    if (column == EpicColumn::queued)
+        return queued();
+    std::vector<EpicEntry> kept = filtered(epics, [column](const EpicEntry &epic) { return epic.column == column; });
+    if (column == EpicColumn::history) {
+        // Latest ready first; an epic never ready counts as the distant
+        // past.
+        sortBy(kept, [](const EpicEntry &epic) {
+            return epic.readyAt ? -ticks(*epic.readyAt) : std::numeric_limits<std::chrono::system_clock::rep>::max();
+        });
+    } else {
+        sortBy(kept, [](const EpicEntry &epic) { return ticks(epic.createdAt); });
+    }
+    return kept;
+}
+
+std::vector<EpicEntry> WorkSnapshot::queued() const
+{
+    std::vector<EpicEntry> kept = filtered(epics, [](const EpicEntry &epic) { return epic.column == EpicColumn::queued; });
+    sortBy(kept, [](const EpicEntry &epic) {
+        // Without a build start an epic counts as starting in the distant
+        // future.
+        return std::pair(epic.queueOrder.value_or(largest),
+                         epic.buildStartedAt ? ticks(*epic.buildStartedAt)
+                                             : std::numeric_limits<std::chrono::system_clock::rep>::max());
+    });
+    return kept;
+}
+
+std::vector<EpicEntry> WorkSnapshot::epicsInProgress() const
+{
+    return filtered(epics, [](const EpicEntry &epic) { return epic.column == EpicColumn::inProgress; });
+}
+
+std::vector<StoryEntry> WorkSnapshot::storyList() const
+{
+    std::vector<StoryEntry> list;
+    for (StoryColumn column : {StoryColumn::inProgress, StoryColumn::next, StoryColumn::planned, StoryColumn::done,
+                               StoryColumn::unallocated}) {
+        std::vector<StoryEntry> part = storiesIn(column);
+        list.insert(list.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    }
+    return list;
+}
+
+std::vector<StoryEntry> WorkSnapshot::outsideEpics() const
+{
+    return filtered(storyList(), [](const StoryEntry &story) { return !story.epicID; });
+}
+
+std::vector<StoryEntry> WorkSnapshot::tonight() const
+{
+    return filtered(stories, [this](const StoryEntry &story) {
+        if (story.column == StoryColumn::unallocated)
+            return story.readyTonight;
+        if (story.column != StoryColumn::planned || !story.epicID)
+            return false;
+        const EpicEntry *found = epic(*story.epicID);
+        return found && found->tonight;
+    });
+}
+
+std::optional<std::string> WorkSnapshot::tonightNote() const
+{
+    const std::size_t count = tonight().size();
+    if (count == 0)
+        return std::nullopt;
+    std::string note = "Tonight";
+    if (tonightAt)
+        note += middleDot + *tonightAt;
+    return note + middleDot + std::to_string(count) + (count == 1 ? " story" : " stories");
+}
+
+std::vector<StoryEntry> WorkSnapshot::history() const
+{
+    std::vector<StoryEntry> kept
+        = filtered(stories, [](const StoryEntry &story) { return story.column == StoryColumn::history; });
+    std::stable_sort(kept.begin(), kept.end(), [](const StoryEntry &a, const StoryEntry &b) {
+        if (a.reachedMain != b.reachedMain)
+            return b.reachedMain < a.reachedMain;
+        return std::tuple(a.phase.value_or(0), a.planOrder.value_or(0), a.priorityOrder)
+               < std::tuple(b.phase.value_or(0), b.planOrder.value_or(0), b.priorityOrder);
+    });
+    return kept;
+}
+
+std::vector<StoryGroup> WorkSnapshot::plannedGroups() const
+{
+    const std::vector<StoryEntry> planned
+        = filtered(stories, [](const StoryEntry &story) { return story.column == StoryColumn::planned; });
+    std::vector<EpicEntry> order = epicsInProgress();
+    for (EpicEntry &epic : queued())
+        order.push_back(std::move(epic));
+
+    std::vector<StoryGroup> groups;
+    for (const EpicEntry &epic : order) {
+        std::string suffix;
+        if (epic.column == EpicColumn::queued && epic.tonight) {
+            suffix = middleDot + "tonight" + (tonightAt ? " " + *tonightAt : std::string());
+        } else if (epic.column == EpicColumn::queued) {
+            suffix = middleDot + "queued";
+            if (const auto start = expectedStart(epic))
+                suffix += ", " + *start;
+        }
+        for (const PhaseEntry &phase : epic.phases) {
+            std::vector<StoryEntry> inPhase = filtered(planned, [&](const StoryEntry &story) {
+                return story.epicID == epic.id && story.phaseID == phase.id;
+            });
+            sortBy(inPhase, [](const StoryEntry &story) { return story.planOrder.value_or(0); });
+            if (!inPhase.empty())
+                groups.push_back({epic.title + phaseText(phase.position) + suffix, std::move(inPhase)});
+        }
+        std::vector<StoryEntry> loose
+            = filtered(planned, [&](const StoryEntry &story) { return story.epicID == epic.id && !story.phaseID; });
+        if (!loose.empty())
+            groups.push_back({epic.title + suffix, std::move(loose)});
+    }
+    return groups;
+}
+
+std::vector<EpicGroup> WorkSnapshot::queuedGroups() const
+{
+    std::vector<EpicGroup> groups;
+    std::vector<EpicEntry> tonightEpics;
+    for (const EpicEntry &epic : queued()) {
+        if (epic.tonight) {
+            tonightEpics.push_back(epic);
+            continue;
+        }
+        std::string heading = groups.empty() ? "Next" : "Then";
+        if (const auto start = expectedStart(epic))
+            heading += middleDot + *start;
+        else if (const auto before = ahead(epic))
+            heading += " \u00B7 after " + before->title;
+        groups.push_back({std::move(heading), {epic}});
+    }
+    if (!tonightEpics.empty())
+        groups.push_back({"Tonight" + (tonightAt ? middleDot + *tonightAt : std::string()), std::move(tonightEpics)});
+    return groups;
+}
+
+std::optional<EpicEntry> WorkSnapshot::ahead(const EpicEntry &epic) const
+{
+    if (epic.column != EpicColumn::queued || epic.tonight || !epic.startsAfter)
+        return std::nullopt;
+    const EpicEntry *found = this->epic(*epic.startsAfter);
+    if (!found || found->releasedAt)
+        return std::nullopt;
+    return *found;
+}
+
+std::optional<double> WorkSnapshot::medianStorySeconds() const
+{
+    std::vector<double> durations;
+    for (const StoryEntry &story : stories) {
+        if (!story.mergedAt || !story.startedAt)
+            continue;
+        const double seconds = std::chrono::duration<double>(*story.mergedAt - *story.startedAt).count();
+        if (seconds >= 0)
+            durations.push_back(seconds);
+    }
+    if (durations.empty())
+        return std::nullopt;
+    std::sort(durations.begin(), durations.end());
+    // The upper of the two middle values for an even count, never a mean.
+    return durations[durations.size() / 2];
+}
+
+std::optional<double> WorkSnapshot::remainingSeconds(const EpicEntry &epic) const
+{
+    const std::optional<double> median = medianStorySeconds();
+    if (!median)
+        return std::nullopt;
+    // The stories of one list run side by side, so the longest open one
+    // decides, not their sum.
+    const auto openTime = [&](const std::vector<const StoryEntry *> &list) {
+        double longest = 0;
+        for (const StoryEntry *story : list) {
+            if (story->mergedAt)
+                continue;
+            double remaining = *median;
+            if (story->startedAt) {
+                remaining = *median - std::chrono::duration<double>(now - *story->startedAt).count();
+                if (!(remaining >= 0))
+                    remaining = 0;
+            }
+            longest = std::max(longest, remaining);
+        }
+        return longest;
+    };
+    double total
+        = openTime(filtered(named(*this, epic.stories), [](const StoryEntry *story) { return !story->phaseID; }));
+    for (const PhaseEntry &phase : epic.phases) {
+        if (phase.gate && phase.gate->result == GateResult::green)
+            continue;
+        total += openTime(named(*this, phase.stories)) + seconds(phase.tests).value_or(0);
+    }
+    return total;
+}
+
+std::optional<std::string> WorkSnapshot::expectedStart(const EpicEntry &epic) const
+{
+    std::set<QUuid> seen{epic.id};
+    std::optional<EpicEntry> current = ahead(epic);
+    if (!current || !seen.insert(current->id).second)
+        return std::nullopt;
+    double total = 0;
+    while (true) {
+        const std::optional<double> remaining = remainingSeconds(*current);
+        if (!remaining)
+            return std::nullopt;
+        total += *remaining;
+        current = ahead(*current);
+        if (!current)
+            break;
+        // Epics that wait for one another in a circle never start.
+        if (!seen.insert(current->id).second)
+            return std::nullopt;
+    }
+    const Date start = now + std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(total));
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    if (sameCalendarDay(start, now, zone))
+        return "~today";
+    // "EEE d MMM" in the Unicode patterns, which Qt writes "ddd d MMM".
+    return "~" + britishDate(start, QStringLiteral("ddd d MMM"), zone);
+}
+
+} // namespace quorl

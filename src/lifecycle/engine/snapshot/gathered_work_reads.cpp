@@ -1,0 +1,376 @@
+#include "lifecycle/engine/snapshot/work_reads.h"
+
+#include "core/quorl_error.h"
+#include "record/types/gate_run.h"
+#include "record/queries/history_queries.h"
+#include "record/types/input.h"
+#include "record/database/live_select.h"
+#include "record/queries/read_order.h"
+#include "record/types/phase.h"
+#include "record/row.h"
+#include "record/database/sqlite_database.h"
+#include "record/types/question.h"
+#include "record/types/show.h"
+#include "record/queries/stage_completion.h"
+#include "record/store_session.h"
+#include "record/types/story_test.h"
+#include "record/types/item_scope.h"
+#include "record/types/subtask.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+namespace quorl {
+
+namespace {
+
+// Ordered maps of ids compare whole ids at every step, which the reads of a
+// large record felt; a hash finds the bucket in one step.
+struct IdHash {
+    std::size_t operator()(const QUuid &id) const noexcept { return qHash(id); }
+};
+
+template<typename V>
+using IdMap = std::unordered_map<QUuid, V, IdHash>;
+
+// The rows at the places, in the rows' order, each once.
+template<typename T>
+std::vector<T> rowsAt(const std::vector<T> &rows, std::vector<std::size_t> places)
+{
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    std::vector<T> kept;
+    for (std::size_t index : places)
+        kept.push_back(rows[index]);
+    return kept;
+}
+
+// Rows kept by key in the order of the whole table's read, each with its
+// place in that read so that the rows of several keys merge back into it.
+template<typename T>
+class Buckets {
+public:
+    template<typename Key>
+    Buckets(std::vector<T> rows, Key key) : m_rows(std::move(rows))
+    {
+        for (std::size_t index = 0; index < m_rows.size(); ++index)
+            if (const std::optional<QUuid> found = key(m_rows[index]))
+                m_places[*found].push_back(index);
+    }
+
+    std::vector<T> of(const QUuid &key) const
+    {
+        std::vector<T> rows;
+        if (const auto found = m_places.find(key); found != m_places.end())
+            for (std::size_t index : found->second)
+                rows.push_back(m_rows[index]);
+        return rows;
+    }
+
+    // The rows of any of the keys, in the table's order, each once.
+    std::vector<T> ofAny(const std::vector<QUuid> &keys) const
+    {
+        std::vector<std::size_t> places;
+        for (const QUuid &key : keys)
+            if (const auto found = m_places.find(key); found != m_places.end())
+                places.insert(places.end(), found->second.begin(), found->second.end());
+        return rowsAt(m_rows, std::move(places));
+    }
+
+    const std::vector<T> &rows() const { return m_rows; }
+
+private:
+    std::vector<T> m_rows;
+    IdMap<std::vector<std::size_t>> m_places;
+};
+
+// The live stretches with only the columns the load reads, in `order`: a
+// large record holds more stretches than all else the load reads together.
+std::vector<Stretch> spans(StoreSession &session, std::string_view order)
+{
+    std::vector<Stretch> stretches;
+    // The ids are not read; none is drawn for each stretch either.
+    const RecordDecoding decoding;
+    session.database().forEachRow(
+        "SELECT subject_kind, subject_id, kind, started_at, ended_at, input_tokens, output_tokens, cache_read_tokens,"
+        " cache_write_tokens FROM stretches WHERE deleted_at IS NULL ORDER BY " + std::string(order),
+        {}, "stretches", [&stretches](const Row &row) {
+            const TokenCount tokens{row.integer("input_tokens"), row.integer("output_tokens"),
+                                    row.integer("cache_read_tokens"), row.integer("cache_write_tokens")};
+            stretches.emplace_back(row.requiredEnum<StretchSubjectKind>("subject_kind"), row.uuid("subject_id"),
+                                   row.requiredEnum<StretchKind>("kind"), row.date("started_at"),
+                                   row.optionalDate("ended_at"), tokens);
+        });
+    return stretches;
+}
+
+// In the order of "started_at, rowid", read as selectLiveInOrder reads.
+std::vector<Stretch> spans(StoreSession &session)
+{
+    try {
+        std::vector<Stretch> stretches = spans(session, "rowid");
+        putInKeyOrder(stretches, [](const Stretch &stretch) { return stretch.startedAt; });
+        return stretches;
+    } catch (const QuorlError &) {
+        return spans(session, "started_at, rowid");
+    }
+}
+
+void addOnce(std::vector<QUuid> &ids, const QUuid &id)
+{
+    if (std::find(ids.begin(), ids.end(), id) == ids.end())
+        ids.push_back(id);
+}
+
+class GatheredWorkReads final : public WorkReads {
+public:
+    explicit GatheredWorkReads(StoreSession &session)
+        : m_session(session),
+          // One read serves both: the items of one phase share its position,
+          // so in the epics' order they stand in the phases' order.
+          m_epicItems(selectLive<Item>(session, "epic_id IS NOT NULL OR phase_id IS NOT NULL",
+                                       "(SELECT position FROM phases WHERE phases.id = items.phase_id), plan_order, "
+                                       "created_at, rowid"),
+                      [](const Item &item) { return item.epicID; }),
+          m_phaseItems(m_epicItems.rows(), [](const Item &item) { return item.phaseID; }),
+          // Live positions are unique within an epic and a story, and only the
+          // rows of one epic or story are ever taken together.
+          m_phases(selectLiveInOrder<Phase>(session, "1", "position", [](const Phase &phase) { return phase.position; }),
+                   [](const Phase &phase) { return std::optional(phase.epicID); }),
+          m_subtasks(selectLiveInOrder<Subtask>(session, "1", "position",
+                                                [](const Subtask &subtask) { return subtask.position; }),
+                     [](const Subtask &subtask) { return std::optional(subtask.storyID); }),
+          m_shows(selectLiveInOrder<Show>(session, "1", "shown_at, created_at, rowid",
+                                         [](const Show &show) { return std::pair(show.shownAt, show.createdAt); }),
+                  [](const Show &show) { return std::optional(show.storyID); }),
+          m_completions(selectLiveInOrder<StageCompletion>(session, "voided_at IS NULL", "completed_at, created_at, rowid",
+                                                         [](const StageCompletion &completion) {
+                                                             return std::pair(completion.completedAt,
+                                                                              completion.createdAt);
+                                                         }),
+                        [](const StageCompletion &completion) { return std::optional(completion.subjectID); }),
+          m_conversations(selectLiveInOrder<RoleConversation>(
+                              session, "1", "opened_at, rowid",
+                              [](const RoleConversation &conversation) { return conversation.openedAt; }),
+                          [](const RoleConversation &conversation) { return conversation.aboutID; }),
+          m_stretches(spans(session), [](const Stretch &stretch) { return std::optional(stretch.subjectID); }),
+          m_openInputs(selectLiveInOrder<Input>(session, "answered_at IS NULL", "opened_at, rowid",
+                                               [](const Input &input) { return input.openedAt; }),
+                       [](const Input &input) { return std::optional(input.aboutID); }),
+          // Every warning, and the verdicts on epics' plans, which are about
+          // the epic or one of its phases.
+          m_events(selectLiveInOrder<Event>(session,
+                                     "kind = 'warning' OR (kind = 'verdict' AND (subject_id IN (SELECT id FROM epics) "
+                                     "OR subject_id IN (SELECT id FROM phases)))",
+                                     "at, created_at, rowid",
+                                            [](const Event &event) { return std::pair(event.at, event.createdAt); }),
+                   [](const Event &event) { return std::optional(event.subjectID); }),
+          m_tests(selectLive<ProjectTest>(session, "1", "name, rowid"), [](const ProjectTest &) {
+              return std::optional<QUuid>();
+          }),
+          m_scopes(selectLive<Scope>(session, "1", "name, rowid"), [](const Scope &) { return std::optional<QUuid>(); })
+    {
+        for (const RoleConversation &conversation : m_conversations.rows())
+            m_conversationByID.emplace(conversation.id, &conversation);
+        for (Finding &finding : selectLive<Finding>(session,
+                                                    "id IN (SELECT about_id FROM inputs WHERE kind = 'housekeeping' "
+                                                    "AND answered_at IS NULL AND deleted_at IS NULL)",
+                                                    "rowid"))
+            m_findings.emplace(finding.id, std::move(finding));
+        for (const Question &question : selectLive<Question>(session, "1", "rowid"))
+            m_questions[question.conversationID].push_back(question.id);
+        // The history of a story takes in its subtasks and that of an epic
+        // its phases, deleted ones too.
+        for (const char *pieces : {"SELECT id, story_id AS parent FROM subtasks", "SELECT id, epic_id AS parent FROM phases"})
+            session.database().forEachRow(pieces, {}, "pieces", [this](const Row &row) {
+                m_pieces[row.uuid("parent")].push_back(row.uuid("id"));
+            });
+        for (const GateRun &run :
+             selectLive<GateRun>(session, "1", "started_at DESC, created_at DESC, rowid DESC"))
+            m_latestRuns[run.kind].try_emplace(run.subjectID, run);
+        for (std::size_t index = 0; index < m_tests.rows().size(); ++index)
+            m_testPlaces[m_tests.rows()[index].id] = index;
+        for (const StoryTest &link : selectLive<StoryTest>(session, "selected = 1", "rowid"))
+            if (const auto place = m_testPlaces.find(link.testID); place != m_testPlaces.end())
+                m_selected[link.itemID].push_back(place->second);
+        for (std::size_t index = 0; index < m_scopes.rows().size(); ++index)
+            m_scopePlaces[m_scopes.rows()[index].id] = index;
+        for (const ItemScope &link : selectLive<ItemScope>(session, "1", "rowid"))
+            if (const auto place = m_scopePlaces.find(link.scopeID); place != m_scopePlaces.end())
+                m_linkedScopes[link.itemID].push_back(place->second);
+    }
+
+    StoreSession &session() override { return m_session; }
+
+    StoryProgress storyProgress(const Item &story) override
+    {
+        const std::vector<QUuid> subjects = subjectsOf(story.id, story.developerConversationID);
+        return StoryProgress(story, completions(StageSubjectKind::story, story.id), m_subtasks.of(story.id),
+                             m_shows.of(story.id), openInputs(subjects, {story.id}),
+                             latestRun(GateKind::story, story.id), anyOpen(subjects, {StretchKind::working}),
+                             anyOpen(subjects, {StretchKind::backgroundTask, StretchKind::runningGate}),
+                             latestWarnings(story.id));
+    }
+
+    EpicProgress epicProgress(const Epic &epic) override
+    {
+        std::vector<Phase> phases = m_phases.of(epic.id);
+        std::vector<QUuid> working = subjectsOf(epic.id, epic.coordinatorConversationID);
+        std::vector<QUuid> storyIDs;
+        for (const Item &story : m_epicItems.of(epic.id)) {
+            const std::vector<QUuid> subjects = subjectsOf(story.id, story.developerConversationID);
+            working.insert(working.end(), subjects.begin(), subjects.end());
+            storyIDs.push_back(story.id);
+        }
+        std::map<QUuid, GateRun> phaseRuns;
+        for (const Phase &phase : phases)
+            if (std::optional<GateRun> run = latestRun(GateKind::phase, phase.id))
+                phaseRuns.emplace(phase.id, std::move(*run));
+        return EpicProgress(epic, completions(StageSubjectKind::epic, epic.id), std::move(phases), std::move(phaseRuns),
+                            latestRun(GateKind::epic, epic.id), openInputs(working, storyIDs),
+                            anyOpen(working, {StretchKind::working}), latestWarnings(epic.id));
+    }
+
+    std::vector<Item> storiesOfEpic(const QUuid &epicID) override { return m_epicItems.of(epicID); }
+    std::vector<Item> storiesOfPhase(const QUuid &phaseID) override { return m_phaseItems.of(phaseID); }
+
+    std::vector<ProjectTest> selectedTests(const QUuid &storyID) override
+    {
+        return linked(m_tests.rows(), m_selected, storyID);
+    }
+
+    std::vector<Scope> scopes(const QUuid &itemID) override { return linked(m_scopes.rows(), m_linkedScopes, itemID); }
+
+    std::vector<RoleConversation> conversationsAbout(const QUuid &subjectID) override
+    {
+        return m_conversations.of(subjectID);
+    }
+
+    std::optional<RoleConversation> conversation(const QUuid &id) override
+    {
+        const auto found = m_conversationByID.find(id);
+        return found == m_conversationByID.end() ? std::nullopt : std::optional(*found->second);
+    }
+
+    std::vector<Stretch> stretchesFor(const QUuid &subjectID) override { return m_stretches.of(subjectID); }
+
+    StretchTotals stretchTotalsOfEpic(const Epic &epic, Date asOf) override
+    {
+        StretchTotals totals(m_stretches.ofAny(subjectsOf(epic.id, epic.coordinatorConversationID)), std::nullopt,
+                             asOf);
+        for (const Item &story : m_epicItems.of(epic.id))
+            totals = totals
+                     + StretchTotals(m_stretches.ofAny(subjectsOf(story.id, story.developerConversationID)),
+                                     std::nullopt, asOf);
+        return totals;
+    }
+
+    std::optional<Finding> finding(const QUuid &id) override
+    {
+        const auto found = m_findings.find(id);
+        return found == m_findings.end() ? std::nullopt : std::optional(found->second);
+    }
+
+    std::vector<Event> eventsFor(const QUuid &subjectID) override
+    {
+        std::vector<QUuid> subjects{subjectID};
+        if (const auto pieces = m_pieces.find(subjectID); pieces != m_pieces.end())
+            subjects.insert(subjects.end(), pieces->second.begin(), pieces->second.end());
+        return m_events.ofAny(subjects);
+    }
+
+private:
+    std::vector<QUuid> subjectsOf(const QUuid &ownID, const std::optional<QUuid> &lead) const
+    {
+        std::vector<QUuid> ids{ownID};
+        for (const RoleConversation &conversation : m_conversations.of(ownID))
+            addOnce(ids, conversation.id);
+        if (lead)
+            addOnce(ids, *lead);
+        return ids;
+    }
+
+    std::vector<StageCompletion> completions(StageSubjectKind kind, const QUuid &subjectID) const
+    {
+        std::vector<StageCompletion> found = m_completions.of(subjectID);
+        std::erase_if(found, [kind](const StageCompletion &completion) { return completion.stage.subjectKind() != kind; });
+        return found;
+    }
+
+    std::optional<GateRun> latestRun(GateKind kind, const QUuid &subjectID) const
+    {
+        const auto runs = m_latestRuns.find(kind);
+        if (runs == m_latestRuns.end())
+            return std::nullopt;
+        const auto found = runs->second.find(subjectID);
+        return found == runs->second.end() ? std::nullopt : std::optional(found->second);
+    }
+
+    bool anyOpen(const std::vector<QUuid> &subjects, std::initializer_list<StretchKind> kinds) const
+    {
+        for (const Stretch &stretch : m_stretches.ofAny(subjects))
+            if (stretch.isOpen() && std::find(kinds.begin(), kinds.end(), stretch.kind) != kinds.end())
+                return true;
+        return false;
+    }
+
+    // The open inputs about the subjects, about the stories' live shows or
+    // about live questions the subjects asked.
+    std::vector<Input> openInputs(const std::vector<QUuid> &subjects, const std::vector<QUuid> &stories) const
+    {
+        std::vector<QUuid> about = subjects;
+        for (const QUuid &story : stories)
+            for (const Show &show : m_shows.of(story))
+                about.push_back(show.id);
+        for (const QUuid &subject : subjects)
+            if (const auto asked = m_questions.find(subject); asked != m_questions.end())
+                about.insert(about.end(), asked->second.begin(), asked->second.end());
+        return m_openInputs.ofAny(about);
+    }
+
+    std::vector<Event> latestWarnings(const QUuid &subjectID) { return quorl::latestWarnings(eventsFor(subjectID)); }
+
+    template<typename T>
+    static std::vector<T> linked(const std::vector<T> &rows, const IdMap<std::vector<std::size_t>> &links,
+                                 const QUuid &key)
+    {
+        const auto found = links.find(key);
+        return found == links.end() ? std::vector<T>() : rowsAt(rows, found->second);
+    }
+
+    StoreSession &m_session;
+    Buckets<Item> m_epicItems;
+    Buckets<Item> m_phaseItems;
+    Buckets<Phase> m_phases;
+    Buckets<Subtask> m_subtasks;
+    Buckets<Show> m_shows;
+    Buckets<StageCompletion> m_completions;
+    Buckets<RoleConversation> m_conversations;
+    Buckets<Stretch> m_stretches;
+    Buckets<Input> m_openInputs;
+    Buckets<Event> m_events;
+    Buckets<ProjectTest> m_tests;
+    Buckets<Scope> m_scopes;
+    IdMap<const RoleConversation *> m_conversationByID;
+    IdMap<Finding> m_findings;
+    IdMap<std::vector<QUuid>> m_questions;
+    IdMap<std::vector<QUuid>> m_pieces;
+    std::map<GateKind, IdMap<GateRun>> m_latestRuns;
+    IdMap<std::size_t> m_testPlaces;
+    IdMap<std::vector<std::size_t>> m_selected;
+    IdMap<std::size_t> m_scopePlaces;
+    IdMap<std::vector<std::size_t>> m_linkedScopes;
+};
+
+} // namespace
+
+std::unique_ptr<WorkReads> gatheredWorkReads(StoreSession &session)
+{
+    return std::make_unique<GatheredWorkReads>(session);
+}
+
+} // namespace quorl

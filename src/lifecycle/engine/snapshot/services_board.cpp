@@ -1,0 +1,278 @@
+#include "lifecycle/engine/snapshot/services_board.h"
+
+#include "app/model/app_model.h"
+#include "core/blank_trimming.h"
+#include "app/conversations/conversation_runtime.h"
+#include "app/detached_task.h"
+#include "core/quorl_error.h"
+#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/record/record_lookups.h"
+#include "record/types/environment.h"
+#include "record/project_store.h"
+#include "record/types/role_conversation.h"
+#include "record/types/service.h"
+#include "record/queries/work_queries.h"
+#include "workspace/terminal_session.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <map>
+
+namespace quorl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char *const recordNotOpen = "This project's record is not open.";
+
+LifecycleEngine *engineOf(AppModel &model)
+{
+    return dynamic_cast<LifecycleEngine *>(model.engine());
+}
+
+struct Who {
+    std::string who;
+    std::string role;
+};
+
+QCoro::Task<Who> whoRuns(std::shared_ptr<ProjectStore> store, RuntimeList conversations,
+                         std::optional<QUuid> conversationID)
+{
+    if (!conversationID)
+        co_return Who{"You", ""};
+    for (const auto &runtime : conversations)
+        if (runtime->id() == *conversationID)
+            co_return Who{runtime->record().title, std::string(title(runtime->record().role))};
+    auto fetching = store->fetch<RoleConversation>(*conversationID);
+    const std::optional<RoleConversation> row = co_await std::move(fetching);
+    if (!row)
+        co_return Who{"A conversation Quorl no longer has", ""};
+    co_return Who{"A closed conversation", std::string(title(row->role))};
+}
+
+ServiceRow environmentRow(const Environment &environment)
+{
+    const std::string index = std::to_string(environment.index);
+    ServiceRow row;
+    row.id = environment.id;
+    row.source = ServiceRow::Source::environment;
+    row.name = environment.stack.value_or("Environment " + index + " stack");
+    row.who = "Setup command";
+    row.role = "environment " + index;
+    row.ports = environment.ports.value_or("");
+    row.startedAt = environment.setupAt;
+    row.environmentIndex = environment.index;
+    row.logPath = environment.setupLogPath;
+    row.command = "the project's setup command";
+    row.cwd = environment.path;
+    return row;
+}
+
+} // namespace
+
+ServicesBoard::ServicesBoard() = default;
+
+ServicesBoard::~ServicesBoard() = default;
+
+QCoro::Task<void> ServicesBoard::refresh(AppModel &model)
+{
+    QPointer<ServicesBoard> self(this);
+    QPointer<AppModel> session(&model);
+    const std::shared_ptr<ProjectStore> store = model.record();
+    if (!store) {
+        assign(m_rows, {});
+        co_return;
+    }
+    try {
+        auto reading = store->perform([](StoreSession &s) { return liveEnvironments(s); });
+        const std::vector<Environment> environments = co_await std::move(reading);
+        std::map<QUuid, std::int64_t> indexes;
+        for (const Environment &environment : environments)
+            indexes[environment.id] = environment.index;
+        auto listing = store->runningServices();
+        const std::vector<Service> running = co_await std::move(listing);
+
+        std::vector<ServiceRow> rows;
+        for (const Service &service : running) {
+            if (!session)
+                co_return;
+            auto &own = session->serviceTerminals();
+            const auto terminal = own.find(service.id);
+            if (terminal != own.end() && !terminal->second->running()) {
+                own.erase(terminal);
+                auto stopping = store->stopService(service.id);
+                co_await std::move(stopping);
+                continue;
+            }
+            const bool hasSession = terminal != own.end();
+            auto asking = whoRuns(store, session->shared().conversations(), service.conversationID);
+            const Who who = co_await std::move(asking);
+            ServiceRow row;
+            row.id = service.id;
+            row.source = service.conversationID ? ServiceRow::Source::agent : ServiceRow::Source::person;
+            row.name = service.name;
+            row.who = who.who;
+            row.role = who.role;
+            row.ports = service.ports.value_or("");
+            row.url = service.url;
+            row.startedAt = service.startedAt;
+            if (service.environmentID && indexes.contains(*service.environmentID))
+                row.environmentIndex = indexes[*service.environmentID];
+            row.logPath = service.logPath;
+            row.command = service.command;
+            row.cwd = service.cwd;
+            row.stoppable = service.pid || service.stopCommand || hasSession;
+            rows.push_back(std::move(row));
+        }
+        for (const Environment &environment : environments)
+            if (environment.index >= 1 && environment.status == EnvironmentStatus::up
+                && (environment.ports || environment.stack))
+                rows.push_back(environmentRow(environment));
+        if (!self || !session)
+            co_return;
+        std::vector<std::shared_ptr<TerminalSession>> terminals;
+        for (const auto &[id, terminal] : session->serviceTerminals())
+            terminals.push_back(terminal);
+        std::stable_sort(terminals.begin(), terminals.end(),
+                         [](const auto &lhs, const auto &rhs) { return lhs->title() < rhs->title(); });
+        std::vector<std::string> folders;
+        for (const Environment &environment : environments)
+            folders.push_back(environment.path);
+        assign(m_rows, std::move(rows));
+        assign(m_ownTerminals, std::move(terminals));
+        assign(m_environmentFolders, std::move(folders));
+        setError(std::nullopt);
+    } catch (...) {
+        if (self)
+            setError(errorDescription(std::current_exception()));
+    }
+}
+
+namespace {
+
+QCoro::Task<void> stopOwn(QPointer<ServicesBoard> board, QPointer<AppModel> model, QUuid id)
+{
+    if (model && model->record()) {
+        try {
+            auto stopping = model->record()->stopService(id);
+            co_await std::move(stopping);
+        } catch (...) {
+            // Best effort: the row goes at the next refresh either way.
+        }
+    }
+    if (!board || !model)
+        co_return;
+    model->serviceTerminals().erase(id);
+    auto refreshing = board->refresh(*model);
+    co_await std::move(refreshing);
+}
+
+QCoro::Task<void> stopThroughEngine(QPointer<ServicesBoard> board, QPointer<AppModel> model, QUuid id,
+                                    std::function<void(std::optional<std::string>)> report)
+{
+    std::optional<std::string> message;
+    try {
+        LifecycleEngine *engine = model ? engineOf(*model) : nullptr;
+        if (!engine)
+            throw QuorlError(recordNotOpen);
+        auto requiring = engine->lookups().require<Service>(id);
+        Service service = co_await std::move(requiring);
+        engine = model ? engineOf(*model) : nullptr;
+        if (!engine)
+            throw QuorlError(recordNotOpen);
+        auto stopping = engine->stopService(std::move(service));
+        message = co_await std::move(stopping);
+    } catch (...) {
+        if (board)
+            report(errorDescription(std::current_exception()));
+        co_return;
+    }
+    if (!board || !model)
+        co_return;
+    auto refreshing = board->refresh(*model);
+    co_await std::move(refreshing);
+    // The refresh clears the error; a warning of the stop outlasts it.
+    if (board && message)
+        report(message);
+}
+
+} // namespace
+
+void ServicesBoard::stop(const ServiceRow &row, AppModel &model)
+{
+    auto &own = model.serviceTerminals();
+    if (const auto terminal = own.find(row.id); terminal != own.end()) {
+        terminal->second->stop();
+        startDetached(stopOwn(QPointer<ServicesBoard>(this), QPointer<AppModel>(&model), row.id));
+        return;
+    }
+    if (!engineOf(model)) {
+        setError(std::string(recordNotOpen));
+        return;
+    }
+    QPointer<ServicesBoard> self(this);
+    startDetached(stopThroughEngine(self, QPointer<AppModel>(&model), row.id,
+                                    [self](std::optional<std::string> error) {
+                                        if (self)
+                                            self->setError(std::move(error));
+                                    }));
+}
+
+QCoro::Task<bool> ServicesBoard::start(std::string name, std::string command, std::string cwd, std::string ports,
+                                       std::string url, AppModel &model)
+{
+    QPointer<ServicesBoard> self(this);
+    QPointer<AppModel> session(&model);
+    const std::shared_ptr<ProjectStore> store = model.record();
+    if (!store) {
+        setError(std::string(recordNotOpen));
+        co_return false;
+    }
+    ports = trimmedOfBlanks(ports);
+    url = trimmedOfBlanks(url);
+    Service stored(std::nullopt, std::nullopt, "", "", "", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                   std::nullopt, unstamped, std::nullopt);
+    std::optional<std::string> failure;
+    try {
+        std::optional<Environment> environment;
+        if (LifecycleEngine *engine = engineOf(model)) {
+            auto finding = engine->environment(fs::path(cwd));
+            environment = co_await std::move(finding);
+        }
+        Service service(std::nullopt, environment ? std::optional<QUuid>(environment->id) : std::nullopt, name,
+                        command, cwd, ports.empty() ? std::nullopt : std::optional(ports),
+                        url.empty() ? std::nullopt : std::optional(url), std::nullopt, std::nullopt, std::nullopt,
+                        unstamped, std::nullopt);
+        auto registering = store->registerService(std::move(service));
+        stored = co_await std::move(registering);
+        if (!session)
+            throw QuorlError("The project closed before the service's terminal started.");
+        auto terminal = session->newTerminalSession(fs::path(cwd), session->environment(), command);
+        terminal->setTitle(name);
+        session->serviceTerminals()[stored.id] = std::move(terminal);
+    } catch (...) {
+        failure = errorDescription(std::current_exception());
+    }
+    if (failure) {
+        // A service whose terminal could not start does not run.
+        if (!stored.name.empty()) {
+            try {
+                auto stopping = store->stopService(stored.id);
+                co_await std::move(stopping);
+            } catch (...) {
+            }
+        }
+        if (self)
+            setError(*failure);
+        co_return false;
+    }
+    if (self && session) {
+        auto refreshing = refresh(*session);
+        co_await std::move(refreshing);
+    }
+    co_return true;
+}
+
+} // namespace quorl

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "conversations/composer/input_chip_model.h"
+#include "core/date.h"
+#include "lifecycle/engine/snapshot/work_snapshot.h"
+#include "record/types/epic.h"
+#include "record/types/input.h"
+#include "record/types/stretch.h"
+#include "record/types/surface.h"
+
+#include <QUuid>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quorl {
+
+class StoreSession;
+class WorkReads;
+
+// The reads the snapshot load makes for each entry's chip, release
+// pointer, proposal facts and own stretches. They run inside a job on the
+// store's executor and fail only with the store's errors.
+struct WorkEntryReads {
+    // The chip of the first open input that is not a question that can
+    // wait, else of the first open input. A chosen set-up input whose
+    // finding is gone gives no chip and a sentence in `missing`.
+    static std::optional<InputChipModel> chip(WorkReads &reads, const std::vector<Input> &inputs,
+                                              const std::map<QUuid, Surface> &surfaces,
+                                              std::vector<std::string> &missing);
+    // None at all for a released epic that no release holds.
+    static std::optional<EpicReleasePointer> releasePointer(StoreSession &session, const QUuid &epicID,
+                                                            const std::optional<Date> &releasedAt);
+    // (sentBack, plannedHere).
+    static std::pair<bool, bool> proposalFacts(WorkReads &reads, const Epic &epic);
+    // The stretches of the epic itself, its role conversations and its
+    // coordinator, each once.
+    static std::vector<Stretch> ownStretches(WorkReads &reads, const Epic &epic);
+};
+
+} // namespace quorl

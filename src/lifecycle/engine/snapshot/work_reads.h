@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/date.h"
+#include "record/types/epic.h"
+#include "record/queries/epic_progress.h"
+#include "record/types/event.h"
+#include "record/types/finding.h"
+#include "record/types/item.h"
+#include "record/types/project_test.h"
+#include "record/types/role_conversation.h"
+#include "record/types/scope.h"
+#include "record/queries/story_progress.h"
+#include "record/types/stretch.h"
+#include "record/queries/stretch_totals.h"
+
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorl {
+
+class StoreSession;
+
+// The per-record reads of the snapshot load, each giving exactly what the
+// store operation of the same name gives. The load asks them once per
+// epic and story; an implementation may read a table once and answer
+// from it, as long as every answer stays the same.
+class WorkReads {
+public:
+    virtual ~WorkReads() = default;
+
+    // For the few reads made for only some entries.
+    virtual StoreSession &session() = 0;
+
+    virtual StoryProgress storyProgress(const Item &story) = 0;
+    virtual EpicProgress epicProgress(const Epic &epic) = 0;
+    virtual std::vector<Item> storiesOfEpic(const QUuid &epicID) = 0;
+    virtual std::vector<Item> storiesOfPhase(const QUuid &phaseID) = 0;
+    virtual std::vector<ProjectTest> selectedTests(const QUuid &storyID) = 0;
+    virtual std::vector<Scope> scopes(const QUuid &itemID) = 0;
+    virtual std::vector<RoleConversation> conversationsAbout(const QUuid &subjectID) = 0;
+    // The live role conversation.
+    virtual std::optional<RoleConversation> conversation(const QUuid &id) = 0;
+    // In the store's order; the load reads only their subjects, kinds,
+    // times and tokens, so their ids and stamps may be left unread.
+    virtual std::vector<Stretch> stretchesFor(const QUuid &subjectID) = 0;
+    virtual StretchTotals stretchTotalsOfEpic(const Epic &epic, Date asOf) = 0;
+    // The live finding, asked only for those of open set-up inputs.
+    virtual std::optional<Finding> finding(const QUuid &id) = 0;
+    // At least the warnings of `eventsFor` and, for an epic, its verdicts,
+    // in its order.
+    virtual std::vector<Event> eventsFor(const QUuid &subjectID) = 0;
+};
+
+struct WorkSnapshot;
+
+// The snapshot of the record that `reads` give, with the sentences about
+// set-up inputs whose findings are gone added to `missing`.
+WorkSnapshot buildWorkSnapshot(WorkReads &reads, Date now, std::optional<std::string> tonightAt,
+                               std::vector<std::string> &missing);
+
+// The reads of a whole record, each live table read once up front in the
+// order its per-record operation sorts by and kept by key.
+std::unique_ptr<WorkReads> gatheredWorkReads(StoreSession &session);
+
+} // namespace quorl

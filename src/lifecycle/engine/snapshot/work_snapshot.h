@@ -1,0 +1,250 @@
+#pragma once
+
+#include "conversations/composer/input_chip_model.h"
+#include "core/date.h"
+#include "lifecycle/engine/record/card_line.h"
+#include "lifecycle/engine/plans/retro_state.h"
+#include "record/types/gate_run.h"
+#include "record/types/input.h"
+#include "record/types/stage.h"
+#include "record/types/stage_segment.h"
+#include "record/queries/story_not_started.h"
+#include "record/vocabulary/vocabulary_proof.h"
+#include "record/vocabulary/vocabulary_work.h"
+
+#include <QCoro/QCoroTask>
+#include <QUuid>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quorl {
+
+class AppLog;
+class ProjectStore;
+
+// The Epics board column, by raw value.
+enum class EpicColumn { proposals, queued, inProgress, retro, history };
+// The Stories board column; columns order by raw value.
+enum class StoryColumn { unallocated, planned, next, inProgress, done, history, proposed };
+// What a story card's status circle shows.
+enum class StoryStatus { upcoming, held, working, background, question, review, failed, idle, finished };
+
+std::optional<EpicColumn> epicColumnFromRaw(std::int64_t raw);
+std::optional<StoryColumn> storyColumnFromRaw(std::int64_t raw);
+const std::vector<EpicColumn> &allEpicColumns();
+const std::vector<StoryColumn> &allStoryColumns();
+const std::vector<StoryStatus> &allStoryStatuses();
+// False for upcoming, held and finished.
+bool underway(StoryStatus status);
+
+// Where an epic stands with the releases. `none` carries no release.
+struct EpicReleasePointer {
+    enum class Case { inRelease, released, none };
+    Case kind = Case::none;
+    QUuid release;
+    std::string version;
+
+    static EpicReleasePointer inRelease(const QUuid &release, std::string version);
+    static EpicReleasePointer released(const QUuid &release, std::string version);
+    static EpicReleasePointer none() { return {}; }
+
+    bool operator==(const EpicReleasePointer &) const = default;
+};
+
+struct TestEntry {
+    QUuid id;
+    std::string name;
+    std::optional<std::int64_t> expectedMs;
+
+    bool operator==(const TestEntry &) const = default;
+};
+
+struct PhaseEntry {
+    QUuid id;
+    std::int64_t position = 0;
+    std::string name;
+    std::string proves;
+    std::vector<QUuid> stories;
+    // Each test once, in order of first appearance among the stories.
+    std::vector<TestEntry> tests;
+    std::optional<GateRun> gate;
+
+    bool operator==(const PhaseEntry &) const = default;
+};
+
+struct EpicEntry {
+    QUuid id;
+    std::string title;
+    std::string paragraph;
+    std::string leavesOut;
+    EpicColumn column = EpicColumn::proposals;
+    std::optional<EpicStage> stage;
+    std::vector<StageSegment> segments;
+    std::optional<InputChipModel> chip;
+    std::vector<PhaseEntry> phases;
+    std::vector<QUuid> stories;
+    std::optional<std::string> planHash;
+    bool tonight = false;
+    std::optional<std::int64_t> queueOrder;
+    Date createdAt;
+    std::optional<Date> signedOffAt;
+    std::optional<Date> buildStartedAt;
+    std::optional<Date> planOutOfDateAt;
+    bool sentBack = false;
+    bool plannedHere = false;
+    std::optional<Date> pickedUpAt;
+    std::optional<Date> releasedAt;
+    std::optional<Date> readyAt;
+    std::optional<EpicReleasePointer> releasePointer;
+    std::optional<std::string> reportCard;
+    std::optional<Date> reportCardAt;
+    std::optional<RetroState> retroStanding;
+    std::optional<QUuid> retroConversationID;
+    std::optional<Date> retroClosedAt;
+    std::optional<Input> greenLightInput;
+    std::optional<GateRun> releaseGate;
+    double agentSeconds = 0;
+    double waitingSeconds = 0;
+    double coordinatorSeconds = 0;
+    std::int64_t tokens = 0;
+    bool live = false;
+    std::optional<std::int64_t> currentPhase;
+    std::optional<QUuid> coordinatorConversationID;
+    std::optional<QUuid> plannerConversationID;
+    bool plannerWorking = false;
+    std::optional<QUuid> startsAfter;
+    std::vector<std::string> warnings;
+
+    bool operator==(const EpicEntry &) const = default;
+};
+
+struct SubtaskEntry {
+    QUuid id;
+    std::string what;
+    std::string judge;
+    std::string notJudge;
+    bool prototype = false;
+    std::optional<std::string> surface;
+    std::optional<SurfaceKind> surfaceKind;
+    std::optional<Date> signedOffAt;
+    std::optional<Date> shownAt;
+    // The open look or direction input about the latest show.
+    std::optional<InputKind> waiting;
+    // The subtask's segment is where the story stands.
+    bool focus = false;
+
+    bool operator==(const SubtaskEntry &) const = default;
+};
+
+struct StoryEntry {
+    QUuid id;
+    std::string title;
+    ItemPriority priority = ItemPriority::unsorted;
+    std::int64_t rank = 0;
+    std::optional<std::string> focus;
+    std::optional<QUuid> epicID;
+    std::optional<QUuid> phaseID;
+    // The position of the phase, when it belongs to a live epic.
+    std::optional<std::int64_t> phase;
+    std::optional<std::int64_t> planOrder;
+    StoryColumn column = StoryColumn::unallocated;
+    std::vector<StageSegment> segments;
+    std::vector<SubtaskEntry> subtasks;
+    std::vector<TestEntry> tests;
+    std::vector<std::string> touches;
+    std::optional<InputChipModel> chip;
+    Date createdAt;
+    std::optional<Date> mergedAt;
+    std::optional<Date> reachedMain;
+    bool readyTonight = false;
+    std::optional<QUuid> developerConversationID;
+    std::int64_t priorityOrder = 0;
+    std::optional<Date> startedAt;
+    std::vector<std::string> warnings;
+    bool held = false;
+    bool agentWorking = false;
+    bool backgroundWork = false;
+    std::string body;
+
+    bool merged() const { return mergedAt.has_value(); }
+    // Set while no developer has started an unmerged story.
+    std::optional<StoryNotStarted> notStarted() const;
+    StoryStatus status() const;
+    std::vector<std::string> parts() const;
+    std::vector<CardLine> subtaskLines() const;
+
+    bool operator==(const StoryEntry &) const = default;
+};
+
+struct StoryGroup {
+    std::string heading;
+    std::vector<StoryEntry> stories;
+
+    bool operator==(const StoryGroup &) const = default;
+};
+
+struct EpicGroup {
+    std::string heading;
+    std::vector<EpicEntry> epics;
+
+    bool operator==(const EpicGroup &) const = default;
+};
+
+// The read model of a project's planned and running work: every live epic
+// and every story, each already in its board column. Built whole by one
+// load and never changed after; the queries read only these lists, cache
+// nothing and sort stably.
+struct WorkSnapshot {
+    // In the store's item order; an entry's index is its priorityOrder.
+    std::vector<StoryEntry> stories;
+    // In order of creation.
+    std::vector<EpicEntry> epics;
+    Date now;
+    std::optional<std::string> tonightAt;
+
+    bool operator==(const WorkSnapshot &) const = default;
+
+    // Reads the record on the store's executor and returns the finished
+    // value, or fails with the first read's error. A set-up input whose
+    // finding is gone gives its entry no chip and a line in `log`.
+    static QCoro::Task<WorkSnapshot> load(std::shared_ptr<ProjectStore> store, Date now,
+                                          std::optional<std::string> tonightAt,
+                                          std::shared_ptr<AppLog> log = nullptr);
+
+    // The expected run time of the tests that have one, in seconds; none
+    // when no test has one.
+    static std::optional<double> seconds(const std::vector<TestEntry> &tests);
+
+    const EpicEntry *epic(const QUuid &id) const;
+    const StoryEntry *story(const QUuid &id) const;
+    std::vector<StoryEntry> storiesOf(const PhaseEntry &phase) const;
+    std::vector<StoryEntry> storiesOf(const EpicEntry &epic) const;
+    // "Checkout · phase 2"; none outside the snapshot's epics.
+    std::optional<std::string> place(const StoryEntry &story) const;
+
+    std::vector<StoryEntry> storiesIn(StoryColumn column) const;
+    std::vector<EpicEntry> epicsIn(EpicColumn column) const;
+    std::vector<EpicEntry> queued() const;
+    std::vector<EpicEntry> epicsInProgress() const;
+    std::vector<StoryEntry> storyList() const;
+    std::vector<StoryEntry> outsideEpics() const;
+    std::vector<StoryEntry> tonight() const;
+    std::optional<std::string> tonightNote() const;
+    std::vector<StoryEntry> history() const;
+
+    std::vector<StoryGroup> plannedGroups() const;
+    std::vector<EpicGroup> queuedGroups() const;
+    std::optional<EpicEntry> ahead(const EpicEntry &epic) const;
+    std::optional<std::string> expectedStart(const EpicEntry &epic) const;
+    std::optional<double> remainingSeconds(const EpicEntry &epic) const;
+    std::optional<double> medianStorySeconds() const;
+
+    std::vector<CardLine> storyLines(const EpicEntry &epic) const;
+};
+
+} // namespace quorl

@@ -1,0 +1,443 @@
+#include "lifecycle/engine/snapshot/work_snapshot.h"
+
+#include "app/app_log.h"
+#include "core/system_log.h"
+#include "lifecycle/engine/snapshot/work_entry_reads.h"
+#include "lifecycle/engine/snapshot/work_reads.h"
+#include "record/queries/epic_progress.h"
+#include "record/types/item.h"
+#include "record/types/needs_you.h"
+#include "record/queries/person_queries.h"
+#include "record/types/phase.h"
+#include "record/project_store.h"
+#include "record/types/project_test.h"
+#include "record/releases/release_queries.h"
+#include "record/types/role_conversation.h"
+#include "record/types/scope.h"
+#include "record/types/show.h"
+#include "record/queries/stage_completion.h"
+#include "record/queries/stage_segments.h"
+#include "record/queries/story_progress.h"
+#include "record/store_session.h"
+#include "record/queries/stretch_totals.h"
+#include "record/queries/work_queries.h"
+
+#include <algorithm>
+
+namespace quorl {
+
+namespace {
+
+// What the epic pass leaves for the story pass, and the sentences about
+// missing findings for the log.
+struct LoadMaps {
+    std::map<QUuid, Surface> surfaces;
+    std::map<QUuid, std::vector<Input>> held;
+    std::map<QUuid, std::int64_t> phasePositions;
+    std::map<QUuid, EpicColumn> epicColumns;
+    std::map<QUuid, std::int64_t> currentPhases;
+    std::map<QUuid, Date> releaseTimes;
+    // Of every epic that went out, live or not: read once for the load.
+    std::map<QUuid, Date> released;
+    std::vector<std::string> missing;
+};
+
+template<typename V>
+std::optional<V> lookup(const std::map<QUuid, V> &map, const std::optional<QUuid> &key)
+{
+    if (!key)
+        return std::nullopt;
+    const auto found = map.find(*key);
+    return found == map.end() ? std::nullopt : std::optional<V>(found->second);
+}
+
+std::optional<Date> liveCompletion(const std::vector<StageCompletion> &completions, const Stage &stage)
+{
+    for (const StageCompletion &completion : completions)
+        if (completion.isLive() && completion.stage == stage)
+            return completion.completedAt;
+    return std::nullopt;
+}
+
+// The greatest openedAt, the first in the store's order among equals.
+const RoleConversation *latest(const std::vector<const RoleConversation *> &conversations)
+{
+    const RoleConversation *found = nullptr;
+    for (const RoleConversation *conversation : conversations)
+        if (!found || conversation->openedAt > found->openedAt)
+            found = conversation;
+    return found;
+}
+
+std::vector<const RoleConversation *> ofRole(const std::vector<RoleConversation> &conversations,
+                                             ConversationRole role)
+{
+    std::vector<const RoleConversation *> kept;
+    for (const RoleConversation &conversation : conversations)
+        if (conversation.role == role)
+            kept.push_back(&conversation);
+    return kept;
+}
+
+bool anyOpen(const std::vector<Stretch> &stretches, std::initializer_list<StretchKind> kinds)
+{
+    return std::any_of(stretches.begin(), stretches.end(), [&](const Stretch &stretch) {
+        return stretch.isOpen() && std::find(kinds.begin(), kinds.end(), stretch.kind) != kinds.end();
+    });
+}
+
+std::vector<std::string> warningTexts(const std::vector<Event> &events)
+{
+    std::vector<std::string> texts;
+    for (const Event &event : events)
+        if (event.detail)
+            texts.push_back(*event.detail);
+    return texts;
+}
+
+TestEntry testEntry(const ProjectTest &test)
+{
+    return {test.id, test.name, test.expectedMs};
+}
+
+EpicColumn epicColumn(const Epic &epic, const std::optional<Stage> &current, const std::optional<Date> &readyAt)
+{
+    if (!epic.buildStartedAt)
+        return EpicColumn::proposals;
+    if (!epic.pickedUpAt)
+        return EpicColumn::queued;
+    if (!current)
+        return EpicColumn::history;
+    if (!readyAt)
+        return EpicColumn::inProgress;
+    return EpicColumn::retro;
+}
+
+std::optional<RetroState> retroStanding(WorkReads &reads, const EpicEntry &entry,
+                                        const RoleConversation *retro)
+{
+    if (!entry.releasedAt || entry.reportCard)
+        return std::nullopt;
+    if (!retro || retro->closedAt)
+        return RetroState::notStarted;
+    const std::vector<Stretch> stretches = reads.stretchesFor(retro->id);
+    if (anyOpen(stretches, {StretchKind::heldByLimit}))
+        return RetroState::heldByLimit;
+    if (anyOpen(stretches, {StretchKind::working, StretchKind::backgroundTask}))
+        return RetroState::writing;
+    return RetroState::stopped;
+}
+
+std::vector<PhaseEntry> phaseEntries(WorkReads &reads, const std::vector<Phase> &phases,
+                                     const EpicProgress &progress)
+{
+    std::vector<PhaseEntry> entries;
+    for (const Phase &phase : phases) {
+        PhaseEntry entry;
+        entry.id = phase.id;
+        entry.position = phase.position;
+        entry.name = phase.name;
+        entry.proves = phase.proves;
+        for (const Item &item : reads.storiesOfPhase(phase.id)) {
+            if (!item.isStory())
+                continue;
+            entry.stories.push_back(item.id);
+            for (const ProjectTest &test : reads.selectedTests(item.id)) {
+                const bool listed = std::any_of(entry.tests.begin(), entry.tests.end(),
+                                                [&](const TestEntry &known) { return known.id == test.id; });
+                if (!listed)
+                    entry.tests.push_back(testEntry(test));
+            }
+        }
+        if (const auto run = progress.latestPhaseRuns.find(phase.id); run != progress.latestPhaseRuns.end())
+            entry.gate = run->second;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+void plannerStanding(WorkReads &reads, const Epic &epic, EpicEntry &entry)
+{
+    const auto conversations = reads.conversationsAbout(epic.itemID.value_or(epic.id));
+    const RoleConversation *planner = latest(ofRole(conversations, ConversationRole::planner));
+    if (!planner)
+        return;
+    entry.plannerConversationID = planner->id;
+    entry.plannerWorking = !planner->closedAt && !epic.pickedUpAt
+                           && anyOpen(reads.stretchesFor(planner->id), {StretchKind::working});
+}
+
+EpicEntry epicEntry(WorkReads &reads, const Epic &epic, Date now, LoadMaps &maps)
+{
+    const EpicProgress progress = reads.epicProgress(epic);
+    EpicEntry entry;
+    entry.id = epic.id;
+    entry.title = epic.title;
+    entry.paragraph = epic.paragraph;
+    entry.leavesOut = epic.leavesOut;
+    entry.segments = StageSegments::epic(progress);
+    const std::optional<Stage> current = Stage::current(StageSubjectKind::epic, progress.completions);
+    entry.readyAt = liveCompletion(progress.completions, Stage::epic(EpicStage::gate));
+    entry.reportCardAt = liveCompletion(progress.completions, Stage::epic(EpicStage::retro));
+    entry.column = epicColumn(epic, current, entry.readyAt);
+    if (current)
+        entry.stage = current->epicStage();
+
+    // The progress read the epic's live phases by position already.
+    const std::vector<Phase> &phases = progress.phases;
+    for (const Phase &phase : phases)
+        maps.phasePositions[phase.id] = phase.position;
+    for (const StageSegment &segment : entry.segments) {
+        if (segment.isCurrent && segment.phaseIndex) {
+            entry.currentPhase = segment.phaseIndex;
+            maps.currentPhases[epic.id] = *segment.phaseIndex;
+            break;
+        }
+    }
+
+    entry.releasedAt = lookup(maps.released, epic.id);
+    if (entry.releasedAt)
+        maps.releaseTimes[epic.id] = *entry.releasedAt;
+    maps.epicColumns[epic.id] = entry.column;
+
+    entry.phases = phaseEntries(reads, phases, progress);
+
+    entry.reportCard = epic.reportCard;
+    if (entry.releasedAt) {
+        const auto conversations = reads.conversationsAbout(epic.id);
+        const auto retros = ofRole(conversations, ConversationRole::retro);
+        std::vector<const RoleConversation *> open;
+        std::copy_if(retros.begin(), retros.end(), std::back_inserter(open),
+                     [](const RoleConversation *conversation) { return !conversation->closedAt; });
+        const RoleConversation *retro = open.empty() ? latest(retros) : latest(open);
+        if (retro)
+            entry.retroConversationID = retro->id;
+        entry.retroStanding = retroStanding(reads, entry, retro);
+    }
+
+    if (entry.readyAt)
+        entry.releasePointer = WorkEntryReads::releasePointer(reads.session(), epic.id, entry.releasedAt);
+    if (!epic.buildStartedAt)
+        std::tie(entry.sentBack, entry.plannedHere) = WorkEntryReads::proposalFacts(reads, epic);
+
+    plannerStanding(reads, epic, entry);
+
+    const StretchTotals own(WorkEntryReads::ownStretches(reads, epic), std::nullopt, now);
+    const StretchTotals totals = reads.stretchTotalsOfEpic(epic, now);
+    entry.agentSeconds = totals[StretchKind::working] + totals[StretchKind::backgroundTask];
+    entry.waitingSeconds = totals[StretchKind::waitingForInput];
+    entry.coordinatorSeconds = own[StretchKind::working];
+    entry.tokens = totals.tokens.input + totals.tokens.output + totals.tokens.cacheRead + totals.tokens.cacheWrite;
+
+    entry.chip = WorkEntryReads::chip(reads, NeedsYou::order(progress.openInputs), maps.surfaces, maps.missing);
+    if (!entry.chip && epic.signedOffAt && !epic.buildStartedAt)
+        entry.chip = InputChipModel{InputKind::greenLight, std::nullopt, std::nullopt, false, "Start build"};
+
+    for (const Item &item : reads.storiesOfEpic(epic.id))
+        if (item.isStory())
+            entry.stories.push_back(item.id);
+
+    entry.planHash = epic.planHash;
+    entry.tonight = epic.tonight;
+    entry.queueOrder = epic.queueOrder;
+    entry.createdAt = epic.createdAt;
+    entry.signedOffAt = epic.signedOffAt;
+    entry.buildStartedAt = epic.buildStartedAt;
+    entry.planOutOfDateAt = epic.planOutOfDateAt;
+    entry.pickedUpAt = epic.pickedUpAt;
+    entry.coordinatorConversationID = epic.coordinatorConversationID;
+    entry.retroClosedAt = epic.retroClosedAt;
+    entry.startsAfter = epic.startsAfterEpicID;
+    for (const Input &input : progress.openInputs) {
+        if (input.kind == InputKind::greenLight && input.aboutID == epic.id) {
+            entry.greenLightInput = input;
+            break;
+        }
+    }
+    entry.releaseGate = progress.latestReleaseRun;
+    entry.live = progress.agentWorking;
+    entry.warnings = warningTexts(progress.latestWarnings);
+    return entry;
+}
+
+StoryColumn storyColumn(const Item &item, const std::optional<Date> &mergedAt, const std::optional<Date> &reachedMain,
+                        const std::optional<std::int64_t> &phase, const LoadMaps &maps)
+{
+    if (mergedAt && reachedMain)
+        return StoryColumn::history;
+    if (mergedAt)
+        return StoryColumn::done;
+    if (item.developerConversationID)
+        return StoryColumn::inProgress;
+    if (!item.epicID)
+        return StoryColumn::unallocated;
+    const std::optional<EpicColumn> column = lookup(maps.epicColumns, item.epicID);
+    if (!column || *column == EpicColumn::proposals)
+        return StoryColumn::proposed;
+    switch (*column) {
+    case EpicColumn::queued:
+        return StoryColumn::planned;
+    case EpicColumn::inProgress:
+        return phase.value_or(0) <= lookup(maps.currentPhases, item.epicID).value_or(0) ? StoryColumn::next
+                                                                                       : StoryColumn::planned;
+    default:
+        return StoryColumn::next;
+    }
+}
+
+std::vector<SubtaskEntry> subtaskEntries(const StoryProgress &progress, const std::vector<StageSegment> &segments,
+                                         const std::optional<Date> &subtasksDone, const LoadMaps &maps)
+{
+    std::map<QUuid, InputKind> waitingKinds;
+    for (const Input &input : progress.openInputs)
+        if (input.kind == InputKind::look || input.kind == InputKind::direction)
+            waitingKinds.try_emplace(input.aboutID, input.kind);
+
+    std::vector<const Subtask *> subtasks;
+    for (const Subtask &subtask : progress.subtasks)
+        if (!subtask.deletedAt)
+            subtasks.push_back(&subtask);
+    std::stable_sort(subtasks.begin(), subtasks.end(),
+                     [](const Subtask *a, const Subtask *b) { return a->position < b->position; });
+
+    std::vector<SubtaskEntry> entries;
+    for (std::size_t index = 0; index < subtasks.size(); ++index) {
+        const Subtask &subtask = *subtasks[index];
+        const Show *latestShow = nullptr;
+        for (const Show &show : progress.shows)
+            if (show.subtaskID == subtask.id && !show.deletedAt && (!latestShow || show.shownAt > latestShow->shownAt))
+                latestShow = &show;
+        const auto segment = std::find_if(segments.begin(), segments.end(), [&](const StageSegment &each) {
+            return each.subtaskIndex == std::int64_t(index);
+        });
+        const bool hasSegment = segment != segments.end();
+
+        SubtaskEntry entry;
+        entry.id = subtask.id;
+        entry.what = subtask.what;
+        entry.judge = subtask.judge;
+        entry.notJudge = subtask.notJudge;
+        entry.prototype = subtask.prototype;
+        if (const auto surface = lookup(maps.surfaces, subtask.surfaceID)) {
+            entry.surface = surface->name;
+            entry.surfaceKind = surface->kind;
+        }
+        if (latestShow && latestShow->verdict && signsOff(*latestShow->verdict))
+            entry.signedOffAt = latestShow->verdictAt.value_or(latestShow->shownAt);
+        else if (hasSegment && segment->state == SegmentState::done)
+            entry.signedOffAt = subtasksDone;
+        if (latestShow) {
+            entry.shownAt = latestShow->shownAt;
+            entry.waiting = lookup(waitingKinds, latestShow->id);
+        }
+        entry.focus = hasSegment && segment->isCurrent;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+StoryEntry storyEntry(WorkReads &reads, const Item &item, std::int64_t index, LoadMaps &maps)
+{
+    const StoryProgress progress = reads.storyProgress(item);
+    StoryEntry entry;
+    entry.segments = StageSegments::story(progress);
+    entry.mergedAt = liveCompletion(progress.completions, Stage::story(StoryStage::merged));
+    const std::optional<Date> subtasksDone = liveCompletion(progress.completions, Stage::story(StoryStage::subtasks));
+    entry.phase = lookup(maps.phasePositions, item.phaseID);
+    if (entry.mergedAt)
+        entry.reachedMain = item.epicID ? lookup(maps.releaseTimes, item.epicID) : entry.mergedAt;
+    entry.column = storyColumn(item, entry.mergedAt, entry.reachedMain, entry.phase, maps);
+    entry.subtasks = subtaskEntries(progress, entry.segments, subtasksDone, maps);
+
+    for (const ProjectTest &test : reads.selectedTests(item.id))
+        entry.tests.push_back(testEntry(test));
+    for (const Scope &scope : reads.scopes(item.id))
+        entry.touches.push_back(scope.name);
+    std::vector<Input> chipInputs = lookup(maps.held, item.id).value_or(std::vector<Input>{});
+    entry.held = !chipInputs.empty();
+    for (Input &input : NeedsYou::order(progress.openInputs))
+        chipInputs.push_back(std::move(input));
+    entry.chip = WorkEntryReads::chip(reads, chipInputs, maps.surfaces, maps.missing);
+    if (item.developerConversationID) {
+        if (const auto developer = reads.conversation(*item.developerConversationID))
+            entry.startedAt = developer->openedAt;
+    }
+
+    entry.id = item.id;
+    entry.title = item.title;
+    entry.priority = item.priority;
+    entry.rank = item.rank;
+    entry.focus = item.focus;
+    entry.epicID = item.epicID;
+    entry.phaseID = item.phaseID;
+    entry.planOrder = item.planOrder;
+    entry.createdAt = item.createdAt;
+    entry.readyTonight = item.readyTonight;
+    entry.developerConversationID = item.developerConversationID;
+    entry.body = item.body;
+    entry.priorityOrder = index;
+    entry.warnings = warningTexts(progress.latestWarnings);
+    entry.agentWorking = progress.agentWorking;
+    entry.backgroundWork = progress.backgroundWork;
+    return entry;
+}
+
+struct LoadResult {
+    WorkSnapshot snapshot;
+    std::vector<std::string> missing;
+};
+
+} // namespace
+
+WorkSnapshot buildWorkSnapshot(WorkReads &reads, Date now, std::optional<std::string> tonightAt,
+                               std::vector<std::string> &missing)
+{
+    StoreSession &session = reads.session();
+    WorkSnapshot snapshot{{}, {}, now, std::move(tonightAt)};
+    LoadMaps maps;
+    maps.released = epicReleaseTimes(session);
+    for (Surface &surface : session.list<Surface>())
+        maps.surfaces.emplace(surface.id, std::move(surface));
+    for (Input &input : needsYou(session))
+        if (input.kind == InputKind::housekeeping && input.holds)
+            maps.held[*input.holds].push_back(std::move(input));
+    for (const Epic &epic : session.list<Epic>())
+        snapshot.epics.push_back(epicEntry(reads, epic, now, maps));
+    std::int64_t index = 0;
+    for (const Item &item : items(session, ResolutionFilter::resolved(Resolution::story)))
+        snapshot.stories.push_back(storyEntry(reads, item, index++, maps));
+    missing.insert(missing.end(), maps.missing.begin(), maps.missing.end());
+    return snapshot;
+}
+
+namespace {
+
+LoadResult build(StoreSession &session, Date now, std::optional<std::string> tonightAt)
+{
+    LoadResult result;
+    result.snapshot = buildWorkSnapshot(*gatheredWorkReads(session), now, std::move(tonightAt), result.missing);
+    return result;
+}
+
+} // namespace
+
+QCoro::Task<WorkSnapshot> WorkSnapshot::load(std::shared_ptr<ProjectStore> store, Date now,
+                                             std::optional<std::string> tonightAt, std::shared_ptr<AppLog> log)
+{
+    // One job on the store's executor: the main thread only waits, and the
+    // reads run back to back without a transaction around them.
+    // Named before it is awaited: g++ 12 destroys the temporaries of a
+    // co_await expression twice.
+    auto read = store->perform(
+        [now, tonightAt = std::move(tonightAt)](StoreSession &session) { return build(session, now, tonightAt); });
+    LoadResult result = co_await std::move(read);
+    for (const std::string &line : result.missing) {
+        if (log)
+            log->record(line, LogCategory::engine);
+        else
+            writeSystemLog(SystemLogLevel::standard, rawValue(LogCategory::engine), line);
+    }
+    co_return std::move(result.snapshot);
+}
+
+} // namespace quorl

@@ -1,0 +1,161 @@
+#include "lifecycle/engine/lifecycle_engine.h"
+
+#include "core/quorl_error.h"
+#include "lifecycle/engine/plans/plan_specs.h"
+#include "lifecycle/engine/plans/plan_steps.h"
+#include "lifecycle/engine/record/record_lookups.h"
+#include "lifecycle/engine/record/record_text_lines.h"
+#include "lifecycle/engine/stretches/stretch_keeping.h"
+#include "lifecycle/engine/tools/tool_result.h"
+#include "lifecycle/engine/tools/tool_value.h"
+#include "record/types/item.h"
+#include "record/types/party.h"
+#include "record/operations/planning_operations.h"
+#include "record/project_store.h"
+#include "record/queries/resolution_filter.h"
+#include "record/operations/stage_completion_operations.h"
+#include "record/types/story_test.h"
+#include "record/types/subtask.h"
+#include "record/operations/test_scope_operations.h"
+#include "record/queries/work_queries.h"
+
+#include <algorithm>
+
+namespace quorl {
+
+namespace {
+
+Item newStory(std::string title, std::string body, std::string focus, ItemPriority priority, std::int64_t rank,
+              const Item &plan)
+{
+    return Item(std::move(title), std::move(body), priority, rank, plan.sourceKind, 1, std::nullopt, std::nullopt,
+                std::nullopt, std::nullopt, std::move(focus), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                std::nullopt, false, PrototypeWish::optional, std::nullopt, std::nullopt, std::nullopt,
+                std::nullopt, std::nullopt, plan.id);
+}
+
+} // namespace
+
+QCoro::Task<JSONValue> LifecycleEngine::writeStory(LifecycleCaller caller, ToolArguments arguments)
+{
+    const std::string tool = arguments.tool();
+    const std::shared_ptr<ProjectStore> store = m_store;
+    const std::shared_ptr<bool> alive = m_alive;
+    const RecordLookups lookups = this->lookups();
+    auto planning = signedOffPlan(caller, tool, ItemShape::story);
+    const Item plan = co_await std::move(planning);
+    const QUuid planID = plan.id;
+
+    // Every argument is read and checked before the first write.
+    std::optional<std::vector<QUuid>> scopes;
+    if (std::optional<std::vector<std::string>> names = arguments.optionalTexts("scopes")) {
+        auto resolving = scopeIDs(std::move(*names));
+        scopes = co_await std::move(resolving);
+    }
+    auto readingTests = testSpecs(arguments.list("tests"));
+    const std::vector<TestSpec> tests = co_await std::move(readingTests);
+    auto readingSubtasks = subtaskSpecs(arguments.optionalList("subtasks").value_or(std::vector<ToolArguments>()));
+    const std::vector<SubtaskSpec> subtasks = co_await std::move(readingSubtasks);
+    ItemPriority priority = plan.priority == ItemPriority::unsorted ? ItemPriority::normal : plan.priority;
+    if (std::optional<ItemPriority> given = arguments.optionalChoice<ItemPriority>("priority"))
+        priority = *given;
+
+    Steps steps(tool);
+    Item story = plan;
+    if (!arguments.has("story_id")) {
+        auto listing = store->perform([planID](StoreSession &session) { return storiesOfPlan(session, planID); });
+        const std::vector<Item> written = co_await std::move(listing);
+        if (!written.empty())
+            throw QuorlError(tool + ": the outcome is one story, and ‘" + written.front().title +
+                             "’ is it. Pass its story_id (" + idText(written.front().id) + ") to revise it.");
+        auto ranking = store->perform([](StoreSession &session) {
+            return items(session, ResolutionFilter::resolved(Resolution::story));
+        });
+        const std::vector<Item> live = co_await std::move(ranking);
+        std::int64_t rank = 0;
+        for (const Item &other : live)
+            if (!other.epicID && other.priority == priority)
+                rank = std::max(rank, other.rank + 1);
+        std::string title = arguments.text("title");
+        std::string body = arguments.text("body");
+        std::string focus = arguments.text("focus");
+        const Item made = newStory(std::move(title), std::move(body), std::move(focus), priority, rank, plan);
+        auto inserting = steps.run<Item>("the story", [store, made]() -> QCoro::Task<Item> {
+            auto writing = store->insert(made);
+            co_return co_await std::move(writing);
+        });
+        story = co_await std::move(inserting);
+    } else {
+        // A story whose later step failed stays unresolved; its own plan may
+        // still name it, so the call that finishes it can reach it.
+        auto resolving = lookups.resolveID<Item>(arguments.text("story_id"), tool, arguments.name("story_id"),
+                                                 "story", [planID](const Item &item) {
+                                                     return item.isStory() ||
+                                                            (!item.resolution && item.planItemID == planID);
+                                                 });
+        const QUuid storyID = co_await std::move(resolving);
+        auto requiring = lookups.require<Item>(storyID);
+        story = co_await std::move(requiring);
+        if (story.planItemID != planID)
+            throw QuorlError(tool + ": ‘" + story.title + "’ was not written by this plan.");
+        if (story.epicID)
+            throw QuorlError(tool + ": ‘" + story.title + "’ is in an epic now; its coordinator changes it.");
+        if (story.developerConversationID)
+            throw QuorlError(tool + ": ‘" + story.title + "’ is picked up; its developer has it now.");
+        story.title = arguments.text("title");
+        story.focus = arguments.text("focus");
+        story.body = arguments.text("body");
+        story.priority = priority;
+        auto updating = steps.run<Item>("the story", [store, story]() -> QCoro::Task<Item> {
+            auto writing = store->update(story);
+            co_return co_await std::move(writing);
+        });
+        story = co_await std::move(updating);
+    }
+
+    const QUuid storyID = story.id;
+    if (scopes) {
+        auto writing = steps.run("the scopes it touches", [store, storyID, scopes]() -> QCoro::Task<void> {
+            const std::vector<QUuid> ids = *scopes;
+            auto setting = store->transaction(
+                [storyID, ids](StoreSession &session) { setScopesOfItem(session, storyID, ids); });
+            co_await std::move(setting);
+        });
+        co_await std::move(writing);
+    }
+    auto linking = steps.run("its tests", [this, storyID, tests]() -> QCoro::Task<void> {
+        auto writing = writeStoryTests(storyID, tests);
+        co_await std::move(writing);
+    });
+    co_await std::move(linking);
+    auto listing = steps.run("its subtasks", [this, storyID, subtasks]() -> QCoro::Task<void> {
+        auto writing = writeSubtasks(storyID, subtasks);
+        co_await std::move(writing);
+    });
+    co_await std::move(listing);
+    if (!story.isStory()) {
+        const std::string note = "from ‘" + plan.title + "’";
+        const Party by = Party::conversation(caller.id);
+        auto placing = steps.run<Item>("its place on Stories", [store, storyID, note, by]() -> QCoro::Task<Item> {
+            auto resolving = store->perform([storyID, note, by](StoreSession &session) {
+                return quorl::resolve(session, storyID, Resolution::story, note, by);
+            });
+            co_return co_await std::move(resolving);
+        });
+        story = co_await std::move(placing);
+    }
+
+    if (*alive)
+        m_stretches->reloadSoon();
+    auto staging = store->perform(
+        [storyID](StoreSession &session) { return currentStage(session, StageSubject::story(storyID)); });
+    const std::optional<Stage> stage = co_await std::move(staging);
+    co_return ToolResult(
+        {{"story", ToolValue::id(storyID)},
+         {"title", ToolValue::text(story.title)},
+         {"stage", ToolValue::text(stage ? std::string(stage->rawValue()) : std::string("done"))},
+         {"note", ToolValue::text("On Stories, unallocated, with this item as where it came from. Send it with "
+                                  "submit_plan.")}});
+}
+
+} // namespace quorl

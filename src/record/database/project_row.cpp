@@ -1,0 +1,22 @@
+#include "record/database/project_row.h"
+
+#include "record/row.h"
+
+namespace quorl {
+namespace {
+
+Columns encode(const ProjectRow &)
+{
+    return {};
+}
+
+ProjectRow decode(const Row &row)
+{
+    return row.stamped(ProjectRow(row.uuid("id")));
+}
+
+} // namespace
+
+const RecordSchema<ProjectRow> ProjectRow::schema{"project", encode, decode, acceptEveryRecord<ProjectRow>};
+
+} // namespace quorl

@@ -1,0 +1,273 @@
+#include "record/database/sqlite_database.h"
+
+#include "core/quorl_error.h"
+#include "record/database/statement_cache.h"
+
+#include <sqlite3.h>
+
+#include <optional>
+#include <string_view>
+
+namespace quorl {
+
+namespace {
+
+// Enough for every fixed text the record's queries use; texts built on the
+// fly beyond it push out the least recently used ones.
+constexpr std::size_t cachedStatements = 64;
+
+} // namespace
+
+// One compiled statement for the length of a call, taken from the cache or
+// compiled afresh. It goes back reset and with its bindings cleared, after a
+// failed step too, so the next call with the same text starts clean and no
+// reader is left holding a snapshot of the file.
+class SQLiteDatabase::Statement {
+public:
+    Statement(SQLiteDatabase &database, std::string_view sql, const std::vector<SQLValue> &arguments)
+        : m_handle(database.m_handle), m_cache(*database.m_statements), m_sql(sql)
+    {
+        m_statement = m_cache.take(sql);
+        if (!m_statement
+            && sqlite3_prepare_v2(m_handle, sql.data(), int(sql.size()), &m_statement, nullptr) != SQLITE_OK)
+            throw QuorlError("Cannot prepare " + std::string(sql) + ": " + sqlite3_errmsg(m_handle));
+        int position = 1;
+        for (const SQLValue &argument : arguments)
+            bind(position++, argument);
+    }
+    ~Statement()
+    {
+        if (!m_statement)
+            return;
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+        m_cache.give(m_sql, m_statement);
+    }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // A text of only whitespace or comments compiles to no statement, which
+    // is done at once.
+    int step() { return m_statement ? sqlite3_step(m_statement) : SQLITE_DONE; }
+    sqlite3_stmt *get() const { return m_statement; }
+    std::string errorMessage() const { return sqlite3_errmsg(m_handle); }
+
+private:
+    void bind(int position, const SQLValue &argument)
+    {
+        if (const std::int64_t *number = argument.integer()) {
+            sqlite3_bind_int64(m_statement, position, *number);
+        } else if (const std::string *text = argument.text()) {
+            // Bound with its length, so a text holding a NUL is kept whole.
+            sqlite3_bind_text64(m_statement, position, text->data(), text->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        } else {
+            sqlite3_bind_null(m_statement, position);
+        }
+    }
+
+    sqlite3 *m_handle;
+    StatementCache &m_cache;
+    std::string_view m_sql;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+SQLiteDatabase::SQLiteDatabase(const std::filesystem::path &url,
+                               const std::function<void(SQLiteDatabase &)> &beforeWriting)
+    : m_statements(std::make_unique<StatementCache>(cachedStatements))
+{
+    if (url.has_parent_path())
+        std::filesystem::create_directories(url.parent_path());
+    sqlite3 *handle = nullptr;
+    // One thread at a time uses the connection, so it takes no mutex of its
+    // own: in serialized mode every column read of every row locked one.
+    if (sqlite3_open_v2(url.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK) {
+        const std::string message = handle ? sqlite3_errmsg(handle) : "unknown error";
+        sqlite3_close_v2(handle);
+        throw QuorlError("Cannot open the record at " + url.string() + ": " + message);
+    }
+    m_handle = handle;
+    try {
+        execute("PRAGMA busy_timeout=3000;");
+        if (beforeWriting)
+            beforeWriting(*this);
+        if (queryText("PRAGMA journal_mode=WAL") != "wal")
+            throw QuorlError("The record could not switch to write-ahead logging.");
+        execute("PRAGMA foreign_keys=ON;");
+        if (queryInt("PRAGMA foreign_keys") != 1)
+            throw QuorlError("The record could not enforce foreign keys.");
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+SQLiteDatabase::~SQLiteDatabase()
+{
+    close();
+}
+
+void SQLiteDatabase::close() noexcept
+{
+    // A statement left unfinalised would keep the connection open as a
+    // zombie after sqlite3_close_v2.
+    m_statements->clear();
+    sqlite3_close_v2(m_handle);
+}
+
+void SQLiteDatabase::execute(const std::string &sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(m_handle, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK)
+        return;
+    const std::string message = error ? error : sqlite3_errmsg(m_handle);
+    sqlite3_free(error);
+    throw QuorlError("Record statement failed: " + message);
+}
+
+std::int64_t SQLiteDatabase::run(std::string_view sql, const std::vector<SQLValue> &arguments)
+{
+    Statement statement(*this, sql, arguments);
+    if (statement.step() != SQLITE_DONE)
+        throw QuorlError("Record write failed: " + statement.errorMessage());
+    return sqlite3_changes64(m_handle);
+}
+
+std::vector<Row> SQLiteDatabase::query(std::string_view sql, const std::vector<SQLValue> &arguments,
+                                       std::string_view table)
+{
+    std::vector<Row> rows;
+    forEachRow(sql, arguments, table, [&rows](const Row &row) { rows.push_back(row); });
+    return rows;
+}
+
+void SQLiteDatabase::forEachRow(std::string_view sql, const std::vector<SQLValue> &arguments, std::string_view table,
+                                const std::function<void(const Row &)> &read)
+{
+    Statement statement(*this, sql, arguments);
+    std::optional<Row> row;
+    int code = SQLITE_DONE;
+    while ((code = statement.step()) == SQLITE_ROW) {
+        sqlite3_stmt *const compiled = statement.get();
+        const int columns = sqlite3_column_count(compiled);
+        if (!row) {
+            std::vector<std::string> columnNames;
+            columnNames.reserve(std::size_t(columns));
+            for (int column = 0; column < columns; ++column)
+                columnNames.emplace_back(sqlite3_column_name(compiled, column));
+            row.emplace(std::make_shared<const RowColumns>(std::string(table), std::move(columnNames)),
+                        std::vector<SQLValue>(std::size_t(columns)));
+        }
+        // Each text goes into the room its column's text took in the row
+        // before, so a long result costs no allocation per cell.
+        std::vector<SQLValue> &cells = row->m_cells;
+        for (int column = 0; column < columns; ++column) {
+            SQLValue &cell = cells[std::size_t(column)];
+            // The column's value is reached once and read directly, rather
+            // than through a checked call for its type, text and length each.
+            // Such unprotected values are safe with the connection used by
+            // one thread at a time.
+            sqlite3_value *const value = sqlite3_column_value(compiled, column);
+            switch (sqlite3_value_type(value)) {
+            case SQLITE_INTEGER:
+                cell = SQLValue(std::int64_t(sqlite3_value_int64(value)));
+                break;
+            case SQLITE_TEXT:
+                cell.assignText(std::string_view(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                                 std::size_t(sqlite3_value_bytes(value))));
+                break;
+            case SQLITE_NULL:
+                cell = SQLValue();
+                break;
+            default:
+                throw QuorlError(std::string(table) + "." + row->columnNames()[std::size_t(column)]
+                                 + " holds a value type the record does not use.");
+            }
+        }
+        read(*row);
+    }
+    if (code != SQLITE_DONE)
+        throw QuorlError("Record read failed: " + statement.errorMessage());
+}
+
+std::optional<std::int64_t> SQLiteDatabase::queryInt(std::string_view sql, const std::vector<SQLValue> &arguments)
+{
+    const std::vector<Row> rows = query(sql, arguments, "query");
+    if (rows.empty() || rows.front().cells().size() != 1)
+        return std::nullopt;
+    if (const std::int64_t *number = rows.front().cells().front().integer())
+        return *number;
+    return std::nullopt;
+}
+
+std::optional<std::string> SQLiteDatabase::queryText(std::string_view sql)
+{
+    const std::vector<Row> rows = query(sql, {}, "query");
+    if (rows.empty() || rows.front().cells().size() != 1)
+        return std::nullopt;
+    if (const std::string *text = rows.front().cells().front().text())
+        return *text;
+    return std::nullopt;
+}
+
+void SQLiteDatabase::runTransaction(const std::function<void()> &body)
+{
+    if (m_transactionDepth >= 1)
+        runNested(body);
+    else
+        runOutermost(body);
+}
+
+void SQLiteDatabase::runOutermost(const std::function<void()> &body)
+{
+    execute("BEGIN IMMEDIATE;");
+    m_transactionDepth = 1;
+    m_rolledBackChanges = 0;
+    const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_handle);
+    try {
+        body();
+    } catch (...) {
+        m_transactionDepth = 0;
+        executeIgnoringFailure("ROLLBACK;");
+        throw;
+    }
+    m_transactionDepth = 0;
+    try {
+        execute("COMMIT;");
+    } catch (...) {
+        executeIgnoringFailure("ROLLBACK;");
+        throw;
+    }
+    if (sqlite3_total_changes64(m_handle) - changesBefore > m_rolledBackChanges)
+        m_committed();
+}
+
+void SQLiteDatabase::runNested(const std::function<void()> &body)
+{
+    // Savepoint names are fixed texts numbered by depth; nothing from
+    // outside reaches them.
+    const std::string savepoint = "nested_" + std::to_string(m_transactionDepth);
+    execute("SAVEPOINT " + savepoint + ";");
+    ++m_transactionDepth;
+    const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_handle);
+    const std::int64_t rolledBackBefore = m_rolledBackChanges;
+    try {
+        body();
+    } catch (...) {
+        --m_transactionDepth;
+        executeIgnoringFailure("ROLLBACK TO " + savepoint + "; RELEASE " + savepoint + ";");
+        // Everything since the savepoint is gone, including what inner
+        // savepoints already counted as rolled back.
+        m_rolledBackChanges = rolledBackBefore + (sqlite3_total_changes64(m_handle) - changesBefore);
+        throw;
+    }
+    --m_transactionDepth;
+    execute("RELEASE " + savepoint + ";");
+}
+
+void SQLiteDatabase::executeIgnoringFailure(const std::string &sql)
+{
+    sqlite3_exec(m_handle, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+} // namespace quorl

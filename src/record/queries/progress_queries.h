@@ -1,0 +1,34 @@
+#pragma once
+
+#include "record/queries/epic_progress.h"
+#include "record/types/input.h"
+#include "record/types/stage_segment.h"
+#include "record/queries/story_progress.h"
+
+#include <QUuid>
+
+#include <vector>
+
+namespace quorl {
+
+class StoreSession;
+
+// What a story's or an epic's stage bar, card and warning strip show,
+// gathered from the record without a transaction: the reads run back to
+// back on the store's executor, so no write lands between them.
+StoryProgress storyProgress(StoreSession &session, const QUuid &storyID);
+EpicProgress epicProgress(StoreSession &session, const QUuid &epicID);
+std::vector<StageSegment> segmentsOfStory(StoreSession &session, const QUuid &storyID);
+std::vector<StageSegment> segmentsOfEpic(StoreSession &session, const QUuid &epicID);
+
+// Whether an agent works on one of the subjects right now: an open
+// working stretch.
+bool agentWorking(StoreSession &session, const std::vector<QUuid> &subjects);
+// Whether background work or a gate runs for one of the subjects.
+bool backgroundWork(StoreSession &session, const std::vector<QUuid> &subjects);
+// The unanswered inputs about the subjects, about live shows of the
+// stories, or about live questions the subjects asked.
+std::vector<Input> openInputs(StoreSession &session, const std::vector<QUuid> &subjects,
+                              const std::vector<QUuid> &stories);
+
+} // namespace quorl

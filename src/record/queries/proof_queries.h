@@ -1,0 +1,76 @@
+#pragma once
+
+#include "record/types/gate_run.h"
+#include "record/types/gate_run_test.h"
+#include "record/types/item.h"
+#include "record/types/project_test.h"
+#include "record/types/scope.h"
+#include "record/types/scope_path.h"
+#include "record/types/show.h"
+#include "record/types/story_test.h"
+#include "record/types/surface.h"
+#include "record/queries/surface_load.h"
+
+#include <QUuid>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quorl {
+
+class StoreSession;
+
+// A test's latest result in a subject's finished gate runs that were not
+// aborted, with the commit of the run that gave it.
+struct TestStanding {
+    TestResult result;
+    std::string commit;
+
+    friend bool operator==(const TestStanding &, const TestStanding &) = default;
+};
+
+// Read queries over the proof records. They run on the store's executor and
+// write nothing; the multi-statement ones see no write between their reads.
+
+std::optional<Scope> scopeNamed(StoreSession &session, const std::string &name);
+std::vector<ScopePath> pathsOfScope(StoreSession &session, const QUuid &scopeID);
+std::vector<Surface> surfacesOfScope(StoreSession &session, const QUuid &scopeID);
+std::vector<Scope> scopesOfItem(StoreSession &session, const QUuid &itemID);
+std::vector<Scope> scopesOfTest(StoreSession &session, const QUuid &testID);
+std::vector<ProjectTest> tests(StoreSession &session, TestStatus status);
+std::vector<ProjectTest> testsOfScope(StoreSession &session, const QUuid &scopeID);
+// The approved tests that concern a story touching the given scopes.
+// Fails on a scope id that names no live scope.
+std::vector<ProjectTest> candidateTests(StoreSession &session, const std::vector<QUuid> &touching);
+std::vector<StoryTest> storyTestsOfStory(StoreSession &session, const QUuid &storyID);
+std::vector<ProjectTest> selectedTestsOfStory(StoreSession &session, const QUuid &storyID);
+std::vector<Item> storiesSelectingTest(StoreSession &session, const QUuid &testID);
+
+std::vector<GateRun> gateRunsFor(StoreSession &session, const QUuid &subjectID);
+std::optional<GateRun> latestGateRun(StoreSession &session, GateKind kind, const QUuid &subjectID);
+// The latest run of each subject that has one, in one statement.
+std::map<QUuid, GateRun> latestGateRunsOf(StoreSession &session, GateKind kind, const std::vector<QUuid> &subjectIDs);
+std::vector<GateRun> runningGateRuns(StoreSession &session, GateKind kind, const QUuid &subjectID);
+std::map<QUuid, TestStanding> standing(StoreSession &session, GateKind kind, const QUuid &subjectID,
+                                       const std::optional<Date> &since = std::nullopt);
+std::vector<GateRunTest> testsOfGateRun(StoreSession &session, const QUuid &gateRunID);
+std::vector<GateRunTest> runsOfTest(StoreSession &session, const QUuid &testID, std::int64_t limit);
+
+std::vector<Show> showsOfStory(StoreSession &session, const QUuid &storyID);
+// The same for several stories in one statement; a story without shows is
+// left out.
+std::map<QUuid, std::vector<Show>> showsOfStories(StoreSession &session, const std::vector<QUuid> &storyIDs);
+// Of the stories, those with a live show whose build is being installed.
+std::set<QUuid> storiesInstalling(StoreSession &session, const std::vector<QUuid> &storyIDs);
+// The newest show of the whole story when no subtask is given, else of that
+// subtask.
+std::optional<Show> latestShow(StoreSession &session, const QUuid &storyID, const std::optional<QUuid> &subtaskID);
+std::vector<Show> showsOnSurface(StoreSession &session, const QUuid &surfaceID, std::int64_t limit);
+std::vector<SurfaceLoad> surfaceLoads(StoreSession &session);
+SurfaceLoad surfaceLoad(StoreSession &session, const QUuid &surfaceID);
+
+} // namespace quorl

@@ -1,0 +1,26 @@
+#include "record/types/item_scope.h"
+
+#include "record/row.h"
+
+namespace quorl {
+namespace {
+
+Columns encode(const ItemScope &link)
+{
+    return {{"item_id", sqlUUID(link.itemID)}, {"scope_id", sqlUUID(link.scopeID)}};
+}
+
+ItemScope decode(const Row &row)
+{
+    const QUuid itemID = row.uuid("item_id");
+    const QUuid scopeID = row.uuid("scope_id");
+    return row.stamped(ItemScope(itemID, scopeID));
+}
+
+} // namespace
+
+ItemScope::ItemScope(const QUuid &itemID, const QUuid &scopeID) : itemID(itemID), scopeID(scopeID) {}
+
+const RecordSchema<ItemScope> ItemScope::schema{"item_scopes", encode, decode, acceptEveryRecord<ItemScope>};
+
+} // namespace quorl

@@ -1,0 +1,32 @@
+#include "record/types/scope.h"
+
+#include "record/types/check.h"
+#include "record/row.h"
+
+namespace quorl {
+namespace {
+
+Columns encode(const Scope &scope)
+{
+    return {{"name", SQLValue(scope.name)}, {"kind", sql(scope.kind)}};
+}
+
+Scope decode(const Row &row)
+{
+    std::string name = row.text("name");
+    const auto kind = row.requiredEnum<ScopeKind>("kind");
+    return row.stamped(Scope(std::move(name), kind));
+}
+
+void validate(const Scope &scope)
+{
+    Check::notBlank(scope.name, "A scope's name");
+}
+
+} // namespace
+
+Scope::Scope(std::string name, ScopeKind kind) : name(std::move(name)), kind(kind) {}
+
+const RecordSchema<Scope> Scope::schema{"scopes", encode, decode, validate};
+
+} // namespace quorl

@@ -1,0 +1,181 @@
+#include "workspace_kit/page_bar.h"
+
+#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/symbol_view.h"
+#include "workspace_kit/page_bar_face.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace quorl::PageBar {
+
+namespace {
+
+// The search field's face; the field, the symbol and the clear button sit
+// on it.
+class SearchFace final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        paintFace(painter, QRectF(rect()), palette(), false, false);
+    }
+};
+
+class ClearButton final : public QToolButton {
+public:
+    explicit ClearButton(QWidget *parent) : QToolButton(parent)
+    {
+        setToolTip(QStringLiteral("Clear"));
+        setAccessibleName(QStringLiteral("Clear"));
+        setCursor(Qt::ArrowCursor);
+        setFixedSize(12, 12);
+        m_symbol = new SymbolView(QStringLiteral("xmark.circle.fill"), 11, LifecycleStyle::mutedForeground, this);
+        m_symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_symbol->setGeometry(0, 0, 12, 12);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+
+private:
+    SymbolView *m_symbol;
+};
+
+// One row of touching segments on one face, a rule between neighbours.
+class SegmentRow final : public QWidget {
+public:
+    SegmentRow(OptionChoice choice, QWidget *parent) : QWidget(parent), m_choice(std::move(choice))
+    {
+        setFont(faceFont());
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setAccessibleName(QStringLiteral("View"));
+    }
+
+    QSize sizeHint() const override
+    {
+        const auto edges = segmentEdges();
+        return {int(std::ceil(edges.back())), int(faceHeight)};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds(rect());
+        QPainterPath outline;
+        outline.addRoundedRect(bounds, faceRadius, faceRadius);
+        painter.fillPath(outline, LifecycleStyle::background.in(palette()));
+        const QColor foreground = LifecycleStyle::foreground.in(palette());
+        const QColor muted = LifecycleStyle::mutedForeground.in(palette());
+        const QColor border = LifecycleStyle::border.in(palette());
+        const auto edges = segmentEdges();
+        painter.save();
+        painter.setClipPath(outline);
+        painter.setFont(font());
+        for (int index = 0; index < m_choice.labels.size(); ++index) {
+            const QRectF segment(edges[std::size_t(index)], 0, edges[std::size_t(index) + 1] - edges[std::size_t(index)],
+                                 bounds.height());
+            const bool selected = m_choice.selected(index);
+            if (selected)
+                painter.fillRect(segment, faded(foreground, 0.09));
+            painter.setPen(selected ? foreground : muted);
+            painter.drawText(segment.adjusted(faceMargin, 0, -faceMargin, 0),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_choice.labels[index]);
+            if (index > 0)
+                painter.fillRect(QRectF(segment.left() - 0.5, 0, 1, bounds.height()), border);
+        }
+        painter.restore();
+        painter.setPen(QPen(border, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), faceRadius - 0.5, faceRadius - 0.5);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+            return;
+        const auto edges = segmentEdges();
+        for (int index = 0; index < m_choice.labels.size(); ++index)
+            if (event->position().x() < edges[std::size_t(index) + 1]) {
+                m_choice.choose(index);
+                update();
+                return;
+            }
+    }
+
+private:
+    // The left edge of every segment and the right edge of the last: each
+    // as wide as its own label and margins.
+    std::vector<double> segmentEdges() const
+    {
+        const QFontMetricsF metrics(font());
+        std::vector<double> edges{0};
+        for (const QString &label : m_choice.labels)
+            edges.push_back(edges.back() + std::ceil(metrics.horizontalAdvance(label)) + faceMargin * 2);
+        return edges;
+    }
+
+    OptionChoice m_choice;
+};
+
+} // namespace
+
+QWidget *search(const QString &placeholder, Binding<QString> text, double width, std::function<void()> submit,
+                QWidget *parent)
+{
+    auto *face = new SearchFace(parent);
+    face->setFixedSize(int(std::round(width)), int(faceHeight));
+    auto *row = new QHBoxLayout(face);
+    row->setContentsMargins(int(std::round(faceMargin)), 0, int(std::round(faceMargin)), 0);
+    row->setSpacing(6);
+    row->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), 11, LifecycleStyle::mutedForeground, face), 0,
+                   Qt::AlignVCenter);
+    auto *field = new QLineEdit(face);
+    field->setFrame(false);
+    field->setFont(faceFont());
+    field->setPlaceholderText(placeholder);
+    field->setText(text.get());
+    field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    QPalette transparent = field->palette();
+    transparent.setColor(QPalette::Base, Qt::transparent);
+    field->setPalette(transparent);
+    field->setAutoFillBackground(false);
+    row->addWidget(field, 1, Qt::AlignVCenter);
+    auto *clear = new ClearButton(face);
+    clear->setVisible(!text.get().isEmpty());
+    row->addWidget(clear, 0, Qt::AlignVCenter);
+
+    QObject::connect(field, &QLineEdit::textEdited, face, [text, clear](const QString &value) {
+        text.set(value);
+        clear->setVisible(!value.isEmpty());
+    });
+    QObject::connect(clear, &QToolButton::clicked, face, [text, field, clear] {
+        text.set(QString());
+        field->clear();
+        clear->setVisible(false);
+    });
+    QObject::connect(field, &QLineEdit::returnPressed, face, [submit = std::move(submit)] {
+        if (submit)
+            submit();
+    });
+    return face;
+}
+
+QWidget *segments(OptionChoice choice, QWidget *parent)
+{
+    return new SegmentRow(std::move(choice), parent);
+}
+
+} // namespace quorl::PageBar

@@ -1,0 +1,194 @@
+#include "app/model/app_model.h"
+#include "app/conversations/conversation_runtime.h"
+#include "conversations/views/composer/composer_completion_controller.h"
+#include "conversations/views/composer/completion_panel.h"
+#include "conversations/views/composer/composer_editor.h"
+#include "support/views/view_fixture.h"
+#include "support/wait_until.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+#include <filesystem>
+#include <fstream>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::waitUntil;
+
+void settle()
+{
+    for (int turn = 0; turn < 3; ++turn)
+        QApplication::processEvents();
+}
+
+class ComposerEditorTest : public ::testing::Test {
+protected:
+    testing::ViewFixture fixture;
+    std::shared_ptr<ConversationRuntime> runtime = fixture.runtime("Composer");
+    ComposerEditorHandle handle;
+    QWidget window;
+    ComposerEditor *editor = nullptr;
+
+    void SetUp() override
+    {
+        editor = new ComposerEditor(fixture.root(), *runtime, handle, true, &window);
+        window.resize(700, 300);
+        editor->setGeometry(20, 150, 660, 120);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        editor->textView()->setFocus();
+        settle();
+    }
+
+    fs::path file(const std::string &name, const std::string &text)
+    {
+        fs::create_directories(fixture.projectRoot);
+        const fs::path path = fixture.projectRoot / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    std::vector<std::string> stagedNames() const
+    {
+        std::vector<std::string> names;
+        for (const ConversationAttachment &attachment : runtime->stagedAttachments())
+            names.push_back(attachment.name);
+        return names;
+    }
+};
+
+TEST_F(ComposerEditorTest, TypingWritesTheDraftAndOutsideChangesMoveTheCaretWithin)
+{
+    QTest::keyClicks(editor->textView(), u"Hello"_s);
+    EXPECT_EQ(runtime->draft(), "Hello");
+
+    runtime->setDraft(std::string(100, 'a'));
+    settle();
+    QTextCursor caret = editor->textView()->textCursor();
+    caret.setPosition(50);
+    editor->textView()->setTextCursor(caret);
+    runtime->setDraft(std::string(10, 'b'));
+    settle();
+    EXPECT_EQ(editor->textView()->toPlainText(), QString(10, QLatin1Char('b')));
+    EXPECT_EQ(editor->textView()->textCursor().position(), 10);
+    EXPECT_FALSE(editor->textView()->textCursor().hasSelection());
+
+    caret.setPosition(5);
+    editor->textView()->setTextCursor(caret);
+    runtime->setDraft(std::string(8, 'c'));
+    settle();
+    EXPECT_EQ(editor->textView()->textCursor().position(), 5);
+    EXPECT_EQ(handle.editor, editor->textView());
+}
+
+TEST_F(ComposerEditorTest, PastingAnImageStagesPastedImagePng)
+{
+    QImage image(4, 3, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    auto *content = new QMimeData;
+    content->setImageData(image);
+    QApplication::clipboard()->setMimeData(content);
+    editor->textView()->paste();
+
+    ASSERT_EQ(stagedNames(), std::vector<std::string>{"Pasted image.png"});
+    const ConversationAttachment &pasted = runtime->stagedAttachments().front();
+    EXPECT_EQ(pasted.mediaType, "image/png");
+    EXPECT_TRUE(QImage::fromData(pasted.data, "PNG").size() == QSize(4, 3));
+    ASSERT_TRUE(pasted.path);
+    EXPECT_TRUE(fs::exists(*pasted.path));
+    EXPECT_EQ(runtime->draft(), "");
+
+    auto *words = new QMimeData;
+    words->setText(u"plain words"_s);
+    QApplication::clipboard()->setMimeData(words);
+    editor->textView()->paste();
+    EXPECT_EQ(runtime->draft(), "plain words");
+    EXPECT_EQ(runtime->stagedAttachments().size(), 1u);
+}
+
+TEST_F(ComposerEditorTest, DroppingFilesStagesThemInOrderAndNamesTheOneThatFails)
+{
+    const fs::path first = file("first.txt", "one");
+    const fs::path second = file("second.md", "two");
+    const fs::path binary = file("blob", std::string("a\0b", 3));
+    QMimeData content;
+    content.setUrls({QUrl::fromLocalFile(QString::fromStdString(first.string())),
+                     QUrl::fromLocalFile(QString::fromStdString(binary.string())),
+                     QUrl::fromLocalFile(QString::fromStdString(second.string()))});
+    QWidget *viewport = editor->textView()->viewport();
+    const QPoint inside(10, 10);
+    QDragEnterEvent enter(inside, Qt::CopyAction, &content, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(inside), Qt::CopyAction, &content, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+
+    EXPECT_EQ(runtime->stagingAttachments(), 1);
+    EXPECT_FALSE(runtime->canSubmitDraft());
+    ASSERT_TRUE(waitUntil([&] { return runtime->stagingAttachments() == 0; }));
+    EXPECT_EQ(stagedNames(), (std::vector<std::string>{"first.txt", "second.md"}));
+    EXPECT_EQ(runtime->error(), "blob: This file is not a supported image, PDF or UTF-8 text file.");
+    EXPECT_EQ(runtime->draft(), "");
+    EXPECT_TRUE(runtime->canSubmitDraft());
+}
+
+TEST_F(ComposerEditorTest, CompletionPanelFollowsTheCaretWithoutTakingTheFocus)
+{
+    QPlainTextEdit *text = editor->textView();
+    QTest::keyClicks(text, u"@"_s);
+    ComposerCompletionController &completion = editor->completion();
+    ASSERT_TRUE(completion.query());
+    EXPECT_EQ(completion.status(), u"Sample references"_s);
+    CompletionPanel *panel = completion.panel();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_EQ(QApplication::focusWidget(), text);
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+    EXPECT_EQ(panel->size(), CompletionPanel::sizeFor(window.width(), 4));
+    const int firstX = panel->x();
+    const QRect trigger = text->cursorRect(QTextCursor(text->document()));
+    EXPECT_EQ(firstX, std::max(text->viewport()->mapToGlobal(trigger.topLeft()).x(), 8));
+
+    completion.dismiss();
+    QTest::keyClicks(text, u"                    @asy"_s);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_GT(panel->x(), firstX);
+    EXPECT_EQ(completion.items().size(), 1u);
+    // Above the trigger's line, 6 apart, when the screen has room there.
+    QTextCursor at(text->document());
+    at.setPosition(int(completion.query()->location));
+    EXPECT_EQ(panel->geometry().bottom() + 1, text->viewport()->mapToGlobal(text->cursorRect(at).topLeft()).y() - 6);
+
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(runtime->draft(), "@                    @.quorl/patterns/async-loading.md");
+    EXPECT_EQ(completion.undoActionName(), u"Insert reference"_s);
+    text->undo();
+    EXPECT_EQ(text->toPlainText(), u"@                    @asy"_s);
+}
+
+TEST(CompletionPanel, SizeFollowsTheWindowAndTheRows)
+{
+    const std::vector<std::pair<std::pair<int, int>, QSize>> cases{
+        {{200, 0}, {300, 108}}, {{400, 1}, {352, 108}}, {{1000, 2}, {480, 154}},
+        {{1000, 6}, {480, 338}}, {{1000, 40}, {480, 338}},
+    };
+    for (const auto &[input, size] : cases)
+        EXPECT_EQ(CompletionPanel::sizeFor(input.first, input.second), size) << input.first << " " << input.second;
+}
+
+} // namespace
+} // namespace quorl

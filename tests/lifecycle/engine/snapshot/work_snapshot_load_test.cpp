@@ -1,0 +1,390 @@
+#include "work_record_fixture.h"
+
+#include "../../../bench/work_record_generator.h"
+#include "record/types/subtask.h"
+
+#include "record/types/story_test.h"
+#include "record/types/stretch.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace quorl::testing {
+namespace {
+
+using Load = WorkRecordTest;
+
+TEST_F(Load, EmptyRecordKeepsWhatTheCallerPassed)
+{
+    const WorkSnapshot snapshot = load("23:00");
+    EXPECT_TRUE(snapshot.epics.empty());
+    EXPECT_TRUE(snapshot.stories.empty());
+    EXPECT_EQ(snapshot.now, clock.now());
+    EXPECT_EQ(snapshot.tonightAt, "23:00");
+}
+
+TEST_F(Load, EpicsStandInTheirColumns)
+{
+    struct Case {
+        const char *name;
+        bool started;
+        bool pickedUp;
+        std::vector<EpicStage> completed;
+        bool voidGate;
+        EpicColumn column;
+        bool ready;
+    };
+    const std::vector<EpicStage> all{EpicStage::proposal, EpicStage::queued, EpicStage::phases, EpicStage::gate,
+                                     EpicStage::retro};
+    const Case cases[] = {
+        // Other dates and completions never lift an epic out of proposals.
+        {"unstarted", false, true, all, false, EpicColumn::proposals, true},
+        {"queued", true, false, {}, false, EpicColumn::queued, false},
+        {"building", true, true, {EpicStage::proposal}, false, EpicColumn::inProgress, false},
+        {"ready", true, true, {EpicStage::gate}, false, EpicColumn::retro, true},
+        {"done", true, true, all, false, EpicColumn::history, true},
+        {"voided gate", true, true, {EpicStage::gate}, true, EpicColumn::inProgress, false},
+    };
+    std::vector<QUuid> ids;
+    for (const Case &each : cases) {
+        Epic epic = addEpic(each.name);
+        if (each.started) {
+            epic.signedOffAt = clock.now();
+            epic.buildStartedAt = clock.now();
+        }
+        if (each.pickedUp)
+            epic.pickedUpAt = clock.now();
+        change(epic);
+        for (EpicStage stage : each.completed)
+            complete(Stage::epic(stage), epic.id);
+        if (each.voidGate)
+            voidCompletion(Stage::epic(EpicStage::gate), epic.id);
+        ids.push_back(epic.id);
+    }
+    const WorkSnapshot snapshot = load();
+    ASSERT_EQ(snapshot.epics.size(), std::size(cases));
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        const EpicEntry &entry = snapshot.epics[index];
+        EXPECT_EQ(entry.id, ids[index]) << "epics keep their order of creation";
+        EXPECT_EQ(entry.column, cases[index].column) << cases[index].name;
+        EXPECT_EQ(entry.readyAt.has_value(), cases[index].ready) << cases[index].name;
+        // Only a ready epic asks where it stands with the releases.
+        EXPECT_EQ(entry.releasePointer,
+                  cases[index].ready ? std::optional(EpicReleasePointer::none()) : std::nullopt)
+            << cases[index].name;
+    }
+    EXPECT_EQ(snapshot.epics[5].stage, EpicStage::proposal);
+    EXPECT_EQ(snapshot.epics[4].stage, std::nullopt);
+}
+
+TEST_F(Load, StoriesStandInTheirColumns)
+{
+    const Epic proposal = addEpic("Proposal");
+    const Epic queued = addStartedEpic("Queued", false);
+    const Epic building = addStartedEpic("Building", true);
+    const Phase first = addPhase(building.id, 0);
+    const Phase second = addPhase(building.id, 1);
+    const Phase third = addPhase(building.id, 2);
+    atPhases(building.id);
+    passPhase(first.id);
+    const Epic loose = addStartedEpic("No current phase", true);
+    const Phase looseFirst = addPhase(loose.id, 0);
+    const Phase looseSecond = addPhase(loose.id, 1);
+    const Epic retro = addStartedEpic("Retro", true);
+    complete(Stage::epic(EpicStage::gate), retro.id);
+    const Epic released = addStartedEpic("Released", true);
+    release(released.id);
+    Epic gone = addEpic("Gone");
+
+    struct Case {
+        const char *name;
+        std::optional<QUuid> epic;
+        std::optional<QUuid> phase;
+        bool pickedUp;
+        bool merged;
+        StoryColumn column;
+    };
+    const Case cases[] = {
+        {"merged outside epics", std::nullopt, std::nullopt, false, true, StoryColumn::history},
+        {"merged, epic out", released.id, std::nullopt, false, true, StoryColumn::history},
+        {"merged, epic not out", building.id, std::nullopt, false, true, StoryColumn::done},
+        {"picked up in a proposal", proposal.id, std::nullopt, true, false, StoryColumn::inProgress},
+        {"outside epics", std::nullopt, std::nullopt, false, false, StoryColumn::unallocated},
+        {"of a proposal", proposal.id, std::nullopt, false, false, StoryColumn::proposed},
+        {"of a deleted epic", gone.id, std::nullopt, false, false, StoryColumn::proposed},
+        {"of a queued epic", queued.id, std::nullopt, false, false, StoryColumn::planned},
+        {"done phase", building.id, first.id, false, false, StoryColumn::next},
+        {"current phase", building.id, second.id, false, false, StoryColumn::next},
+        {"later phase", building.id, third.id, false, false, StoryColumn::planned},
+        {"no phase", building.id, std::nullopt, false, false, StoryColumn::next},
+        {"first phase, none current", loose.id, looseFirst.id, false, false, StoryColumn::next},
+        {"second phase, none current", loose.id, looseSecond.id, false, false, StoryColumn::planned},
+        {"no phase, none current", loose.id, std::nullopt, false, false, StoryColumn::next},
+        {"epic in retro", retro.id, std::nullopt, false, false, StoryColumn::next},
+    };
+    std::vector<QUuid> ids;
+    for (const Case &each : cases) {
+        Item story = addStory(each.name, each.epic, each.phase);
+        if (each.pickedUp)
+            story = pickUp(story);
+        if (each.merged)
+            complete(Stage::story(StoryStage::merged), story.id);
+        ids.push_back(story.id);
+    }
+    runTask(store->remove<Epic>(gone.id));
+
+    const WorkSnapshot snapshot = load();
+    EXPECT_EQ(epicIn(snapshot, building.id).currentPhase, 1);
+    EXPECT_EQ(epicIn(snapshot, loose.id).currentPhase, std::nullopt);
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        const StoryEntry &entry = storyIn(snapshot, ids[index]);
+        EXPECT_EQ(entry.column, cases[index].column) << cases[index].name;
+        EXPECT_EQ(entry.priorityOrder, std::int64_t(index)) << cases[index].name;
+    }
+    const StoryEntry &outside = storyIn(snapshot, ids[0]);
+    EXPECT_EQ(outside.reachedMain, outside.mergedAt);
+    EXPECT_EQ(storyIn(snapshot, ids[1]).reachedMain, epicIn(snapshot, released.id).releasedAt);
+    EXPECT_EQ(storyIn(snapshot, ids[2]).reachedMain, std::nullopt);
+    EXPECT_EQ(storyIn(snapshot, ids[10]).phase, 2);
+    EXPECT_EQ(epicIn(snapshot, building.id).stories, (std::vector<QUuid>{ids[2], ids[11], ids[8], ids[9], ids[10]}));
+}
+
+TEST_F(Load, RetroStandingFollowsTheRetroConversation)
+{
+    struct Case {
+        const char *name;
+        bool released;
+        bool reportCard;
+        bool conversation;
+        bool closed;
+        std::vector<StretchKind> open;
+        std::optional<RetroState> standing;
+    };
+    const Case cases[] = {
+        {"unreleased", false, false, true, false, {StretchKind::working}, std::nullopt},
+        {"no conversation", true, false, false, false, {}, RetroState::notStarted},
+        {"held beats working", true, false, true, false, {StretchKind::working, StretchKind::heldByLimit},
+         RetroState::heldByLimit},
+        {"working", true, false, true, false, {StretchKind::working}, RetroState::writing},
+        {"background", true, false, true, false, {StretchKind::backgroundTask}, RetroState::writing},
+        {"stopped", true, false, true, false, {StretchKind::waitingForInput}, RetroState::stopped},
+        {"closed", true, false, true, true, {}, RetroState::notStarted},
+        {"report card", true, true, true, false, {StretchKind::working}, std::nullopt},
+    };
+    std::vector<std::pair<QUuid, std::optional<QUuid>>> made;
+    for (const Case &each : cases) {
+        Epic epic = addStartedEpic(each.name, true);
+        if (each.reportCard) {
+            epic.reportCard = "Went well.";
+            change(epic);
+        }
+        if (each.released)
+            release(epic.id);
+        std::optional<QUuid> conversation;
+        if (each.conversation) {
+            const auto closedAt = each.closed ? std::optional(clock.now()) : std::nullopt;
+            conversation = addConversation(ConversationRole::retro, epic.id, closedAt).id;
+            for (StretchKind kind : each.open)
+                addStretch(*conversation, kind, clock.now(), std::nullopt);
+        }
+        made.emplace_back(epic.id, conversation);
+    }
+    const WorkSnapshot snapshot = load();
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        const EpicEntry &entry = epicIn(snapshot, made[index].first);
+        EXPECT_EQ(entry.retroStanding, cases[index].standing) << cases[index].name;
+        EXPECT_EQ(entry.retroConversationID, cases[index].released ? made[index].second : std::nullopt)
+            << cases[index].name;
+    }
+}
+
+TEST_F(Load, SubtaskSignOffComesFromTheLatestShowOrTheDoneStage)
+{
+    const Epic epic = addStartedEpic("Checkout", true);
+    Item story = pickUp(addStory("Pay", epic.id));
+    const Subtask approved = addSubtask(story.id, 0, "Form");
+    const Subtask sentBack = addSubtask(story.id, 1, "Errors");
+    const Subtask waiting = addSubtask(story.id, 2, "Receipt");
+    addShow(story.id, approved.id, "aaa", ShowVerdict::sentBack);
+    const Show approval = addShow(story.id, approved.id, "bbb", ShowVerdict::approved);
+    addShow(story.id, sentBack.id, "ccc", ShowVerdict::approved);
+    addShow(story.id, sentBack.id, "ddd", ShowVerdict::sentBack);
+    const Show shown = addShow(story.id, waiting.id, "eee");
+    addInput(InputKind::direction, shown.id);
+
+    WorkSnapshot snapshot = load();
+    std::vector<SubtaskEntry> subtasks = storyIn(snapshot, story.id).subtasks;
+    ASSERT_EQ(subtasks.size(), 3u);
+    EXPECT_EQ(subtasks[0].signedOffAt, approval.verdictAt);
+    // Only the latest show counts: an earlier approval is not a sign-off.
+    EXPECT_EQ(subtasks[1].signedOffAt, std::nullopt);
+    EXPECT_EQ(subtasks[2].signedOffAt, std::nullopt);
+    EXPECT_EQ(subtasks[2].shownAt, shown.shownAt);
+    EXPECT_EQ(subtasks[2].waiting, InputKind::direction);
+    EXPECT_EQ(storyIn(snapshot, story.id).subtaskLines()[2].stage, "Your direction");
+
+    // Once the subtasks stage is done, a sent-back subtask whose segment is
+    // done carries the stage's completion time.
+    complete(Stage::story(StoryStage::draft), story.id);
+    complete(Stage::story(StoryStage::subtasks), story.id);
+    snapshot = load();
+    subtasks = storyIn(snapshot, story.id).subtasks;
+    EXPECT_TRUE(subtasks[1].signedOffAt.has_value());
+    EXPECT_NE(subtasks[1].signedOffAt, approval.verdictAt);
+}
+
+TEST_F(Load, PhaseTestsListEachTestOnce)
+{
+    const Epic epic = addStartedEpic("Search", false);
+    const Phase phase = addPhase(epic.id, 0);
+    const Item first = addStory("Index", epic.id, phase.id);
+    const Item second = addStory("Query", epic.id, phase.id);
+    const ProjectTest shared = addSelectedTest(first.id, "search suite", 1500);
+    add(StoryTest(second.id, shared.id, true, std::nullopt));
+    const ProjectTest own = addSelectedTest(second.id, "index suite", std::nullopt);
+
+    const WorkSnapshot snapshot = load();
+    const PhaseEntry &entry = epicIn(snapshot, epic.id).phases.at(0);
+    EXPECT_EQ(entry.tests, (std::vector<TestEntry>{{shared.id, "search suite", 1500}, {own.id, "index suite", {}}}));
+    EXPECT_EQ(entry.stories, (std::vector<QUuid>{first.id, second.id}));
+    // A story's own tests come by name.
+    EXPECT_EQ(storyIn(snapshot, second.id).tests,
+              (std::vector<TestEntry>{{own.id, "index suite", {}}, {shared.id, "search suite", 1500}}));
+}
+
+TEST_F(Load, ChipsFallBackToStartBuildForASignedOffPlan)
+{
+    Epic signedOff = addEpic("Signed off");
+    signedOff.signedOffAt = clock.now();
+    change(signedOff);
+    const Epic building = addStartedEpic("Building", true);
+    const Epic asking = addStartedEpic("Asking", true);
+    const Surface phone = addSurface("Pixel");
+    const Input look = addInput(InputKind::greenLight, asking.id, std::nullopt, phone.id);
+
+    const WorkSnapshot snapshot = load();
+    EXPECT_EQ(epicIn(snapshot, signedOff.id).chip,
+              (InputChipModel{InputKind::greenLight, std::nullopt, std::nullopt, false, "Start build"}));
+    EXPECT_EQ(epicIn(snapshot, building.id).chip, std::nullopt);
+    EXPECT_EQ(epicIn(snapshot, asking.id).chip,
+              (InputChipModel{InputKind::greenLight, "Pixel", look.id, false, std::nullopt}));
+    EXPECT_EQ(epicIn(snapshot, asking.id).greenLightInput, look);
+}
+
+TEST_F(Load, HeldInputsComeFirstAndNameTheirFinding)
+{
+    const Item story = pickUp(addStory("Pay"));
+    const Finding readme = addFinding("Write a README", SetupPart::tests);
+    const Finding cleanup = addFinding("Drop the Old Cache");
+    addInput(InputKind::housekeeping, readme.id, std::nullopt, std::nullopt, story.id);
+    addInput(InputKind::housekeeping, cleanup.id, std::nullopt, std::nullopt, story.id);
+    addInput(InputKind::look, story.id);
+
+    const WorkSnapshot snapshot = load();
+    const StoryEntry &entry = storyIn(snapshot, story.id);
+    EXPECT_TRUE(entry.held);
+    ASSERT_TRUE(entry.chip.has_value());
+    EXPECT_EQ(entry.chip->kind, InputKind::housekeeping);
+    EXPECT_EQ(entry.chip->surface, "tests and gates");
+}
+
+TEST_F(Load, MissingFindingLeavesTheEntryWithoutAChip)
+{
+    const Epic epic = addStartedEpic("Checkout", false);
+    const Item held = addStory("Pay", epic.id);
+    const Item other = addStory("Ship", epic.id);
+    addInput(InputKind::look, other.id);
+    const Finding finding = addFinding("Write a README", SetupPart::readme);
+    const Input input = addInput(InputKind::housekeeping, finding.id, std::nullopt, std::nullopt, held.id);
+    removeFinding(finding.id);
+
+    const WorkSnapshot snapshot = load();
+    const StoryEntry &entry = storyIn(snapshot, held.id);
+    EXPECT_TRUE(entry.held);
+    EXPECT_EQ(entry.chip, std::nullopt);
+    EXPECT_EQ(entry.status(), StoryStatus::held);
+    EXPECT_EQ(storyIn(snapshot, other.id).chip->kind, InputKind::look);
+
+    const std::string lines = log->tail(AppLog::memoryLines);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 0) << lines;
+    EXPECT_NE(lines.find(input.id.toString(QUuid::WithoutBraces).toUpper().toStdString()), std::string::npos) << lines;
+
+    // The board still answers over the snapshot.
+    EXPECT_EQ(snapshot.storiesIn(StoryColumn::planned).size(), 2u);
+    EXPECT_EQ(snapshot.queuedGroups().size(), 1u);
+    EXPECT_EQ(snapshot.storyLines(epicIn(snapshot, epic.id)).size(), 2u);
+}
+
+TEST_F(Load, TimesAndTokensComeFromTheStretches)
+{
+    Epic epic = addStartedEpic("Checkout", true);
+    const RoleConversation coordinator = addConversation(ConversationRole::coordinator, std::nullopt);
+    epic.coordinatorConversationID = coordinator.id;
+    change(epic);
+    const Item story = pickUp(addStory("Pay", epic.id));
+    const Date start = clock.now() - std::chrono::minutes(10);
+    addStretch(coordinator.id, StretchKind::working, start, start + std::chrono::seconds(60));
+    addStretch(*story.developerConversationID, StretchKind::working, start, start + std::chrono::seconds(30));
+    addStretch(*story.developerConversationID, StretchKind::waitingForInput, start, start + std::chrono::seconds(5));
+    add(Stretch(StretchSubjectKind::conversation, *story.developerConversationID, StretchKind::backgroundTask, start,
+                start + std::chrono::seconds(10), TokenCount{100, 20, 3, 4}));
+    // Tenths of a second that start together, inserted out of time order:
+    // summed in any other order than the store's, ties settled by
+    // insertion, they differ from its sum in the last bit.
+    for (int index = 0; index < 39; ++index) {
+        const Date begun = start + std::chrono::minutes(2) + std::chrono::seconds(index % 3);
+        addStretch(coordinator.id, StretchKind::working, begun, begun + std::chrono::milliseconds(100 * (1 + index % 3)));
+    }
+
+    const WorkSnapshot snapshot = load();
+    const EpicEntry &entry = epicIn(snapshot, epic.id);
+    EXPECT_DOUBLE_EQ(entry.agentSeconds, 107.8);
+    EXPECT_DOUBLE_EQ(entry.waitingSeconds, 5);
+    EXPECT_DOUBLE_EQ(entry.coordinatorSeconds, 67.8);
+    EXPECT_EQ(entry.tokens, 127);
+    EXPECT_EQ(storyIn(snapshot, story.id).startedAt,
+              runTask(store->fetch<RoleConversation>(*story.developerConversationID))->openedAt);
+}
+
+TEST_F(Load, GatheredReadsMatchTheStoreOnAGeneratedRecord)
+{
+    const WorkRecordSize size{15, 3, 80, 2, 60, 400, 300};
+    const GeneratedWork made = perform([&](StoreSession &session) {
+        return session.transaction([&] { return generateWorkRecord(session, size); });
+    });
+    // Soft-deleted rows of every kind the reads filter.
+    const std::vector<Subtask> subtasks = runTask(store->list<Subtask>());
+    runTask(store->remove<Subtask>(subtasks.at(3).id));
+    runTask(store->remove<Phase>(made.phases.at(4)));
+    runTask(store->remove<Item>(made.stories.at(7)));
+    runTask(store->remove<RoleConversation>(made.conversations.at(5)));
+    const std::vector<Input> inputs = runTask(store->list<Input>());
+    runTask(store->remove<Input>(inputs.at(2).id));
+    const std::vector<Show> shows = runTask(store->list<Show>());
+    runTask(store->remove<Show>(shows.at(1).id));
+    // Stretches that start together and last odd milliseconds: their sums
+    // come out the same to the last bit only when they are taken in the
+    // store's order, ties settled by insertion.
+    const Date start = clock.now() - std::chrono::hours(1);
+    std::vector<Stretch> odd;
+    for (std::size_t index = 0; index < 40; ++index)
+        odd.push_back(add(Stretch(StretchSubjectKind::conversation,
+                                  made.conversations.at(index * 7 % made.conversations.size()),
+                                  index % 2 ? StretchKind::working : StretchKind::backgroundTask,
+                                  start + std::chrono::seconds(index % 3),
+                                  start + std::chrono::milliseconds(3001 + 1237 * index),
+                                  TokenCount{std::int64_t(index), 1, 2, 3})));
+    runTask(store->remove<Stretch>(odd.at(5).id));
+
+    const WorkSnapshot snapshot = load("23:00");
+    EXPECT_EQ(snapshot.epics.size(), 15u);
+    EXPECT_EQ(snapshot.stories.size(), 79u);
+    std::set<StoryColumn> columns;
+    for (const StoryEntry &story : snapshot.stories)
+        columns.insert(story.column);
+    EXPECT_GE(columns.size(), 5u) << "the generated record fills most columns";
+}
+
+} // namespace
+} // namespace quorl::testing

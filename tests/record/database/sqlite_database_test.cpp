@@ -1,0 +1,325 @@
+#include "core/quorl_error.h"
+#include "record/database/sqlite_database.h"
+#include "record_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+namespace quorl {
+namespace {
+
+using testing::failureOf;
+
+class Connection : public ::testing::Test {
+protected:
+    QTemporaryDir directory;
+    std::filesystem::path url = testing::pathIn(directory, "nested/folder/record.sqlite");
+    SQLiteDatabase database{url};
+    int commits = 0;
+
+    void SetUp() override
+    {
+        database.execute("CREATE TABLE parent (id TEXT PRIMARY KEY);"
+                         "CREATE TABLE child (id TEXT PRIMARY KEY, parent_id TEXT REFERENCES parent(id)"
+                         " DEFERRABLE INITIALLY DEFERRED);"
+                         "CREATE TABLE t (a, b);");
+        database.setCommitted([this] { ++commits; });
+    }
+
+    std::int64_t count(const std::string &table) { return testing::countRows(database, table); }
+};
+
+TEST_F(Connection, OpensWithItsFixedSettingsAndReopensTheSameFile)
+{
+    EXPECT_TRUE(std::filesystem::exists(url));
+    EXPECT_EQ(database.queryText("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(database.queryInt("PRAGMA foreign_keys"), 1);
+    EXPECT_EQ(database.queryInt("PRAGMA busy_timeout"), 3000);
+    database.run("INSERT INTO t VALUES (1, 2)");
+    SQLiteDatabase again(url);
+    EXPECT_EQ(testing::countRows(again, "t"), 1);
+    EXPECT_EQ(again.queryText("PRAGMA journal_mode"), "wal");
+}
+
+TEST_F(Connection, ReportsWhatItCannotOpen)
+{
+    const std::filesystem::path blocker = testing::pathIn(directory, "file");
+    std::ofstream(blocker) << "x";
+    EXPECT_THROW(SQLiteDatabase(blocker / "record.sqlite"), std::filesystem::filesystem_error);
+    const std::filesystem::path folder = testing::pathIn(directory, "folder.sqlite");
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(failureOf([&] { SQLiteDatabase{folder}; }).rfind("Cannot open the record at " + folder.string() + ": ", 0),
+              0u);
+}
+
+TEST_F(Connection, ExecuteRunsEveryStatementButRunAndQueryOnlyTheFirst)
+{
+    database.execute("INSERT INTO t VALUES (1, 1); INSERT INTO t VALUES (2, 2);");
+    EXPECT_EQ(count("t"), 2);
+    database.run("INSERT INTO t VALUES (3, 3); INSERT INTO t VALUES (4, 4);");
+    EXPECT_EQ(count("t"), 3);
+    EXPECT_EQ(database.query("SELECT a FROM t; SELECT b FROM t", {}, "t").size(), 3u);
+    EXPECT_EQ(database.run("UPDATE t SET b = 0 WHERE a = 99"), 0);
+    EXPECT_EQ(database.run("UPDATE t SET b = 0 WHERE a < ?", {SQLValue(3)}), 2);
+    EXPECT_EQ(failureOf([&] { database.run("SELECT a FROM t"); }).rfind("Record write failed: ", 0), 0u);
+    EXPECT_EQ(failureOf([&] { database.execute("INSERT INTO t VALUES (5, 5); BOGUS;"); }),
+              "Record statement failed: near \"BOGUS\": syntax error");
+    EXPECT_EQ(count("t"), 4);
+    EXPECT_EQ(failureOf([&] { database.query("SELEC 1", {}, "t"); }), "Cannot prepare SELEC 1: near \"SELEC\": syntax error");
+}
+
+TEST_F(Connection, ReadsIntegersTextsAndNullsAndRefusesEverythingElse)
+{
+    const auto rows = database.query("SELECT ? AS i, ? AS t, NULL AS n, 1 AS d, 2 AS d", {SQLValue(7), SQLValue("x")}, "t");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value("i"), SQLValue(7));
+    EXPECT_EQ(rows[0].value("t"), SQLValue("x"));
+    EXPECT_TRUE(rows[0].value("n").isNull());
+    EXPECT_EQ(rows[0].value("d"), SQLValue(2));
+    EXPECT_EQ(failureOf([&] { database.query("SELECT 1 AS fine, 1.5 AS ratio", {}, "items"); }),
+              "items.ratio holds a value type the record does not use.");
+    EXPECT_EQ(failureOf([&] { database.query("SELECT x'00' AS raw", {}, "items"); }),
+              "items.raw holds a value type the record does not use.");
+}
+
+TEST_F(Connection, FindsEveryColumnOfAWideResultByName)
+{
+    // Names alike in length and letters, as a record table's are.
+    std::string sql = "SELECT ";
+    for (int column = 0; column < 40; ++column)
+        sql += (column ? ", " : "") + std::to_string(column) + " AS c" + std::to_string(column) + "_at";
+    sql += ", 99 AS c7_at";
+    const auto rows = database.query(sql, {}, "wide");
+    ASSERT_EQ(rows.size(), 1u);
+    for (int column = 0; column < 40; ++column) {
+        const std::string name = "c" + std::to_string(column) + "_at";
+        EXPECT_EQ(rows[0].integer(name), column == 7 ? 99 : column) << name;
+    }
+    for (const char *absent : {"c40_at", "c1", "", "c0_at "})
+        EXPECT_EQ(failureOf([&] { rows[0].value(absent); }), "wide has no column " + std::string(absent) + ".");
+}
+
+// The row handed on is one object refilled for every step: a column whose
+// value changes kind, or whose text grows or shrinks from one row to the
+// next, reads exactly as a row of its own does.
+TEST_F(Connection, HandsOnEveryRowAsItIsRead)
+{
+    const std::string longText(40, 'l');
+    const std::vector<std::pair<SQLValue, SQLValue>> written{
+        {SQLValue(longText), SQLValue(1)},
+        {SQLValue(), SQLValue("x")},
+        {SQLValue("short"), SQLValue(2)},
+        {SQLValue(7), SQLValue(longText)},
+        {SQLValue(""), SQLValue()},
+        {SQLValue(longText + longText), SQLValue(3)},
+    };
+    for (const auto &[a, b] : written)
+        database.run("INSERT INTO t VALUES (?, ?)", {a, b});
+    const std::string select = "SELECT a, b FROM t ORDER BY rowid";
+    std::vector<Row::Values> handed;
+    database.forEachRow(select, {}, "t", [&](const Row &row) { handed.push_back(row.values()); });
+    ASSERT_EQ(handed.size(), written.size());
+    for (std::size_t index = 0; index < written.size(); ++index) {
+        EXPECT_EQ(handed[index], (Row::Values{{"a", written[index].first}, {"b", written[index].second}})) << index;
+        EXPECT_EQ(database.query(select, {}, "t")[index].values(), handed[index]) << index;
+    }
+
+    int read = 0;
+    EXPECT_EQ(failureOf([&] {
+                  database.forEachRow(select, {}, "t", [&](const Row &) {
+                      if (++read == 2)
+                          throw QuorlError("Enough.");
+                  });
+              }),
+              "Enough.");
+    EXPECT_EQ(read, 2);
+    EXPECT_EQ(database.query(select, {}, "t").size(), written.size()) << "the statement starts afresh";
+}
+
+TEST_F(Connection, KeepsATextWithANulWhole)
+{
+    const std::string withNul("before\0after", 12);
+    database.run("INSERT INTO t VALUES (?, ?)", {SQLValue(withNul), SQLValue(1)});
+    EXPECT_EQ(database.queryInt("SELECT length(CAST(a AS BLOB)) FROM t"), 12);
+    EXPECT_EQ(database.query("SELECT a FROM t", {}, "t")[0].value("a"), SQLValue(withNul));
+}
+
+TEST_F(Connection, SingleValueQueriesAnswerOnlyForOneColumnOfTheirKind)
+{
+    EXPECT_EQ(database.queryInt("SELECT 5"), 5);
+    EXPECT_EQ(database.queryInt("SELECT a FROM t"), std::nullopt);
+    EXPECT_EQ(database.queryInt("SELECT 1, 2"), std::nullopt);
+    EXPECT_EQ(database.queryInt("SELECT 'five'"), std::nullopt);
+    EXPECT_EQ(database.queryText("SELECT 'five'"), "five");
+    EXPECT_EQ(database.queryText("SELECT 5"), std::nullopt);
+}
+
+TEST_F(Connection, ReusesATextWithEachCallsOwnBindings)
+{
+    const std::string insert = "INSERT INTO t VALUES (?, ?)";
+    const std::string select = "SELECT b FROM t WHERE a = ?";
+    for (int value = 0; value < 5; ++value)
+        EXPECT_EQ(database.run(insert, {SQLValue(value), SQLValue("b" + std::to_string(value))}), 1);
+    for (int value = 4; value >= 0; --value) {
+        const auto rows = database.query(select, {SQLValue(value)}, "t");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].text("b"), "b" + std::to_string(value));
+    }
+    // Fewer arguments than placeholders: the ones left out are NULL, never the
+    // last call's values.
+    EXPECT_EQ(database.run(insert, {SQLValue(9)}), 1);
+    EXPECT_TRUE(database.query(select, {SQLValue(9)}, "t")[0].value("b").isNull());
+    EXPECT_TRUE(database.query(select, {}, "t").empty());
+}
+
+TEST_F(Connection, AFailedUseLeavesTheNextUseOfTheSameTextWorking)
+{
+    database.execute("CREATE TABLE u (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);");
+    const std::string insert = "INSERT INTO u (name) VALUES (?) RETURNING id";
+    EXPECT_EQ(database.query(insert, {SQLValue("one")}, "u").size(), 1u);
+    EXPECT_EQ(failureOf([&] { database.query(insert, {SQLValue("one")}, "u"); }),
+              "Record read failed: UNIQUE constraint failed: u.name");
+    EXPECT_EQ(failureOf([&] { database.run("INSERT INTO u (name) VALUES (?)", {SQLValue()}); }),
+              "Record write failed: NOT NULL constraint failed: u.name");
+    const auto rows = database.query(insert, {SQLValue("two")}, "u");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].integer("id"), 2);
+    EXPECT_EQ(database.run("INSERT INTO u (name) VALUES (?)", {SQLValue("three")}), 1);
+    // Nothing is left stepping: the whole table can be dropped.
+    database.execute("DROP TABLE u;");
+}
+
+TEST_F(Connection, AnswersRightForMoreDistinctTextsThanItKeeps)
+{
+    const auto valueOf = [&](int number) {
+        return database.queryInt("SELECT ? + " + std::to_string(number), {SQLValue(1000)});
+    };
+    for (int round = 0; round < 2; ++round)
+        for (int number = 0; number < 300; ++number)
+            ASSERT_EQ(valueOf(number), 1000 + number) << number;
+    EXPECT_EQ(valueOf(0), 1000);
+    EXPECT_EQ(valueOf(299), 1299);
+}
+
+TEST_F(Connection, AQueryAfterTheSchemaChangesSeesTheNewSchema)
+{
+    database.run("INSERT INTO t VALUES (1, 2)");
+    const std::string select = "SELECT * FROM t";
+    EXPECT_EQ(database.query(select, {}, "t")[0].cells().size(), 2u);
+    database.execute("ALTER TABLE t ADD COLUMN c TEXT NOT NULL DEFAULT 'new';");
+    const auto widened = database.query(select, {}, "t");
+    ASSERT_EQ(widened.size(), 1u);
+    EXPECT_EQ(widened[0].text("c"), "new");
+    database.transaction([&] {
+        database.execute("DROP TABLE t; CREATE TABLE t (z TEXT);");
+        database.run("INSERT INTO t VALUES ('rebuilt')");
+    });
+    const auto rebuilt = database.query(select, {}, "t");
+    ASSERT_EQ(rebuilt.size(), 1u);
+    ASSERT_EQ(rebuilt[0].cells().size(), 1u);
+    EXPECT_EQ(rebuilt[0].text("z"), "rebuilt");
+    database.execute("DROP TABLE t;");
+    const std::string failure = failureOf([&] { database.query(select, {}, "t"); });
+    EXPECT_TRUE(failure.ends_with(": no such table: t")) << failure;
+    database.execute("CREATE TABLE t (y);");
+    EXPECT_TRUE(database.query(select, {}, "t").empty());
+}
+
+TEST_F(Connection, CallsCommittedOnceAfterAChangingOutermostCommit)
+{
+    database.transaction([&] { database.query("SELECT * FROM t", {}, "t"); });
+    EXPECT_EQ(commits, 0);
+    database.transaction([&] {
+        database.transaction([&] {
+            database.transaction([&] {
+                EXPECT_EQ(database.transactionDepth(), 3);
+                database.run("INSERT INTO t VALUES (1, 1)");
+            });
+            EXPECT_EQ(commits, 0);
+        });
+    });
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(database.transactionDepth(), 0);
+    EXPECT_EQ(database.transaction([&] { return 42; }), 42);
+}
+
+TEST_F(Connection, AnnouncesACommitOnlyWhenRowsOutsideRolledBackSavepointsChanged)
+{
+    const auto failingWrite = [&](int depth) {
+        std::function<void(int)> nest = [&](int level) {
+            database.transaction([&] {
+                database.run("INSERT INTO t VALUES ('gone', 1)");
+                if (level < depth)
+                    nest(level + 1);
+                throw QuorlError("taken back");
+            });
+        };
+        EXPECT_EQ(failureOf([&] { nest(1); }), "taken back");
+    };
+    database.transaction([&] { failingWrite(1); });
+    EXPECT_EQ(commits, 0);
+    database.transaction([&] { failingWrite(3); });
+    EXPECT_EQ(commits, 0);
+    database.transaction([&] {
+        failingWrite(2);
+        database.run("INSERT INTO t VALUES ('kept', 2)");
+    });
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(count("t"), 1);
+}
+
+TEST_F(Connection, FailedNestedBodyTakesBackOnlyItsOwnWrites)
+{
+    database.transaction([&] {
+        database.run("INSERT INTO t VALUES ('outer', 1)");
+        const std::string failure = failureOf([&] {
+            database.transaction([&] {
+                database.run("INSERT INTO t VALUES ('inner', 2)");
+                throw QuorlError("inner failed");
+            });
+        });
+        EXPECT_EQ(failure, "inner failed");
+        EXPECT_EQ(database.transactionDepth(), 1);
+        database.transaction([&] { database.run("INSERT INTO t VALUES ('after', 3)"); });
+    });
+    const auto rows = database.query("SELECT a FROM t ORDER BY b", {}, "t");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].text("a"), "outer");
+    EXPECT_EQ(rows[1].text("a"), "after");
+}
+
+TEST_F(Connection, FailedOutermostBodyRollsEverythingBack)
+{
+    EXPECT_EQ(failureOf([&] {
+                  database.transaction([&] {
+                      database.run("INSERT INTO t VALUES (1, 1)");
+                      database.transaction([&] { database.run("INSERT INTO t VALUES (2, 2)"); });
+                      throw QuorlError("outer failed");
+                  });
+              }),
+              "outer failed");
+    EXPECT_EQ(count("t"), 0);
+    EXPECT_EQ(commits, 0);
+    EXPECT_EQ(database.transactionDepth(), 0);
+}
+
+TEST_F(Connection, FailedCommitIsRolledBackAndReported)
+{
+    const std::string failure = failureOf([&] {
+        database.transaction([&] {
+            database.run("INSERT INTO t VALUES (1, 1)");
+            database.run("INSERT INTO child VALUES ('c', 'missing')");
+        });
+    });
+    EXPECT_EQ(failure, "Record statement failed: FOREIGN KEY constraint failed");
+    EXPECT_EQ(database.transactionDepth(), 0);
+    EXPECT_EQ(count("t"), 0);
+    EXPECT_EQ(commits, 0);
+    database.transaction([&] { database.run("INSERT INTO t VALUES (2, 2)"); });
+    EXPECT_EQ(count("t"), 1);
+}
+
+} // namespace
+} // namespace quorl
