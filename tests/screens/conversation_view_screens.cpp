@@ -1,3 +1,4 @@
+#include "app/app_log.h"
 #include "app/model/app_model.h"
 #include "app/agents/approval.h"
 #include "app/agents/codex_questions.h"
@@ -14,6 +15,7 @@
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -170,6 +172,18 @@ void addConversationViewScreens(ScreenCatalog &catalog)
                      auto runtime = checkout(fixture);
                      runtime->setError("Claude Code stopped: the session ended before the reply.");
                      return conversation(fixture, runtime);
+                 }});
+    catalog.add({area, QStringLiteral("error-log"), size, [](ViewFixture &fixture) {
+                     auto runtime = checkout(fixture);
+                     runtime->setError("Claude disconnected with unfinished work: “--dangerously-skip-permissions "
+                                       "cannot be used with root/sudo privileges”. Delivery may be unconfirmed.");
+                     fixture.root().log().record("Session ended with unfinished work (Checkout): "
+                                                 "--dangerously-skip-permissions cannot be used with root/sudo "
+                                                 "privileges",
+                                                 LogCategory::app);
+                     return conversation(fixture, runtime, [](ConversationView &view) {
+                         view.findChild<QPushButton *>(QStringLiteral("showLog"))->click();
+                     });
                  }});
     catalog.add({area, QStringLiteral("codex-retry"), size, [](ViewFixture &fixture) {
                      auto runtime = checkout(fixture, Provider::codex);

@@ -327,7 +327,9 @@ TEST_F(ComposerFooterTest, TheFooterWrapsToTwoRowsBelowItsOneRowWidth)
     EXPECT_GT(footer.summary()->geometry().top(), mark->geometry().bottom());
 }
 
-TEST_F(ComposerFooterTest, DictationWithoutAWindowSetsTheNoticeAndOpensNothing)
+// The notice goes by itself after a few seconds; a later press starts its
+// time again, and a notice that took its place meanwhile stays.
+TEST_F(ComposerFooterTest, DictationWithoutAWindowSetsANoticeThatGoesAfterAWhile)
 {
     ComposerEditorHandle handle;
     ConversationComposerFooter footer(root, runtime, handle, false);
@@ -335,6 +337,18 @@ TEST_F(ComposerFooterTest, DictationWithoutAWindowSetsTheNoticeAndOpensNothing)
     ComposerEditor editor(root, *runtime, handle, false);
     footer.dictateButton()->click();
     EXPECT_EQ(runtime->notice(), "Dictation needs the Dictel add-on on this computer.");
+    fixture.app.clock.advance(5s);
+    footer.dictateButton()->click();
+    fixture.app.clock.advance(5s);
+    EXPECT_EQ(runtime->notice(), "Dictation needs the Dictel add-on on this computer.")
+        << "the second press shows it its whole time";
+    fixture.app.clock.advance(3s);
+    EXPECT_FALSE(runtime->notice());
+
+    footer.dictateButton()->click();
+    runtime->setNotice("Current work stopped.");
+    fixture.app.clock.advance(10s);
+    EXPECT_EQ(runtime->notice(), "Current work stopped.");
 }
 
 } // namespace

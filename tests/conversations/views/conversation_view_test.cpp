@@ -1,3 +1,4 @@
+#include "app/app_log.h"
 #include "app/agent_client_fixture.h"
 #include "app/fake_peer_script.h"
 #include "core/conversation_repository.h"
@@ -153,6 +154,64 @@ TEST_F(ConversationViewTest, ATypedDraftGoesToTheAgentAndItsStreamedReplyShows)
     EXPECT_TRUE(transcriptText().contains(QStringLiteral("Build the parser")));
     EXPECT_EQ(bridge.onlyParams("turn/start")["text"], JSONValue("Build the parser"));
     EXPECT_TRUE(view->inputRegion().composer().composing()) << "the editor keeps the focus after Send";
+}
+
+// A turn the agent program ends with its own reason: the error says it, and
+// "Show log" lays open the log line that Quorl wrote of it, with its time,
+// even once the conversation took its first message's title; an error the
+// log holds nothing behind offers no log.
+TEST_F(ConversationViewTest, AFailedTurnsErrorShowsItsLogLineOnAsk)
+{
+    const std::string reason = "--dangerously-skip-permissions cannot be used with root/sudo privileges";
+    bridge.on("turn/start",
+              FakeReaction::reply(JSONValue::makeObject(),
+                                  {notifyStep("session/ended", JSONValue::makeObject({{"conversationId",
+                                                                                       "$params.conversationId"},
+                                                                                      {"unfinished", true},
+                                                                                      {"reason", reason}}))}));
+    make();
+    auto *showLog = named<QPushButton>("showLog");
+    auto *logLine = named<QLabel>("errorLog");
+    ASSERT_TRUE(showLog && logLine);
+    EXPECT_FALSE(showLog->isVisible()) << "no error, no log";
+
+    QTest::keyClicks(editor(), QStringLiteral("Build the parser"));
+    settle();
+    QTest::mouseClick(named<QPushButton>("send"), Qt::LeftButton);
+    ASSERT_TRUE(publishedUntil([&] { return named<QWidget>("errorRow")->isVisible(); }))
+        << runtime->error().value_or("no error");
+    settle();
+    EXPECT_TRUE(named<QLabel>("error")->text().contains(QString::fromStdString(reason)));
+    ASSERT_TRUE(showLog->isVisible()) << root->log().tail(5);
+    EXPECT_EQ(showLog->text(), QStringLiteral("Show log"));
+    EXPECT_FALSE(logLine->isVisible());
+
+    QTest::mouseClick(showLog, Qt::LeftButton);
+    EXPECT_TRUE(logLine->isVisible());
+    EXPECT_EQ(showLog->text(), QStringLiteral("Hide log"));
+    const QString logged = logLine->text();
+    EXPECT_TRUE(logged.contains(QStringLiteral("Session ended with unfinished work (New conversation): ")
+                                + QString::fromStdString(reason)))
+        << logged.toStdString();
+    EXPECT_FALSE(logged.startsWith(QStringLiteral("Session"))) << "the line starts with its time";
+    EXPECT_TRUE(logLine->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    QTest::mouseClick(showLog, Qt::LeftButton);
+    EXPECT_FALSE(logLine->isVisible());
+    EXPECT_EQ(showLog->text(), QStringLiteral("Show log"));
+
+    root->log().record("Session error (Build the parser): Claude Code process exited with code 1", LogCategory::app);
+    runtime->setError("Provider connection closed.");
+    settle();
+    EXPECT_FALSE(showLog->isVisible()) << "the log holds nothing behind this error";
+    runtime->setError("Claude Code process exited with code 1");
+    settle();
+    EXPECT_TRUE(showLog->isVisible()) << "the latest line behind the error";
+    QTest::mouseClick(showLog, Qt::LeftButton);
+    EXPECT_TRUE(logLine->text().endsWith(QStringLiteral("(Build the parser): Claude Code process exited with code 1")))
+        << logLine->text().toStdString();
+    runtime->setError(std::nullopt);
+    settle();
+    EXPECT_FALSE(logLine->isVisible());
 }
 
 TEST_F(ConversationViewTest, AnApprovalIsAnsweredInPlaceWithItsButtonsHeldUntilTheAnswerEnds)

@@ -1,6 +1,7 @@
 #include "conversations/views/composer/conversation_composer_footer.h"
 
 #include "app/model/app_model.h"
+#include "app/model/app_services.h"
 #include "app/conversations/conversation_runtime.h"
 #include "conversations/views/transcript/after_change.h"
 #include "conversations/views/composer/composer_editor.h"
@@ -26,6 +27,35 @@ constexpr int rowGap = 8;
 QPixmap footerSymbol(const QString &name, const QWidget &widget)
 {
     return QPixmap::fromImage(drawSymbol(name, 12, QuorlTheme::muted.in(widget.palette()), widget.devicePixelRatioF()));
+}
+
+constexpr std::string_view dictationUnavailable = "Dictation needs the Dictel add-on on this computer.";
+constexpr Duration dictationNoticeShown = std::chrono::seconds(8);
+
+// Holds the pending dismissal of a conversation's dictation notice; a child
+// of the runtime, so the dismissal ends with it and a new notice replaces it.
+class DictationNoticeDismissal final : public QObject {
+public:
+    explicit DictationNoticeDismissal(QObject *runtime) : QObject(runtime)
+    {
+        setObjectName(QStringLiteral("dictationNoticeDismissal"));
+    }
+    TimerHandle timer;
+};
+
+// The sentence is a passing word about a button press, not a state of the
+// conversation, so it goes by itself after a few seconds unless another
+// notice has taken its place meanwhile.
+void sayDictationUnavailable(AppModel &model, ConversationRuntime &runtime)
+{
+    runtime.setNotice(std::string(dictationUnavailable));
+    delete runtime.findChild<QObject *>(QStringLiteral("dictationNoticeDismissal"), Qt::FindDirectChildrenOnly);
+    auto *dismissal = new DictationNoticeDismissal(&runtime);
+    dismissal->timer = model.services().clock.schedule(dictationNoticeShown, [&runtime, dismissal] {
+        if (runtime.notice() == dictationUnavailable)
+            runtime.setNotice(std::nullopt);
+        dismissal->deleteLater();
+    });
 }
 
 void mute(QWidget &widget)
@@ -104,7 +134,7 @@ void ConversationComposerFooter::dictate(AppModel &model, ConversationRuntime &r
     // words land in the composer; the desktop has no dictation of its own.
     if (focused && model.recordDictation())
         return;
-    runtime.setNotice("Dictation needs the Dictel add-on on this computer.");
+    sayDictationUnavailable(model, runtime);
 }
 
 void ConversationComposerFooter::dictate()
@@ -112,7 +142,7 @@ void ConversationComposerFooter::dictate()
     if (m_model && m_editor)
         dictate(*m_model, *m_runtime, *m_editor);
     else if (m_model)
-        m_runtime->setNotice("Dictation needs the Dictel add-on on this computer.");
+        sayDictationUnavailable(*m_model, *m_runtime);
 }
 
 int ConversationComposerFooter::oneRowWidth() const

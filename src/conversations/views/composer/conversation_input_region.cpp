@@ -5,6 +5,7 @@
 #include "conversations/lifecycle/conversation_lifecycle_model.h"
 #include "conversations/views/transcript/after_change.h"
 #include "conversations/views/composer/conversation_composer.h"
+#include "conversations/views/conversation_failure_log.h"
 #include "conversations/views/prompts/conversation_green_light_prompt.h"
 #include "conversations/views/prompts/conversation_questions_bar.h"
 #include "conversations/views/prompts/conversation_requests.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quorl {
@@ -107,9 +109,31 @@ ConversationInputRegion::ConversationInputRegion(AppModel &model, std::shared_pt
 
     m_error = ConversationViewParts::text({}, QuorlTheme::font(15), SystemColours::redText, true);
     m_error->setObjectName(QStringLiteral("error"));
-    m_errorRow = padded(ConversationViewParts::symbolLine(QStringLiteral("exclamationmark.circle"), 15,
-                                                          SystemColours::red, m_error, 6),
-                        "errorRow");
+    auto *failure = new QWidget;
+    auto *failureColumn = new QVBoxLayout(failure);
+    failureColumn->setContentsMargins(0, 0, 0, 0);
+    failureColumn->setSpacing(6);
+    failureColumn->addWidget(ConversationViewParts::symbolLine(QStringLiteral("exclamationmark.circle"), 15,
+                                                               SystemColours::red, m_error, 6));
+    // The error says what the agent program said; the log line behind it
+    // carries when, and what Quorl itself noted of the failure.
+    m_showLog = new QPushButton(QStringLiteral("Show log"));
+    m_showLog->setObjectName(QStringLiteral("showLog"));
+    m_showLog->setFont(QuorlTheme::font(13));
+    m_showLog->setToolTip(QStringLiteral("Show what the application log noted of this failure"));
+    connect(m_showLog, &QPushButton::clicked, this, [this] {
+        m_logShown = !m_logShown;
+        refresh();
+    });
+    m_errorLog = ConversationViewParts::text({}, QuorlTheme::font(12), secondary, true);
+    m_errorLog->setObjectName(QStringLiteral("errorLog"));
+    auto *logColumn = new QVBoxLayout;
+    logColumn->setContentsMargins(15 + 6, 0, 0, 0);
+    logColumn->setSpacing(6);
+    logColumn->addWidget(m_showLog, 0, Qt::AlignLeading);
+    logColumn->addWidget(m_errorLog);
+    failureColumn->addLayout(logColumn);
+    m_errorRow = padded(failure, "errorRow");
 
     m_notice = ConversationViewParts::text({}, QuorlTheme::font(14), secondary, false);
     m_notice->setObjectName(QStringLiteral("notice"));
@@ -202,6 +226,13 @@ void ConversationInputRegion::refresh()
     const ConversationRuntime &runtime = *m_runtime;
     m_errorRow->setVisible(runtime.error().has_value());
     m_error->setText(qt(runtime.error().value_or("")));
+    const std::optional<QString> logged =
+        runtime.error() && m_model ? loggedLineOfError(m_model->log(), *runtime.error()) : std::nullopt;
+    m_logShown = m_logShown && logged;
+    m_showLog->setVisible(logged.has_value());
+    m_showLog->setText(m_logShown ? QStringLiteral("Hide log") : QStringLiteral("Show log"));
+    m_errorLog->setVisible(m_logShown);
+    m_errorLog->setText(logged.value_or(QString()));
     m_noticeRow->setVisible(runtime.notice().has_value());
     m_notice->setText(qt(runtime.notice().value_or("")));
     const bool historyFailed = runtime.needsRecordSave() && runtime.historyActionError();

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace quorl {
@@ -91,6 +92,9 @@ private:
     QVBoxLayout *m_rows = nullptr;
     QWidget *m_errorRow = nullptr;
     QLabel *m_error = nullptr;
+    QPushButton *m_showLog = nullptr;
+    QLabel *m_errorLog = nullptr;
+    bool m_logShown = false;
     QWidget *m_noticeRow = nullptr;
     QLabel *m_notice = nullptr;
     QWidget *m_historyRow = nullptr;
