@@ -1,10 +1,13 @@
 #include "core/conversation.h"
 #include "core/conversation_repository.h"
+#include "core/file_access.h"
+#include "core/json_value.h"
 #include "core/state_json.h"
 #include "conversations/conversation_link.h"
 #include "conversations/conversation_local_store.h"
 #include "record/database/project_identity.h"
 #include "record/project_store.h"
+#include "workspace/service_liveness.h"
 #include "fake_peer_script.h"
 #include "support/manual_clock.h"
 #include "support/stale_socket.h"
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -46,6 +50,10 @@ protected:
                 process->kill();
                 process->waitForFinished();
             }
+        // A failing run leaves no agent behind that outlived the program.
+        for (pid_t pid : agents)
+            if (ServiceLiveness::alive(pid))
+                ::kill(pid, SIGKILL);
     }
 
     QProcess &start(const QStringList &arguments)
@@ -108,6 +116,7 @@ protected:
     fs::path project;
     std::vector<std::unique_ptr<QProcess>> processes;
     std::map<QProcess *, QByteArray> outputs;
+    std::vector<pid_t> agents;
 };
 
 TEST_F(QuorlBinaryTest, OpensTheGivenProjectAndShutsDownOnTermination)
@@ -154,6 +163,38 @@ TEST_F(QuorlBinaryTest, ALinkOfTheFirstStartIsHeldForItsWindowAndAStaleSocketDoe
     EXPECT_TRUE(logHas("Opened the conversation " + uppercaseUUID(conversation.id) + " from a link"));
     terminate(quorl);
 }
+
+// The bridge leaves a helper of its own in its process group that ignores
+// SIGTERM, and ignores SIGTERM itself or ends on it.
+class QuorlBinaryAgentsTest : public QuorlBinaryTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(QuorlBinaryAgentsTest, AnAgentThatHoldsOnAndWhatItStartedAreGoneOnceTheProgramHasQuit)
+{
+    const Conversation conversation = saveConversation();
+    const fs::path pids = root / "bridge-pids.json";
+    bridge.option("stubborn", JSONValue::makeObject({{"pids", pids.string()}, {"helperOnly", GetParam()}})).write();
+
+    QProcess &quorl = start({QString::fromStdString(ConversationLink::of(conversation.id))});
+    ASSERT_TRUE(waitForOutput(quorl, "quorl: running"));
+    ASSERT_TRUE(testing::waitUntil([&] { return fs::exists(pids); }));
+    const JSONValue started = JSONValue::decode(readWholeFile(pids));
+    const auto agent = static_cast<pid_t>(started["pid"].integer().value_or(0));
+    const auto helper = static_cast<pid_t>(started["helper"].integer().value_or(0));
+    agents = {agent, helper};
+    ASSERT_TRUE(ServiceLiveness::alive(agent));
+    ASSERT_TRUE(ServiceLiveness::alive(helper));
+
+    terminate(quorl);
+    // Both were killed before the program returned; a killed one may take
+    // a moment to end.
+    EXPECT_TRUE(testing::waitUntil([&] { return !ServiceLiveness::alive(agent); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(testing::waitUntil([&] { return !ServiceLiveness::alive(helper); }, std::chrono::seconds(5)));
+}
+
+INSTANTIATE_TEST_SUITE_P(BridgeAndHelper, QuorlBinaryAgentsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "OnlyItsHelperHoldsOn" : "BothHoldOn";
+                         });
 
 } // namespace
 } // namespace quorl

@@ -52,11 +52,19 @@ Every message the peer receives is appended to the log as one JSON line
 before it is acted on; the application's notifications may be scripted too
 (their answer part is ignored). "startLog" receives the peer's arguments and
 environment once at start.
+
+"stubborn": {"pids": PATH} makes the peer start a long sleep in its process
+group that ignores SIGTERM, and ignore SIGTERM itself and outlive the end of
+its input, as an agent that holds on would; with "helperOnly": true the
+peer itself still ends as usual. It writes {"pid": P, "helper": H} to PATH
+once both run.
 """
 import json
 import os
+import signal
 import subprocess
 import sys
+import time
 
 out = sys.stdout.buffer
 
@@ -108,6 +116,7 @@ class Peer:
         self.waiting = {}
         self.next_id = 1000
         self.gate = None
+        self.stubborn = None
 
     def load(self, argv):
         path = os.environ.get("QUORL_FAKE_SCRIPT")
@@ -125,6 +134,18 @@ class Peer:
             with open(started + ".part", "w", encoding="utf-8") as handle:
                 json.dump({"arguments": argv, "environment": dict(os.environ)}, handle)
             os.replace(started + ".part", started)
+        stubborn = self.script.get("stubborn")
+        if stubborn:
+            # The helper inherits the ignored signal across its exec.
+            signal.signal(signal.SIGTERM, signal.SIG_IGN)
+            helper = subprocess.Popen(["/bin/sleep", "600"], stdin=subprocess.DEVNULL)
+            self.stubborn = not stubborn.get("helperOnly", False)
+            if not self.stubborn:
+                signal.signal(signal.SIGTERM, signal.SIG_DFL)
+            pids = stubborn["pids"]
+            with open(pids + ".part", "w", encoding="utf-8") as handle:
+                json.dump({"pid": os.getpid(), "helper": helper.pid}, handle)
+            os.replace(pids + ".part", pids)
 
     def record(self, message):
         if self.log:
@@ -152,6 +173,8 @@ class Peer:
                 continue
             self.record(message)
             self.handle(message)
+        while self.stubborn:
+            time.sleep(60)
 
     def handle(self, message):
         if not isinstance(message, dict):

@@ -6,13 +6,11 @@
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/file_watching.h"
-#include "platform/sizes.h"
 #include "platform/views/text_find_bar.h"
 #include "shell/views/log_tail.h"
 #include "shell/views/plain_text_view.h"
 
 #include <QElapsedTimer>
-#include <QFontDatabase>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -26,14 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr Duration reactionDelay = std::chrono::milliseconds(150);
-
-QFont logFont()
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(fontPointSize(13));
-    font.setWeight(QFont::Normal);
-    return font;
-}
 
 // The read runs on a worker thread and hands its outcome back on the main
 // thread; the window may have closed by then.
@@ -69,7 +59,7 @@ LogDocument::LogDocument(fs::path file, FileWatching &watching, Clock &clock, QW
     m_note->setWordWrap(true);
     m_note->hide();
     column->addWidget(m_note);
-    m_text = new PlainTextView(logFont(), LifecycleStyle::foreground, LifecycleStyle::background, this);
+    m_text = new PlainTextView(PlainTextView::documentFont(), LifecycleStyle::foreground, LifecycleStyle::background, this);
     m_text->document()->setDocumentMargin(22);
     m_text->setReadOnly(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

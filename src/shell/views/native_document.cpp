@@ -4,13 +4,11 @@
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/file_watching.h"
-#include "platform/sizes.h"
 #include "platform/views/text_find_bar.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFontDatabase>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -52,14 +50,6 @@ std::optional<QByteArray> tryReadBytes(const fs::path &file)
     }
 }
 
-QFont documentFont()
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(fontPointSize(13));
-    font.setWeight(QFont::Normal);
-    return font;
-}
-
 } // namespace
 
 std::optional<QString> NativeDocument::decode(const QByteArray &bytes)
@@ -87,7 +77,7 @@ NativeDocument::NativeDocument(fs::path file, const QByteArray &contents, Servic
     m_state->setWordWrap(true);
     m_state->hide();
     column->addWidget(m_state);
-    m_text = new PlainTextView(documentFont(), LifecycleStyle::foreground, LifecycleStyle::background, this);
+    m_text = new PlainTextView(PlainTextView::documentFont(), LifecycleStyle::foreground, LifecycleStyle::background, this);
     m_text->document()->setDocumentMargin(22);
     m_findBar = new TextFindBar(*m_text, this);
     m_findBar->addShortcuts(*this);

@@ -1,5 +1,8 @@
 #include "shell/views/plain_text_view.h"
 
+#include "platform/sizes.h"
+
+#include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QTextBlock>
 
@@ -17,6 +20,14 @@ PlainTextView::PlainTextView(const QFont &font, ThemeColour text, ThemeColour ba
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     resolve();
+}
+
+QFont PlainTextView::documentFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(fontPointSize(13));
+    font.setWeight(QFont::Normal);
+    return font;
 }
 
 void PlainTextView::replaceText(const QString &text, bool keepSelection)

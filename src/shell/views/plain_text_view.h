@@ -14,6 +14,9 @@ class PlainTextView final : public QPlainTextEdit {
 public:
     PlainTextView(const QFont &font, ThemeColour text, ThemeColour background, QWidget *parent = nullptr);
 
+    // The fixed-width face of the document and log windows.
+    static QFont documentFont();
+
     bool isComposing() const { return m_composing; }
     // Replaces the whole text from outside: undo is emptied, and the
     // selection is kept when asked and it still fits, else the caret goes
