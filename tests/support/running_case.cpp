@@ -1,17 +1,11 @@
 #include "support/running_case.h"
 
+#include "support/sanitized_build.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QUORL_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUORL_SANITIZED 1
-#endif
-#endif
 
 #ifdef QUORL_SANITIZED
 #include <sanitizer/common_interface_defs.h>

@@ -6,6 +6,7 @@
 #include "shell/views/native_documents.h"
 #include "shell/views/plain_text_view.h"
 #include "support/manual_clock.h"
+#include "support/sanitized_build.h"
 #include "support/wait_until.h"
 
 #include <QTemporaryDir>
@@ -25,6 +26,17 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
+
+// One frame is what the main thread may hold on to. Under AddressSanitizer
+// its allocator fills and faults in every page of the few large buffers a
+// 2 MiB document grows through, which costs several milliseconds a time in
+// a program that has none of that; reading the whole log on the main thread,
+// the fault this guards against, takes seconds in either build.
+#ifdef QUORL_SANITIZED
+constexpr long longestStretchMilliseconds = 2 * 16;
+#else
+constexpr long longestStretchMilliseconds = 16;
+#endif
 namespace fs = std::filesystem;
 
 class LogDocumentTest : public ::testing::Test {
@@ -104,7 +116,7 @@ TEST_F(LogDocumentTest, AHugeLogOpensAtItsEndWithoutHoldingTheMainThread)
     ASSERT_TRUE(window && settles(window));
     ticking.stop();
     longest = std::max(longest, threadTime() - lastTick);
-    EXPECT_LE(longest.count(), 16) << "the longest stretch of the main thread, in ms of its own time";
+    EXPECT_LE(longest.count(), longestStretchMilliseconds) << "the longest stretch of the main thread, in ms of its own time";
 
     const QString text = textOf(window);
     const std::int64_t shown = text.toUtf8().size();
