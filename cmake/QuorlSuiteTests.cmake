@@ -15,6 +15,7 @@ function(quorl_add_suite_tests target)
     COMMAND "${CMAKE_COMMAND}"
       -D "TEST_TARGET=${target}"
       -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
+      -D "TEST_EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
       -D "TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
       -D "TEST_PROPERTIES=${ARG_PROPERTIES}"
       -D "TESTS_FILE=${tests_file}"

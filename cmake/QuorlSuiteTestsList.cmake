@@ -1,7 +1,8 @@
 # Writes the ctest tests of one test binary, one per gtest suite, from the
 # binary's own list of its cases (see QuorlSuiteTests.cmake). Run after
 # each link with TEST_TARGET, TEST_EXECUTABLE, TEST_WORKING_DIR,
-# TEST_PROPERTIES and TESTS_FILE set.
+# TEST_PROPERTIES and TESTS_FILE set, and TEST_EMULATOR when the tests run
+# under a program of their own, as the isolated-network ones do.
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(
@@ -45,6 +46,10 @@ function(bracketed out)
 endfunction()
 
 bracketed(properties ${TEST_PROPERTIES})
+set(command "")
+if(TEST_EMULATOR)
+  set(command "[==[${TEST_EMULATOR}]==] ")
+endif()
 set(script "")
 foreach(suite IN LISTS suites)
   if(cases_of_${suite} EQUAL 0)
@@ -53,7 +58,7 @@ foreach(suite IN LISTS suites)
   # Suites of the same name in two binaries stay two tests.
   set(name "${TEST_TARGET}.${suite}")
   string(APPEND script
-    "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+    "add_test([==[${name}]==] ${command}[==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
     # The larger suites start first when ctest has no times of its own yet.
     "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
     " COST ${cases_of_${suite}}${properties})\n")

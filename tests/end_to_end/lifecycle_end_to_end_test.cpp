@@ -124,7 +124,7 @@ JSONValue lifecycleScenario()
                           {"expect", "tests-pass"}}),
                     step({{"call", "Bash"},
                           {"arguments", JSONValue::makeObject(
-                               {{"command", "git add greet.sh && git commit -qm 'Print the greeting' && git log --oneline -1"},
+                               {{"command", "git add -A && git commit -qm 'Print the greeting' && git log --oneline -1"},
                                 {"description", "Commit the story"}})},
                           {"expect", "Print the greeting"}}),
                     step({{"call", "complete_build"}, {"arguments", JSONValue::makeObject()},

@@ -15,6 +15,7 @@
 #include "record/project_store.h"
 #include "workspace/environment_report.h"
 #include "workspace/workspace_worktrees.h"
+#include "workspace/worktree_excludes.h"
 
 #include <algorithm>
 #include <fstream>
@@ -109,17 +110,27 @@ QCoro::Task<CreatedEnvironment> LifecycleEngine::createEnvironment(std::string s
     try {
         auto adding = branch ? worktrees.addWorktree(project, slug, *branch, base)
                              : worktrees.addDetachedWorktree(project, slug, base.value_or("HEAD"));
-        (void)co_await std::move(adding);
+        const WorkspaceWorktrees::AddedWorktree worktree = co_await std::move(adding);
         added = true;
+        std::vector<fs::path> copies;
+        for (const std::string &name : worktree.copiedEnvironmentFiles)
+            copies.push_back(folder / name);
         auto reading = ProjectReadme::read(project);
         const std::optional<std::string> readme = co_await std::move(reading);
         const std::optional<std::string> quote = ProjectReadme::quote(readme);
         // Named first: GCC 12 destroys a capturing lambda twice when it is a
         // temporary of the co_await expression.
-        auto job = runInBackground([project, folder, quote] {
+        auto job = runInBackground([project, folder, quote, copies] {
             const ProjectProfile profile = ProjectProfile::load(project);
             const ProjectCredentials::Sources credentials = ProjectCredentials::load(project);
-            ProjectKnowledge::bundled(quote, profile.conventions, credentials).write(folder);
+            const ProjectKnowledge::Outcome knowledge
+                = ProjectKnowledge::bundled(quote, profile.conventions, credentials).write(folder);
+            // A builder's `git add -A` would otherwise commit them, and the
+            // merge of its branch would then stop at the epic worktree's
+            // own untracked copies.
+            std::vector<fs::path> ours = copies;
+            ours.insert(ours.end(), knowledge.written.begin(), knowledge.written.end());
+            excludeInWorktree(folder, ours);
         });
         co_await std::move(job);
     } catch (...) {

@@ -124,6 +124,20 @@ std::vector<std::string> uncommittedWork(const fs::path &worktree, const fs::pat
     for (const StatusEntry &entry : statusEntries(status.output))
         if (!isQuorls(entry, worktree, project))
             work.push_back(entry.path);
+    // The worktree's own excludes hide Quorl's files from git, and with them
+    // whatever someone added to them; those are judged as untracked files.
+    const WorkspaceGit::Result hidden = WorkspaceGit::run(
+        worktree,
+        {"status", "--porcelain=v1", "-z", "--untracked-files=all", "--no-renames", "--ignored", "--", "CLAUDE.md",
+         ".claude/skills", ":(top,glob).env*"},
+        false, statusLimit);
+    for (StatusEntry entry : statusEntries(hidden.output)) {
+        if (entry.code != "!!")
+            continue;
+        entry.code = "??";
+        if (!isQuorls(entry, worktree, project))
+            work.push_back(entry.path);
+    }
     return work;
 }
 

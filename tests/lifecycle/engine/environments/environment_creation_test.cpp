@@ -50,6 +50,30 @@ TEST_F(EnvironmentCreationTest, TakesTheLowestFreeIndexAndGivesTheWorktreeItsFil
     EXPECT_FALSE(fs::exists(project / "CLAUDE.md"));
 }
 
+TEST_F(EnvironmentCreationTest, ABuildersWholeCommitLeavesQuorlsFilesOutAndItsBranchMergesIntoTheEpic)
+{
+    openEngine();
+    const CreatedEnvironment epic = create("epic-shop", "epic/shop");
+    const CreatedEnvironment story = create("shop-cart", "story/shop-cart");
+    const fs::path folder = story.environment.path;
+    writeFileAtomically(folder / "cart.txt", "cart\n");
+    git(folder, {"add", "-A"});
+    git(folder, {"commit", "-q", "-m", "Add the cart"});
+
+    EXPECT_EQ(git(folder, {"show", "--name-only", "--format=", "HEAD"}), "cart.txt");
+    EXPECT_TRUE(fs::exists(folder / "CLAUDE.md"));
+    EXPECT_TRUE(fs::exists(folder / ".claude" / "skills" / "quorl-developer" / "SKILL.md"));
+    const WorkspaceWorktrees::MergeOutcome merged
+        = runTask(engine().worktrees().mergeStory("story/shop-cart", "epic/shop", epic.environment.path));
+    EXPECT_EQ(merged.kind, WorkspaceWorktrees::MergeOutcome::Kind::merged);
+    EXPECT_EQ(readWholeFile(fs::path(epic.environment.path) / "cart.txt"), "cart\n");
+    // The person's own checkout still shows what it has not committed.
+    writeFileAtomically(project / "CLAUDE.md", "Mine\n");
+    const std::string status = git(project, {"status", "--porcelain", "--untracked-files=all"});
+    EXPECT_TRUE(holds(status, "?? CLAUDE.md")) << status;
+    EXPECT_TRUE(holds(status, "?? .env")) << status;
+}
+
 TEST_F(EnvironmentCreationTest, TheSetupCommandSeesItsEnvironmentAloneAndItsReportWins)
 {
     environment["ANTHROPIC_API_KEY"] = "sk-billing";
