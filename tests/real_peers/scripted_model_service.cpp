@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -55,8 +56,12 @@ std::vector<JSONValue> ScriptedModelService::requests() const
 {
     std::vector<JSONValue> read;
     std::ifstream in(m_log);
-    for (std::string line; std::getline(in, line);)
-        read.push_back(JSONValue::decode(line));
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The service may be writing a long entry while the test reads: only
+    // lines that end in a newline are whole.
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        read.push_back(JSONValue::decode(text.substr(start, end - start)));
     return read;
 }
 
