@@ -85,12 +85,16 @@ QString drawScene(const ScreenScene &scene, ColourScheme scheme, ViewFixture &fi
 
 } // namespace
 
-ScreenRun renderScreens(const ScreenCatalog &catalog, const QString &output, const QString &area)
+ScreenRun renderScreens(const ScreenCatalog &catalog, const QString &output, const QString &area,
+                        ScreenShare share)
 {
     ScreenRun run;
     const QPalette before = QApplication::palette();
+    int place = -1;
     for (const ScreenScene &scene : catalog.scenes()) {
         if (!area.isEmpty() && scene.area != area)
+            continue;
+        if (++place % share.count != share.index)
             continue;
         const QString folder = QStringLiteral("%1/%2").arg(output, scene.area);
         if (!QDir().mkpath(folder)) {

@@ -13,10 +13,19 @@ struct ScreenRun {
     QStringList failures;
 };
 
+// One of several processes that draw the catalog between them: the share
+// with index i of n draws the scenes whose place in the catalog leaves i
+// when divided by n, so every scene is drawn by exactly one share.
+struct ScreenShare {
+    int index = 0;
+    int count = 1;
+};
+
 // Draws every scene of the catalog (or of one area) in the light and the
 // dark appearance to <output>/<area>/<scene>-light.png and -dark.png, each
 // with a text dump of its named widgets beside it. A Qt warning while a
 // scene is built or drawn fails that scene.
-ScreenRun renderScreens(const ScreenCatalog &catalog, const QString &output, const QString &area = {});
+ScreenRun renderScreens(const ScreenCatalog &catalog, const QString &output, const QString &area = {},
+                        ScreenShare share = {});
 
 } // namespace quorl::testing

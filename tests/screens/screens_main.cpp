@@ -21,12 +21,32 @@ int main(int argc, char **argv)
     const QCommandLineOption area(QStringLiteral("area"), QStringLiteral("Draw only this area."),
                                   QStringLiteral("area"));
     parser.addOption(area);
+    const QCommandLineOption share(QStringLiteral("share"),
+                                   QStringLiteral("Draw only share i of n of the scenes, so that n processes draw "
+                                                  "them all between them."),
+                                   QStringLiteral("i/n"));
+    parser.addOption(share);
     parser.process(application);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(1);
 
+    quorl::testing::ScreenShare part;
+    if (parser.isSet(share)) {
+        const QStringList numbers = parser.value(share).split(QLatin1Char('/'));
+        bool indexRead = false;
+        bool countRead = false;
+        if (numbers.size() == 2) {
+            part.index = numbers.at(0).toInt(&indexRead) - 1;
+            part.count = numbers.at(1).toInt(&countRead);
+        }
+        if (!indexRead || !countRead || part.count < 1 || part.index < 0 || part.index >= part.count) {
+            std::fprintf(stderr, "The share %s is not i/n with 1 <= i <= n.\n", qUtf8Printable(parser.value(share)));
+            return 1;
+        }
+    }
+
     const quorl::testing::ScreenRun run = quorl::testing::renderScreens(
-        quorl::testing::allScreens(), parser.positionalArguments().first(), parser.value(area));
+        quorl::testing::allScreens(), parser.positionalArguments().first(), parser.value(area), part);
     for (const QString &failure : run.failures)
         std::fprintf(stderr, "%s\n", qUtf8Printable(failure));
     std::printf("%d files written, %d scenes failed\n", run.written, int(run.failures.size()));

@@ -49,9 +49,9 @@ int lineHeight(const QFont &font)
 }
 
 // The open button: a filled rounded rectangle, the column's width.
-class LauncherButton final : public QPushButton {
+class OpenProjectButton final : public QPushButton {
 public:
-    LauncherButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
+    OpenProjectButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
     {
         setFont(QuorlTheme::font(20, QFont::Medium));
         setFixedHeight(buttonHeight);
@@ -181,7 +181,7 @@ void RecentProjectsView::rebuild()
     subtitle->setWordWrap(true);
     subtitle->setAlignment(Qt::AlignHCenter);
     add(subtitle, 8, {});
-    auto *open = new LauncherButton(tr("Open Project"), m_column);
+    auto *open = new OpenProjectButton(tr("Open Project"), m_column);
     open->setObjectName(QStringLiteral("recent-projects-open"));
     open->setAccessibleName(open->text());
     connect(open, &QPushButton::clicked, this, [this] {

@@ -13,11 +13,11 @@
 namespace quorl {
 namespace {
 
-const QTimeZone london("Europe/London");
+const QTimeZone londonZone("Europe/London");
 
-Date local(int year, int month, int day, int hour, int minute, int second = 0)
+Date londonTime(int year, int month, int day, int hour, int minute, int second = 0)
 {
-    const QDateTime moment(QDate(year, month, day), QTime(hour, minute, second), london);
+    const QDateTime moment(QDate(year, month, day), QTime(hour, minute, second), londonZone);
     return Date(std::chrono::milliseconds(moment.toMSecsSinceEpoch()));
 }
 
@@ -114,17 +114,17 @@ TEST(WorkFormatTest, TokenCountsKeepTheFullStopInACommaLocale)
 TEST(WorkFormatTest, DatesAndClocksReadInTheZone)
 {
     const std::tuple<Date, const char *, const char *> cases[] = {
-        {local(2026, 3, 5, 0, 0), "5 Mar", "00:00"},
-        {local(2026, 3, 5, 9, 5), "5 Mar", "09:05"},
-        {local(2026, 3, 5, 21, 40), "5 Mar", "21:40"},
-        {local(2026, 3, 5, 23, 59), "5 Mar", "23:59"},
+        {londonTime(2026, 3, 5, 0, 0), "5 Mar", "00:00"},
+        {londonTime(2026, 3, 5, 9, 5), "5 Mar", "09:05"},
+        {londonTime(2026, 3, 5, 21, 40), "5 Mar", "21:40"},
+        {londonTime(2026, 3, 5, 23, 59), "5 Mar", "23:59"},
         // Summer time: an hour ahead of UTC, so UTC's previous day.
-        {local(2026, 7, 1, 0, 30), "1 Jul", "00:30"},
-        {local(2026, 12, 31, 12, 0), "31 Dec", "12:00"},
+        {londonTime(2026, 7, 1, 0, 30), "1 Jul", "00:30"},
+        {londonTime(2026, 12, 31, 12, 0), "31 Dec", "12:00"},
     };
     for (const auto &[date, day, clock] : cases) {
-        EXPECT_EQ(WorkFormat::date(date, london), day);
-        EXPECT_EQ(WorkFormat::clock(date, london), clock);
+        EXPECT_EQ(WorkFormat::date(date, londonZone), day);
+        EXPECT_EQ(WorkFormat::clock(date, londonZone), clock);
     }
 }
 
@@ -171,7 +171,7 @@ TEST(WorkFormatTest, TestTimesHaveNoHourUnit)
 
 TEST(LifecycleTimeTest, AgeCountsWholeUnits)
 {
-    const Date now = local(2026, 3, 5, 12, 0);
+    const Date now = londonTime(2026, 3, 5, 12, 0);
     const std::pair<std::int64_t, const char *> cases[] = {
         {-30, "0m"},   {0, "0m"},      {59, "0m"},     {60, "1m"},     {3599, "59m"},
         {3600, "1h"},  {86'399, "23h"}, {86'400, "1d"}, {172'800, "2d"},
@@ -182,21 +182,21 @@ TEST(LifecycleTimeTest, AgeCountsWholeUnits)
 
 TEST(LifecycleTimeTest, DayIsTodayOnlyOnTheSameCalendarDay)
 {
-    const Date now = local(2026, 3, 5, 9, 0);
+    const Date now = londonTime(2026, 3, 5, 9, 0);
     const std::pair<Date, const char *> cases[] = {
-        {local(2026, 3, 5, 0, 1), "today"},
-        {local(2026, 3, 5, 23, 0), "today"},
+        {londonTime(2026, 3, 5, 0, 1), "today"},
+        {londonTime(2026, 3, 5, 23, 0), "today"},
         // Less than a day ago, but the evening before.
-        {local(2026, 3, 4, 22, 0), "4 Mar"},
-        {local(2026, 1, 9, 12, 0), "9 Jan"},
+        {londonTime(2026, 3, 4, 22, 0), "4 Mar"},
+        {londonTime(2026, 1, 9, 12, 0), "9 Jan"},
     };
     for (const auto &[date, expected] : cases)
-        EXPECT_EQ(LifecycleTime::day(date, now, london), expected);
+        EXPECT_EQ(LifecycleTime::day(date, now, londonZone), expected);
 }
 
 TEST(LifecycleTimeTest, AgoSaysHowLongBefore)
 {
-    const Date now = local(2026, 3, 5, 12, 0);
+    const Date now = londonTime(2026, 3, 5, 12, 0);
     const std::pair<std::int64_t, const char *> cases[] = {
         {-60, "just now"},       {0, "just now"},        {59, "just now"},        {60, "1 min ago"},
         {3599, "59 min ago"},    {3600, "1h ago"},       {86'399, "23h ago"},     {86'400, "yesterday"},

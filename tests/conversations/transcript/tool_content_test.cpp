@@ -6,7 +6,7 @@
 namespace quorl {
 namespace {
 
-const std::string pngBase64 = "iVBORw0KGgo=";
+const std::string pngSignatureBase64 = "iVBORw0KGgo=";
 const std::string unavailable =
     "Embedded image or document unavailable: unsupported, invalid or above the preview limit.";
 
@@ -22,21 +22,21 @@ TEST(ToolContent, TurnsEachBlockKindIntoLinesOrAttachments)
         std::vector<std::string> lines;
         std::vector<std::string> attachmentNames;
     };
-    const std::string png = R"("data": ")" + pngBase64 + R"(")";
+    const std::string png = R"("data": ")" + pngSignatureBase64 + R"(")";
     const std::vector<Case> cases{
         {R"("plain output")", {"plain output"}, {}},
         {R"([{"type": "text", "text": "a"}, {"type": "input_text", "text": "b"}, {"type": "text"}])", {"a", "b"}, {}},
         {R"([{"type": "image", "source": {"media_type": "image/png", )" + png + R"(}}])", {}, {"Tool image.png"}},
         {R"([{"type": "document", "mimeType": "application/pdf", )" + png + R"(}])", {}, {"Tool document.pdf"}},
-        {R"([{"type": "image", "url": "data:application/pdf;base64,)" + pngBase64 + R"("}])", {}, {"Tool image.pdf"}},
+        {R"([{"type": "image", "url": "data:application/pdf;base64,)" + pngSignatureBase64 + R"("}])", {}, {"Tool image.pdf"}},
         {R"([{"type": "image", "title": "shot.jpg", "mimeType": "image/png", )" + png + R"(}])", {}, {"shot.jpg"}},
         {R"([{"type": "image", "mimeType": "IMAGE/PNG", )" + png + R"(}])", {unavailable}, {}},
         {R"([{"type": "image", "mimeType": "image/png", "data": "iVBO RwKGgo="}])", {unavailable}, {}},
-        {R"([{"type": "image", "url": "data:image/png;charset=x;base64,)" + pngBase64 + R"("}])", {unavailable}, {}},
+        {R"([{"type": "image", "url": "data:image/png;charset=x;base64,)" + pngSignatureBase64 + R"("}])", {unavailable}, {}},
         {R"([{"type": "image", "url": "data:image/png,abc"}])", {"Embedded media is not valid base64 content."}, {}},
         {R"([{"type": "resource", "resource": {"text": "inline"}}, {"type": "resource", "resource": {}}])",
          {"inline", "Resource content is unavailable."}, {}},
-        {R"([{"type": "resource", "name": "blob", "resource": {"mimeType": "image/gif", "blob": ")" + pngBase64 + R"("}}])",
+        {R"([{"type": "resource", "name": "blob", "resource": {"mimeType": "image/gif", "blob": ")" + pngSignatureBase64 + R"("}}])",
          {}, {"blob.gif"}},
         {R"([{"type": "resource_link", "name": "Docs"}])",
          {"Docs", "This resource needs its provider or an interactive tool view; it is not opened automatically."}, {}},
@@ -55,7 +55,7 @@ TEST(ToolContent, TurnsEachBlockKindIntoLinesOrAttachments)
             names.push_back(attachment.name);
         EXPECT_EQ(names, test.attachmentNames) << test.content;
     }
-    EXPECT_EQ(decoded(R"([{"type": "text", "text": "x"}, {"type": "image", "mimeType": "image/png", "data": ")" + pngBase64
+    EXPECT_EQ(decoded(R"([{"type": "text", "text": "x"}, {"type": "image", "mimeType": "image/png", "data": ")" + pngSignatureBase64
                       + R"("}])")
                   .attachments()[0]
                   .id,
@@ -66,13 +66,13 @@ TEST(ToolContent, KeepsAttachmentsWithinTheirBudget)
 {
     std::string seventeen = "[";
     for (int index = 0; index < 17; ++index)
-        seventeen += std::string(index ? "," : "") + R"({"type": "image", "mimeType": "image/png", "data": ")" + pngBase64 + R"("})";
+        seventeen += std::string(index ? "," : "") + R"({"type": "image", "mimeType": "image/png", "data": ")" + pngSignatureBase64 + R"("})";
     seventeen += "]";
     const ToolContent many = decoded(seventeen);
     EXPECT_EQ(many.attachments().size(), 16u);
     EXPECT_EQ(many.lines(), std::vector<std::string>{unavailable});
 
-    const std::string one = R"([{"type": "image", "mimeType": "image/png", "data": ")" + pngBase64 + R"("}])";
+    const std::string one = R"([{"type": "image", "mimeType": "image/png", "data": ")" + pngSignatureBase64 + R"("}])";
     EXPECT_TRUE(decoded(one, -1).attachments().empty());
     EXPECT_TRUE(decoded(one, 7).attachments().empty()) << "eight decoded bytes exceed a budget of seven";
     EXPECT_EQ(decoded(one, 8).attachments().size(), 1u);
@@ -104,12 +104,12 @@ TEST(ToolContent, OffersRemoteLinksOnceAndFencesText)
 
 TEST(ToolContent, AcceptsGeneratedImagesOnlyOfImageTypes)
 {
-    const auto bare = ToolContent::generatedImage(pngBase64, "g");
+    const auto bare = ToolContent::generatedImage(pngSignatureBase64, "g");
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->id, "g:generated");
     EXPECT_EQ(bare->name, "Generated image.png");
     EXPECT_EQ(bare->mediaType, "image/png");
-    const auto url = ToolContent::generatedImage("data:image/webp;base64," + pngBase64, "g");
+    const auto url = ToolContent::generatedImage("data:image/webp;base64," + pngSignatureBase64, "g");
     ASSERT_TRUE(url);
     EXPECT_EQ(url->id, "g:media:0");
     EXPECT_EQ(url->name, "Tool image.webp");

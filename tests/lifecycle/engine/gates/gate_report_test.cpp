@@ -7,7 +7,7 @@
 namespace quorl::testing {
 namespace {
 
-const std::string commit = "1a2b3c4d5e6f708192a3b4c5d6e7f8091a2b3c4d";
+const std::string testedCommit = "1a2b3c4d5e6f708192a3b4c5d6e7f8091a2b3c4d";
 const std::string label = "The story gate of \u2018Checkout button\u2019";
 
 GateOutcome::Test entry(std::string name, TestResult result, bool reran = false,
@@ -21,7 +21,7 @@ GateOutcome::Test entry(std::string name, TestResult result, bool reran = false,
 GateOutcome outcome(std::optional<GateResult> result, std::vector<GateOutcome::Test> tests,
                     std::vector<std::string> warnings = {}, std::size_t standing = 0)
 {
-    GateRun run(GateKind::story, fixedID("51"), commit, GateRequester::developer, Date{}, Date{}, result);
+    GateRun run(GateKind::story, fixedID("51"), testedCommit, GateRequester::developer, Date{}, Date{}, result);
     std::vector<ProjectTest> stand;
     for (std::size_t n = 0; n < standing; ++n)
         stand.push_back(testRecord("stood " + std::to_string(n)));
