@@ -190,8 +190,11 @@ TEST_F(ConversationViewTest, AFailedTurnsErrorShowsItsLogLineOnAsk)
     EXPECT_TRUE(logLine->isVisible());
     EXPECT_EQ(showLog->text(), QStringLiteral("Hide log"));
     const QString logged = logLine->text();
-    EXPECT_TRUE(logged.contains(QStringLiteral("Session ended with unfinished work (New conversation): ")
-                                + QString::fromStdString(reason)))
+    // The line names the conversation by the title it had when it was
+    // logged: "New conversation", or the first message's title once that
+    // was taken first.
+    EXPECT_TRUE(logged.contains(QStringLiteral("Session ended with unfinished work ("))
+                && logged.endsWith(QStringLiteral("): ") + QString::fromStdString(reason)))
         << logged.toStdString();
     EXPECT_FALSE(logged.startsWith(QStringLiteral("Session"))) << "the line starts with its time";
     EXPECT_TRUE(logLine->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
