@@ -204,7 +204,14 @@ QWidget *terminalWindow(ViewFixture &fixture)
     TerminalSession::Environment environment{{"PATH", "/usr/bin:/bin"}, {"SHELL", "/bin/sh"}, {"HOME", "/tmp"}};
     auto session = fixture.root().newTerminalSession("/tmp", environment,
                                                      "clear; cat '" + stream.string() + "'; exec sleep 600");
-    waitUntil([&] { return session->replay().endsWith(bytes); });
+    // The terminal's line discipline turns each line feed into a carriage
+    // return and a line feed, so the replay ends with the stream's last line
+    // (the prompt) but never with the stream itself.
+    const QByteArray prompt = bytes.mid(bytes.lastIndexOf('\n') + 1);
+    waitUntil([&] {
+        const QByteArray shown = session->replay();
+        return shown.contains("https://example.com/guide") && shown.endsWith(prompt);
+    });
     return new TerminalScene(std::move(session));
 }
 
