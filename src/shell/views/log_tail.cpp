@@ -1,8 +1,7 @@
 #include "shell/views/log_tail.h"
 
-#include "core/quorl_error.h"
+#include "core/file_tail.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QStringDecoder>
 
@@ -31,33 +30,15 @@ std::int64_t cutCharacter(const QByteArray &bytes)
 
 LogTail LogTail::read(const std::filesystem::path &file, std::int64_t from)
 {
-    QFile source(QString::fromStdString(file.string()));
-    if (!source.open(QIODevice::ReadOnly))
-        throw QuorlError("\u201C" + file.filename().string() + "\u201D could not be read: "
-                         + source.errorString().toStdString() + ".");
-    const std::int64_t size = source.size();
+    FileTail read = FileTail::read(file, from, shownLimit);
     LogTail tail;
-    std::int64_t start = from;
-    if (from > size || size - from > shownLimit) {
-        tail.replaces = true;
-        start = std::max<std::int64_t>(0, size - shownLimit);
-    }
-    if (!source.seek(start))
-        throw QuorlError("\u201C" + file.filename().string() + "\u201D could not be read: "
-                         + source.errorString().toStdString() + ".");
-    QByteArray bytes = source.read(size - start);
-    if (tail.replaces && start > 0) {
-        // The tail starts at the first whole line.
-        const qsizetype lineEnd = bytes.indexOf('\n');
-        const qsizetype skipped = lineEnd < 0 ? bytes.size() : lineEnd + 1;
-        bytes.remove(0, skipped);
-        start += skipped;
-        tail.leftOut = start;
-    }
-    bytes.chop(static_cast<qsizetype>(cutCharacter(bytes)));
-    tail.end = start + bytes.size();
+    tail.replaces = read.shrank || read.cut;
+    if (read.cut)
+        tail.leftOut = read.start;
+    read.bytes.chop(static_cast<qsizetype>(cutCharacter(read.bytes)));
+    tail.end = read.start + read.bytes.size();
     QStringDecoder decoder(QStringConverter::Utf8);
-    tail.text = decoder.decode(bytes);
+    tail.text = decoder.decode(read.bytes);
     return tail;
 }
 

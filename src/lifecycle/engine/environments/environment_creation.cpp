@@ -2,6 +2,7 @@
 
 #include "app/model/app_model.h"
 #include "core/background_work.h"
+#include "core/file_tail.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/environments/picked_up.h"
 #include "lifecycle/engine/project_commands.h"
@@ -17,8 +18,6 @@
 #include "workspace/workspace_worktrees.h"
 #include "workspace/worktree_excludes.h"
 
-#include <algorithm>
-#include <fstream>
 
 namespace quorl {
 namespace {
@@ -46,29 +45,21 @@ std::optional<std::string> portsFor(std::int64_t index, std::optional<std::int64
 // still holds an earlier setup's QUORL_PORTS and QUORL_STACK lines. A setup
 // command may write without end, and its report comes last, so only the
 // last part is read, from its first whole line on.
-constexpr std::uintmax_t reportedTail = 1024 * 1024;
+constexpr std::int64_t reportedTail = 1024 * 1024;
 
 std::string appendedSince(const fs::path &log, std::uintmax_t offset)
 {
-    std::ifstream stream(log, std::ios::binary);
-    if (!stream)
+    try {
+        const FileTail tail = FileTail::read(log, static_cast<std::int64_t>(offset), reportedTail);
+        // A log shorter than before was replaced: nothing in it is this
+        // run's.
+        if (tail.shrank)
+            return {};
+        return QString::fromUtf8(tail.bytes).toStdString();
+    } catch (const QuorlError &) {
+        // An unreadable log reports nothing; the setup's own result stands.
         return {};
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(log, error);
-    if (error || size <= offset)
-        return {};
-    const bool cut = size - offset > reportedTail;
-    stream.seekg(static_cast<std::streamoff>(cut ? size - reportedTail : offset));
-    if (!stream)
-        return {};
-    std::string bytes(static_cast<std::size_t>(std::min(size - offset, reportedTail)), '\0');
-    stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(stream.gcount()));
-    if (cut) {
-        const auto lineEnd = bytes.find('\n');
-        bytes.erase(0, lineEnd == std::string::npos ? bytes.size() : lineEnd + 1);
     }
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
 }
 
 } // namespace
