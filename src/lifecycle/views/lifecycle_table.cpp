@@ -56,7 +56,11 @@ public:
         m_id = table.m_rows.id ? table.m_rows.id(index) : QString::number(index);
         if (table.m_rows.cells)
             m_cells = table.m_rows.cells(index);
-        m_cells.resize(std::min(m_cells.size(), table.m_columns.size()));
+        // Cells beyond the columns are not shown.
+        while (m_cells.size() > table.m_columns.size()) {
+            delete m_cells.back();
+            m_cells.pop_back();
+        }
         const bool muted = table.m_rows.muted && table.m_rows.muted(index);
         // Cells draw their own colours; a title follows the row's.
         for (QWidget *cell : m_cells) {
@@ -76,6 +80,31 @@ public:
 
     int index() const { return m_index; }
     const QString &id() const { return m_id; }
+
+    // The row's height at the column widths, measured again only when the
+    // widths changed: placing a long table must not measure every row on
+    // every step of a scroll.
+    double measuredHeight(const std::vector<std::pair<double, double>> &spans)
+    {
+        if (spans != m_measuredAt) {
+            m_measuredAt = spans;
+            m_height = std::ceil(contentHeight(spans) + 2 * rowPadding);
+            m_laidOut = false;
+        }
+        return m_height;
+    }
+    void place(const QRect &frame, const std::vector<std::pair<double, double>> &spans)
+    {
+        if (frame != geometry()) {
+            const bool resized = frame.size() != size();
+            setGeometry(frame);
+            m_laidOut = m_laidOut && !resized;
+        }
+        if (!m_laidOut) {
+            layoutCells(spans);
+            m_laidOut = true;
+        }
+    }
     const std::vector<QWidget *> &cells() const { return m_cells; }
     LifecycleParts::MoreMenu *actions() const { return m_actions; }
 
@@ -166,6 +195,9 @@ private:
     LifecycleTable &m_table;
     int m_index;
     QString m_id;
+    std::vector<std::pair<double, double>> m_measuredAt;
+    double m_height = 0;
+    bool m_laidOut = false;
     std::vector<QWidget *> m_cells;
     LifecycleParts::MoreMenu *m_actions = nullptr;
 };
@@ -195,9 +227,12 @@ void LifecycleTable::setRows(Rows rows)
     m_rows = std::move(rows);
     m_sections = TableGroups::sections(m_rows.count, m_rows.group);
     m_made.assign(std::size_t(std::max(0, m_rows.count)), nullptr);
-    // The first screenful is made at once, whether or not it shows yet.
-    for (int index = 0; index < std::min(m_rows.count, eagerRows); ++index)
-        make(index);
+    // Outside a scroll area the first screenful is made at once, whether
+    // or not it shows yet; inside one, what comes into view.
+    watchScrolling();
+    if (!m_viewport)
+        for (int index = 0; index < std::min(m_rows.count, eagerRows); ++index)
+            make(index);
     rebuildLines();
     makeVisibleRows();
 }
@@ -261,8 +296,8 @@ void LifecycleTable::place()
     double total = 0;
     int made = 0;
     for (std::size_t index = 0; index < m_made.size(); ++index)
-        if (const RowView *view = m_made[index]) {
-            heights[index] = std::ceil(view->contentHeight(spans) + 2 * rowPadding);
+        if (RowView *view = m_made[index]) {
+            heights[index] = view->measuredHeight(spans);
             total += heights[index];
             ++made;
         }
@@ -280,8 +315,7 @@ void LifecycleTable::place()
         case Line::Kind::row:
             if (RowView *view = m_made[std::size_t(line.index)]) {
                 line.height = heights[std::size_t(line.index)];
-                view->setGeometry(0, int(std::lround(top)), width(), int(line.height));
-                view->layoutCells(spans);
+                view->place(QRect(0, int(std::lround(top)), width(), int(line.height)), spans);
             } else {
                 line.height = estimate;
             }
@@ -356,8 +390,8 @@ void LifecycleTable::makeVisibleRows()
     QRect visible = rect();
     if (const QWidget *viewport = m_viewport) {
         visible = QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(rect());
-        // A screenful beyond each edge is made ahead of the scrolling.
-        visible.adjust(0, -viewport->height(), 0, viewport->height());
+        // Half a screen beyond each edge is made ahead of the scrolling.
+        visible.adjust(0, -viewport->height() / 2, 0, viewport->height() / 2);
     }
     // Made rows take their real heights and move the rest; a few rounds
     // settle it.

@@ -269,8 +269,10 @@ TEST(LifecycleTable, MakesRowsOnlyAsTheyComeIntoView)
     scroller.resize(600, 400);
     table->setRows(rows);
     scroller.show();
+    QApplication::processEvents();
     const int first = table->madeRows();
     EXPECT_LT(first, 200) << "a long list is not made whole";
+    ASSERT_GT(scroller.verticalScrollBar()->maximum(), 0);
     scroller.verticalScrollBar()->setValue(scroller.verticalScrollBar()->maximum());
     EXPECT_GT(table->madeRows(), first);
     EXPECT_LT(table->madeRows(), 400);
