@@ -1,13 +1,13 @@
 #include "lifecycle/pages/services_section.h"
 
 #include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/lifecycle_table.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/quorl_theme.h"
 #include "record/types/service.h"
 
 #include <QDesktopServices>
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -123,31 +123,22 @@ void ServicesSection::show(const std::vector<ServiceRow> &rows, const std::optio
         empty->setWordWrap(true);
         column->addWidget(empty);
     } else {
-        auto *table = new QWidget(m_body);
+        // Who runs a service and its address share what the fixed columns
+        // leave; ports, uptime, environment and actions keep their width.
+        auto *table = new LifecycleTable({{QStringLiteral("Service"), Qt::AlignLeft | Qt::AlignVCenter, true},
+                                          {QStringLiteral("Who"), Qt::AlignLeft | Qt::AlignVCenter, true},
+                                          {QStringLiteral("Ports"), Qt::AlignLeft | Qt::AlignVCenter, false},
+                                          {QStringLiteral("URL"), Qt::AlignLeft | Qt::AlignVCenter, true},
+                                          {QStringLiteral("Uptime"), Qt::AlignLeft | Qt::AlignVCenter, false},
+                                          {QStringLiteral("Env"), Qt::AlignLeft | Qt::AlignVCenter, false},
+                                          {QString(), Qt::AlignLeft | Qt::AlignVCenter, false}},
+                                         false, m_body);
         table->setObjectName(QStringLiteral("table"));
-        auto *grid = new QGridLayout(table);
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->setHorizontalSpacing(14);
-        grid->setVerticalSpacing(10);
-        const char *titles[] = {"Service", "Who", "Ports", "URL", "Uptime", "Env", ""};
-        for (int c = 0; c < 7; ++c)
-            grid->addWidget(secondary(titles[c], 11), 0, c);
-        const int minimums[] = {0, 0, 70, 0, 50, 36, 150};
-        for (int c = 0; c < 7; ++c)
-            grid->setColumnMinimumWidth(c, minimums[c]);
-        grid->setColumnStretch(0, 3);
-        grid->setColumnStretch(1, 2);
-        grid->setColumnStretch(3, 2);
-        int line = 1;
-        for (const ServiceRow &row : rows) {
-            QWidget *cells = rowWidget(row, now, projectDot);
-            // The row widget only carries the cells; the grid lays them out.
-            const QList<QWidget *> parts = cells->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-            for (int c = 0; c < parts.size(); ++c)
-                grid->addWidget(parts[c], line, c, Qt::AlignVCenter);
-            delete cells;
-            ++line;
-        }
+        LifecycleTable::Rows lines;
+        lines.count = int(m_rows.size());
+        lines.id = [this](int row) { return QString::fromStdString(m_rows[std::size_t(row)].name); };
+        lines.cells = [this, now, projectDot](int row) { return rowCells(m_rows[std::size_t(row)], now, projectDot); };
+        table->setRows(std::move(lines));
         column->addWidget(table);
     }
     column->addStretch(1);
@@ -166,7 +157,7 @@ void ServicesSection::changeEvent(QEvent *event)
         show(std::vector<ServiceRow>(m_rows), std::optional<std::string>(m_error), m_now, m_projectDot);
 }
 
-QWidget *ServicesSection::rowWidget(const ServiceRow &row, Date now, QColor projectDot)
+std::vector<QWidget *> ServicesSection::rowCells(const ServiceRow &row, Date now, QColor projectDot)
 {
     auto *cells = new QWidget;
     const QString tag = QString::fromStdString(row.name);
@@ -248,7 +239,14 @@ QWidget *ServicesSection::rowWidget(const ServiceRow &row, Date now, QColor proj
         actionRow->addWidget(log);
     }
     actionRow->addStretch(1);
-    return cells;
+    // The holder only gathers the cells; the table lays them out.
+    std::vector<QWidget *> parts;
+    for (QWidget *part : cells->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        part->setParent(nullptr);
+        parts.push_back(part);
+    }
+    delete cells;
+    return parts;
 }
 
 std::optional<ServicesSection::Link> ServicesSection::link(const ServiceRow &row)

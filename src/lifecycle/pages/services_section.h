@@ -49,7 +49,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QWidget *rowWidget(const ServiceRow &row, Date now, QColor projectDot);
+    // One widget per column, in the table's order.
+    std::vector<QWidget *> rowCells(const ServiceRow &row, Date now, QColor projectDot);
 
     Actions m_actions;
     // What was last shown, drawn again when the appearance changes.

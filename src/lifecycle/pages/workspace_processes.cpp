@@ -6,6 +6,7 @@
 #include "lifecycle/engine/snapshot/services_board.h"
 #include "lifecycle/pages/services_section.h"
 #include "lifecycle/pages/start_service_sheet.h"
+#include "lifecycle/views/lifecycle_blocks.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/project_manager_command.h"
 #include "lifecycle/views/symbol_view.h"
@@ -104,11 +105,8 @@ WorkspaceProcesses::WorkspaceProcesses(AppModel &model, DocumentOpener &document
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *toolbar = new QWidget(this);
-    toolbar->setObjectName(QStringLiteral("toolbar"));
-    auto *bar = new QHBoxLayout(toolbar);
-    bar->setContentsMargins(16, 8, 16, 8);
-    bar->setSpacing(8);
+    auto *toolbar = new LifecycleToolbar(this);
+    QHBoxLayout *bar = &toolbar->row();
     bar->addWidget(PageBar::action(QStringLiteral("Start your own…"), QStringLiteral("play"), [this] { startYourOwn(); },
                                    toolbar));
     bar->addWidget(PageBar::action(QStringLiteral("New terminal"), QStringLiteral("terminal"), [this] { newTerminal(); },
@@ -376,11 +374,9 @@ void WorkspaceProcesses::redrawTerminals()
         showNewLines();
         return;
     }
-    auto *toolbar = new QWidget(m_terminalDetail);
+    auto *toolbar = new LifecycleToolbar(m_terminalDetail);
     toolbar->setObjectName(QStringLiteral("terminalToolbar"));
-    auto *bar = new QHBoxLayout(toolbar);
-    bar->setContentsMargins(16, 8, 16, 8);
-    bar->setSpacing(8);
+    QHBoxLayout *bar = &toolbar->row();
     bar->addWidget(new ThemedLabel(QString::fromStdString(selected->title()), LifecycleStyle::foreground,
                                    QuorlTheme::font(12, QFont::Medium), toolbar));
     bar->addStretch(1);

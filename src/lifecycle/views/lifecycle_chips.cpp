@@ -1,6 +1,9 @@
 #include "lifecycle/views/lifecycle_chips.h"
 
+#include "lifecycle/engine/snapshot/lifecycle_warnings.h"
 #include "lifecycle/views/lifecycle_style.h"
+
+#include <QStringList>
 
 namespace quorl {
 
@@ -54,6 +57,28 @@ ChipLook attentionLook(const QString &text, const QString &symbol)
 FactChip::FactChip(const QString &text, const QString &symbol, bool warning, QWidget *parent)
     : ChipView(factLook(text, symbol, warning), parent)
 {
+}
+
+WarningChip::WarningChip(const std::vector<std::string> &warnings, QWidget *parent)
+    : ChipView(factLook(text(warnings), QStringLiteral("exclamationmark.triangle"), true), parent)
+{
+    QStringList all;
+    for (const std::string &warning : warnings)
+        all << QString::fromStdString(warning);
+    setToolTip(QString::fromStdString(LifecycleWarnings::help(warnings, 8)));
+    setAccessibleName(QStringLiteral("Warning: ") + all.join(QLatin1Char(' ')));
+    if (warnings.empty())
+        setVisible(false);
+}
+
+QString WarningChip::text(const std::vector<std::string> &warnings)
+{
+    if (warnings.empty())
+        return {};
+    QString text = QString::fromStdString(LifecycleWarnings::chipText(warnings.front()));
+    if (warnings.size() > 1)
+        text += QStringLiteral(" +%1").arg(warnings.size() - 1);
+    return text;
 }
 
 KindTag::KindTag(const QString &text, QWidget *parent) : ChipView(tagLook(text), parent) {}

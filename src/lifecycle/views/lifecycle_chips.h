@@ -2,6 +2,9 @@
 
 #include "lifecycle/views/chip_view.h"
 
+#include <string>
+#include <vector>
+
 namespace quorl {
 
 // A fact about a record on an outlined chip; amber when it warns. It may be
@@ -10,6 +13,17 @@ class FactChip final : public ChipView {
     Q_OBJECT
 public:
     FactChip(const QString &text, const QString &symbol, bool warning, QWidget *parent = nullptr);
+};
+
+// The warnings of a record on one amber fact chip: the first warning's
+// short text and how many more there are, all of them (eight at most) in
+// its tooltip. With no warnings it takes no room.
+class WarningChip final : public ChipView {
+    Q_OBJECT
+public:
+    explicit WarningChip(const std::vector<std::string> &warnings, QWidget *parent = nullptr);
+
+    static QString text(const std::vector<std::string> &warnings);
 };
 
 // A plain outlined tag of a record's kind.

@@ -1,5 +1,6 @@
 #include "lifecycle/views/project_manager_command.h"
 
+#include "app/project_manager.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "platform/quorl_theme.h"
 #include "platform/symbols.h"
@@ -106,6 +107,23 @@ ProjectManagerCommand::ProjectManagerCommand(const QString &title, const QString
     // placed in its window still reaches that window's project manager.
     connect(this, &QAbstractButton::clicked, this,
             [this] { quorl::askProjectManager(this).run(m_request.toStdString()); });
+}
+
+ProjectManagerSetUp::ProjectManagerSetUp(const QString &title, std::optional<SetupPart> part, bool big,
+                                         QWidget *parent)
+    : ProjectManagerButton(title, big,
+                           QStringLiteral("Ask the project manager: ") +
+                               QString::fromStdString(FirstContact::request(part)),
+                           {}, parent),
+      m_part(part)
+{
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        const ProjectManagerAction ask = quorl::askProjectManager(this);
+        if (ask.stage)
+            ask.stage(m_part);
+        else
+            ask.run(FirstContact::request(m_part));
+    });
 }
 
 } // namespace quorl

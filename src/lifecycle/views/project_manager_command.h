@@ -1,5 +1,7 @@
 #pragma once
 
+#include "record/types/setup_part.h"
+
 #include <QAbstractButton>
 #include <QString>
 
@@ -46,6 +48,21 @@ public:
 
 private:
     QString m_request;
+};
+
+// A button that asks the project manager to set up one part of the
+// project (no part: the whole setup from the start): through the host's
+// setup stage when it offers one, else as the setup request through its
+// run action.
+class ProjectManagerSetUp final : public ProjectManagerButton {
+    Q_OBJECT
+public:
+    ProjectManagerSetUp(const QString &title, std::optional<SetupPart> part, bool big, QWidget *parent = nullptr);
+
+    const std::optional<SetupPart> &part() const { return m_part; }
+
+private:
+    std::optional<SetupPart> m_part;
 };
 
 } // namespace quorl

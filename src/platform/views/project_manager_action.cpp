@@ -7,33 +7,33 @@ namespace quorl {
 
 namespace {
 
-class ProjectManagerHost final : public QObject {
+class InstalledProjectManagerAction final : public QObject {
     Q_OBJECT
 public:
-    ProjectManagerHost(QWidget *host, ProjectManagerAction action) : QObject(host), action(std::move(action)) {}
+    InstalledProjectManagerAction(QWidget *host, ProjectManagerAction action) : QObject(host), action(std::move(action)) {}
     ProjectManagerAction action;
 };
 
-ProjectManagerHost *hostOf(const QWidget *widget)
+InstalledProjectManagerAction *hostOf(const QWidget *widget)
 {
-    return widget->findChild<ProjectManagerHost *>(QString(), Qt::FindDirectChildrenOnly);
+    return widget->findChild<InstalledProjectManagerAction *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 } // namespace
 
 void setProjectManagerAction(QWidget *host, ProjectManagerAction action)
 {
-    if (ProjectManagerHost *existing = hostOf(host)) {
+    if (InstalledProjectManagerAction *existing = hostOf(host)) {
         existing->action = std::move(action);
         return;
     }
-    new ProjectManagerHost(host, std::move(action));
+    new InstalledProjectManagerAction(host, std::move(action));
 }
 
 ProjectManagerAction askProjectManager(const QWidget *view)
 {
     for (const QWidget *widget = view; widget; widget = widget->parentWidget()) {
-        if (const ProjectManagerHost *host = hostOf(widget))
+        if (const InstalledProjectManagerAction *host = hostOf(widget))
             return host->action;
     }
     return {};

@@ -3,7 +3,7 @@
 #include "conversations/views/conversation_header.h"
 #include "conversations/views/conversation_state_pill.h"
 #include "conversations/views/conversation_toolbar.h"
-#include "conversations/views/transcript/elided_label.h"
+#include "lifecycle/views/elided_label.h"
 #include "conversations/views/transcript/subtask_cards.h"
 #include "lifecycle/views/input_chip.h"
 #include "lifecycle/views/lifecycle_chips.h"

@@ -230,5 +230,43 @@ TEST(ProjectManagerCommand, HandsItsRequestUnchangedToTheNearestHostAndOutsideOn
     EXPECT_EQ(small.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
 }
 
+TEST(ProjectManagerSetUp, GoesThroughTheSetupStageWhenOfferedElseSendsTheRequest)
+{
+    std::vector<std::optional<std::string>> asked;
+    std::vector<std::optional<SetupPart>> staged;
+    QWidget staging;
+    ProjectManagerAction both;
+    both.run = [&asked](const std::optional<std::string> &request) { asked.push_back(request); };
+    both.stage = [&staged](const std::optional<SetupPart> &part) { staged.push_back(part); };
+    setProjectManagerAction(&staging, both);
+    for (const std::optional<SetupPart> part : {std::optional<SetupPart>(SetupPart::tests), std::optional<SetupPart>()}) {
+        ProjectManagerSetUp button(QStringLiteral("Set up tests"), part, true, &staging);
+        button.click();
+        ASSERT_FALSE(staged.empty());
+        EXPECT_EQ(staged.back(), part) << "passed unchanged, absent included";
+    }
+    EXPECT_TRUE(asked.empty()) << "with a stage, run is never called";
+
+    QWidget running;
+    ProjectManagerAction runOnly;
+    runOnly.run = both.run;
+    setProjectManagerAction(&running, runOnly);
+    const std::pair<std::optional<SetupPart>, const char *> cases[] = {
+        {std::nullopt, "Set up this project: first contact, from the start."},
+        {SetupPart::surfaces, "Set up this project. Start at surfaces."},
+    };
+    for (const auto &[part, request] : cases) {
+        ProjectManagerSetUp button(QStringLiteral("Set up"), part, false, &running);
+        EXPECT_EQ(button.toolTip().toStdString(), std::string("Ask the project manager: ") + request)
+            << "the tooltip names what the click sends";
+        button.click();
+        EXPECT_EQ(asked.back(), std::optional<std::string>(request));
+    }
+
+    ProjectManagerSetUp outside(QStringLiteral("Set up"), std::nullopt, false);
+    outside.click();
+    EXPECT_EQ(asked.size(), 2u) << "outside a host nothing is asked";
+}
+
 } // namespace
 } // namespace quorl

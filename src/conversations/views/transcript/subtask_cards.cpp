@@ -1,6 +1,6 @@
 #include "conversations/views/transcript/subtask_cards.h"
 
-#include "conversations/views/transcript/elided_label.h"
+#include "lifecycle/views/elided_label.h"
 #include "lifecycle/views/input_kind_look.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/symbol_view.h"

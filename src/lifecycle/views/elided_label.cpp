@@ -1,4 +1,4 @@
-#include "conversations/views/transcript/elided_label.h"
+#include "lifecycle/views/elided_label.h"
 
 #include <QPainter>
 

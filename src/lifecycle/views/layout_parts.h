@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QScrollArea>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace quorl::LifecycleParts {
+
+// The scrolling document column of a record window: its content stacked
+// at the leading edge, `gap` apart, padded 28.8 at the sides and 24 at top
+// and bottom.
+class Document final : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit Document(double gap, QWidget *parent = nullptr);
+
+    QVBoxLayout &column() const { return *m_column; }
+
+private:
+    QVBoxLayout *m_column;
+};
+
+// A labelled section of a document: a small upper-case heading over its
+// content.
+class Block final : public QWidget {
+    Q_OBJECT
+public:
+    explicit Block(const QString &label, QWidget *parent = nullptr);
+
+    QVBoxLayout &column() const { return *m_column; }
+
+private:
+    QVBoxLayout *m_column;
+};
+
+// The full-width bar of a record window's verdict and decision controls,
+// set off by a rule along its top.
+class VerdictBar final : public QWidget {
+    Q_OBJECT
+public:
+    explicit VerdictBar(QWidget *parent = nullptr);
+
+    QVBoxLayout &column() const { return *m_column; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QVBoxLayout *m_column;
+};
+
+} // namespace quorl::LifecycleParts

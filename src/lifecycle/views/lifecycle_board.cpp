@@ -1,0 +1,160 @@
+#include "lifecycle/views/lifecycle_board.h"
+
+#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/themed_label.h"
+#include "lifecycle/views/view_lengths.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorl {
+
+namespace {
+
+// The count of a column that asks for attention: white on an amber
+// capsule, at least 16 × 16.
+class CountBadge final : public QWidget {
+public:
+    CountBadge(const QString &text, QWidget *parent) : QWidget(parent), m_text(text)
+    {
+        setFont(QuorlTheme::font(10, QFont::DemiBold));
+        setFixedSize(sizeHint());
+    }
+    QSize sizeHint() const override
+    {
+        const double width = QFontMetricsF(font()).horizontalAdvance(m_text) + 8;
+        return {std::max(16, int(std::ceil(width))), 16};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(LifecycleStyle::amber.in(palette()));
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        painter.setPen(Qt::white);
+        painter.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+};
+
+// The header's rule along its bottom edge, inside its height.
+class ColumnHeader final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(QRect(0, height() - 1, width(), 1), LifecycleStyle::border.in(palette()));
+    }
+};
+
+} // namespace
+
+BoardColumn::BoardColumn(const QString &label, std::optional<long long> count, bool attention, bool first,
+                         std::vector<QWidget *> items, QWidget *parent)
+    : QWidget(parent), m_first(first), m_header(new ColumnHeader(this)), m_items(new QScrollArea(this))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_header->setFixedHeight(px(headerHeight));
+    auto *head = new QHBoxLayout(m_header);
+    head->setContentsMargins(px(14.4), 0, px(14.4), 0);
+    head->setSpacing(px(9.6));
+    QFont labelFont = QuorlTheme::font(14.4, QFont::DemiBold);
+    labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.72);
+    // Upper-cased on screen only; the label itself stays as given.
+    labelFont.setCapitalization(QFont::AllUppercase);
+    auto *title = new ThemedLabel(label, LifecycleStyle::foreground, labelFont, m_header);
+    title->setObjectName(QStringLiteral("columnLabel"));
+    head->addWidget(title);
+    if (count) {
+        const QString number = QString::number(*count);
+        QWidget *shown = attention ? static_cast<QWidget *>(new CountBadge(number, m_header))
+                                   : new ThemedLabel(number, LifecycleStyle::mutedForeground, QuorlTheme::font(10),
+                                                     m_header);
+        shown->setObjectName(QStringLiteral("columnCount"));
+        head->addWidget(shown);
+    }
+    head->addStretch(1);
+    column->addWidget(m_header);
+
+    m_items->setFrameShape(QFrame::NoFrame);
+    m_items->setWidgetResizable(true);
+    m_items->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_items->viewport()->setAutoFillBackground(false);
+    auto *stack = new QWidget;
+    stack->setAutoFillBackground(false);
+    auto *list = new QVBoxLayout(stack);
+    list->setContentsMargins(px(9.6), px(9.6), px(9.6), px(9.6));
+    list->setSpacing(px(itemSpacing));
+    for (QWidget *item : items)
+        list->addWidget(item);
+    list->addStretch(1);
+    m_items->setWidget(stack);
+    column->addWidget(m_items, 1);
+}
+
+void BoardColumn::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (m_first)
+        painter.fillRect(rect(), faded(LifecycleStyle::muted.in(palette()), 0.3));
+    else
+        painter.fillRect(QRect(0, 0, 1, height()), LifecycleStyle::border.in(palette()));
+}
+
+LifecycleBoard::LifecycleBoard(double minColumnWidth, int columns, std::vector<BoardColumn *> content, QWidget *parent)
+    : QWidget(parent), m_minColumnWidth(minColumnWidth), m_columns(columns), m_scroller(new QScrollArea(this)),
+      m_row(new QWidget)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroller->setFrameShape(QFrame::NoFrame);
+    m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroller->setWidgetResizable(false);
+    auto *row = new QHBoxLayout(m_row);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (BoardColumn *column : content)
+        row->addWidget(column, 1);
+    m_scroller->setWidget(m_row);
+    outer->addWidget(m_scroller);
+}
+
+double LifecycleBoard::contentWidth(double width, double minColumnWidth, int columns)
+{
+    return std::max(width, minColumnWidth * double(columns));
+}
+
+void LifecycleBoard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fit();
+}
+
+void LifecycleBoard::fit()
+{
+    const double width = contentWidth(this->width(), m_minColumnWidth, m_columns);
+    // The row's height leaves room for the sideways scroll bar when it
+    // scrolls.
+    const int bar = width > this->width() ? m_scroller->horizontalScrollBar()->sizeHint().height() : 0;
+    m_row->setFixedSize(int(std::lround(width)), std::max(0, height() - bar));
+}
+
+} // namespace quorl

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QScrollArea;
+
+namespace quorl {
+
+// One column of a board: a fixed header with the upper-cased label and an
+// optional count (an amber badge when it asks for attention), above its
+// own vertically scrolling stack of items.
+class BoardColumn final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double headerHeight = 38.4;
+    static constexpr double itemSpacing = 9.6;
+
+    BoardColumn(const QString &label, std::optional<long long> count, bool attention, bool first,
+                std::vector<QWidget *> items, QWidget *parent = nullptr);
+
+    bool first() const { return m_first; }
+    QScrollArea &items() const { return *m_items; }
+    QWidget &header() const { return *m_header; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_first;
+    QWidget *m_header;
+    QScrollArea *m_items;
+};
+
+// A row of equal columns filling the page; below the columns' minimum
+// width the whole row scrolls sideways.
+class LifecycleBoard final : public QWidget {
+    Q_OBJECT
+public:
+    LifecycleBoard(double minColumnWidth, int columns, std::vector<BoardColumn *> content, QWidget *parent = nullptr);
+
+    static double contentWidth(double width, double minColumnWidth, int columns);
+    QScrollArea &scroller() const { return *m_scroller; }
+    QWidget &row() const { return *m_row; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void fit();
+
+    double m_minColumnWidth;
+    int m_columns;
+    QScrollArea *m_scroller;
+    QWidget *m_row;
+};
+
+} // namespace quorl

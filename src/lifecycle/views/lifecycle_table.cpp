@@ -1,0 +1,540 @@
+#include "lifecycle/views/lifecycle_table.h"
+
+#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/more_menu.h"
+#include "lifecycle/views/table_cells.h"
+#include "platform/quorl_theme.h"
+
+#include <QAbstractScrollArea>
+#include <QContextMenuEvent>
+#include <QEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorl {
+
+namespace {
+
+constexpr double ruleOpacity = 0.6;
+constexpr double groupPadding = 6.72;
+constexpr double groupSpacing = 7.2;
+constexpr double headerOpacity = 0.5;
+constexpr double groupOpacity = 0.25;
+constexpr double hoverOpacity = 0.5;
+
+QFont headerFont()
+{
+    return QuorlTheme::font(11, QFont::Medium);
+}
+
+QFont groupFont(bool title)
+{
+    return QuorlTheme::font(11, title ? QFont::DemiBold : QFont::Normal);
+}
+
+bool fillsWidth(const QWidget &cell)
+{
+    return cell.hasHeightForWidth() || (cell.sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag);
+}
+
+} // namespace
+
+// One row: its cells at their columns and, with a menu, the actions
+// button. The whole cells area is one click target; the row reports the
+// pointer's coming and going to its table.
+class LifecycleTable::RowView final : public QWidget {
+public:
+    RowView(LifecycleTable &table, int index) : QWidget(&table), m_table(table), m_index(index)
+    {
+        setAttribute(Qt::WA_Hover);
+        m_id = table.m_rows.id ? table.m_rows.id(index) : QString::number(index);
+        if (table.m_rows.cells)
+            m_cells = table.m_rows.cells(index);
+        // Cells beyond the columns are not shown.
+        while (m_cells.size() > table.m_columns.size()) {
+            delete m_cells.back();
+            m_cells.pop_back();
+        }
+        const bool muted = table.m_rows.muted && table.m_rows.muted(index);
+        // Cells draw their own colours; a title follows the row's.
+        for (QWidget *cell : m_cells) {
+            if (!cell)
+                continue;
+            cell->setParent(this);
+            if (auto *title = qobject_cast<TableTitle *>(cell))
+                title->setMuted(muted);
+        }
+        if (table.m_rows.menu)
+            m_actions = new LifecycleParts::MoreMenu(
+                QStringLiteral("Actions"), [this](QMenu &menu) { m_table.m_rows.menu(m_index, menu); }, this);
+        if (table.m_interactive && table.m_rows.select)
+            setCursor(Qt::PointingHandCursor);
+        setAccessibleName(m_id);
+    }
+
+    int index() const { return m_index; }
+    const QString &id() const { return m_id; }
+
+    // The row's height at the column widths, measured again only when the
+    // widths changed: placing a long table must not measure every row on
+    // every step of a scroll.
+    double measuredHeight(const std::vector<std::pair<double, double>> &spans)
+    {
+        if (spans != m_measuredAt) {
+            m_measuredAt = spans;
+            m_height = std::ceil(contentHeight(spans) + 2 * rowPadding);
+            m_laidOut = false;
+        }
+        return m_height;
+    }
+    void place(const QRect &frame, const std::vector<std::pair<double, double>> &spans)
+    {
+        if (frame != geometry()) {
+            const bool resized = frame.size() != size();
+            setGeometry(frame);
+            m_laidOut = m_laidOut && !resized;
+        }
+        if (!m_laidOut) {
+            layoutCells(spans);
+            m_laidOut = true;
+        }
+    }
+    const std::vector<QWidget *> &cells() const { return m_cells; }
+    LifecycleParts::MoreMenu *actions() const { return m_actions; }
+
+    // The content's height at the column widths.
+    double contentHeight(const std::vector<std::pair<double, double>> &spans) const
+    {
+        double tallest = 0;
+        for (std::size_t column = 0; column < m_cells.size(); ++column) {
+            const QWidget *cell = m_cells[column];
+            if (!cell)
+                continue;
+            const int inner = std::max(0, int(std::floor(spans[column].second - 2 * padding)));
+            const int height = cell->hasHeightForWidth() ? cell->heightForWidth(inner) : cell->sizeHint().height();
+            tallest = std::max(tallest, double(height));
+        }
+        if (m_actions)
+            tallest = std::max(tallest, double(m_actions->sizeHint().height()));
+        return tallest;
+    }
+
+    void layoutCells(const std::vector<std::pair<double, double>> &spans)
+    {
+        const double inner = height() - 2 * rowPadding;
+        for (std::size_t column = 0; column < m_cells.size(); ++column) {
+            QWidget *cell = m_cells[column];
+            if (!cell)
+                continue;
+            const auto [left, width] = spans[column];
+            const double available = std::max(0.0, width - 2 * padding);
+            const double cellWidth = fillsWidth(*cell) ? available : std::min(available, double(cell->sizeHint().width()));
+            const double cellHeight =
+                std::min(inner, double(cell->hasHeightForWidth() ? cell->heightForWidth(int(cellWidth))
+                                                                 : cell->sizeHint().height()));
+            const Qt::Alignment alignment = m_table.m_columns[column].alignment;
+            double x = left + padding;
+            if (alignment & Qt::AlignRight)
+                x += available - cellWidth;
+            else if (alignment & Qt::AlignHCenter)
+                x += (available - cellWidth) / 2;
+            double y = rowPadding;
+            if (alignment & Qt::AlignBottom)
+                y += inner - cellHeight;
+            else if (!(alignment & Qt::AlignTop))
+                y += (inner - cellHeight) / 2;
+            cell->setGeometry(QRectF(x, y, cellWidth, cellHeight).toRect());
+        }
+        if (m_actions) {
+            const double left = width() - actionsWidth;
+            m_actions->move(int(std::lround(left + (actionsWidth - m_actions->width()) / 2)),
+                            (height() - m_actions->height()) / 2);
+        }
+    }
+
+protected:
+    void enterEvent(QEnterEvent *event) override
+    {
+        m_table.entered(m_id);
+        QWidget::enterEvent(event);
+    }
+    void leaveEvent(QEvent *event) override
+    {
+        m_table.left(m_id);
+        QWidget::leaveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        const bool inCells = event->position().x() < width() - (m_actions ? actionsWidth : 0);
+        if (event->button() == Qt::LeftButton && inCells && m_table.m_interactive && m_table.m_rows.select &&
+            rect().contains(event->position().toPoint())) {
+            m_table.m_rows.select(m_index);
+            event->accept();
+            return;
+        }
+        QWidget::mouseReleaseEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        if (!m_actions)
+            return QWidget::contextMenuEvent(event);
+        QMenu menu(this);
+        m_actions->fill(menu);
+        if (!menu.isEmpty())
+            menu.exec(event->globalPos());
+        event->accept();
+    }
+
+private:
+    LifecycleTable &m_table;
+    int m_index;
+    QString m_id;
+    std::vector<std::pair<double, double>> m_measuredAt;
+    double m_height = 0;
+    bool m_laidOut = false;
+    std::vector<QWidget *> m_cells;
+    LifecycleParts::MoreMenu *m_actions = nullptr;
+};
+
+LifecycleTable::LifecycleTable(std::vector<LifecycleColumn> columns, bool interactive, QWidget *parent)
+    : QWidget(parent), m_columns(std::move(columns)), m_interactive(interactive)
+{
+    setObjectName(QStringLiteral("lifecycleTable"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    const QFontMetricsF header(headerFont());
+    m_headerHeight = header.height() + 2 * headerPadding;
+    m_groupHeight = QFontMetricsF(groupFont(true)).height() + 2 * groupPadding;
+    for (std::size_t column = 0; column < m_columns.size(); ++column)
+        if (!m_columns[column].flexible)
+            TableWidths::combine(m_widths,
+                                 {{int(column), header.horizontalAdvance(m_columns[column].title) + 2 * padding}});
+    rebuildLines();
+}
+
+LifecycleTable::~LifecycleTable() = default;
+
+void LifecycleTable::setRows(Rows rows)
+{
+    for (RowView *view : m_made)
+        delete view;
+    m_made.clear();
+    m_rows = std::move(rows);
+    m_sections = TableGroups::sections(m_rows.count, m_rows.group);
+    m_made.assign(std::size_t(std::max(0, m_rows.count)), nullptr);
+    // Outside a scroll area the first screenful is made at once, whether
+    // or not it shows yet; inside one, what comes into view.
+    watchScrolling();
+    if (!m_viewport)
+        for (int index = 0; index < std::min(m_rows.count, eagerRows); ++index)
+            make(index);
+    rebuildLines();
+    makeVisibleRows();
+}
+
+ColumnWidths LifecycleTable::allocated() const
+{
+    const bool flexible = std::any_of(m_columns.begin(), m_columns.end(), [](const auto &c) { return c.flexible; });
+    return TableWidths::allocate(m_widths, m_tableWidth, flexible);
+}
+
+std::vector<std::pair<double, double>> LifecycleTable::columnSpans() const
+{
+    const ColumnWidths fitted = allocated();
+    const double available = width() - (m_rows.menu ? actionsWidth : 0);
+    double fixed = 0;
+    int flexible = 0;
+    std::vector<double> widths(m_columns.size(), 0);
+    for (std::size_t column = 0; column < m_columns.size(); ++column) {
+        if (m_columns[column].flexible) {
+            ++flexible;
+            continue;
+        }
+        const auto found = fitted.find(int(column));
+        widths[column] = found != fitted.end() ? found->second : 0;
+        fixed += widths[column];
+    }
+    const double share = flexible ? std::max(0.0, available - fixed) / flexible : 0;
+    std::vector<std::pair<double, double>> spans;
+    double x = 0;
+    for (std::size_t column = 0; column < m_columns.size(); ++column) {
+        const double width = m_columns[column].flexible ? share : widths[column];
+        spans.emplace_back(x, width);
+        x += width;
+    }
+    return spans;
+}
+
+double LifecycleTable::naturalRowHeight() const
+{
+    return QFontMetricsF(QuorlTheme::font(15.6)).height() + 2 * rowPadding;
+}
+
+void LifecycleTable::rebuildLines()
+{
+    m_lines.clear();
+    m_lines.push_back({Line::Kind::header, 0});
+    for (std::size_t section = 0; section < m_sections.size(); ++section) {
+        if (m_sections[section].title)
+            m_lines.push_back({Line::Kind::group, int(section)});
+        for (const int row : m_sections[section].rows)
+            m_lines.push_back({Line::Kind::row, row});
+    }
+    place();
+}
+
+void LifecycleTable::place()
+{
+    const auto spans = columnSpans();
+    // A row not made yet stands at the mean height of the rows made.
+    std::vector<double> heights(m_made.size(), 0);
+    double total = 0;
+    int made = 0;
+    for (std::size_t index = 0; index < m_made.size(); ++index)
+        if (RowView *view = m_made[index]) {
+            heights[index] = view->measuredHeight(spans);
+            total += heights[index];
+            ++made;
+        }
+    const double estimate = made ? std::round(total / made) : std::round(naturalRowHeight());
+    double top = 0;
+    for (Line &line : m_lines) {
+        line.top = top;
+        switch (line.kind) {
+        case Line::Kind::header:
+            line.height = std::ceil(m_headerHeight);
+            break;
+        case Line::Kind::group:
+            line.height = std::ceil(m_groupHeight);
+            break;
+        case Line::Kind::row:
+            if (RowView *view = m_made[std::size_t(line.index)]) {
+                line.height = heights[std::size_t(line.index)];
+                view->place(QRect(0, int(std::lround(top)), width(), int(line.height)), spans);
+            } else {
+                line.height = estimate;
+            }
+            break;
+        }
+        top += line.height;
+    }
+    updateGeometry();
+    update();
+}
+
+int LifecycleTable::heightForWidth(int) const
+{
+    if (m_lines.empty())
+        return 0;
+    return int(std::ceil(m_lines.back().top + m_lines.back().height));
+}
+
+QSize LifecycleTable::sizeHint() const
+{
+    double width = m_rows.menu ? actionsWidth : 0;
+    for (const auto &[column, natural] : m_widths)
+        width += natural;
+    return {int(std::ceil(width)), heightForWidth(0)};
+}
+
+QSize LifecycleTable::minimumSizeHint() const
+{
+    return {0, heightForWidth(0)};
+}
+
+int LifecycleTable::madeRows() const
+{
+    return int(std::count_if(m_made.begin(), m_made.end(), [](const RowView *view) { return view != nullptr; }));
+}
+
+QWidget *LifecycleTable::row(int index)
+{
+    if (index < 0 || index >= m_rows.count)
+        return nullptr;
+    if (!m_made[std::size_t(index)]) {
+        make(index);
+        place();
+    }
+    return m_made[std::size_t(index)];
+}
+
+LifecycleTable::RowView *LifecycleTable::make(int index)
+{
+    auto *view = new RowView(*this, index);
+    m_made[std::size_t(index)] = view;
+    measure(*view);
+    view->show();
+    return view;
+}
+
+void LifecycleTable::measure(RowView &view)
+{
+    ColumnWidths report;
+    for (std::size_t column = 0; column < view.cells().size(); ++column) {
+        const QWidget *cell = view.cells()[column];
+        if (cell && !m_columns[column].flexible)
+            report[int(column)] = cell->sizeHint().width() + 2 * padding;
+    }
+    TableWidths::combine(m_widths, report);
+}
+
+void LifecycleTable::makeVisibleRows()
+{
+    if (!isVisible() || m_lines.empty())
+        return;
+    QRect visible = rect();
+    if (const QWidget *viewport = m_viewport) {
+        visible = QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(rect());
+        // Half a screen beyond each edge is made ahead of the scrolling.
+        visible.adjust(0, -viewport->height() / 2, 0, viewport->height() / 2);
+    }
+    // Made rows take their real heights and move the rest; a few rounds
+    // settle it.
+    for (int round = 0; round < 4; ++round) {
+        bool madeAny = false;
+        for (const Line &line : m_lines) {
+            if (line.kind != Line::Kind::row || m_made[std::size_t(line.index)])
+                continue;
+            if (line.top + line.height < visible.top() || line.top > visible.bottom())
+                continue;
+            make(line.index);
+            madeAny = true;
+        }
+        if (!madeAny)
+            break;
+        place();
+    }
+}
+
+void LifecycleTable::learnWidth(double width)
+{
+    const double learned = width - (m_rows.menu ? actionsWidth : 0);
+    if (TableWidths::moved(m_tableWidth, learned))
+        m_tableWidth = learned;
+}
+
+void LifecycleTable::entered(const QString &id)
+{
+    if (!m_interactive)
+        return;
+    m_hovered = id;
+    update();
+}
+
+void LifecycleTable::left(const QString &id)
+{
+    if (!m_interactive || m_hovered != id)
+        return;
+    m_hovered.reset();
+    update();
+}
+
+void LifecycleTable::watchScrolling()
+{
+    QAbstractScrollArea *scroller = nullptr;
+    for (QWidget *ancestor = parentWidget(); ancestor && !scroller; ancestor = ancestor->parentWidget())
+        scroller = qobject_cast<QAbstractScrollArea *>(ancestor);
+    QWidget *viewport = scroller ? scroller->viewport() : nullptr;
+    if (viewport == m_viewport)
+        return;
+    if (m_scrollBar)
+        m_scrollBar->disconnect(this);
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
+    m_viewport = viewport;
+    m_scrollBar = scroller ? scroller->verticalScrollBar() : nullptr;
+    if (!scroller)
+        return;
+    connect(scroller->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeVisibleRows(); });
+    viewport->installEventFilter(this);
+}
+
+bool LifecycleTable::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_viewport && event->type() == QEvent::Resize)
+        makeVisibleRows();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LifecycleTable::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    watchScrolling();
+    makeVisibleRows();
+}
+
+void LifecycleTable::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    learnWidth(width());
+    place();
+    makeVisibleRows();
+}
+
+void LifecycleTable::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPalette &colours = palette();
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, radius, radius);
+    painter.save();
+    painter.setClipPath(shape);
+    const QColor rule = faded(LifecycleStyle::border.in(colours), ruleOpacity);
+    const QRect exposed = event->rect();
+    const auto spans = columnSpans();
+    for (const Line &line : m_lines) {
+        const QRectF area(0, line.top, width(), line.height);
+        if (!area.intersects(exposed))
+            continue;
+        switch (line.kind) {
+        case Line::Kind::header: {
+            painter.fillRect(area, faded(LifecycleStyle::muted.in(colours), headerOpacity));
+            painter.setFont(headerFont());
+            painter.setPen(LifecycleStyle::mutedForeground.in(colours));
+            for (std::size_t column = 0; column < m_columns.size(); ++column) {
+                const QRectF cell(spans[column].first + padding, line.top, spans[column].second - 2 * padding,
+                                  line.height);
+                painter.drawText(cell, int(m_columns[column].alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+                                 m_columns[column].title);
+            }
+            break;
+        }
+        case Line::Kind::group: {
+            const TableSection &section = m_sections[std::size_t(line.index)];
+            painter.fillRect(area, faded(LifecycleStyle::muted.in(colours), groupOpacity));
+            painter.fillRect(QRectF(0, line.top, width(), 1), rule);
+            const QString title = section.title.value_or(QString());
+            painter.setFont(groupFont(true));
+            painter.setPen(LifecycleStyle::foreground.in(colours));
+            const QRectF text(padding, line.top, width() - 2 * padding, line.height);
+            painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, title);
+            const double after = padding + QFontMetricsF(groupFont(true)).horizontalAdvance(title) + groupSpacing;
+            painter.setFont(groupFont(false));
+            painter.setPen(LifecycleStyle::mutedForeground.in(colours));
+            painter.drawText(QRectF(after, line.top, width() - after, line.height), Qt::AlignLeft | Qt::AlignVCenter,
+                             QString::number(section.rows.size()));
+            break;
+        }
+        case Line::Kind::row: {
+            const RowView *view = m_made[std::size_t(line.index)];
+            if (m_interactive && view && m_hovered == view->id())
+                painter.fillRect(area, faded(LifecycleStyle::muted.in(colours), hoverOpacity));
+            painter.fillRect(QRectF(0, line.top, width(), 1), rule);
+            break;
+        }
+        }
+    }
+    painter.restore();
+    painter.setPen(QPen(LifecycleStyle::border.in(colours), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box, radius, radius);
+}
+
+} // namespace quorl

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "lifecycle/views/table_layout.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QMenu;
+
+namespace quorl {
+
+// One column of a table: its header title, where its cells' content sits,
+// and whether it shares the width the fixed columns leave.
+struct LifecycleColumn {
+    QString title;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    bool flexible = false;
+};
+
+// The one list view of the lifecycle pages: a rounded, outlined box with a
+// header row, one row per record, optionally in titled groups, with hover,
+// a click, an actions menu per row and muted rows. Fixed columns are as
+// wide as their widest cell, fitted into a budget; flexible ones share the
+// rest. Rows are made only as they come into view, so a long list stays
+// quick; a row not yet made takes the height of the rows made so far.
+class LifecycleTable : public QWidget {
+    Q_OBJECT
+public:
+    // The rows, by their position in the page's list.
+    struct Rows {
+        int count = 0;
+        // Equal identities are one row for the hover.
+        std::function<QString(int row)> id;
+        std::function<std::vector<QWidget *>(int row)> cells;
+        std::function<bool(int row)> muted;
+        std::function<void(int row)> select;
+        // When set, every row has an actions button and a context menu.
+        std::function<void(int row, QMenu &menu)> menu;
+        std::function<QString(int row)> group;
+    };
+
+    static constexpr double padding = 12;
+    static constexpr double headerPadding = 7.68;
+    static constexpr double rowPadding = 8.64;
+    static constexpr double actionsWidth = 38.4;
+    static constexpr double radius = 12;
+    static constexpr int eagerRows = 40;
+
+    LifecycleTable(std::vector<LifecycleColumn> columns, bool interactive, QWidget *parent = nullptr);
+    ~LifecycleTable() override;
+
+    // Replaces the rows; the hover and the measured widths stay.
+    void setRows(Rows rows);
+    const std::vector<LifecycleColumn> &columns() const { return m_columns; }
+    const std::vector<TableSection> &sections() const { return m_sections; }
+
+    const ColumnWidths &widths() const { return m_widths; }
+    double tableWidth() const { return m_tableWidth; }
+    const std::optional<QString> &hovered() const { return m_hovered; }
+    ColumnWidths allocated() const;
+    // The row's widget, made now when it was not yet; none for a row
+    // outside the list.
+    QWidget *row(int index);
+    int madeRows() const;
+    // The left edge and width of each column, the actions column left out.
+    std::vector<std::pair<double, double>> columnSpans() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class RowView;
+    friend class RowView;
+    struct Line {
+        enum class Kind { header, group, row } kind;
+        int index;
+        double top = 0;
+        double height = 0;
+    };
+
+    void rebuildLines();
+    void place();
+    void makeVisibleRows();
+    RowView *make(int index);
+    void measure(RowView &view);
+    double naturalRowHeight() const;
+    void learnWidth(double width);
+    void entered(const QString &id);
+    void left(const QString &id);
+    void watchScrolling();
+
+    std::vector<LifecycleColumn> m_columns;
+    bool m_interactive;
+    Rows m_rows;
+    std::vector<TableSection> m_sections;
+    std::vector<Line> m_lines;
+    std::vector<RowView *> m_made;
+    ColumnWidths m_widths;
+    double m_tableWidth = 0;
+    std::optional<QString> m_hovered;
+    double m_headerHeight = 0;
+    double m_groupHeight = 0;
+    // What scrolls the table: its scroll bar and its viewport, watched
+    // apart from the scroll area so its destruction is never looked into.
+    QPointer<QWidget> m_viewport;
+    QPointer<QObject> m_scrollBar;
+};
+
+} // namespace quorl

@@ -1,0 +1,170 @@
+#include "lifecycle/views/lean_story.h"
+
+#include "lifecycle/views/lifecycle_clock.h"
+#include "record/project_store.h"
+#include "record/queries/stage_completion.h"
+#include "record/types/event.h"
+#include "record_builders.h"
+
+#include <gtest/gtest.h>
+
+namespace quorl::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class LeanStoryTest : public RecordFixture {
+protected:
+    LeanStory make(const QUuid &subject, LeanStories::InputChoice input = std::nullopt,
+                   std::optional<QUuid> id = std::nullopt)
+    {
+        return runTask(LeanStories::make(subject, id, std::move(input), store, clock.now()));
+    }
+    Input open(InputKind kind, const QUuid &about, Date at, std::optional<QUuid> surface = std::nullopt)
+    {
+        Input input = inputRecord(kind, about);
+        input.openedAt = at;
+        input.surfaceID = surface;
+        return add(std::move(input));
+    }
+    RoleConversation conversationAbout(const Item &item, ConversationRole role)
+    {
+        RoleConversation conversation = conversationRecord(role);
+        conversation.aboutKind = ConversationAboutKind::item;
+        conversation.aboutID = item.id;
+        conversation.openedAt = clock.now();
+        return add(std::move(conversation));
+    }
+    void complete(const Item &story, StoryStage stage)
+    {
+        add(StageCompletion(Stage::story(stage), story.id, clock.now(), Party::quorl()));
+    }
+    static const LeanStory::Label &label(const LeanStory &row) { return std::get<LeanStory::Label>(row.bar); }
+};
+
+TEST_F(LeanStoryTest, APlanningItemIsLabelledByItsLatestConversationAndWaitsWhenAnInputDoes)
+{
+    const Item item = add(itemRecord("Gift cards"));
+    clock.advance(48h);
+    LeanStory row = make(item.id);
+    EXPECT_EQ(label(row), (LeanStory::Label{"Planning", SegmentState::next}));
+    EXPECT_EQ(row.time, LifecycleClock::span(48 * 3600, false)) << "measured from the item's creation";
+    EXPECT_EQ(row.timeHelp, "In Planning for " + row.time);
+    EXPECT_FALSE(row.isStory);
+    EXPECT_EQ(row.epicID, std::nullopt);
+    EXPECT_TRUE(row.warnings.empty());
+    EXPECT_EQ(row.id, item.id);
+    EXPECT_EQ(row.subject, item.id);
+    EXPECT_EQ(row.title, "Gift cards");
+
+    conversationAbout(item, ConversationRole::planner);
+    clock.advance(1h);
+    conversationAbout(item, ConversationRole::coordinator);
+    clock.advance(3h);
+    open(InputKind::direction, item.id, clock.now());
+    const QUuid rowID = QUuid::createUuid();
+    row = make(item.id, std::nullopt, rowID);
+    EXPECT_EQ(label(row), (LeanStory::Label{"Coordinator", SegmentState::current})) << "the one opened last";
+    EXPECT_EQ(row.time, LifecycleClock::span(3 * 3600, false));
+    EXPECT_EQ(row.input, InputKind::direction);
+    EXPECT_EQ(row.inputHelp, "Waiting for your direction");
+    EXPECT_EQ(row.id, rowID);
+    EXPECT_EQ(row.subject, item.id);
+
+    row = make(item.id, std::optional<Input>());
+    EXPECT_EQ(row.input, std::nullopt) << "an explicit absence of input names none";
+    EXPECT_EQ(row.inputHelp, std::nullopt);
+    EXPECT_EQ(label(row).state, SegmentState::next);
+}
+
+TEST_F(LeanStoryTest, OnlyLookDirectionAnswerAndInvestigateInputsWait)
+{
+    const Item story = add(itemRecord("Checkout", Resolution::story));
+    open(InputKind::signOff, story.id, clock.now() - 2min);
+    EXPECT_EQ(make(story.id).input, std::nullopt) << "a sign-off alone names no input";
+    open(InputKind::housekeeping, story.id, clock.now() - 1min);
+    open(InputKind::look, story.id, clock.now());
+    const LeanStory row = make(story.id);
+    EXPECT_EQ(row.input, InputKind::look);
+    EXPECT_EQ(row.inputHelp, "Waiting for your look");
+}
+
+TEST_F(LeanStoryTest, TheHelpNamesTheSurfaceWithItsAddressWhenThereIsOne)
+{
+    const Item story = add(itemRecord("Checkout", Resolution::story));
+    Surface web = surfaceRecord("Shop");
+    const Surface shop = add(web);
+    Surface plain = surfaceRecord("Admin app");
+    plain.kind = SurfaceKind::phone;
+    plain.target = "Admin";
+    const Surface admin = add(plain);
+    const Surface gone = add(surfaceRecord("Old site"));
+    remove<Surface>(gone.id);
+    const RoleConversation developer = add(conversationRecord());
+
+    struct Case {
+        const char *name;
+        InputKind kind;
+        QUuid surface;
+        std::optional<std::string> showAddress;
+        std::string help;
+    };
+    const Case cases[] = {
+        {"a web surface's address", InputKind::answer, shop.id, std::nullopt,
+         "Waiting for your answer on Shop \u00b7 http://localhost:3000"},
+        {"the show's own address", InputKind::look, admin.id, std::string("build 14"),
+         "Waiting for your look on Admin app \u00b7 build 14"},
+        {"the surface's name alone", InputKind::look, admin.id, std::nullopt, "Waiting for your look on Admin app"},
+        {"a deleted surface gives no place", InputKind::investigate, gone.id, std::nullopt,
+         "Waiting for your investigate"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        Show show = showRecord(story.id, test.surface, developer.id, "Pay");
+        show.address = test.showAddress;
+        const Show shown = add(show);
+        Input input = inputRecord(test.kind, shown.id);
+        input.surfaceID = test.surface;
+        EXPECT_EQ(make(story.id, std::optional<Input>(input)).inputHelp, test.help);
+    }
+}
+
+TEST_F(LeanStoryTest, AStoryIsTimedFromItsRunningGateOrItsLatestLiveCompletion)
+{
+    Item made = itemRecord("Checkout", Resolution::story);
+    made.resolvedAt = clock.now() + 6min;
+    const Item story = add(made);
+    clock.advance(10min);
+    LeanStory row = make(story.id);
+    EXPECT_TRUE(row.isStory);
+    EXPECT_TRUE(std::holds_alternative<std::vector<StageSegment>>(row.bar));
+    EXPECT_EQ(row.time, LifecycleClock::span(4 * 60, false)) << "no completion: from its resolution date";
+
+    for (const StoryStage stage : {StoryStage::draft, StoryStage::subtasks, StoryStage::build, StoryStage::review})
+        complete(story, stage);
+    clock.advance(1min);
+    const GateRun run = add(GateRun(GateKind::story, story.id, "abc", GateRequester::quorl, clock.now()));
+    clock.advance(4min + 5s);
+    row = make(story.id);
+    EXPECT_EQ(row.time, LifecycleClock::span(4 * 60 + 5, true)) << "a running gate is timed precisely";
+    EXPECT_TRUE(row.timeHelp.starts_with("In ")) << row.timeHelp;
+
+    GateRun finished = run;
+    finished.finishedAt = clock.now();
+    finished.result = GateResult::green;
+    runTask(store->update(finished));
+    row = make(story.id);
+    EXPECT_EQ(row.time, LifecycleClock::span(5 * 60 + 5, false)) << "then from its latest live completion";
+    EXPECT_EQ(row.timeHelp, "In " + std::string("Gate") + " for " + row.time);
+}
+
+TEST_F(LeanStoryTest, WarningsWithoutADetailAreLeftOut)
+{
+    const Item story = add(itemRecord("Checkout", Resolution::story));
+    add(Event(clock.now(), EventKind::warning, EventSubjectKind::story, story.id, {}, {}, std::string("No test ran")));
+    add(Event(clock.now(), EventKind::warning, EventSubjectKind::story, story.id));
+    EXPECT_EQ(make(story.id).warnings, (std::vector<std::string>{"No test ran"}));
+}
+
+} // namespace
+} // namespace quorl::testing

@@ -1,0 +1,398 @@
+#include "lifecycle/engine/snapshot/lifecycle_warnings.h"
+#include "lifecycle/views/card_frame.h"
+#include "lifecycle/views/heads.h"
+#include "lifecycle/views/lifecycle_blocks.h"
+#include "lifecycle/views/lifecycle_board.h"
+#include "lifecycle/views/lifecycle_chips.h"
+#include "lifecycle/views/lifecycle_table.h"
+#include "lifecycle/views/lifecycle_tiles.h"
+#include "lifecycle/views/more_menu.h"
+#include "lifecycle/views/runs_pane.h"
+#include "lifecycle/views/stage_bar.h"
+#include "lifecycle/views/story_cards.h"
+#include "lifecycle/views/table_cells.h"
+#include "lifecycle/views/themed_label.h"
+#include "lifecycle/views/words_field.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+InputChipModel chipFor(std::optional<QUuid> input, InputKind kind = InputKind::answer)
+{
+    return {kind, std::string("Shop"), input, false, std::string("Pick one")};
+}
+
+TEST(StoryStatusCircle, OpensOnlyAQuestionOrReviewWithAnInputAndAnOpener)
+{
+    const QUuid input = QUuid::createUuid();
+    struct Case {
+        const char *name;
+        StoryStatus status;
+        std::optional<InputChipModel> chip;
+        bool opener;
+        bool clickable;
+    };
+    const Case cases[] = {
+        {"question", StoryStatus::question, chipFor(input), true, true},
+        {"review", StoryStatus::review, chipFor(input, InputKind::look), true, true},
+        {"failed", StoryStatus::failed, chipFor(input), true, false},
+        {"working", StoryStatus::working, chipFor(input), true, false},
+        {"no input id", StoryStatus::question, chipFor(std::nullopt), true, false},
+        {"no opener", StoryStatus::question, chipFor(input), false, false},
+        {"no chip", StoryStatus::review, std::nullopt, true, false},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<QUuid> opened;
+        InputOpener open;
+        if (test.opener)
+            open = [&opened](const QUuid &id) { opened.push_back(id); };
+        StoryStatusCircle circle(test.status, test.chip, open);
+        EXPECT_EQ(circle.clickable(), test.clickable);
+        QTest::mouseClick(&circle, Qt::LeftButton);
+        EXPECT_EQ(opened.size(), test.clickable ? 1u : 0u);
+        if (test.clickable)
+            EXPECT_EQ(opened[0], input);
+        const QString label = StoryStatusCircle::label(test.status, test.chip);
+        EXPECT_EQ(circle.toolTip(), test.clickable ? QStringLiteral("Open: ") + label : label);
+        EXPECT_EQ(circle.pulsing(), test.status == StoryStatus::working) << "only working pulses";
+    }
+    EXPECT_EQ(StoryStatusCircle::label(StoryStatus::question, chipFor(input)),
+              QStringLiteral("Question \u00b7 Answer \u00b7 Shop"))
+        << "the kind's title, never the chip's word";
+    EXPECT_EQ(StoryStatusCircle::label(StoryStatus::idle, std::nullopt), QStringLiteral("Underway"));
+    InputChipModel soon = chipFor(input);
+    soon.soon = true;
+    soon.surface.reset();
+    EXPECT_EQ(StoryStatusCircle::label(StoryStatus::working, soon), QStringLiteral("Agent working \u00b7 Question"));
+}
+
+TEST(StoryCard, ShowsItsLowerRowsOnlyWhileUnderway)
+{
+    StoryCardValues story;
+    story.title = "Checkout";
+    story.warnings = {"No test ran"};
+    story.subtasks = {{QUuid::createUuid(), "Pay", "Build", false, false}};
+    for (const StoryStatus status : {StoryStatus::upcoming, StoryStatus::held, StoryStatus::finished,
+                                     StoryStatus::working, StoryStatus::idle}) {
+        story.status = status;
+        std::unique_ptr<CardFrame> card(storyCard(story, nullptr));
+        const bool under = underway(status);
+        EXPECT_EQ(card->findChild<WarningChip *>() != nullptr, under);
+        EXPECT_EQ(card->findChild<StageBar *>() != nullptr, under);
+        EXPECT_EQ(card->findChild<CardLines *>() != nullptr, under);
+        const ThemedLabel &title = card->findChild<CardTitle *>()->title();
+        EXPECT_EQ(title.palette().color(QPalette::WindowText).rgba(),
+                  (status == StoryStatus::finished ? LifecycleStyle::mutedForeground : LifecycleStyle::foreground)
+                      .in(ColourScheme::light)
+                      .rgba());
+    }
+    story.status = StoryStatus::working;
+    story.warnings.clear();
+    story.subtasks.clear();
+    std::unique_ptr<CardFrame> bare(storyCard(story, nullptr));
+    EXPECT_EQ(bare->findChild<WarningChip *>(), nullptr);
+    EXPECT_EQ(bare->findChild<CardLines *>(), nullptr);
+    EXPECT_NE(bare->findChild<StageBar *>(), nullptr) << "the bar stays, even with no segments";
+}
+
+TEST(CardFrame, SelectionWinsOverHoverAndLeanCardsPadLess)
+{
+    CardFrame selected(new QLabel(QStringLiteral("a")), nullptr, true, false);
+    CardFrame plain(new QLabel(QStringLiteral("b")), nullptr, false, false);
+    for (CardFrame *card : {&selected, &plain}) {
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(card, &enter);
+    }
+    ASSERT_TRUE(selected.tint());
+    EXPECT_EQ(selected.tint()->opacity, 0.14);
+    EXPECT_EQ(selected.outline().opacity, 0.7);
+    ASSERT_TRUE(plain.tint());
+    EXPECT_EQ(plain.tint()->opacity, 0.5);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&plain, &leave);
+    EXPECT_FALSE(plain.tint()) << "away from the pointer only the card colour is left";
+    const CardFrame::Padding lean = CardFrame::padding(true);
+    EXPECT_EQ(lean.leading, 12);
+    EXPECT_EQ(lean.trailing, 9.6);
+    EXPECT_EQ(lean.top, 6);
+    EXPECT_EQ(lean.bottom, 6);
+}
+
+TEST(CardLines, ColourTheStageByFinishedThenYoursThenMuted)
+{
+    const auto colour = [](const CardLine &line) { return CardLines::stageColour(line).in(ColourScheme::light); };
+    EXPECT_EQ(colour({{}, "a", "Done", true, true}), LifecycleStyle::success.in(ColourScheme::light));
+    EXPECT_EQ(colour({{}, "a", "Look", false, true}), LifecycleStyle::amberStage.in(ColourScheme::light));
+    EXPECT_EQ(colour({{}, "a", "Build", false, false}), LifecycleStyle::mutedForeground.in(ColourScheme::light));
+}
+
+TEST(WarningChip, ShowsTheFirstWarningAndHowManyMore)
+{
+    EXPECT_EQ(WarningChip::text({}), QString());
+    WarningChip none({});
+    EXPECT_TRUE(none.isHidden()) << "no warnings take no room";
+    const std::vector<std::string> five = {"Build started with no test", "b", "c", "d", "e"};
+    WarningChip chip(five);
+    EXPECT_TRUE(chip.look().text.endsWith(QStringLiteral(" +4"))) << chip.look().text.toStdString();
+    EXPECT_EQ(chip.toolTip().toStdString(), LifecycleWarnings::help(five, 8));
+    EXPECT_EQ(chip.accessibleName(), QStringLiteral("Warning: Build started with no test b c d e"));
+    EXPECT_FALSE(WarningChip::text({"one"}).contains(QLatin1Char('+')));
+}
+
+// A table of rows "a", "b", "c" with a menu that records which row it was
+// built for.
+struct TableFixture {
+    std::vector<std::string> names = {"alpha", "beta", "gamma"};
+    std::vector<int> selected;
+    std::vector<int> menus;
+
+    LifecycleTable::Rows rows(bool withMenu)
+    {
+        LifecycleTable::Rows rows;
+        rows.count = int(names.size());
+        rows.id = [this](int row) { return QString::fromStdString(names[std::size_t(row)]); };
+        rows.cells = [this](int row) -> std::vector<QWidget *> {
+            return {new TableTitle(QString::fromStdString(names[std::size_t(row)]), std::nullopt, QFont::Medium),
+                    new QLabel(QStringLiteral("1"))};
+        };
+        rows.muted = [](int row) { return row == 2; };
+        rows.select = [this](int row) { selected.push_back(row); };
+        if (withMenu)
+            rows.menu = [this](int row, QMenu &menu) {
+                menus.push_back(row);
+                menu.addAction(QStringLiteral("Stop"));
+            };
+        return rows;
+    }
+};
+
+void hover(QWidget *row, bool in)
+{
+    if (in) {
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(row, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(row, &leave);
+    }
+}
+
+TEST(LifecycleTable, HoversClicksAndMutesOnlyAsTheTableAllows)
+{
+    TableFixture fixture;
+    LifecycleTable table({{QStringLiteral("Name"), Qt::AlignLeft | Qt::AlignVCenter, true},
+                          {QStringLiteral("Count"), Qt::AlignRight | Qt::AlignVCenter, false}},
+                         true);
+    table.setRows(fixture.rows(true));
+    table.resize(600, 300);
+    table.show();
+    EXPECT_EQ(table.tableWidth(), 600 - LifecycleTable::actionsWidth);
+
+    hover(table.row(0), true);
+    hover(table.row(1), true);
+    hover(table.row(0), false);
+    EXPECT_EQ(table.hovered(), QStringLiteral("beta")) << "entering B before leaving A leaves B highlighted";
+    QTest::mouseClick(table.row(1), Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_EQ(fixture.selected, std::vector<int>{1});
+    auto *actions = table.row(1)->findChild<LifecycleParts::MoreMenu *>();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->toolTip(), QStringLiteral("Actions"));
+    QMenu menu;
+    actions->fill(menu);
+    EXPECT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(fixture.menus, std::vector<int>{1});
+    EXPECT_EQ(table.row(2)->findChild<TableTitle *>()->title().palette().color(QPalette::WindowText).rgba(),
+              LifecycleStyle::mutedForeground.in(ColourScheme::light).rgba())
+        << "a muted row's title is muted";
+
+    LifecycleTable still({{QStringLiteral("Name"), Qt::AlignLeft | Qt::AlignVCenter, true}}, false);
+    still.setRows(fixture.rows(true));
+    still.resize(400, 200);
+    still.show();
+    hover(still.row(0), true);
+    QTest::mouseClick(still.row(0), Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_EQ(still.hovered(), std::nullopt);
+    EXPECT_EQ(fixture.selected, std::vector<int>{1}) << "a table that is not interactive calls nothing";
+    EXPECT_NE(still.row(0)->findChild<LifecycleParts::MoreMenu *>(), nullptr) << "its actions still work";
+}
+
+TEST(LifecycleTable, FixedColumnsTakeTheirWidestCellAndGroupsCountTheirRows)
+{
+    TableFixture fixture;
+    LifecycleTable table({{QStringLiteral("Name"), Qt::AlignLeft | Qt::AlignVCenter, true},
+                          {QStringLiteral("A rather long heading"), Qt::AlignLeft | Qt::AlignVCenter, false}},
+                         true);
+    LifecycleTable::Rows rows = fixture.rows(false);
+    rows.group = [](int row) { return row == 1 ? QStringLiteral("A") : QStringLiteral("B"); };
+    table.setRows(rows);
+    table.resize(800, 400);
+    table.show();
+    ASSERT_EQ(table.sections().size(), 2u);
+    EXPECT_EQ(table.sections()[0].rows, (std::vector<int>{0, 2}));
+    const double heading = QFontMetricsF(QuorlTheme::font(11, QFont::Medium)).horizontalAdvance(
+                               QStringLiteral("A rather long heading")) +
+                           2 * LifecycleTable::padding;
+    EXPECT_DOUBLE_EQ(table.widths().at(1), heading) << "a header wider than every cell sets the width";
+    EXPECT_EQ(table.columnSpans()[1].second, heading);
+    const double before = table.tableWidth();
+    table.resize(800, 500);
+    EXPECT_EQ(table.tableWidth(), before);
+}
+
+TEST(LifecycleTable, MakesRowsOnlyAsTheyComeIntoView)
+{
+    std::vector<std::string> names(2000);
+    for (std::size_t index = 0; index < names.size(); ++index)
+        names[index] = "row " + std::to_string(index);
+    LifecycleTable::Rows rows;
+    rows.count = int(names.size());
+    rows.cells = [&names](int row) -> std::vector<QWidget *> {
+        return {new QLabel(QString::fromStdString(names[std::size_t(row)]))};
+    };
+    QScrollArea scroller;
+    scroller.setWidgetResizable(true);
+    auto *table = new LifecycleTable({{QStringLiteral("Name"), Qt::AlignLeft | Qt::AlignVCenter, true}}, false);
+    scroller.setWidget(table);
+    scroller.resize(600, 400);
+    table->setRows(rows);
+    scroller.show();
+    QApplication::processEvents();
+    const int first = table->madeRows();
+    EXPECT_LT(first, 200) << "a long list is not made whole";
+    ASSERT_GT(scroller.verticalScrollBar()->maximum(), 0);
+    scroller.verticalScrollBar()->setValue(scroller.verticalScrollBar()->maximum());
+    EXPECT_GT(table->madeRows(), first);
+    EXPECT_LT(table->madeRows(), 400);
+}
+
+TEST(LifecycleBoard, ColumnsShareTheWidthUntilTheRowMustScroll)
+{
+    EXPECT_EQ(LifecycleBoard::contentWidth(1400, 288, 4), 1400);
+    EXPECT_EQ(LifecycleBoard::contentWidth(1000, 288, 4), 1152);
+    std::vector<BoardColumn *> columns;
+    const char *labels[] = {"Planned", "building", "Review", "Done"};
+    for (int index = 0; index < 4; ++index)
+        columns.push_back(new BoardColumn(QString::fromLatin1(labels[index]),
+                                          index == 1 ? std::optional<long long>(0) : std::nullopt, index == 1,
+                                          index == 0, {}));
+    LifecycleBoard board(288, 4, columns);
+    board.resize(1000, 500);
+    board.show();
+    QApplication::processEvents();
+    EXPECT_EQ(board.row().width(), 1152);
+    EXPECT_EQ(columns[0]->width(), 288);
+    EXPECT_EQ(columns[1]->header().height(), 38);
+    auto *label = columns[1]->findChild<QLabel *>(QStringLiteral("columnLabel"));
+    EXPECT_EQ(label->text(), QStringLiteral("building")) << "upper case on screen only";
+    EXPECT_EQ(label->font().capitalization(), QFont::AllUppercase);
+    EXPECT_NE(columns[1]->findChild<QWidget *>(QStringLiteral("columnCount")), nullptr) << "0 is still shown";
+    board.resize(1400, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(board.row().width(), 1400);
+}
+
+TEST(LifecycleTile, IsAsTallAsItsPaddingHeadAndBody)
+{
+    auto *body = new QWidget;
+    body->setFixedHeight(50);
+    LifecycleTile tile(false, new TileHead(std::nullopt, QStringLiteral("Shop"), QStringLiteral("web"), nullptr),
+                       {body});
+    // 9.6 + 33.6 + 7.68 + 50 + 14.4 in whole pixels.
+    EXPECT_EQ(tile.heightForWidth(403), 10 + 34 + 8 + 50 + 14);
+}
+
+TEST(RunsPane, BlinksWhileWaitingOrRunningAndSaysNoneYet)
+{
+    const std::pair<LifecycleRunLine::Tone, const char *> blinking[] = {
+        {LifecycleRunLine::Tone::waiting, "waiting"}, {LifecycleRunLine::Tone::blue, "running"}};
+    for (const auto &[tone, result] : blinking)
+        EXPECT_TRUE((LifecycleRunLine{{}, "", "", "", "", result, tone}.blinks())) << result;
+    EXPECT_FALSE((LifecycleRunLine{{}, "", "", "", "", "queued", LifecycleRunLine::Tone::blue}.blinks()));
+    EXPECT_FALSE((LifecycleRunLine{{}, "", "", "", "", "running", LifecycleRunLine::Tone::good}.blinks()));
+    LifecycleParts::RunsPane empty(QStringLiteral("clock"), QStringLiteral("Runs"), QStringLiteral("last 10"), {});
+    EXPECT_NE(empty.findChild<QLabel *>(QStringLiteral("noneYet")), nullptr);
+    LifecycleParts::RunsPane three(QStringLiteral("clock"), QStringLiteral("Runs"), QString(),
+                                   {{QUuid::createUuid(), "09:00", "Run", "", "3s", "passed", LifecycleRunLine::Tone::good},
+                                    {QUuid::createUuid(), "09:05", "Run", "flaky", "", "failed", LifecycleRunLine::Tone::bad},
+                                    {QUuid::createUuid(), "09:10", "Run", "", "", "running", LifecycleRunLine::Tone::blue}});
+    EXPECT_EQ(three.findChildren<QLabel *>(QStringLiteral("runTitle")).size(), 3);
+    EXPECT_EQ(three.findChild<QLabel *>(QStringLiteral("noneYet")), nullptr);
+    EXPECT_FALSE(three.findChildren<QLabel *>(QStringLiteral("runTitle"))[0]->text().contains(QStringLiteral("\u00b7")))
+        << "an empty detail adds nothing";
+}
+
+TEST(LifecycleWordsField, TakesTheActionOnlyWhileItMay)
+{
+    int submitted = 0;
+    int cancelled = 0;
+    LifecycleWordsField required(QStringLiteral("What should change?"), QString(), QStringLiteral("Redirect"), false,
+                                 [&submitted] { ++submitted; }, [&cancelled] { ++cancelled; });
+    EXPECT_FALSE(required.actionButton().isEnabled());
+    required.setText(QStringLiteral("  \n \t"));
+    EXPECT_FALSE(required.actionButton().isEnabled()) << "white space and line breaks count as nothing";
+    QTest::keyClick(&required.field(), Qt::Key_Return);
+    EXPECT_EQ(submitted, 0) << "Return submits only while the action is enabled";
+    required.setText(QStringLiteral(" x"));
+    EXPECT_TRUE(required.actionButton().isEnabled());
+    QTest::keyClick(&required.field(), Qt::Key_Return);
+    EXPECT_EQ(submitted, 1);
+    required.cancelButton().click();
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(required.text(), QStringLiteral(" x")) << "cancel leaves the text";
+
+    LifecycleWordsField optional(QString(), QString(), QStringLiteral("Investigate"), true, [&submitted] { ++submitted; },
+                                 nullptr);
+    EXPECT_TRUE(optional.actionButton().isEnabled());
+    optional.actionButton().click();
+    EXPECT_EQ(submitted, 2);
+
+    const int one = required.field().height();
+    required.setText(QStringLiteral("1\n2\n3\n4"));
+    const int four = required.field().height();
+    required.setText(QStringLiteral("1\n2\n3\n4\n5"));
+    EXPECT_GT(four, one);
+    EXPECT_EQ(required.field().height(), four) << "a fifth line scrolls instead of growing";
+}
+
+TEST(PopoutHead, InlineOffersOpenAndCloseWhileWindowedShowsTheTrail)
+{
+    int opened = 0;
+    int closed = 0;
+    QWidget page;
+    auto *head = new LifecycleParts::PopoutHead({[&opened] { ++opened; }, [&closed] { ++closed; }, false}, nullptr,
+                                                nullptr, &page);
+    ASSERT_NE(head->openButton(), nullptr);
+    EXPECT_EQ(head->openButton()->toolTip(), QStringLiteral("Open in its own window"));
+    EXPECT_EQ(head->closeButton()->toolTip(), QStringLiteral("Close (Esc)"));
+    head->openButton()->click();
+    head->closeButton()->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(head->closeButton()->shortcut(), QKeySequence(Qt::Key_Escape));
+
+    LifecycleParts::PopoutHead withConversation({[] {}, [] {}, true}, nullptr, nullptr);
+    EXPECT_EQ(withConversation.openButton()->text(), QStringLiteral("Open"));
+    EXPECT_EQ(withConversation.openButton()->toolTip(), QStringLiteral("Open in its own window, with its conversation"));
+
+    auto *trail = new QLabel(QStringLiteral("Shop › Tests"));
+    LifecycleParts::PopoutHead windowed(ProjectPalette(), trail, nullptr, nullptr);
+    EXPECT_EQ(windowed.openButton(), nullptr);
+    EXPECT_EQ(windowed.closeButton(), nullptr);
+    EXPECT_EQ(windowed.height(), 46) << "45.6 high";
+}
+
+} // namespace
+} // namespace quorl
