@@ -34,6 +34,7 @@
 #include "shell/views/quorl_menu_bars.h"
 #include "shell/views/quorl_native_app.h"
 #include "workspace/views/terminal_window.h"
+#include "workspace/workspace_git_model.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,9 +51,12 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -256,6 +260,14 @@ int main(int argc, char *argv[])
     quorl::QuorlNativeApp shell(root, scenes, projectWindows,
                                 {scenes, conversationServices, git, quorl::lifecycleSectionPages(documents)});
     shell.delegate().quit.editedDocuments = [&documents] { return !documents.editedDocuments().empty(); };
+    // Work that must not be cut off by quitting: each entry says whether
+    // some of it is under way.
+    const std::vector<std::function<bool()>> finishing{
+        [] { return quorl::WorkspaceGitModel::activeCommits() > 0; },
+    };
+    shell.delegate().quit.recording = [finishing] {
+        return std::any_of(finishing.begin(), finishing.end(), [](const auto &underWay) { return underWay(); });
+    };
     quorl::QuorlCommands commands(
         root, {[] {
                    auto *box = new quorl::AboutBox(QApplication::activeWindow());
