@@ -51,12 +51,9 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <functional>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -260,14 +257,10 @@ int main(int argc, char *argv[])
     quorl::QuorlNativeApp shell(root, scenes, projectWindows,
                                 {scenes, conversationServices, git, quorl::lifecycleSectionPages(documents)});
     shell.delegate().quit.editedDocuments = [&documents] { return !documents.editedDocuments().empty(); };
-    // Work that must not be cut off by quitting: each entry says whether
-    // some of it is under way.
-    const std::vector<std::function<bool()>> finishing{
+    // Work that must not be cut off by quitting, one entry for each kind.
+    shell.delegate().quit.recording = quorl::AppDelegate::QuitChecks::anyUnderWay({
         [] { return quorl::WorkspaceGitModel::activeCommits() > 0; },
-    };
-    shell.delegate().quit.recording = [finishing] {
-        return std::any_of(finishing.begin(), finishing.end(), [](const auto &underWay) { return underWay(); });
-    };
+    });
     quorl::QuorlCommands commands(
         root, {[] {
                    auto *box = new quorl::AboutBox(QApplication::activeWindow());
