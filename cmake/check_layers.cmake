@@ -5,6 +5,7 @@
 # before it. Keep docs/architecture.md in step with this list.
 set(layers
   core
+  governance
   record
   project
   platform

@@ -34,6 +34,7 @@
 #include "shell/views/quorl_menu_bars.h"
 #include "shell/views/quorl_native_app.h"
 #include "workspace/views/terminal_window.h"
+#include "workspace/workspace_git_model.h"
 
 #include <QApplication>
 #include <QDir>
@@ -256,6 +257,10 @@ int main(int argc, char *argv[])
     quorl::QuorlNativeApp shell(root, scenes, projectWindows,
                                 {scenes, conversationServices, git, quorl::lifecycleSectionPages(documents)});
     shell.delegate().quit.editedDocuments = [&documents] { return !documents.editedDocuments().empty(); };
+    // Work that must not be cut off by quitting, one entry for each kind.
+    shell.delegate().quit.recording = quorl::AppDelegate::QuitChecks::anyUnderWay({
+        [] { return quorl::WorkspaceGitModel::activeCommits() > 0; },
+    });
     quorl::QuorlCommands commands(
         root, {[] {
                    auto *box = new quorl::AboutBox(QApplication::activeWindow());

@@ -10,4 +10,10 @@ namespace quorl {
 // being normalised or trimmed here: a different byte is a different digest.
 std::string sha256Hex(std::string_view bytes);
 
+// The digest of a text with its white space at both ends trimmed first
+// (tab through carriage return, space, no-break and the other Unicode
+// spaces, the line and paragraph separators and the byte-order mark), so
+// texts that differ only there seal to one digest.
+std::string trimmedSha256Hex(std::string_view text);
+
 } // namespace quorl

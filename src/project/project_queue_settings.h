@@ -64,6 +64,10 @@ struct ProjectQueueSettings {
     // Throws QuorlError for a file that does not parse or is no object, and
     // the platform's error when it cannot be read.
     static OrderedJSON document(const std::filesystem::path &project);
+    // The file's one value, of whatever kind, for a reader with a refusal of
+    // its own for a file that holds no object; an empty object when there is
+    // no file.
+    static OrderedJSON value(const std::filesystem::path &project);
     // The document's `quorl` object; an empty object when there is none.
     // Throws QuorlError when it is something else.
     static OrderedJSON quorlObject(const OrderedJSON &document);

@@ -61,6 +61,12 @@ bool writeChanged(const fs::path &project, const std::optional<std::string> &rea
 
 } // namespace
 
+OrderedJSON ProjectQueueSettings::value(const fs::path &project)
+{
+    const std::optional<std::string> bytes = settingsBytes(project);
+    return bytes ? OrderedJSON::parse(replacingInvalidUTF8(*bytes)) : OrderedJSON::object();
+}
+
 OrderedJSON ProjectQueueSettings::document(const fs::path &project)
 {
     const std::optional<std::string> bytes = settingsBytes(project);

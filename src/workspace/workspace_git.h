@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +43,78 @@ public:
         std::string m_description;
     };
 
+    // One changed file as git's short status gives it.
+    struct Change {
+        // Relative to the repository's top; the new path of a rename or copy.
+        std::string path;
+        // "XY": the index side, then the work tree; "??" when untracked.
+        std::string code;
+        std::optional<std::string> oldPath;
+
+        // Git's unmerged states, which block a commit review.
+        bool conflict() const;
+        friend bool operator==(const Change &, const Change &) = default;
+    };
+
+    // One of the application's own file groups inside the repository.
+    struct Category {
+        std::string id;
+        std::string title;
+        // Relative to the repository's top, without a trailing "/".
+        std::string path;
+        bool directory = false;
+        friend bool operator==(const Category &, const Category &) = default;
+
+        bool holds(const std::string &changePath) const;
+    };
+
+    struct Snapshot {
+        // None when the project folder lies in no repository.
+        std::optional<std::filesystem::path> root;
+        std::string branch;
+        std::optional<std::string> head;
+        std::optional<std::int64_t> ahead;
+        std::vector<Change> changes;
+        std::vector<Category> categories;
+        std::vector<std::string> ignored;
+        friend bool operator==(const Snapshot &, const Snapshot &) = default;
+    };
+
+    // One commit, every field as git printed it.
+    struct Commit {
+        std::string id;
+        std::string author;
+        std::string date;
+        std::string refs;
+        std::string parents;
+        std::string subject;
+        std::string body;
+        friend bool operator==(const Commit &, const Commit &) = default;
+
+        bool merge() const;
+    };
+
+    struct CommitFile {
+        std::string path;
+        std::optional<std::string> oldPath;
+        // None for a binary file, which git counts in no lines.
+        std::optional<std::int64_t> added;
+        std::optional<std::int64_t> removed;
+        friend bool operator==(const CommitFile &, const CommitFile &) = default;
+    };
+
+    // A prepared commit, sealed by a fingerprint of everything it would
+    // commit; committed only while a fresh review seals the same.
+    struct Review {
+        std::string id;
+        std::filesystem::path root;
+        std::vector<std::string> paths;
+        std::string message;
+        std::string fingerprint;
+        std::string diff;
+        friend bool operator==(const Review &, const Review &) = default;
+    };
+
     static constexpr std::size_t outputLimit = 8'388'608;
     static constexpr std::size_t errorLimit = 8'192;
     static constexpr std::chrono::milliseconds killGrace{5'000};
@@ -54,6 +131,24 @@ public:
     static Result run(const std::filesystem::path &directory, const std::vector<std::string> &arguments,
                       bool allowFailure, std::chrono::duration<double> timeout,
                       std::chrono::milliseconds grace = killGrace);
+
+    // The repository operations, run one at a time on the executor; each
+    // runs its git commands through `run` and throws what they throw.
+    // The project folder's repository, branch, changes and file groups.
+    QCoro::Task<Snapshot> snapshot(std::filesystem::path project);
+    QCoro::Task<void> initialize(std::filesystem::path project);
+    // Newest first; an unborn branch has no history.
+    QCoro::Task<std::vector<Commit>> history(std::filesystem::path root, std::int64_t skip, std::int64_t limit,
+                                             std::optional<std::string> path);
+    // Merges list no files: they have no single parent to compare with.
+    QCoro::Task<std::vector<CommitFile>> files(std::filesystem::path root, Commit commit);
+    QCoro::Task<std::string> diff(std::filesystem::path root, std::string commit, std::string path);
+    QCoro::Task<Review> prepare(std::filesystem::path project, std::set<std::string> selected, std::string message);
+    // The new commit's id.
+    QCoro::Task<std::string> commit(Review review, std::filesystem::path project, std::set<std::string> selected);
+    // The suggested commit message for these paths; empty unless every path
+    // lies in one of the snapshot's file groups.
+    static std::string message(const std::set<std::string> &paths, const Snapshot &snapshot);
 
     // Whether the checkout is in the middle of a merge, cherry-pick, revert
     // or rebase, from the state files git keeps for them. Blocks the caller

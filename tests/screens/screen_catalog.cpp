@@ -32,6 +32,7 @@ ScreenCatalog allScreens()
     addInspectorScreens(catalog);
     addComposerFooterScreens(catalog);
     addProjectManagerScreens(catalog);
+    addGitScreens(catalog);
     return catalog;
 }
 

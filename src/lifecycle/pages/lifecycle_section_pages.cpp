@@ -1,5 +1,7 @@
 #include "lifecycle/pages/lifecycle_section_pages.h"
 
+#include "app/model/app_model.h"
+#include "lifecycle/pages/git/project_git_section.h"
 #include "lifecycle/pages/workspace_processes.h"
 
 namespace quorl {
@@ -10,6 +12,9 @@ WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents)
         switch (section) {
         case WorkspaceSection::processes:
             return new WorkspaceProcesses(session, documents, parent);
+        case WorkspaceSection::git:
+            // Without a project the workspace asks for one.
+            return session.project() ? new ProjectGitSection(session, documents, parent) : nullptr;
         default:
             return nullptr;
         }

@@ -7,8 +7,9 @@ namespace quorl {
 class DocumentOpener;
 
 // The workspace pages the lifecycle pages draw, for a project window's
-// sections: the Services page for `processes`. `documents` opens the files
-// the pages offer and must outlive every window.
+// sections: the Services page for `processes` and the Git page for `git`.
+// `documents` opens the files the pages offer and must outlive every
+// window.
 WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents);
 
 } // namespace quorl

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace quorl {
 
 QuitAlertText quitAlertText(QuitAlert alert)
@@ -131,6 +133,13 @@ int AppDelegate::ask(QuitAlert alert) const
                 chosen = int(index);
     delete box;
     return chosen;
+}
+
+std::function<bool()> AppDelegate::QuitChecks::anyUnderWay(std::vector<std::function<bool()>> underWay)
+{
+    return [underWay = std::move(underWay)] {
+        return std::any_of(underWay.begin(), underWay.end(), [](const auto &check) { return check(); });
+    };
 }
 
 bool AppDelegate::shouldTerminate()

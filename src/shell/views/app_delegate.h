@@ -42,6 +42,9 @@ public:
         // A registry result being recorded or a git commit finishing; none
         // answers no.
         std::function<bool()> recording;
+        // The `recording` check over every kind of work that must finish
+        // before the application quits, one entry each.
+        static std::function<bool()> anyUnderWay(std::vector<std::function<bool()>> underWay);
         // Whether any open document has unsaved edits; none answers no.
         std::function<bool()> editedDocuments;
         // Shows the alert modally and gives the index of the chosen

@@ -39,8 +39,8 @@ public:
         WorkspaceSection::processes};
     // The icon sections whose pages exist; the others' buttons stay hidden
     // until their pages are built, rather than lead to a dead page.
-    static constexpr std::array<WorkspaceSection, 2> builtIconSections{WorkspaceSection::conversations,
-                                                                       WorkspaceSection::processes};
+    static constexpr std::array<WorkspaceSection, 3> builtIconSections{
+        WorkspaceSection::conversations, WorkspaceSection::git, WorkspaceSection::processes};
 
     explicit WorkspaceHeader(AppModel &model, QWidget *parent = nullptr);
     ~WorkspaceHeader() override;

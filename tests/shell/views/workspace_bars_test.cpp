@@ -127,8 +127,8 @@ TEST_F(WorkspaceBarsTest, HeaderButtonsNavigateAndFollowTheSectionAndActivity)
     // Only the pages that exist have a button.
     EXPECT_TRUE(conversations->isVisible());
     EXPECT_TRUE(header.iconButton(S::processes)->isVisible());
+    EXPECT_TRUE(header.iconButton(S::git)->isVisible());
     EXPECT_FALSE(header.iconButton(S::search)->isVisible());
-    EXPECT_FALSE(header.iconButton(S::git)->isVisible());
 
     runtime->setTurnID("turn");
     settle();

@@ -1,0 +1,71 @@
+#include "lifecycle/pages/git/git_change_sheet.h"
+
+#include "lifecycle/pages/git/git_view_parts.h"
+#include "lifecycle/pages/git/project_git_detail.h"
+#include "workspace_kit/page_bar.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorl {
+
+GitChangeSheet::GitChangeSheet(std::filesystem::path root, WorkspaceGit::Change change, GitViewServices services,
+                               std::function<void()> close, QWidget *parent)
+    : QWidget(parent), m_change(std::move(change)), m_close(std::move(close)),
+      m_detail(new ProjectGitDetail(std::move(root), ProjectGitChange{m_change.path, m_change.code, false}, 0,
+                                    std::move(services)))
+{
+    setObjectName(QStringLiteral("gitChangeSheet"));
+    setFixedSize(850, 600);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QuorlTheme::canvas.in(colours));
+    setPalette(colours);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(16, 16, 16, 16);
+    // An untracked file has nothing staged to switch to.
+    if (m_change.code != "??") {
+        QWidget *picker = PageBar::segments(
+            Binding<bool>{[this] { return m_staged; }, [this](bool staged) { setStaged(staged); }},
+            PageBar::Options<bool>{{false, QStringLiteral("Working tree")}, {true, QStringLiteral("Staged")}});
+        picker->setObjectName(QStringLiteral("changes"));
+        picker->setAccessibleName(QStringLiteral("Changes"));
+        picker->setFixedWidth(230);
+        header->addWidget(picker);
+    }
+    header->addStretch(1);
+    auto *done = new QPushButton(QStringLiteral("Done"));
+    done->setObjectName(QStringLiteral("done"));
+    connect(done, &QPushButton::clicked, this, [this] {
+        if (m_close)
+            m_close();
+    });
+    header->addWidget(done);
+    column->addLayout(header);
+    column->addWidget(m_detail, 1);
+}
+
+void GitChangeSheet::setStaged(bool staged)
+{
+    if (staged == m_staged)
+        return;
+    m_staged = staged;
+    m_detail->setChange(ProjectGitChange{m_change.path, m_change.code, staged}, staged ? 1 : 0);
+}
+
+void GitChangeSheet::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (m_close)
+            m_close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace quorl

@@ -1,0 +1,214 @@
+#include "lifecycle/pages/git/git_commit_row.h"
+
+#include "app/detached_task.h"
+#include "core/quorl_error.h"
+#include "lifecycle/pages/git/git_patch_view.h"
+#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/symbol_view.h"
+#include "platform/views/layout_emptying.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorl {
+namespace {
+
+// A plain button whose whole face takes clicks, holding a layout of labels.
+class FaceButton final : public QPushButton {
+public:
+    explicit FaceButton(QWidget *parent) : QPushButton(parent) {}
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
+    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint(); }
+
+protected:
+    // The labels inside are the whole face; a style sheet would also
+    // repaint their colours.
+    void paintEvent(QPaintEvent *) override {}
+};
+
+QPushButton *labelledButton(QWidget *parent)
+{
+    auto *button = new FaceButton(parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QLabel *transparent(QLabel *label)
+{
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+} // namespace
+
+GitCommitRow::GitCommitRow(std::filesystem::path root, WorkspaceGit::Commit commit, WorkspaceGitModel::Operations git,
+                           Clock &clock, QWidget *parent)
+    : RoundedFill(QuorlTheme::card, 9, parent), m_root(std::move(root)), m_commit(std::move(commit)),
+      m_git(std::move(git)), m_clock(clock)
+{
+    setObjectName(QStringLiteral("commit:") + QString::fromStdString(m_commit.id));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(8);
+    m_details = column;
+    redraw();
+}
+
+GitCommitRow::~GitCommitRow() = default;
+
+void GitCommitRow::setExpanded(bool expanded)
+{
+    if (expanded == m_expanded)
+        return;
+    m_expanded = expanded;
+    redraw();
+    if (m_expanded)
+        load();
+}
+
+void GitCommitRow::copyID()
+{
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(QString::fromStdString(m_commit.id));
+}
+
+void GitCommitRow::openPatch(const WorkspaceGit::CommitFile &file)
+{
+    if (m_sheet)
+        m_sheet->reject();
+    auto *sheet = new QDialog(this);
+    sheet->setObjectName(QStringLiteral("patchSheet"));
+    sheet->setWindowModality(Qt::WindowModal);
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new GitPatchView(m_root, GitPatchTarget{m_commit.id, file.path}, m_git, m_clock,
+                                       [sheet] { sheet->reject(); }));
+    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
+    m_sheet = sheet;
+    sheet->open();
+}
+
+GitPatchView *GitCommitRow::patchSheet() const
+{
+    return m_sheet ? m_sheet->findChild<GitPatchView *>() : nullptr;
+}
+
+void GitCommitRow::load()
+{
+    auto read = [](QPointer<GitCommitRow> self, QCoro::Task<std::vector<WorkspaceGit::CommitFile>> reading)
+        -> QCoro::Task<void> {
+        try {
+            std::vector<WorkspaceGit::CommitFile> files = co_await std::move(reading);
+            if (!self)
+                co_return;
+            self->m_files = std::move(files);
+        } catch (...) {
+            if (!self)
+                co_return;
+            self->m_error = errorDescription(std::current_exception());
+        }
+        self->redraw();
+    };
+    startDetached(read(QPointer<GitCommitRow>(this), m_git.files(m_root, m_commit)));
+}
+
+void GitCommitRow::redraw()
+{
+    emptyLayoutLater(*m_details);
+    auto *header = labelledButton(this);
+    header->setObjectName(QStringLiteral("header"));
+    auto *line = new QHBoxLayout(header);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    auto *chevron = new SymbolView(m_expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 12,
+                                   QuorlTheme::muted, header);
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->addWidget(chevron, 0, Qt::AlignTop);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(5);
+    QLabel *subject = transparent(
+        GitViewParts::text(QString::fromStdString(m_commit.subject), QuorlTheme::ink, QuorlTheme::font(15, QFont::DemiBold)));
+    subject->setObjectName(QStringLiteral("subject"));
+    names->addWidget(subject);
+    names->addWidget(transparent(GitViewParts::text(QString::fromStdString(m_commit.author + " · " + m_commit.date),
+                                                    QuorlTheme::muted, QuorlTheme::font(11))));
+    if (!m_commit.refs.empty()) {
+        QLabel *refs = transparent(
+            GitViewParts::text(QString::fromStdString(m_commit.refs), LifecycleStyle::blue, QuorlTheme::font(11)));
+        refs->setObjectName(QStringLiteral("refs"));
+        names->addWidget(refs);
+    }
+    line->addLayout(names, 1);
+    QLabel *shortID = transparent(GitViewParts::text(QString::fromStdString(m_commit.id.substr(0, 8)), QuorlTheme::muted,
+                                                     QuorlTheme::font(12, QFont::Normal, true)));
+    shortID->setWordWrap(false);
+    line->addWidget(shortID, 0, Qt::AlignTop);
+    connect(header, &QPushButton::clicked, this, [this] { setExpanded(!m_expanded); });
+    m_details->addWidget(header);
+    if (!m_expanded)
+        return;
+
+    if (!m_commit.body.empty()) {
+        QLabel *body = GitViewParts::text(QString::fromStdString(m_commit.body), QuorlTheme::ink, QuorlTheme::font(13));
+        body->setObjectName(QStringLiteral("body"));
+        body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        m_details->addWidget(body);
+    }
+    auto *idLine = new QHBoxLayout;
+    QLabel *fullID = GitViewParts::text(QString::fromStdString(m_commit.id), QuorlTheme::ink,
+                                        QuorlTheme::font(11, QFont::Normal, true));
+    fullID->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    fullID->setWordWrap(false);
+    idLine->addWidget(fullID);
+    idLine->addStretch(1);
+    auto *copy = new QPushButton(QStringLiteral("Copy ID"));
+    copy->setObjectName(QStringLiteral("copyID"));
+    copy->setFont(QuorlTheme::font(11));
+    connect(copy, &QPushButton::clicked, this, [this] { copyID(); });
+    idLine->addWidget(copy);
+    m_details->addLayout(idLine);
+
+    if (m_commit.merge()) {
+        QLabel *merge = GitViewParts::text(QStringLiteral("Merge commit · no single-parent file diff"), QuorlTheme::muted,
+                                           QuorlTheme::font(13));
+        merge->setObjectName(QStringLiteral("mergeNote"));
+        m_details->addWidget(merge);
+    } else if (m_files) {
+        for (const WorkspaceGit::CommitFile &file : *m_files) {
+            auto *row = labelledButton(this);
+            row->setObjectName(QStringLiteral("file:") + QString::fromStdString(file.path));
+            auto *fileLine = new QHBoxLayout(row);
+            fileLine->setContentsMargins(0, 3, 0, 3);
+            const std::string name = file.oldPath ? *file.oldPath + " → " + file.path : file.path;
+            QLabel *nameText =
+                transparent(GitViewParts::text(QString::fromStdString(name), QuorlTheme::ink, QuorlTheme::font(12)));
+            nameText->setMaximumHeight(nameText->fontMetrics().lineSpacing() * 2);
+            fileLine->addWidget(nameText, 1);
+            const QString added = file.added ? QStringLiteral("+") + QString::number(*file.added) : QStringLiteral("Binary");
+            QLabel *plus = transparent(GitViewParts::text(added, LifecycleStyle::success, QuorlTheme::font(12)));
+            plus->setWordWrap(false);
+            fileLine->addWidget(plus);
+            const QString removed = file.removed ? QStringLiteral("−") + QString::number(*file.removed) : QString();
+            QLabel *minus = transparent(GitViewParts::text(removed, LifecycleStyle::red, QuorlTheme::font(12)));
+            minus->setWordWrap(false);
+            fileLine->addWidget(minus);
+            connect(row, &QPushButton::clicked, this, [this, file] { openPatch(file); });
+            m_details->addWidget(row);
+        }
+    } else if (m_error) {
+        QLabel *error = GitViewParts::text(QString::fromStdString(*m_error), LifecycleStyle::red, QuorlTheme::font(12));
+        error->setObjectName(QStringLiteral("filesError"));
+        m_details->addWidget(error);
+    } else {
+        m_details->addWidget(GitViewParts::progress(), 0, Qt::AlignLeft);
+    }
+}
+
+} // namespace quorl

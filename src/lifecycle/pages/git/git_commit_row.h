@@ -1,0 +1,55 @@
+#pragma once
+
+#include "lifecycle/pages/git/git_view_services.h"
+#include "workspace/workspace_git_model.h"
+
+#include <QPointer>
+
+#include "lifecycle/pages/git/git_view_parts.h"
+
+#include <optional>
+
+class QDialog;
+class QVBoxLayout;
+
+namespace quorl {
+
+class GitPatchView;
+
+// One commit of a history as a card: subject, author, date, refs and short
+// id; expanded, also the body, the full id with "Copy ID" and the files the
+// commit changed, each opening its patch. Every expansion loads the files
+// again; until the answer comes the last list or error stays. Main thread.
+class GitCommitRow final : public GitViewParts::RoundedFill {
+    Q_OBJECT
+
+public:
+    GitCommitRow(std::filesystem::path root, WorkspaceGit::Commit commit, WorkspaceGitModel::Operations git,
+                 Clock &clock, QWidget *parent = nullptr);
+    ~GitCommitRow() override;
+
+    const WorkspaceGit::Commit &commit() const { return m_commit; }
+    bool expanded() const { return m_expanded; }
+    void setExpanded(bool expanded);
+    const std::optional<std::vector<WorkspaceGit::CommitFile>> &files() const { return m_files; }
+    const std::optional<std::string> &error() const { return m_error; }
+    void copyID();
+    void openPatch(const WorkspaceGit::CommitFile &file);
+    GitPatchView *patchSheet() const;
+
+private:
+    void load();
+    void redraw();
+
+    std::filesystem::path m_root;
+    WorkspaceGit::Commit m_commit;
+    WorkspaceGitModel::Operations m_git;
+    Clock &m_clock;
+    bool m_expanded = false;
+    std::optional<std::vector<WorkspaceGit::CommitFile>> m_files;
+    std::optional<std::string> m_error;
+    QPointer<QDialog> m_sheet;
+    QVBoxLayout *m_details = nullptr;
+};
+
+} // namespace quorl

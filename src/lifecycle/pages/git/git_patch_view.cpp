@@ -1,0 +1,110 @@
+#include "lifecycle/pages/git/git_patch_view.h"
+
+#include "app/detached_task.h"
+#include "conversations/transcript/claude_transcript.h"
+#include "conversations/views/transcript/transcript_view.h"
+#include "conversations/views/transcript/transcript_viewport.h"
+#include "core/quorl_error.h"
+#include "lifecycle/pages/git/git_view_parts.h"
+#include "lifecycle/views/lifecycle_style.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace quorl {
+namespace {
+
+enum Area { loadingArea, errorArea, patchArea };
+
+} // namespace
+
+GitPatchView::GitPatchView(std::filesystem::path root, GitPatchTarget target, const WorkspaceGitModel::Operations &git,
+                           Clock &clock, std::function<void()> close, QWidget *parent)
+    : QWidget(parent), m_target(std::move(target)), m_close(std::move(close)), m_viewport(new TranscriptViewport(this))
+{
+    setObjectName(QStringLiteral("gitPatchView"));
+    m_viewport->followsTail = false;
+    setFixedSize(850, 600);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QuorlTheme::canvas.in(colours));
+    setPalette(colours);
+    auto *column = new QVBoxLayout(this);
+    auto *header = new QHBoxLayout;
+    QLabel *path = GitViewParts::text(QString::fromStdString(m_target.path), QuorlTheme::ink, QuorlTheme::font(13));
+    path->setObjectName(QStringLiteral("path"));
+    path->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    header->addWidget(path, 1);
+    auto *done = new QPushButton(QStringLiteral("Done"));
+    done->setObjectName(QStringLiteral("done"));
+    connect(done, &QPushButton::clicked, this, [this] {
+        if (m_close)
+            m_close();
+    });
+    header->addWidget(done);
+    column->addLayout(header);
+
+    m_area = new QStackedLayout;
+    column->addLayout(m_area, 1);
+    m_area->insertWidget(loadingArea, GitViewParts::centred(GitViewParts::progress()));
+    m_errorText = GitViewParts::text(QString(), LifecycleStyle::red, QuorlTheme::font(13));
+    m_errorText->setObjectName(QStringLiteral("patchError"));
+    m_errorText->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_area->insertWidget(errorArea, m_errorText);
+    m_pane = new TranscriptView(*m_viewport, TranscriptLinkActions{}, clock, true, this);
+    m_pane->setObjectName(QStringLiteral("patchPane"));
+    m_area->insertWidget(patchArea, m_pane);
+
+    auto read = [](QPointer<GitPatchView> self,
+                   QCoro::Task<std::string> reading) -> QCoro::Task<void> {
+        std::optional<std::string> content;
+        std::optional<std::string> error;
+        try {
+            content = co_await std::move(reading);
+        } catch (...) {
+            error = errorDescription(std::current_exception());
+        }
+        if (self)
+            self->finishLoad(std::move(content), std::move(error));
+    };
+    startDetached(read(QPointer<GitPatchView>(this), git.diff(std::move(root), m_target.commit, m_target.path)));
+}
+
+GitPatchView::~GitPatchView() = default;
+
+void GitPatchView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (m_close)
+            m_close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void GitPatchView::finishLoad(std::optional<std::string> content, std::optional<std::string> error)
+{
+    m_content = std::move(content);
+    m_error = std::move(error);
+    if (m_error) {
+        m_errorText->setText(QString::fromStdString(*m_error));
+        m_area->setCurrentIndex(errorArea);
+        return;
+    }
+    TranscriptEntry entry;
+    entry.id = m_target.id();
+    entry.text = ClaudeTranscript::fenced(m_content->empty() ? std::string("No text diff") : *m_content, "diff");
+    TranscriptViewInput input;
+    input.entries = {std::move(entry)};
+    input.assistantName = QStringLiteral("Assistant");
+    m_pane->update(input);
+    m_area->setCurrentIndex(patchArea);
+}
+
+} // namespace quorl

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/quorl_theme.h"
+
+#include <QIcon>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QWidget;
+
+namespace quorl::GitViewParts {
+
+// The small pieces the Git page and its sheets share.
+
+// Plain text that wraps, in a palette colour.
+QLabel *text(const QString &text, ThemeColour colour, const QFont &font, QWidget *parent = nullptr);
+QIcon symbolIcon(const QString &symbol, double size, const QWidget &on, ThemeColour colour = QuorlTheme::ink);
+QWidget *divider(QWidget *parent = nullptr);
+// The widget centred in all the space it is given.
+QWidget *centred(QWidget *inside, QWidget *parent = nullptr);
+// An indeterminate progress indicator.
+QWidget *progress(QWidget *parent = nullptr);
+// A symbol over a title and a description, centred.
+QWidget *emptyState(const QString &title, const QString &symbol, const QString &description,
+                    QWidget *parent = nullptr);
+
+// A widget drawn on a rounded rectangle of one palette colour, with an
+// optional outline.
+class RoundedFill : public QWidget {
+public:
+    RoundedFill(ThemeColour fill, double radius, QWidget *parent = nullptr, bool outlined = false);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ThemeColour m_fill;
+    double m_radius;
+    bool m_outlined;
+};
+
+} // namespace quorl::GitViewParts

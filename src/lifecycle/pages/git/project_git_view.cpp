@@ -1,0 +1,377 @@
+#include "lifecycle/pages/git/project_git_view.h"
+
+#include "app/detached_task.h"
+#include "governance/governance_notifications.h"
+#include "lifecycle/pages/git/git_change_sheet.h"
+#include "lifecycle/pages/git/git_changes_column.h"
+#include "lifecycle/pages/git/git_commit_confirmation.h"
+#include "lifecycle/pages/git/git_commit_row.h"
+#include "lifecycle/pages/git/git_view_parts.h"
+#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/project_manager_command.h"
+#include "lifecycle/views/symbol_view.h"
+#include "platform/views/layout_emptying.h"
+#include "workspace_kit/page_bar.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace quorl {
+namespace {
+
+enum Body { loadingBody, noRepositoryBody, repositoryBody };
+
+// The page's toolbar row, on the muted colour with a line along its foot.
+class ToolbarRow final : public QWidget {
+public:
+    explicit ToolbarRow(QWidget *parent) : QWidget(parent) { setFixedHeight(38); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QColor fill = LifecycleStyle::muted.in(palette());
+        fill.setAlphaF(fill.alphaF() * 0.6);
+        painter.fillRect(rect(), fill);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), LifecycleStyle::border.in(palette()));
+    }
+};
+
+} // namespace
+
+const char *const ProjectGitView::reviewRequest =
+    "Review Git: is main clean, is anything on main outside a story, and are stale branches and worktrees cleared?";
+
+ProjectGitView::ProjectGitView(std::filesystem::path project, GitViewServices services,
+                               WorkspaceGitModel::Operations operations, QWidget *parent)
+    : QWidget(parent), m_project(std::move(project)), m_services(std::move(services)),
+      m_model(WorkspaceGitModel::create(m_project, m_services.hub, std::move(operations)))
+{
+    setObjectName(QStringLiteral("gitPage"));
+    setFont(QuorlTheme::font(16));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_toolbar = new ToolbarRow(this);
+    m_toolbar->setObjectName(QStringLiteral("toolbar"));
+    m_toolbarLine = new QHBoxLayout(m_toolbar);
+    m_toolbarLine->setContentsMargins(14, 0, 14, 0);
+    m_toolbarLine->setSpacing(10);
+    column->addWidget(m_toolbar);
+
+    m_errorLine = new QWidget(this);
+    m_errorLine->setObjectName(QStringLiteral("errorLine"));
+    auto *errorRow = new QHBoxLayout(m_errorLine);
+    errorRow->setContentsMargins(12, 12, 12, 12);
+    m_errorText = GitViewParts::text(QString(), LifecycleStyle::red, QuorlTheme::font(13));
+    m_errorText->setObjectName(QStringLiteral("error"));
+    m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    errorRow->addWidget(m_errorText, 1);
+    auto *dismiss = new QPushButton(QStringLiteral("Dismiss"));
+    dismiss->setObjectName(QStringLiteral("dismiss"));
+    connect(dismiss, &QPushButton::clicked, this, [this] { m_model->setError(std::nullopt); });
+    errorRow->addWidget(dismiss, 0, Qt::AlignTop);
+    column->addWidget(m_errorLine);
+
+    m_notice = GitViewParts::text(QString(), LifecycleStyle::success, QuorlTheme::font(13));
+    m_notice->setObjectName(QStringLiteral("notice"));
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setContentsMargins(8, 8, 8, 8);
+    column->addWidget(m_notice);
+
+    m_body = new QStackedLayout;
+    column->addLayout(m_body, 1);
+    m_body->insertWidget(loadingBody, GitViewParts::centred(GitViewParts::progress()));
+
+    auto *noRepository = new QWidget;
+    noRepository->setObjectName(QStringLiteral("noRepository"));
+    auto *noRepositoryColumn = new QVBoxLayout(noRepository);
+    noRepositoryColumn->addStretch(1);
+    noRepositoryColumn->addWidget(GitViewParts::emptyState(QStringLiteral("No Git repository"),
+                                                           QStringLiteral("folder.badge.questionmark"),
+                                                           QStringLiteral("Initialise Git to track and commit this "
+                                                                          "project's files.")));
+    m_initialize = new QPushButton(QStringLiteral("Initialize repository"));
+    m_initialize->setObjectName(QStringLiteral("initialize"));
+    connect(m_initialize, &QPushButton::clicked, this, [this] { startDetached(m_model->initialize()); });
+    noRepositoryColumn->addWidget(m_initialize, 0, Qt::AlignHCenter);
+    noRepositoryColumn->addStretch(1);
+    m_body->insertWidget(noRepositoryBody, noRepository);
+
+    auto *split = new QSplitter(Qt::Horizontal);
+    split->setObjectName(QStringLiteral("gitSplit"));
+    split->setChildrenCollapsible(false);
+    m_changes = new GitChangesColumn(m_model, [this](WorkspaceGit::Change change) { openChange(change); });
+    split->addWidget(m_changes);
+    split->addWidget(makeHistoryColumn());
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({490, 600});
+    m_body->insertWidget(repositoryBody, split);
+
+    auto *review = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+    connect(review, &QShortcut::activated, this, [this] {
+        if (m_body->currentIndex() == repositoryBody)
+            m_changes->startReview();
+    });
+
+    connect(m_model.get(), &WorkspaceGitModel::changed, this, [this] { redrawSoon(); });
+    redraw();
+}
+
+ProjectGitView::~ProjectGitView()
+{
+    // A commit still running keeps the model and finishes; its sheet goes
+    // with the page.
+    m_tick.cancel();
+}
+
+QWidget *ProjectGitView::makeHistoryColumn()
+{
+    auto *history = new QWidget;
+    history->setObjectName(QStringLiteral("history"));
+    history->setMinimumWidth(320);
+    auto *column = new QVBoxLayout(history);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QLabel *title = GitViewParts::text(QStringLiteral("History"), QuorlTheme::ink, QuorlTheme::font(20, QFont::DemiBold));
+    title->setContentsMargins(20, 20, 20, 20);
+    column->addWidget(title);
+    column->addWidget(GitViewParts::divider());
+    auto *listArea = new QWidget;
+    listArea->setAutoFillBackground(false);
+    m_historyList = new QVBoxLayout(listArea);
+    m_historyList->setContentsMargins(14, 14, 14, 14);
+    m_historyList->setSpacing(12);
+    m_noCommits = GitViewParts::text(QStringLiteral("No commits yet"), QuorlTheme::muted, QuorlTheme::font(13));
+    m_noCommits->setObjectName(QStringLiteral("noCommits"));
+    m_noCommits->setContentsMargins(20, 20, 20, 20);
+    m_historyList->addWidget(m_noCommits);
+    m_loadMore = new QPushButton(QStringLiteral("Load more"));
+    m_loadMore->setObjectName(QStringLiteral("loadMore"));
+    connect(m_loadMore, &QPushButton::clicked, this, [this] { startDetached(m_model->loadMore()); });
+    m_historyList->addWidget(m_loadMore, 0, Qt::AlignLeft);
+    m_historyList->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(listArea);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+    return history;
+}
+
+GitCommitConfirmation *ProjectGitView::confirmation() const
+{
+    return m_confirmation;
+}
+
+GitChangeSheet *ProjectGitView::changeSheet() const
+{
+    return m_changeSheet ? m_changeSheet->findChild<GitChangeSheet *>() : nullptr;
+}
+
+std::vector<GitCommitRow *> ProjectGitView::rows() const
+{
+    std::vector<GitCommitRow *> listed;
+    for (const WorkspaceGit::Commit &commit : m_model->history())
+        if (auto found = m_rows.find(commit.id); found != m_rows.end())
+            listed.push_back(found->second);
+    return listed;
+}
+
+void ProjectGitView::openChange(const WorkspaceGit::Change &change)
+{
+    const std::optional<WorkspaceGit::Snapshot> &snapshot = m_model->snapshot();
+    if (!snapshot || !snapshot->root)
+        return;
+    if (m_changeSheet)
+        m_changeSheet->reject();
+    auto *sheet = new QDialog(this);
+    sheet->setObjectName(QStringLiteral("changeSheet"));
+    sheet->setWindowModality(Qt::WindowModal);
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new GitChangeSheet(*snapshot->root, change, m_services, [sheet] { sheet->reject(); }));
+    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
+    m_changeSheet = sheet;
+    sheet->open();
+}
+
+void ProjectGitView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_onScreen)
+        return;
+    m_onScreen = true;
+    m_governanceSaved = m_services.hub.subscribe(governanceSavedNotification, [this](QObject *) {
+        startDetached(m_model->refresh());
+    });
+    startDetached(refreshing(QPointer<ProjectGitView>(this), ++m_loop));
+}
+
+void ProjectGitView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_onScreen = false;
+    ++m_loop;
+    m_tick.cancel();
+    m_governanceSaved.cancel();
+}
+
+QCoro::Task<void> ProjectGitView::refreshing(QPointer<ProjectGitView> self, int loop)
+{
+    const std::shared_ptr<WorkspaceGitModel> model = self->m_model;
+    auto refreshed = model->refresh([self, loop] { return !self || self->m_loop != loop; });
+    co_await std::move(refreshed);
+    if (!self || self->m_loop != loop)
+        co_return;
+    // Counted from the end of this refresh, so a slow one stretches the
+    // period instead of piling refreshes up; the wait runs on through sleep.
+    self->m_tick = self->m_services.clock.scheduleThroughSleep(refreshPeriod, [self, loop] {
+        if (self && self->m_loop == loop)
+            startDetached(refreshing(self, loop));
+    });
+}
+
+void ProjectGitView::redrawSoon()
+{
+    if (std::exchange(m_redrawQueued, true))
+        return;
+    QMetaObject::invokeMethod(this, [this] {
+        m_redrawQueued = false;
+        redraw();
+    }, Qt::QueuedConnection);
+}
+
+void ProjectGitView::redraw()
+{
+    redrawToolbar();
+    const std::optional<std::string> &error = m_model->error();
+    m_errorLine->setVisible(error.has_value());
+    m_errorText->setText(error ? QString::fromStdString(*error) : QString());
+    const std::optional<std::string> &notice = m_model->notice();
+    m_notice->setVisible(notice.has_value());
+    m_notice->setText(notice ? QString::fromStdString(*notice) : QString());
+
+    const std::optional<WorkspaceGit::Snapshot> &snapshot = m_model->snapshot();
+    if (!snapshot) {
+        m_body->setCurrentIndex(loadingBody);
+    } else if (!snapshot->root) {
+        m_body->setCurrentIndex(noRepositoryBody);
+        m_initialize->setEnabled(!m_model->busy());
+    } else {
+        m_body->setCurrentIndex(repositoryBody);
+        m_changes->redraw();
+        redrawHistory();
+    }
+    followReview();
+}
+
+void ProjectGitView::redrawToolbar()
+{
+    emptyLayoutLater(*m_toolbarLine);
+    const std::optional<WorkspaceGit::Snapshot> &snapshot = m_model->snapshot();
+    auto *branch = new QWidget;
+    branch->setObjectName(QStringLiteral("branch"));
+    auto *branchRow = new QHBoxLayout(branch);
+    branchRow->setContentsMargins(0, 0, 0, 0);
+    branchRow->setSpacing(5);
+    branchRow->addWidget(new SymbolView(QStringLiteral("arrow.triangle.branch"), 12, LifecycleStyle::foreground));
+    QLabel *branchName = GitViewParts::text(snapshot ? QString::fromStdString(snapshot->branch) : QStringLiteral("Git"),
+                                            LifecycleStyle::foreground, QuorlTheme::font(12, QFont::Medium));
+    branchName->setObjectName(QStringLiteral("branchName"));
+    branchName->setWordWrap(false);
+    branchRow->addWidget(branchName);
+    m_toolbarLine->addWidget(branch);
+    if (snapshot && snapshot->ahead && *snapshot->ahead > 0) {
+        QWidget *ahead = PageBar::note(QString(), QString::number(*snapshot->ahead) + QStringLiteral(" commits on this branch"),
+                                       QString());
+        ahead->setObjectName(QStringLiteral("ahead"));
+        m_toolbarLine->addWidget(ahead);
+    }
+    m_toolbarLine->addStretch(1);
+    QString summary;
+    if (snapshot)
+        summary = snapshot->changes.empty()
+                      ? QStringLiteral("Working tree clean")
+                      : QString::number(snapshot->changes.size()) + QStringLiteral(" uncommitted files");
+    QWidget *summaryNote = PageBar::note(QString(), summary, QString());
+    summaryNote->setObjectName(QStringLiteral("summary"));
+    m_toolbarLine->addWidget(summaryNote);
+    std::weak_ptr<WorkspaceGitModel> weak = m_model;
+    QWidget *refresh = PageBar::icon(QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh Git"), std::nullopt, [weak] {
+        if (auto model = weak.lock())
+            startDetached(model->refresh());
+    });
+    refresh->setObjectName(QStringLiteral("refresh"));
+    refresh->setEnabled(!m_model->refreshing() && !m_model->busy());
+    m_toolbarLine->addWidget(refresh);
+    auto *review = new ProjectManagerCommand(QStringLiteral("Review"), QString::fromUtf8(reviewRequest), false);
+    review->setObjectName(QStringLiteral("review"));
+    m_toolbarLine->addWidget(review);
+}
+
+void ProjectGitView::redrawHistory()
+{
+    const std::filesystem::path root = *m_model->snapshot()->root;
+    // A row keeps its state while its commit stays in the list of the same
+    // repository.
+    if (root != m_rowsRoot) {
+        for (auto &[id, row] : m_rows)
+            row->deleteLater();
+        m_rows.clear();
+        m_rowsRoot = root;
+    }
+    std::map<std::string, GitCommitRow *> kept;
+    int index = 1;
+    for (const WorkspaceGit::Commit &commit : m_model->history()) {
+        GitCommitRow *row = nullptr;
+        if (auto found = m_rows.find(commit.id); found != m_rows.end() && found->second->commit() == commit) {
+            row = found->second;
+            m_rows.erase(found);
+        } else {
+            row = new GitCommitRow(root, commit, m_model->operations(), m_services.clock);
+        }
+        m_historyList->insertWidget(index++, row);
+        kept.emplace(commit.id, row);
+    }
+    for (auto &[id, row] : m_rows)
+        row->deleteLater();
+    m_rows = std::move(kept);
+    m_noCommits->setVisible(m_model->history().empty());
+    m_loadMore->setVisible(m_model->more());
+    m_loadMore->setEnabled(!m_model->busy());
+}
+
+void ProjectGitView::followReview()
+{
+    const std::optional<WorkspaceGit::Review> &review = m_model->review();
+    if (m_confirmation && (!review || review->id != m_confirmation->review().id)) {
+        m_confirmation->done(QDialog::Accepted);
+        m_confirmation->deleteLater();
+        m_confirmation = nullptr;
+    }
+    if (review && !m_confirmation) {
+        m_confirmation = new GitCommitConfirmation(m_model, *review, GitCommitConfirmation::pageNote, this);
+        m_confirmation->open();
+    }
+}
+
+void ProjectGitView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QuorlTheme::canvas.in(palette()));
+}
+
+} // namespace quorl

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/clock.h"
+#include "core/notification_hub.h"
+#include "lifecycle/pages/git/git_view_services.h"
+#include "workspace/workspace_git_model.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+
+class QDialog;
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace quorl {
+
+class GitChangeSheet;
+class GitChangesColumn;
+class GitCommitConfirmation;
+class GitCommitRow;
+
+// The Git page of one project folder: the branch and its changes, the
+// history, the commit of chosen files after a confirmed review and the
+// diff of one changed file. Everything comes from its own model, made with
+// the page and gone with it. While on screen it refreshes at once, then 3 s
+// after each refresh ends, and on every save of the governance files.
+class ProjectGitView final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr Duration refreshPeriod = std::chrono::seconds(3);
+    static const char *const reviewRequest;
+
+    ProjectGitView(std::filesystem::path project, GitViewServices services,
+                   WorkspaceGitModel::Operations operations = WorkspaceGitModel::Operations::runner(),
+                   QWidget *parent = nullptr);
+    ~ProjectGitView() override;
+
+    WorkspaceGitModel &model() const { return *m_model; }
+    // The sheets while they are shown.
+    GitCommitConfirmation *confirmation() const;
+    GitChangeSheet *changeSheet() const;
+    GitChangesColumn *changes() const { return m_changes; }
+    std::vector<GitCommitRow *> rows() const;
+    void openChange(const WorkspaceGit::Change &change);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    static QCoro::Task<void> refreshing(QPointer<ProjectGitView> self, int loop);
+    void redrawSoon();
+    void redraw();
+    void redrawToolbar();
+    void redrawHistory();
+    void followReview();
+    QWidget *makeHistoryColumn();
+
+    std::filesystem::path m_project;
+    GitViewServices m_services;
+    std::shared_ptr<WorkspaceGitModel> m_model;
+
+    QHBoxLayout *m_toolbarLine = nullptr;
+    QWidget *m_toolbar = nullptr;
+    QWidget *m_errorLine = nullptr;
+    QLabel *m_errorText = nullptr;
+    QLabel *m_notice = nullptr;
+    QStackedLayout *m_body = nullptr;
+    QPushButton *m_initialize = nullptr;
+    GitChangesColumn *m_changes = nullptr;
+    QVBoxLayout *m_historyList = nullptr;
+    std::map<std::string, GitCommitRow *> m_rows;
+    std::filesystem::path m_rowsRoot;
+    QLabel *m_noCommits = nullptr;
+    QPushButton *m_loadMore = nullptr;
+
+    QPointer<GitCommitConfirmation> m_confirmation;
+    QPointer<QDialog> m_changeSheet;
+
+    int m_loop = 0;
+    bool m_onScreen = false;
+    bool m_redrawQueued = false;
+    TimerHandle m_tick;
+    NotificationHub::Subscription m_governanceSaved;
+};
+
+} // namespace quorl

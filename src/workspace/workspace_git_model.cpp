@@ -1,0 +1,238 @@
+#include "workspace/workspace_git_model.h"
+
+#include "core/notification_hub.h"
+#include "core/quorl_error.h"
+#include "governance/governance_notifications.h"
+#include "record/vocabulary/text_trimming.h"
+
+#include <algorithm>
+
+namespace quorl {
+
+namespace fs = std::filesystem;
+
+std::int64_t WorkspaceGitModel::s_activeCommits = 0;
+
+WorkspaceGitModel::Operations WorkspaceGitModel::Operations::runner()
+{
+    Operations operations;
+    operations.snapshot = [](fs::path project) { return WorkspaceGit::shared().snapshot(std::move(project)); };
+    operations.history = [](fs::path root, std::int64_t skip, std::int64_t limit) {
+        return WorkspaceGit::shared().history(std::move(root), skip, limit, std::nullopt);
+    };
+    operations.prepare = [](fs::path project, std::set<std::string> selected, std::string message) {
+        return WorkspaceGit::shared().prepare(std::move(project), std::move(selected), std::move(message));
+    };
+    operations.commit = [](WorkspaceGit::Review review, fs::path project, std::set<std::string> selected) {
+        return WorkspaceGit::shared().commit(std::move(review), std::move(project), std::move(selected));
+    };
+    operations.initialize = [](fs::path project) { return WorkspaceGit::shared().initialize(std::move(project)); };
+    operations.files = [](fs::path root, WorkspaceGit::Commit commit) {
+        return WorkspaceGit::shared().files(std::move(root), std::move(commit));
+    };
+    operations.diff = [](fs::path root, std::string commit, std::string path) {
+        return WorkspaceGit::shared().diff(std::move(root), std::move(commit), std::move(path));
+    };
+    return operations;
+}
+
+std::shared_ptr<WorkspaceGitModel> WorkspaceGitModel::create(fs::path project, NotificationHub &hub,
+                                                             Operations operations)
+{
+    return std::shared_ptr<WorkspaceGitModel>(new WorkspaceGitModel(std::move(project), hub, std::move(operations)));
+}
+
+WorkspaceGitModel::WorkspaceGitModel(fs::path project, NotificationHub &hub, Operations operations)
+    : m_project(std::move(project)), m_hub(hub), m_operations(std::move(operations))
+{
+}
+
+WorkspaceGitModel::~WorkspaceGitModel() = default;
+
+std::set<std::string> WorkspaceGitModel::quorlPaths() const
+{
+    std::set<std::string> paths;
+    if (!m_snapshot)
+        return paths;
+    for (const WorkspaceGit::Change &change : m_snapshot->changes)
+        if (std::any_of(m_snapshot->categories.begin(), m_snapshot->categories.end(),
+                        [&change](const WorkspaceGit::Category &category) { return category.holds(change.path); }))
+            paths.insert(change.path);
+    return paths;
+}
+
+std::set<std::string> WorkspaceGitModel::selected() const
+{
+    std::set<std::string> chosen;
+    if (!m_snapshot)
+        return chosen;
+    const std::set<std::string> wanted = m_selection ? *m_selection : quorlPaths();
+    for (const WorkspaceGit::Change &change : m_snapshot->changes)
+        if (wanted.contains(change.path))
+            chosen.insert(change.path);
+    return chosen;
+}
+
+std::string WorkspaceGitModel::message() const
+{
+    if (m_typedMessage)
+        return *m_typedMessage;
+    if (!m_snapshot)
+        return {};
+    return WorkspaceGit::message(selected(), *m_snapshot);
+}
+
+void WorkspaceGitModel::setSelection(std::optional<std::set<std::string>> selection)
+{
+    assign(m_selection, std::move(selection));
+}
+
+void WorkspaceGitModel::setTypedMessage(std::optional<std::string> message)
+{
+    assign(m_typedMessage, std::move(message));
+}
+
+void WorkspaceGitModel::setError(std::optional<std::string> error)
+{
+    assign(m_error, std::move(error));
+}
+
+void WorkspaceGitModel::setReview(std::optional<WorkspaceGit::Review> review)
+{
+    assign(m_review, std::move(review));
+}
+
+QCoro::Task<void> WorkspaceGitModel::refresh(std::function<bool()> cancelled)
+{
+    if (m_refreshing || m_busy)
+        co_return;
+    const std::shared_ptr<WorkspaceGitModel> self = shared_from_this();
+    const auto isCancelled = [&cancelled] { return cancelled && cancelled(); };
+    assign(m_refreshing, true);
+    std::optional<WorkspaceGit::Snapshot> snapshot;
+    try {
+        snapshot = co_await m_operations.snapshot(m_project);
+    } catch (...) {
+        m_error = errorDescription(std::current_exception());
+        assign(m_refreshing, false);
+        co_return;
+    }
+    if (!snapshot->root) {
+        if (!isCancelled()) {
+            m_snapshot = std::move(snapshot);
+            m_history.clear();
+            m_more = false;
+        }
+        assign(m_refreshing, false);
+        co_return;
+    }
+    // A refresh reloads everything the person has paged in.
+    const std::int64_t size = std::max<std::int64_t>(pageSize, std::int64_t(m_history.size()));
+    std::vector<WorkspaceGit::Commit> commits;
+    try {
+        commits = co_await m_operations.history(*snapshot->root, 0, size);
+    } catch (...) {
+        m_error = errorDescription(std::current_exception());
+        assign(m_refreshing, false);
+        co_return;
+    }
+    if (!isCancelled()) {
+        m_snapshot = std::move(snapshot);
+        m_more = !commits.empty() && std::int64_t(commits.size()) % pageSize == 0;
+        m_history = std::move(commits);
+    }
+    assign(m_refreshing, false);
+}
+
+QCoro::Task<void> WorkspaceGitModel::loadMore()
+{
+    if (!m_snapshot || !m_snapshot->root || m_busy)
+        co_return;
+    const std::shared_ptr<WorkspaceGitModel> self = shared_from_this();
+    assign(m_busy, true);
+    try {
+        std::vector<WorkspaceGit::Commit> page =
+            co_await m_operations.history(*m_snapshot->root, std::int64_t(m_history.size()), pageSize);
+        m_more = std::int64_t(page.size()) == pageSize;
+        m_history.insert(m_history.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+    } catch (...) {
+        m_error = errorDescription(std::current_exception());
+    }
+    assign(m_busy, false);
+}
+
+void WorkspaceGitModel::toggle(const std::vector<std::string> &paths)
+{
+    std::set<std::string> chosen = selected();
+    const bool allChosen = !paths.empty() && std::all_of(paths.begin(), paths.end(), [&chosen](const std::string &path) {
+        return chosen.contains(path);
+    });
+    for (const std::string &path : paths) {
+        if (allChosen)
+            chosen.erase(path);
+        else
+            chosen.insert(path);
+    }
+    assign(m_selection, std::optional(std::move(chosen)));
+}
+
+QCoro::Task<void> WorkspaceGitModel::prepare()
+{
+    if (m_busy)
+        co_return;
+    const std::shared_ptr<WorkspaceGitModel> self = shared_from_this();
+    m_error.reset();
+    m_notice.reset();
+    assign(m_busy, true);
+    try {
+        WorkspaceGit::Review review = co_await m_operations.prepare(m_project, selected(), message());
+        m_review = std::move(review);
+    } catch (...) {
+        m_error = errorDescription(std::current_exception());
+    }
+    assign(m_busy, false);
+}
+
+QCoro::Task<void> WorkspaceGitModel::commit(WorkspaceGit::Review review)
+{
+    if (m_busy)
+        co_return;
+    const std::shared_ptr<WorkspaceGitModel> self = shared_from_this();
+    m_error.reset();
+    ++s_activeCommits;
+    assign(m_busy, true);
+    try {
+        const std::string id = co_await m_operations.commit(std::move(review), m_project, selected());
+        m_selection.reset();
+        m_typedMessage.reset();
+        m_review.reset();
+        m_notice = "Committed " + id.substr(0, 8) + ".";
+    } catch (...) {
+        m_error = errorDescription(std::current_exception());
+        m_review.reset();
+    }
+    // The commit counts until its closing refresh and notification are done,
+    // so the application cannot quit between them.
+    assign(m_busy, false);
+    co_await refresh();
+    m_hub.post(governanceSavedNotification, nullptr);
+    --s_activeCommits;
+}
+
+QCoro::Task<void> WorkspaceGitModel::initialize()
+{
+    if (m_busy)
+        co_return;
+    const std::shared_ptr<WorkspaceGitModel> self = shared_from_this();
+    m_error.reset();
+    assign(m_busy, true);
+    try {
+        co_await m_operations.initialize(m_project);
+    } catch (...) {
+        m_error = errorDescription(std::current_exception());
+    }
+    assign(m_busy, false);
+    co_await refresh();
+}
+
+} // namespace quorl

@@ -1,0 +1,201 @@
+#include "core/quorl_error.h"
+#include "core/sha256_digest.h"
+#include "record/vocabulary/text_trimming.h"
+#include "workspace/workspace_git_reads.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace quorl {
+namespace git_reads {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uintmax_t reviewFileLimit = 8'388'608;
+
+std::string gitOutput(const fs::path &root, std::vector<std::string> arguments)
+{
+    return WorkspaceGit::run(root, arguments, false, commandTimeout).output;
+}
+
+std::vector<std::string> withPaths(std::vector<std::string> arguments, const std::vector<std::string> &paths)
+{
+    arguments.insert(arguments.end(), paths.begin(), paths.end());
+    return arguments;
+}
+
+// Canonically composed, so one name typed two ways sorts as one.
+std::vector<std::string> sortedPaths(const std::vector<WorkspaceGit::Change> &chosen)
+{
+    std::vector<std::pair<std::u32string, std::string>> keyed;
+    for (const WorkspaceGit::Change &change : chosen) {
+        for (const std::optional<std::string> &path : {std::optional(change.path), change.oldPath}) {
+            if (!path)
+                continue;
+            const QList<uint> scalars =
+                QString::fromStdString(*path).normalized(QString::NormalizationForm_C).toUcs4();
+            keyed.emplace_back(std::u32string(scalars.begin(), scalars.end()), *path);
+        }
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<std::string> paths;
+    for (auto &[key, path] : keyed)
+        if (paths.empty() || paths.back() != path)
+            paths.push_back(std::move(path));
+    return paths;
+}
+
+std::string fileBytes(const fs::path &file)
+{
+    std::ifstream stream(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    if (stream.bad() || !stream.is_open())
+        throw fs::filesystem_error("Cannot read the file for review", file,
+                                   std::make_error_code(std::errc::io_error));
+    return bytes;
+}
+
+// Untracked files are in neither patch, so their contents are sealed here:
+// a link by where it points, a file by the digest of its bytes.
+std::string untrackedContents(const fs::path &root, const std::vector<WorkspaceGit::Change> &chosen)
+{
+    std::string contents;
+    for (const WorkspaceGit::Change &change : chosen) {
+        if (change.code != "??")
+            continue;
+        const fs::path item = root / change.path;
+        const fs::file_status status = fs::symlink_status(item);
+        if (fs::is_symlink(status)) {
+            contents += change.path + '\0' + fs::read_symlink(item).string();
+            continue;
+        }
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(item, error);
+        if (error || size > reviewFileLimit)
+            throw QuorlError(change.path + " exceeds the 8 MB review limit. Commit it using your Git client.");
+        contents += change.path + '\0' + sha256Hex(fileBytes(item));
+    }
+    return contents;
+}
+
+} // namespace
+
+WorkspaceGit::Review prepare(const fs::path &project, const std::set<std::string> &selected, const std::string &message)
+{
+    const WorkspaceGit::Snapshot snapshot = git_reads::snapshot(project);
+    const std::string trimmedMessage = trimmedOfWhitespaceAndLineBreaks(message);
+    if (!snapshot.root || selected.empty() || trimmedMessage.empty())
+        throw QuorlError("Select files and enter a commit message.");
+    if (std::any_of(snapshot.changes.begin(), snapshot.changes.end(),
+                    [](const WorkspaceGit::Change &change) { return change.conflict(); }))
+        throw QuorlError("Resolve repository conflicts before committing.");
+    std::vector<WorkspaceGit::Change> chosen;
+    std::copy_if(snapshot.changes.begin(), snapshot.changes.end(), std::back_inserter(chosen),
+                 [&selected](const WorkspaceGit::Change &change) { return selected.contains(change.path); });
+    if (chosen.size() != selected.size())
+        throw QuorlError("The selected changes have moved. Refresh and review them again.");
+    const fs::path &root = *snapshot.root;
+    if (WorkspaceGit::operationInProgress(root))
+        throw QuorlError("Finish the repository’s merge, rebase or cherry-pick in your Git client first.");
+
+    WorkspaceGit::Review review;
+    review.paths = sortedPaths(chosen);
+    const std::string workTree =
+        gitOutput(root, withPaths({"diff", "--binary", "--no-ext-diff", "--no-textconv", "--no-color", "--"}, review.paths));
+    const std::string staged = gitOutput(
+        root, withPaths({"diff", "--cached", "--binary", "--no-ext-diff", "--no-textconv", "--no-color", "--"},
+                        review.paths));
+    const std::string untracked = untrackedContents(root, chosen);
+
+    std::string sealed = snapshot.head.value_or("unborn") + snapshot.branch;
+    for (std::size_t index = 0; index < chosen.size(); ++index)
+        sealed += (index ? std::string(1, '\0') : std::string()) + chosen[index].code + chosen[index].path;
+    sealed += workTree + staged + untracked;
+
+    review.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    review.root = root;
+    review.message = trimmedMessage;
+    review.fingerprint = trimmedSha256Hex(sealed);
+    review.diff = workTree + staged;
+    return review;
+}
+
+std::string commit(const WorkspaceGit::Review &review, const fs::path &project, const std::set<std::string> &selected)
+{
+    const WorkspaceGit::Review fresh = prepare(project, selected, review.message);
+    if (fresh.root != review.root || fresh.paths != review.paths || fresh.fingerprint != review.fingerprint)
+        throw QuorlError("The branch or selected files changed after review. Review them again; nothing was committed.");
+    const fs::path &root = review.root;
+    std::vector<std::string> staging;
+    for (const std::string &path : review.paths) {
+        std::error_code error;
+        // A deleted file is staged by name while the index still knows it;
+        // the old name of a staged rename is known to neither and left out.
+        if (fs::exists(fs::symlink_status(root / path, error)) || !gitOutput(root, {"ls-files", "-z", "--", path}).empty())
+            staging.push_back(path);
+    }
+    if (!staging.empty())
+        gitOutput(root, withPaths({"add", "--"}, staging));
+    try {
+        gitOutput(root, withPaths({"commit", "--only", "-m", review.message, "--"}, review.paths));
+    } catch (const std::exception &failure) {
+        throw QuorlError("Commit did not complete: " + std::string(failure.what())
+                         + "\nYour message is retained. Selected files may remain staged; unrelated staged files "
+                           "were not included. Check history before retrying if a hook or signing step timed out.");
+    }
+    // The commit is made; a failure to read its id is reported, not undone.
+    return trimmedOfLineBreaks(gitOutput(root, {"rev-parse", "HEAD"}));
+}
+
+} // namespace git_reads
+
+std::string WorkspaceGit::message(const std::set<std::string> &paths, const Snapshot &snapshot)
+{
+    if (paths.empty())
+        return {};
+    std::vector<bool> touched(snapshot.categories.size(), false);
+    for (const std::string &path : paths) {
+        bool belongs = false;
+        for (std::size_t index = 0; index < snapshot.categories.size(); ++index)
+            if (snapshot.categories[index].holds(path))
+                touched[index] = belongs = true;
+        if (!belongs)
+            return {};
+    }
+    std::vector<std::string> names;
+    for (std::size_t index = 0; index < snapshot.categories.size(); ++index) {
+        if (!touched[index])
+            continue;
+        const std::string &title = snapshot.categories[index].title;
+        names.push_back(title == "CLAUDE.md" ? title : QString::fromStdString(title).toLower().toStdString());
+    }
+    std::string joined = names.back();
+    if (names.size() > 1) {
+        joined.clear();
+        for (std::size_t index = 0; index + 1 < names.size(); ++index)
+            joined += (index ? ", " : "") + names[index];
+        joined += " and " + names.back();
+    }
+    return "Update Quorl " + joined;
+}
+
+QCoro::Task<WorkspaceGit::Review> WorkspaceGit::prepare(std::filesystem::path project, std::set<std::string> selected,
+                                                        std::string message)
+{
+    co_return co_await m_executor->run<Review>(
+        [project, selected, message] { return git_reads::prepare(project, selected, message); });
+}
+
+QCoro::Task<std::string> WorkspaceGit::commit(Review review, std::filesystem::path project,
+                                              std::set<std::string> selected)
+{
+    co_return co_await m_executor->run<std::string>(
+        [review, project, selected] { return git_reads::commit(review, project, selected); });
+}
+
+} // namespace quorl

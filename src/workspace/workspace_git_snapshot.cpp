@@ -1,0 +1,232 @@
+#include "core/project_file.h"
+#include "core/quorl_error.h"
+#include "project/ordered_json.h"
+#include "project/project_queue_settings.h"
+#include "record/vocabulary/text_trimming.h"
+#include "workspace/workspace_git_reads.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QString>
+
+#include <algorithm>
+#include <charconv>
+
+namespace quorl {
+namespace git_reads {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The settings file is one hand-edited object; anything this large is no
+// settings file and is not read whole for every refresh of the Git page.
+constexpr std::uintmax_t settingsSizeLimit = 2'097'152;
+
+WorkspaceGit::Result git(const fs::path &directory, const std::vector<std::string> &arguments, bool allowFailure)
+{
+    return WorkspaceGit::run(directory, arguments, allowFailure, commandTimeout);
+}
+
+// The text value of a top-level key; a key holding anything else counts as
+// absent, so a mistyped value falls back to the default location.
+std::optional<std::string> textSetting(const OrderedJSON &settings, std::string_view key)
+{
+    const OrderedJSON *value = settings[key];
+    if (!value || value->kind() != OrderedJSON::Kind::string)
+        return std::nullopt;
+    return value->text();
+}
+
+OrderedJSON settingsObject(const fs::path &project)
+{
+    const fs::path file = project / ".quorl" / "project.json";
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (!fs::exists(status))
+        return OrderedJSON::object();
+    const std::uintmax_t size = fs::is_regular_file(status) ? fs::file_size(file, error) : 0;
+    if (!fs::is_regular_file(status) || error || size > settingsSizeLimit)
+        throw QuorlError("Expected a regular file smaller than 2 MB.");
+    OrderedJSON settings = ProjectQueueSettings::value(project);
+    if (!settings.isObject())
+        throw QuorlError("Invalid project settings.");
+    return settings;
+}
+
+struct CategoryRow {
+    const char *id;
+    const char *title;
+    std::string location;
+    bool directory;
+};
+
+std::vector<WorkspaceGit::Category> categories(const fs::path &project, const fs::path &root)
+{
+    const OrderedJSON settings = settingsObject(project);
+    const std::optional<std::string> principles = textSetting(settings, "principlesDirectory");
+    const std::vector<CategoryRow> rows{
+        {"patterns", "Patterns", textSetting(settings, "patternsDirectory").value_or(".quorl/patterns"), true},
+        {"principles", "Principles", principles ? *principles : textSetting(settings, "docsDirectory").value_or("docs"),
+         true},
+        {"stories", "Stories", textSetting(settings, "storiesDirectory").value_or("stories"), true},
+        {"commands", "Slash commands", ".claude/commands", true},
+        {"claude", "CLAUDE.md", "CLAUDE.md", false},
+        {"settings", "Project settings", ".quorl/project.json", false},
+    };
+    const std::string prefix = root.lexically_normal().string() + "/";
+    std::vector<WorkspaceGit::Category> kept;
+    for (const CategoryRow &row : rows) {
+        std::string resolved = (project / row.location).lexically_normal().string();
+        while (resolved.size() > 1 && resolved.ends_with('/'))
+            resolved.pop_back();
+        if (resolved.starts_with(prefix) && resolved.size() > prefix.size())
+            kept.push_back({row.id, row.title, resolved.substr(prefix.size()), row.directory});
+    }
+    return kept;
+}
+
+std::vector<std::string> ignoredCategories(const fs::path &root, const std::vector<WorkspaceGit::Category> &categories)
+{
+    std::vector<std::string> ignored;
+    for (const WorkspaceGit::Category &category : categories) {
+        const std::vector<std::string> arguments{"check-ignore", "-q", "--",
+                                                 category.path + (category.directory ? "/" : "")};
+        const int status = git(root, arguments, true).status;
+        if (status == 0)
+            ignored.push_back(category.path);
+        else if (status != 1)
+            git(root, arguments, false);
+    }
+    return ignored;
+}
+
+std::optional<std::int64_t> decimal(std::string_view text)
+{
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::int64_t> ahead(const fs::path &root)
+{
+    for (const char *base : {"refs/remotes/origin/HEAD", "refs/heads/main", "refs/heads/master"}) {
+        const WorkspaceGit::Result counted = git(root, {"rev-list", "--count", std::string(base) + "..HEAD"}, true);
+        if (counted.status == 0)
+            return decimal(trimmedOfWhitespaceAndLineBreaks(counted.output));
+    }
+    return std::nullopt;
+}
+
+// A damaged repository must not pass for no repository: where a ".git"
+// stands in or above the folder, git's own refusal is the snapshot's.
+void refuseUnreadableRepository(const fs::path &project)
+{
+    for (fs::path folder = project; folder != folder.root_path() && !folder.empty(); folder = folder.parent_path()) {
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(folder / ".git", error)))
+            git(project, {"rev-parse", "--show-toplevel"}, false);
+    }
+}
+
+} // namespace
+
+std::string trimmedOfLineBreaks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == '\n' || text.front() == '\r'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+std::vector<WorkspaceGit::Change> parseStatus(std::string_view output)
+{
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0; start <= output.size();) {
+        const std::size_t end = std::min(output.find('\0', start), output.size());
+        parts.push_back(output.substr(start, end - start));
+        start = end + 1;
+    }
+    std::vector<WorkspaceGit::Change> changes;
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+        if (parts[index].size() < 4)
+            continue;
+        WorkspaceGit::Change change{std::string(parts[index].substr(3)), std::string(parts[index].substr(0, 2)), {}};
+        if (change.code.find_first_of("RC") != std::string::npos && index + 1 < parts.size())
+            change.oldPath = std::string(parts[++index]);
+        changes.push_back(std::move(change));
+    }
+    // The order of a file browser: case ignored, digit runs by value. The
+    // C locale's collation compares code units and knows no numbers, so
+    // without a language of the person's own English order stands in.
+    QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English);
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<std::pair<QString, WorkspaceGit::Change>> keyed;
+    keyed.reserve(changes.size());
+    for (WorkspaceGit::Change &change : changes)
+        keyed.emplace_back(QString::fromStdString(change.path), std::move(change));
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [&collator](const auto &left, const auto &right) { return collator.compare(left.first, right.first) < 0; });
+    changes.clear();
+    for (auto &[key, change] : keyed)
+        changes.push_back(std::move(change));
+    return changes;
+}
+
+WorkspaceGit::Snapshot snapshot(const fs::path &project)
+{
+    const WorkspaceGit::Result top = git(project, {"rev-parse", "--show-toplevel"}, true);
+    if (top.status != 0) {
+        refuseUnreadableRepository(project);
+        return {};
+    }
+    WorkspaceGit::Snapshot snapshot;
+    std::string rootText = top.output;
+    if (rootText.ends_with('\n'))
+        rootText.pop_back();
+    const fs::path root(rootText);
+    snapshot.root = root;
+    const WorkspaceGit::Result head = git(root, {"rev-parse", "--verify", "HEAD"}, true);
+    if (head.status == 0)
+        snapshot.head = trimmedOfLineBreaks(head.output);
+    snapshot.branch = trimmedOfLineBreaks(git(root, {"branch", "--show-current"}, false).output);
+    if (snapshot.branch.empty())
+        snapshot.branch = "Detached HEAD";
+    snapshot.changes = parseStatus(git(root, {"status", "--porcelain=v1", "-z", "--untracked-files=all"}, false).output);
+    snapshot.categories = categories(project, root);
+    snapshot.ignored = ignoredCategories(root, snapshot.categories);
+    snapshot.ahead = ahead(root);
+    return snapshot;
+}
+
+} // namespace git_reads
+
+bool WorkspaceGit::Change::conflict() const
+{
+    return code.find('U') != std::string::npos || code == "AA" || code == "DD";
+}
+
+bool WorkspaceGit::Category::holds(const std::string &changePath) const
+{
+    return directory ? changePath.starts_with(path + "/") : changePath == path;
+}
+
+QCoro::Task<WorkspaceGit::Snapshot> WorkspaceGit::snapshot(std::filesystem::path project)
+{
+    co_return co_await m_executor->run<Snapshot>([project] { return git_reads::snapshot(project); });
+}
+
+QCoro::Task<void> WorkspaceGit::initialize(std::filesystem::path project)
+{
+    co_await m_executor->run<void>([project] { git_reads::git(project, {"init"}, false); });
+}
+
+} // namespace quorl

@@ -1,0 +1,141 @@
+#include "app/app_model_fixture.h"
+#include "app/model/app_model.h"
+#include "governance/governance_notifications.h"
+#include "lifecycle/pages/git/git_changes_column.h"
+#include "lifecycle/pages/git/git_commit_confirmation.h"
+#include "lifecycle/pages/git/project_git_detail.h"
+#include "lifecycle/pages/git/project_git_section.h"
+#include "lifecycle/pages/git/project_git_view.h"
+#include "lifecycle/pages/lifecycle_section_pages.h"
+#include "conversations/conversation_git.h"
+#include "screens/git_sample.h"
+#include "support/git_setup.h"
+#include "support/views/recording_documents.h"
+#include "support/wait_until.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace quorl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+void letPageSettle()
+{
+    for (int n = 0; n < 20; ++n)
+        QCoreApplication::processEvents();
+}
+
+class GitPageTest : public ::testing::Test, public AppModelFixture {
+protected:
+    RecordingDocuments documents;
+    GitViewServices services()
+    {
+        return {clock, hub, std::make_shared<const ConversationGit>(clock), documents, nullptr};
+    }
+};
+
+TEST_F(GitPageTest, RefreshesWhenShownThreeSecondsAfterEachRefreshAndOnEveryGovernanceSave)
+{
+    GitSample sample;
+    WorkspaceGitModel::Operations operations = sample.operations();
+    int snapshots = 0;
+    operations.snapshot = [&snapshots, snapshot = sample.snapshot](fs::path) -> QCoro::Task<WorkspaceGit::Snapshot> {
+        ++snapshots;
+        co_return WorkspaceGit::Snapshot(snapshot);
+    };
+    ProjectGitView page("/home/ada/shop", services(), operations);
+    EXPECT_EQ(snapshots, 0);
+    page.show();
+    letPageSettle();
+    EXPECT_EQ(snapshots, 1);
+    clock.advance(2900ms);
+    letPageSettle();
+    EXPECT_EQ(snapshots, 1);
+    clock.advance(100ms);
+    letPageSettle();
+    EXPECT_EQ(snapshots, 2);
+    hub.post(governanceSavedNotification, nullptr);
+    letPageSettle();
+    EXPECT_EQ(snapshots, 3);
+    page.hide();
+    clock.advance(10s);
+    hub.post(governanceSavedNotification, nullptr);
+    letPageSettle();
+    EXPECT_EQ(snapshots, 3);
+}
+
+// The whole road on a real repository: the page lists the change, the
+// review is confirmed, and the commit shows in the history.
+TEST_F(GitPageTest, ACommitConfirmedOnThePageAppearsInTheHistory)
+{
+    const fs::path project = makeProject("shop");
+    setUpGit(project, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+    setUpGit(project, {QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("Quorl Test")});
+    setUpGit(project, {QStringLiteral("config"), QStringLiteral("user.email"), QStringLiteral("test@quorl.invalid")});
+    writeTestFile(project / "docs" / "money.md", "Money is integers.\n");
+    writeTestFile(project / "src" / "main.c", "int main;\n");
+    setUpGit(project, {QStringLiteral("add"), QStringLiteral("-A")});
+    setUpGit(project, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("First")});
+    writeTestFile(project / "docs" / "money.md", "Money is integers of cents.\n");
+    writeTestFile(project / "src" / "main.c", "int main();\n");
+
+    ProjectGitView page(project, services());
+    page.resize(1180, 720);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.model().snapshot().has_value(); }));
+    letPageSettle();
+    EXPECT_EQ(page.model().selected(), std::set<std::string>{"docs/money.md"});
+    page.changes()->reviewButton().click();
+    ASSERT_TRUE(waitUntil([&] { return page.confirmation() != nullptr; }));
+    page.confirmation()->commitButton().click();
+    // The commit counts until its closing refresh and notification are done.
+    ASSERT_TRUE(waitUntil([&] { return page.model().notice().has_value() && WorkspaceGitModel::activeCommits() == 0; }));
+    letPageSettle();
+    ASSERT_EQ(page.model().history().size(), 2u);
+    EXPECT_EQ(page.model().history().front().subject, "Update Quorl principles");
+    EXPECT_EQ(*page.model().notice(), "Committed " + page.model().history().front().id.substr(0, 8) + ".");
+    EXPECT_EQ(page.confirmation(), nullptr);
+    // The other file stays changed and out of the commit.
+    ASSERT_EQ(page.model().snapshot()->changes.size(), 1u);
+    EXPECT_EQ(page.model().snapshot()->changes.front().path, "src/main.c");
+}
+
+TEST_F(GitPageTest, DeletedFileCannotBeOpenedButItsPathCopies)
+{
+    const fs::path project = makeProject("shop");
+    ProjectGitDetail detail(project, ProjectGitChange{"gone.txt", " D", false}, 0, services());
+    letPageSettle();
+    EXPECT_FALSE(detail.findChild<QPushButton *>(QStringLiteral("open"))->isEnabled());
+    detail.copyPath();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), (project / "gone.txt").string());
+}
+
+TEST_F(GitPageTest, TheSectionBuildsANewPageForANewRevisionOrFolder)
+{
+    const std::unique_ptr<AppModel> root = makeRoot(false);
+    AppModel *session = root->openSession(makeProject("shop"));
+    WorkspacePageMaker pages = lifecycleSectionPages(documents);
+    std::unique_ptr<QWidget> made(pages(*session, WorkspaceSection::git, nullptr));
+    auto *section = qobject_cast<ProjectGitSection *>(made.get());
+    ASSERT_NE(section, nullptr);
+    const QPointer<ProjectGitView> first = section->page();
+    ASSERT_NE(first, nullptr);
+    first->model().setTypedMessage("Typed");
+    session->setWorkspaceRevision(session->workspaceRevision() + 1);
+    letPageSettle();
+    ASSERT_NE(section->page(), nullptr);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_FALSE(section->page()->model().typedMessage());
+
+    ASSERT_FALSE(root->project());
+    EXPECT_EQ(pages(*root, WorkspaceSection::git, nullptr), nullptr) << "the workspace asks for a project";
+}
+
+} // namespace
+} // namespace quorl::testing

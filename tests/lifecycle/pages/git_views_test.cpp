@@ -1,0 +1,297 @@
+#include "conversations/conversation_git.h"
+#include "core/notification_hub.h"
+#include "core/quorl_error.h"
+#include "governance/governance_notifications.h"
+#include "lifecycle/pages/git/git_change_sheet.h"
+#include "lifecycle/pages/git/git_changes_column.h"
+#include "lifecycle/pages/git/git_commit_confirmation.h"
+#include "lifecycle/pages/git/git_commit_row.h"
+#include "lifecycle/pages/git/git_patch_view.h"
+#include "lifecycle/pages/git/project_git_detail.h"
+#include "lifecycle/pages/git/project_git_view.h"
+#include "screens/git_sample.h"
+#include "support/manual_clock.h"
+#include "support/run_task.h"
+#include "support/views/recording_documents.h"
+#include "support/wait_until.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace quorl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class NoDiffs final : public ConversationGitReads {
+public:
+    QCoro::Task<ConversationGitSnapshot> snapshot(std::string) const override { co_return ConversationGitSnapshot{}; }
+    QCoro::Task<std::string> diff(std::string, std::string, bool staged) const override
+    {
+        co_return staged ? std::string() : std::string("@@ -1 +1 @@\n-a\n+b\n");
+    }
+};
+
+void settle()
+{
+    for (int n = 0; n < 20; ++n)
+        QCoreApplication::processEvents();
+}
+
+std::string labelText(const QWidget &in, const char *name)
+{
+    const auto *label = in.findChild<QLabel *>(QString::fromLatin1(name));
+    return label ? label->text().toStdString() : std::string("<none>");
+}
+
+// The texts of every label inside, in the order the widgets were made.
+std::vector<std::string> texts(const QWidget &in)
+{
+    std::vector<std::string> shown;
+    for (const QLabel *label : in.findChildren<QLabel *>())
+        if (!label->text().isEmpty())
+            shown.push_back(label->text().toStdString());
+    return shown;
+}
+
+bool shows(const QWidget &in, const std::string &text)
+{
+    const std::vector<std::string> shown = texts(in);
+    return std::find(shown.begin(), shown.end(), text) != shown.end();
+}
+
+class GitViewsTest : public ::testing::Test {
+protected:
+    ManualClock clock;
+    NotificationHub hub;
+    RecordingDocuments documents;
+    GitSample sample;
+
+    GitViewServices services() { return {clock, hub, std::make_shared<NoDiffs>(), documents, nullptr}; }
+};
+
+TEST_F(GitViewsTest, PageShowsTheBranchGroupsAndCountsOfTheSample)
+{
+    ProjectGitView page("/home/ada/shop", services(), sample.operations());
+    EXPECT_EQ(labelText(page, "branchName"), "Git");
+    page.resize(1180, 720);
+    page.show();
+    settle();
+    EXPECT_EQ(labelText(page, "branchName"), "story/checkout-totals");
+    EXPECT_TRUE(shows(page, "2 commits on this branch"));
+    EXPECT_TRUE(shows(page, "6 uncommitted files"));
+    EXPECT_TRUE(shows(page, "Ignored by Git: stories"));
+    for (const char *group : {"group:Patterns", "group:Principles", "group:CLAUDE.md", "group:Other changes"})
+        EXPECT_NE(page.findChild<QWidget *>(QString::fromLatin1(group)), nullptr) << group;
+    EXPECT_EQ(page.findChild<QWidget *>(QStringLiteral("group:Stories")), nullptr);
+    EXPECT_EQ(labelText(page, "selectedCount"), "4 files selected");
+    EXPECT_EQ(page.changes()->messageEditor().toPlainText().toStdString(),
+              "Update Quorl patterns, principles and CLAUDE.md");
+    EXPECT_TRUE(page.changes()->reviewButton().isEnabled());
+    EXPECT_EQ(page.rows().size(), 3u);
+    EXPECT_FALSE(page.findChild<QPushButton *>(QStringLiteral("loadMore"))->isVisible());
+    const auto *conflict = page.findChild<QWidget *>(QStringLiteral("change:src/cart/totals.test.ts"));
+    ASSERT_NE(conflict, nullptr);
+    EXPECT_EQ(labelText(*conflict, "status"), "Conflict");
+}
+
+TEST_F(GitViewsTest, EditingTheMessageAndChoosingAgain)
+{
+    ProjectGitView page("/home/ada/shop", services(), sample.operations());
+    page.show();
+    settle();
+    GitChangesColumn &column = *page.changes();
+    column.messageEditor().setPlainText(QString());
+    settle();
+    EXPECT_EQ(page.model().typedMessage(), "");
+    EXPECT_FALSE(column.reviewButton().isEnabled());
+    column.messageEditor().setPlainText(QStringLiteral("  \n "));
+    settle();
+    EXPECT_FALSE(column.reviewButton().isEnabled());
+    page.findChild<QPushButton *>(QStringLiteral("selectQuorlChanges"))->click();
+    settle();
+    EXPECT_FALSE(page.model().typedMessage());
+    EXPECT_TRUE(column.reviewButton().isEnabled());
+
+    // A group partly chosen becomes wholly chosen, then wholly unchosen.
+    auto *other = page.findChild<QWidget *>(QStringLiteral("group:Other changes"));
+    other->findChild<QCheckBox *>(QStringLiteral("groupBox"))->click();
+    settle();
+    EXPECT_EQ(labelText(page, "selectedCount"), "6 files selected");
+    EXPECT_EQ(page.model().message(), "");
+    other = page.findChild<QWidget *>(QStringLiteral("group:Other changes"));
+    other->findChild<QCheckBox *>(QStringLiteral("groupBox"))->click();
+    settle();
+    EXPECT_EQ(labelText(page, "selectedCount"), "4 files selected");
+}
+
+TEST_F(GitViewsTest, ReviewOpensTheConfirmationAndCommitClosesItWithTheNotice)
+{
+    ProjectGitView page("/home/ada/shop", services(), sample.operations());
+    page.show();
+    settle();
+    int saved = 0;
+    auto subscription = hub.subscribe(governanceSavedNotification, [&](QObject *) { ++saved; });
+    page.changes()->reviewButton().click();
+    settle();
+    GitCommitConfirmation *sheet = page.confirmation();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->review().paths.size(), 4u);
+    EXPECT_TRUE(shows(*sheet, GitCommitConfirmation::pageNote));
+    sheet->commitButton().click();
+    settle();
+    EXPECT_EQ(page.confirmation(), nullptr);
+    EXPECT_EQ(labelText(page, "notice"), "Committed 01234567.");
+    EXPECT_EQ(saved, 1);
+}
+
+TEST_F(GitViewsTest, ConfirmationStaysWhileTheCommitRuns)
+{
+    GitGate gate;
+    auto model = WorkspaceGitModel::create("/home/ada/shop", hub, sample.operations(GitGate::commitAfter(gate)));
+    runTask(model->refresh());
+    runTask(model->prepare());
+    ASSERT_TRUE(model->review());
+    GitCommitConfirmation sheet(model, *model->review(), GitCommitConfirmation::windowNote);
+    sheet.show();
+    sheet.commitButton().click();
+    sheet.commitButton().click();
+    EXPECT_TRUE(model->busy());
+    EXPECT_EQ(WorkspaceGitModel::activeCommits(), 1);
+    EXPECT_EQ(sheet.commitButton().text().toStdString(), "Committing…");
+    EXPECT_FALSE(sheet.cancelButton().isEnabled());
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    sheet.reject();
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_TRUE(model->review());
+    gate.open();
+    settle();
+    EXPECT_FALSE(model->busy());
+    EXPECT_FALSE(model->review());
+    EXPECT_EQ(WorkspaceGitModel::activeCommits(), 0);
+    EXPECT_TRUE(shows(sheet, GitCommitConfirmation::windowNote));
+}
+
+TEST_F(GitViewsTest, CommitRowListsFilesAndMergesAndCopiesTheFullID)
+{
+    GitCommitRow row("/home/ada/shop", sample.history[0], sample.operations(), clock);
+    EXPECT_FALSE(shows(row, "Rounding each line drifted by a penny on large carts."));
+    row.setExpanded(true);
+    settle();
+    EXPECT_TRUE(shows(row, "Rounding each line drifted by a penny on large carts."));
+    EXPECT_TRUE(shows(row, "src/cart/rounding.ts → src/cart/round.ts"));
+    EXPECT_TRUE(shows(row, "Binary"));
+    EXPECT_TRUE(shows(row, "−6"));
+    row.copyID();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), sample.history[0].id);
+    row.openPatch(row.files()->at(1));
+    settle();
+    ASSERT_NE(row.patchSheet(), nullptr);
+    EXPECT_TRUE(row.patchSheet()->content());
+
+    GitCommitRow merge("/home/ada/shop", sample.history[2], sample.operations(), clock);
+    merge.setExpanded(true);
+    settle();
+    EXPECT_TRUE(shows(merge, "Merge commit · no single-parent file diff"));
+    EXPECT_FALSE(shows(merge, "Binary"));
+    EXPECT_EQ(merge.findChild<QWidget *>(QStringLiteral("refs"))->isHidden(), false);
+}
+
+TEST_F(GitViewsTest, PatchViewShowsAnEmptyPatchAsNoTextDiffAndAFailureInRed)
+{
+    WorkspaceGitModel::Operations operations = sample.operations();
+    operations.diff = [](fs::path, std::string, std::string) -> QCoro::Task<std::string> { co_return std::string(); };
+    GitPatchView empty("/repo", {std::string(40, 'a'), "a.txt"}, operations, clock, [] {});
+    settle();
+    EXPECT_EQ(empty.content(), "");
+    operations.diff = [](fs::path, std::string, std::string) -> QCoro::Task<std::string> {
+        throw QuorlError("This Git result is too large to display (8 MB). Narrow the selection.");
+        co_return std::string();
+    };
+    GitPatchView failed("/repo", {std::string(40, 'a'), "a.txt"}, operations, clock, [] {});
+    settle();
+    EXPECT_EQ(labelText(failed, "patchError"), "This Git result is too large to display (8 MB). Narrow the selection.");
+}
+
+TEST_F(GitViewsTest, ChangeSheetOffersTheStagedSideOnlyForTrackedFiles)
+{
+    GitChangeSheet untracked("/repo", {"new.txt", "??", std::nullopt}, services(), [] {});
+    EXPECT_EQ(untracked.findChild<QWidget *>(QStringLiteral("changes")), nullptr);
+    GitChangeSheet tracked("/repo", {"a.txt", "MM", std::nullopt}, services(), [] {});
+    ASSERT_NE(tracked.findChild<QWidget *>(QStringLiteral("changes")), nullptr);
+    settle();
+    EXPECT_NE(tracked.detail().content().find("+b"), std::string::npos);
+    EXPECT_EQ(labelText(tracked, "side"), "Modified · Working tree");
+    tracked.setStaged(true);
+    settle();
+    EXPECT_EQ(labelText(tracked, "side"), "Modified · Staged");
+    EXPECT_FALSE(tracked.detail().error());
+}
+
+TEST(ProjectGitChangeTest, LabelsBySide)
+{
+    const struct {
+        std::string code;
+        bool staged;
+        std::string label;
+    } cases[] = {{"??", true, "Untracked"}, {"??", false, "Untracked"}, {"UU", false, "Conflict"},
+                 {"AU", true, "Conflict"},  {"UD", true, "Conflict"},   {"AA", false, "Conflict"},
+                 {"DD", true, "Conflict"},  {"M ", true, "Modified"},   {"A ", true, "Added"},
+                 {"A ", false, "Modified"}, {"R ", true, "Renamed"},    {"C ", true, "Copied"},
+                 {" D", false, "Deleted"},  {"", false, "Modified"}};
+    for (const auto &example : cases)
+        EXPECT_EQ((ProjectGitChange{"a", example.code, example.staged}.label()), example.label) << example.code;
+    EXPECT_EQ((ProjectGitChange{"a", "M ", true}.id()), "index:a");
+    EXPECT_EQ((ProjectGitChange{"a", "M ", false}.id()), "work:a");
+}
+
+TEST(ProjectGitChangeTest, UntrackedFilesAreReadOnlyWhenSmallTextInside)
+{
+    QTemporaryDir dir;
+    const fs::path repository = fs::path(dir.path().toStdString()) / "repository";
+    fs::create_directories(repository);
+    const fs::path outside = fs::path(dir.path().toStdString()) / "secret.txt";
+    std::ofstream(outside) << "secret";
+    fs::create_symlink(outside, repository / "away");
+    fs::create_symlink("notes.md", repository / "near");
+    std::ofstream(repository / "notes.md") << "# Notes\n";
+    std::ofstream(repository / "plain") << "text";
+    std::ofstream(repository / "exact.txt") << std::string(1'048'576, 'x');
+    std::ofstream(repository / "large.txt") << std::string(1'048'577, 'x');
+    std::ofstream(repository / "nul.txt") << std::string("a\0b", 3);
+    std::ofstream(repository / "latin.txt") << "caf\xE9";
+    const NoDiffs diffs;
+    const auto read = [&](const std::string &path) {
+        std::string failure;
+        std::string text;
+        try {
+            text = runTask(ProjectGitChange{path, "??", false}.content(repository, diffs));
+        } catch (const std::exception &error) {
+            failure = error.what();
+        }
+        return failure.empty() ? text : failure;
+    };
+    EXPECT_EQ(read("away"), "This file points outside the project.");
+    EXPECT_EQ(read("near"), "```\n# Notes\n\n```");
+    EXPECT_EQ(read("notes.md"), "```md\n# Notes\n\n```");
+    EXPECT_EQ(read("plain"), "```\ntext\n```");
+    EXPECT_EQ(read("exact.txt").size(), 1'048'576u + 11u);
+    for (const char *refused : {"large.txt", "missing.txt"})
+        EXPECT_EQ(read(refused), "This file is not a regular text file, or is too large for a preview.") << refused;
+    for (const char *binary : {"nul.txt", "latin.txt"})
+        EXPECT_EQ(read(binary), "This file has binary content. Open it with its usual application.") << binary;
+}
+
+} // namespace
+} // namespace quorl::testing

@@ -1,0 +1,127 @@
+#include "app/model/app_model.h"
+#include "app/model/app_services.h"
+#include "conversations/conversation_git.h"
+#include "lifecycle/pages/git/git_change_sheet.h"
+#include "lifecycle/pages/git/git_commit_confirmation.h"
+#include "lifecycle/pages/git/git_commit_row.h"
+#include "lifecycle/pages/git/project_git_view.h"
+#include "platform/document_opener.h"
+#include "screens/git_sample.h"
+#include "screens/screen_catalog.h"
+#include "support/views/view_fixture.h"
+
+#include <QCoreApplication>
+#include <QVBoxLayout>
+
+namespace quorl::testing {
+
+namespace {
+
+class NoDocuments final : public DocumentOpener {
+public:
+    void open(const QUrl &) override {}
+};
+
+// The working tree's one-file diffs of the sample.
+class SampleDiffs final : public ConversationGitReads {
+public:
+    QCoro::Task<ConversationGitSnapshot> snapshot(std::string) const override { co_return ConversationGitSnapshot{}; }
+    QCoro::Task<std::string> diff(std::string, std::string path, bool staged) const override
+    {
+        co_return "diff --git a/" + path + " b/" + path + "\n@@ -3,4 +3,5 @@\n Totals are rounded once.\n"
+            + (staged ? "+Rounding happens at the end of the cart.\n" : "-Each line is rounded.\n+Lines keep every digit.\n")
+            + " Currency follows the shop.\n";
+    }
+};
+
+GitViewServices services(ViewFixture &fixture)
+{
+    static NoDocuments documents;
+    return {fixture.clock, fixture.root().services().hub, std::make_shared<SampleDiffs>(), documents, nullptr};
+}
+
+QWidget *page(ViewFixture &fixture, bool repository)
+{
+    GitSample sample;
+    if (!repository)
+        sample.snapshot = WorkspaceGit::Snapshot{};
+    return new ProjectGitView("/home/ada/shop", services(fixture), sample.operations());
+}
+
+QWidget *expandedRow(ViewFixture &fixture)
+{
+    auto *scene = new QWidget;
+    auto *column = new QVBoxLayout(scene);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(12);
+    GitSample sample;
+    auto *row = new GitCommitRow(*sample.snapshot.root, sample.history[0], sample.operations(), fixture.clock);
+    row->setExpanded(true);
+    column->addWidget(row);
+    auto *merge = new GitCommitRow(*sample.snapshot.root, sample.history[2], sample.operations(), fixture.clock);
+    merge->setExpanded(true);
+    column->addWidget(merge);
+    column->addStretch(1);
+    return scene;
+}
+
+QWidget *changeSheet(ViewFixture &fixture)
+{
+    GitSample sample;
+    return new GitChangeSheet(*sample.snapshot.root, sample.snapshot.changes[0], services(fixture), [] {});
+}
+
+// The confirmation while its commit runs: the commit waits for the scene's
+// gate, which opens first when the scene goes, so the commit ends while the
+// sheet still stands.
+class BusyConfirmation final : public QWidget {
+public:
+    explicit BusyConfirmation(ViewFixture &fixture)
+    {
+        GitSample sample;
+        auto model = WorkspaceGitModel::create("/home/ada/shop", fixture.root().services().hub,
+                                               sample.operations(GitGate::commitAfter(m_gate)));
+        startDetachedRefresh(*model);
+        WorkspaceGit::Review review{"sample-review", "/home/ada/shop",
+                                    {".quorl/patterns/checkout-totals.md", ".quorl/patterns/money-rounding.md",
+                                     "CLAUDE.md", "docs/prices-are-integers.md"},
+                                    "Update Quorl patterns, principles and CLAUDE.md", std::string(64, 'a'), ""};
+        model->setReview(review);
+        auto *sheet = new GitCommitConfirmation(model, review, GitCommitConfirmation::pageNote, this);
+        sheet->setWindowFlags(Qt::Widget);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(sheet);
+        // Drawn in place of its window: a sheet given a new parent is hidden.
+        sheet->setVisible(true);
+        sheet->commit();
+    }
+    ~BusyConfirmation() override
+    {
+        // The commit goes on from the event loop once the gate opens.
+        m_gate.open();
+        for (int turn = 0; turn < 4; ++turn)
+            QCoreApplication::processEvents();
+    }
+
+private:
+    static void startDetachedRefresh(WorkspaceGitModel &model) { QCoro::waitFor(model.refresh()); }
+
+    GitGate m_gate;
+};
+
+} // namespace
+
+void addGitScreens(ScreenCatalog &catalog)
+{
+    const QString area = QStringLiteral("git");
+    catalog.add({area, QStringLiteral("page"), {1180, 720}, [](ViewFixture &fixture) { return page(fixture, true); }});
+    catalog.add({area, QStringLiteral("page-no-repository"), {1000, 520},
+                 [](ViewFixture &fixture) { return page(fixture, false); }});
+    catalog.add({area, QStringLiteral("commit-rows"), {620, 460}, expandedRow});
+    catalog.add({area, QStringLiteral("change-sheet"), {850, 600}, changeSheet});
+    catalog.add({area, QStringLiteral("confirmation-busy"), {600, 380},
+                 [](ViewFixture &fixture) { return new BusyConfirmation(fixture); }});
+}
+
+} // namespace quorl::testing

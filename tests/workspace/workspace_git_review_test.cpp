@@ -1,0 +1,184 @@
+#include "git_repository_fixture.h"
+
+#include "support/run_task.h"
+
+#include <fstream>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::failureSentence;
+using testing::runTask;
+
+class WorkspaceGitReview : public testing::GitRepositoryFixture {
+protected:
+    void SetUp() override
+    {
+        GitRepositoryFixture::SetUp();
+        write("tracked.txt", "one\n");
+        write("other.txt", "other\n");
+        commitAll("first");
+    }
+    WorkspaceGit::Review prepare(std::set<std::string> selected, std::string message = "Change")
+    {
+        return runTask(WorkspaceGit::shared().prepare(repository, std::move(selected), std::move(message)));
+    }
+    std::string commit(const WorkspaceGit::Review &review, std::set<std::string> selected)
+    {
+        return runTask(WorkspaceGit::shared().commit(review, repository, std::move(selected)));
+    }
+    std::string output(const std::vector<std::string> &arguments)
+    {
+        return WorkspaceGit::run(repository, arguments, false, std::chrono::seconds(60)).output;
+    }
+};
+
+TEST_F(WorkspaceGitReview, RefusalsComeInOrder)
+{
+    EXPECT_EQ(failureSentence([&] { prepare({}); }), "Select files and enter a commit message.");
+    write("tracked.txt", "two\n");
+    EXPECT_EQ(failureSentence([&] { prepare({"tracked.txt"}, " \n\t "); }), "Select files and enter a commit message.");
+    EXPECT_EQ(failureSentence([&] { prepare({"tracked.txt", "gone.txt"}); }),
+              "The selected changes have moved. Refresh and review them again.");
+
+    // A conflict outside the selection still blocks, before the moved check.
+    git({"checkout", "-q", "-b", "side"});
+    write("other.txt", "side\n");
+    commitAll("side");
+    git({"checkout", "-q", "main"});
+    write("other.txt", "main\n");
+    git({"add", "other.txt"});
+    git({"commit", "-q", "-m", "main"});
+    QProcess merge;
+    merge.setWorkingDirectory(QString::fromStdString(repository.string()));
+    merge.start(QStringLiteral("/usr/bin/git"), {QStringLiteral("merge"), QStringLiteral("side")});
+    merge.waitForFinished();
+    EXPECT_EQ(failureSentence([&] { prepare({"tracked.txt", "gone.txt"}); }),
+              "Resolve repository conflicts before committing.");
+    git({"checkout", "side", "--", "other.txt"});
+    EXPECT_EQ(failureSentence([&] { prepare({"tracked.txt"}); }),
+              "Finish the repository’s merge, rebase or cherry-pick in your Git client first.");
+}
+
+TEST_F(WorkspaceGitReview, ReviewListsPathsAndSealsBothPatches)
+{
+    git({"mv", "other.txt", "moved.txt"});
+    write("tracked.txt", "two\n");
+    const WorkspaceGit::Review review = prepare({"moved.txt", "tracked.txt"}, "  Change it \n");
+    EXPECT_EQ(review.paths, (std::vector<std::string>{"moved.txt", "other.txt", "tracked.txt"}));
+    EXPECT_EQ(review.message, "Change it");
+    EXPECT_EQ(review.root, repository);
+    EXPECT_EQ(review.fingerprint.size(), 64u);
+    EXPECT_NE(review.diff.find("+two"), std::string::npos);
+    EXPECT_NE(review.diff.find("rename to moved.txt"), std::string::npos);
+    EXPECT_EQ(prepare({"moved.txt", "tracked.txt"}).fingerprint, review.fingerprint);
+    EXPECT_NE(prepare({"moved.txt", "tracked.txt"}).id, review.id);
+}
+
+TEST_F(WorkspaceGitReview, FingerprintFollowsEveryChangeThatWouldBeCommitted)
+{
+    write("tracked.txt", "two\n");
+    write("new.txt", "new\n");
+    fs::create_symlink("tracked.txt", repository / "link");
+    const std::set<std::string> chosen{"tracked.txt", "new.txt", "link"};
+    const std::string first = prepare(chosen).fingerprint;
+    const std::vector<std::pair<std::string, std::function<void()>>> changes{
+        {"re-edit", [&] { write("tracked.txt", "three\n"); }},
+        {"untracked content", [&] { write("new.txt", "newer\n"); }},
+        {"link target", [&] {
+             fs::remove(repository / "link");
+             fs::create_symlink("other.txt", repository / "link");
+         }},
+        {"branch switch", [&] { git({"checkout", "-q", "-b", "elsewhere"}); }},
+    };
+    std::string previous = first;
+    for (const auto &[name, change] : changes) {
+        const WorkspaceGit::Review before = prepare(chosen);
+        EXPECT_EQ(before.fingerprint, previous) << name;
+        change();
+        EXPECT_NE(prepare(chosen).fingerprint, before.fingerprint) << name;
+        EXPECT_EQ(failureSentence([&] { commit(before, chosen); }),
+                  "The branch or selected files changed after review. Review them again; nothing was committed.")
+            << name;
+        previous = prepare(chosen).fingerprint;
+    }
+    EXPECT_EQ(output({"rev-list", "--count", "HEAD"}), "1\n");
+}
+
+TEST_F(WorkspaceGitReview, CommitOnlyLeavesUnrelatedStagedWorkStaged)
+{
+    write("tracked.txt", "two\n");
+    write("other.txt", "staged elsewhere\n");
+    git({"add", "other.txt"});
+    const WorkspaceGit::Review review = prepare({"tracked.txt"});
+    const std::string id = commit(review, {"tracked.txt"});
+    EXPECT_EQ(id, head());
+    EXPECT_EQ(output({"show", "--format=%s", "--name-only", "HEAD"}), "Change\n\ntracked.txt\n");
+    EXPECT_EQ(output({"diff", "--cached", "--name-only"}), "other.txt\n");
+}
+
+TEST_F(WorkspaceGitReview, StagedRenameAndDeletedFileCommit)
+{
+    git({"mv", "other.txt", "moved.txt"});
+    fs::remove(repository / "tracked.txt");
+    const std::set<std::string> chosen{"moved.txt", "tracked.txt"};
+    commit(prepare(chosen), chosen);
+    EXPECT_EQ(output({"show", "--format=", "--name-status", "-M", "HEAD"}), "R100\tother.txt\tmoved.txt\nD\ttracked.txt\n");
+    EXPECT_EQ(output({"status", "--porcelain"}), "");
+}
+
+TEST_F(WorkspaceGitReview, FailingHookKeepsTheMessage)
+{
+    write(".git/hooks/pre-commit", "#!/bin/sh\necho 'hook says no' >&2\nexit 1\n");
+    fs::permissions(repository / ".git/hooks/pre-commit", fs::perms::owner_all);
+    write("tracked.txt", "two\n");
+    const std::string failure = failureSentence([&] { commit(prepare({"tracked.txt"}), {"tracked.txt"}); });
+    EXPECT_EQ(failure, "Commit did not complete: Git commit: hook says no\nYour message is retained. Selected files may "
+                       "remain staged; unrelated staged files were not included. Check history before retrying if a "
+                       "hook or signing step timed out.");
+    EXPECT_EQ(output({"rev-list", "--count", "HEAD"}), "1\n");
+}
+
+TEST_F(WorkspaceGitReview, UntrackedFilesAreReviewedUpToEightMegabytes)
+{
+    {
+        std::ofstream(repository / "exact.bin", std::ios::binary) << std::string(8'388'608, 'x');
+    }
+    EXPECT_EQ(prepare({"exact.bin"}).paths, (std::vector<std::string>{"exact.bin"}));
+    {
+        std::ofstream(repository / "large.bin", std::ios::binary) << std::string(8'388'609, 'x');
+    }
+    EXPECT_EQ(failureSentence([&] { prepare({"large.bin"}); }),
+              "large.bin exceeds the 8 MB review limit. Commit it using your Git client.");
+}
+
+TEST(WorkspaceGitMessage, SuggestsTheTouchedCategoriesInTableOrder)
+{
+    WorkspaceGit::Snapshot snapshot;
+    snapshot.categories = {{"patterns", "Patterns", ".quorl/patterns", true},
+                           {"principles", "Principles", "docs", true},
+                           {"stories", "Stories", "stories", true},
+                           {"commands", "Slash commands", ".claude/commands", true},
+                           {"claude", "CLAUDE.md", "CLAUDE.md", false},
+                           {"settings", "Project settings", ".quorl/project.json", false}};
+    const struct {
+        std::set<std::string> paths;
+        std::string message;
+    } cases[] = {
+        {{}, ""},
+        {{".quorl/patterns/a.md"}, "Update Quorl patterns"},
+        {{".quorl/patterns/a.md", "CLAUDE.md"}, "Update Quorl patterns and CLAUDE.md"},
+        {{"stories/s.md", "docs/p.md", ".quorl/patterns/a.md"}, "Update Quorl patterns, principles and stories"},
+        {{".claude/commands/x.md", ".quorl/project.json"}, "Update Quorl slash commands and project settings"},
+        {{".quorl/patterns/a.md", "src/main.cpp"}, ""},
+        {{"docsx/a.md"}, ""},
+        {{"CLAUDE.md/x"}, ""},
+    };
+    for (const auto &example : cases)
+        EXPECT_EQ(WorkspaceGit::message(example.paths, snapshot), example.message);
+    EXPECT_EQ(WorkspaceGit::message({"a"}, WorkspaceGit::Snapshot{}), "");
+}
+
+} // namespace
+} // namespace quorl
