@@ -32,6 +32,7 @@ ScreenCatalog allScreens()
     addInspectorScreens(catalog);
     addComposerFooterScreens(catalog);
     addProjectManagerScreens(catalog);
+    addOverviewScreens(catalog);
     return catalog;
 }
 

@@ -58,6 +58,7 @@ void addPerformanceChartScreens(ScreenCatalog &catalog);
 void addInspectorScreens(ScreenCatalog &catalog);
 void addComposerFooterScreens(ScreenCatalog &catalog);
 void addProjectManagerScreens(ScreenCatalog &catalog);
+void addOverviewScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();
