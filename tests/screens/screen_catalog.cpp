@@ -33,6 +33,7 @@ ScreenCatalog allScreens()
     addComposerFooterScreens(catalog);
     addProjectManagerScreens(catalog);
     addGitScreens(catalog);
+    addOverviewScreens(catalog);
     return catalog;
 }
 

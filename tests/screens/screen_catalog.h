@@ -59,6 +59,7 @@ void addInspectorScreens(ScreenCatalog &catalog);
 void addComposerFooterScreens(ScreenCatalog &catalog);
 void addProjectManagerScreens(ScreenCatalog &catalog);
 void addGitScreens(ScreenCatalog &catalog);
+void addOverviewScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

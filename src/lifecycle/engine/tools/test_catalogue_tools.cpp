@@ -15,7 +15,7 @@ namespace quorl {
 
 namespace {
 
-bool holdsLineBreak(const std::string &text)
+bool testFieldHoldsLineBreak(const std::string &text)
 {
     const QString wide = QString::fromStdString(text);
     for (const QChar c : wide)
@@ -91,7 +91,7 @@ QCoro::Task<JSONValue> LifecycleEngine::proposeTest(LifecycleCaller caller, Tool
         QString::fromStdString(trimmedOfWhitespaceAndLineBreaks(arguments.text("kind"))).toLower().toStdString();
     const std::string command = trimmedOfWhitespaceAndLineBreaks(arguments.text("command"));
     const std::string proves = trimmedOfWhitespaceAndLineBreaks(arguments.text("proves"));
-    if (holdsLineBreak(name))
+    if (testFieldHoldsLineBreak(name))
         throw QuorlError("propose_test: name must be one line.");
     auto resolving = scopeIDs(arguments.optionalTexts("scopes").value_or(std::vector<std::string>{}));
     const std::vector<QUuid> scopes = co_await std::move(resolving);
