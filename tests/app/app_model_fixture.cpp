@@ -4,6 +4,7 @@
 #include "core/conversation_repository.h"
 #include "core/quorl_error.h"
 
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QTimer>
 
@@ -15,6 +16,8 @@ namespace quorl::testing {
 QCoro::Task<JSONValue> ScriptedConnection::request(std::string method, JSONValue params, Duration, CancellationToken)
 {
     requests.emplace_back(method, params);
+    if (const std::shared_ptr<ConnectionStart> held = hold; held && !held->finished())
+        co_await qCoro(held.get(), &ConnectionStart::done);
     if (!answer)
         throw QuorlError("No answer was scripted.");
     co_return answer(method, params);

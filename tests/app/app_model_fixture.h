@@ -25,6 +25,9 @@ class ScriptedConnection final : public RPCConnection {
 public:
     std::vector<std::pair<std::string, JSONValue>> requests;
     std::function<JSONValue(const std::string &, const JSONValue &)> answer;
+    // While set and not finished, every request waits for it before it is
+    // answered, as a request an agent has not answered yet.
+    std::shared_ptr<ConnectionStart> hold;
     int closes = 0;
 
     void start(const std::string &, const std::vector<std::string> &, const Environment &) override {}

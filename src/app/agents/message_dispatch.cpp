@@ -2,6 +2,7 @@
 
 #include "app/agents/agent_answers.h"
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "app/agents/claude_bridge_requests.h"
 #include "app/agents/codex_requests.h"
 #include "app/agents/connection_start.h"
@@ -90,8 +91,18 @@ bool recoverable(const ConversationRuntime &runtime, const std::string &id)
     return message && message->recoverable();
 }
 
-QCoro::Task<void> sendClaudeTurn(AppModel &model, ConversationRuntime &runtime, const DispatchRequest &request,
-                                 const Captured &captured, bool &requested)
+// The send holds its conversation only between waits: a send left waiting
+// when Quorl quits must not keep the conversation and its transcript.
+std::shared_ptr<ConversationRuntime> relock(const std::weak_ptr<ConversationRuntime> &weak)
+{
+    auto runtime = weak.lock();
+    if (!runtime)
+        throw QuorlError("The conversation closed before its message was sent.");
+    return runtime;
+}
+
+AgentRequest claudeTurnStart(AppModel &model, const ConversationRuntime &runtime, const DispatchRequest &request,
+                             const Captured &captured)
 {
     ClaudeBridgeRequests::Turn turn;
     turn.messageID = request.id;
@@ -109,54 +120,66 @@ QCoro::Task<void> sendClaudeTurn(AppModel &model, ConversationRuntime &runtime, 
     // An unreadable skill fails the turn: a role conversation never runs
     // without its standing.
     turn.instructions = ConversationStanding::text(runtime.record());
-    const AgentRequest start = ClaudeBridgeRequests::turnStart(runtime.record(), turn);
-    requested = true;
-    co_await model.claude().request(start.method, start.params);
+    return ClaudeBridgeRequests::turnStart(runtime.record(), turn);
 }
 
-// The runtime is kept alive by the send task; the model is the project's
-// session, which closing the project frees while a reply is awaited.
-QCoro::Task<void> sendCodexTurn(QPointer<AppModel> model, ConversationRuntime &runtime, const DispatchRequest &request,
-                                const Captured &captured, bool &requested)
+// The model is the project's session, which closing the project frees
+// while a reply is awaited.
+QCoro::Task<void> sendCodexTurn(QPointer<AppModel> model, std::weak_ptr<ConversationRuntime> weak,
+                                const DispatchRequest &request, const Captured &captured, bool &requested)
 {
     // The connections outlive every model.
     RPCConnection &codex = model->codex();
     const AgentRequest account = CodexRequests::accountRead();
     SubscriptionPolicy::requireCodex(co_await codex.request(account.method, account.params));
-    checkStop(runtime, captured);
+    std::optional<AgentRequest> steer;
+    AgentRequest open;
+    std::optional<ConversationPermissions::CodexPolicy> policy;
     const JSONValue input = CodexRequests::turnInput(request.text, request.attachments);
-    if (runtime.record().sessionID && runtime.turnID()) {
-        const AgentRequest steer =
-            CodexRequests::turnSteer(*runtime.record().sessionID, *runtime.turnID(), request.id, input);
+    {
+        const auto runtime = relock(weak);
+        checkStop(*runtime, captured);
+        if (runtime->record().sessionID && runtime->turnID()) {
+            steer = CodexRequests::turnSteer(*runtime->record().sessionID, *runtime->turnID(), request.id, input);
+        } else {
+            policy.emplace(request.permissionMode, runtime->record().project);
+            open = CodexRequests::openThread(runtime->record().sessionID, runtime->record().project, *policy,
+                                             captured.model);
+        }
+    }
+    if (steer) {
         requested = true;
-        co_await codex.request(steer.method, steer.params);
+        co_await codex.request(steer->method, steer->params);
         co_return;
     }
-    const ConversationPermissions::CodexPolicy policy(request.permissionMode, runtime.record().project);
-    const AgentRequest open =
-        CodexRequests::openThread(runtime.record().sessionID, runtime.record().project, policy, captured.model);
     const JSONValue opened = co_await codex.request(open.method, open.params);
     const std::string thread = CodexRequests::threadIdentity(opened);
-    Conversation record = runtime.record();
-    record.sessionID = thread;
-    runtime.setRecord(std::move(record));
-    if (!model)
-        throw QuorlError("Quorl closed before the message was sent.");
-    model->persist(runtime);
-    checkStop(runtime, captured);
+    {
+        const auto runtime = relock(weak);
+        Conversation record = runtime->record();
+        record.sessionID = thread;
+        runtime->setRecord(std::move(record));
+        if (!model)
+            throw QuorlError("Quorl closed before the message was sent.");
+        model->persist(*runtime);
+        checkStop(*runtime, captured);
+    }
     const AgentRequest start =
-        CodexRequests::turnStart(thread, request.id, input, policy, captured.model, captured.effort);
+        CodexRequests::turnStart(thread, request.id, input, *policy, captured.model, captured.effort);
     requested = true;
     const JSONValue reply = co_await codex.request(start.method, start.params);
-    if (const auto turn = reply["turn"]["id"].string()) {
-        runtime.latestCodexTurnID = *turn;
-        if (!runtime.completedTurnIDs.contains(*turn))
-            runtime.setTurnID(*turn);
+    const auto runtime = weak.lock();
+    if (const auto turn = reply["turn"]["id"].string(); turn && runtime) {
+        runtime->latestCodexTurnID = *turn;
+        if (!runtime->completedTurnIDs.contains(*turn))
+            runtime->setTurnID(*turn);
     }
 }
 
-QCoro::Task<void> afterAcceptance(AppModel &model, ConversationRuntime &runtime, const DispatchRequest &request,
-                                  const Captured &captured)
+// Whether a stop came while the message went out, so that the work it
+// started is interrupted.
+bool afterAcceptance(AppModel &model, ConversationRuntime &runtime, const DispatchRequest &request,
+                     const Captured &captured)
 {
     model.noteActivity(runtime, model.services().clock.now(), false);
     if (const OutgoingMessage *message = outgoingMessage(runtime, request.id);
@@ -173,8 +196,7 @@ QCoro::Task<void> afterAcceptance(AppModel &model, ConversationRuntime &runtime,
         runtime.setRecord(std::move(record));
         model.persist(runtime);
     }
-    if (runtime.stopRevision != captured.stopRevision)
-        co_await interruptWork(model, runtime);
+    return runtime.stopRevision != captured.stopRevision;
 }
 
 // A compaction turn that failed to go out is settled by no event of the
@@ -216,25 +238,41 @@ QCoro::Task<void> sendTask(QPointer<AppModel> model, std::weak_ptr<ConversationR
     bool requested = false;
     std::exception_ptr failure;
     try {
-        auto runtime = weak.lock();
-        if (!model || !runtime)
+        if (!model)
             throw QuorlError("The conversation closed before its message was sent.");
-        if (!outgoingMessage(*runtime, request.id))
-            throw QuorlError("The message was withdrawn before it was sent.");
-        checkBeforeSending(*runtime, request.permissionMode, captured);
-        runtime->setPermissionMode(request.permissionMode);
-        const Provider provider = runtime->record().provider;
+        Provider provider;
+        {
+            const auto runtime = relock(weak);
+            if (!outgoingMessage(*runtime, request.id))
+                throw QuorlError("The message was withdrawn before it was sent.");
+            checkBeforeSending(*runtime, request.permissionMode, captured);
+            runtime->setPermissionMode(request.permissionMode);
+            provider = runtime->record().provider;
+        }
         co_await model->connect(provider);
         if (!model)
             throw QuorlError("Quorl closed before the message was sent.");
-        checkStop(*runtime, captured);
-        if (provider == Provider::claude)
-            co_await sendClaudeTurn(*model, *runtime, request, captured, requested);
-        else
-            co_await sendCodexTurn(model, *runtime, request, captured, requested);
+        if (provider == Provider::claude) {
+            AgentRequest start;
+            {
+                const auto runtime = relock(weak);
+                checkStop(*runtime, captured);
+                start = claudeTurnStart(*model, *runtime, request, captured);
+            }
+            requested = true;
+            co_await model->claude().request(start.method, start.params);
+        } else {
+            checkStop(*relock(weak), captured);
+            co_await sendCodexTurn(model, weak, request, captured, requested);
+        }
         if (!model)
             throw QuorlError("Quorl closed before the message was accepted.");
-        co_await afterAcceptance(*model, *runtime, request, captured);
+        // The interruption holds the conversation weakly itself.
+        std::optional<QCoro::Task<void>> interrupting;
+        if (const auto runtime = weak.lock(); runtime && afterAcceptance(*model, *runtime, request, captured))
+            interrupting.emplace(interruptWork(*model, *runtime));
+        if (interrupting)
+            co_await std::move(*interrupting);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -256,6 +294,13 @@ QCoro::Task<void> sendTask(QPointer<AppModel> model, std::weak_ptr<ConversationR
 
 std::shared_ptr<ConnectionStart> dispatchMessage(AppModel &model, ConversationRuntime &runtime, DispatchRequest request)
 {
+    // Once Quorl quits nothing goes out: the agents are being closed, and
+    // a send started now would wait on them past the end.
+    if (model.shared().terminating) {
+        auto refused = std::make_shared<ConnectionStart>();
+        refused->finish(nullptr);
+        return refused;
+    }
     Captured captured{runtime.operation, runtime.stopRevision, runtime.model(), runtime.effort(), runtime.forking()};
     runtime.idleCompaction.cancel();
     const std::string draft = runtime.draft();

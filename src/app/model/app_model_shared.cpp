@@ -196,6 +196,9 @@ ClaudeSignIn AppModel::claudeSignIn(const ClaudeAccountSlot &slot)
 
 QCoro::Task<void> AppModel::connect(Provider provider)
 {
+    // The shutdown has closed the agents; one started now would outlive it.
+    if (m_shared->terminating)
+        throw QuorlError("Quorl is quitting; no agent starts now.");
     std::shared_ptr<ConnectionStart> start;
     if (const auto found = m_shared->connections.find(provider); found != m_shared->connections.end()) {
         start = found->second;

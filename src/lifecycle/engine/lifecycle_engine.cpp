@@ -306,6 +306,7 @@ QCoro::Task<void> LifecycleEngine::settleAfterEarlierWork(std::vector<std::share
 
 void LifecycleEngine::stop()
 {
+    m_stopped = true;
     m_stretches->stop();
     if (const auto monitor = m_servicesMonitor.lock())
         monitor->unwatch(*this);

@@ -816,6 +816,8 @@ private:
     std::shared_ptr<GovernanceLibrary> m_governance;
     std::weak_ptr<ServicesMonitor> m_servicesMonitor;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Set by stop(): the work still finishing delivers no more messages.
+    bool m_stopped = false;
     std::filesystem::path m_procRoot = "/proc";
     // Epics with a re-plan under way, each with its plan text from before
     // the re-plan's first write, which the next re_plan compares with.

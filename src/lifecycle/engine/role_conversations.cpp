@@ -1,6 +1,7 @@
 #include "lifecycle/engine/lifecycle_engine.h"
 
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "app/conversations/conversation_runtime.h"
 #include "conversations/conversation_opening.h"
 #include "core/quorl_error.h"
@@ -75,7 +76,8 @@ std::shared_ptr<ConversationRuntime> LifecycleEngine::runtime(const std::optiona
 bool LifecycleEngine::deliver(const std::string &text, const QUuid &to)
 {
     AppModel *model = m_model.data();
-    if (!model)
+    // A stopped engine, or a Quorl that quits, tells no agent anything more.
+    if (!model || m_stopped || model->shared().terminating)
         return false;
     const auto target = runtime(to);
     if (!target)

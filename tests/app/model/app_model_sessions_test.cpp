@@ -1,5 +1,7 @@
 #include "app_model_fixture.h"
 
+#include "app/agents/connection_start.h"
+#include "app/agents/message_dispatch.h"
 #include "app/app_log.h"
 #include "app/lifecycle_hooks.h"
 #include "app/recent_projects.h"
@@ -340,6 +342,44 @@ TEST_F(AppModelSessions, ShutdownSavesMarksFlushesAndClosesInOrder)
     EXPECT_EQ(saved->projects.front().project, project.string());
     clock.advance(2h);
     EXPECT_TRUE(client.dispatches.empty());
+}
+
+// A message whose agent has not answered yet when Quorl quits must not keep
+// its conversation and transcript alive after the model is gone; once Quorl
+// quits, nothing more goes out and no agent starts.
+TEST_F(AppModelSessions, AMessageLeftWaitingAtQuitKeepsNoConversationAndNothingGoesOutAfter)
+{
+    const fs::path project = makeProject("site");
+    const Conversation saved = saveConversation(project.string(), "Waiting");
+    claude.hold = std::make_shared<ConnectionStart>();
+    auto root = makeRoot(false);
+    std::shared_ptr<ConversationRuntime> runtime = root->runtime(saved.id);
+    ASSERT_TRUE(runtime);
+    const std::weak_ptr<ConversationRuntime> weak = runtime;
+    const auto message = [&](const std::string &id) {
+        DispatchRequest request;
+        request.text = "Hello";
+        request.id = id;
+        request.permissionMode = runtime->permissionMode();
+        return request;
+    };
+    const std::shared_ptr<ConnectionStart> sent = dispatchMessage(*root, *runtime, message("FIRST"));
+    ASSERT_TRUE(testing::waitUntil([&] { return claude.requests.size() == 1; }));
+    EXPECT_FALSE(sent->finished());
+
+    root->shutdown();
+    EXPECT_THROW(testing::runTask(root->connect(Provider::claude)), QuorlError);
+    EXPECT_TRUE(dispatchMessage(*root, *runtime, message("SECOND"))->finished());
+    EXPECT_EQ(runtime->outgoing().size(), 1u);
+    EXPECT_EQ(client.starts.size(), 1u);
+
+    root.reset();
+    runtime.reset();
+    EXPECT_TRUE(weak.expired());
+    // The agent's late answer finds neither the model nor the conversation.
+    claude.hold->finish(nullptr);
+    EXPECT_TRUE(testing::waitUntil([&] { return sent->finished(); }));
+    EXPECT_EQ(claude.requests.size(), 1u);
 }
 
 TEST_F(AppModelSessions, RunsCodeBlocksInTerminalsOfTheirOwn)

@@ -1,5 +1,6 @@
 #include "engine_fixture.h"
 
+#include "app/model/app_shared.h"
 #include "core/state_json.h"
 #include "lifecycle/engine/agent_message.h"
 #include "workspace/workspace_worktrees.h"
@@ -51,6 +52,23 @@ TEST_F(EngineDeliveryTest, NothingIsSentWithoutALiveConversationOrTheApp)
     LifecycleEngine orphan(session->record(), project, nullptr, WorkspaceWorktrees::shared(), {}, nullptr);
     EXPECT_FALSE(orphan.deliver("hello", live->id()));
     EXPECT_EQ(orphan.runtime(live->id()), nullptr);
+    EXPECT_TRUE(client.dispatches.empty());
+}
+
+// Gate runs and other work may finish after the engine stopped, or while
+// Quorl quits: what they would tell an agent is not sent, since a send then
+// would wait on an agent that is being closed.
+TEST_F(EngineDeliveryTest, NothingIsSentOnceTheEngineStopsOrQuorlQuits)
+{
+    openProject();
+    const auto developer = conversation(ConversationRole::developer);
+    client.dispatches.clear();
+
+    session->shared().terminating = true;
+    EXPECT_FALSE(engine().deliver("The gate passed.", developer->id()));
+    session->shared().terminating = false;
+    engine().stop();
+    EXPECT_FALSE(engine().deliver("The gate passed.", developer->id()));
     EXPECT_TRUE(client.dispatches.empty());
 }
 
