@@ -1,5 +1,6 @@
 #include "lifecycle/engine/snapshot/lifecycle_overview.h"
 
+#include "lifecycle/engine/snapshot/overview_gaps.h"
 #include "record/operations/stretch_operations.h"
 #include "record/queries/history_queries.h"
 #include "record/queries/person_queries.h"
@@ -158,13 +159,10 @@ private:
         return nullptr;
     }
 
-    template<typename T>
+    template<RecordType T>
     std::optional<T> fetch(const QUuid &id, const char *gap)
     {
-        std::optional<T> record = m_session.fetch<T>(id);
-        if (!record)
-            m_gaps.emplace_back(gap);
-        return record;
+        return fetchOrGap<T>(m_session, id, gap, m_gaps);
     }
 
     void put(GoingOn::State state, const QUuid &id, std::string name) { m_table[state][id] = std::move(name); }

@@ -1,5 +1,6 @@
 #include "lifecycle/engine/snapshot/lifecycle_overview.h"
 
+#include "lifecycle/engine/snapshot/overview_gaps.h"
 #include "record/queries/person_queries.h"
 #include "record/store_session.h"
 #include "record/types/epic.h"
@@ -185,13 +186,10 @@ private:
         return std::nullopt;
     }
 
-    template<typename T>
+    template<RecordType T>
     std::optional<T> fetch(const QUuid &id, const char *gap)
     {
-        std::optional<T> record = m_session.fetch<T>(id);
-        if (!record)
-            m_gaps.emplace_back(gap);
-        return record;
+        return fetchOrGap<T>(m_session, id, gap, m_gaps);
     }
 
     StoreSession &m_session;
