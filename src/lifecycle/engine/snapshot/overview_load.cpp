@@ -194,13 +194,13 @@ std::vector<QUuid> epicIDs(const std::vector<Epic> &epics)
 EpicSets epicSets(StoreSession &session, const std::vector<Epic> &epics)
 {
     // Two statements for all epics give what the per-epic reads would.
-    const auto completions = liveCompletionsOfEach(session, StageSubjectKind::epic, epicIDs(epics));
+    const auto done = liveStagesOfEach(session, StageSubjectKind::epic, epicIDs(epics));
     const std::map<QUuid, Date> released = epicReleaseTimes(session);
     EpicSets sets;
     for (const Epic &epic : epics) {
-        const auto own = completions.find(epic.id);
+        const auto own = done.find(epic.id);
         const std::optional<Stage> current
-            = Stage::current(StageSubjectKind::epic, own == completions.end() ? std::vector<StageCompletion>{} : own->second);
+            = Stage::firstNotDone(StageSubjectKind::epic, own == done.end() ? std::vector<Stage>{} : own->second);
         if (!current)
             sets.finished.insert(epic.id);
         else if (*current == Stage::epic(EpicStage::gate))
