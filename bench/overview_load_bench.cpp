@@ -15,6 +15,7 @@ namespace {
 
 // The overview load as every open project window runs it every five
 // seconds: one job on the store's executor while the main thread waits.
+// The CPU column counts every thread of the process, the executor's too.
 void loadOverview(benchmark::State &state, LargeProject &project)
 {
     double longestStretch = 0;
@@ -30,6 +31,18 @@ void loadOverview(benchmark::State &state, LargeProject &project)
     state.counters["longest_main_thread_ms"] = longestStretch;
 }
 
+// The "Needs you" rows alone, which the project panel reads of every open
+// project.
+void loadNeedsYou(benchmark::State &state, LargeProject &project)
+{
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        auto load = LifecycleOverview::needsYouRows(project.store);
+        rows = QCoro::waitFor(std::move(load)).size();
+    }
+    state.counters["rows"] = double(rows);
+}
+
 } // namespace
 } // namespace quorl
 
@@ -40,7 +53,10 @@ int main(int argc, char **argv)
     quorl::LargeProject project;
     benchmark::RegisterBenchmark("OverviewLoad", [&project](benchmark::State &state) {
         quorl::loadOverview(state, project);
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    })->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+    benchmark::RegisterBenchmark("NeedsYouRows", [&project](benchmark::State &state) {
+        quorl::loadNeedsYou(state, project);
+    })->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

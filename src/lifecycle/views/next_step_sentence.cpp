@@ -109,7 +109,10 @@ void NextStepSentence::paintEvent(QPaintEvent *)
         const int start = last.textStart();
         const bool inLead = start < m_lead.size();
         const QFontMetrics metrics(inLead ? leadFont() : restFont());
-        const QString tail = metrics.elidedText(text.mid(start), Qt::ElideRight, width());
+        QString tail = metrics.elidedText(text.mid(start), Qt::ElideRight, width());
+        // The ellipsis follows the last word, not the space after it.
+        if (tail.size() >= 2 && tail.endsWith(QChar(0x2026)) && tail.at(tail.size() - 2).isSpace())
+            tail.remove(tail.size() - 2, 1);
         text = text.left(start) + tail;
         layout.setText(text);
         lead.length = std::min<int>(int(m_lead.size()), int(text.size()));

@@ -24,6 +24,7 @@ namespace quorl {
 class AppLog;
 class ProjectStore;
 class StoreSession;
+struct Input;
 
 // The record views observe changes under this name; it is the store's own
 // change notice.
@@ -130,7 +131,13 @@ struct LifecycleOverview {
     // `gaps` in the order met.
     static LifecycleOverview build(StoreSession &session, const QUuid &projectID, Date now,
                                    std::vector<std::string> &gaps);
-    static std::vector<NeedsYouRow> buildNeedsYou(StoreSession &session, std::vector<std::string> &gaps);
+    // The rows of `open`, the open inputs in "needs you" order.
+    static std::vector<NeedsYouRow> buildNeedsYou(StoreSession &session, const std::vector<Input> &open,
+                                                  std::vector<std::string> &gaps);
+    // The live records of `ids` by id, read in one statement: what a fetch
+    // of each would give.
+    template<typename T>
+    static std::map<QUuid, T> liveByID(StoreSession &session, const std::vector<QUuid> &ids);
     // Sets the housekeeping rows and their three counts.
     static void buildHousekeeping(StoreSession &session, Date now, LifecycleOverview &overview,
                                   std::vector<std::string> &gaps);

@@ -1,7 +1,9 @@
 #include "lifecycle/engine/snapshot/lifecycle_overview.h"
 
 #include "conversations/lifecycle/lifecycle_time.h"
+#include "record/database/live_select.h"
 #include "record/queries/person_queries.h"
+#include "record/store_enum.h"
 #include "record/store_session.h"
 #include "record/types/finding.h"
 #include "record/types/input.h"
@@ -36,13 +38,27 @@ struct OpenRows {
     std::vector<HousekeepingRow> toDo;
 };
 
-void addProposed(StoreSession &session, const Finding &finding, Date now, OpenRows &rows,
+// The live housekeeping inputs about each of the findings, oldest opened
+// first, as inputsAbout gives each finding's, in one statement.
+std::map<QUuid, std::vector<Input>> housekeepingInputs(StoreSession &session, const std::vector<Finding> &findings)
+{
+    std::map<QUuid, std::vector<Input>> about;
+    if (findings.empty())
+        return about;
+    std::vector<QUuid> ids;
+    for (const Finding &finding : findings)
+        ids.push_back(finding.id);
+    auto [placeholders, values] = StoreSession::list(ids);
+    values.push_back(sql(InputKind::housekeeping));
+    for (Input &input : selectLive<Input>(session, "about_id IN (" + placeholders + ") AND kind = ?",
+                                          "opened_at, created_at, rowid", std::move(values)))
+        about[input.aboutID].push_back(std::move(input));
+    return about;
+}
+
+void addProposed(const Finding &finding, const std::vector<Input> &kept, Date now, OpenRows &rows,
                  std::vector<std::string> &gaps)
 {
-    std::vector<Input> kept;
-    for (Input &input : inputsAbout(session, finding.id, false))
-        if (input.kind == InputKind::housekeeping)
-            kept.push_back(std::move(input));
     const std::string age = LifecycleTime::age(finding.createdAt, now);
     const auto lastOpen = std::find_if(kept.rbegin(), kept.rend(), [](const Input &input) { return input.isOpen(); });
     if (lastOpen != kept.rend()) {
@@ -85,8 +101,13 @@ void LifecycleOverview::buildHousekeeping(StoreSession &session, Date now, Lifec
                                           std::vector<std::string> &gaps)
 {
     OpenRows rows;
-    for (const Finding &finding : findings(session, FindingStatus::proposed))
-        addProposed(session, finding, now, rows, gaps);
+    const std::vector<Finding> proposed = findings(session, FindingStatus::proposed);
+    const std::map<QUuid, std::vector<Input>> inputs = housekeepingInputs(session, proposed);
+    static const std::vector<Input> none;
+    for (const Finding &finding : proposed) {
+        const auto own = inputs.find(finding.id);
+        addProposed(finding, own == inputs.end() ? none : own->second, now, rows, gaps);
+    }
     for (const Finding &finding : findings(session, FindingStatus::open))
         rows.toDo.push_back(housekeepingRow(finding, LifecycleTime::age(finding.createdAt, now), HousekeepingRow::Status::toDo));
     const std::vector<HousekeepingRow> done = doneRows(session, now);

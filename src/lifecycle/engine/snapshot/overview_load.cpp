@@ -1,5 +1,6 @@
 #include "lifecycle/engine/snapshot/lifecycle_overview.h"
 
+#include "lifecycle/engine/snapshot/overview_gaps.h"
 #include "record/operations/stretch_operations.h"
 #include "record/queries/history_queries.h"
 #include "record/queries/person_queries.h"
@@ -8,6 +9,8 @@
 #include "record/queries/work_queries.h"
 #include "record/releases/release.h"
 #include "record/releases/release_queries.h"
+#include "record/row.h"
+#include "record/database/sqlite_database.h"
 #include "record/store_session.h"
 #include "record/types/environment.h"
 #include "record/types/epic.h"
@@ -156,13 +159,10 @@ private:
         return nullptr;
     }
 
-    template<typename T>
+    template<RecordType T>
     std::optional<T> fetch(const QUuid &id, const char *gap)
     {
-        std::optional<T> record = m_session.fetch<T>(id);
-        if (!record)
-            m_gaps.emplace_back(gap);
-        return record;
+        return fetchOrGap<T>(m_session, id, gap, m_gaps);
     }
 
     void put(GoingOn::State state, const QUuid &id, std::string name) { m_table[state][id] = std::move(name); }
@@ -194,13 +194,13 @@ std::vector<QUuid> epicIDs(const std::vector<Epic> &epics)
 EpicSets epicSets(StoreSession &session, const std::vector<Epic> &epics)
 {
     // Two statements for all epics give what the per-epic reads would.
-    const auto completions = liveCompletionsOfEach(session, StageSubjectKind::epic, epicIDs(epics));
+    const auto done = liveStagesOfEach(session, StageSubjectKind::epic, epicIDs(epics));
     const std::map<QUuid, Date> released = epicReleaseTimes(session);
     EpicSets sets;
     for (const Epic &epic : epics) {
-        const auto own = completions.find(epic.id);
+        const auto own = done.find(epic.id);
         const std::optional<Stage> current
-            = Stage::current(StageSubjectKind::epic, own == completions.end() ? std::vector<StageCompletion>{} : own->second);
+            = Stage::firstNotDone(StageSubjectKind::epic, own == done.end() ? std::vector<Stage>{} : own->second);
         if (!current)
             sets.finished.insert(epic.id);
         else if (*current == Stage::epic(EpicStage::gate))
@@ -238,29 +238,47 @@ TabCount homeTab(std::size_t rows)
     return {int(rows), std::nullopt, rows == 1 ? "1 needs you" : countText(rows) + " need you"};
 }
 
-TabCount planningTab(StoreSession &session, const GoingOnTable &table, std::size_t unresolved)
+TabCount planningTab(const std::vector<Input> &open, const GoingOnTable &table, std::int64_t unresolved)
 {
     std::set<QUuid> exploring;
     if (const auto found = table.find(GoingOn::State::exploring); found != table.end())
         for (const auto &[id, name] : found->second)
             exploring.insert(id);
     std::set<QUuid> waiting;
-    for (const Input &input : needsYou(session))
+    for (const Input &input : open)
         if (input.kind == InputKind::investigate)
             waiting.insert(input.aboutID);
     std::set<QUuid> either = exploring;
     either.insert(waiting.begin(), waiting.end());
     return {int(either.size()), int(unresolved),
-            LifecycleOverview::count(std::int64_t(unresolved), "item") + " · " + countText(exploring.size())
+            LifecycleOverview::count(unresolved, "item") + " · " + countText(exploring.size())
                 + " being explored, " + countText(waiting.size()) + " waiting on you"};
 }
 
-TabCount storiesTab(StoreSession &session, const std::vector<Item> &stories)
+// The badges count items and never show them, so only the columns they
+// test are read: the load runs every few seconds over every item.
+std::int64_t unresolvedItems(StoreSession &session)
 {
-    std::vector<QUuid> candidates;
-    for (const Item &story : stories)
-        if (!story.epicID && !story.developerConversationID)
-            candidates.push_back(story.id);
+    std::int64_t count = 0;
+    session.database().forEachRow(
+        "SELECT COUNT(*) AS count FROM items WHERE deleted_at IS NULL AND resolution IS NULL", {}, "items",
+        [&](const Row &row) { count = row.integer("count"); });
+    return count;
+}
+
+// The stories outside every epic that no developer has taken.
+std::vector<QUuid> untakenStories(StoreSession &session)
+{
+    std::vector<QUuid> ids;
+    session.database().forEachRow("SELECT id FROM items WHERE deleted_at IS NULL AND resolution = 'story' AND "
+                                  "epic_id IS NULL AND developer_conversation_id IS NULL",
+                                  {}, "items", [&](const Row &row) { ids.push_back(row.uuid("id")); });
+    return ids;
+}
+
+TabCount storiesTab(StoreSession &session)
+{
+    const std::vector<QUuid> candidates = untakenStories(session);
     const auto done = liveStagesOfEach(session, StageSubjectKind::story, candidates);
     const Stage merged = Stage::story(StoryStage::merged);
     const auto ready = std::count_if(candidates.begin(), candidates.end(), [&](const QUuid &id) {
@@ -323,11 +341,11 @@ LifecycleOverview LifecycleOverview::build(StoreSession &session, const QUuid &p
                                            std::vector<std::string> &gaps)
 {
     LifecycleOverview overview;
-    overview.needsYou = buildNeedsYou(session, gaps);
+    const std::vector<Input> open = quorl::needsYou(session);
+    overview.needsYou = buildNeedsYou(session, open, gaps);
     overview.warnings = recentWarnings(session, projectID, now);
 
-    const std::vector<Item> unresolved = items(session, ResolutionFilter::unresolved());
-    const std::vector<Item> stories = items(session, ResolutionFilter::resolved(Resolution::story));
+    const std::int64_t unresolved = unresolvedItems(session);
     const std::vector<Epic> epics = session.list<Epic>();
     const EpicSets sets = epicSets(session, epics);
 
@@ -344,8 +362,8 @@ LifecycleOverview LifecycleOverview::build(StoreSession &session, const QUuid &p
     overview.goingOn = goingOnLines(walk.table());
 
     overview.tabs[WorkspaceSection::home] = homeTab(overview.needsYou.size());
-    overview.tabs[WorkspaceSection::planning] = planningTab(session, walk.table(), unresolved.size());
-    overview.tabs[WorkspaceSection::stories] = storiesTab(session, stories);
+    overview.tabs[WorkspaceSection::planning] = planningTab(open, walk.table(), unresolved);
+    overview.tabs[WorkspaceSection::stories] = storiesTab(session);
     overview.tabs[WorkspaceSection::epics] = epicsTab(epics, sets);
     overview.tabs[WorkspaceSection::releases] = releasesTab(session, epics, sets);
     overview.tabs[WorkspaceSection::tests] = testsTab(session, running);

@@ -1,5 +1,6 @@
 #include "lifecycle/engine/snapshot/lifecycle_overview.h"
 
+#include "lifecycle/engine/snapshot/overview_gaps.h"
 #include "record/queries/person_queries.h"
 #include "record/store_session.h"
 #include "record/types/epic.h"
@@ -35,6 +36,7 @@ public:
 
     std::vector<NeedsYouRow> rows(const std::vector<Input> &inputs)
     {
+        readAhead(inputs);
         for (const Input &input : inputs)
             add(input);
         finishInvestigate();
@@ -43,6 +45,27 @@ public:
     }
 
 private:
+    // The shows, their subtasks and the findings the inputs name, each
+    // table in one statement rather than one read per input.
+    void readAhead(const std::vector<Input> &inputs)
+    {
+        std::vector<QUuid> shows;
+        std::vector<QUuid> findings;
+        for (const Input &input : inputs) {
+            if (input.kind == InputKind::look || input.kind == InputKind::direction)
+                shows.push_back(input.aboutID);
+            else if (input.kind == InputKind::housekeeping && input.holds)
+                findings.push_back(input.aboutID);
+        }
+        m_shows = LifecycleOverview::liveByID<Show>(m_session, shows);
+        std::vector<QUuid> subtasks;
+        for (const auto &[id, show] : m_shows)
+            if (show.subtaskID)
+                subtasks.push_back(*show.subtaskID);
+        m_subtasks = LifecycleOverview::liveByID<Subtask>(m_session, subtasks);
+        m_findings = LifecycleOverview::liveByID<Finding>(m_session, findings);
+    }
+
     void add(const Input &input)
     {
         switch (input.kind) {
@@ -73,7 +96,7 @@ private:
         case InputKind::housekeeping:
             if (!input.holds)
                 return;
-            if (const auto finding = fetch<Finding>(input.aboutID, "A set-up input waits on a missing finding."))
+            if (const auto finding = known(m_findings, input.aboutID, "A set-up input waits on a missing finding."))
                 m_rows.push_back(needsYouRow(input, finding->what));
             return;
         }
@@ -105,14 +128,14 @@ private:
 
     void show(const Input &input)
     {
-        const auto show = fetch<Show>(input.aboutID, input.kind == InputKind::look
+        const auto show = known(m_shows, input.aboutID, input.kind == InputKind::look
                                                          ? "A look waits on a show the record does not have."
                                                          : "A direction waits on a show the record does not have.");
         if (!show)
             return;
         std::string what;
         if (show->subtaskID) {
-            const auto subtask = fetch<Subtask>(*show->subtaskID, "A show names a missing subtask.");
+            const auto subtask = known(m_subtasks, *show->subtaskID, "A show names a missing subtask.");
             if (!subtask)
                 return;
             what = subtask->what;
@@ -122,7 +145,7 @@ private:
                 return;
             what = story->title;
         }
-        const auto surface = fetch<Surface>(input.surfaceID.value_or(show->surfaceID), "A show names a missing surface.");
+        const auto surface = this->surface(input.surfaceID.value_or(show->surfaceID));
         if (!surface)
             return;
         NeedsYouRow row = needsYouRow(input, std::move(what));
@@ -141,13 +164,32 @@ private:
         row.inputIDs = m_investigate;
     }
 
+    // Inputs on one surface come together, so each surface is read once.
+    std::optional<Surface> surface(const QUuid &id)
+    {
+        const auto known = m_surfaces.find(id);
+        if (known != m_surfaces.end()) {
+            if (!known->second)
+                m_gaps.emplace_back("A show names a missing surface.");
+            return known->second;
+        }
+        return m_surfaces[id] = fetch<Surface>(id, "A show names a missing surface.");
+    }
+
     template<typename T>
+    std::optional<T> known(const std::map<QUuid, T> &read, const QUuid &id, const char *gap)
+    {
+        const auto found = read.find(id);
+        if (found != read.end())
+            return found->second;
+        m_gaps.emplace_back(gap);
+        return std::nullopt;
+    }
+
+    template<RecordType T>
     std::optional<T> fetch(const QUuid &id, const char *gap)
     {
-        std::optional<T> record = m_session.fetch<T>(id);
-        if (!record)
-            m_gaps.emplace_back(gap);
-        return record;
+        return fetchOrGap<T>(m_session, id, gap, m_gaps);
     }
 
     StoreSession &m_session;
@@ -155,13 +197,18 @@ private:
     std::vector<NeedsYouRow> m_rows;
     std::optional<std::size_t> m_investigateAt;
     std::vector<QUuid> m_investigate;
+    std::map<QUuid, std::optional<Surface>> m_surfaces;
+    std::map<QUuid, Show> m_shows;
+    std::map<QUuid, Subtask> m_subtasks;
+    std::map<QUuid, Finding> m_findings;
 };
 
 } // namespace
 
-std::vector<NeedsYouRow> LifecycleOverview::buildNeedsYou(StoreSession &session, std::vector<std::string> &gaps)
+std::vector<NeedsYouRow> LifecycleOverview::buildNeedsYou(StoreSession &session, const std::vector<Input> &open,
+                                                          std::vector<std::string> &gaps)
 {
-    return NeedsYouWalk(session, gaps).rows(quorl::needsYou(session));
+    return NeedsYouWalk(session, gaps).rows(open);
 }
 
 } // namespace quorl

@@ -135,10 +135,27 @@ TEST_F(NeedsYouRows, AnInputOnAMissingRecordIsLeftOutAndLogged)
 
     const Item story = addItem("Sign-in page", Resolution::story);
     Show show = addShow(story.id, std::nullopt, "abc1234");
-    addInput(InputKind::look, show.id);
+    const Input look = addInput(InputKind::look, show.id);
     runTask(store->remove<Item>(story.id));
     EXPECT_EQ(needsYou().size(), 1u);
     EXPECT_EQ(logged().back(), "A show names a missing story.");
+    runTask(store->remove<Input>(look.id));
+
+    const Item other = addItem("Checkout", Resolution::story);
+    const Subtask subtask = addSubtask(other.id, 0, "Pay by card");
+    const Show ofSubtask = addShow(other.id, subtask.id, "abc1234");
+    const Input onSubtask = addInput(InputKind::look, ofSubtask.id);
+    EXPECT_EQ(needsYou().back().what, "Pay by card") << "a show of a subtask is named by the subtask";
+    runTask(store->remove<Subtask>(subtask.id));
+    EXPECT_EQ(needsYou().size(), 1u);
+    EXPECT_EQ(logged().back(), "A show names a missing subtask.");
+    runTask(store->remove<Input>(onSubtask.id));
+
+    const Surface gone = addSurface("Phone");
+    runTask(store->remove<Surface>(gone.id));
+    addInput(InputKind::look, addShow(other.id, std::nullopt, "abc1234").id, std::nullopt, gone.id);
+    EXPECT_EQ(needsYou().size(), 1u);
+    EXPECT_EQ(logged().back(), "A show names a missing surface.");
 }
 
 } // namespace
