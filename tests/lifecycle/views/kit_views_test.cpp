@@ -314,6 +314,25 @@ TEST(LifecycleTile, IsAsTallAsItsPaddingHeadAndBody)
     EXPECT_EQ(tile.heightForWidth(403), 10 + 34 + 8 + 50 + 14);
 }
 
+TEST(LifecycleTileGrid, RowsAreAsTallAsTheirTallestTileOnceShown)
+{
+    std::vector<QWidget *> tiles;
+    for (const int height : {50, 120, 30}) {
+        auto *body = new QWidget;
+        body->setFixedHeight(height);
+        tiles.push_back(new LifecycleTile(false, new TileHead(std::nullopt, QStringLiteral("T"), QStringLiteral("web"), nullptr),
+                                          {body}));
+    }
+    LifecycleTileGrid grid(tiles);
+    grid.resize(900, 600);
+    grid.show();
+    QApplication::processEvents();
+    const int tallest = tiles[1]->heightForWidth(450);
+    EXPECT_EQ(tiles[0]->geometry(), QRect(0, 0, 450, tallest));
+    EXPECT_EQ(tiles[1]->geometry(), QRect(450, 0, 450, tallest));
+    EXPECT_EQ(tiles[2]->geometry().topLeft(), QPoint(0, tallest)) << "the third tile starts the second row";
+}
+
 TEST(RunsPane, BlinksWhileWaitingOrRunningAndSaysNoneYet)
 {
     const std::pair<LifecycleRunLine::Tone, const char *> blinking[] = {
