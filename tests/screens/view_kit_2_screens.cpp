@@ -3,6 +3,8 @@
 #include "lifecycle/views/cell_rows.h"
 #include "lifecycle/views/heads.h"
 #include "lifecycle/views/layout_parts.h"
+#include "lifecycle/views/lean_line.h"
+#include "lifecycle/views/lean_story.h"
 #include "lifecycle/views/lifecycle_blocks.h"
 #include "lifecycle/views/lifecycle_board.h"
 #include "lifecycle/views/lifecycle_chips.h"
@@ -115,6 +117,13 @@ QWidget *epicAndLean()
     quiet.time = "2d";
     quiet.warnings = {"Build started with no test"};
     column->addWidget(leanCard(quiet));
+    column->addWidget(new LifecycleParts::LeanLine({QUuid::createUuid(), QUuid::createUuid(), "Gift cards", InputKind::direction,
+                                                    std::string("Waiting for your direction"),
+                                                    LeanStory::Label{"Planner", SegmentState::current}, "2d",
+                                                    "In Planner for 2d", false, std::nullopt, {}}));
+    column->addWidget(new LifecycleParts::LeanLine({QUuid::createUuid(), QUuid::createUuid(), "Wish lists", std::nullopt,
+                                                    std::nullopt, LeanStory::Label{"Planning", SegmentState::next},
+                                                    "5h", "In Planning for 5h", false, std::nullopt, {}}));
     column->addStretch(1);
     return page(content);
 }

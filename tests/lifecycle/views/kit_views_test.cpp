@@ -1,6 +1,8 @@
 #include "lifecycle/engine/snapshot/lifecycle_warnings.h"
 #include "lifecycle/views/card_frame.h"
 #include "lifecycle/views/heads.h"
+#include "lifecycle/views/lean_line.h"
+#include "lifecycle/views/lean_story.h"
 #include "lifecycle/views/lifecycle_blocks.h"
 #include "lifecycle/views/lifecycle_board.h"
 #include "lifecycle/views/lifecycle_chips.h"
@@ -411,6 +413,26 @@ TEST(PopoutHead, InlineOffersOpenAndCloseWhileWindowedShowsTheTrail)
     EXPECT_EQ(windowed.openButton(), nullptr);
     EXPECT_EQ(windowed.closeButton(), nullptr);
     EXPECT_EQ(windowed.height(), 46) << "45.6 high";
+}
+
+TEST(LeanLine, DrawsAStoryAsItsLeanCardAndAPlanningItemWithItsStagePill)
+{
+    LeanStory story{QUuid::createUuid(), QUuid::createUuid(), "Checkout", InputKind::look,
+                    std::string("Waiting for your look on Shop"), std::vector<StageSegment>{}, "4m", "In Build for 4m",
+                    true, std::nullopt, {}};
+    LifecycleParts::LeanLine card(story);
+    auto *frame = card.findChild<CardFrame *>();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->lean());
+    EXPECT_EQ(frame->toolTip(), QStringLiteral("Waiting for your look on Shop"));
+
+    story.bar = LeanStory::Label{"Planner", SegmentState::running};
+    story.input.reset();
+    story.inputHelp.reset();
+    LifecycleParts::LeanLine planning(story);
+    EXPECT_EQ(planning.findChild<CardFrame *>(), nullptr);
+    EXPECT_NE(planning.findChild<QWidget *>(QStringLiteral("stagePill")), nullptr);
+    EXPECT_EQ(planning.findChild<InputChip *>(), nullptr) << "no input waits";
 }
 
 } // namespace
