@@ -22,6 +22,7 @@ public:
     static constexpr double windowHeight = 45.6;
 
     QHBoxLayout &row() const { return *m_row; }
+    const std::optional<QColor> &background() const { return m_background; }
 
 protected:
     // `background` none draws no fill, the page showing through.
