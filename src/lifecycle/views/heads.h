@@ -29,9 +29,13 @@ protected:
     HeadFrame(std::optional<QColor> background, QColor foreground, QWidget *parent);
     void setColours(std::optional<QColor> background, QColor foreground);
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void applyColours();
+
     std::optional<QColor> m_background;
+    QColor m_foreground;
     QHBoxLayout *m_row;
 };
 

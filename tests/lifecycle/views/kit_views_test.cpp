@@ -15,6 +15,8 @@
 #include "lifecycle/views/table_cells.h"
 #include "lifecycle/views/themed_label.h"
 #include "lifecycle/views/words_field.h"
+#include "platform/appearance.h"
+#include "platform/colour_scheme.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -409,7 +411,14 @@ TEST(PopoutHead, InlineOffersOpenAndCloseWhileWindowedShowsTheTrail)
     EXPECT_EQ(withConversation.openButton()->toolTip(), QStringLiteral("Open in its own window, with its conversation"));
 
     auto *trail = new QLabel(QStringLiteral("Shop › Tests"));
-    LifecycleParts::PopoutHead windowed(ProjectPalette(), trail, nullptr, nullptr);
+    auto *tag = new KindTag(QStringLiteral("unit"));
+    LifecycleParts::PopoutHead windowed(ProjectPalette(), trail, nullptr, tag);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(Appearance::palette(ColourScheme::dark));
+    EXPECT_EQ(schemeOf(tag->palette()), ColourScheme::light) << "marks on a light head read as on a light page";
+    windowed.setPalette(Appearance::palette(ColourScheme::dark));
+    EXPECT_EQ(schemeOf(tag->palette()), ColourScheme::light) << "also when the window's palette is set";
+    QApplication::setPalette(before);
     EXPECT_EQ(windowed.openButton(), nullptr);
     EXPECT_EQ(windowed.closeButton(), nullptr);
     EXPECT_EQ(windowed.height(), 46) << "45.6 high";
