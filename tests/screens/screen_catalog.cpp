@@ -7,6 +7,7 @@ ScreenCatalog allScreens()
     ScreenCatalog catalog;
     addFoundationScreens(catalog);
     addViewKitScreens(catalog);
+    addViewKit2Screens(catalog);
     addBrowserScreens(catalog);
     addComposerScreens(catalog);
     addTranscriptScreens(catalog);

@@ -33,6 +33,7 @@ private:
 // Each area adds its scenes through one function of its own.
 void addFoundationScreens(ScreenCatalog &catalog);
 void addViewKitScreens(ScreenCatalog &catalog);
+void addViewKit2Screens(ScreenCatalog &catalog);
 void addBrowserScreens(ScreenCatalog &catalog);
 void addComposerScreens(ScreenCatalog &catalog);
 void addTranscriptScreens(ScreenCatalog &catalog);

@@ -49,6 +49,8 @@ CardFrame::CardFrame(QWidget *content, QWidget *foot, bool selected, bool lean, 
         column->addSpacing(px(lineSpacing));
         column->addWidget(foot);
     }
+    // A card given more height than it needs keeps its content at the top.
+    column->addStretch(1);
 }
 
 std::optional<CardFrame::Tint> CardFrame::tint() const

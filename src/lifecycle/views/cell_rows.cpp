@@ -10,11 +10,18 @@ namespace quorl {
 
 namespace {
 
+// A child's height at the cell width. Its widget is asked itself: before
+// the first show every child still counts as hidden, and the layout item
+// would answer that it has no height.
 double measuredHeight(QLayoutItem *item, double width)
 {
-    if (item->hasHeightForWidth())
-        return item->heightForWidth(int(std::floor(width)));
-    return item->sizeHint().height();
+    const int cell = int(std::floor(width));
+    if (QWidget *widget = item->widget()) {
+        if (widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return 0;
+        return std::max(0, widget->hasHeightForWidth() ? widget->heightForWidth(cell) : widget->sizeHint().height());
+    }
+    return std::max(0, item->hasHeightForWidth() ? item->heightForWidth(cell) : item->sizeHint().height());
 }
 
 } // namespace

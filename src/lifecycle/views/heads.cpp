@@ -69,11 +69,31 @@ HeadFrame::HeadFrame(std::optional<QColor> background, QColor foreground, QWidge
 void HeadFrame::setColours(std::optional<QColor> background, QColor foreground)
 {
     m_background = background;
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, foreground);
-    colours.setColor(QPalette::ButtonText, foreground);
-    setPalette(colours);
+    m_foreground = foreground;
+    applyColours();
     update();
+}
+
+void HeadFrame::applyColours()
+{
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, m_foreground);
+    colours.setColor(QPalette::ButtonText, m_foreground);
+    // What stands on a coloured head takes the appearance of its colour,
+    // so muted marks stay readable on a light head in a dark window.
+    if (m_background)
+        colours.setColor(QPalette::Window, *m_background);
+    // Setting the palette announces a change of its own: only a real
+    // difference is set.
+    if (colours != palette() || colours.resolveMask() != palette().resolveMask())
+        setPalette(colours);
+}
+
+void HeadFrame::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyColours();
 }
 
 void HeadFrame::paintEvent(QPaintEvent *)

@@ -22,15 +22,20 @@ public:
     static constexpr double windowHeight = 45.6;
 
     QHBoxLayout &row() const { return *m_row; }
+    const std::optional<QColor> &background() const { return m_background; }
 
 protected:
     // `background` none draws no fill, the page showing through.
     HeadFrame(std::optional<QColor> background, QColor foreground, QWidget *parent);
     void setColours(std::optional<QColor> background, QColor foreground);
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void applyColours();
+
     std::optional<QColor> m_background;
+    QColor m_foreground;
     QHBoxLayout *m_row;
 };
 

@@ -1,5 +1,6 @@
 #include "lifecycle/views/layout_parts.h"
 
+#include "lifecycle/views/heading_font.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/themed_label.h"
 #include "lifecycle/views/view_lengths.h"
@@ -30,10 +31,8 @@ Block::Block(const QString &label, QWidget *parent) : QWidget(parent), m_column(
 {
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(px(7.2));
-    QFont heading = QuorlTheme::font(11, QFont::DemiBold);
-    heading.setLetterSpacing(QFont::AbsoluteSpacing, 0.55);
-    heading.setCapitalization(QFont::AllUppercase);
-    auto *title = new ThemedLabel(label, LifecycleStyle::mutedForeground, heading, this);
+    auto *title =
+        new ThemedLabel(label, LifecycleStyle::mutedForeground, capitalsFont(11, QFont::DemiBold, 0.55), this);
     title->setObjectName(QStringLiteral("blockLabel"));
     m_column->addWidget(title);
 }

@@ -1,5 +1,6 @@
 #include "lifecycle/views/lifecycle_blocks.h"
 
+#include "lifecycle/views/heading_font.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/project_manager_command.h"
 #include "lifecycle/views/symbol_view.h"
@@ -87,11 +88,8 @@ BoardGroupHeading::BoardGroupHeading(const QString &text, QWidget *parent) : QWi
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(2, px(4.8), 2, 0);
-    QFont font = QuorlTheme::font(10.5, QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.63);
-    // Capitals on screen only: the text it is given stays as it is.
-    font.setCapitalization(QFont::AllUppercase);
-    auto *label = new ThemedLabel(text, LifecycleStyle::mutedForeground, font, this);
+    auto *label =
+        new ThemedLabel(text, LifecycleStyle::mutedForeground, capitalsFont(10.5, QFont::DemiBold, 0.63), this);
     row->addWidget(label);
     row->addStretch(1);
 }

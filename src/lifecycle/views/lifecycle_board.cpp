@@ -1,5 +1,6 @@
 #include "lifecycle/views/lifecycle_board.h"
 
+#include "lifecycle/views/heading_font.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/themed_label.h"
 #include "lifecycle/views/view_lengths.h"
@@ -75,11 +76,8 @@ BoardColumn::BoardColumn(const QString &label, std::optional<long long> count, b
     auto *head = new QHBoxLayout(m_header);
     head->setContentsMargins(px(14.4), 0, px(14.4), 0);
     head->setSpacing(px(9.6));
-    QFont labelFont = QuorlTheme::font(14.4, QFont::DemiBold);
-    labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.72);
-    // Upper-cased on screen only; the label itself stays as given.
-    labelFont.setCapitalization(QFont::AllUppercase);
-    auto *title = new ThemedLabel(label, LifecycleStyle::foreground, labelFont, m_header);
+    auto *title =
+        new ThemedLabel(label, LifecycleStyle::foreground, capitalsFont(14.4, QFont::DemiBold, 0.72), m_header);
     title->setObjectName(QStringLiteral("columnLabel"));
     head->addWidget(title);
     if (count) {

@@ -134,11 +134,15 @@ public:
                 continue;
             const auto [left, width] = spans[column];
             const double available = std::max(0.0, width - 2 * padding);
-            const double cellWidth = fillsWidth(*cell) ? available : std::min(available, double(cell->sizeHint().width()));
+            const Qt::Alignment alignment = m_table.m_columns[column].alignment;
+            // A flexible column's leading content takes the width it is
+            // offered, so what it cuts or wraps uses all of it.
+            const bool fills = fillsWidth(*cell) || (m_table.m_columns[column].flexible &&
+                                                     !(alignment & (Qt::AlignRight | Qt::AlignHCenter)));
+            const double cellWidth = fills ? available : std::min(available, double(cell->sizeHint().width()));
             const double cellHeight =
                 std::min(inner, double(cell->hasHeightForWidth() ? cell->heightForWidth(int(cellWidth))
                                                                  : cell->sizeHint().height()));
-            const Qt::Alignment alignment = m_table.m_columns[column].alignment;
             double x = left + padding;
             if (alignment & Qt::AlignRight)
                 x += available - cellWidth;
@@ -206,7 +210,8 @@ LifecycleTable::LifecycleTable(std::vector<LifecycleColumn> columns, bool intera
     : QWidget(parent), m_columns(std::move(columns)), m_interactive(interactive)
 {
     setObjectName(QStringLiteral("lifecycleTable"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // As tall as its rows, never stretched below them.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     const QFontMetricsF header(headerFont());
     m_headerHeight = header.height() + 2 * headerPadding;
     m_groupHeight = QFontMetricsF(groupFont(true)).height() + 2 * groupPadding;

@@ -61,9 +61,9 @@ QLabel *chartHeading(const QString &text, const QColor &colour)
 }
 
 // A label cut short with an ellipsis at whatever width it gets.
-class ElidedLabel final : public QLabel {
+class ChartNameLabel final : public QLabel {
 public:
-    explicit ElidedLabel(QString text) : m_full(std::move(text))
+    explicit ChartNameLabel(QString text) : m_full(std::move(text))
     {
         setToolTip(m_full);
         setMinimumWidth(1);
@@ -450,7 +450,7 @@ GateTable::GateTable(std::vector<GateTableRow> rows, QWidget *parent) : QWidget(
         auto *gateLayout = new QHBoxLayout(gate);
         gateLayout->setContentsMargins(0, pad, 0, pad);
         gateLayout->setSpacing(4);
-        auto *name = new ElidedLabel(chartText(row.name));
+        auto *name = new ChartNameLabel(chartText(row.name));
         name->setFont(QuorlTheme::font(14.4, QFont::Medium));
         name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         gateLayout->addWidget(name, 1);

@@ -113,7 +113,8 @@ LifecycleParts::RunsPane::RunsPane(const QString &symbol, const QString &title, 
     headRow->setContentsMargins(px(14.4), 0, px(14.4), 0);
     headRow->setSpacing(px(7.2));
     headRow->addWidget(new SymbolView(symbol, 12, LifecycleStyle::mutedForeground, head));
-    headRow->addWidget(new ThemedLabel(title, LifecycleStyle::foreground, QuorlTheme::font(15.6, QFont::DemiBold), head));
+    headRow->addWidget(
+        new ThemedLabel(title, LifecycleStyle::foreground, QuorlTheme::font(15.6, QFont::DemiBold), head));
     headRow->addStretch(1);
     headRow->addWidget(new ThemedLabel(note, LifecycleStyle::mutedForeground, QuorlTheme::font(11), head));
     column->addWidget(head);
@@ -143,7 +144,8 @@ LifecycleParts::RunsPane::RunsPane(const QString &symbol, const QString &title, 
             if (index > 0)
                 grid->addWidget(new Divider(body), at++, 0, 1, 4);
             const QFont regular = QuorlTheme::font(15.6);
-            auto *when = new ThemedLabel(QString::fromStdString(line.when), LifecycleStyle::mutedForeground, regular, body);
+            auto *when =
+                new ThemedLabel(QString::fromStdString(line.when), LifecycleStyle::mutedForeground, regular, body);
             QString what = QStringLiteral("<span style=\"font-weight:500\">%1</span>")
                                .arg(QString::fromStdString(line.title).toHtmlEscaped());
             if (!line.detail.empty())

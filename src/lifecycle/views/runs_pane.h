@@ -36,8 +36,8 @@ class RunsPane final : public QWidget {
 public:
     static constexpr double paneWidth = 537.6;
 
-    RunsPane(const QString &symbol, const QString &title, const QString &note, const std::vector<LifecycleRunLine> &lines,
-             QWidget *parent = nullptr);
+    RunsPane(const QString &symbol, const QString &title, const QString &note,
+             const std::vector<LifecycleRunLine> &lines, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -10,7 +10,10 @@ namespace {
 class InstalledProjectManagerAction final : public QObject {
     Q_OBJECT
 public:
-    InstalledProjectManagerAction(QWidget *host, ProjectManagerAction action) : QObject(host), action(std::move(action)) {}
+    InstalledProjectManagerAction(QWidget *host, ProjectManagerAction action)
+        : QObject(host), action(std::move(action))
+    {
+    }
     ProjectManagerAction action;
 };
 

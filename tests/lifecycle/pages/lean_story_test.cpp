@@ -4,6 +4,7 @@
 #include "record/project_store.h"
 #include "record/queries/stage_completion.h"
 #include "record/types/event.h"
+#include "record/types/stretch.h"
 #include "record_builders.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,9 @@ TEST_F(LeanStoryTest, APlanningItemIsLabelledByItsLatestConversationAndWaitsWhen
     EXPECT_EQ(row.subject, item.id);
     EXPECT_EQ(row.title, "Gift cards");
 
+    const Stretch working = add(Stretch(StretchSubjectKind::story, item.id, StretchKind::working, clock.now()));
+    EXPECT_EQ(label(make(item.id)).state, SegmentState::running) << "while an agent works on it";
+
     conversationAbout(item, ConversationRole::planner);
     clock.advance(1h);
     conversationAbout(item, ConversationRole::coordinator);
@@ -64,7 +68,8 @@ TEST_F(LeanStoryTest, APlanningItemIsLabelledByItsLatestConversationAndWaitsWhen
     open(InputKind::direction, item.id, clock.now());
     const QUuid rowID = QUuid::createUuid();
     row = make(item.id, std::nullopt, rowID);
-    EXPECT_EQ(label(row), (LeanStory::Label{"Coordinator", SegmentState::current})) << "the one opened last";
+    EXPECT_EQ(label(row), (LeanStory::Label{"Coordinator", SegmentState::current}))
+        << "the one opened last; a waiting input wins over the working agent";
     EXPECT_EQ(row.time, LifecycleClock::span(3 * 3600, false));
     EXPECT_EQ(row.input, InputKind::direction);
     EXPECT_EQ(row.inputHelp, "Waiting for your direction");
@@ -74,7 +79,11 @@ TEST_F(LeanStoryTest, APlanningItemIsLabelledByItsLatestConversationAndWaitsWhen
     row = make(item.id, std::optional<Input>());
     EXPECT_EQ(row.input, std::nullopt) << "an explicit absence of input names none";
     EXPECT_EQ(row.inputHelp, std::nullopt);
-    EXPECT_EQ(label(row).state, SegmentState::next);
+    EXPECT_EQ(label(row).state, SegmentState::running);
+    Stretch ended = working;
+    ended.endedAt = clock.now();
+    runTask(store->update(ended));
+    EXPECT_EQ(label(make(item.id, std::optional<Input>())).state, SegmentState::next);
 }
 
 TEST_F(LeanStoryTest, OnlyLookDirectionAnswerAndInvestigateInputsWait)

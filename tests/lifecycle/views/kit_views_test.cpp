@@ -1,6 +1,8 @@
 #include "lifecycle/engine/snapshot/lifecycle_warnings.h"
 #include "lifecycle/views/card_frame.h"
 #include "lifecycle/views/heads.h"
+#include "lifecycle/views/lean_line.h"
+#include "lifecycle/views/lean_story.h"
 #include "lifecycle/views/lifecycle_blocks.h"
 #include "lifecycle/views/lifecycle_board.h"
 #include "lifecycle/views/lifecycle_chips.h"
@@ -13,6 +15,8 @@
 #include "lifecycle/views/table_cells.h"
 #include "lifecycle/views/themed_label.h"
 #include "lifecycle/views/words_field.h"
+#include "platform/appearance.h"
+#include "platform/colour_scheme.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -314,6 +318,25 @@ TEST(LifecycleTile, IsAsTallAsItsPaddingHeadAndBody)
     EXPECT_EQ(tile.heightForWidth(403), 10 + 34 + 8 + 50 + 14);
 }
 
+TEST(LifecycleTileGrid, RowsAreAsTallAsTheirTallestTileOnceShown)
+{
+    std::vector<QWidget *> tiles;
+    for (const int height : {50, 120, 30}) {
+        auto *body = new QWidget;
+        body->setFixedHeight(height);
+        tiles.push_back(new LifecycleTile(false, new TileHead(std::nullopt, QStringLiteral("T"), QStringLiteral("web"), nullptr),
+                                          {body}));
+    }
+    LifecycleTileGrid grid(tiles);
+    grid.resize(900, 600);
+    grid.show();
+    QApplication::processEvents();
+    const int tallest = tiles[1]->heightForWidth(450);
+    EXPECT_EQ(tiles[0]->geometry(), QRect(0, 0, 450, tallest));
+    EXPECT_EQ(tiles[1]->geometry(), QRect(450, 0, 450, tallest));
+    EXPECT_EQ(tiles[2]->geometry().topLeft(), QPoint(0, tallest)) << "the third tile starts the second row";
+}
+
 TEST(RunsPane, BlinksWhileWaitingOrRunningAndSaysNoneYet)
 {
     const std::pair<LifecycleRunLine::Tone, const char *> blinking[] = {
@@ -388,10 +411,37 @@ TEST(PopoutHead, InlineOffersOpenAndCloseWhileWindowedShowsTheTrail)
     EXPECT_EQ(withConversation.openButton()->toolTip(), QStringLiteral("Open in its own window, with its conversation"));
 
     auto *trail = new QLabel(QStringLiteral("Shop › Tests"));
-    LifecycleParts::PopoutHead windowed(ProjectPalette(), trail, nullptr, nullptr);
+    auto *tag = new KindTag(QStringLiteral("unit"));
+    LifecycleParts::PopoutHead windowed(ProjectPalette(), trail, nullptr, tag);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(Appearance::palette(ColourScheme::dark));
+    EXPECT_EQ(schemeOf(tag->palette()), ColourScheme::light) << "marks on a light head read as on a light page";
+    windowed.setPalette(Appearance::palette(ColourScheme::dark));
+    EXPECT_EQ(schemeOf(tag->palette()), ColourScheme::light) << "also when the window's palette is set";
+    QApplication::setPalette(before);
     EXPECT_EQ(windowed.openButton(), nullptr);
     EXPECT_EQ(windowed.closeButton(), nullptr);
     EXPECT_EQ(windowed.height(), 46) << "45.6 high";
+}
+
+TEST(LeanLine, DrawsAStoryAsItsLeanCardAndAPlanningItemWithItsStagePill)
+{
+    LeanStory story{QUuid::createUuid(), QUuid::createUuid(), "Checkout", InputKind::look,
+                    std::string("Waiting for your look on Shop"), std::vector<StageSegment>{}, "4m", "In Build for 4m",
+                    true, std::nullopt, {}};
+    LifecycleParts::LeanLine card(story);
+    auto *frame = card.findChild<CardFrame *>();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->lean());
+    EXPECT_EQ(frame->toolTip(), QStringLiteral("Waiting for your look on Shop"));
+
+    story.bar = LeanStory::Label{"Planner", SegmentState::running};
+    story.input.reset();
+    story.inputHelp.reset();
+    LifecycleParts::LeanLine planning(story);
+    EXPECT_EQ(planning.findChild<CardFrame *>(), nullptr);
+    EXPECT_NE(planning.findChild<QWidget *>(QStringLiteral("stagePill")), nullptr);
+    EXPECT_EQ(planning.findChild<InputChip *>(), nullptr) << "no input waits";
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "app/model/app_model.h"
 #include "app/app_model_fixture.h"
+#include "shell/views/window_head.h"
 
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -73,6 +75,23 @@ TEST_F(WindowTrailCrumbs, ASectionCrumbMovesTheWorkspaceBeforeBringingItsWindowF
     EXPECT_EQ(root->section(), WorkspaceSection::tests);
     QTest::mouseClick(bare->findChild<QWidget *>(QStringLiteral("projectCrumb")), Qt::LeftButton);
     EXPECT_EQ(opened.size(), 2u);
+}
+
+TEST_F(WindowTrailCrumbs, TheWindowHeadStandsInTheProjectsColoursWithItsTrailAndControls)
+{
+    const auto project = makeProject("Shop");
+    auto root = makeRoot(false);
+    AppModel *session = root->openSession(project);
+    ASSERT_TRUE(session);
+    auto *close = new QPushButton(QStringLiteral("Done"));
+    LifecycleParts::WindowHead head(*session, WindowPlace(WorkspaceSection::processes), close);
+    head.resize(700, 46);
+    head.show();
+    EXPECT_EQ(head.background(), ProjectPalette().background);
+    EXPECT_EQ(head.height(), 46);
+    EXPECT_EQ(close->parentWidget(), &head) << "the window's own controls stand at its trailing end";
+
+    EXPECT_NE(head.findChild<WindowTrail *>(), nullptr);
 }
 
 } // namespace
