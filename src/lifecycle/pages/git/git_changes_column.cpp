@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,14 +51,7 @@ GitChangesColumn::GitChangesColumn(std::shared_ptr<WorkspaceGitModel> model,
     m_list = new QVBoxLayout(listArea);
     m_list->setContentsMargins(20, 20, 20, 20);
     m_list->setSpacing(16);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(listArea);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->viewport()->setAutoFillBackground(false);
-    listArea->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    column->addWidget(GitViewParts::scrollArea(listArea), 1);
     column->addWidget(GitViewParts::divider());
 
     auto *composer = new QVBoxLayout;
@@ -91,11 +83,10 @@ GitChangesColumn::GitChangesColumn(std::shared_ptr<WorkspaceGitModel> model,
     m_editor->setTabChangesFocus(true);
     inside->addWidget(m_editor);
     editorFrame->setFixedHeight(70);
-    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
-        const std::string text = m_editor->toPlainText().toStdString();
-        if (text != m_model->message())
-            m_model->setTypedMessage(text);
-    });
+    // Every edit of the person's is their message from then on, also an
+    // empty one; the redraw's own setting of the text is not an edit.
+    connect(m_editor, &QPlainTextEdit::textChanged, this,
+            [this] { m_model->setTypedMessage(m_editor->toPlainText().toStdString()); });
     composer->addWidget(editorFrame);
 
     auto *submitLine = new QHBoxLayout;

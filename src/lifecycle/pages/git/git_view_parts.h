@@ -6,8 +6,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <string>
+
 class QLabel;
 class QWidget;
+
+namespace quorl {
+class TranscriptView;
+}
 
 namespace quorl::GitViewParts {
 
@@ -24,6 +31,14 @@ QWidget *progress(QWidget *parent = nullptr);
 // A symbol over a title and a description, centred.
 QWidget *emptyState(const QString &title, const QString &symbol, const QString &description,
                     QWidget *parent = nullptr);
+
+// "Done", which runs `close`.
+QWidget *doneButton(std::function<void()> close, QWidget *parent = nullptr);
+// A vertical scroll area around `content` with its bar always shown, on
+// the colour of whatever holds it.
+QWidget *scrollArea(QWidget *content, QWidget *parent = nullptr);
+// Shows one read-only document of markdown in the pane.
+void showDocument(TranscriptView &pane, std::string id, std::string role, std::string text);
 
 // A widget drawn on a rounded rectangle of one palette colour, with an
 // optional outline.

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedLayout>
@@ -148,7 +147,6 @@ QWidget *ProjectGitView::makeHistoryColumn()
     column->addWidget(title);
     column->addWidget(GitViewParts::divider());
     auto *listArea = new QWidget;
-    listArea->setAutoFillBackground(false);
     m_historyList = new QVBoxLayout(listArea);
     m_historyList->setContentsMargins(14, 14, 14, 14);
     m_historyList->setSpacing(12);
@@ -161,13 +159,7 @@ QWidget *ProjectGitView::makeHistoryColumn()
     connect(m_loadMore, &QPushButton::clicked, this, [this] { startDetached(m_model->loadMore()); });
     m_historyList->addWidget(m_loadMore, 0, Qt::AlignLeft);
     m_historyList->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(listArea);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->viewport()->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    column->addWidget(GitViewParts::scrollArea(listArea), 1);
     return history;
 }
 
