@@ -120,6 +120,25 @@ void GitChangesColumn::startReview()
 
 void GitChangesColumn::redraw()
 {
+    redrawList();
+    m_count->setText(QString::number(m_model->selected().size()) + QStringLiteral(" files selected"));
+    const QString message = QString::fromStdString(m_model->message());
+    if (m_editor->toPlainText() != message) {
+        const QSignalBlocker quiet(m_editor);
+        m_editor->setPlainText(message);
+    }
+    m_reviewButton->setEnabled(reviewOffered());
+}
+
+void GitChangesColumn::redrawList()
+{
+    // Most redraws (a refresh starting and ending, a typed letter) leave
+    // the list as it was; a tree with thousands of changes is not built
+    // again for them.
+    Drawn now{m_model->snapshot(), m_model->selected(), m_model->busy()};
+    if (m_drawn && *m_drawn == now)
+        return;
+    m_drawn = std::move(now);
     emptyLayoutLater(*m_list);
     const std::optional<WorkspaceGit::Snapshot> &snapshot = m_model->snapshot();
     if (snapshot) {
@@ -157,14 +176,6 @@ void GitChangesColumn::redraw()
             addGroup(QStringLiteral("Other changes"), others);
     }
     m_list->addStretch(1);
-
-    m_count->setText(QString::number(m_model->selected().size()) + QStringLiteral(" files selected"));
-    const QString message = QString::fromStdString(m_model->message());
-    if (m_editor->toPlainText() != message) {
-        const QSignalBlocker quiet(m_editor);
-        m_editor->setPlainText(message);
-    }
-    m_reviewButton->setEnabled(reviewOffered());
 }
 
 void GitChangesColumn::addGroup(const QString &title, const std::vector<WorkspaceGit::Change> &changes)
