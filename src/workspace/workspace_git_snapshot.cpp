@@ -73,9 +73,15 @@ std::vector<WorkspaceGit::Category> categories(const fs::path &project, const fs
         {"settings", "Project settings", ".quorl/project.json", false},
     };
     const std::string prefix = root.lexically_normal().string() + "/";
+    // Git names the top by its real path; a project folder reached through
+    // a link is resolved the same way, or no group would lie inside.
+    std::error_code unresolved;
+    fs::path base = fs::weakly_canonical(project, unresolved);
+    if (unresolved)
+        base = project;
     std::vector<WorkspaceGit::Category> kept;
     for (const CategoryRow &row : rows) {
-        std::string resolved = (project / row.location).lexically_normal().string();
+        std::string resolved = (base / row.location).lexically_normal().string();
         while (resolved.size() > 1 && resolved.ends_with('/'))
             resolved.pop_back();
         if (resolved.starts_with(prefix) && resolved.size() > prefix.size())
