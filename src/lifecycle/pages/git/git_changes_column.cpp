@@ -208,6 +208,9 @@ void GitChangesColumn::addGroup(const QString &title, const std::vector<Workspac
     header->addStretch(1);
     stack->addLayout(header);
 
+    // Drawn once for every row: a long list would draw the symbol thousands
+    // of times.
+    const QIcon reviewIcon = GitViewParts::symbolIcon(QStringLiteral("doc.text.magnifyingglass"), 14, *this);
     for (const WorkspaceGit::Change &change : changes) {
         auto *row = new GitViewParts::RoundedFill(QuorlTheme::card, 6);
         row->setObjectName(QStringLiteral("change:") + QString::fromStdString(change.path));
@@ -237,7 +240,7 @@ void GitChangesColumn::addGroup(const QString &title, const std::vector<Workspac
         auto *open = new QToolButton;
         open->setObjectName(QStringLiteral("reviewChange"));
         open->setAutoRaise(true);
-        open->setIcon(GitViewParts::symbolIcon(QStringLiteral("doc.text.magnifyingglass"), 14, *this));
+        open->setIcon(reviewIcon);
         const QString help = QStringLiteral("Review ") + QString::fromStdString(change.path);
         open->setToolTip(help);
         open->setAccessibleName(help);
