@@ -3,7 +3,6 @@
 #include "app/detached_task.h"
 #include "lifecycle/pages/git/git_view_parts.h"
 #include "lifecycle/pages/git/project_git_change.h"
-#include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/symbol_view.h"
 #include "platform/views/layout_emptying.h"
 #include "record/vocabulary/text_trimming.h"
@@ -148,7 +147,7 @@ void GitChangesColumn::redrawList()
                 ignored << QString::fromStdString(path);
             QWidget *line = symbolLine(QStringLiteral("exclamationmark.triangle"),
                                        QStringLiteral("Ignored by Git: ") + ignored.join(QStringLiteral(", ")),
-                                       LifecycleStyle::amberText, QuorlTheme::font(12));
+                                       GitViewParts::orangeText, QuorlTheme::font(12));
             line->setObjectName(QStringLiteral("ignored"));
             m_list->addWidget(line);
         }
@@ -232,7 +231,7 @@ void GitChangesColumn::addGroup(const QString &title, const std::vector<Workspac
         line->addWidget(path, 1);
         const ProjectGitChange side{change.path, change.code, stagedSide(change.code)};
         QLabel *label = GitViewParts::text(QString::fromStdString(side.label()),
-                                           change.conflict() ? LifecycleStyle::red : QuorlTheme::muted,
+                                           change.conflict() ? GitViewParts::redText : QuorlTheme::muted,
                                            QuorlTheme::font(11));
         label->setObjectName(QStringLiteral("status"));
         label->setWordWrap(false);

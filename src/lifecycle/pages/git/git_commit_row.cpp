@@ -3,7 +3,6 @@
 #include "app/detached_task.h"
 #include "core/quorl_error.h"
 #include "lifecycle/pages/git/git_patch_view.h"
-#include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/symbol_view.h"
 #include "platform/views/layout_emptying.h"
 
@@ -39,9 +38,12 @@ QPushButton *labelledButton(QWidget *parent)
     return button;
 }
 
+// A label on a button's face: clicks go to the button, and the text keeps
+// its own colour rather than taking the button's text role.
 QLabel *transparent(QLabel *label)
 {
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setForegroundRole(QPalette::WindowText);
     return label;
 }
 
@@ -141,7 +143,7 @@ void GitCommitRow::redraw()
                                                     QuorlTheme::muted, QuorlTheme::font(11))));
     if (!m_commit.refs.empty()) {
         QLabel *refs = transparent(
-            GitViewParts::text(QString::fromStdString(m_commit.refs), LifecycleStyle::blue, QuorlTheme::font(11)));
+            GitViewParts::text(QString::fromStdString(m_commit.refs), GitViewParts::blueText, QuorlTheme::font(11)));
         refs->setObjectName(QStringLiteral("refs"));
         names->addWidget(refs);
     }
@@ -192,18 +194,18 @@ void GitCommitRow::redraw()
             nameText->setMaximumHeight(nameText->fontMetrics().lineSpacing() * 2);
             fileLine->addWidget(nameText, 1);
             const QString added = file.added ? QStringLiteral("+") + QString::number(*file.added) : QStringLiteral("Binary");
-            QLabel *plus = transparent(GitViewParts::text(added, LifecycleStyle::success, QuorlTheme::font(12)));
+            QLabel *plus = transparent(GitViewParts::text(added, GitViewParts::greenText, QuorlTheme::font(12)));
             plus->setWordWrap(false);
             fileLine->addWidget(plus);
             const QString removed = file.removed ? QStringLiteral("−") + QString::number(*file.removed) : QString();
-            QLabel *minus = transparent(GitViewParts::text(removed, LifecycleStyle::red, QuorlTheme::font(12)));
+            QLabel *minus = transparent(GitViewParts::text(removed, GitViewParts::redText, QuorlTheme::font(12)));
             minus->setWordWrap(false);
             fileLine->addWidget(minus);
             connect(row, &QPushButton::clicked, this, [this, file] { openPatch(file); });
             m_details->addWidget(row);
         }
     } else if (m_error) {
-        QLabel *error = GitViewParts::text(QString::fromStdString(*m_error), LifecycleStyle::red, QuorlTheme::font(12));
+        QLabel *error = GitViewParts::text(QString::fromStdString(*m_error), GitViewParts::redText, QuorlTheme::font(12));
         error->setObjectName(QStringLiteral("filesError"));
         m_details->addWidget(error);
     } else {

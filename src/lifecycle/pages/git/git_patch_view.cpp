@@ -6,7 +6,6 @@
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "core/quorl_error.h"
 #include "lifecycle/pages/git/git_view_parts.h"
-#include "lifecycle/views/lifecycle_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,7 +38,7 @@ GitPatchView::GitPatchView(std::filesystem::path root, GitPatchTarget target, co
     m_area = new QStackedLayout;
     column->addLayout(m_area, 1);
     m_area->insertWidget(loadingArea, GitViewParts::centred(GitViewParts::progress()));
-    m_errorText = GitViewParts::text(QString(), LifecycleStyle::red, QuorlTheme::font(13));
+    m_errorText = GitViewParts::text(QString(), GitViewParts::redText, QuorlTheme::font(13));
     m_errorText->setObjectName(QStringLiteral("patchError"));
     m_errorText->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

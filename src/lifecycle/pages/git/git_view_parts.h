@@ -20,6 +20,15 @@ namespace quorl::GitViewParts {
 
 // The small pieces the Git page and its sheets share.
 
+// The Git views' coloured texts, dark enough on the light canvas and light
+// enough on the dark one to read: green for additions and the commit
+// notice, red for removals and failures, blue for ref names, orange for
+// the ignored groups.
+inline constexpr ThemeColour greenText = QuorlTheme::adaptive("#15803d", "#4ade80");
+inline constexpr ThemeColour redText = QuorlTheme::adaptive("#b91c1c", "#f87171");
+inline constexpr ThemeColour blueText = QuorlTheme::adaptive("#1d4ed8", "#60a5fa");
+inline constexpr ThemeColour orangeText = QuorlTheme::adaptive("#b45309", "#fbbf24");
+
 // Plain text that wraps, in a palette colour.
 QLabel *text(const QString &text, ThemeColour colour, const QFont &font, QWidget *parent = nullptr);
 QIcon symbolIcon(const QString &symbol, double size, const QWidget &on, ThemeColour colour = QuorlTheme::ink);

@@ -71,7 +71,7 @@ ProjectGitView::ProjectGitView(std::filesystem::path project, GitViewServices se
     m_errorLine->setObjectName(QStringLiteral("errorLine"));
     auto *errorRow = new QHBoxLayout(m_errorLine);
     errorRow->setContentsMargins(12, 12, 12, 12);
-    m_errorText = GitViewParts::text(QString(), LifecycleStyle::red, QuorlTheme::font(13));
+    m_errorText = GitViewParts::text(QString(), GitViewParts::redText, QuorlTheme::font(13));
     m_errorText->setObjectName(QStringLiteral("error"));
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     errorRow->addWidget(m_errorText, 1);
@@ -81,7 +81,7 @@ ProjectGitView::ProjectGitView(std::filesystem::path project, GitViewServices se
     errorRow->addWidget(dismiss, 0, Qt::AlignTop);
     column->addWidget(m_errorLine);
 
-    m_notice = GitViewParts::text(QString(), LifecycleStyle::success, QuorlTheme::font(13));
+    m_notice = GitViewParts::text(QString(), GitViewParts::greenText, QuorlTheme::font(13));
     m_notice->setObjectName(QStringLiteral("notice"));
     m_notice->setAlignment(Qt::AlignCenter);
     m_notice->setContentsMargins(8, 8, 8, 8);
