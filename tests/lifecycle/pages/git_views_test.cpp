@@ -16,6 +16,7 @@
 #include "support/wait_until.h"
 
 #include <QApplication>
+#include <QCoro/QCoroSignal>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
@@ -237,6 +238,50 @@ TEST_F(GitViewsTest, ChangeSheetOffersTheStagedSideOnlyForTrackedFiles)
     settle();
     EXPECT_EQ(labelText(tracked, "side"), "Modified · Staged");
     EXPECT_FALSE(tracked.detail().error());
+}
+
+TEST_F(GitViewsTest, EscapeClosesEitherSheet)
+{
+    int closed = 0;
+    GitChangeSheet change("/repo", {"a.txt", " M", std::nullopt}, services(), [&] { ++closed; });
+    QTest::keyClick(&change, Qt::Key_Escape);
+    GitPatchView patch("/repo", {std::string(40, 'a'), "a.txt"}, sample.operations(), clock, [&] { ++closed; });
+    QTest::keyClick(&patch, Qt::Key_Escape);
+    EXPECT_EQ(closed, 2);
+}
+
+// Diffs that answer only when the test lets them, newest request last.
+class GatedDiffs final : public ConversationGitReads {
+public:
+    GitGate *gate = nullptr;
+    mutable int asked = 0;
+    QCoro::Task<ConversationGitSnapshot> snapshot(std::string) const override { co_return ConversationGitSnapshot{}; }
+    QCoro::Task<std::string> diff(std::string, std::string, bool staged) const override
+    {
+        ++asked;
+        QPointer<GitGate> waiting = gate;
+        if (!staged)
+            while (waiting && !waiting->isOpen())
+                co_await qCoro(waiting.data(), &GitGate::opened);
+        co_return staged ? std::string("+staged\n") : std::string("+working\n");
+    }
+};
+
+TEST_F(GitViewsTest, ANewGenerationLoadsAtOnceAndAnOlderAnswerIsDropped)
+{
+    GitGate gate;
+    auto diffs = std::make_shared<GatedDiffs>();
+    diffs->gate = &gate;
+    ProjectGitDetail detail("/repo", {"a.txt", "MM", false}, 0, {clock, hub, diffs, documents, nullptr});
+    EXPECT_TRUE(detail.loading());
+    detail.setChange({"a.txt", "MM", true}, 1);
+    settle();
+    EXPECT_EQ(diffs->asked, 2);
+    EXPECT_NE(detail.content().find("+staged"), std::string::npos);
+    gate.open();
+    settle();
+    EXPECT_NE(detail.content().find("+staged"), std::string::npos);
+    EXPECT_FALSE(detail.loading());
 }
 
 TEST(ProjectGitChangeTest, LabelsBySide)
