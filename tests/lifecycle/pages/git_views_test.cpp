@@ -7,6 +7,7 @@
 #include "lifecycle/pages/git/git_commit_confirmation.h"
 #include "lifecycle/pages/git/git_commit_row.h"
 #include "lifecycle/pages/git/git_patch_view.h"
+#include "lifecycle/pages/git/git_path_text.h"
 #include "lifecycle/pages/git/project_git_detail.h"
 #include "lifecycle/pages/git/project_git_view.h"
 #include "screens/git_sample.h"
@@ -63,6 +64,8 @@ std::vector<std::string> texts(const QWidget &in)
     for (const QLabel *label : in.findChildren<QLabel *>())
         if (!label->text().isEmpty())
             shown.push_back(label->text().toStdString());
+    for (const GitPathText *path : in.findChildren<GitPathText *>())
+        shown.push_back(path->path().toStdString());
     return shown;
 }
 
@@ -91,7 +94,7 @@ TEST_F(GitViewsTest, PageShowsTheBranchGroupsAndCountsOfTheSample)
     settle();
     EXPECT_EQ(labelText(page, "branchName"), "story/checkout-totals");
     EXPECT_TRUE(shows(page, "2 commits on this branch"));
-    EXPECT_TRUE(shows(page, "6 uncommitted files"));
+    EXPECT_TRUE(shows(page, "7 uncommitted files"));
     EXPECT_TRUE(shows(page, "Ignored by Git: stories"));
     for (const char *group : {"group:Patterns", "group:Principles", "group:CLAUDE.md", "group:Other changes"})
         EXPECT_NE(page.findChild<QWidget *>(QString::fromLatin1(group)), nullptr) << group;
@@ -129,7 +132,7 @@ TEST_F(GitViewsTest, EditingTheMessageAndChoosingAgain)
     auto *other = page.findChild<QWidget *>(QStringLiteral("group:Other changes"));
     other->findChild<QCheckBox *>(QStringLiteral("groupBox"))->click();
     settle();
-    EXPECT_EQ(labelText(page, "selectedCount"), "6 files selected");
+    EXPECT_EQ(labelText(page, "selectedCount"), "7 files selected");
     EXPECT_EQ(page.model().message(), "");
     other = page.findChild<QWidget *>(QStringLiteral("group:Other changes"));
     other->findChild<QCheckBox *>(QStringLiteral("groupBox"))->click();
@@ -282,6 +285,24 @@ TEST_F(GitViewsTest, ANewGenerationLoadsAtOnceAndAnOlderAnswerIsDropped)
     settle();
     EXPECT_NE(detail.content().find("+staged"), std::string::npos);
     EXPECT_FALSE(detail.loading());
+}
+
+TEST(GitPathTextTest, TakesTwoLinesThenShortensTheMiddle)
+{
+    const QString path = QStringLiteral("src/features/checkout/totals/rounding/strategies/") + QString(40, QLatin1Char('x'))
+                         + QStringLiteral("/money-rounding.ts");
+    GitPathText text(path, QuorlTheme::ink, QuorlTheme::font(13));
+    const int line = text.fontMetrics().lineSpacing();
+    EXPECT_EQ(text.shown(4000), path);
+    EXPECT_EQ(text.heightForWidth(4000), line);
+    const int width = text.fontMetrics().horizontalAdvance(path) * 2 / 3;
+    EXPECT_EQ(text.shown(width), path) << "two lines hold it whole";
+    EXPECT_EQ(text.heightForWidth(width), 2 * line);
+    const QString shortened = text.shown(width / 3);
+    EXPECT_TRUE(shortened.contains(QChar(0x2026))) << shortened.toStdString();
+    EXPECT_TRUE(shortened.startsWith(QStringLiteral("src/"))) << shortened.toStdString();
+    EXPECT_TRUE(shortened.endsWith(QStringLiteral(".ts"))) << shortened.toStdString();
+    EXPECT_EQ(text.heightForWidth(width / 3), 2 * line);
 }
 
 TEST(ProjectGitChangeTest, LabelsBySide)

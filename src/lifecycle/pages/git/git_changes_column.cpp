@@ -1,6 +1,7 @@
 #include "lifecycle/pages/git/git_changes_column.h"
 
 #include "app/detached_task.h"
+#include "lifecycle/pages/git/git_path_text.h"
 #include "lifecycle/pages/git/git_view_parts.h"
 #include "lifecycle/pages/git/project_git_change.h"
 #include "lifecycle/views/symbol_view.h"
@@ -225,9 +226,8 @@ void GitChangesColumn::addGroup(const QString &title, const std::vector<Workspac
                 model->toggle({path});
         });
         line->addWidget(fileBox);
-        QLabel *path = GitViewParts::text(QString::fromStdString(change.path), QuorlTheme::ink, QuorlTheme::font(13));
-        path->setMaximumHeight(path->fontMetrics().lineSpacing() * 2);
-        path->setMinimumWidth(80);
+        auto *path = new GitPathText(QString::fromStdString(change.path), QuorlTheme::ink, QuorlTheme::font(13));
+        path->setObjectName(QStringLiteral("path"));
         line->addWidget(path, 1);
         const ProjectGitChange side{change.path, change.code, stagedSide(change.code)};
         QLabel *label = GitViewParts::text(QString::fromStdString(side.label()),

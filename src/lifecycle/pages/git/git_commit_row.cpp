@@ -3,6 +3,7 @@
 #include "app/detached_task.h"
 #include "core/quorl_error.h"
 #include "lifecycle/pages/git/git_patch_view.h"
+#include "lifecycle/pages/git/git_path_text.h"
 #include "lifecycle/views/symbol_view.h"
 #include "platform/views/layout_emptying.h"
 
@@ -189,9 +190,8 @@ void GitCommitRow::redraw()
             auto *fileLine = new QHBoxLayout(row);
             fileLine->setContentsMargins(0, 3, 0, 3);
             const std::string name = file.oldPath ? *file.oldPath + " → " + file.path : file.path;
-            QLabel *nameText =
-                transparent(GitViewParts::text(QString::fromStdString(name), QuorlTheme::ink, QuorlTheme::font(12)));
-            nameText->setMaximumHeight(nameText->fontMetrics().lineSpacing() * 2);
+            auto *nameText = new GitPathText(QString::fromStdString(name), QuorlTheme::ink, QuorlTheme::font(12));
+            nameText->setAttribute(Qt::WA_TransparentForMouseEvents);
             fileLine->addWidget(nameText, 1);
             const QString added = file.added ? QStringLiteral("+") + QString::number(*file.added) : QStringLiteral("Binary");
             QLabel *plus = transparent(GitViewParts::text(added, GitViewParts::greenText, QuorlTheme::font(12)));
