@@ -2,7 +2,6 @@
 #include "workspace/workspace_git_reads.h"
 
 #include <algorithm>
-#include <charconv>
 #include <regex>
 
 namespace quorl {
@@ -11,17 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string_view> nulParts(std::string_view output)
-{
-    std::vector<std::string_view> parts;
-    for (std::size_t start = 0; start <= output.size();) {
-        const std::size_t end = std::min(output.find('\0', start), output.size());
-        parts.push_back(output.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
 // An id goes on git's command line, so only a full hexadecimal id passes:
 // nothing that git could read as an option or a revision expression.
 void checkCommitIdentity(const std::string &id)
@@ -29,15 +17,6 @@ void checkCommitIdentity(const std::string &id)
     static const std::regex identity("^[a-f0-9]{40,64}$");
     if (!std::regex_match(id, identity))
         throw QuorlError("Invalid commit identity.");
-}
-
-std::optional<std::int64_t> lineCount(std::string_view text)
-{
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
 }
 
 } // namespace
@@ -53,7 +32,7 @@ std::vector<WorkspaceGit::Commit> history(const fs::path &root, std::int64_t ski
     if (path)
         arguments.insert(arguments.end(), {"--follow", "--", *path});
     const std::string output = WorkspaceGit::run(root, arguments, false, commandTimeout).output;
-    const std::vector<std::string_view> parts = nulParts(output);
+    const std::vector<std::string_view> parts = splitAtNul(output);
     std::vector<WorkspaceGit::Commit> commits;
     if (parts.size() < 2)
         return commits;
@@ -72,7 +51,7 @@ std::vector<WorkspaceGit::CommitFile> files(const fs::path &root, const Workspac
     const std::string output = WorkspaceGit::run(
         root, {"show", "--format=", "--numstat", "-z", "--no-ext-diff", "--no-textconv", commit.id}, false,
         commandTimeout).output;
-    const std::vector<std::string_view> parts = nulParts(output);
+    const std::vector<std::string_view> parts = splitAtNul(output);
     std::vector<WorkspaceGit::CommitFile> listed;
     for (std::size_t index = 0; index < parts.size();) {
         const std::string_view part = parts[index];
@@ -83,8 +62,8 @@ std::vector<WorkspaceGit::CommitFile> files(const fs::path &root, const Workspac
             continue;
         }
         const std::string_view third = part.substr(secondTab + 1);
-        const std::optional<std::int64_t> added = lineCount(part.substr(0, firstTab));
-        const std::optional<std::int64_t> removed = lineCount(part.substr(firstTab + 1, secondTab - firstTab - 1));
+        const std::optional<std::int64_t> added = decimalNumber(part.substr(0, firstTab));
+        const std::optional<std::int64_t> removed = decimalNumber(part.substr(firstTab + 1, secondTab - firstTab - 1));
         // Numstat -z writes a rename's two paths as parts of their own.
         if (third.empty() && index + 2 < parts.size()) {
             listed.push_back({std::string(parts[index + 2]), std::string(parts[index + 1]), added, removed});

@@ -26,6 +26,11 @@ std::string commit(const WorkspaceGit::Review &review, const std::filesystem::pa
 
 // Git's output without the line feeds and carriage returns at either end.
 std::string trimmedOfLineBreaks(std::string_view text);
+// The parts of git's NUL-separated output, the empty one after the last
+// NUL included.
+std::vector<std::string_view> splitAtNul(std::string_view output);
+// A whole decimal number, with an optional sign; none for anything else.
+std::optional<std::int64_t> decimalNumber(std::string_view text);
 
 // Every operation of the runner waits this long for one git command.
 inline constexpr std::chrono::seconds commandTimeout{60};

@@ -10,7 +10,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <charconv>
 
 namespace quorl {
 namespace git_reads {
@@ -74,9 +73,15 @@ std::vector<WorkspaceGit::Category> categories(const fs::path &project, const fs
         {"settings", "Project settings", ".quorl/project.json", false},
     };
     const std::string prefix = root.lexically_normal().string() + "/";
+    // Git names the top by its real path; a project folder reached through
+    // a link is resolved the same way, or no group would lie inside.
+    std::error_code unresolved;
+    fs::path base = fs::weakly_canonical(project, unresolved);
+    if (unresolved)
+        base = project;
     std::vector<WorkspaceGit::Category> kept;
     for (const CategoryRow &row : rows) {
-        std::string resolved = (project / row.location).lexically_normal().string();
+        std::string resolved = (base / row.location).lexically_normal().string();
         while (resolved.size() > 1 && resolved.ends_with('/'))
             resolved.pop_back();
         if (resolved.starts_with(prefix) && resolved.size() > prefix.size())
@@ -100,23 +105,12 @@ std::vector<std::string> ignoredCategories(const fs::path &root, const std::vect
     return ignored;
 }
 
-std::optional<std::int64_t> decimal(std::string_view text)
-{
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 std::optional<std::int64_t> ahead(const fs::path &root)
 {
     for (const char *base : {"refs/remotes/origin/HEAD", "refs/heads/main", "refs/heads/master"}) {
         const WorkspaceGit::Result counted = git(root, {"rev-list", "--count", std::string(base) + "..HEAD"}, true);
         if (counted.status == 0)
-            return decimal(trimmedOfWhitespaceAndLineBreaks(counted.output));
+            return decimalNumber(trimmedOfWhitespaceAndLineBreaks(counted.output));
     }
     return std::nullopt;
 }
@@ -134,23 +128,9 @@ void refuseUnreadableRepository(const fs::path &project)
 
 } // namespace
 
-std::string trimmedOfLineBreaks(std::string_view text)
-{
-    while (!text.empty() && (text.front() == '\n' || text.front() == '\r'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return std::string(text);
-}
-
 std::vector<WorkspaceGit::Change> parseStatus(std::string_view output)
 {
-    std::vector<std::string_view> parts;
-    for (std::size_t start = 0; start <= output.size();) {
-        const std::size_t end = std::min(output.find('\0', start), output.size());
-        parts.push_back(output.substr(start, end - start));
-        start = end + 1;
-    }
+    const std::vector<std::string_view> parts = splitAtNul(output);
     std::vector<WorkspaceGit::Change> changes;
     for (std::size_t index = 0; index < parts.size(); ++index) {
         if (parts[index].size() < 4)

@@ -22,6 +22,8 @@ GitSample::GitSample()
                         {"CLAUDE.md", "M ", std::nullopt},
                         {"docs/prices-are-integers.md", "A ", std::nullopt},
                         {"src/cart/totals.ts", "MM", std::nullopt},
+                        {"src/features/checkout/totals/rounding/strategies/banker-rounding-with-half-even-ties.ts",
+                         "??", std::nullopt},
                         {"src/cart/totals.test.ts", "UU", std::nullopt}};
     snapshot.ignored = {"stories"};
     history = {

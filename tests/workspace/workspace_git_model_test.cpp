@@ -27,6 +27,7 @@ struct FakeGit {
     std::int64_t commits = 0;
     std::vector<std::int64_t> limits;
     std::optional<std::string> snapshotFailure;
+    std::optional<std::string> historyFailure;
     std::optional<std::string> commitFailure;
     std::set<std::string> committedSelection;
     std::function<void()> duringCommit;
@@ -44,6 +45,8 @@ struct FakeGit {
         operations.history = [this](fs::path, std::int64_t skip,
                                     std::int64_t limit) -> QCoro::Task<std::vector<WorkspaceGit::Commit>> {
             limits.push_back(limit);
+            if (historyFailure)
+                throw QuorlError(*historyFailure);
             std::vector<WorkspaceGit::Commit> page;
             for (std::int64_t index = skip; index < std::min(commits, skip + limit); ++index)
                 page.push_back(commitNumber(index));
@@ -147,6 +150,24 @@ TEST_F(WorkspaceGitModelTest, FailedRefreshKeepsTheLastSnapshotWithTheError)
     EXPECT_EQ(git->error(), "Git status: broken");
     EXPECT_EQ(git->snapshot()->branch, "main");
     EXPECT_FALSE(git->refreshing());
+}
+
+TEST_F(WorkspaceGitModelTest, FailedHistoryReadKeepsTheLastSnapshotAndHistory)
+{
+    fake.commits = 3;
+    const auto git = model();
+    runTask(git->refresh());
+    fake.historyFailure = "Git log: broken";
+    fake.snapshot.branch = "other";
+    runTask(git->refresh());
+    EXPECT_EQ(git->error(), "Git log: broken");
+    EXPECT_EQ(git->snapshot()->branch, "main");
+    EXPECT_EQ(git->history().size(), 3u);
+    // A later good refresh keeps the error until an operation clears it.
+    fake.historyFailure.reset();
+    runTask(git->refresh());
+    EXPECT_EQ(git->snapshot()->branch, "other");
+    EXPECT_EQ(git->error(), "Git log: broken");
 }
 
 TEST_F(WorkspaceGitModelTest, CancelledRefreshStoresNothing)

@@ -64,6 +64,15 @@ TEST_F(WorkspaceGitSnapshot, ProjectBelowTheTopResolvesCategoriesAgainstTheTop)
     EXPECT_EQ(taken.categories.back().id, "settings");
 }
 
+TEST_F(WorkspaceGitSnapshot, ProjectReachedThroughALinkKeepsItsCategories)
+{
+    const fs::path link = fs::path(dir.path().toStdString()) / "link";
+    fs::create_directory_symlink(repository, link);
+    const WorkspaceGit::Snapshot taken = snapshot(link);
+    EXPECT_EQ(taken.root, repository);
+    EXPECT_EQ(taken.categories.size(), 6u);
+}
+
 TEST_F(WorkspaceGitSnapshot, CategoriesOutsideTheRepositoryAreLeftOut)
 {
     write(".quorl/project.json", R"({"patternsDirectory": "../elsewhere", "principlesDirectory": "/tmp"})");

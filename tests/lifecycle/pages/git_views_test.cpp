@@ -7,6 +7,7 @@
 #include "lifecycle/pages/git/git_commit_confirmation.h"
 #include "lifecycle/pages/git/git_commit_row.h"
 #include "lifecycle/pages/git/git_patch_view.h"
+#include "lifecycle/pages/git/git_path_text.h"
 #include "lifecycle/pages/git/project_git_detail.h"
 #include "lifecycle/pages/git/project_git_view.h"
 #include "screens/git_sample.h"
@@ -16,6 +17,7 @@
 #include "support/wait_until.h"
 
 #include <QApplication>
+#include <QCoro/QCoroSignal>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
@@ -62,6 +64,8 @@ std::vector<std::string> texts(const QWidget &in)
     for (const QLabel *label : in.findChildren<QLabel *>())
         if (!label->text().isEmpty())
             shown.push_back(label->text().toStdString());
+    for (const GitPathText *path : in.findChildren<GitPathText *>())
+        shown.push_back(path->path().toStdString());
     return shown;
 }
 
@@ -90,7 +94,7 @@ TEST_F(GitViewsTest, PageShowsTheBranchGroupsAndCountsOfTheSample)
     settle();
     EXPECT_EQ(labelText(page, "branchName"), "story/checkout-totals");
     EXPECT_TRUE(shows(page, "2 commits on this branch"));
-    EXPECT_TRUE(shows(page, "6 uncommitted files"));
+    EXPECT_TRUE(shows(page, "7 uncommitted files"));
     EXPECT_TRUE(shows(page, "Ignored by Git: stories"));
     for (const char *group : {"group:Patterns", "group:Principles", "group:CLAUDE.md", "group:Other changes"})
         EXPECT_NE(page.findChild<QWidget *>(QString::fromLatin1(group)), nullptr) << group;
@@ -128,7 +132,7 @@ TEST_F(GitViewsTest, EditingTheMessageAndChoosingAgain)
     auto *other = page.findChild<QWidget *>(QStringLiteral("group:Other changes"));
     other->findChild<QCheckBox *>(QStringLiteral("groupBox"))->click();
     settle();
-    EXPECT_EQ(labelText(page, "selectedCount"), "6 files selected");
+    EXPECT_EQ(labelText(page, "selectedCount"), "7 files selected");
     EXPECT_EQ(page.model().message(), "");
     other = page.findChild<QWidget *>(QStringLiteral("group:Other changes"));
     other->findChild<QCheckBox *>(QStringLiteral("groupBox"))->click();
@@ -237,6 +241,68 @@ TEST_F(GitViewsTest, ChangeSheetOffersTheStagedSideOnlyForTrackedFiles)
     settle();
     EXPECT_EQ(labelText(tracked, "side"), "Modified · Staged");
     EXPECT_FALSE(tracked.detail().error());
+}
+
+TEST_F(GitViewsTest, EscapeClosesEitherSheet)
+{
+    int closed = 0;
+    GitChangeSheet change("/repo", {"a.txt", " M", std::nullopt}, services(), [&] { ++closed; });
+    QTest::keyClick(&change, Qt::Key_Escape);
+    GitPatchView patch("/repo", {std::string(40, 'a'), "a.txt"}, sample.operations(), clock, [&] { ++closed; });
+    QTest::keyClick(&patch, Qt::Key_Escape);
+    EXPECT_EQ(closed, 2);
+}
+
+// Diffs that answer only when the test lets them, newest request last.
+class GatedDiffs final : public ConversationGitReads {
+public:
+    GitGate *gate = nullptr;
+    mutable int asked = 0;
+    QCoro::Task<ConversationGitSnapshot> snapshot(std::string) const override { co_return ConversationGitSnapshot{}; }
+    QCoro::Task<std::string> diff(std::string, std::string, bool staged) const override
+    {
+        ++asked;
+        QPointer<GitGate> waiting = gate;
+        if (!staged)
+            while (waiting && !waiting->isOpen())
+                co_await qCoro(waiting.data(), &GitGate::opened);
+        co_return staged ? std::string("+staged\n") : std::string("+working\n");
+    }
+};
+
+TEST_F(GitViewsTest, ANewGenerationLoadsAtOnceAndAnOlderAnswerIsDropped)
+{
+    GitGate gate;
+    auto diffs = std::make_shared<GatedDiffs>();
+    diffs->gate = &gate;
+    ProjectGitDetail detail("/repo", {"a.txt", "MM", false}, 0, {clock, hub, diffs, documents, nullptr});
+    EXPECT_TRUE(detail.loading());
+    detail.setChange({"a.txt", "MM", true}, 1);
+    settle();
+    EXPECT_EQ(diffs->asked, 2);
+    EXPECT_NE(detail.content().find("+staged"), std::string::npos);
+    gate.open();
+    settle();
+    EXPECT_NE(detail.content().find("+staged"), std::string::npos);
+    EXPECT_FALSE(detail.loading());
+}
+
+TEST(GitPathTextTest, TakesTwoLinesThenShortensTheMiddle)
+{
+    const QString path = QStringLiteral("src/features/checkout/totals/rounding/strategies/") + QString(40, QLatin1Char('x'))
+                         + QStringLiteral("/money-rounding.ts");
+    GitPathText text(path, QuorlTheme::ink, QuorlTheme::font(13));
+    const int line = text.fontMetrics().lineSpacing();
+    EXPECT_EQ(text.shown(4000), path);
+    EXPECT_EQ(text.heightForWidth(4000), line);
+    const int width = text.fontMetrics().horizontalAdvance(path) * 2 / 3;
+    EXPECT_EQ(text.shown(width), path) << "two lines hold it whole";
+    EXPECT_EQ(text.heightForWidth(width), 2 * line);
+    const QString shortened = text.shown(width / 3);
+    EXPECT_TRUE(shortened.contains(QChar(0x2026))) << shortened.toStdString();
+    EXPECT_TRUE(shortened.startsWith(QStringLiteral("src/"))) << shortened.toStdString();
+    EXPECT_TRUE(shortened.endsWith(QStringLiteral(".ts"))) << shortened.toStdString();
+    EXPECT_EQ(text.heightForWidth(width / 3), 2 * line);
 }
 
 TEST(ProjectGitChangeTest, LabelsBySide)

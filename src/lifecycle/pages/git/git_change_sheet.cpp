@@ -5,24 +5,17 @@
 #include "workspace_kit/page_bar.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quorl {
 
 GitChangeSheet::GitChangeSheet(std::filesystem::path root, WorkspaceGit::Change change, GitViewServices services,
                                std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m_change(std::move(change)), m_close(std::move(close)),
+    : GitSheet(std::move(close), parent), m_change(std::move(change)),
       m_detail(new ProjectGitDetail(std::move(root), ProjectGitChange{m_change.path, m_change.code, false}, 0,
                                     std::move(services)))
 {
     setObjectName(QStringLiteral("gitChangeSheet"));
-    setFixedSize(850, 600);
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, QuorlTheme::canvas.in(colours));
-    setPalette(colours);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -39,13 +32,7 @@ GitChangeSheet::GitChangeSheet(std::filesystem::path root, WorkspaceGit::Change 
         header->addWidget(picker);
     }
     header->addStretch(1);
-    auto *done = new QPushButton(QStringLiteral("Done"));
-    done->setObjectName(QStringLiteral("done"));
-    connect(done, &QPushButton::clicked, this, [this] {
-        if (m_close)
-            m_close();
-    });
-    header->addWidget(done);
+    header->addWidget(GitViewParts::doneButton([this] { dismiss(); }));
     column->addLayout(header);
     column->addWidget(m_detail, 1);
 }
@@ -56,16 +43,6 @@ void GitChangeSheet::setStaged(bool staged)
         return;
     m_staged = staged;
     m_detail->setChange(ProjectGitChange{m_change.path, m_change.code, staged}, staged ? 1 : 0);
-}
-
-void GitChangeSheet::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (m_close)
-            m_close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace quorl

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "lifecycle/pages/git/git_sheet.h"
 #include "lifecycle/pages/git/git_view_services.h"
 #include "workspace/workspace_git.h"
-
-#include <QWidget>
 
 #include <functional>
 
@@ -14,7 +13,7 @@ class ProjectGitDetail;
 // The 850 × 600 sheet of one changed file of the working tree, switched
 // between its working-tree and its staged side (an untracked file has only
 // the first). "Done" and Escape run `close`.
-class GitChangeSheet final : public QWidget {
+class GitChangeSheet final : public GitSheet {
     Q_OBJECT
 
 public:
@@ -25,12 +24,8 @@ public:
     void setStaged(bool staged);
     ProjectGitDetail &detail() const { return *m_detail; }
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     WorkspaceGit::Change m_change;
-    std::function<void()> m_close;
     bool m_staged = false;
     ProjectGitDetail *m_detail;
 };

@@ -1,9 +1,9 @@
 #include "lifecycle/pages/git/git_changes_column.h"
 
 #include "app/detached_task.h"
+#include "lifecycle/pages/git/git_path_text.h"
 #include "lifecycle/pages/git/git_view_parts.h"
 #include "lifecycle/pages/git/project_git_change.h"
-#include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/symbol_view.h"
 #include "platform/views/layout_emptying.h"
 #include "record/vocabulary/text_trimming.h"
@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,14 +51,7 @@ GitChangesColumn::GitChangesColumn(std::shared_ptr<WorkspaceGitModel> model,
     m_list = new QVBoxLayout(listArea);
     m_list->setContentsMargins(20, 20, 20, 20);
     m_list->setSpacing(16);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(listArea);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->viewport()->setAutoFillBackground(false);
-    listArea->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    column->addWidget(GitViewParts::scrollArea(listArea), 1);
     column->addWidget(GitViewParts::divider());
 
     auto *composer = new QVBoxLayout;
@@ -91,11 +83,10 @@ GitChangesColumn::GitChangesColumn(std::shared_ptr<WorkspaceGitModel> model,
     m_editor->setTabChangesFocus(true);
     inside->addWidget(m_editor);
     editorFrame->setFixedHeight(70);
-    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
-        const std::string text = m_editor->toPlainText().toStdString();
-        if (text != m_model->message())
-            m_model->setTypedMessage(text);
-    });
+    // Every edit of the person's is their message from then on, also an
+    // empty one; the redraw's own setting of the text is not an edit.
+    connect(m_editor, &QPlainTextEdit::textChanged, this,
+            [this] { m_model->setTypedMessage(m_editor->toPlainText().toStdString()); });
     composer->addWidget(editorFrame);
 
     auto *submitLine = new QHBoxLayout;
@@ -129,6 +120,25 @@ void GitChangesColumn::startReview()
 
 void GitChangesColumn::redraw()
 {
+    redrawList();
+    m_count->setText(QString::number(m_model->selected().size()) + QStringLiteral(" files selected"));
+    const QString message = QString::fromStdString(m_model->message());
+    if (m_editor->toPlainText() != message) {
+        const QSignalBlocker quiet(m_editor);
+        m_editor->setPlainText(message);
+    }
+    m_reviewButton->setEnabled(reviewOffered());
+}
+
+void GitChangesColumn::redrawList()
+{
+    // Most redraws (a refresh starting and ending, a typed letter) leave
+    // the list as it was; a tree with thousands of changes is not built
+    // again for them.
+    Drawn now{m_model->snapshot(), m_model->selected(), m_model->busy()};
+    if (m_drawn && *m_drawn == now)
+        return;
+    m_drawn = std::move(now);
     emptyLayoutLater(*m_list);
     const std::optional<WorkspaceGit::Snapshot> &snapshot = m_model->snapshot();
     if (snapshot) {
@@ -138,7 +148,7 @@ void GitChangesColumn::redraw()
                 ignored << QString::fromStdString(path);
             QWidget *line = symbolLine(QStringLiteral("exclamationmark.triangle"),
                                        QStringLiteral("Ignored by Git: ") + ignored.join(QStringLiteral(", ")),
-                                       LifecycleStyle::amberText, QuorlTheme::font(12));
+                                       GitViewParts::orangeText, QuorlTheme::font(12));
             line->setObjectName(QStringLiteral("ignored"));
             m_list->addWidget(line);
         }
@@ -166,14 +176,6 @@ void GitChangesColumn::redraw()
             addGroup(QStringLiteral("Other changes"), others);
     }
     m_list->addStretch(1);
-
-    m_count->setText(QString::number(m_model->selected().size()) + QStringLiteral(" files selected"));
-    const QString message = QString::fromStdString(m_model->message());
-    if (m_editor->toPlainText() != message) {
-        const QSignalBlocker quiet(m_editor);
-        m_editor->setPlainText(message);
-    }
-    m_reviewButton->setEnabled(reviewOffered());
 }
 
 void GitChangesColumn::addGroup(const QString &title, const std::vector<WorkspaceGit::Change> &changes)
@@ -206,6 +208,9 @@ void GitChangesColumn::addGroup(const QString &title, const std::vector<Workspac
     header->addStretch(1);
     stack->addLayout(header);
 
+    // Drawn once for every row: a long list would draw the symbol thousands
+    // of times.
+    const QIcon reviewIcon = GitViewParts::symbolIcon(QStringLiteral("doc.text.magnifyingglass"), 14, *this);
     for (const WorkspaceGit::Change &change : changes) {
         auto *row = new GitViewParts::RoundedFill(QuorlTheme::card, 6);
         row->setObjectName(QStringLiteral("change:") + QString::fromStdString(change.path));
@@ -221,13 +226,12 @@ void GitChangesColumn::addGroup(const QString &title, const std::vector<Workspac
                 model->toggle({path});
         });
         line->addWidget(fileBox);
-        QLabel *path = GitViewParts::text(QString::fromStdString(change.path), QuorlTheme::ink, QuorlTheme::font(13));
-        path->setMaximumHeight(path->fontMetrics().lineSpacing() * 2);
-        path->setMinimumWidth(80);
+        auto *path = new GitPathText(QString::fromStdString(change.path), QuorlTheme::ink, QuorlTheme::font(13));
+        path->setObjectName(QStringLiteral("path"));
         line->addWidget(path, 1);
         const ProjectGitChange side{change.path, change.code, stagedSide(change.code)};
         QLabel *label = GitViewParts::text(QString::fromStdString(side.label()),
-                                           change.conflict() ? LifecycleStyle::red : QuorlTheme::muted,
+                                           change.conflict() ? GitViewParts::redText : QuorlTheme::muted,
                                            QuorlTheme::font(11));
         label->setObjectName(QStringLiteral("status"));
         label->setWordWrap(false);
@@ -235,7 +239,7 @@ void GitChangesColumn::addGroup(const QString &title, const std::vector<Workspac
         auto *open = new QToolButton;
         open->setObjectName(QStringLiteral("reviewChange"));
         open->setAutoRaise(true);
-        open->setIcon(GitViewParts::symbolIcon(QStringLiteral("doc.text.magnifyingglass"), 14, *this));
+        open->setIcon(reviewIcon);
         const QString help = QStringLiteral("Review ") + QString::fromStdString(change.path);
         open->setToolTip(help);
         open->setAccessibleName(help);

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 
 class QLabel;
 class QPlainTextEdit;
@@ -36,6 +38,15 @@ public:
     void startReview();
 
 private:
+    // What the list was last drawn from.
+    struct Drawn {
+        std::optional<WorkspaceGit::Snapshot> snapshot;
+        std::set<std::string> selected;
+        bool busy = false;
+        friend bool operator==(const Drawn &, const Drawn &) = default;
+    };
+
+    void redrawList();
     void addGroup(const QString &title, const std::vector<WorkspaceGit::Change> &changes);
 
     std::shared_ptr<WorkspaceGitModel> m_model;
@@ -44,6 +55,7 @@ private:
     QLabel *m_count;
     QPlainTextEdit *m_editor;
     QPushButton *m_reviewButton;
+    std::optional<Drawn> m_drawn;
 };
 
 } // namespace quorl

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace quorl {
@@ -51,14 +50,7 @@ GitCommitConfirmation::GitCommitConfirmation(std::shared_ptr<WorkspaceGitModel> 
         list->addWidget(line);
     }
     list->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(paths);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->viewport()->setAutoFillBackground(false);
-    paths->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    column->addWidget(GitViewParts::scrollArea(paths), 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

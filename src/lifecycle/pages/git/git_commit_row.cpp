@@ -3,7 +3,7 @@
 #include "app/detached_task.h"
 #include "core/quorl_error.h"
 #include "lifecycle/pages/git/git_patch_view.h"
-#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/pages/git/git_path_text.h"
 #include "lifecycle/views/symbol_view.h"
 #include "platform/views/layout_emptying.h"
 
@@ -39,9 +39,12 @@ QPushButton *labelledButton(QWidget *parent)
     return button;
 }
 
+// A label on a button's face: clicks go to the button, and the text keeps
+// its own colour rather than taking the button's text role.
 QLabel *transparent(QLabel *label)
 {
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setForegroundRole(QPalette::WindowText);
     return label;
 }
 
@@ -141,7 +144,7 @@ void GitCommitRow::redraw()
                                                     QuorlTheme::muted, QuorlTheme::font(11))));
     if (!m_commit.refs.empty()) {
         QLabel *refs = transparent(
-            GitViewParts::text(QString::fromStdString(m_commit.refs), LifecycleStyle::blue, QuorlTheme::font(11)));
+            GitViewParts::text(QString::fromStdString(m_commit.refs), GitViewParts::blueText, QuorlTheme::font(11)));
         refs->setObjectName(QStringLiteral("refs"));
         names->addWidget(refs);
     }
@@ -187,23 +190,22 @@ void GitCommitRow::redraw()
             auto *fileLine = new QHBoxLayout(row);
             fileLine->setContentsMargins(0, 3, 0, 3);
             const std::string name = file.oldPath ? *file.oldPath + " → " + file.path : file.path;
-            QLabel *nameText =
-                transparent(GitViewParts::text(QString::fromStdString(name), QuorlTheme::ink, QuorlTheme::font(12)));
-            nameText->setMaximumHeight(nameText->fontMetrics().lineSpacing() * 2);
+            auto *nameText = new GitPathText(QString::fromStdString(name), QuorlTheme::ink, QuorlTheme::font(12));
+            nameText->setAttribute(Qt::WA_TransparentForMouseEvents);
             fileLine->addWidget(nameText, 1);
             const QString added = file.added ? QStringLiteral("+") + QString::number(*file.added) : QStringLiteral("Binary");
-            QLabel *plus = transparent(GitViewParts::text(added, LifecycleStyle::success, QuorlTheme::font(12)));
+            QLabel *plus = transparent(GitViewParts::text(added, GitViewParts::greenText, QuorlTheme::font(12)));
             plus->setWordWrap(false);
             fileLine->addWidget(plus);
             const QString removed = file.removed ? QStringLiteral("−") + QString::number(*file.removed) : QString();
-            QLabel *minus = transparent(GitViewParts::text(removed, LifecycleStyle::red, QuorlTheme::font(12)));
+            QLabel *minus = transparent(GitViewParts::text(removed, GitViewParts::redText, QuorlTheme::font(12)));
             minus->setWordWrap(false);
             fileLine->addWidget(minus);
             connect(row, &QPushButton::clicked, this, [this, file] { openPatch(file); });
             m_details->addWidget(row);
         }
     } else if (m_error) {
-        QLabel *error = GitViewParts::text(QString::fromStdString(*m_error), LifecycleStyle::red, QuorlTheme::font(12));
+        QLabel *error = GitViewParts::text(QString::fromStdString(*m_error), GitViewParts::redText, QuorlTheme::font(12));
         error->setObjectName(QStringLiteral("filesError"));
         m_details->addWidget(error);
     } else {

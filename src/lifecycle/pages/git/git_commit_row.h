@@ -1,11 +1,10 @@
 #pragma once
 
+#include "lifecycle/pages/git/git_view_parts.h"
 #include "lifecycle/pages/git/git_view_services.h"
 #include "workspace/workspace_git_model.h"
 
 #include <QPointer>
-
-#include "lifecycle/pages/git/git_view_parts.h"
 
 #include <optional>
 

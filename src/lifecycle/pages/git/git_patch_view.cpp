@@ -6,13 +6,10 @@
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "core/quorl_error.h"
 #include "lifecycle/pages/git/git_view_parts.h"
-#include "lifecycle/views/lifecycle_style.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -25,34 +22,23 @@ enum Area { loadingArea, errorArea, patchArea };
 
 GitPatchView::GitPatchView(std::filesystem::path root, GitPatchTarget target, const WorkspaceGitModel::Operations &git,
                            Clock &clock, std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m_target(std::move(target)), m_close(std::move(close)), m_viewport(new TranscriptViewport(this))
+    : GitSheet(std::move(close), parent), m_target(std::move(target)), m_viewport(new TranscriptViewport(this))
 {
     setObjectName(QStringLiteral("gitPatchView"));
     m_viewport->followsTail = false;
-    setFixedSize(850, 600);
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, QuorlTheme::canvas.in(colours));
-    setPalette(colours);
     auto *column = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
     QLabel *path = GitViewParts::text(QString::fromStdString(m_target.path), QuorlTheme::ink, QuorlTheme::font(13));
     path->setObjectName(QStringLiteral("path"));
     path->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     header->addWidget(path, 1);
-    auto *done = new QPushButton(QStringLiteral("Done"));
-    done->setObjectName(QStringLiteral("done"));
-    connect(done, &QPushButton::clicked, this, [this] {
-        if (m_close)
-            m_close();
-    });
-    header->addWidget(done);
+    header->addWidget(GitViewParts::doneButton([this] { dismiss(); }));
     column->addLayout(header);
 
     m_area = new QStackedLayout;
     column->addLayout(m_area, 1);
     m_area->insertWidget(loadingArea, GitViewParts::centred(GitViewParts::progress()));
-    m_errorText = GitViewParts::text(QString(), LifecycleStyle::red, QuorlTheme::font(13));
+    m_errorText = GitViewParts::text(QString(), GitViewParts::redText, QuorlTheme::font(13));
     m_errorText->setObjectName(QStringLiteral("patchError"));
     m_errorText->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -78,16 +64,6 @@ GitPatchView::GitPatchView(std::filesystem::path root, GitPatchTarget target, co
 
 GitPatchView::~GitPatchView() = default;
 
-void GitPatchView::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (m_close)
-            m_close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void GitPatchView::finishLoad(std::optional<std::string> content, std::optional<std::string> error)
 {
     m_content = std::move(content);
@@ -97,13 +73,9 @@ void GitPatchView::finishLoad(std::optional<std::string> content, std::optional<
         m_area->setCurrentIndex(errorArea);
         return;
     }
-    TranscriptEntry entry;
-    entry.id = m_target.id();
-    entry.text = ClaudeTranscript::fenced(m_content->empty() ? std::string("No text diff") : *m_content, "diff");
-    TranscriptViewInput input;
-    input.entries = {std::move(entry)};
-    input.assistantName = QStringLiteral("Assistant");
-    m_pane->update(input);
+    GitViewParts::showDocument(*m_pane, m_target.id(), std::string(),
+                               ClaudeTranscript::fenced(m_content->empty() ? std::string("No text diff") : *m_content,
+                                                        "diff"));
     m_area->setCurrentIndex(patchArea);
 }
 

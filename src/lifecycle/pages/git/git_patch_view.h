@@ -1,9 +1,8 @@
 #pragma once
 
+#include "lifecycle/pages/git/git_sheet.h"
 #include "lifecycle/pages/git/git_view_services.h"
 #include "workspace/workspace_git_model.h"
-
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -27,7 +26,7 @@ struct GitPatchTarget {
 
 // The 850 × 600 sheet of one file's patch in a past commit, loaded once
 // when made. "Done" and Escape run `close`.
-class GitPatchView final : public QWidget {
+class GitPatchView final : public GitSheet {
     Q_OBJECT
 
 public:
@@ -38,14 +37,10 @@ public:
     const std::optional<std::string> &content() const { return m_content; }
     const std::optional<std::string> &error() const { return m_error; }
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void finishLoad(std::optional<std::string> content, std::optional<std::string> error);
 
     GitPatchTarget m_target;
-    std::function<void()> m_close;
     std::optional<std::string> m_content;
     std::optional<std::string> m_error;
     TranscriptViewport *m_viewport;

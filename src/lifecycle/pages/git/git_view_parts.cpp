@@ -1,5 +1,6 @@
 #include "lifecycle/pages/git/git_view_parts.h"
 
+#include "conversations/views/transcript/transcript_view.h"
 #include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/symbols.h"
@@ -8,6 +9,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace quorl::GitViewParts {
@@ -74,6 +77,41 @@ QWidget *emptyState(const QString &title, const QString &symbol, const QString &
     details->setFixedWidth(360);
     column->addWidget(details);
     return centred(state, parent);
+}
+
+QWidget *doneButton(std::function<void()> close, QWidget *parent)
+{
+    auto *done = new QPushButton(QStringLiteral("Done"), parent);
+    done->setObjectName(QStringLiteral("done"));
+    QObject::connect(done, &QPushButton::clicked, done, [close = std::move(close)] {
+        if (close)
+            close();
+    });
+    return done;
+}
+
+QWidget *scrollArea(QWidget *content, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return scroll;
+}
+
+void showDocument(TranscriptView &pane, std::string id, std::string role, std::string text)
+{
+    TranscriptEntry entry;
+    entry.id = std::move(id);
+    entry.role = std::move(role);
+    entry.text = std::move(text);
+    TranscriptViewInput input;
+    input.entries = {std::move(entry)};
+    input.assistantName = QStringLiteral("Assistant");
+    pane.update(input);
 }
 
 RoundedFill::RoundedFill(ThemeColour fill, double radius, QWidget *parent, bool outlined)

@@ -6,12 +6,28 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <string>
+
 class QLabel;
 class QWidget;
+
+namespace quorl {
+class TranscriptView;
+}
 
 namespace quorl::GitViewParts {
 
 // The small pieces the Git page and its sheets share.
+
+// The Git views' coloured texts, dark enough on the light canvas and light
+// enough on the dark one to read: green for additions and the commit
+// notice, red for removals and failures, blue for ref names, orange for
+// the ignored groups.
+inline constexpr ThemeColour greenText = QuorlTheme::adaptive("#15803d", "#4ade80");
+inline constexpr ThemeColour redText = QuorlTheme::adaptive("#b91c1c", "#f87171");
+inline constexpr ThemeColour blueText = QuorlTheme::adaptive("#1d4ed8", "#60a5fa");
+inline constexpr ThemeColour orangeText = QuorlTheme::adaptive("#b45309", "#fbbf24");
 
 // Plain text that wraps, in a palette colour.
 QLabel *text(const QString &text, ThemeColour colour, const QFont &font, QWidget *parent = nullptr);
@@ -24,6 +40,14 @@ QWidget *progress(QWidget *parent = nullptr);
 // A symbol over a title and a description, centred.
 QWidget *emptyState(const QString &title, const QString &symbol, const QString &description,
                     QWidget *parent = nullptr);
+
+// "Done", which runs `close`.
+QWidget *doneButton(std::function<void()> close, QWidget *parent = nullptr);
+// A vertical scroll area around `content` with its bar always shown, on
+// the colour of whatever holds it.
+QWidget *scrollArea(QWidget *content, QWidget *parent = nullptr);
+// Shows one read-only document of markdown in the pane.
+void showDocument(TranscriptView &pane, std::string id, std::string role, std::string text);
 
 // A widget drawn on a rounded rectangle of one palette colour, with an
 // optional outline.

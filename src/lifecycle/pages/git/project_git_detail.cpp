@@ -174,14 +174,8 @@ void ProjectGitDetail::redraw()
         m_area->setCurrentIndex(emptyArea);
         return;
     }
-    TranscriptEntry entry;
-    entry.id = m_change.id();
-    entry.role = m_change.code == "??" ? "Untracked file" : "Git diff";
-    entry.text = m_content;
-    TranscriptViewInput input;
-    input.entries = {std::move(entry)};
-    input.assistantName = QStringLiteral("Assistant");
-    m_pane->update(input);
+    GitViewParts::showDocument(*m_pane, m_change.id(), m_change.code == "??" ? "Untracked file" : "Git diff",
+                               m_content);
     m_area->setCurrentIndex(textArea);
 }
 

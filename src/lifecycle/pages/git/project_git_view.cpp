@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedLayout>
@@ -72,7 +71,7 @@ ProjectGitView::ProjectGitView(std::filesystem::path project, GitViewServices se
     m_errorLine->setObjectName(QStringLiteral("errorLine"));
     auto *errorRow = new QHBoxLayout(m_errorLine);
     errorRow->setContentsMargins(12, 12, 12, 12);
-    m_errorText = GitViewParts::text(QString(), LifecycleStyle::red, QuorlTheme::font(13));
+    m_errorText = GitViewParts::text(QString(), GitViewParts::redText, QuorlTheme::font(13));
     m_errorText->setObjectName(QStringLiteral("error"));
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     errorRow->addWidget(m_errorText, 1);
@@ -82,7 +81,7 @@ ProjectGitView::ProjectGitView(std::filesystem::path project, GitViewServices se
     errorRow->addWidget(dismiss, 0, Qt::AlignTop);
     column->addWidget(m_errorLine);
 
-    m_notice = GitViewParts::text(QString(), LifecycleStyle::success, QuorlTheme::font(13));
+    m_notice = GitViewParts::text(QString(), GitViewParts::greenText, QuorlTheme::font(13));
     m_notice->setObjectName(QStringLiteral("notice"));
     m_notice->setAlignment(Qt::AlignCenter);
     m_notice->setContentsMargins(8, 8, 8, 8);
@@ -148,7 +147,6 @@ QWidget *ProjectGitView::makeHistoryColumn()
     column->addWidget(title);
     column->addWidget(GitViewParts::divider());
     auto *listArea = new QWidget;
-    listArea->setAutoFillBackground(false);
     m_historyList = new QVBoxLayout(listArea);
     m_historyList->setContentsMargins(14, 14, 14, 14);
     m_historyList->setSpacing(12);
@@ -161,13 +159,7 @@ QWidget *ProjectGitView::makeHistoryColumn()
     connect(m_loadMore, &QPushButton::clicked, this, [this] { startDetached(m_model->loadMore()); });
     m_historyList->addWidget(m_loadMore, 0, Qt::AlignLeft);
     m_historyList->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(listArea);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->viewport()->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    column->addWidget(GitViewParts::scrollArea(listArea), 1);
     return history;
 }
 

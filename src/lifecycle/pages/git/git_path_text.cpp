@@ -1,0 +1,96 @@
+#include "lifecycle/pages/git/git_path_text.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace quorl {
+namespace {
+
+constexpr int maximumLines = 2;
+
+QTextOption anywhere()
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+} // namespace
+
+GitPathText::GitPathText(QString path, ThemeColour colour, const QFont &font, QWidget *parent)
+    : QWidget(parent), m_path(std::move(path)), m_colour(colour)
+{
+    setFont(font);
+    setAccessibleName(m_path);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int GitPathText::lineCount(const QString &text, int width) const
+{
+    QTextLayout layout(text, font());
+    layout.setTextOption(anywhere());
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QString GitPathText::shown(int width) const
+{
+    if (width <= 0 || lineCount(m_path, width) <= maximumLines)
+        return m_path;
+    // Two lines hold somewhat less than twice the width once broken.
+    const QFontMetrics metrics(font());
+    for (int room = maximumLines * width; room > 0; room -= metrics.averageCharWidth()) {
+        const QString elided = metrics.elidedText(m_path, Qt::ElideMiddle, room);
+        if (lineCount(elided, width) <= maximumLines)
+            return elided;
+    }
+    return metrics.elidedText(m_path, Qt::ElideMiddle, width);
+}
+
+QSize GitPathText::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {std::min(metrics.horizontalAdvance(m_path), 400), metrics.lineSpacing()};
+}
+
+QSize GitPathText::minimumSizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.averageCharWidth() * 8, metrics.lineSpacing()};
+}
+
+int GitPathText::heightForWidth(int width) const
+{
+    return QFontMetrics(font()).lineSpacing() * std::min(lineCount(shown(width), width), maximumLines);
+}
+
+void GitPathText::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(m_colour.in(palette()));
+    painter.setFont(font());
+    QTextLayout layout(shown(width()), font());
+    layout.setTextOption(anywhere());
+    layout.beginLayout();
+    qreal top = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width());
+        line.setPosition(QPointF(0, top));
+        top += QFontMetrics(font()).lineSpacing();
+    }
+    layout.endLayout();
+    // Level with the row's other controls when the row is taller.
+    layout.draw(&painter, QPointF(0, std::max(0.0, (height() - top) / 2)));
+}
+
+} // namespace quorl
