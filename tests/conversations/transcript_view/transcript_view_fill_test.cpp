@@ -183,5 +183,17 @@ TEST(TranscriptViewFill, AHistoryReplacedWhileFillingInOpensAgainAtItsEnd)
     EXPECT_EQ(differenceFromOnePass(pane), "");
 }
 
+TEST(TranscriptViewFill, AnEarlierEntryChangedWhileFillingInIsRenderedInPlace)
+{
+    Pane pane(longConversation(400));
+    pane.text().asPerson([&] { pane.bar().setValue(0); });
+    ASSERT_FALSE(pane.text().pinnedToTail);
+    pane.input.entries[100].text = "Answer number 100, written again.";
+    pane.update();
+    EXPECT_NE(pane.find(QStringLiteral("Answer number 100, written again.")), -1);
+    ASSERT_TRUE(filledIn(pane));
+    EXPECT_EQ(differenceFromOnePass(pane), "");
+}
+
 } // namespace
 } // namespace quorl

@@ -290,8 +290,8 @@ void TranscriptView::apply()
         const TranscriptRenderer::Edit pass(document);
         QTextCursor edit(&document);
         const QTextBlock joint = document.findBlock(keptLength);
-        const QTextBlockFormat jointFormat = kept == 0 ? QTextBlockFormat() : joint.blockFormat();
-        const QTextCharFormat jointChars = kept == 0 ? QTextCharFormat() : joint.charFormat();
+        const QTextBlockFormat jointFormat = keptLength == 0 ? QTextBlockFormat() : joint.blockFormat();
+        const QTextCharFormat jointChars = keptLength == 0 ? QTextCharFormat() : joint.charFormat();
         edit.setPosition(keptLength);
         edit.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         edit.removeSelectedText();
