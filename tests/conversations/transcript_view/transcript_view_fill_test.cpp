@@ -195,5 +195,19 @@ TEST(TranscriptViewFill, AnEarlierEntryChangedWhileFillingInIsRenderedInPlace)
     EXPECT_EQ(differenceFromOnePass(pane), "");
 }
 
+TEST(TranscriptViewFill, AListCutBackWhileFillingInToEntriesNotYetInShowsThem)
+{
+    for (const bool following : {true, false}) {
+        Pane pane(longConversation(400));
+        if (!following)
+            pane.text().asPerson([&] { pane.bar().setValue(0); });
+        pane.input.entries.resize(following ? 200 : 60);
+        pane.update();
+        EXPECT_TRUE(pane.text().document()->find(QStringLiteral("Answer number 399:")).isNull()) << following;
+        ASSERT_TRUE(filledIn(pane)) << following;
+        EXPECT_EQ(differenceFromOnePass(pane), "") << following;
+    }
+}
+
 } // namespace
 } // namespace quorl

@@ -243,7 +243,7 @@ void TranscriptView::apply()
         tail.insert(tail.begin(), m_entries.begin(), m_entries.begin() + std::ptrdiff_t(reused));
         reused = 0;
     }
-    const std::size_t kept =
+    std::size_t kept =
         reused + TranscriptUpdatePlan::keptPrefix(std::span(m_entries).subspan(std::min(reused, m_entries.size())), tail,
                                                   openBefore, nowOpen, mediaChanged);
     const std::size_t visibleCount = reused + tail.size();
@@ -255,6 +255,10 @@ void TranscriptView::apply()
             text.refreshControls();
         return;
     }
+    // A list cut back to entries that are all still to be filled in leaves
+    // no text to keep: it renders anew.
+    if (kept == visibleCount && kept <= m_unfilled)
+        kept = 0;
     const int keptLength = std::accumulate(m_lengths.begin(), m_lengths.begin() + std::ptrdiff_t(kept), 0);
 
     QTextDocument &document = *text.document();
