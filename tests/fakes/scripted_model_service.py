@@ -7,7 +7,8 @@ It listens at a port of its own choosing and writes it to PORT_FILE once it
 listens. It answers the streamed messages API (POST /v1/messages, what the
 Claude agent SDK calls) and the streamed responses API (POST /v1/responses or
 /responses, what Codex calls through a model provider's base_url). Every
-request is appended to LOG_FILE as one JSON line {"path", "body"}; a step that
+request is appended to LOG_FILE as one JSON line {"path", "body", "at"} (at: the
+time in seconds); a step that
 fails adds a line {"failure": sentence}, and the sentence goes to stderr too.
 
 The scenario (JSON) names the roles it plays:
@@ -40,7 +41,7 @@ as {"unanswered": sentence}. Nothing is answered silently: a request no role mat
 does not have, a tool the request does not offer, or a result that misses its
 `expect` is answered with an error of status 400 naming the role, turn and
 step. It stops by itself after the time given as QUORL_SCRIPTED_SERVICE_LIFETIME
-seconds (default 600)."""
+seconds (default 600), or when the program that started it ends."""
 import http.server
 import json
 import os
@@ -48,6 +49,7 @@ import re
 import subprocess
 import sys
 import threading
+import time
 
 scenario_path, port_file, log_path = sys.argv[1], sys.argv[2], sys.argv[3]
 with open(scenario_path) as scenario_file:
@@ -62,6 +64,8 @@ remembered = {}
 
 
 def log(entry):
+    # The time, in seconds, says where a slow run spent its time.
+    entry = dict(entry, at=round(time.time(), 3))
     with log_lock, open(log_path, "a") as written:
         written.write(json.dumps(entry) + "\n")
 
@@ -230,8 +234,8 @@ def in_folder(value, exchange):
 
 
 def next_answer(exchange):
-    """The texts and the call (or None) of the answer, after checking the
-    results that came back against their steps."""
+    """The role and turn, the texts and the call (or None) of the answer,
+    after checking the results that came back against their steps."""
     role = find_role(exchange)
     with log_lock:
         turn_index = find_turn(role, exchange)
@@ -271,13 +275,13 @@ def next_answer(exchange):
             texts.append(step["say"])
         elif "call" in step:
             where = f"{name} step {index + 1}"
-            return texts, {"name": tool_name(step, exchange, where),
+            return name, texts, {"name": tool_name(step, exchange, where),
                            "arguments": in_folder(step.get("arguments", {}), exchange),
                            "input": in_folder(step.get("input"), exchange),
                            "id": f"scripted_{turn_index}_{index}_{abs(hash(exchange.opening)) % 10**8}"}
     if not texts:
         texts.append("Done.")
-    return texts, None
+    return name, texts, None
 
 
 def messages_stream(request, texts, call):
@@ -389,15 +393,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         try:
             if path == "/v1/messages":
-                texts, call = next_answer(messages_exchange(request))
+                turn, texts, call = next_answer(messages_exchange(request))
                 events = messages_stream(request, texts, call)
             else:
-                texts, call = next_answer(responses_exchange(request))
+                turn, texts, call = next_answer(responses_exchange(request))
                 events = responses_stream(request, texts, call)
         except ScenarioFailure as failure:
             self.refuse(str(failure))
             return
-        log({"answer": {"texts": texts, "call": call and call["name"]}})
+        log({"answer": {"turn": turn, "texts": texts, "call": call and call["name"]}})
         stream = "".join(f"event: {name}\ndata: {json.dumps(data)}\n\n" for name, data in events)
         self.answer(200, "text/event-stream", stream.encode())
 
@@ -424,9 +428,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(payload)
 
 
+def end_with_parent(parent):
+    """A test that crashed leaves no service behind holding its output
+    open: ctest would wait for it to the end of its lifetime."""
+    while os.getppid() == parent:
+        threading.Event().wait(1)
+    os._exit(0)
+
+
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 server.daemon_threads = True
 threading.Timer(float(os.environ.get("QUORL_SCRIPTED_SERVICE_LIFETIME", "600")), lambda: os._exit(0)).start()
+threading.Thread(target=end_with_parent, args=(os.getppid(),), daemon=True).start()
 with open(port_file + ".part", "w") as written:
     written.write(str(server.server_address[1]))
 os.rename(port_file + ".part", port_file)
