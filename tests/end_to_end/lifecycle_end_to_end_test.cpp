@@ -9,6 +9,10 @@
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "record/types/environment.h"
 #include "record/types/epic.h"
+#include "record/types/phase.h"
+#include "record/releases/release.h"
+#include "record/releases/release_composition_operations.h"
+#include "record/releases/release_queries.h"
 #include "record/types/gate_run.h"
 #include "record/types/project_test.h"
 #include "record/queries/proof_queries.h"
@@ -23,13 +27,17 @@
 #include "record/queries/work_queries.h"
 #include "shell/application_wiring.h"
 #include "support/run_task.h"
+#include "support/test_paths.h"
 #include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -60,95 +68,12 @@ void write(const fs::path &path, const std::string &text)
     std::ofstream(path) << text;
 }
 
-JSONValue step(std::initializer_list<std::pair<const std::string, JSONValue>> members)
-{
-    return JSONValue::makeObject(members);
-}
-
-JSONValue turn(const std::string &when, std::initializer_list<JSONValue> steps)
-{
-    return JSONValue::makeObject({{"when", when}, {"steps", JSONValue::makeArray(steps)}});
-}
-
-JSONValue role(const std::string &name, const JSONValue &match, std::initializer_list<JSONValue> turns)
-{
-    return JSONValue::makeObject({{"role", name}, {"match", match}, {"turns", JSONValue::makeArray(turns)}});
-}
-
-// The scenario of a small project's lifecycle, role by role.
+// The scenario of a small project's lifecycle, role by role, which the
+// demo plays too.
 JSONValue lifecycleScenario()
 {
-    const JSONValue plan = JSONValue::decode(R"({
-        "epic": {"title": "Greetings", "paragraph": "The program greets the person who runs it."},
-        "phases": [{"name": "Greet", "proves": "the program greets"}],
-        "stories": [{"phase": "Greet", "title": "Print the greeting", "focus": "the program prints Hello"},
-                    {"phase": "Greet", "title": "Greet by name", "focus": "the program greets the name it is given"}],
-        "tests": [{"story": "Print the greeting", "test_id": "{test}", "selected": true},
-                  {"story": "Greet by name", "test_id": "{test}", "selected": true}]})");
-    return JSONValue::makeObject({{"roles", JSONValue::makeArray({
-        role("project manager", "# Your role: Project manager",
-             {turn("Add the greeting test",
-                   {step({{"call", "propose_test"},
-                          {"arguments", JSONValue::decode(R"({"name": "greeting", "kind": "unit",
-                               "command": "sh test.sh", "proves": "the program greets"})")},
-                          {"remember", JSONValue::makeObject({{"test", "\"test\":\"([0-9a-f-]+)\""}})}}),
-                    step({{"call", "approve_test"},
-                          {"arguments", JSONValue::decode(R"({"test": "{test}", "scopes": [],
-                               "proves": "the program greets"})")}}),
-                    step({{"say", "The greeting test is approved."}})})}),
-        role("planner", "# Your role: Planner",
-             {turn("The person started the discussion",
-                   {step({{"say", "A greeter in two stories."}}),
-                    step({{"call", "propose_outcome"},
-                          {"arguments", JSONValue::decode(R"({"becomes": "epic", "name": "Greetings",
-                               "stories": ["Print the greeting", "Greet by name"]})")}}),
-                    step({{"say", "Proposed."}})}),
-              turn("The person signed off the outcome",
-                   {step({{"call", "write_plan"}, {"arguments", plan}, {"expect", "plan_hash"}}),
-                    step({{"call", "submit_plan"}, {"arguments", JSONValue::makeObject()}, {"expect", "sent"}}),
-                    step({{"say", "The plan is with the person."}})})}),
-        role("coordinator", "# Your role: Coordinator",
-             {turn("Greetings",
-                   {step({{"call", "freshness_check"},
-                          {"arguments", JSONValue::decode(R"({"result": {"plan_changed": false,
-                               "summary": "The plan still holds."}})")}}),
-                    step({{"say", "The plan holds; the stories can start."}})})}),
-        role("developer", JSONValue::makeArray({"# Your role: Developer", "# Story: Print the greeting"}),
-             {turn("Print the greeting",
-                   {step({{"call", "Write"},
-                          {"arguments", JSONValue::makeObject({{"file_path", "{cwd}/greet.sh"},
-                                                               {"content", "#!/bin/sh\necho \"Hello\"\n"}})}}),
-                    step({{"call", "Bash"},
-                          {"arguments", JSONValue::makeObject({{"command", "sh test.sh && echo tests-pass"},
-                                                               {"description", "Run the tests"}})},
-                          {"expect", "tests-pass"}}),
-                    step({{"call", "Bash"},
-                          {"arguments", JSONValue::makeObject(
-                               {{"command", "git add -A && git commit -qm 'Print the greeting' && git log --oneline -1"},
-                                {"description", "Commit the story"}})},
-                          {"expect", "Print the greeting"}}),
-                    step({{"call", "complete_build"}, {"arguments", JSONValue::makeObject()},
-                          {"expect", "The pattern checker is reading your diff"},
-                          {"remember", JSONValue::makeObject({{"story", "\"story\":\"([0-9a-f-]+)\""}})}}),
-                    step({{"say", "Built."}})}),
-              turn("kind=\"review\"",
-                   {step({{"call", "complete_review"}, {"arguments", JSONValue::makeObject()}}),
-                    step({{"call", "run_gate"},
-                          {"arguments", JSONValue::makeObject({{"kind", "story"}, {"subject", "{story}"}})}}),
-                    step({{"say", "Reviewed; the gate runs."}})}),
-              turn("kind=\"gate\"",
-                   {step({{"call", "merge"}, {"arguments", JSONValue::makeObject({{"story", "{story}"}})}}),
-                    step({{"say", "Merged."}})})}),
-        role("pattern checker", JSONValue::makeArray({"# Your role: Pattern checker", "# Story: Print the greeting"}),
-             {turn("Pattern checker",
-                   {step({{"call", "report_review"}, {"arguments", JSONValue::decode(R"({"findings": []})")}}),
-                    step({{"say", "The change keeps to the patterns."}})})}),
-        // The second story's developer starts beside the first and waits
-        // for its merge.
-        role("developer", JSONValue::makeArray({"# Your role: Developer", "# Story: Greet by name"}),
-             {turn("Greet by name", {step({{"say", "I start once the greeting is in."}})}),
-              turn("kind=\"merged\"", {step({{"say", "The greeting is in; I build on it next."}})})}),
-    })}});
+    std::ifstream file(testSourcePath("end_to_end/lifecycle_scenario.json"));
+    return JSONValue::decode(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
 }
 
 // The application as the program wires it, headless, on a small git
@@ -251,6 +176,21 @@ protected:
 
     // Waits for what the record shows; fails naming what was awaited and
     // the scenario's failures, when the service met any.
+    // Empty when the subject's events hold the kinds in this order (other
+    // events may come between); otherwise the events as they are.
+    std::string kindsInOrder(const QUuid &subject, const std::vector<EventKind> &kinds) const
+    {
+        const std::vector<Event> events = perform([subject](StoreSession &record) { return eventsFor(record, subject); });
+        std::size_t next = 0;
+        std::string seen;
+        for (const Event &event : events) {
+            seen += std::string(rawValue(event.kind)) + " ";
+            if (next < kinds.size() && event.kind == kinds[next])
+                ++next;
+        }
+        return next == kinds.size() ? "" : seen;
+    }
+
     bool awaitRecord(const std::string &what, const std::function<bool()> &shown, std::chrono::seconds timeout = 60s)
     {
         if (waitUntil([&] { return shown() || !service->failures().empty(); }, timeout) && service->failures().empty())
@@ -275,7 +215,7 @@ protected:
     AppModel *session = nullptr;
 };
 
-TEST_F(LifecycleEndToEndTest, AnIdeaIsPlannedBuiltReviewedGatedAndMergedThroughTheRealAgentPrograms)
+TEST_F(LifecycleEndToEndTest, AnIdeaIsPlannedBuiltGatedMergedAndReleasedThroughTheRealAgentPrograms)
 {
     // The person has the project manager add the project's test.
     ASSERT_TRUE(session->askProjectManager(std::optional<std::string>("Add the greeting test: sh test.sh.")));
@@ -376,10 +316,133 @@ TEST_F(LifecycleEndToEndTest, AnIdeaIsPlannedBuiltReviewedGatedAndMergedThroughT
                               QString::fromStdString(*epicEnvironment->branch)})
                   .find("Print the greeting"),
               std::string::npos);
-    EXPECT_EQ(service->failures(), std::vector<std::string>());
-    // The person quits once the agents are idle: the second builder has
-    // its merge message still to answer.
+
+    // The second story's developer merges the epic's branch in and builds
+    // on it; its first gate run is red, its fix makes the second green.
+    ASSERT_TRUE(awaitRecord("the second story merged", [&] {
+        return perform([id = stories[1].id](StoreSession &record) {
+                   return liveCompletion(record, Stage::story(StoryStage::merged), id);
+               })
+            .has_value();
+    }, 120s));
+    std::vector<GateRun> secondGates = perform([id = stories[1].id](StoreSession &record) {
+        return gateRunsFor(record, id);
+    });
+    std::erase_if(secondGates, [](const GateRun &run) { return run.kind != GateKind::story; });
+    std::sort(secondGates.begin(), secondGates.end(),
+              [](const GateRun &left, const GateRun &right) { return left.startedAt < right.startedAt; });
+    ASSERT_EQ(secondGates.size(), 2u);
+    EXPECT_EQ(secondGates[0].result, GateResult::red);
+    EXPECT_EQ(secondGates[1].result, GateResult::green);
+    EXPECT_NE(secondGates[0].commitSHA, secondGates[1].commitSHA);
+    EXPECT_EQ(kindsInOrder(stories[1].id, {EventKind::reviewReported, EventKind::gateStarted,
+                                           EventKind::gateFinished, EventKind::gateStarted,
+                                           EventKind::gateFinished, EventKind::stageCompleted}),
+              "");
+
+    // The queue gates the phase and then the epic on the epic's branch,
+    // both green; the retro writes the report card and the epic is done.
+    ASSERT_TRUE(awaitRecord("the epic's report card", [&] {
+        return perform([id = epic->id](StoreSession &record) {
+                   return liveCompletion(record, Stage::epic(EpicStage::retro), id);
+               })
+            .has_value();
+    }, 120s));
+    const std::vector<Phase> phases = perform([id = epic->id](StoreSession &record) { return phasesOfEpic(record, id); });
+    ASSERT_EQ(phases.size(), 1u);
+    const auto phaseGate
+        = perform([id = phases[0].id](StoreSession &record) { return latestGateRun(record, GateKind::phase, id); });
+    ASSERT_TRUE(phaseGate);
+    EXPECT_EQ(phaseGate->result, GateResult::green);
+    const auto epicGate
+        = perform([id = epic->id](StoreSession &record) { return latestGateRun(record, GateKind::epic, id); });
+    ASSERT_TRUE(epicGate);
+    EXPECT_EQ(epicGate->result, GateResult::green);
+    EXPECT_EQ(epicGate->commitSHA + "\n",
+              git(project(), {QStringLiteral("rev-parse"), QString::fromStdString(*epicEnvironment->branch)}));
+
+    // The person puts the epic in a release and starts it, as the release
+    // window does; the queue begins it and its agent carries it out.
+    const Release made = perform([id = epic->id](StoreSession &record) {
+        return createRelease(record, ReleaseKind::minor, {id});
+    });
+    runTask(engine->startRelease(made.id));
+    std::optional<Release> release;
+    ASSERT_TRUE(awaitRecord("the release out", [&] {
+        release = runTask(store().fetch<Release>(made.id));
+        return release && release->releasedAt;
+    }, 120s));
+    EXPECT_EQ(release->version, "0.1.0");
+    const auto releaseGate
+        = perform([id = made.id](StoreSession &record) { return latestGateRun(record, GateKind::release, id); });
+    ASSERT_TRUE(releaseGate);
+    EXPECT_EQ(releaseGate->result, GateResult::green);
+
+    // The release's finish closes its worktree and the epic's after it
+    // records the release out.
+    ASSERT_TRUE(awaitRecord("every environment closed", [&] {
+        const auto environments = perform([](StoreSession &record) { return record.list<Environment>(); });
+        return std::all_of(environments.begin(), environments.end(),
+                           [](const Environment &each) { return each.index == 0 || !each.isLive(); });
+    }));
+
+    // Main holds both stories and the tag; no worktree is left but the
+    // project's own, and housekeeping finds nothing left over.
+    const std::string mainLog = git(project(), {QStringLiteral("log"), QStringLiteral("--format=%s"),
+                                                QStringLiteral("main")});
+    EXPECT_NE(mainLog.find("Print the greeting"), std::string::npos) << mainLog;
+    EXPECT_NE(mainLog.find("Greet by name without a name too"), std::string::npos) << mainLog;
+    EXPECT_EQ(git(project(), {QStringLiteral("tag"), QStringLiteral("--points-at"), QStringLiteral("main")}),
+              "v0.1.0\n");
+    EXPECT_EQ(git(project(), {QStringLiteral("rev-parse"), QStringLiteral("main")}), *release->releasedCommit + "\n");
+    const std::vector<Finding> leftOver = runTask(engine->housekeeping());
+    for (const Finding &finding : leftOver)
+        ADD_FAILURE() << "Housekeeping found " << finding.what << " (" << finding.why << ")";
+    EXPECT_EQ(git(project(), {QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain")})
+                  .find("worktree " + (home() / "worktrees").string()),
+              std::string::npos);
+    EXPECT_TRUE(fs::is_empty(home() / "worktrees"));
+
+    // Every conversation's tool calls have their results, none of them an
+    // error, once the agents are idle and their transcripts have caught up
+    // with what the agent programs wrote.
     EXPECT_TRUE(waitUntil([&] { return !wiring->root().hasRunningWork() && !session->hasRunningWork(); }, 60s));
+    const auto unanswered = [&] {
+        std::vector<std::string> missing;
+        for (const std::shared_ptr<ConversationRuntime> &runtime : wiring->root().shared().conversations()) {
+            std::set<std::string> answered;
+            for (const TranscriptEntry &entry : runtime->entries())
+                if (entry.result)
+                    answered.insert(entry.result->toolUseID);
+            for (const TranscriptEntry &entry : runtime->entries())
+                if (entry.tool && entry.tool->id && !answered.contains(*entry.tool->id))
+                    missing.push_back(runtime->record().title + ": " + entry.tool->name);
+        }
+        return missing;
+    };
+    waitUntil([&] { return unanswered().empty(); }, 30s);
+    EXPECT_EQ(unanswered(), std::vector<std::string>());
+    std::size_t calls = 0;
+    for (const std::shared_ptr<ConversationRuntime> &runtime : wiring->root().shared().conversations())
+        for (const TranscriptEntry &entry : runtime->entries()) {
+            calls += entry.tool && entry.tool->id ? 1 : 0;
+            if (entry.result)
+                EXPECT_FALSE(entry.result->isError) << runtime->record().title << ": " << entry.result->text;
+        }
+    EXPECT_GT(calls, 20u);
+    EXPECT_EQ(service->failures(), std::vector<std::string>());
+
+    // The person quits; no agent program is left.
+    quit();
+    const auto agentsLeft = [&] {
+        std::vector<std::string> left;
+        for (const Child &child : children())
+            if (child.command.find("scripted_model_service") == std::string::npos)
+                left.push_back(child.command);
+        return left;
+    };
+    waitUntil([&] { return agentsLeft().empty(); }, 10s);
+    EXPECT_EQ(agentsLeft(), std::vector<std::string>());
 }
 
 } // namespace
