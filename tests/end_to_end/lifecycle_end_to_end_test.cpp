@@ -1,7 +1,9 @@
 #include "real_peers/real_peer_fixture.h"
 #include "real_peers/scripted_model_service.h"
 
+#include "app/agents/message_dispatch.h"
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "app/conversations/conversation_runtime.h"
 #include "platform/inotify_file_watching.h"
 #include "platform/system_activity.h"
@@ -402,6 +404,25 @@ TEST_F(LifecycleEndToEndTest, AnIdeaIsPlannedBuiltGatedMergedAndReleasedThroughT
                   .find("worktree " + (home() / "worktrees").string()),
               std::string::npos);
     EXPECT_TRUE(fs::is_empty(home() / "worktrees"));
+
+    // The person asks a conversation of their own, on Codex with full
+    // access, what went out; it looks with its own shell.
+    session->provider = Provider::codex;
+    session->newConversation();
+    const std::shared_ptr<ConversationRuntime> reviewer = wiring->root().shared().conversations().front();
+    ASSERT_EQ(reviewer->record().provider, Provider::codex);
+    reviewer->setPermissionMode("bypassPermissions");
+    reviewer->setDraft("Review what went out in v0.1.0.");
+    sendDraft(*session, *reviewer);
+    const auto shows = [&](const std::string &text) {
+        const TranscriptEntries &entries = reviewer->entries();
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const TranscriptEntry &entry) { return entry.text.find(text) != std::string::npos; });
+    };
+    ASSERT_TRUE(awaitRecord("the Codex conversation's answer", [&] { return shows("Both stories went out in v0.1.0."); },
+                            90s))
+        << reviewer->error().value_or("no error");
+    EXPECT_TRUE(shows("Looking at main."));
 
     // Every conversation's tool calls have their results, none of them an
     // error, once the agents are idle and their transcripts have caught up

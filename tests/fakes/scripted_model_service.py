@@ -43,6 +43,7 @@ does not have, a tool the request does not offer, or a result that misses its
 step. It stops by itself after the time given as QUORL_SCRIPTED_SERVICE_LIFETIME
 seconds (default 600), or when the program that started it ends."""
 import http.server
+import itertools
 import json
 import os
 import re
@@ -284,10 +285,15 @@ def next_answer(exchange):
     return name, texts, None
 
 
+# Item and response ids are unique across the whole run, as the real
+# service's are: the agent programs key what they report by them.
+answer_numbers = itertools.count(1)
+
+
 def messages_stream(request, texts, call):
     events = [("message_start", {"type": "message_start", "message": {
-        "id": "msg_scripted", "type": "message", "role": "assistant", "model": request.get("model"),
-        "content": [], "stop_reason": None, "stop_sequence": None,
+        "id": f"msg_scripted_{next(answer_numbers)}", "type": "message", "role": "assistant",
+        "model": request.get("model"), "content": [], "stop_reason": None, "stop_sequence": None,
         "usage": {"input_tokens": 1, "output_tokens": 1}}})]
     blocks = [({"type": "text", "text": ""}, {"type": "text_delta", "text": text}) for text in texts]
     if call:
@@ -306,20 +312,21 @@ def messages_stream(request, texts, call):
 
 def responses_stream(request, texts, call):
     sequence = iter(range(1, 10**6))
+    answer = next(answer_numbers)
     events = []
 
     def event(kind, **fields):
         events.append((kind, dict(type=kind, sequence_number=next(sequence), **fields)))
 
-    response = {"id": "resp_scripted", "object": "response", "status": "in_progress", "model": request.get("model"),
-                "output": []}
+    response = {"id": f"resp_scripted_{answer}", "object": "response", "status": "in_progress",
+                "model": request.get("model"), "output": []}
     event("response.created", response=response)
     event("response.in_progress", response=response)
     output = []
     items = [("message", text) for text in texts] + ([("call", call)] if call else [])
     for index, (kind, value) in enumerate(items):
         if kind == "message":
-            item = {"type": "message", "id": f"msg_{index}", "role": "assistant", "status": "in_progress",
+            item = {"type": "message", "id": f"msg_{answer}_{index}", "role": "assistant", "status": "in_progress",
                     "content": []}
             event("response.output_item.added", output_index=index, item=item)
             part = {"type": "output_text", "text": "", "annotations": []}
@@ -330,8 +337,8 @@ def responses_stream(request, texts, call):
             event("response.content_part.done", item_id=item["id"], output_index=index, content_index=0, part=part)
             item = dict(item, status="completed", content=[part])
         elif value["input"] is not None:
-            item = {"type": "custom_tool_call", "id": f"ctc_{index}", "call_id": value["id"], "name": value["name"],
-                    "input": "", "status": "in_progress"}
+            item = {"type": "custom_tool_call", "id": f"ctc_{answer}_{index}", "call_id": value["id"],
+                    "name": value["name"], "input": "", "status": "in_progress"}
             event("response.output_item.added", output_index=index, item=item)
             event("response.custom_tool_call_input.delta", item_id=item["id"], output_index=index,
                   delta=value["input"])
@@ -340,8 +347,8 @@ def responses_stream(request, texts, call):
             item = dict(item, input=value["input"], status="completed")
         else:
             arguments = json.dumps(value["arguments"])
-            item = {"type": "function_call", "id": f"fc_{index}", "call_id": value["id"], "name": value["name"],
-                    "arguments": "", "status": "in_progress"}
+            item = {"type": "function_call", "id": f"fc_{answer}_{index}", "call_id": value["id"],
+                    "name": value["name"], "arguments": "", "status": "in_progress"}
             event("response.output_item.added", output_index=index, item=item)
             event("response.function_call_arguments.delta", item_id=item["id"], output_index=index, delta=arguments)
             event("response.function_call_arguments.done", item_id=item["id"], output_index=index,
