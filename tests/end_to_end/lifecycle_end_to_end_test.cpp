@@ -379,6 +379,16 @@ TEST_F(LifecycleEndToEndTest, AnIdeaIsPlannedBuiltGatedMergedAndReleasedThroughT
         = perform([id = made.id](StoreSession &record) { return latestGateRun(record, GateKind::release, id); });
     ASSERT_TRUE(releaseGate);
     EXPECT_EQ(releaseGate->result, GateResult::green);
+    EXPECT_EQ(kindsInOrder(made.id, {EventKind::releaseStarted, EventKind::gateStarted, EventKind::gateFinished,
+                                     EventKind::released}),
+              "");
+    EXPECT_EQ(kindsInOrder(stories[0].id, {EventKind::pickedUp, EventKind::reviewReported, EventKind::gateStarted,
+                                           EventKind::gateFinished, EventKind::merged}),
+              "");
+    EXPECT_EQ(kindsInOrder(epic->id, {EventKind::pickedUp, EventKind::gateStarted, EventKind::gateFinished,
+                                      EventKind::gateStarted, EventKind::gateFinished, EventKind::reportCard,
+                                      EventKind::released}),
+              "");
 
     // The release's finish closes its worktree and the epic's after it
     // records the release out.

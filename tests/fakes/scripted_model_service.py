@@ -443,8 +443,17 @@ def end_with_parent(parent):
     os._exit(0)
 
 
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-server.daemon_threads = True
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    # An agent program killed at the end of a test drops its open
+    # connection; that is no failure of the scenario.
+    def handle_error(self, request, client_address):
+        if not isinstance(sys.exc_info()[1], (ConnectionResetError, BrokenPipeError)):
+            super().handle_error(request, client_address)
+
+
+server = Server(("127.0.0.1", 0), Handler)
 threading.Timer(float(os.environ.get("QUORL_SCRIPTED_SERVICE_LIFETIME", "600")), lambda: os._exit(0)).start()
 threading.Thread(target=end_with_parent, args=(os.getppid(),), daemon=True).start()
 with open(port_file + ".part", "w") as written:
