@@ -4,6 +4,7 @@
 #include "app/agents/message_dispatch.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
+#include "conversations/lifecycle/lifecycle_acting.h"
 #include "app/conversations/conversation_runtime.h"
 #include "platform/inotify_file_watching.h"
 #include "platform/system_activity.h"
@@ -92,7 +93,7 @@ protected:
             GTEST_SKIP() << peers.claudeMissing;
         if (!peers.codex)
             GTEST_SKIP() << peers.codexMissing;
-        service = std::make_unique<ScriptedModelService>(home() / "service", lifecycleScenario());
+        service = std::make_unique<ScriptedModelService>(home() / "service", scenario);
         ASSERT_FALSE(service->address().empty());
         // The agent programs' own settings point them at the service: Quorl
         // passes no base address of its own to them.
@@ -210,6 +211,60 @@ protected:
         return false;
     }
 
+    // The person has the project manager add the project's test, adds an
+    // idea, has it planned into one epic of two stories, proves the
+    // environments keep apart and starts the build; each step as its page
+    // does it.
+    void planAndStartBuild(std::optional<Epic> &epic, std::vector<Item> &stories)
+    {
+        ASSERT_TRUE(session->askProjectManager(std::optional<std::string>("Add the greeting test: sh test.sh.")));
+        ASSERT_TRUE(awaitRecord("the approved test", [&] {
+            const auto tests = perform([](StoreSession &record) { return record.list<ProjectTest>(); });
+            return tests.size() == 1 && tests.front().status == TestStatus::approved;
+        }));
+
+        // The person adds an idea and starts its planner.
+        Item idea("Greeter idea", "A program that greets whoever runs it, by name when it is given one.",
+                  ItemPriority::unsorted, 0, ItemSourceKind::person, 1, std::nullopt, std::nullopt, std::nullopt,
+                  std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
+                  PrototypeWish::optional);
+        const QUuid item = runTask(store().insert(std::move(idea))).id;
+        runTask(session->actions()->startPlanner(item));
+        ASSERT_TRUE(awaitRecord("the planner's proposed outcome", [&] {
+            const auto found = runTask(store().fetch<Item>(item));
+            return found && found->outcomeProposedAt;
+        }));
+
+        // The person signs the outcome off; the planner writes the plan and
+        // sends it for sign-off.
+        runTask(session->actions()->signOff(item));
+        ASSERT_TRUE(awaitRecord("the submitted plan", [&] {
+            const std::vector<Epic> epics = perform([item](StoreSession &record) { return epicsOfPlan(record, item); });
+            if (epics.empty())
+                return false;
+            epic = epics.front();
+            return !perform([id = epic->id](StoreSession &record) { return inputsAbout(record, id, true); }).empty();
+        }));
+        EXPECT_EQ(epic->title, "Greetings");
+        stories = perform([id = epic->id](StoreSession &record) { return storiesOfEpic(record, id); });
+        ASSERT_EQ(stories.size(), 2u);
+        EXPECT_EQ(stories[0].title, "Print the greeting");
+        EXPECT_EQ(stories[1].title, "Greet by name");
+
+        // The person proves the environments keep apart, from the
+        // Environments window, and approves the plan and starts the build.
+        auto *engine = dynamic_cast<LifecycleEngine *>(session->engine());
+        ASSERT_TRUE(engine);
+        const IsolationProof proof = runTask(engine->proveIsolation());
+        EXPECT_EQ(proof.failed, std::vector<std::string>());
+        runTask(session->actions()->signOffAndStartBuild(epic->id));
+        ASSERT_TRUE(awaitRecord("the epic picked up", [&] {
+            const auto found = runTask(store().fetch<Epic>(epic->id));
+            return found && found->pickedUpAt;
+        }));
+    }
+
+    JSONValue scenario = lifecycleScenario();
     std::unique_ptr<ScriptedModelService> service;
     NoActivity activity;
     InotifyFileWatching watching;
@@ -219,54 +274,10 @@ protected:
 
 TEST_F(LifecycleEndToEndTest, AnIdeaIsPlannedBuiltGatedMergedAndReleasedThroughTheRealAgentPrograms)
 {
-    // The person has the project manager add the project's test.
-    ASSERT_TRUE(session->askProjectManager(std::optional<std::string>("Add the greeting test: sh test.sh.")));
-    ASSERT_TRUE(awaitRecord("the approved test", [&] {
-        const auto tests = perform([](StoreSession &record) { return record.list<ProjectTest>(); });
-        return tests.size() == 1 && tests.front().status == TestStatus::approved;
-    }));
-
-    // The person adds an idea and starts its planner.
-    Item idea("Greeter idea", "A program that greets whoever runs it, by name when it is given one.",
-              ItemPriority::unsorted, 0, ItemSourceKind::person, 1, std::nullopt, std::nullopt, std::nullopt,
-              std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
-              PrototypeWish::optional);
-    const QUuid item = runTask(store().insert(std::move(idea))).id;
-    runTask(session->actions()->startPlanner(item));
-    ASSERT_TRUE(awaitRecord("the planner's proposed outcome", [&] {
-        const auto found = runTask(store().fetch<Item>(item));
-        return found && found->outcomeProposedAt;
-    }));
-
-    // The person signs the outcome off; the planner writes the plan and
-    // sends it for sign-off.
-    runTask(session->actions()->signOff(item));
     std::optional<Epic> epic;
-    ASSERT_TRUE(awaitRecord("the submitted plan", [&] {
-        const std::vector<Epic> epics = perform([item](StoreSession &record) { return epicsOfPlan(record, item); });
-        if (epics.empty())
-            return false;
-        epic = epics.front();
-        return !perform([id = epic->id](StoreSession &record) { return inputsAbout(record, id, true); }).empty();
-    }));
-    EXPECT_EQ(epic->title, "Greetings");
-    const std::vector<Item> stories
-        = perform([id = epic->id](StoreSession &record) { return storiesOfEpic(record, id); });
-    ASSERT_EQ(stories.size(), 2u);
-    EXPECT_EQ(stories[0].title, "Print the greeting");
-    EXPECT_EQ(stories[1].title, "Greet by name");
-
-    // The person proves the environments keep apart, from the
-    // Environments window, and approves the plan and starts the build.
+    std::vector<Item> stories;
+    ASSERT_NO_FATAL_FAILURE(planAndStartBuild(epic, stories));
     auto *engine = dynamic_cast<LifecycleEngine *>(session->engine());
-    ASSERT_TRUE(engine);
-    const IsolationProof proof = runTask(engine->proveIsolation());
-    EXPECT_EQ(proof.failed, std::vector<std::string>());
-    runTask(session->actions()->signOffAndStartBuild(epic->id));
-    ASSERT_TRUE(awaitRecord("the epic picked up", [&] {
-        const auto found = runTask(store().fetch<Epic>(epic->id));
-        return found && found->pickedUpAt;
-    }));
 
     // The queue picks the first story up by itself: an environment of its
     // own, a git worktree, where its developer builds and commits.
@@ -474,6 +485,65 @@ TEST_F(LifecycleEndToEndTest, AnIdeaIsPlannedBuiltGatedMergedAndReleasedThroughT
     };
     waitUntil([&] { return agentsLeft().empty(); }, 10s);
     EXPECT_EQ(agentsLeft(), std::vector<std::string>());
+}
+
+// The same lifecycle with the first story's developer going astray on
+// purpose: a tool call with broken arguments, then a question that only the
+// person can answer. Its role comes first, so it plays that story.
+class LifecycleDetoursTest : public LifecycleEndToEndTest {
+protected:
+    LifecycleDetoursTest()
+    {
+        JSONValue roles = JSONValue::makeArray({JSONValue::decode(R"({
+            "role": "developer", "match": ["# Your role: Developer", "# Story: Print the greeting"],
+            "turns": [
+              {"when": "Print the greeting", "steps": [
+                {"call": "run_gate", "arguments": {"kind": "sideways", "subject": "the greeting"},
+                 "expect": "is not one of the choices"},
+                {"call": "ask", "arguments": {"text": "Should the greeting end with an exclamation mark?",
+                                              "route": "person", "needed": "now"}},
+                {"say": "I wait for the person's answer."}]},
+              {"when": "No exclamation mark", "steps": [
+                {"call": "Write", "arguments": {"file_path": "{cwd}/greet.sh", "content": "#!/bin/sh\necho \"Hello\"\n"}},
+                {"call": "Bash", "arguments": {"command": "sh test.sh && git commit -qam 'Print the greeting' && echo built",
+                                               "description": "Test and commit"}, "expect": "built"},
+                {"call": "complete_build", "arguments": {}, "expect": "The pattern checker is reading your diff"},
+                {"say": "Built, with the plain greeting."}]},
+              {"when": "kind=\"review\"", "steps": [{"call": "complete_review", "arguments": {}}, {"say": "Done."}]}]})")});
+        for (const JSONValue &role : scenario["roles"].array())
+            roles.append(role);
+        scenario.set("roles", std::move(roles));
+    }
+};
+
+TEST_F(LifecycleDetoursTest, ABuilderHearsWhyItsBrokenCallIsRefusedAndGoesOnWithThePersonsAnswer)
+{
+    std::optional<Epic> epic;
+    std::vector<Item> stories;
+    ASSERT_NO_FATAL_FAILURE(planAndStartBuild(epic, stories));
+
+    // The broken call comes back with the refusal sentence (the scenario
+    // checks it), and the question waits on the person.
+    std::optional<Input> question;
+    ASSERT_TRUE(awaitRecord("the builder's question for the person", [&] {
+        for (const Input &input : perform([](StoreSession &record) { return needsYou(record); }))
+            if (input.kind == InputKind::answer)
+                question = input;
+        return question.has_value();
+    }));
+    EXPECT_EQ(question->holdsUp, runTask(store().fetch<Item>(stories[0].id))->developerConversationID);
+
+    // The person's answer reaches the builder, which builds on it.
+    runTask(session->actions()->answer({QuestionAnswer{question->id, "No exclamation mark: keep it plain.", {}}}));
+    ASSERT_TRUE(awaitRecord("the first story built after the answer", [&] {
+        return perform([id = stories[0].id](StoreSession &record) {
+                   return liveCompletion(record, Stage::story(StoryStage::build), id);
+               })
+            .has_value();
+    }));
+    EXPECT_EQ(git(project(), {QStringLiteral("show"), QStringLiteral("HEAD:greet.sh")}), "#!/bin/sh\necho \"Hi\"\n");
+    EXPECT_EQ(service->failures(), std::vector<std::string>());
+    EXPECT_TRUE(waitUntil([&] { return !wiring->root().hasRunningWork() && !session->hasRunningWork(); }, 60s));
 }
 
 } // namespace
