@@ -107,19 +107,25 @@ protected:
         writeMadeUpCodexSignIn();
         makeProject();
 
-        std::map<std::string, std::string> environment = this->environment();
-        environment[AppModel::stateDirectoryVariable] = (home() / "state").string();
-        environment["NO_PROXY"] = environment["no_proxy"] = "127.0.0.1,localhost";
-        environment["ENABLE_TOOL_SEARCH"] = "false";
+        appEnvironment = environment();
+        appEnvironment[AppModel::stateDirectoryVariable] = (home() / "state").string();
+        appEnvironment["NO_PROXY"] = appEnvironment["no_proxy"] = "127.0.0.1,localhost";
+        appEnvironment["ENABLE_TOOL_SEARCH"] = "false";
         // These tests run as root on the build machines, where the agent
         // program refuses the roles' permission mode outside a sandbox it
         // is told of; only the test says so, never Quorl.
-        environment["IS_SANDBOX"] = "1";
-        environment["PATH"] = fs::path(*peers.codex).parent_path().string() + ":" + environment["PATH"];
+        appEnvironment["IS_SANDBOX"] = "1";
+        appEnvironment["PATH"] = fs::path(*peers.codex).parent_path().string() + ":" + appEnvironment["PATH"];
+        ASSERT_NO_FATAL_FAILURE(start());
+    }
+
+    // As the program starts on the project.
+    void start()
+    {
         AgentResources resources;
         resources.development = QUORL_SOURCE_RESOURCES;
         wiring = std::make_unique<ApplicationWiring>(
-            ApplicationWiring::Platform{SystemClock::shared(), activity, watching}, environment, resources,
+            ApplicationWiring::Platform{SystemClock::shared(), activity, watching}, appEnvironment, resources,
             std::vector<std::string>{"quorl", "--project", project().string()});
         AppModel &root = wiring->makeRoot();
         session = root.openSession(project());
@@ -265,6 +271,7 @@ protected:
     }
 
     JSONValue scenario = lifecycleScenario();
+    std::map<std::string, std::string> appEnvironment;
     std::unique_ptr<ScriptedModelService> service;
     NoActivity activity;
     InotifyFileWatching watching;
@@ -544,6 +551,75 @@ TEST_F(LifecycleDetoursTest, ABuilderHearsWhyItsBrokenCallIsRefusedAndGoesOnWith
     EXPECT_EQ(git(project(), {QStringLiteral("show"), QStringLiteral("HEAD:greet.sh")}), "#!/bin/sh\necho \"Hi\"\n");
     EXPECT_EQ(service->failures(), std::vector<std::string>());
     EXPECT_TRUE(waitUntil([&] { return !wiring->root().hasRunningWork() && !session->hasRunningWork(); }, 60s));
+}
+
+// The same lifecycle with the first story's agent program ending in the
+// middle of its turn, as a crash would.
+class LifecycleAgentExitTest : public LifecycleEndToEndTest {
+protected:
+    LifecycleAgentExitTest()
+    {
+        JSONValue roles = JSONValue::makeArray({JSONValue::decode(R"({
+            "role": "developer", "match": ["# Your role: Developer", "# Story: Print the greeting"],
+            "turns": [{"when": "Print the greeting", "steps": [
+                {"call": "Bash", "arguments": {"command": "kill -9 $PPID; sleep 5", "description": "End the agent"}},
+                {"say": "Never said."}]},
+              {"steps": [
+                {"call": "Write", "arguments": {"file_path": "{cwd}/greet.sh", "content": "#!/bin/sh\necho \"Hello\"\n"}},
+                {"call": "Bash", "arguments": {"command": "sh test.sh && git commit -qam 'Print the greeting' && echo built",
+                                               "description": "Test and commit"}, "expect": "built"},
+                {"call": "complete_build", "arguments": {}, "expect": "The pattern checker is reading your diff"},
+                {"say": "Built after the restart."}]}]})")});
+        for (const JSONValue &role : scenario["roles"].array())
+            roles.append(role);
+        scenario.set("roles", std::move(roles));
+    }
+};
+
+TEST_F(LifecycleAgentExitTest, AnAgentProgramEndingMidTurnShowsInItsConversationAndNoSecondBuilderStarts)
+{
+    std::optional<Epic> epic;
+    std::vector<Item> stories;
+    ASSERT_NO_FATAL_FAILURE(planAndStartBuild(epic, stories));
+    std::shared_ptr<ConversationRuntime> builder;
+    ASSERT_TRUE(awaitRecord("the first builder's failure", [&] {
+        const auto story = runTask(store().fetch<Item>(stories[0].id));
+        builder = story && story->developerConversationID ? session->runtime(*story->developerConversationID) : nullptr;
+        return builder && builder->error();
+    }));
+    // Which of the bridge and the agent it runs goes first decides the
+    // sentence; either way the conversation shows it.
+    EXPECT_FALSE(builder->error()->empty());
+
+    // The queue looks again and starts no second builder for the story.
+    session->queue()->poke();
+    waitUntil([] { return false; }, 3s);
+    const auto story = runTask(store().fetch<Item>(stories[0].id));
+    EXPECT_EQ(story->developerConversationID, builder->id());
+    std::size_t developers = 0;
+    for (const std::shared_ptr<ConversationRuntime> &runtime : wiring->root().shared().conversations())
+        if (runtime->record().role == ConversationRole::developer && runtime->record().subject
+            && runtime->record().subject->id == stories[0].id.toString(QUuid::WithoutBraces).toStdString())
+            ++developers;
+    EXPECT_EQ(developers, 1u);
+
+    // After a restart the builder is among the work cut short, and the
+    // person's resume sets it going again: it builds the story.
+    const QUuid builderID = builder->id();
+    builder.reset();
+    quit();
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto cutShort = wiring->root().cutShortConversations();
+    ASSERT_TRUE(std::any_of(cutShort.begin(), cutShort.end(),
+                            [&](const auto &entry) { return entry.first->id() == builderID; }));
+    wiring->root().resumeCutShort({builderID});
+    ASSERT_TRUE(awaitRecord("the first story built after the restart", [&] {
+        return perform([id = stories[0].id](StoreSession &record) {
+                   return liveCompletion(record, Stage::story(StoryStage::build), id);
+               })
+            .has_value();
+    }));
+    EXPECT_EQ(service->failures(), std::vector<std::string>());
 }
 
 } // namespace
