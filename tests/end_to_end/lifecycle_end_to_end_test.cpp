@@ -1,35 +1,25 @@
-#include "real_peers/real_peer_fixture.h"
-#include "real_peers/scripted_model_service.h"
+#include "end_to_end/lifecycle_fixture.h"
 
-#include "app/model/app_model.h"
+#include "app/agents/message_dispatch.h"
 #include "app/conversations/conversation_runtime.h"
-#include "platform/inotify_file_watching.h"
-#include "platform/system_activity.h"
-#include "lifecycle/engine/environments/isolation_proof.h"
+#include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "lifecycle/engine/lifecycle_engine.h"
-#include "record/types/environment.h"
-#include "record/types/epic.h"
-#include "record/types/gate_run.h"
-#include "record/types/project_test.h"
-#include "record/queries/proof_queries.h"
-#include "record/types/finding.h"
-#include "record/types/event.h"
-#include "record/queries/history_queries.h"
-#include "record/types/input.h"
-#include "record/types/item.h"
-#include "record/queries/person_queries.h"
-#include "record/project_store.h"
 #include "record/operations/stage_completion_operations.h"
+#include "record/queries/history_queries.h"
+#include "record/queries/proof_queries.h"
 #include "record/queries/work_queries.h"
+#include "record/releases/release.h"
+#include "record/releases/release_composition_operations.h"
+#include "record/types/environment.h"
+#include "record/types/finding.h"
+#include "record/types/gate_run.h"
+#include "record/types/phase.h"
 #include "shell/application_wiring.h"
-#include "support/run_task.h"
 #include "support/wait_until.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QThreadPool>
-
-#include <fstream>
+#include <algorithm>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -38,301 +28,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class NoActivity final : public SystemActivity {
-public:
-    std::unique_ptr<Hold> begin(const std::string &) override { return std::make_unique<Hold>(); }
-};
-
-std::string git(const fs::path &folder, const QStringList &arguments)
+TEST_F(LifecycleEndToEndTest, AnIdeaIsPlannedBuiltGatedMergedAndReleasedThroughTheRealAgentPrograms)
 {
-    QProcess process;
-    process.setWorkingDirectory(QString::fromStdString(folder.string()));
-    process.start(QStringLiteral("git"), arguments);
-    process.waitForFinished(30000);
-    EXPECT_EQ(process.exitCode(), 0) << "git " << arguments.join(QLatin1Char(' ')).toStdString() << ": "
-                                     << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput().toStdString();
-}
-
-void write(const fs::path &path, const std::string &text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
-
-JSONValue step(std::initializer_list<std::pair<const std::string, JSONValue>> members)
-{
-    return JSONValue::makeObject(members);
-}
-
-JSONValue turn(const std::string &when, std::initializer_list<JSONValue> steps)
-{
-    return JSONValue::makeObject({{"when", when}, {"steps", JSONValue::makeArray(steps)}});
-}
-
-JSONValue role(const std::string &name, const JSONValue &match, std::initializer_list<JSONValue> turns)
-{
-    return JSONValue::makeObject({{"role", name}, {"match", match}, {"turns", JSONValue::makeArray(turns)}});
-}
-
-// The scenario of a small project's lifecycle, role by role.
-JSONValue lifecycleScenario()
-{
-    const JSONValue plan = JSONValue::decode(R"({
-        "epic": {"title": "Greetings", "paragraph": "The program greets the person who runs it."},
-        "phases": [{"name": "Greet", "proves": "the program greets"}],
-        "stories": [{"phase": "Greet", "title": "Print the greeting", "focus": "the program prints Hello"},
-                    {"phase": "Greet", "title": "Greet by name", "focus": "the program greets the name it is given"}],
-        "tests": [{"story": "Print the greeting", "test_id": "{test}", "selected": true},
-                  {"story": "Greet by name", "test_id": "{test}", "selected": true}]})");
-    return JSONValue::makeObject({{"roles", JSONValue::makeArray({
-        role("project manager", "# Your role: Project manager",
-             {turn("Add the greeting test",
-                   {step({{"call", "propose_test"},
-                          {"arguments", JSONValue::decode(R"({"name": "greeting", "kind": "unit",
-                               "command": "sh test.sh", "proves": "the program greets"})")},
-                          {"remember", JSONValue::makeObject({{"test", "\"test\":\"([0-9a-f-]+)\""}})}}),
-                    step({{"call", "approve_test"},
-                          {"arguments", JSONValue::decode(R"({"test": "{test}", "scopes": [],
-                               "proves": "the program greets"})")}}),
-                    step({{"say", "The greeting test is approved."}})})}),
-        role("planner", "# Your role: Planner",
-             {turn("The person started the discussion",
-                   {step({{"say", "A greeter in two stories."}}),
-                    step({{"call", "propose_outcome"},
-                          {"arguments", JSONValue::decode(R"({"becomes": "epic", "name": "Greetings",
-                               "stories": ["Print the greeting", "Greet by name"]})")}}),
-                    step({{"say", "Proposed."}})}),
-              turn("The person signed off the outcome",
-                   {step({{"call", "write_plan"}, {"arguments", plan}, {"expect", "plan_hash"}}),
-                    step({{"call", "submit_plan"}, {"arguments", JSONValue::makeObject()}, {"expect", "sent"}}),
-                    step({{"say", "The plan is with the person."}})})}),
-        role("coordinator", "# Your role: Coordinator",
-             {turn("Greetings",
-                   {step({{"call", "freshness_check"},
-                          {"arguments", JSONValue::decode(R"({"result": {"plan_changed": false,
-                               "summary": "The plan still holds."}})")}}),
-                    step({{"say", "The plan holds; the stories can start."}})})}),
-        role("developer", JSONValue::makeArray({"# Your role: Developer", "# Story: Print the greeting"}),
-             {turn("Print the greeting",
-                   {step({{"call", "Write"},
-                          {"arguments", JSONValue::makeObject({{"file_path", "{cwd}/greet.sh"},
-                                                               {"content", "#!/bin/sh\necho \"Hello\"\n"}})}}),
-                    step({{"call", "Bash"},
-                          {"arguments", JSONValue::makeObject({{"command", "sh test.sh && echo tests-pass"},
-                                                               {"description", "Run the tests"}})},
-                          {"expect", "tests-pass"}}),
-                    step({{"call", "Bash"},
-                          {"arguments", JSONValue::makeObject(
-                               {{"command", "git add -A && git commit -qm 'Print the greeting' && git log --oneline -1"},
-                                {"description", "Commit the story"}})},
-                          {"expect", "Print the greeting"}}),
-                    step({{"call", "complete_build"}, {"arguments", JSONValue::makeObject()},
-                          {"expect", "The pattern checker is reading your diff"},
-                          {"remember", JSONValue::makeObject({{"story", "\"story\":\"([0-9a-f-]+)\""}})}}),
-                    step({{"say", "Built."}})}),
-              turn("kind=\"review\"",
-                   {step({{"call", "complete_review"}, {"arguments", JSONValue::makeObject()}}),
-                    step({{"call", "run_gate"},
-                          {"arguments", JSONValue::makeObject({{"kind", "story"}, {"subject", "{story}"}})}}),
-                    step({{"say", "Reviewed; the gate runs."}})}),
-              turn("kind=\"gate\"",
-                   {step({{"call", "merge"}, {"arguments", JSONValue::makeObject({{"story", "{story}"}})}}),
-                    step({{"say", "Merged."}})})}),
-        role("pattern checker", JSONValue::makeArray({"# Your role: Pattern checker", "# Story: Print the greeting"}),
-             {turn("Pattern checker",
-                   {step({{"call", "report_review"}, {"arguments", JSONValue::decode(R"({"findings": []})")}}),
-                    step({{"say", "The change keeps to the patterns."}})})}),
-        // The second story's developer starts beside the first and waits
-        // for its merge.
-        role("developer", JSONValue::makeArray({"# Your role: Developer", "# Story: Greet by name"}),
-             {turn("Greet by name", {step({{"say", "I start once the greeting is in."}})}),
-              turn("kind=\"merged\"", {step({{"say", "The greeting is in; I build on it next."}})})}),
-    })}});
-}
-
-// The application as the program wires it, headless, on a small git
-// project, with the real bridge and SDK talking to the scripted model
-// service (Codex is set up against it too, for the roles that will run on
-// it). The real clock runs it: the queue and the agents go at their own
-// pace, and the test waits for what a person would see.
-class LifecycleEndToEndTest : public RealPeerTest {
-protected:
-    void SetUp() override
-    {
-        const RealPeers &peers = RealPeers::installed();
-        if (!peers.claudeMissing.empty())
-            GTEST_SKIP() << peers.claudeMissing;
-        if (!peers.codex)
-            GTEST_SKIP() << peers.codexMissing;
-        service = std::make_unique<ScriptedModelService>(home() / "service", lifecycleScenario());
-        ASSERT_FALSE(service->address().empty());
-        // The agent programs' own settings point them at the service: Quorl
-        // passes no base address of its own to them.
-        write(claudeConfig() / "settings.json",
-              JSONValue::makeObject({{"env", JSONValue::makeObject({{"ANTHROPIC_BASE_URL", service->address()}})}})
-                  .encode());
-        writeMadeUpClaudeSignIn();
-        write(codexHome() / "config.toml",
-              "openai_base_url = \"" + service->address() + "/v1\"\nchatgpt_base_url = \"" + service->address()
-                  + "/backend-api/\"\ncheck_for_update_on_startup = false\n[analytics]\nenabled = false\n");
-        writeMadeUpCodexSignIn();
-        makeProject();
-
-        std::map<std::string, std::string> environment = this->environment();
-        environment[AppModel::stateDirectoryVariable] = (home() / "state").string();
-        environment["NO_PROXY"] = environment["no_proxy"] = "127.0.0.1,localhost";
-        environment["ENABLE_TOOL_SEARCH"] = "false";
-        // These tests run as root on the build machines, where the agent
-        // program refuses the roles' permission mode outside a sandbox it
-        // is told of; only the test says so, never Quorl.
-        environment["IS_SANDBOX"] = "1";
-        environment["PATH"] = fs::path(*peers.codex).parent_path().string() + ":" + environment["PATH"];
-        AgentResources resources;
-        resources.development = QUORL_SOURCE_RESOURCES;
-        wiring = std::make_unique<ApplicationWiring>(
-            ApplicationWiring::Platform{SystemClock::shared(), activity, watching}, environment, resources,
-            std::vector<std::string>{"quorl", "--project", project().string()});
-        AppModel &root = wiring->makeRoot();
-        session = root.openSession(project());
-        ASSERT_TRUE(session && session->record()) << root.issue().value_or("no session");
-    }
-
-    void TearDown() override
-    {
-        if (wiring)
-            quit();
-        service.reset();
-    }
-
-    fs::path project() const { return home() / "project"; }
-
-    // As the program quits: the shutdown, then what it ended finishes on
-    // the next turns of the loop before the model goes.
-    void quit()
-    {
-        wiring->root().shared().terminating = true;
-        wiring->root().shutdown();
-        QThreadPool::globalInstance()->waitForDone(5000);
-        for (int turn = 0; turn < 10; ++turn)
-            QCoreApplication::processEvents();
-        wiring.reset();
-        QCoreApplication::processEvents();
-    }
-
-    void makeProject()
-    {
-        git(project(), {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
-        git(project(), {QStringLiteral("config"), QStringLiteral("user.email"), QStringLiteral("person@example.com")});
-        git(project(), {QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("A Person")});
-        write(project() / "README.md",
-              "# Greeter\n\nGreeter is a small command-line program that greets the person who runs it. What sets "
-              "it apart is that it is friendly and fast: it answers at once, in one line.\n");
-        write(project() / "greet.sh", "#!/bin/sh\necho \"Hi\"\n");
-        write(project() / "test.sh", "#!/bin/sh\n[ \"$(sh greet.sh)\" = \"Hello\" ]\n");
-        // Where the environments' worktrees go, how one is set up, and its
-        // ports: below the system's ephemeral range, where the scripted
-        // service's port lies.
-        write(project() / ".quorl" / "project.json",
-              JSONValue::makeObject({{"worktreeDirectory", (home() / "worktrees").string()},
-                                     {"quorl", JSONValue::makeObject({{"setupCommand", "true"}, {"portBase", 21000}, {"portStride", 10}})}})
-                  .encode());
-        git(project(), {QStringLiteral("add"), QStringLiteral(".")});
-        git(project(), {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Start")});
-    }
-
-    ProjectStore &store() const { return *session->record(); }
-
-    template<typename Step>
-    auto perform(Step step) const
-    {
-        return runTask(store().perform(std::move(step)));
-    }
-
-    // Waits for what the record shows; fails naming what was awaited and
-    // the scenario's failures, when the service met any.
-    bool awaitRecord(const std::string &what, const std::function<bool()> &shown, std::chrono::seconds timeout = 60s)
-    {
-        if (waitUntil([&] { return shown() || !service->failures().empty(); }, timeout) && service->failures().empty())
-            return true;
-        std::string failures;
-        for (const std::string &failure : service->failures())
-            failures += "\n  " + failure;
-        std::string waiting;
-        for (const Input &input : perform([](StoreSession &record) { return needsYou(record); }))
-            waiting += "\n  needs you: " + std::string(rawValue(input.kind));
-        for (const Finding &finding : perform([](StoreSession &record) { return findings(record, FindingStatus::open); }))
-            waiting += "\n  finding: " + finding.what + " (" + finding.why + ")";
-        ADD_FAILURE() << "The record never showed " << what << "." << failures << waiting << "\n  session issue: "
-                      << session->issue().value_or("none");
-        return false;
-    }
-
-    std::unique_ptr<ScriptedModelService> service;
-    NoActivity activity;
-    InotifyFileWatching watching;
-    std::unique_ptr<ApplicationWiring> wiring;
-    AppModel *session = nullptr;
-};
-
-TEST_F(LifecycleEndToEndTest, AnIdeaIsPlannedBuiltReviewedGatedAndMergedThroughTheRealAgentPrograms)
-{
-    // The person has the project manager add the project's test.
-    ASSERT_TRUE(session->askProjectManager(std::optional<std::string>("Add the greeting test: sh test.sh.")));
-    ASSERT_TRUE(awaitRecord("the approved test", [&] {
-        const auto tests = perform([](StoreSession &record) { return record.list<ProjectTest>(); });
-        return tests.size() == 1 && tests.front().status == TestStatus::approved;
-    }));
-
-    // The person adds an idea and starts its planner.
-    Item idea("Greeter idea", "A program that greets whoever runs it, by name when it is given one.",
-              ItemPriority::unsorted, 0, ItemSourceKind::person, 1, std::nullopt, std::nullopt, std::nullopt,
-              std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
-              PrototypeWish::optional);
-    const QUuid item = runTask(store().insert(std::move(idea))).id;
-    runTask(session->actions()->startPlanner(item));
-    ASSERT_TRUE(awaitRecord("the planner's proposed outcome", [&] {
-        const auto found = runTask(store().fetch<Item>(item));
-        return found && found->outcomeProposedAt;
-    }));
-
-    // The person signs the outcome off; the planner writes the plan and
-    // sends it for sign-off.
-    runTask(session->actions()->signOff(item));
     std::optional<Epic> epic;
-    ASSERT_TRUE(awaitRecord("the submitted plan", [&] {
-        const std::vector<Epic> epics = perform([item](StoreSession &record) { return epicsOfPlan(record, item); });
-        if (epics.empty())
-            return false;
-        epic = epics.front();
-        return !perform([id = epic->id](StoreSession &record) { return inputsAbout(record, id, true); }).empty();
-    }));
-    EXPECT_EQ(epic->title, "Greetings");
-    const std::vector<Item> stories
-        = perform([id = epic->id](StoreSession &record) { return storiesOfEpic(record, id); });
-    ASSERT_EQ(stories.size(), 2u);
-    EXPECT_EQ(stories[0].title, "Print the greeting");
-    EXPECT_EQ(stories[1].title, "Greet by name");
-
-    // The person proves the environments keep apart, from the
-    // Environments window, and approves the plan and starts the build.
+    std::vector<Item> stories;
+    ASSERT_NO_FATAL_FAILURE(planAndStartBuild(epic, stories));
     auto *engine = dynamic_cast<LifecycleEngine *>(session->engine());
-    ASSERT_TRUE(engine);
-    const IsolationProof proof = runTask(engine->proveIsolation());
-    EXPECT_EQ(proof.failed, std::vector<std::string>());
-    runTask(session->actions()->signOffAndStartBuild(epic->id));
-    ASSERT_TRUE(awaitRecord("the epic picked up", [&] {
-        const auto found = runTask(store().fetch<Epic>(epic->id));
-        return found && found->pickedUpAt;
-    }));
 
     // The queue picks the first story up by itself: an environment of its
     // own, a git worktree, where its developer builds and commits.
     ASSERT_TRUE(awaitRecord("the first story built", [&] {
-        return perform([id = stories[0].id](StoreSession &record) {
-                   return liveCompletion(record, Stage::story(StoryStage::build), id);
-               })
-            .has_value();
+        return completed(Stage::story(StoryStage::build), stories[0].id);
     }));
     const auto built = runTask(store().fetch<Item>(stories[0].id));
     ASSERT_TRUE(built && built->environmentID);
@@ -365,10 +71,7 @@ TEST_F(LifecycleEndToEndTest, AnIdeaIsPlannedBuiltReviewedGatedAndMergedThroughT
     // The builder merges the story on its green gate: into the epic's
     // branch, which main does not yet hold.
     ASSERT_TRUE(awaitRecord("the first story merged", [&] {
-        return perform([id = stories[0].id](StoreSession &record) {
-                   return liveCompletion(record, Stage::story(StoryStage::merged), id);
-               })
-            .has_value();
+        return completed(Stage::story(StoryStage::merged), stories[0].id);
     }));
     const auto epicEnvironment = runTask(store().fetch<Environment>(*runTask(store().fetch<Epic>(epic->id))->environmentID));
     ASSERT_TRUE(epicEnvironment && epicEnvironment->branch);
@@ -376,10 +79,156 @@ TEST_F(LifecycleEndToEndTest, AnIdeaIsPlannedBuiltReviewedGatedAndMergedThroughT
                               QString::fromStdString(*epicEnvironment->branch)})
                   .find("Print the greeting"),
               std::string::npos);
-    EXPECT_EQ(service->failures(), std::vector<std::string>());
-    // The person quits once the agents are idle: the second builder has
-    // its merge message still to answer.
+
+    // The second story's developer merges the epic's branch in and builds
+    // on it; its first gate run is red, its fix makes the second green.
+    ASSERT_TRUE(awaitRecord("the second story merged", [&] {
+        return completed(Stage::story(StoryStage::merged), stories[1].id);
+    }, 120s));
+    std::vector<GateRun> secondGates = perform([id = stories[1].id](StoreSession &record) {
+        return gateRunsFor(record, id);
+    });
+    std::erase_if(secondGates, [](const GateRun &run) { return run.kind != GateKind::story; });
+    std::sort(secondGates.begin(), secondGates.end(),
+              [](const GateRun &left, const GateRun &right) { return left.startedAt < right.startedAt; });
+    ASSERT_EQ(secondGates.size(), 2u);
+    EXPECT_EQ(secondGates[0].result, GateResult::red);
+    EXPECT_EQ(secondGates[1].result, GateResult::green);
+    EXPECT_NE(secondGates[0].commitSHA, secondGates[1].commitSHA);
+    EXPECT_EQ(kindsInOrder(stories[1].id, {EventKind::reviewReported, EventKind::gateStarted,
+                                           EventKind::gateFinished, EventKind::gateStarted,
+                                           EventKind::gateFinished, EventKind::stageCompleted}),
+              "");
+
+    // The queue gates the phase and then the epic on the epic's branch,
+    // both green; the retro writes the report card and the epic is done.
+    ASSERT_TRUE(awaitRecord("the epic's report card", [&] {
+        return completed(Stage::epic(EpicStage::retro), epic->id);
+    }, 120s));
+    const std::vector<Phase> phases = perform([id = epic->id](StoreSession &record) { return phasesOfEpic(record, id); });
+    ASSERT_EQ(phases.size(), 1u);
+    const auto phaseGate
+        = perform([id = phases[0].id](StoreSession &record) { return latestGateRun(record, GateKind::phase, id); });
+    ASSERT_TRUE(phaseGate);
+    EXPECT_EQ(phaseGate->result, GateResult::green);
+    const auto epicGate
+        = perform([id = epic->id](StoreSession &record) { return latestGateRun(record, GateKind::epic, id); });
+    ASSERT_TRUE(epicGate);
+    EXPECT_EQ(epicGate->result, GateResult::green);
+    EXPECT_EQ(epicGate->commitSHA + "\n",
+              git(project(), {QStringLiteral("rev-parse"), QString::fromStdString(*epicEnvironment->branch)}));
+
+    // The person puts the epic in a release and starts it, as the release
+    // window does; the queue begins it and its agent carries it out.
+    const Release made = perform([id = epic->id](StoreSession &record) {
+        return createRelease(record, ReleaseKind::minor, {id});
+    });
+    runTask(engine->startRelease(made.id));
+    std::optional<Release> release;
+    ASSERT_TRUE(awaitRecord("the release out", [&] {
+        release = runTask(store().fetch<Release>(made.id));
+        return release && release->releasedAt;
+    }, 120s));
+    EXPECT_EQ(release->version, "0.1.0");
+    const auto releaseGate
+        = perform([id = made.id](StoreSession &record) { return latestGateRun(record, GateKind::release, id); });
+    ASSERT_TRUE(releaseGate);
+    EXPECT_EQ(releaseGate->result, GateResult::green);
+    EXPECT_EQ(kindsInOrder(made.id, {EventKind::releaseStarted, EventKind::gateStarted, EventKind::gateFinished,
+                                     EventKind::released}),
+              "");
+    EXPECT_EQ(kindsInOrder(stories[0].id, {EventKind::pickedUp, EventKind::reviewReported, EventKind::gateStarted,
+                                           EventKind::gateFinished, EventKind::merged}),
+              "");
+    EXPECT_EQ(kindsInOrder(epic->id, {EventKind::pickedUp, EventKind::gateStarted, EventKind::gateFinished,
+                                      EventKind::gateStarted, EventKind::gateFinished, EventKind::reportCard,
+                                      EventKind::released}),
+              "");
+
+    // The release's finish closes its worktree and the epic's after it
+    // records the release out.
+    ASSERT_TRUE(awaitRecord("every environment closed", [&] {
+        const auto environments = perform([](StoreSession &record) { return record.list<Environment>(); });
+        return std::all_of(environments.begin(), environments.end(),
+                           [](const Environment &each) { return each.index == 0 || !each.isLive(); });
+    }));
+
+    // Main holds both stories and the tag; no worktree is left but the
+    // project's own, and housekeeping finds nothing left over.
+    const std::string mainLog = git(project(), {QStringLiteral("log"), QStringLiteral("--format=%s"),
+                                                QStringLiteral("main")});
+    EXPECT_NE(mainLog.find("Print the greeting"), std::string::npos) << mainLog;
+    EXPECT_NE(mainLog.find("Greet by name without a name too"), std::string::npos) << mainLog;
+    EXPECT_EQ(git(project(), {QStringLiteral("tag"), QStringLiteral("--points-at"), QStringLiteral("main")}),
+              "v0.1.0\n");
+    EXPECT_EQ(git(project(), {QStringLiteral("rev-parse"), QStringLiteral("main")}), *release->releasedCommit + "\n");
+    const std::vector<Finding> leftOver = runTask(engine->housekeeping());
+    for (const Finding &finding : leftOver)
+        ADD_FAILURE() << "Housekeeping found " << finding.what << " (" << finding.why << ")";
+    EXPECT_EQ(git(project(), {QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain")})
+                  .find("worktree " + (home() / "worktrees").string()),
+              std::string::npos);
+    EXPECT_TRUE(fs::is_empty(home() / "worktrees"));
+
+    // The person asks a conversation of their own, on Codex with full
+    // access, what went out; it looks with its own shell.
+    session->provider = Provider::codex;
+    session->newConversation();
+    const std::shared_ptr<ConversationRuntime> reviewer = wiring->root().shared().conversations().front();
+    ASSERT_EQ(reviewer->record().provider, Provider::codex);
+    reviewer->setPermissionMode("bypassPermissions");
+    reviewer->setDraft("Review what went out in v0.1.0.");
+    sendDraft(*session, *reviewer);
+    const auto shows = [&](const std::string &text) {
+        const TranscriptEntries &entries = reviewer->entries();
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const TranscriptEntry &entry) { return entry.text.find(text) != std::string::npos; });
+    };
+    ASSERT_TRUE(awaitRecord("the Codex conversation's answer", [&] { return shows("Both stories went out in v0.1.0."); },
+                            90s))
+        << reviewer->error().value_or("no error");
+    EXPECT_TRUE(shows("Looking at main."));
+
+    // Every conversation's tool calls have their results, none of them an
+    // error, once the agents are idle and their transcripts have caught up
+    // with what the agent programs wrote.
     EXPECT_TRUE(waitUntil([&] { return !wiring->root().hasRunningWork() && !session->hasRunningWork(); }, 60s));
+    const auto unanswered = [&] {
+        std::vector<std::string> missing;
+        for (const std::shared_ptr<ConversationRuntime> &runtime : wiring->root().shared().conversations()) {
+            std::set<std::string> answered;
+            for (const TranscriptEntry &entry : runtime->entries())
+                if (entry.result)
+                    answered.insert(entry.result->toolUseID);
+            for (const TranscriptEntry &entry : runtime->entries())
+                if (entry.tool && entry.tool->id && !answered.contains(*entry.tool->id))
+                    missing.push_back(runtime->record().title + ": " + entry.tool->name);
+        }
+        return missing;
+    };
+    waitUntil([&] { return unanswered().empty(); }, 30s);
+    EXPECT_EQ(unanswered(), std::vector<std::string>());
+    std::size_t calls = 0;
+    for (const std::shared_ptr<ConversationRuntime> &runtime : wiring->root().shared().conversations())
+        for (const TranscriptEntry &entry : runtime->entries()) {
+            calls += entry.tool && entry.tool->id ? 1 : 0;
+            if (entry.result)
+                EXPECT_FALSE(entry.result->isError) << runtime->record().title << ": " << entry.result->text;
+        }
+    EXPECT_GT(calls, 20u);
+    EXPECT_EQ(service->failures(), std::vector<std::string>());
+
+    // The person quits; no agent program is left.
+    quit();
+    const auto agentsLeft = [&] {
+        std::vector<std::string> left;
+        for (const Child &child : children())
+            if (child.command.find("scripted_model_service") == std::string::npos)
+                left.push_back(child.command);
+        return left;
+    };
+    waitUntil([&] { return agentsLeft().empty(); }, 10s);
+    EXPECT_EQ(agentsLeft(), std::vector<std::string>());
 }
 
 } // namespace

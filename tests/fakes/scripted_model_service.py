@@ -7,7 +7,8 @@ It listens at a port of its own choosing and writes it to PORT_FILE once it
 listens. It answers the streamed messages API (POST /v1/messages, what the
 Claude agent SDK calls) and the streamed responses API (POST /v1/responses or
 /responses, what Codex calls through a model provider's base_url). Every
-request is appended to LOG_FILE as one JSON line {"path", "body"}; a step that
+request is appended to LOG_FILE as one JSON line {"path", "body", "at"} (at: the
+time in seconds); a step that
 fails adds a line {"failure": sentence}, and the sentence goes to stderr too.
 
 The scenario (JSON) names the roles it plays:
@@ -40,14 +41,16 @@ as {"unanswered": sentence}. Nothing is answered silently: a request no role mat
 does not have, a tool the request does not offer, or a result that misses its
 `expect` is answered with an error of status 400 naming the role, turn and
 step. It stops by itself after the time given as QUORL_SCRIPTED_SERVICE_LIFETIME
-seconds (default 600)."""
+seconds (default 600), or when the program that started it ends."""
 import http.server
+import itertools
 import json
 import os
 import re
 import subprocess
 import sys
 import threading
+import time
 
 scenario_path, port_file, log_path = sys.argv[1], sys.argv[2], sys.argv[3]
 with open(scenario_path) as scenario_file:
@@ -62,6 +65,8 @@ remembered = {}
 
 
 def log(entry):
+    # The time, in seconds, says where a slow run spent its time.
+    entry = dict(entry, at=round(time.time(), 3))
     with log_lock, open(log_path, "a") as written:
         written.write(json.dumps(entry) + "\n")
 
@@ -230,8 +235,8 @@ def in_folder(value, exchange):
 
 
 def next_answer(exchange):
-    """The texts and the call (or None) of the answer, after checking the
-    results that came back against their steps."""
+    """The role and turn, the texts and the call (or None) of the answer,
+    after checking the results that came back against their steps."""
     role = find_role(exchange)
     with log_lock:
         turn_index = find_turn(role, exchange)
@@ -271,19 +276,24 @@ def next_answer(exchange):
             texts.append(step["say"])
         elif "call" in step:
             where = f"{name} step {index + 1}"
-            return texts, {"name": tool_name(step, exchange, where),
+            return name, texts, {"name": tool_name(step, exchange, where),
                            "arguments": in_folder(step.get("arguments", {}), exchange),
                            "input": in_folder(step.get("input"), exchange),
                            "id": f"scripted_{turn_index}_{index}_{abs(hash(exchange.opening)) % 10**8}"}
     if not texts:
         texts.append("Done.")
-    return texts, None
+    return name, texts, None
+
+
+# Item and response ids are unique across the whole run, as the real
+# service's are: the agent programs key what they report by them.
+answer_numbers = itertools.count(1)
 
 
 def messages_stream(request, texts, call):
     events = [("message_start", {"type": "message_start", "message": {
-        "id": "msg_scripted", "type": "message", "role": "assistant", "model": request.get("model"),
-        "content": [], "stop_reason": None, "stop_sequence": None,
+        "id": f"msg_scripted_{next(answer_numbers)}", "type": "message", "role": "assistant",
+        "model": request.get("model"), "content": [], "stop_reason": None, "stop_sequence": None,
         "usage": {"input_tokens": 1, "output_tokens": 1}}})]
     blocks = [({"type": "text", "text": ""}, {"type": "text_delta", "text": text}) for text in texts]
     if call:
@@ -302,20 +312,21 @@ def messages_stream(request, texts, call):
 
 def responses_stream(request, texts, call):
     sequence = iter(range(1, 10**6))
+    answer = next(answer_numbers)
     events = []
 
     def event(kind, **fields):
         events.append((kind, dict(type=kind, sequence_number=next(sequence), **fields)))
 
-    response = {"id": "resp_scripted", "object": "response", "status": "in_progress", "model": request.get("model"),
-                "output": []}
+    response = {"id": f"resp_scripted_{answer}", "object": "response", "status": "in_progress",
+                "model": request.get("model"), "output": []}
     event("response.created", response=response)
     event("response.in_progress", response=response)
     output = []
     items = [("message", text) for text in texts] + ([("call", call)] if call else [])
     for index, (kind, value) in enumerate(items):
         if kind == "message":
-            item = {"type": "message", "id": f"msg_{index}", "role": "assistant", "status": "in_progress",
+            item = {"type": "message", "id": f"msg_{answer}_{index}", "role": "assistant", "status": "in_progress",
                     "content": []}
             event("response.output_item.added", output_index=index, item=item)
             part = {"type": "output_text", "text": "", "annotations": []}
@@ -326,8 +337,8 @@ def responses_stream(request, texts, call):
             event("response.content_part.done", item_id=item["id"], output_index=index, content_index=0, part=part)
             item = dict(item, status="completed", content=[part])
         elif value["input"] is not None:
-            item = {"type": "custom_tool_call", "id": f"ctc_{index}", "call_id": value["id"], "name": value["name"],
-                    "input": "", "status": "in_progress"}
+            item = {"type": "custom_tool_call", "id": f"ctc_{answer}_{index}", "call_id": value["id"],
+                    "name": value["name"], "input": "", "status": "in_progress"}
             event("response.output_item.added", output_index=index, item=item)
             event("response.custom_tool_call_input.delta", item_id=item["id"], output_index=index,
                   delta=value["input"])
@@ -336,8 +347,8 @@ def responses_stream(request, texts, call):
             item = dict(item, input=value["input"], status="completed")
         else:
             arguments = json.dumps(value["arguments"])
-            item = {"type": "function_call", "id": f"fc_{index}", "call_id": value["id"], "name": value["name"],
-                    "arguments": "", "status": "in_progress"}
+            item = {"type": "function_call", "id": f"fc_{answer}_{index}", "call_id": value["id"],
+                    "name": value["name"], "arguments": "", "status": "in_progress"}
             event("response.output_item.added", output_index=index, item=item)
             event("response.function_call_arguments.delta", item_id=item["id"], output_index=index, delta=arguments)
             event("response.function_call_arguments.done", item_id=item["id"], output_index=index,
@@ -389,15 +400,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         try:
             if path == "/v1/messages":
-                texts, call = next_answer(messages_exchange(request))
+                turn, texts, call = next_answer(messages_exchange(request))
                 events = messages_stream(request, texts, call)
             else:
-                texts, call = next_answer(responses_exchange(request))
+                turn, texts, call = next_answer(responses_exchange(request))
                 events = responses_stream(request, texts, call)
         except ScenarioFailure as failure:
             self.refuse(str(failure))
             return
-        log({"answer": {"texts": texts, "call": call and call["name"]}})
+        log({"answer": {"turn": turn, "texts": texts, "call": call and call["name"]}})
         stream = "".join(f"event: {name}\ndata: {json.dumps(data)}\n\n" for name, data in events)
         self.answer(200, "text/event-stream", stream.encode())
 
@@ -424,9 +435,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(payload)
 
 
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-server.daemon_threads = True
+def end_with_parent(parent):
+    """A test that crashed leaves no service behind holding its output
+    open: ctest would wait for it to the end of its lifetime."""
+    while os.getppid() == parent:
+        threading.Event().wait(1)
+    os._exit(0)
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    # An agent program killed at the end of a test drops its open
+    # connection; that is no failure of the scenario.
+    def handle_error(self, request, client_address):
+        if not isinstance(sys.exc_info()[1], (ConnectionResetError, BrokenPipeError)):
+            super().handle_error(request, client_address)
+
+
+server = Server(("127.0.0.1", 0), Handler)
 threading.Timer(float(os.environ.get("QUORL_SCRIPTED_SERVICE_LIFETIME", "600")), lambda: os._exit(0)).start()
+threading.Thread(target=end_with_parent, args=(os.getppid(),), daemon=True).start()
 with open(port_file + ".part", "w") as written:
     written.write(str(server.server_address[1]))
 os.rename(port_file + ".part", port_file)

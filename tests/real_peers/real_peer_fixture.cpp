@@ -210,9 +210,10 @@ void RealPeerTest::writeMadeUpCodexSignIn() const
     std::ofstream(codexHome() / "auth.json") << auth.encode();
 }
 
-std::optional<pid_t> RealPeerTest::childProcess(const std::string &argument) const
+std::vector<RealPeerTest::Child> RealPeerTest::children() const
 {
     const std::string parent = std::to_string(::getpid());
+    std::vector<Child> found;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool numeric = false;
         const pid_t pid = entry.toInt(&numeric);
@@ -228,14 +229,24 @@ std::optional<pid_t> RealPeerTest::childProcess(const std::string &argument) con
         std::istringstream fields(line.substr(closing + 1));
         std::string state, parentID;
         fields >> state >> parentID;
-        if (parentID != parent)
+        // A child that ended and was not yet waited for runs nothing.
+        if (parentID != parent || state == "Z")
             continue;
+        Child child{pid, {}};
         std::ifstream cmdline("/proc/" + entry.toStdString() + "/cmdline");
         std::string word;
         while (std::getline(cmdline, word, '\0'))
-            if (word.find(argument) != std::string::npos)
-                return pid;
+            child.command += (child.command.empty() ? "" : " ") + word;
+        found.push_back(std::move(child));
     }
+    return found;
+}
+
+std::optional<pid_t> RealPeerTest::childProcess(const std::string &argument) const
+{
+    for (const Child &child : children())
+        if (child.command.find(argument) != std::string::npos)
+            return child.pid;
     return std::nullopt;
 }
 

@@ -58,6 +58,13 @@ protected:
     // A ChatGPT sign-in with made-up tokens in the Codex home: Codex reports
     // a ChatGPT account and sends turns, which meet the refusing proxy.
     void writeMadeUpCodexSignIn() const;
+    // This test's own children that still run, with their command lines
+    // (the arguments joined by spaces).
+    struct Child {
+        pid_t pid;
+        std::string command;
+    };
+    std::vector<Child> children() const;
     // The process id of this test's own child whose command line holds the
     // argument, when one runs.
     std::optional<pid_t> childProcess(const std::string &argument) const;

@@ -52,28 +52,39 @@ void ScriptedModelService::serveClaude(std::map<std::string, std::string> &envir
     environment["ENABLE_TOOL_SEARCH"] = "false";
 }
 
-std::vector<JSONValue> ScriptedModelService::requests() const
+// The log grows by a long entry per request, and tests ask for its
+// failures every few milliseconds while they wait: each call reads only
+// what was added since the last one.
+void ScriptedModelService::readNewEntries() const
 {
-    std::vector<JSONValue> read;
-    std::ifstream in(m_log);
+    std::ifstream in(m_log, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(m_read));
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     // The service may be writing a long entry while the test reads: only
     // lines that end in a newline are whole.
     std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        read.push_back(JSONValue::decode(text.substr(start, end - start)));
-    return read;
-}
-
-std::vector<std::string> ScriptedModelService::failures() const
-{
-    std::vector<std::string> found;
-    for (const JSONValue &entry : requests())
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        JSONValue entry = JSONValue::decode(text.substr(start, end - start));
         // The agent program asks again after an error: a failure counts
         // once however often it was met in a row.
-        if (const auto failure = entry["failure"].string(); failure && (found.empty() || found.back() != *failure))
-            found.push_back(*failure);
-    return found;
+        if (const auto failure = entry["failure"].string();
+            failure && (m_failures.empty() || m_failures.back() != *failure))
+            m_failures.push_back(*failure);
+        m_entries.push_back(std::move(entry));
+    }
+    m_read += start;
+}
+
+const std::vector<JSONValue> &ScriptedModelService::requests() const
+{
+    readNewEntries();
+    return m_entries;
+}
+
+const std::vector<std::string> &ScriptedModelService::failures() const
+{
+    readNewEntries();
+    return m_failures;
 }
 
 } // namespace quorl::testing

@@ -25,13 +25,19 @@ public:
     const std::string &address() const { return m_address; }
     // Points the Claude agent SDK at the service.
     void serveClaude(std::map<std::string, std::string> &environment) const;
-    std::vector<JSONValue> requests() const;
+    // The log's entries so far.
+    const std::vector<JSONValue> &requests() const;
     // The sentences the service answered with an error, in order; one
     // repeated in a row counts once.
-    std::vector<std::string> failures() const;
+    const std::vector<std::string> &failures() const;
 
 private:
+    void readNewEntries() const;
+
     std::filesystem::path m_log;
+    mutable std::size_t m_read = 0;
+    mutable std::vector<JSONValue> m_entries;
+    mutable std::vector<std::string> m_failures;
     std::string m_address;
     QProcess m_process;
 };
