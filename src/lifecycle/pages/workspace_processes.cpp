@@ -9,6 +9,7 @@
 #include "lifecycle/views/lifecycle_blocks.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/project_manager_command.h"
+#include "workspace_kit/shown_refresh_loop.h"
 #include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/document_opener.h"
@@ -98,7 +99,14 @@ QLabel *muted(const QString &text, double size, QWidget *parent)
 
 WorkspaceProcesses::WorkspaceProcesses(AppModel &model, DocumentOpener &documents, QWidget *parent)
     : QWidget(parent), m_model(model), m_documents(documents), m_board(std::make_unique<ServicesBoard>()),
-      m_activity(new WorkspaceActivityObserver(this)), m_now(model.services().clock.now())
+      m_activity(new WorkspaceActivityObserver(this)), m_now(model.services().clock.now()),
+      m_refreshLoop(std::make_unique<ShownRefreshLoop>(model.services().clock, refreshPeriod,
+                                                       [this](std::function<bool()>) {
+                                                           // The uptimes move on with each round.
+                                                           m_now = m_model.services().clock.now();
+                                                           redraw();
+                                                           return refreshOnce(QPointer<WorkspaceProcesses>(this));
+                                                       }))
 {
     setObjectName(QStringLiteral("processes"));
     auto *column = new QVBoxLayout(this);
@@ -184,7 +192,6 @@ std::vector<std::filesystem::path> WorkspaceProcesses::logFolders() const
 
 WorkspaceProcesses::~WorkspaceProcesses()
 {
-    m_tick.cancel();
     m_servicesChanged.cancel();
 }
 
@@ -272,34 +279,15 @@ void WorkspaceProcesses::showEvent(QShowEvent *event)
         // Its own refresh: the loop's timing stays as it is.
         startDetached(refreshOnce(QPointer<WorkspaceProcesses>(this)));
     });
-    startDetached(refreshing(QPointer<WorkspaceProcesses>(this), ++m_loop));
+    m_refreshLoop->start();
 }
 
 void WorkspaceProcesses::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     m_onScreen = false;
-    ++m_loop;
-    m_tick.cancel();
+    m_refreshLoop->stop();
     m_servicesChanged.cancel();
-}
-
-QCoro::Task<void> WorkspaceProcesses::refreshing(QPointer<WorkspaceProcesses> self, int loop)
-{
-    QPointer<ServicesBoard> board(self->m_board.get());
-    auto refreshed = board->refresh(self->m_model);
-    co_await std::move(refreshed);
-    if (!self || self->m_loop != loop)
-        co_return;
-    // The next refresh waits 2 s after this one ended, so two never overlap;
-    // the wait counts on while the computer sleeps, as the uptimes do.
-    self->m_tick = self->m_model.services().clock.scheduleThroughSleep(refreshPeriod, [self, loop] {
-        if (!self || self->m_loop != loop)
-            return;
-        self->m_now = self->m_model.services().clock.now();
-        self->redraw();
-        startDetached(refreshing(self, loop));
-    });
 }
 
 QCoro::Task<void> WorkspaceProcesses::refreshOnce(QPointer<WorkspaceProcesses> self)

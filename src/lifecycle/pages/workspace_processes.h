@@ -21,6 +21,7 @@ class AppModel;
 class DocumentOpener;
 class ServicesBoard;
 class ServicesSection;
+class ShownRefreshLoop;
 class StartServiceSheet;
 class TerminalPane;
 class TerminalSession;
@@ -60,7 +61,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    static QCoro::Task<void> refreshing(QPointer<WorkspaceProcesses> self, int loop);
     static QCoro::Task<void> refreshOnce(QPointer<WorkspaceProcesses> self);
     void redrawSoon();
     void redraw();
@@ -80,12 +80,9 @@ private:
     QPointer<TerminalPane> m_pane;
     QUuid m_terminalID;
     Date m_now;
-    // Each time the page comes on screen it starts a new loop; an older one
-    // ends at its next step.
-    int m_loop = 0;
     bool m_onScreen = false;
     bool m_redrawQueued = false;
-    TimerHandle m_tick;
+    std::unique_ptr<ShownRefreshLoop> m_refreshLoop;
     NotificationHub::Subscription m_servicesChanged;
     std::vector<QMetaObject::Connection> m_terminalWatch;
 };

@@ -7,11 +7,13 @@
 #include "lifecycle/pages/git/git_commit_confirmation.h"
 #include "lifecycle/pages/git/git_commit_row.h"
 #include "lifecycle/pages/git/git_view_parts.h"
+#include "lifecycle/views/lifecycle_blocks.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/project_manager_command.h"
 #include "lifecycle/views/symbol_view.h"
 #include "platform/views/layout_emptying.h"
 #include "workspace_kit/page_bar.h"
+#include "workspace_kit/shown_refresh_loop.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -28,22 +30,6 @@ namespace {
 
 enum Body { loadingBody, noRepositoryBody, repositoryBody };
 
-// The page's toolbar row, on the muted colour with a line along its foot.
-class ToolbarRow final : public QWidget {
-public:
-    explicit ToolbarRow(QWidget *parent) : QWidget(parent) { setFixedHeight(38); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QColor fill = LifecycleStyle::muted.in(palette());
-        fill.setAlphaF(fill.alphaF() * 0.6);
-        painter.fillRect(rect(), fill);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), LifecycleStyle::border.in(palette()));
-    }
-};
-
 } // namespace
 
 const char *const ProjectGitView::reviewRequest =
@@ -52,7 +38,10 @@ const char *const ProjectGitView::reviewRequest =
 ProjectGitView::ProjectGitView(std::filesystem::path project, GitViewServices services,
                                WorkspaceGitModel::Operations operations, QWidget *parent)
     : QWidget(parent), m_project(std::move(project)), m_services(std::move(services)),
-      m_model(WorkspaceGitModel::create(m_project, m_services.hub, std::move(operations)))
+      m_model(WorkspaceGitModel::create(m_project, m_services.hub, std::move(operations))),
+      m_refreshLoop(std::make_unique<ShownRefreshLoop>(
+          m_services.clock, refreshPeriod,
+          [model = m_model](std::function<bool()> ended) { return refreshing(model, std::move(ended)); }))
 {
     setObjectName(QStringLiteral("gitPage"));
     setFont(QuorlTheme::font(16));
@@ -60,11 +49,9 @@ ProjectGitView::ProjectGitView(std::filesystem::path project, GitViewServices se
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_toolbar = new ToolbarRow(this);
-    m_toolbar->setObjectName(QStringLiteral("toolbar"));
-    m_toolbarLine = new QHBoxLayout(m_toolbar);
-    m_toolbarLine->setContentsMargins(14, 0, 14, 0);
-    m_toolbarLine->setSpacing(10);
+    auto *toolbar = new LifecycleToolbar(this);
+    m_toolbar = toolbar;
+    m_toolbarLine = &toolbar->row();
     column->addWidget(m_toolbar);
 
     m_errorLine = new QWidget(this);
@@ -127,12 +114,9 @@ ProjectGitView::ProjectGitView(std::filesystem::path project, GitViewServices se
     redraw();
 }
 
-ProjectGitView::~ProjectGitView()
-{
-    // A commit still running keeps the model and finishes; its sheet goes
-    // with the page.
-    m_tick.cancel();
-}
+// A commit still running keeps the model and finishes; its sheet goes with
+// the page.
+ProjectGitView::~ProjectGitView() = default;
 
 QWidget *ProjectGitView::makeHistoryColumn()
 {
@@ -209,31 +193,23 @@ void ProjectGitView::showEvent(QShowEvent *event)
     m_governanceSaved = m_services.hub.subscribe(governanceSavedNotification, [this](QObject *) {
         startDetached(m_model->refresh());
     });
-    startDetached(refreshing(QPointer<ProjectGitView>(this), ++m_loop));
+    m_refreshLoop->start();
 }
 
 void ProjectGitView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     m_onScreen = false;
-    ++m_loop;
-    m_tick.cancel();
+    m_refreshLoop->stop();
     m_governanceSaved.cancel();
 }
 
-QCoro::Task<void> ProjectGitView::refreshing(QPointer<ProjectGitView> self, int loop)
+QCoro::Task<void> ProjectGitView::refreshing(std::shared_ptr<WorkspaceGitModel> model, std::function<bool()> ended)
 {
-    const std::shared_ptr<WorkspaceGitModel> model = self->m_model;
-    auto refreshed = model->refresh([self, loop] { return !self || self->m_loop != loop; });
+    // The model is held here, so a page closed meanwhile leaves the refresh
+    // something to finish on.
+    auto refreshed = model->refresh(std::move(ended));
     co_await std::move(refreshed);
-    if (!self || self->m_loop != loop)
-        co_return;
-    // Counted from the end of this refresh, so a slow one stretches the
-    // period instead of piling refreshes up; the wait runs on through sleep.
-    self->m_tick = self->m_services.clock.scheduleThroughSleep(refreshPeriod, [self, loop] {
-        if (self && self->m_loop == loop)
-            startDetached(refreshing(self, loop));
-    });
 }
 
 void ProjectGitView::redrawSoon()

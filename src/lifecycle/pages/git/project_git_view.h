@@ -24,6 +24,7 @@ class GitChangeSheet;
 class GitChangesColumn;
 class GitCommitConfirmation;
 class GitCommitRow;
+class ShownRefreshLoop;
 
 // The Git page of one project folder: the branch and its changes, the
 // history, the commit of chosen files after a confirmed review and the
@@ -56,7 +57,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    static QCoro::Task<void> refreshing(QPointer<ProjectGitView> self, int loop);
+    static QCoro::Task<void> refreshing(std::shared_ptr<WorkspaceGitModel> model, std::function<bool()> ended);
     void redrawSoon();
     void redraw();
     void redrawToolbar();
@@ -85,10 +86,9 @@ private:
     QPointer<GitCommitConfirmation> m_confirmation;
     QPointer<QDialog> m_changeSheet;
 
-    int m_loop = 0;
     bool m_onScreen = false;
     bool m_redrawQueued = false;
-    TimerHandle m_tick;
+    std::unique_ptr<ShownRefreshLoop> m_refreshLoop;
     NotificationHub::Subscription m_governanceSaved;
 };
 
