@@ -195,9 +195,14 @@ void ProposalSignBar::rebuild()
         m_editor->setPlainText(QString::fromStdString(m_note));
         m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         const auto fitEditor = [editor = m_editor] {
-            const int lines = std::clamp(static_cast<int>(editor->document()->size().height()), 1, editorMostLines);
-            const int margins = static_cast<int>(editor->document()->documentMargin() * 2) + editor->frameWidth() * 2;
+            const int written = static_cast<int>(editor->document()->size().height());
+            const int lines = std::clamp(written, 1, editorMostLines);
+            const int margins =
+                static_cast<int>(editor->document()->documentMargin() * 2) + editor->frameWidth() * 2 + 2;
             editor->setFixedHeight(editor->fontMetrics().lineSpacing() * lines + margins);
+            // Past four lines the note scrolls inside the field.
+            editor->setVerticalScrollBarPolicy(written > editorMostLines ? Qt::ScrollBarAsNeeded
+                                                                         : Qt::ScrollBarAlwaysOff);
         };
         fitEditor();
         connect(m_editor, &QPlainTextEdit::textChanged, this, [this, fitEditor] {
