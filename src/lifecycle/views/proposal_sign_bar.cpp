@@ -6,6 +6,7 @@
 #include "lifecycle/engine/proposal/proposal_document.h"
 #include "lifecycle/views/button_looks.h"
 #include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/proposal_view_parts.h"
 #include "lifecycle/views/symbol_view.h"
 
 #include <QHBoxLayout>
@@ -171,16 +172,7 @@ void ProposalSignBar::finishVerdict(std::optional<std::string> failure)
 
 void ProposalSignBar::rebuild()
 {
-    while (QLayoutItem *item = m_row->takeAt(0)) {
-        // Off the bar at once, so no lookup finds it, but deleted only later:
-        // the button whose click rebuilt the bar is still in its signal.
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    ProposalViewParts::emptyLater(*m_row);
     m_editor = nullptr;
     if (m_signedOff) {
         m_row->addWidget(signBarLabel(QStringLiteral("checkmark.circle"), QStringLiteral("Signed off"),

@@ -106,15 +106,7 @@ void ProposalView::setDocument(ProposalDocument document)
 
 void ProposalView::rebuild()
 {
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        // Off the column at once, deleted later: a Cancel may be in its click.
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLater(*m_column);
     m_column->addWidget(head());
     m_column->addWidget(numbers());
     if (!m_document.phases.empty())

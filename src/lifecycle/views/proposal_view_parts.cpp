@@ -47,6 +47,18 @@ QVBoxLayout *column(QWidget *owner, double spacing)
     return layout;
 }
 
+void emptyLater(QLayout &layout)
+{
+    while (QLayoutItem *item = layout.takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
 QHBoxLayout *row(QWidget *owner, double spacing)
 {
     auto *layout = new QHBoxLayout(owner);

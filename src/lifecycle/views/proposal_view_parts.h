@@ -10,6 +10,7 @@
 #include <string>
 
 class QBoxLayout;
+class QLayout;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
@@ -24,6 +25,10 @@ QLabel *text(const std::string &value, double size, QFont::Weight weight, ThemeC
 QLabel *capitals(const QString &value, double size, double tracking, ThemeColour colour, QWidget *parent = nullptr);
 
 QVBoxLayout *column(QWidget *owner, double spacing);
+// Takes every widget off the layout at once, so no lookup finds it, but
+// deletes it only later: the button whose click emptied it may still be in
+// its signal.
+void emptyLater(QLayout &layout);
 QHBoxLayout *row(QWidget *owner, double spacing);
 
 // A box with a 1-point rule along its top edge, or a rounded card with the
