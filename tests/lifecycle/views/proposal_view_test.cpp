@@ -3,6 +3,7 @@
 #include "conversations/recording_actions.h"
 #include "lifecycle/engine/proposal/line_diff.h"
 #include "lifecycle/views/proposal_sign_bar.h"
+#include "lifecycle/views/proposal_tag.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -108,6 +109,46 @@ TEST_F(ProposalViewTest, FoldsEachReplansDiffOrSaysWhyThereIsNone)
     EXPECT_EQ(texts(view, "noDiff"), (std::vector<QString>{QStringLiteral("The plan's text before this re-plan was not "
                                                                           "kept."),
                                                            QStringLiteral("No line changed.")}));
+}
+
+TEST_F(ProposalViewTest, ChunkTagsAndJudgingFollowTheBuildsStart)
+{
+    ProposalDocument document = proposalWithAPhase();
+    ProposalDocument::Story story;
+    story.title = "Basket";
+    ProposalDocument::Chunk approved;
+    approved.n = 1;
+    approved.what = "Basket survives";
+    approved.judge = "the basket";
+    approved.notJudge = "the colours";
+    approved.prototype = true;
+    approved.approvedAt = Date(std::chrono::milliseconds(1772409600000)) + std::chrono::hours(12);
+    ProposalDocument::Chunk waiting;
+    waiting.n = 2;
+    waiting.what = "Merge";
+    waiting.notJudge = "old prices";
+    waiting.waiting = true;
+    story.chunks = {approved, waiting};
+    document.phases[0].stories = {story};
+
+    auto tags = [&](const ProposalView &view) {
+        std::vector<QString> found;
+        for (const QWidget *chunk : view.findChildren<QWidget *>(QStringLiteral("chunk")))
+            for (const ProposalTag *tag : chunk->findChildren<ProposalTag *>())
+                found.push_back(tag->text());
+        return found;
+    };
+    const ProposalView before(source, document, nullptr);
+    EXPECT_EQ(tags(before), std::vector<QString>{QStringLiteral("direction only")});
+    const std::vector<QString> judging = texts(before, "judge");
+    ASSERT_EQ(judging.size(), 2u);
+    EXPECT_TRUE(judging[0].endsWith(QStringLiteral("the basket Not: the colours"))) << judging[0].toStdString();
+    EXPECT_EQ(judging[1], QStringLiteral("Not: old prices"));
+
+    document.approved = true;
+    const ProposalView after(source, document, nullptr);
+    EXPECT_EQ(tags(after), (std::vector<QString>{QStringLiteral("direction only"), QStringLiteral("approved 2 Mar"),
+                                                 QStringLiteral("your look")}));
 }
 
 } // namespace
