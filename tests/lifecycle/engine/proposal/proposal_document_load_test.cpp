@@ -2,9 +2,11 @@
 
 #include "conversations/lifecycle/work_format.h"
 #include "lifecycle/engine/snapshot/work_snapshot.h"
+#include "record/store_session.h"
 #include "record/types/event.h"
 
 #include "record_builders.h"
+#include "support/failure_of.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -225,6 +227,15 @@ TEST_F(ProposalLoadTest, ReleaseResultOnlyAfterTheBuildStarted)
     EXPECT_EQ(after.warnings, std::vector<std::string>{"Stalled"});
     // The same record builds an equal document.
     EXPECT_EQ(load(), after);
+}
+
+TEST_F(ProposalLoadTest, AnyFailedReadFailsTheWholeLoad)
+{
+    // The scope links are read after the events, the writer and the tests;
+    // the load ends with that read's own error.
+    addStory("A");
+    runTask(store->perform([](StoreSession &session) { session.database().execute("DROP TABLE scope_surfaces"); }));
+    EXPECT_NE(failureOf([&] { load(); }).find("scope_surfaces"), std::string::npos);
 }
 
 } // namespace
