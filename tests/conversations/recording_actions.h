@@ -25,6 +25,15 @@ public:
         bool operator==(const Answer &) const = default;
     };
     std::vector<Answer> answers;
+    // The plan decisions and gate cancels, by action name ("signOffEpic",
+    // "cancelGate", …) and subject.
+    struct EpicCall {
+        std::string action;
+        QUuid subject;
+        std::optional<std::string> note;
+        bool operator==(const EpicCall &) const = default;
+    };
+    std::vector<EpicCall> epicCalls;
     std::optional<std::string> refusal;
     bool holding = false;
     // A held answer goes on when released.
@@ -39,6 +48,32 @@ public:
     QCoro::Task<void> answer(QUuid input, InputVerdict verdict, std::optional<std::string> note) override
     {
         answers.push_back({input, verdict, note});
+        co_await heldThenRefused();
+    }
+
+    QCoro::Task<void> signOffEpic(QUuid epic) override
+    {
+        epicCalls.push_back({"signOffEpic", epic, std::nullopt});
+        co_await heldThenRefused();
+    }
+    QCoro::Task<void> signOffAndStartBuild(QUuid epic) override
+    {
+        epicCalls.push_back({"signOffAndStartBuild", epic, std::nullopt});
+        co_await heldThenRefused();
+    }
+    QCoro::Task<void> sendBackPlan(QUuid epic, std::string note) override
+    {
+        epicCalls.push_back({"sendBackPlan", epic, note});
+        co_await heldThenRefused();
+    }
+    QCoro::Task<void> cancelGate(GateKind, QUuid subject) override
+    {
+        epicCalls.push_back({"cancelGate", subject, std::nullopt});
+        co_await heldThenRefused();
+    }
+
+    QCoro::Task<void> heldThenRefused()
+    {
         if (holding) {
             struct Hold {
                 std::coroutine_handle<> &slot;
@@ -56,14 +91,10 @@ public:
     QCoro::Task<void> setStories(QUuid, std::vector<QUuid>) override { unrecorded(); co_return; }
     QCoro::Task<void> deleteEpic(QUuid) override { unrecorded(); co_return; }
     QCoro::Task<void> planEpic(QUuid) override { unrecorded(); co_return; }
-    QCoro::Task<void> signOffEpic(QUuid) override { unrecorded(); co_return; }
     QCoro::Task<void> startBuild(QUuid) override { unrecorded(); co_return; }
-    QCoro::Task<void> signOffAndStartBuild(QUuid) override { unrecorded(); co_return; }
-    QCoro::Task<void> sendBackPlan(QUuid, std::string) override { unrecorded(); co_return; }
     QCoro::Task<void> resolve(QUuid, ItemVerdict, std::optional<std::string>) override { unrecorded(); co_return; }
     QCoro::Task<void> start(QUuid) override { unrecorded(); co_return; }
     QCoro::Task<void> runStoryGate(QUuid) override { unrecorded(); co_return; }
-    QCoro::Task<void> cancelGate(GateKind, QUuid) override { unrecorded(); co_return; }
     QCoro::Task<void> runTest(QUuid) override { unrecorded(); co_return; }
     QCoro::Task<void> startPlanner(QUuid) override { unrecorded(); co_return; }
     QCoro::Task<void> answer(std::vector<QuestionAnswer>) override { unrecorded(); co_return; }
@@ -80,7 +111,10 @@ public:
     QCoro::Task<void> deleteItem(QUuid) override { unrecorded(); co_return; }
 
 private:
-    [[noreturn]] static void unrecorded() { throw QuorlError("This test records only answers to inputs."); }
+    [[noreturn]] static void unrecorded()
+    {
+        throw QuorlError("This test records only answers to inputs, plan decisions and gate cancels.");
+    }
 };
 
 // The application model as the prompts see it, with the recording actions

@@ -30,6 +30,7 @@ ScreenCatalog allScreens()
     addWorkspaceScreens(catalog);
     addLauncherScreens(catalog);
     addPerformanceChartScreens(catalog);
+    addProposalScreens(catalog);
     addInspectorScreens(catalog);
     addComposerFooterScreens(catalog);
     addProjectManagerScreens(catalog);

@@ -56,6 +56,7 @@ void addShellEntryScreens(ScreenCatalog &catalog);
 void addWorkspaceScreens(ScreenCatalog &catalog);
 void addLauncherScreens(ScreenCatalog &catalog);
 void addPerformanceChartScreens(ScreenCatalog &catalog);
+void addProposalScreens(ScreenCatalog &catalog);
 void addInspectorScreens(ScreenCatalog &catalog);
 void addComposerFooterScreens(ScreenCatalog &catalog);
 void addProjectManagerScreens(ScreenCatalog &catalog);
