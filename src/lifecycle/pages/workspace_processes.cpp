@@ -182,6 +182,11 @@ std::vector<std::filesystem::path> WorkspaceProcesses::logFolders() const
     return folders;
 }
 
+StartServiceSheet *WorkspaceProcesses::startSheet() const
+{
+    return m_sheet;
+}
+
 WorkspaceProcesses::~WorkspaceProcesses()
 {
     m_tick.cancel();
