@@ -35,6 +35,7 @@ ScreenCatalog allScreens()
     addProjectManagerScreens(catalog);
     addGitScreens(catalog);
     addOverviewScreens(catalog);
+    addWorkChromeScreens(catalog);
     return catalog;
 }
 
