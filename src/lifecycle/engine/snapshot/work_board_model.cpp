@@ -40,15 +40,12 @@ QCoro::Task<void> WorkBoardModel::load(std::shared_ptr<ProjectStore> store,
 
 void WorkBoardModel::shown(std::shared_ptr<ProjectStore> store, std::optional<std::filesystem::path> project)
 {
-    const bool another = !m_reload.running() || store != m_store.lock();
-    if (!another)
+    // Shown again over the same record, the rhythm goes on undisturbed.
+    if (m_reload.running() && store == m_store.lock())
         return;
     m_store = store;
     m_project = std::move(project);
-    if (m_reload.running())
-        m_reload.setStore(std::move(store));
-    else
-        m_reload.start(std::move(store));
+    m_reload.setStore(std::move(store));
 }
 
 void WorkBoardModel::hidden()
