@@ -36,6 +36,7 @@ ScreenCatalog allScreens()
     addProjectManagerScreens(catalog);
     addGitScreens(catalog);
     addOverviewScreens(catalog);
+    addWorkChromeScreens(catalog);
     return catalog;
 }
 

@@ -62,6 +62,7 @@ void addComposerFooterScreens(ScreenCatalog &catalog);
 void addProjectManagerScreens(ScreenCatalog &catalog);
 void addGitScreens(ScreenCatalog &catalog);
 void addOverviewScreens(ScreenCatalog &catalog);
+void addWorkChromeScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

@@ -323,6 +323,10 @@ public:
     // projects and refreshes the selected conversation on Conversations.
     void reloadWorkspace();
     std::shared_ptr<ConversationRuntime> runtime(const QUuid &id) const;
+    // The conversation working on a record: of the runtimes whose subject id
+    // is that UUID (whatever the subject's kind or the project), the first
+    // in list order with the role, else the first of any role.
+    std::shared_ptr<ConversationRuntime> conversation(const QUuid &about, ConversationRole role) const;
 
     // Forks.
     // Copies the conversation into a new ad hoc one, whole or through the

@@ -2,6 +2,7 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/lifecycle_hooks.h"
 #include "core/quorl_error.h"
+#include "core/state_json.h"
 
 namespace quorl {
 
@@ -20,6 +21,21 @@ std::shared_ptr<LifecycleActing> AppModel::actions()
         if (auto engine = m_engine->pageActions())
             return engine;
     throw QuorlError(m_recordIssue.value_or("No project record is open."));
+}
+
+std::shared_ptr<ConversationRuntime> AppModel::conversation(const QUuid &about, ConversationRole role) const
+{
+    std::shared_ptr<ConversationRuntime> firstAbout;
+    for (const std::shared_ptr<ConversationRuntime> &runtime : conversations()) {
+        const Conversation &record = runtime->record();
+        if (!record.subject || parseUUID(record.subject->id) != about)
+            continue;
+        if (record.role == role)
+            return runtime;
+        if (!firstAbout)
+            firstAbout = runtime;
+    }
+    return firstAbout;
 }
 
 } // namespace quorl

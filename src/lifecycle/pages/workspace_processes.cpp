@@ -195,11 +195,6 @@ WorkspaceProcesses::~WorkspaceProcesses()
     m_servicesChanged.cancel();
 }
 
-StartServiceSheet *WorkspaceProcesses::startSheet() const
-{
-    return m_sheet;
-}
-
 std::vector<std::shared_ptr<TerminalSession>> WorkspaceProcesses::terminals() const
 {
     std::vector<std::shared_ptr<TerminalSession>> listed;

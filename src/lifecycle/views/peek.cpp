@@ -1,5 +1,6 @@
 #include "lifecycle/views/peek.h"
 
+#include "lifecycle/views/lifecycle_peek_dim.h"
 #include "platform/system_motion.h"
 
 #include <QEasingCurve>
@@ -23,6 +24,8 @@ constexpr double heightShare = 0.86;
 constexpr double widest = 1190.4;
 constexpr double tallest = 1036.8;
 constexpr double bottomSpace = 24;
+constexpr double wideSideMargins = 48;
+constexpr double wideHeightMargins = 38.4;
 constexpr double radius = 12;
 constexpr double shadowRadius = 30;
 constexpr double shadowDrop = 24;
@@ -67,6 +70,12 @@ Peek::Peek(QWidget *content, Popout popout, SystemMotion *motion)
     content->installEventFilter(this);
     setGeometry(content->rect());
     hide();
+    // The veil shows exactly while a pop-out is open or leaving: while it
+    // is on screen the window's chrome dims with it.
+    new quorl::DimsWindow(this, [self = QPointer<Peek>(this)] {
+        if (self)
+            self->setId(std::nullopt);
+    });
 }
 
 Peek::~Peek()
@@ -77,6 +86,18 @@ Peek::~Peek()
 QSizeF Peek::popoutSize(QSizeF area)
 {
     return {std::min(area.width() * widthShare, widest), std::min(area.height() * heightShare, tallest)};
+}
+
+QRectF Peek::settledRect(QSizeF area, bool wide)
+{
+    if (wide) {
+        // An area narrower or lower than the margins leaves no card.
+        const QSizeF size(std::max(0.0, area.width() - wideSideMargins), std::max(0.0, area.height() - wideHeightMargins));
+        return {(area.width() - size.width()) / 2, (area.height() - size.height()) / 2, size.width(), size.height()};
+    }
+    const QSizeF size = popoutSize(area);
+    return {(area.width() - size.width()) / 2, area.height() - bottomSpace - size.height(), size.width(),
+            size.height()};
 }
 
 void Peek::setId(std::optional<QUuid> id)
@@ -149,11 +170,18 @@ void Peek::animate(bool opening)
 
 QRect Peek::cardRect(double progress) const
 {
-    const QSizeF size = popoutSize(QSizeF(this->size()));
-    const double settledTop = height() - bottomSpace - size.height();
+    const QRectF settled = settledRect(QSizeF(size()), m_wide);
     // It rises from the bottom edge: unshown, its top stands at the edge.
-    const double top = settledTop + (1 - progress) * (height() - settledTop);
-    return QRectF((width() - size.width()) / 2, top, size.width(), size.height()).toRect();
+    const double top = settled.top() + (1 - progress) * (height() - settled.top());
+    return QRectF(settled.left(), top, settled.width(), settled.height()).toRect();
+}
+
+void Peek::setWide(bool wide)
+{
+    if (wide == m_wide)
+        return;
+    m_wide = wide;
+    place();
 }
 
 void Peek::place()

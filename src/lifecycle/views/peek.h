@@ -25,8 +25,8 @@ class Peek final : public QWidget {
 public:
     using Popout = std::function<QWidget *(const QUuid &id)>;
     // Called when the veil appears with the action that closes the peek;
-    // what it returns is called when the veil goes. The window's record of
-    // open peeks registers the veil through it.
+    // what it returns is called when the veil goes. The veil registers with
+    // the peek dim of its window by itself.
     using DimsWindow = std::function<std::function<void()>(std::function<void()> close)>;
 
     static constexpr double veilOpacity = 0.5;
@@ -39,11 +39,16 @@ public:
     // The pop-out's size on an area: 0.94 of its width and 0.86 of its
     // height, at most 1190.4 × 1036.8.
     static QSizeF popoutSize(QSizeF area);
+    // Where the settled pop-out stands on an area: standing 24 above the
+    // bottom edge, or when wide W − 48 × H − 38.4, centred.
+    static QRectF settledRect(QSizeF area, bool wide);
 
     const std::optional<QUuid> &id() const { return m_id; }
     // Opens, switches or closes; the old pop-out leaves as the new comes.
     void setId(std::optional<QUuid> id);
     void setDimsWindow(DimsWindow dims) { m_dims = std::move(dims); }
+    // A wide pop-out takes nearly the whole area instead of a bottom sheet.
+    void setWide(bool wide);
     // The pop-out shown now, or none.
     QWidget *popout() const { return m_card; }
     // The eased progress of the present change, 1 when settled.
@@ -78,6 +83,7 @@ private:
     QPointer<QWidget> m_leaving;
     QVariantAnimation *m_animation;
     double m_shown = 0;
+    bool m_wide = false;
 };
 
 } // namespace LifecycleParts

@@ -147,6 +147,14 @@ TEST_F(ConversationSubjectWindowTest, OpeningATargetWithoutItsWindowOpensTheConv
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], QStringLiteral("conversation ") + windowIdentity(own));
     EXPECT_EQ(opened[1], QStringLiteral("lifecycle-work ") + windowIdentity(std::get<WorkPopoutTarget>(target)));
+
+    // An epic's window asked for at another section is the same window.
+    const auto epic = targetOf(AgentToolSubject{"epic", storyID}, std::nullopt);
+    WorkPopoutTarget atPlan = std::get<WorkPopoutTarget>(epic);
+    atPlan.section = EpicSection{EpicSection::Kind::plan, std::nullopt};
+    ConversationSubjectWindow::open(epic, own, scenes);
+    ConversationSubjectWindow::open(atPlan, own, scenes);
+    EXPECT_EQ(scenes.windows(QStringLiteral("lifecycle-work")).size(), 2u) << "the story's and the epic's";
     for (const char *scene : {"conversation", "lifecycle-work"})
         for (QWidget *window : scenes.windows(QString::fromLatin1(scene)))
             delete window;

@@ -1,0 +1,63 @@
+#include "work_record_generator.h"
+
+#include "core/clock.h"
+#include "lifecycle/engine/snapshot/work_board_model.h"
+#include "record/project_store.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+namespace quorl {
+namespace {
+
+std::filesystem::path benchProjectFolder(const LargeProject &project)
+{
+    return project.directory.filePath(QStringLiteral("project")).toStdString();
+}
+
+// A board's first load: the queue settings read, the snapshot built and
+// published.
+void loadAndPublish(benchmark::State &state, LargeProject &project)
+{
+    const std::filesystem::path folder = benchProjectFolder(project);
+    std::size_t entries = 0;
+    for (auto _ : state) {
+        WorkBoardModel board(SystemClock::shared(), project.hub);
+        QCoro::waitFor(board.load(project.store, folder));
+        entries = board.snapshot() ? board.snapshot()->stories.size() + board.snapshot()->epics.size() : 0;
+    }
+    state.counters["entries"] = double(entries);
+}
+
+// The periodic reload of a board whose record did not change: built again,
+// compared, not published.
+void reloadUnchanged(benchmark::State &state, LargeProject &project)
+{
+    const std::filesystem::path folder = benchProjectFolder(project);
+    WorkBoardModel board(SystemClock::shared(), project.hub);
+    QCoro::waitFor(board.load(project.store, folder));
+    for (auto _ : state)
+        QCoro::waitFor(board.load(project.store, folder));
+}
+
+} // namespace
+} // namespace quorl
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    quorl::LargeProject project;
+    benchmark::RegisterBenchmark("WorkBoardLoadAndPublish", [&project](benchmark::State &state) {
+        quorl::loadAndPublish(state, project);
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("WorkBoardReloadUnchanged", [&project](benchmark::State &state) {
+        quorl::reloadUnchanged(state, project);
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

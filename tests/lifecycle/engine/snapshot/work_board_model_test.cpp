@@ -1,0 +1,168 @@
+#include "work_record_fixture.h"
+
+#include "lifecycle/engine/snapshot/work_board_model.h"
+#include "record/project_store.h"
+#include "record/store_session.h"
+#include "record/database/sqlite_database.h"
+#include "support/wait_until.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+namespace quorl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class WorkBoardModelTest : public WorkRecordTest {
+protected:
+    WorkBoardModelTest()
+    {
+        QObject::connect(&board.loading(), &LifecycleLoading::published, [this] { ++published; });
+    }
+    void writeSettings(const std::string &text)
+    {
+        fs::create_directories(projectRoot / ".quorl");
+        std::ofstream(projectRoot / ".quorl" / "project.json") << text;
+    }
+    void runSQL(const std::string &sql)
+    {
+        runTask(store->perform([sql](StoreSession &session) { session.database().execute(sql); }));
+    }
+
+    WorkBoardModel board{clock, hub};
+    int published = 0;
+};
+
+TEST_F(WorkBoardModelTest, PublishesOnlyWhatChangedBesidesTheTimeAndKeepsItThroughFailures)
+{
+    addEpic("Checkout");
+    writeSettings(R"({"quorl": {"tonightAt": "22:30"}})");
+    runTask(board.load(store, projectRoot));
+    ASSERT_TRUE(board.snapshot());
+    EXPECT_EQ(board.snapshot()->tonightAt, "22:30");
+    EXPECT_EQ(board.snapshot()->epics.size(), 1u);
+    const WorkSnapshot *first = board.snapshot();
+    const Date firstNow = first->now;
+
+    // A later time alone keeps the snapshot held, and the issue clears.
+    runSQL("ALTER TABLE epics RENAME TO epics_away;");
+    runTask(board.load(store, projectRoot));
+    ASSERT_TRUE(board.issue());
+    EXPECT_TRUE(board.issue()->starts_with("The record could not be read: ")) << *board.issue();
+    EXPECT_EQ(board.snapshot(), first);
+    runSQL("ALTER TABLE epics_away RENAME TO epics;");
+    clock.advance(30s);
+    const int before = published;
+    runTask(board.load(store, projectRoot));
+    EXPECT_FALSE(board.issue());
+    EXPECT_EQ(board.snapshot()->now, firstNow);
+    EXPECT_EQ(published, before + 1) << "only the issue's clearing is announced";
+
+    // Stories, epics and the tonight time each publish a new snapshot.
+    addStory("Pay by card");
+    runTask(board.load(store, projectRoot));
+    EXPECT_EQ(board.snapshot()->stories.size(), 1u);
+    writeSettings(R"({"quorl": {"tonightAt": "23:00"}})");
+    runTask(board.load(store, projectRoot));
+    EXPECT_EQ(board.snapshot()->tonightAt, "23:00");
+    EXPECT_GT(board.snapshot()->now, firstNow);
+}
+
+TEST_F(WorkBoardModelTest, ReadsTheTonightTimeOnlyFromAGivenProjectFolder)
+{
+    writeSettings(R"({"quorl": {"tonightAt": "22:30"}})");
+    runTask(board.load(store, std::nullopt));
+    ASSERT_TRUE(board.snapshot());
+    EXPECT_FALSE(board.snapshot()->tonightAt);
+
+    // An unreadable settings file sets only the issue; no snapshot is built.
+    writeSettings("{ not json");
+    addEpic("Checkout");
+    runTask(board.load(store, projectRoot));
+    ASSERT_TRUE(board.issue());
+    EXPECT_TRUE(board.issue()->starts_with("The record could not be read: ")) << *board.issue();
+    EXPECT_TRUE(board.snapshot()->epics.empty());
+    // Without the folder the same file is never read.
+    runTask(board.load(store, std::nullopt));
+    EXPECT_FALSE(board.issue());
+    EXPECT_EQ(board.snapshot()->epics.size(), 1u);
+}
+
+TEST_F(WorkBoardModelTest, OnlyTheNewestLoadChangesTheBoard)
+{
+    runTask(board.load(store, std::nullopt));
+    ASSERT_TRUE(board.snapshot());
+    // A load without a store clears both at once, while an older load
+    // still runs; that one then finishes last and changes nothing.
+    addEpic("Checkout");
+    auto older = board.load(store, std::nullopt);
+    runTask(board.load(nullptr, std::nullopt));
+    EXPECT_FALSE(board.snapshot());
+    EXPECT_FALSE(board.issue());
+    runTask(std::move(older));
+    EXPECT_FALSE(board.snapshot());
+
+    // An older load failing late shows no issue.
+    runSQL("ALTER TABLE epics RENAME TO epics_away;");
+    auto failing = board.load(store, std::nullopt);
+    runTask(board.load(nullptr, std::nullopt));
+    runTask(std::move(failing));
+    EXPECT_FALSE(board.issue());
+    EXPECT_FALSE(board.snapshot());
+    EXPECT_EQ(board.generation(), 5);
+}
+
+TEST_F(WorkBoardModelTest, TheShownBoardReloadsAfterEachLoadAndOnItsOwnStoresChanges)
+{
+    QTemporaryDir otherFolder;
+    const auto other = std::make_shared<ProjectStore>(fs::path(otherFolder.path().toStdString()), QUuid::createUuid(),
+                                                      hub, clock);
+    std::map<QObject *, int> announced;
+    const NotificationHub::Subscription listening =
+        hub.subscribe(std::string(ProjectStore::didChange), [&](QObject *sender) { ++announced[sender]; });
+    const auto write = [&](ProjectStore &in) {
+        const int before = announced[&in];
+        runTask(in.insert(Epic(std::nullopt, "Search", "", "", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                               std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false,
+                               false)));
+        ASSERT_TRUE(waitUntil([&] { return announced[&in] > before; }));
+    };
+
+    board.shown(store, projectRoot);
+    ASSERT_TRUE(waitUntil([&] { return board.snapshot() != nullptr; }));
+    EXPECT_EQ(board.generation(), 1);
+    clock.advance(4900ms);
+    EXPECT_EQ(board.generation(), 1);
+    clock.advance(100ms);
+    EXPECT_EQ(board.generation(), 2);
+    ASSERT_TRUE(waitUntil([&] { return clock.pendingCount() > 0; }));
+
+    // One load per announcement of its own store; another store's go by.
+    write(*store);
+    ASSERT_TRUE(waitUntil([&] { return board.snapshot()->epics.size() == 1; }));
+    EXPECT_EQ(board.generation(), 3);
+    write(*other);
+    write(*other);
+    EXPECT_EQ(board.generation(), 3);
+
+    // A new store restarts at once; hidden, the board loads no more.
+    board.shown(other, std::nullopt);
+    EXPECT_EQ(board.generation(), 4);
+    board.shown(other, std::nullopt);
+    EXPECT_EQ(board.generation(), 4);
+    ASSERT_TRUE(waitUntil([&] { return board.snapshot()->epics.size() == 2; }));
+    board.hidden();
+    EXPECT_FALSE(board.keepingCurrent());
+    clock.advance(10s);
+    write(*other);
+    EXPECT_EQ(board.generation(), 4);
+}
+
+} // namespace
+} // namespace quorl::testing

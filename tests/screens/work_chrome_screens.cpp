@@ -1,0 +1,159 @@
+#include "app/model/app_model.h"
+#include "lifecycle/views/button_looks.h"
+#include "lifecycle/views/elided_label.h"
+#include "lifecycle/views/lifecycle_peek_dim.h"
+#include "lifecycle/views/lifecycle_peek_dimming.h"
+#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/work_list.h"
+#include "lifecycle/views/work_pane_header.h"
+#include "lifecycle/views/work_peek.h"
+#include "platform/views/scene_registry.h"
+#include "screens/screen_catalog.h"
+#include "shell/views/workspace_header.h"
+#include "shell/views/workspace_status_bar.h"
+#include "shell/views/workspace_view.h"
+#include "support/views/canned_git_reads.h"
+#include "support/views/conversation_view_fixture.h"
+#include "support/views/fixed_motion.h"
+#include "support/views/view_fixture.h"
+
+#include <QPainter>
+#include <QPushButton>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace quorl::testing {
+
+namespace {
+
+QPushButton *workChromeButton(const QString &text, bool good)
+{
+    auto *button = new QPushButton(text);
+    (new LifecycleParts::ButtonLook(LifecycleParts::ButtonLook::Size::small, good))->apply(*button);
+    return button;
+}
+
+// A work card as a page would hand it to its peek: a pane header over a
+// captioned list.
+QWidget *workChromeCard()
+{
+    auto *card = new QWidget;
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *trailing = workChromeButton(QStringLiteral("Pop out"), false);
+    column->addWidget(new WorkPaneHeader(QStringLiteral("Checkout"), QStringLiteral("3 of 5 stories done"), trailing));
+    auto *rows = new QWidget;
+    auto *rowColumn = new QVBoxLayout(rows);
+    rowColumn->setContentsMargins(0, 0, 0, 0);
+    for (const char *story : {"Pay by card", "Keep the basket after sign-in", "Show the delivery date",
+                              "Refund a cancelled order", "Remember the last address"})
+        rowColumn->addWidget(new ElidedLabel(QString::fromUtf8(story), LifecycleStyle::foreground,
+                                             QuorlTheme::font(13.2)));
+    column->addWidget(new WorkList(QStringLiteral("5 stories in this epic"), rows), 1);
+    return card;
+}
+
+// A project window with a work peek open over its page: the header and the
+// status bar dim with it.
+class WorkChromeScene final : public QWidget {
+public:
+    WorkChromeScene(ViewFixture &fixture, bool wide)
+        : host(fixture.clock, fixture.app.hub, LifecycleReading{nullptr, fixture.london, "/home/ann"})
+    {
+        AppModel &root = fixture.root();
+        AppModel *opened = root.openSession(fixture.projectRoot);
+        AppModel &model = opened ? *opened : root;
+        model.setSection(WorkspaceSection::conversations);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        view = new WorkspaceView(model, host.services, scenes, git, fixture.london, this);
+        column->addWidget(view);
+        dim = new LifecyclePeekDim(this);
+        headerDimming = new LifecyclePeekDimming(dim, this);
+        statusDimming = new LifecyclePeekDimming(dim, this);
+        peek = new WorkPeek(view->page(), wide, [this] { peek->setCard(nullptr); }, &still);
+        peek->setCard(workChromeCard());
+        view->header()->installEventFilter(this);
+        view->statusBar()->installEventFilter(this);
+    }
+
+    ConversationViewFixture host;
+    SceneRegistry scenes;
+    CannedGitReads git;
+    FixedMotion still{true};
+    WorkspaceView *view = nullptr;
+    LifecyclePeekDim *dim = nullptr;
+    LifecyclePeekDimming *headerDimming = nullptr;
+    LifecyclePeekDimming *statusDimming = nullptr;
+    WorkPeek *peek = nullptr;
+
+protected:
+    // The veils follow the header and the status bar wherever the window's
+    // layout puts them.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            placeDimmings();
+        return QWidget::eventFilter(watched, event);
+    }
+    // The peek registers as it comes on screen, its children first; the
+    // picture shows the fade ended.
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        placeDimmings();
+        for (LifecyclePeekDimming *dimming : {headerDimming, statusDimming})
+            dimming->fade().setCurrentTime(LifecyclePeekDimming::fadeMilliseconds);
+    }
+
+private:
+    void placeDimmings()
+    {
+        for (auto [dimming, over] : {std::pair<LifecyclePeekDimming *, QWidget *>{headerDimming, view->header()},
+                                     std::pair<LifecyclePeekDimming *, QWidget *>{statusDimming, view->statusBar()}}) {
+            dimming->setGeometry(QRect(over->mapTo(this, QPoint(0, 0)), over->size()));
+            dimming->raise();
+        }
+    }
+};
+
+class PaneHeaderBackdrop final : public QWidget {
+public:
+    PaneHeaderBackdrop()
+    {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto *buttons = new QWidget;
+        auto *row = new QHBoxLayout(buttons);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(workChromeButton(QStringLiteral("Send back"), false));
+        row->addWidget(workChromeButton(QStringLiteral("Sign off"), true));
+        column->addWidget(new WorkPaneHeader(QStringLiteral("Coordinator"), QStringLiteral("working for 12 min"), buttons));
+        column->addWidget(new WorkPaneHeader(
+            QStringLiteral("Settings of the epic about keeping the basket through sign-in and the payment step"),
+            std::nullopt, nullptr));
+        column->addStretch(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), LifecycleStyle::background.in(palette()));
+    }
+};
+
+} // namespace
+
+void addWorkChromeScreens(ScreenCatalog &catalog)
+{
+    catalog.add({QStringLiteral("work-chrome"), QStringLiteral("peek-narrow"), QSize(1180, 820),
+                 [](ViewFixture &fixture) { return new WorkChromeScene(fixture, false); }});
+    catalog.add({QStringLiteral("work-chrome"), QStringLiteral("peek-wide"), QSize(1180, 820),
+                 [](ViewFixture &fixture) { return new WorkChromeScene(fixture, true); }});
+    catalog.add({QStringLiteral("work-chrome"), QStringLiteral("pane-header"), QSize(640, 140),
+                 [](ViewFixture &) { return new PaneHeaderBackdrop; }});
+}
+
+} // namespace quorl::testing
