@@ -31,7 +31,7 @@ public:
     {
         GovernanceListing listing;
         for (std::size_t index = 0; index < m_count; ++index)
-            listing.items.push_back({project / "doc.md", kind, "Doc", {}, {}});
+            listing.items.push_back({.url = project / "doc.md", .kind = kind, .name = "Doc"});
         co_return listing;
     }
     QCoro::Task<std::vector<bool>> covering(fs::path, std::vector<std::string>,
