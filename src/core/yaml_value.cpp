@@ -175,6 +175,13 @@ YAMLValue resolvePlainScalar(std::string_view text)
 
     YAMLValue value;
     value.text = std::string(text);
+    // Every plain scalar of another type starts with one of these; most
+    // texts are told apart without a pattern.
+    static constexpr std::string_view otherTypesStart = "0123456789+-.~nNyYtTfFoO";
+    if (!text.empty() && otherTypesStart.find(text.front()) == std::string_view::npos) {
+        value.kind = YAMLValue::Kind::string;
+        return value;
+    }
     if (yamlMatches(nullPattern, text)) {
         value.kind = YAMLValue::Kind::null;
         value.text.clear();

@@ -88,6 +88,19 @@ public:
                         const std::optional<std::string> &basedOn = std::nullopt,
                         const std::optional<std::string> &authorizedRegistryID = std::nullopt) const;
 
+    // Moves the item's file to the Trash and returns where it went.
+    std::filesystem::path trash(const GovernanceItem &item) const;
+    // Gives the item a new name, and a new file name when the name's slug
+    // changes; returns the item under its new name.
+    GovernanceItem rename(const GovernanceItem &item, const std::string &name,
+                          const std::optional<std::string> &authorizedRegistryID = std::nullopt) const;
+    // Brings the principles table of the project's README in step with the
+    // principles library; a patterns store does nothing.
+    void syncReadme() const;
+    // The README text with its principles table made of the items.
+    static std::string readme(const std::string &text, const std::vector<GovernanceItem> &items,
+                              const std::filesystem::path &project);
+
 private:
     std::filesystem::path m_project;
     GovernanceKind m_kind;
