@@ -2,6 +2,7 @@
 #include "governance/governance_file_parts.h"
 #include "governance/governance_store.h"
 
+#include "core/blank_trimming.h"
 #include "core/file_access.h"
 #include "core/quorl_error.h"
 
@@ -13,14 +14,6 @@ namespace quorl {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string governanceTrimmedOfBlanks(const std::string &text)
-{
-    const std::size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos)
-        return "";
-    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
-}
 
 YAMLValue governanceStringList(const std::vector<std::string> &texts)
 {
@@ -37,7 +30,7 @@ std::vector<std::string> governanceGlobLines(const std::string &text)
     const QStringList pieces = QString::fromStdString(text).split(
         QRegularExpression(QStringLiteral("\r\n|[\n\r\x0B\x0C\u0085\u2028\u2029]")), Qt::SkipEmptyParts);
     for (const QString &piece : pieces) {
-        std::string glob = governanceTrimmedOfBlanks(piece.toStdString());
+        std::string glob = trimmedOfBlanks(piece.toStdString());
         if (!glob.empty())
             lines.push_back(std::move(glob));
     }
@@ -67,7 +60,7 @@ std::vector<std::string> governanceCategoryList(const std::string &text)
         std::size_t end = text.find(',', start);
         if (end == std::string::npos)
             end = text.size();
-        std::string category = governanceTrimmedOfBlanks(text.substr(start, end - start));
+        std::string category = trimmedOfBlanks(text.substr(start, end - start));
         if (!category.empty())
             categories.push_back(std::move(category));
         start = end + 1;

@@ -3,7 +3,7 @@
 #include "app/agents/connection_start.h"
 #include "app/lifecycle_hooks.h"
 #include "app/setup_checks_run.h"
-#include "conversations/governance_library.h"
+#include "governance/governance_library.h"
 #include "core/quorl_error.h"
 #include "project/project_queue_settings.h"
 #include "project/project_readme.h"

@@ -1,6 +1,6 @@
 #include "lifecycle_record_fixture.h"
 
-#include "conversations/governance_library.h"
+#include "governance/governance_library.h"
 #include "core/quorl_error.h"
 #include "record/types/gate_run.h"
 #include "record/types/item_scope.h"
