@@ -33,11 +33,11 @@ struct GovernanceDraft {
     bool operator==(const GovernanceDraft &other) const = default;
 };
 
-// A library file that moved or went away: `replacement` is its new location,
-// none when it went to the Trash or was removed.
+// A library file that moved or went away: `replacement` is the item now
+// standing for it, none when it went to the Trash or was removed.
 struct GovernanceMutation {
     std::filesystem::path oldURL;
-    std::optional<std::filesystem::path> replacement;
+    std::optional<GovernanceItem> replacement;
     bool operator==(const GovernanceMutation &other) const = default;
 };
 
