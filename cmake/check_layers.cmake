@@ -5,9 +5,9 @@
 # before it. Keep docs/architecture.md in step with this list.
 set(layers
   core
-  governance
   record
   project
+  governance
   platform
   platform/views
   workspace

@@ -223,13 +223,15 @@ int main(int argc, char *argv[])
     quorl::SystemDesktopFiles desktopFiles;
     quorl::ShowOpener shows(root.shared().browserOpener(), desktopFiles);
     quorl::SceneRegistry scenes;
+    quorl::LifecycleReading reading = quorl::LifecycleReading::system();
+    reading.governance = services.governance;
     quorl::ConversationViewServices conversationServices{clock,
                                                          hub,
                                                          motion,
                                                          shows,
                                                          root.shared().browserCatalog(),
                                                          {},
-                                                         quorl::LifecycleReading::system(),
+                                                         reading,
                                                          quorl::transcriptLinkActions(root.shared(), quorl::archiveRoots(root)),
                                                          {},
                                                          &scenes};

@@ -1,7 +1,7 @@
 #include "app/setup_checks_run.h"
 
 #include "app/model/app_model.h"
-#include "conversations/governance_library.h"
+#include "governance/governance_library.h"
 #include "project/project_readme.h"
 #include "record/types/finding.h"
 #include "workspace/environment_disk.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversations/governance_library.h"
+#include "governance/governance_library.h"
 #include "core/conversation_role.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversations/governance_library.h"
+#include "governance/governance_library.h"
 
 #include <QMetaType>
 #include <QString>

@@ -3,6 +3,7 @@
 #include "core/file_descriptor.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -71,7 +72,13 @@ std::string readWholeFile(const std::filesystem::path &file)
     }
 }
 
-void writeFileAtomically(const std::filesystem::path &file, std::string_view content)
+namespace {
+
+// Writes the content in full to a fresh file beside `file`, flushed to disk,
+// and hands it to `place`, which moves it into position and returns whether
+// it could (errno telling why not). The temporary file never stays behind.
+void writeThroughTemporaryFile(const std::filesystem::path &file, std::string_view content,
+                               bool (*place)(const char *temporary, const char *file))
 {
     const std::filesystem::path folder = file.parent_path();
     if (!folder.empty())
@@ -84,11 +91,42 @@ void writeFileAtomically(const std::filesystem::path &file, std::string_view con
     // mkostemp makes the file 0600.
     const bool written = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), content) && ::fsync(fd.get()) == 0;
     const int error = errno;
-    if (!written || fd.close() != 0 || ::rename(temporary.c_str(), file.c_str()) != 0) {
+    if (!written || fd.close() != 0 || !place(temporary.c_str(), file.c_str())) {
         const int reported = written ? errno : error;
         ::unlink(temporary.c_str());
         failFor("Cannot write", file, reported);
     }
+}
+
+bool renameOver(const char *temporary, const char *file)
+{
+    return ::rename(temporary, file) == 0;
+}
+
+// renameat2 refuses to replace an existing file; on a file system that
+// lacks it, a hard link does the same (it fails on an existing name).
+bool renameWithoutReplacing(const char *temporary, const char *file)
+{
+    if (::renameat2(AT_FDCWD, temporary, AT_FDCWD, file, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (::link(temporary, file) != 0)
+        return false;
+    ::unlink(temporary);
+    return true;
+}
+
+} // namespace
+
+void writeFileAtomically(const std::filesystem::path &file, std::string_view content)
+{
+    writeThroughTemporaryFile(file, content, renameOver);
+}
+
+void writeNewFile(const std::filesystem::path &file, std::string_view content)
+{
+    writeThroughTemporaryFile(file, content, renameWithoutReplacing);
 }
 
 } // namespace quorl

@@ -15,4 +15,9 @@ std::string readWholeFile(const std::filesystem::path &file);
 // Throws std::system_error (std::filesystem::filesystem_error for folders).
 void writeFileAtomically(const std::filesystem::path &file, std::string_view content);
 
+// Creates the file with the content, written in full before it appears
+// under its name; fails (std::system_error, EEXIST) when anything already
+// stands at the path, which is left as it was.
+void writeNewFile(const std::filesystem::path &file, std::string_view content);
+
 } // namespace quorl

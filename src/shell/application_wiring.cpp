@@ -4,6 +4,7 @@
 #include "app/model/app_services.h"
 #include "app/workspace_child_processes.h"
 #include "core/rpc_process.h"
+#include "governance/governance_project_library.h"
 #include "lifecycle/engine/engine_wiring.h"
 #include "platform/desktop_entry_catalog.h"
 
@@ -11,7 +12,7 @@ namespace quorl {
 
 ApplicationWiring::ApplicationWiring(Platform platform, std::map<std::string, std::string> environment,
                                      AgentResources resources, std::vector<std::string> arguments)
-    : m_agentClient(environment, std::move(resources))
+    : m_agentClient(environment, resources)
 {
     m_services = std::make_shared<AppServices>(platform.clock, m_agentClient, m_hub, platform.systemActivity,
                                                platform.fileWatching);
@@ -28,6 +29,12 @@ ApplicationWiring::ApplicationWiring(Platform platform, std::map<std::string, st
     m_services->lifecycle = m_lifecycle.get();
     m_services->notifications = platform.notifications;
     m_services->presence = platform.presence;
+    GovernanceMatcherSetup matcher;
+    if (resources.packaged && std::filesystem::exists(*resources.packaged))
+        matcher.resources = resources.packaged;
+    matcher.developmentResources = resources.development;
+    matcher.environment = m_services->environment;
+    m_services->governance = std::make_shared<GovernanceProjectLibrary>(std::move(matcher));
 }
 
 // The root goes before the connections it talks through, and those before

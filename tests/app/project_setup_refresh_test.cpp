@@ -3,7 +3,7 @@
 #include "app/agents/connection_start.h"
 #include "app/lifecycle_hooks.h"
 #include "app/setup_checks_run.h"
-#include "conversations/governance_library.h"
+#include "governance/governance_library.h"
 #include "core/quorl_error.h"
 #include "project/project_queue_settings.h"
 #include "project/project_readme.h"
@@ -31,7 +31,7 @@ public:
     {
         GovernanceListing listing;
         for (std::size_t index = 0; index < m_count; ++index)
-            listing.items.push_back({project / "doc.md", kind, "Doc", {}, {}});
+            listing.items.push_back({.url = project / "doc.md", .kind = kind, .name = "Doc"});
         co_return listing;
     }
     QCoro::Task<std::vector<bool>> covering(fs::path, std::vector<std::string>,

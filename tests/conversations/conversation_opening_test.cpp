@@ -180,8 +180,11 @@ protected:
 
     GovernanceItem item(GovernanceKind kind, const std::string &name, std::vector<std::string> globs)
     {
-        return {project / "docs" / (name + ".md"), kind, name, QByteArray::fromStdString(name + " text"),
-                std::move(globs)};
+        return {.url = project / "docs" / (name + ".md"),
+                .kind = kind,
+                .source = QByteArray::fromStdString(name + " text"),
+                .name = name,
+                .globs = std::move(globs)};
     }
 };
 

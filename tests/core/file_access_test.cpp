@@ -40,5 +40,23 @@ TEST(FileAccessTest, AnAtomicWriteKeepsTheReplacedFilesModeAndGivesANewOneTheUma
     EXPECT_EQ(modeOf(root / "new-022"), mode_t(0644));
 }
 
+// A new library file must never replace one that appeared under the same
+// name in the meantime.
+TEST(FileAccessTest, ANewFileIsWrittenWholeAndNeverOverAnExistingOne)
+{
+    QTemporaryDir folder;
+    const fs::path root(folder.path().toStdString());
+    writeNewFile(root / "sub" / "new.md", "first");
+    EXPECT_EQ(readWholeFile(root / "sub" / "new.md"), "first");
+    try {
+        writeNewFile(root / "sub" / "new.md", "second");
+        ADD_FAILURE() << "an existing file was replaced";
+    } catch (const std::system_error &error) {
+        EXPECT_EQ(error.code().value(), EEXIST);
+    }
+    EXPECT_EQ(readWholeFile(root / "sub" / "new.md"), "first");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "sub"), fs::directory_iterator()), 1);
+}
+
 } // namespace
 } // namespace quorl

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ class Clock;
 class DesktopNotifications;
 class DesktopPresence;
 class FileWatching;
+class GovernanceLibrary;
 class LifecycleWiring;
 class NotificationHub;
 class SystemActivity;
@@ -57,6 +59,9 @@ struct AppServices {
     // and activation; none shows nothing there.
     DesktopNotifications *notifications = nullptr;
     DesktopPresence *presence = nullptr;
+    // The projects' patterns and principles and the matcher over them;
+    // none reads no library.
+    std::shared_ptr<GovernanceLibrary> governance;
 
     // $XDG_DATA_HOME, else ".local/share" in the home folder.
     std::filesystem::path dataHome() const;

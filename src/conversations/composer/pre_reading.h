@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conversations/conversation_opening.h"
-#include "conversations/governance_library.h"
+#include "governance/governance_library.h"
 
 #include <QCoro/QCoroTask>
 

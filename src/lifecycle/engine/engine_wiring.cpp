@@ -31,6 +31,7 @@ std::unique_ptr<EngineHooks> EngineWiring::makeEngine(AppModel &model)
     if (!m_servicesMonitor)
         m_servicesMonitor = std::make_shared<ServicesMonitor>(model.services().clock);
     engine->setServicesMonitor(m_servicesMonitor);
+    engine->setGovernance(model.services().governance);
     return engine;
 }
 

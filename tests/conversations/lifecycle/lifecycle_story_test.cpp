@@ -1,6 +1,6 @@
 #include "lifecycle_record_fixture.h"
 
-#include "conversations/governance_library.h"
+#include "governance/governance_library.h"
 #include "core/quorl_error.h"
 #include "record/types/gate_run.h"
 #include "record/types/item_scope.h"
@@ -29,7 +29,10 @@ public:
         if (failure)
             throw QuorlError(*failure);
         const std::string name = kind == GovernanceKind::patterns ? "Forms" : "Small steps";
-        co_return GovernanceListing{{{project / (name + ".md"), kind, name, "text", {"src/web/**"}}}, {}};
+        GovernanceListing listing;
+        listing.items.push_back(
+            {.url = project / (name + ".md"), .kind = kind, .source = "text", .name = name, .globs = {"src/web/**"}});
+        co_return listing;
     }
     QCoro::Task<std::vector<bool>> covering(fs::path, std::vector<std::string> paths,
                                             std::vector<std::vector<std::string>> groups) override

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conversation_tools_fixture.h"
-#include "conversations/governance_library.h"
+#include "governance/governance_library.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/environments/picked_up.h"
 #include "record/vocabulary/vocabulary_history.h"

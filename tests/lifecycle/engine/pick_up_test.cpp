@@ -138,8 +138,11 @@ TEST_F(PickUpFlowTest, AStoryOfAnEpicStartsFromItsBranchWithEverythingItsDevelop
     const Item signIn = story("Sign in with email!", epic.id);
     touches(signIn, "src/login/**");
     library->patterns.items.push_back(
-        {project / ".quorl/patterns/forms.md", GovernanceKind::patterns, "forms", QByteArray("Validate every field."),
-         {"src/**"}});
+        {.url = project / ".quorl/patterns/forms.md",
+         .kind = GovernanceKind::patterns,
+         .source = QByteArray("Validate every field."),
+         .name = "forms",
+         .globs = {"src/**"}});
     unreadable("broken.md", "its front matter is not YAML");
 
     const PickedUp picked = pickUpStory(signIn);

@@ -178,8 +178,11 @@ TEST_F(ReviewToolsTest, TheReviewReadsTheStorysChangesAgainstItsBaseWhereTheStor
     }
 
     // The patterns that apply to the paths the story touches come with it.
-    library->patterns.items.push_back({project / ".quorl/patterns/money.md", GovernanceKind::patterns, "money",
-                                       QByteArray("Keep totals in whole cents."), {"src/**"}});
+    library->patterns.items.push_back({.url = project / ".quorl/patterns/money.md",
+                                       .kind = GovernanceKind::patterns,
+                                       .source = QByteArray("Keep totals in whole cents."),
+                                       .name = "money",
+                                       .globs = {"src/**"}});
     const Item priced = story("Prices");
     const Scope scope = runTask(store().insert(scopeRecord("Basket code")));
     runTask(store().insert(ScopePath(scope.id, "src/basket/**")));

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "governance/governance_item.h"
+
 #include <QCoro/QCoroTask>
 
 #include <filesystem>
@@ -8,31 +9,6 @@
 #include <vector>
 
 namespace quorl {
-
-enum class GovernanceKind { patterns, principles };
-
-// One pattern or principle file of a project's library.
-struct GovernanceItem {
-    std::filesystem::path url;
-    GovernanceKind kind;
-    std::string name;
-    // The file's bytes as read.
-    QByteArray source;
-    // The globs naming the files the item governs.
-    std::vector<std::string> globs;
-};
-
-struct GovernanceListing {
-    // A file the listing could not read or parse, with the reason in words.
-    struct Unreadable {
-        GovernanceKind kind;
-        std::filesystem::path url;
-        std::string why;
-    };
-
-    std::vector<GovernanceItem> items;
-    std::vector<Unreadable> unreadable;
-};
 
 // The governance libraries and the coverage matcher of the projects, as the
 // pre-reading of opening prompts and the story facts meet them.

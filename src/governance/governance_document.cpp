@@ -1,0 +1,152 @@
+#include "governance/governance_document.h"
+
+#include "core/quorl_error.h"
+
+#include <algorithm>
+
+namespace quorl {
+
+GovernanceDocument::GovernanceDocument(std::filesystem::path project, GovernanceItem item, Clock &clock,
+                                       std::set<QUuid> &dirtySessions, EditTest canEdit, AfterSave afterSave,
+                                       QObject *parent)
+    : QObject(parent), m_project(std::move(project)), m_item(std::move(item)), m_draft(m_item), m_written(m_draft),
+      m_clock(clock), m_dirtySessions(dirtySessions), m_canEdit(std::move(canEdit)), m_afterSave(std::move(afterSave))
+{
+}
+
+void GovernanceDocument::setDraft(GovernanceDraft draft)
+{
+    m_draft = std::move(draft);
+    Q_EMIT changed();
+}
+
+void GovernanceDocument::setChanges(std::optional<std::string> changes)
+{
+    m_changes = std::move(changes);
+    Q_EMIT changed();
+}
+
+void GovernanceDocument::setError(std::optional<std::string> error)
+{
+    m_error = std::move(error);
+    Q_EMIT changed();
+}
+
+bool GovernanceDocument::owned() const
+{
+    return !m_missing && (!m_canEdit || m_canEdit(m_item));
+}
+
+void GovernanceDocument::leaveDirtySet()
+{
+    m_dirtySessions.erase(m_session);
+}
+
+void GovernanceDocument::edited()
+{
+    if (!isDirty() || !owned()) {
+        leaveDirtySet();
+        return;
+    }
+    m_dirtySessions.insert(m_session);
+    m_saving = m_clock.schedule(delay, [this] { save(); });
+}
+
+void GovernanceDocument::save()
+{
+    m_saving.cancel();
+    if (!isDirty() || !owned())
+        return;
+    GovernanceDraft copy = m_draft;
+    // The name on disk changes only through a rename.
+    copy.name = m_item.name;
+    const GovernanceStore store(m_project, m_item.kind);
+    try {
+        m_item = store.save(copy, m_item, std::nullopt, m_item.registryID);
+    } catch (...) {
+        m_error = errorDescription(std::current_exception());
+        Q_EMIT changed();
+        return;
+    }
+    m_written = m_draft;
+    m_error.reset();
+    leaveDirtySet();
+    Q_EMIT changed();
+    if (m_afterSave)
+        m_afterSave(store);
+}
+
+void GovernanceDocument::adopt(const GovernanceItem &item)
+{
+    m_item = item;
+    m_draft = GovernanceDraft(m_item);
+    m_written = m_draft;
+    m_error.reset();
+    m_missing = false;
+    leaveDirtySet();
+    Q_EMIT changed();
+}
+
+void GovernanceDocument::reload(bool force)
+{
+    GovernanceListing listing;
+    try {
+        listing = GovernanceStore(m_project, m_item.kind).list();
+    } catch (...) {
+        m_error = errorDescription(std::current_exception());
+        Q_EMIT changed();
+        return;
+    }
+    const auto found = std::find_if(listing.items.begin(), listing.items.end(), [&](const GovernanceItem &listed) {
+        return listed.url.string() == m_item.url.string();
+    });
+    if (found == listing.items.end()) {
+        m_missing = true;
+        m_error = "This file is no longer available on disk. The last loaded contents are shown.";
+        Q_EMIT changed();
+        return;
+    }
+    m_missing = false;
+    if (!force && found->source == m_item.source) {
+        Q_EMIT changed();
+        return;
+    }
+    if (!isDirty() || m_locked || force) {
+        adopt(*found);
+        return;
+    }
+    m_error = "This file changed on disk while your edits were unsaved.";
+    Q_EMIT changed();
+}
+
+void GovernanceDocument::lock(bool locking)
+{
+    if (locking == m_locked)
+        return;
+    if (locking) {
+        save();
+        m_lockLeftEditsUnsaved = isDirty();
+        m_before = m_item.content;
+        m_changes.reset();
+        m_locked = true;
+        Q_EMIT changed();
+        return;
+    }
+    // Edits the lock-time save could not write are the person's own: the
+    // agent's file must not replace them unseen, so they meet it as any
+    // outside change under unsaved edits.
+    if (m_lockLeftEditsUnsaved) {
+        m_locked = false;
+        reload(false);
+    } else {
+        reload(false);
+        m_locked = false;
+    }
+    m_lockLeftEditsUnsaved = false;
+    if (m_before && !m_before->empty() && *m_before != m_item.content)
+        m_changes = diff(*m_before, m_item.content);
+    m_before.reset();
+    Q_EMIT changed();
+}
+
+} // namespace quorl

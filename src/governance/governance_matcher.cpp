@@ -1,0 +1,135 @@
+#include "governance/governance_matcher.h"
+
+#include "core/background_work.h"
+#include "core/json_value.h"
+#include "core/quorl_error.h"
+
+#include <memory>
+
+namespace quorl::GovernanceMatcher {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+JSONValue matcherStrings(const std::vector<std::string> &texts)
+{
+    JSONValue::Array array;
+    for (const std::string &text : texts)
+        array.emplace_back(text);
+    return JSONValue(std::move(array));
+}
+
+JSONValue matcherGroups(const std::vector<std::vector<std::string>> &groups)
+{
+    JSONValue::Array array;
+    for (const std::vector<std::string> &group : groups)
+        array.push_back(matcherStrings(group));
+    return JSONValue(std::move(array));
+}
+
+// The reply's one field, which must be an array.
+QCoro::Task<JSONValue> matcherReply(GovernanceMatcherSetup setup, JSONValue request, std::size_t limit,
+                                    Duration timeout, std::string key)
+{
+    auto reply = std::make_shared<std::string>();
+    co_await runOnThreadOfItsOwn([setup, request, limit, timeout, reply] { *reply = run(setup, request, limit, timeout); });
+    const JSONValue decoded = JSONValue::decode(*reply);
+    const JSONValue &field = decoded[key];
+    if (!decoded.isObject() || field.kind() != JSONValue::Kind::array)
+        throw JSONError("The project matcher's reply has no " + key + " list.");
+    co_return field;
+}
+
+bool leavesTheProject(const std::string &path)
+{
+    if (path.starts_with("/"))
+        return true;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (path.compare(start, end - start, "..") == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+QCoro::Task<std::vector<std::string>> scan(GovernanceMatcherSetup setup, fs::path project,
+                                           std::vector<std::string> globs)
+{
+    JSONValue request = JSONValue::makeObject();
+    request.set("project", project.lexically_normal().string());
+    request.set("globs", matcherStrings(globs));
+    const JSONValue paths =
+        co_await matcherReply(setup, std::move(request), setup.scanOutputLimit, setup.scanTimeout, "paths");
+    std::vector<std::string> result;
+    for (const JSONValue &path : paths.array()) {
+        const std::optional<std::string> text = path.string();
+        if (!text)
+            throw JSONError("The project matcher's paths must be texts.");
+        if (leavesTheProject(*text))
+            throw QuorlError("Matcher returned a path outside this project.");
+        result.push_back(*text);
+    }
+    co_return result;
+}
+
+QCoro::Task<std::vector<bool>> covering(GovernanceMatcherSetup setup, fs::path project, std::vector<std::string> paths,
+                                        std::vector<std::vector<std::string>> groups)
+{
+    JSONValue request = JSONValue::makeObject();
+    request.set("project", project.lexically_normal().string());
+    // The paths travel under "globs", as the script expects them.
+    request.set("globs", matcherStrings(paths));
+    request.set("groups", matcherGroups(groups));
+    const JSONValue answers =
+        co_await matcherReply(setup, std::move(request), setup.scanOutputLimit, setup.scanTimeout, "covering");
+    std::vector<bool> result;
+    for (const JSONValue &answer : answers.array()) {
+        if (answer.kind() != JSONValue::Kind::boolean)
+            throw JSONError("The project matcher's covering answers must be true or false.");
+        result.push_back(answer.boolean());
+    }
+    if (result.size() != groups.size())
+        throw QuorlError("Matcher answered for a different number of groups.");
+    co_return result;
+}
+
+QCoro::Task<std::vector<std::vector<std::int64_t>>> classify(GovernanceMatcherSetup setup,
+                                                             std::vector<std::string> files,
+                                                             std::vector<std::vector<std::string>> groups)
+{
+    if (files.empty() || groups.empty())
+        co_return std::vector<std::vector<std::int64_t>>(groups.size());
+    JSONValue request = JSONValue::makeObject();
+    request.set("files", matcherStrings(files));
+    request.set("groups", matcherGroups(groups));
+    const JSONValue answers = co_await matcherReply(setup, std::move(request), setup.classifyOutputLimit,
+                                                    setup.classifyTimeout, "groups");
+    const std::string mismatch = "Matcher answered for a different set of files or groups.";
+    if (answers.array().size() != groups.size())
+        throw QuorlError(mismatch);
+    std::vector<std::vector<std::int64_t>> result;
+    for (const JSONValue &group : answers.array()) {
+        if (group.kind() != JSONValue::Kind::array)
+            throw JSONError("The project matcher's groups must be lists of indices.");
+        std::vector<std::int64_t> indices;
+        for (const JSONValue &index : group.array()) {
+            const std::optional<std::int64_t> number = index.integer();
+            if (!number)
+                throw JSONError("The project matcher's indices must be whole numbers.");
+            if (*number < 0 || *number >= static_cast<std::int64_t>(files.size()))
+                throw QuorlError(mismatch);
+            indices.push_back(*number);
+        }
+        result.push_back(std::move(indices));
+    }
+    co_return result;
+}
+
+} // namespace quorl::GovernanceMatcher

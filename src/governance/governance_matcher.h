@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/date.h"
+
+#include <QCoro/QCoroTask>
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorl {
+
+class JSONValue;
+
+// Where the matcher finds its script and `node`, and how long a call may
+// take. Tests shorten the limits; the program keeps the defaults.
+struct GovernanceMatcherSetup {
+    // The packaged resources folder, when the program has one.
+    std::optional<std::filesystem::path> resources;
+    // The resources of the source checkout, for a development build.
+    std::filesystem::path developmentResources;
+    // The application's own environment; the script gets it without
+    // NODE_OPTIONS.
+    std::map<std::string, std::string> environment;
+    Duration scanTimeout = std::chrono::seconds(30);
+    Duration classifyTimeout = std::chrono::seconds(120);
+    std::size_t scanOutputLimit = 8'388'608;
+    std::size_t classifyOutputLimit = 67'108'864;
+};
+
+// The one client of the project matcher script: every call runs the script
+// once, as a child of its own on a thread of its own, and keeps nothing.
+namespace GovernanceMatcher {
+
+// The project's files that the globs match, as project-relative paths.
+QCoro::Task<std::vector<std::string>> scan(GovernanceMatcherSetup setup, std::filesystem::path project,
+                                           std::vector<std::string> globs);
+// Per group, whether its globs match at least one of the paths.
+QCoro::Task<std::vector<bool>> covering(GovernanceMatcherSetup setup, std::filesystem::path project,
+                                        std::vector<std::string> paths, std::vector<std::vector<std::string>> groups);
+// Per group, the indices of the files its globs match.
+QCoro::Task<std::vector<std::vector<std::int64_t>>> classify(GovernanceMatcherSetup setup,
+                                                             std::vector<std::string> files,
+                                                             std::vector<std::vector<std::string>> groups);
+
+// Runs the script with one request and returns its reply; blocks until the
+// child ends. Throws QuorlError with the script's sentence when it fails.
+std::string run(const GovernanceMatcherSetup &setup, const JSONValue &request, std::size_t outputLimit,
+                Duration timeout);
+
+} // namespace GovernanceMatcher
+
+} // namespace quorl

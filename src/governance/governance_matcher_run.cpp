@@ -1,0 +1,200 @@
+#include "governance/governance_matcher.h"
+
+#include "core/child_spawn.h"
+#include "core/file_descriptor.h"
+#include "core/json_value.h"
+#include "core/quorl_error.h"
+#include "core/utf8_text.h"
+
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorl::GovernanceMatcher {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isExecutableFile(const fs::path &candidate)
+{
+    struct stat status {};
+    return ::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(candidate.c_str(), X_OK) == 0;
+}
+
+fs::path matcherNode(const GovernanceMatcherSetup &setup)
+{
+    std::vector<std::string> candidates;
+    if (setup.resources)
+        candidates.push_back((*setup.resources / "bin/node").string());
+    candidates.push_back("/opt/homebrew/bin/node");
+    candidates.push_back("/usr/local/bin/node");
+    if (auto path = setup.environment.find("PATH"); path != setup.environment.end()) {
+        std::size_t start = 0;
+        while (start <= path->second.size()) {
+            std::size_t end = path->second.find(':', start);
+            if (end == std::string::npos)
+                end = path->second.size();
+            if (end > start)
+                candidates.push_back(path->second.substr(start, end - start) + "/node");
+            start = end + 1;
+        }
+    }
+    for (const std::string &candidate : candidates) {
+        if (isExecutableFile(candidate))
+            return candidate;
+    }
+    throw QuorlError("The bundled project matcher runtime is missing.");
+}
+
+fs::path matcherScript(const GovernanceMatcherSetup &setup)
+{
+    const fs::path relative = "ProjectTools/matching.mjs";
+    if (setup.resources && fs::exists(*setup.resources / relative))
+        return *setup.resources / relative;
+    return setup.developmentResources / relative;
+}
+
+void writeMatcherRequest(int fd, const std::string &bytes)
+{
+    // A write to a child that has gone raises SIGPIPE on this thread;
+    // blocked, it stays pending and is taken back, so the write just fails.
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
+    std::size_t offset = 0;
+    int failure = 0;
+    while (offset < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + offset, bytes.size() - offset);
+        if (written > 0) {
+            offset += static_cast<std::size_t>(written);
+        } else if (written < 0 && errno != EINTR) {
+            failure = errno;
+            break;
+        }
+    }
+    const timespec none{0, 0};
+    while (sigtimedwait(&brokenPipe, nullptr, &none) == SIGPIPE) {
+    }
+    pthread_sigmask(SIG_UNBLOCK, &brokenPipe, nullptr);
+    if (failure != 0)
+        throw std::system_error(failure, std::generic_category(), "Cannot send the request to the project matcher");
+}
+
+// Kills the child's whole group once the time is up, so a helper the script
+// started (git, for the ignore rules) cannot keep the output pipe open and
+// the call waiting past its limit.
+class MatcherDeadline {
+public:
+    MatcherDeadline(pid_t child, Duration timeout)
+        : m_watcher([this, child, timeout] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, timeout, [this] { return m_finished; })) {
+                  m_expired = true;
+                  signalChildGroup(child, SIGKILL);
+              }
+          })
+    {
+    }
+    ~MatcherDeadline() { cancel(); }
+
+    void cancel()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        if (m_watcher.joinable())
+            m_watcher.join();
+    }
+    bool expired()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_expired;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    bool m_expired = false;
+    std::thread m_watcher;
+};
+
+std::string timeoutDescription(Duration timeout)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout).count();
+    if (seconds >= 1 && std::chrono::seconds(seconds) == timeout)
+        return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+    return std::to_string(timeout.count()) + " milliseconds";
+}
+
+} // namespace
+
+std::string run(const GovernanceMatcherSetup &setup, const JSONValue &request, std::size_t outputLimit,
+                Duration timeout)
+{
+    const fs::path node = matcherNode(setup);
+    const std::string script = fs::absolute(matcherScript(setup)).string();
+    std::map<std::string, std::string> environment = setup.environment;
+    environment.erase("NODE_OPTIONS");
+    const std::string body = request.encode();
+
+    const ChildPipe input = makeChildPipe("the project matcher's request");
+    FileDescriptor inputWrite(input.write);
+    FileDescriptor inputRead(input.read);
+    const ChildPipe output = makeChildPipe("the project matcher's reply");
+    FileDescriptor outputRead(output.read);
+    FileDescriptor outputWrite(output.write);
+    const pid_t child = spawnChild(node.string(), {"--max-old-space-size=128", script}, environment,
+                                   {input.read, output.write, output.write});
+    inputRead.close();
+    outputWrite.close();
+
+    MatcherDeadline deadline(child, timeout);
+    writeMatcherRequest(inputWrite.get(), body);
+    if (inputWrite.close() != 0)
+        throw std::system_error(errno, std::generic_category(), "Cannot send the request to the project matcher");
+
+    std::string reply;
+    char chunk[65'536];
+    for (;;) {
+        const ssize_t count = ::read(outputRead.get(), chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            throw std::system_error(errno, std::generic_category(), "Cannot read the project matcher's reply");
+        if (count == 0)
+            break;
+        reply.append(chunk, static_cast<std::size_t>(count));
+        if (reply.size() > outputLimit) {
+            signalChildGroup(child, SIGKILL);
+            deadline.cancel();
+            // Reaped on a thread of its own: the call does not wait for it.
+            std::thread([child] { reapChild(child); }).detach();
+            throw QuorlError("Matching-file results are too large.");
+        }
+    }
+    const int status = reapChild(child);
+    deadline.cancel();
+    if (deadline.expired())
+        throw QuorlError("The project matcher did not answer within " + timeoutDescription(timeout) +
+                         ", so it was stopped.");
+    if (status == 0)
+        return reply;
+    if (reply.empty())
+        throw QuorlError("The project matcher failed without a message (exit status " + std::to_string(status) +
+                         ").");
+    throw QuorlError(replacingInvalidUTF8(std::string_view(reply).substr(0, 2'048)));
+}
+
+} // namespace quorl::GovernanceMatcher

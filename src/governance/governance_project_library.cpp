@@ -1,0 +1,24 @@
+#include "governance/governance_project_library.h"
+
+#include "core/background_work.h"
+#include "governance/governance_store.h"
+
+#include <memory>
+
+namespace quorl {
+
+QCoro::Task<GovernanceListing> GovernanceProjectLibrary::list(std::filesystem::path project, GovernanceKind kind)
+{
+    auto listing = std::make_shared<GovernanceListing>();
+    co_await runInBackground([project, kind, listing] { *listing = GovernanceStore(project, kind).list(); });
+    co_return std::move(*listing);
+}
+
+QCoro::Task<std::vector<bool>> GovernanceProjectLibrary::covering(std::filesystem::path project,
+                                                                  std::vector<std::string> paths,
+                                                                  std::vector<std::vector<std::string>> groups)
+{
+    return GovernanceMatcher::covering(m_matcher, std::move(project), std::move(paths), std::move(groups));
+}
+
+} // namespace quorl

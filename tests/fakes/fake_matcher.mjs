@@ -1,0 +1,49 @@
+// Stands in for the project matcher script; FAKE_MATCHER_MODE picks how it
+// answers, so the client's handling of each kind of reply can be proven.
+import { spawn } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+
+const mode = process.env.FAKE_MATCHER_MODE ?? 'echo';
+const chunks = [];
+for await (const chunk of process.stdin) chunks.push(chunk);
+const request = JSON.parse(Buffer.concat(chunks).toString('utf8'));
+
+switch (mode) {
+  case 'echo':
+    process.stdout.write(JSON.stringify({ paths: [JSON.stringify(request)] }));
+    break;
+  case 'environment':
+    process.stdout.write(JSON.stringify({ paths: [process.env.NODE_OPTIONS ?? 'absent', process.env.FAKE_MATCHER_OTHER ?? 'absent'] }));
+    break;
+  case 'sentence':
+    process.stdout.write('These globs could not be read.\n');
+    process.exitCode = 1;
+    break;
+  case 'silent':
+    process.exitCode = 3;
+    break;
+  case 'warning':
+    process.stderr.write('(node) warning: something\n');
+    process.stdout.write('{"paths":[]}');
+    break;
+  case 'sized': {
+    const reply = '{"paths":[]}';
+    process.stdout.write(reply + ' '.repeat(Number(process.env.FAKE_MATCHER_SIZE) - reply.length));
+    break;
+  }
+  case 'reply':
+    process.stdout.write(process.env.FAKE_MATCHER_REPLY);
+    break;
+  case 'grandchild':
+    // A helper that inherits the output pipe and outlives the script's
+    // own death.
+    {
+      const helper = spawn('sleep', ['60'], { stdio: ['ignore', 'inherit', 'inherit'] });
+      writeFileSync(process.env.FAKE_MATCHER_PIDFILE, String(helper.pid));
+    }
+    setInterval(() => {}, 1000);
+    break;
+  default:
+    process.stdout.write(`Unknown fake matcher mode ${mode}.\n`);
+    process.exitCode = 2;
+}

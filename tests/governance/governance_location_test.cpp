@@ -1,0 +1,120 @@
+#include "governance/governance_store.h"
+
+#include "core/file_access.h"
+#include "support/failure_of.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::failureOf;
+
+class GovernanceLocationTest : public ::testing::Test {
+protected:
+    QTemporaryDir temporary;
+    fs::path root = fs::weakly_canonical(fs::path(temporary.path().toStdString()));
+    fs::path project = root / "shop";
+
+    GovernanceLocationTest() { fs::create_directories(project); }
+
+    void settings(const std::string &json) { writeFileAtomically(project / ".quorl/project.json", json); }
+    fs::path folder(GovernanceKind kind) const { return GovernanceStore(project, kind).directory(); }
+    std::string folderFailure(GovernanceKind kind) const
+    {
+        return failureOf([&] { folder(kind); });
+    }
+};
+
+TEST_F(GovernanceLocationTest, TheLibraryFoldersComeFromTheSettingsFile)
+{
+    EXPECT_EQ(folder(GovernanceKind::patterns), project / ".quorl/patterns");
+    EXPECT_EQ(folder(GovernanceKind::principles), project / "docs");
+
+    settings(R"({"docsDirectory": "handbook"})");
+    EXPECT_EQ(folder(GovernanceKind::principles), project / "handbook");
+    settings(R"({"docsDirectory": "handbook", "principlesDirectory": "./rules/", "patternsDirectory": "."})");
+    EXPECT_EQ(folder(GovernanceKind::principles), project / "rules");
+    EXPECT_EQ(folder(GovernanceKind::patterns), project);
+    settings("{\"patternsDirectory\": \"" + (project / "inside").string() + "\"}");
+    EXPECT_EQ(folder(GovernanceKind::patterns), project / "inside");
+}
+
+TEST_F(GovernanceLocationTest, BadSettingsAndLocationsOutsideTheProjectFail)
+{
+    const std::string patternsSentence = "The project’s patternsDirectory setting must be a nonempty path.";
+    const std::string principlesSentence = "The project’s principlesDirectory setting must be a nonempty path.";
+    const std::string outside = "This library points outside the project. The native preview currently supports "
+                                "libraries inside the project folder.";
+    struct Case {
+        std::string json;
+        GovernanceKind kind;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"[]", GovernanceKind::patterns, "Project settings must be a JSON object."},
+        {R"({"patternsDirectory": ""})", GovernanceKind::patterns, patternsSentence},
+        {R"({"patternsDirectory": "  \n"})", GovernanceKind::patterns, patternsSentence},
+        {R"({"patternsDirectory": null})", GovernanceKind::patterns, patternsSentence},
+        {R"({"docsDirectory": 3})", GovernanceKind::principles, principlesSentence},
+        {R"({"principlesDirectory": "../shared"})", GovernanceKind::principles, outside},
+        {R"({"patternsDirectory": "/tmp"})", GovernanceKind::patterns, outside},
+    };
+    for (const Case &example : cases) {
+        settings(example.json);
+        EXPECT_EQ(folderFailure(example.kind), example.failure) << example.json;
+    }
+    settings("{nope");
+    EXPECT_NE(folderFailure(GovernanceKind::patterns), "");
+
+    fs::remove(project / ".quorl/project.json");
+    fs::create_directory(project / ".quorl/project.json");
+    EXPECT_EQ(folderFailure(GovernanceKind::patterns), "Expected a regular file smaller than 2 MB.");
+}
+
+TEST_F(GovernanceLocationTest, LinksAreNeverEditedThrough)
+{
+    const GovernanceStore store(project, GovernanceKind::principles);
+    writeFileAtomically(project / "docs/real.md", "x");
+    fs::create_symlink(project / "docs/real.md", project / "docs/link.md");
+    EXPECT_EQ(failureOf([&] { store.validateLocation(project / "docs/link.md"); }),
+              "Open the original file instead of editing through a symbolic link.");
+    EXPECT_EQ(failureOf([&] { store.validateLocation(project / "docs/real.md"); }), "");
+    EXPECT_EQ(failureOf([&] { store.validateLocation(project / "docs/not-yet.md"); }), "");
+
+    // A library folder that is a link: to a folder outside, and to one inside.
+    fs::create_directories(root / "elsewhere");
+    fs::create_directory_symlink(root / "elsewhere", project / "out");
+    settings(R"({"principlesDirectory": "out"})");
+    EXPECT_EQ(failureOf([&] { store.directory(); }),
+              "This library points outside the project. The native preview currently supports libraries inside the "
+              "project folder.");
+    fs::create_directory_symlink(project / "docs", project / "alias");
+    settings(R"({"principlesDirectory": "alias"})");
+    EXPECT_EQ(failureOf([&] { store.directory(); }), "Open the original file instead of editing through a symbolic link.");
+}
+
+TEST(GovernanceSlugTest, NamesBecomeFileStems)
+{
+    struct Case {
+        std::string name;
+        std::string slug;
+    };
+    const Case cases[] = {
+        {"  Hello, World!  ", "hello-world"},
+        {"!!!", "untitled"},
+        {"", "untitled"},
+        {"Crème Brûlée", "crème-brûlée"},
+        {"Step 10: ÜBER", "step-10-über"},
+        {"日本 語", "日本-語"},
+        {std::string(200, 'A'), std::string(120, 'a')},
+        {std::string(119, 'a') + " b", std::string(119, 'a') + "-"},
+    };
+    for (const Case &example : cases)
+        EXPECT_EQ(GovernanceStore::slug(example.name), example.slug) << example.name;
+}
+
+} // namespace
+} // namespace quorl

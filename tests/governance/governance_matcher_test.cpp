@@ -1,0 +1,177 @@
+#include "governance/governance_matcher.h"
+
+#include "core/quorl_error.h"
+#include "support/run_task.h"
+#include "support/test_paths.h"
+#include "support/wait_until.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::runTask;
+
+extern "C" char **environ;
+
+std::map<std::string, std::string> matcherTestEnvironment()
+{
+    std::map<std::string, std::string> environment;
+    for (char **entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const std::size_t equals = text.find('=');
+        if (equals != std::string::npos)
+            environment[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    return environment;
+}
+
+template<typename T>
+std::string matcherFailure(QCoro::Task<T> task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const QuorlError &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return std::string("other: ") + error.what();
+    }
+    return "no failure";
+}
+
+class GovernanceMatcherTest : public ::testing::Test {
+protected:
+    QTemporaryDir temporary;
+    fs::path root = fs::path(temporary.path().toStdString());
+    GovernanceMatcherSetup real;
+    GovernanceMatcherSetup fake;
+
+    GovernanceMatcherTest()
+    {
+        real.developmentResources = fs::path(testing::testSourcePath("../resources"));
+        real.environment = matcherTestEnvironment();
+        fs::create_directories(root / "fake/ProjectTools");
+        fs::copy_file(testing::testSourcePath("fakes/fake_matcher.mjs"), root / "fake/ProjectTools/matching.mjs");
+        fake = real;
+        fake.resources = root / "fake";
+    }
+
+    GovernanceMatcherSetup mode(const std::string &name) const
+    {
+        GovernanceMatcherSetup setup = fake;
+        setup.environment["FAKE_MATCHER_MODE"] = name;
+        return setup;
+    }
+    GovernanceMatcherSetup reply(const std::string &json) const
+    {
+        GovernanceMatcherSetup setup = mode("reply");
+        setup.environment["FAKE_MATCHER_REPLY"] = json;
+        return setup;
+    }
+};
+
+TEST_F(GovernanceMatcherTest, TheRealScriptAnswersTheThreeQuestionsForASmallProject)
+{
+    const fs::path project = root / "shop";
+    for (const char *file : {"src/a.ts", "src/web/b.ts", "docs/c.md", "node_modules/x/d.ts"}) {
+        fs::create_directories((project / file).parent_path());
+        std::ofstream(project / file) << "x";
+    }
+    EXPECT_EQ(runTask(GovernanceMatcher::scan(real, project, {"src/**", "**/*.md"})),
+              (std::vector<std::string>{"docs/c.md", "src/a.ts", "src/web/b.ts"}));
+    EXPECT_EQ(runTask(GovernanceMatcher::covering(real, project, {"src/web/b.ts"}, {{"src/web/**"}, {"docs/**"}, {}})),
+              (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(runTask(GovernanceMatcher::classify(real, {"a.md", "src/x.ts", "b.md"}, {{"*.md"}, {"src/*"}})),
+              (std::vector<std::vector<std::int64_t>>{{0, 2}, {1}}));
+}
+
+TEST_F(GovernanceMatcherTest, ClassifyWithNothingToClassifyStartsNoChild)
+{
+    GovernanceMatcherSetup nowhere = fake;
+    nowhere.environment["PATH"] = "";
+    EXPECT_EQ(runTask(GovernanceMatcher::classify(nowhere, {}, {{"a"}, {"b"}, {"c"}})),
+              std::vector<std::vector<std::int64_t>>(3));
+    EXPECT_TRUE(runTask(GovernanceMatcher::classify(nowhere, {"a"}, {})).empty());
+    EXPECT_EQ(matcherFailure(GovernanceMatcher::scan(nowhere, root, {})),
+              "The bundled project matcher runtime is missing.");
+}
+
+TEST_F(GovernanceMatcherTest, TheRequestCarriesCoveringPathsUnderGlobsAndNoNodeOptions)
+{
+    const std::vector<std::string> echoed =
+        runTask(GovernanceMatcher::scan(mode("echo"), "/p/shop", {}));
+    ASSERT_EQ(echoed.size(), 1u);
+    EXPECT_EQ(echoed[0], R"({"globs":[],"project":"/p/shop"})");
+
+    GovernanceMatcherSetup environment = mode("environment");
+    environment.environment["NODE_OPTIONS"] = "--require /nowhere.js";
+    environment.environment["FAKE_MATCHER_OTHER"] = "kept";
+    EXPECT_EQ(runTask(GovernanceMatcher::scan(environment, root, {})), (std::vector<std::string>{"absent", "kept"}));
+}
+
+TEST_F(GovernanceMatcherTest, FailuresAndBadRepliesGiveTheirSentences)
+{
+    struct Case {
+        GovernanceMatcherSetup setup;
+        std::string failure;
+    };
+    const Case scans[] = {
+        {mode("sentence"), "These globs could not be read.\n"},
+        {mode("silent"), "The project matcher failed without a message (exit status 3)."},
+        {mode("warning"), "other: "},
+        {reply(R"({"paths":["src/../x.ts"]})"), "Matcher returned a path outside this project."},
+        {reply(R"({"paths":[".."]})"), "Matcher returned a path outside this project."},
+        {reply(R"({"paths":["/etc/hosts"]})"), "Matcher returned a path outside this project."},
+        {reply(R"({"paths":["..config/x","a//b"]})"), "no failure"},
+        {reply(R"({"other":[]})"), "other: "},
+    };
+    for (const Case &example : scans) {
+        const std::string failure = matcherFailure(GovernanceMatcher::scan(example.setup, root, {}));
+        if (example.failure == "other: ")
+            EXPECT_TRUE(failure.starts_with("other: ")) << failure;
+        else
+            EXPECT_EQ(failure, example.failure);
+    }
+    EXPECT_EQ(matcherFailure(GovernanceMatcher::covering(reply(R"({"covering":[true,false]})"), root, {}, {{}, {}, {}})),
+              "Matcher answered for a different number of groups.");
+    for (const char *index : {"2", "-1"})
+        EXPECT_EQ(matcherFailure(GovernanceMatcher::classify(reply(std::string(R"({"groups":[[)") + index + "]]}"),
+                                                             {"a", "b"}, {{"*"}})),
+                  "Matcher answered for a different set of files or groups.");
+    EXPECT_EQ(runTask(GovernanceMatcher::classify(reply(R"({"groups":[[1,0,1]]})"), {"a", "b"}, {{"*"}})),
+              (std::vector<std::vector<std::int64_t>>{{1, 0, 1}}));
+}
+
+TEST_F(GovernanceMatcherTest, AReplyOfExactlyTheLimitIsTakenAndOneByteMoreIsNot)
+{
+    GovernanceMatcherSetup sized = mode("sized");
+    sized.scanOutputLimit = 100'000;
+    sized.environment["FAKE_MATCHER_SIZE"] = "100000";
+    EXPECT_TRUE(runTask(GovernanceMatcher::scan(sized, root, {})).empty());
+    sized.environment["FAKE_MATCHER_SIZE"] = "100001";
+    EXPECT_EQ(matcherFailure(GovernanceMatcher::scan(sized, root, {})), "Matching-file results are too large.");
+}
+
+TEST_F(GovernanceMatcherTest, ATimedOutScriptIsStoppedWithItsHelpers)
+{
+    GovernanceMatcherSetup hanging = mode("grandchild");
+    hanging.scanTimeout = std::chrono::milliseconds(1000);
+    hanging.environment["FAKE_MATCHER_PIDFILE"] = (root / "helper.pid").string();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(matcherFailure(GovernanceMatcher::scan(hanging, root, {})),
+              "The project matcher did not answer within 1 second, so it was stopped.");
+    // The grandchild held the pipe: only killing the whole group ends the read.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    pid_t helper = 0;
+    std::ifstream(root / "helper.pid") >> helper;
+    ASSERT_GT(helper, 0);
+    EXPECT_TRUE(testing::waitUntil([&] { return ::kill(helper, 0) != 0; })) << "the helper outlived the limit";
+}
+
+} // namespace
+} // namespace quorl
