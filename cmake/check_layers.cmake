@@ -10,6 +10,7 @@ set(layers
   project
   platform
   platform/views
+  registry
   workspace
   workspace/views
   conversations
