@@ -1,6 +1,7 @@
 #include "core/quorl_error.h"
 #include "registry/registry_local_pattern.h"
 #include "registry/registry_pattern.h"
+#include "support/failure_of.h"
 
 #include <gtest/gtest.h>
 
@@ -83,12 +84,7 @@ RegistryPattern downloadedPattern(std::string content)
 
 std::string validationFailure(const RegistryPattern &pattern, bool requireContent)
 {
-    try {
-        pattern.validate(requireContent);
-    } catch (const QuorlError &error) {
-        return error.message();
-    }
-    return {};
+    return testing::failureOf([&] { pattern.validate(requireContent); });
 }
 
 TEST(RegistryPatternValidation, AcceptsBodyOrWholeFileHashAndVerifiesToTheBodyHash)
@@ -142,12 +138,7 @@ TEST(RegistryPatternValidation, RefusesIncompleteRecordsAndUnsplittableContent)
     oversized.contentHash = RegistryPattern::hash("a");
     EXPECT_EQ(validationFailure(oversized, true), tooLarge);
     oversized.contentHash.reset();
-    try {
-        (void)oversized.verified();
-        ADD_FAILURE() << "an oversized content was verified";
-    } catch (const QuorlError &error) {
-        EXPECT_EQ(error.message(), tooLarge);
-    }
+    EXPECT_EQ(testing::failureOf([&] { (void)oversized.verified(); }), tooLarge);
 }
 
 } // namespace
