@@ -108,11 +108,30 @@ std::unique_ptr<Pane> &longPaneHolder()
     return pane;
 }
 
+// Turns of the event loop until the document holds still (ten turns
+// without a change, or ten seconds): a long conversation fills in after it
+// first shows.
+void runEventLoopUntilStill(const Pane &pane)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const QTextDocument &document = *pane.view->textView().document();
+    for (int unchanged = 0, characters = -1;
+         unchanged < 10 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10);) {
+        runEventLoopOnce();
+        const int now = document.characterCount();
+        unchanged = now == characters ? unchanged + 1 : 0;
+        characters = now;
+    }
+}
+
+// The long conversation open, its text all in place.
 Pane &longPane()
 {
     std::unique_ptr<Pane> &pane = longPaneHolder();
-    if (!pane)
+    if (!pane) {
         pane = std::make_unique<Pane>(entryCount);
+        runEventLoopUntilStill(*pane);
+    }
     return *pane;
 }
 

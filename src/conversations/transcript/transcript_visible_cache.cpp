@@ -103,9 +103,14 @@ TranscriptVisibleCache::Shown TranscriptVisibleCache::visible(const TranscriptEn
         m_prefix->expanded = expanded;
         m_prefix->revealAll = revealAll;
     }
+    // Copied only when a cut leaves some out: a long list opened whole is
+    // grouped where it stands.
     const auto from = std::ptrdiff_t(m_prefix->cut);
-    const TranscriptEntries after(entries.begin() + from, entries.end());
-    Shown shown{m_prefix->visible, TranscriptGrouping::visibleEntries(after, expanded, working, revealAll)};
+    TranscriptEntries after;
+    if (from > 0)
+        after.assign(entries.begin() + from, entries.end());
+    Shown shown{m_prefix->visible,
+                TranscriptGrouping::visibleEntries(from > 0 ? after : entries, expanded, working, revealAll)};
     advance(entries, shown.tail);
     return shown;
 }

@@ -289,6 +289,11 @@ public:
     QCoro::Task<PickedUp> pickUpEpic(QUuid epic);
     // The newest open coordinator conversation of the epic that is live.
     QCoro::Task<std::shared_ptr<ConversationRuntime>> coordinatorRuntime(Epic epic) const;
+    // The conversations about each epic, read in one job, from which
+    // liveCoordinator picks as coordinatorRuntime does: a pass over many
+    // epics reads them once and asks what is live when it comes to each.
+    QCoro::Task<std::map<QUuid, std::vector<RoleConversation>>> conversationsAboutEpics(std::vector<QUuid> epicIDs) const;
+    std::shared_ptr<ConversationRuntime> liveCoordinator(std::vector<RoleConversation> rows) const;
     QCoro::Task<std::vector<std::string>> touchedPaths(QUuid id) const;
     QCoro::Task<void> completeDraft(QUuid id);
     QCoro::Task<void> warnBuildStarted(QUuid id);

@@ -256,6 +256,11 @@ void WorkspaceProcesses::openLog(const ServiceRow &row)
     m_documents.openLog(QUrl::fromLocalFile(QString::fromStdString(*row.logPath)));
 }
 
+StartServiceSheet *WorkspaceProcesses::startSheet() const
+{
+    return m_sheet;
+}
+
 void WorkspaceProcesses::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

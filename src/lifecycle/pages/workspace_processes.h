@@ -46,7 +46,7 @@ public:
     void selectTerminal(const QUuid &id);
 
     // The sheet while it is shown.
-    StartServiceSheet *startSheet() const { return m_sheet; }
+    StartServiceSheet *startSheet() const;
     void startYourOwn();
     void newTerminal();
     void openLog(const ServiceRow &row);

@@ -15,6 +15,20 @@ std::vector<RoleConversation> conversationsAbout(StoreSession &session, const QU
     return selectLive<RoleConversation>(session, "about_id = ?", "opened_at, rowid", {sqlUUID(subjectID)});
 }
 
+std::map<QUuid, std::vector<RoleConversation>> conversationsAboutEach(StoreSession &session,
+                                                                      const std::vector<QUuid> &subjectIDs)
+{
+    std::map<QUuid, std::vector<RoleConversation>> found;
+    if (subjectIDs.empty())
+        return found;
+    auto [placeholders, values] = StoreSession::list(subjectIDs);
+    for (RoleConversation &conversation : selectLive<RoleConversation>(session, "about_id IN (" + placeholders + ")",
+                                                                       "opened_at, rowid", std::move(values)))
+        if (conversation.aboutID)
+            found[*conversation.aboutID].push_back(std::move(conversation));
+    return found;
+}
+
 std::vector<RoleConversation> conversationsOfRole(StoreSession &session, ConversationRole role)
 {
     return selectLive<RoleConversation>(session, "role = ?", "opened_at, rowid", {sql(role)});

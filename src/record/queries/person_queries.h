@@ -29,6 +29,9 @@ struct PersonQuestion {
 // They run on the store's executor and write nothing.
 
 std::vector<RoleConversation> conversationsAbout(StoreSession &session, const QUuid &subjectID);
+// Of each subject that has any, in one read, in the order of conversationsAbout.
+std::map<QUuid, std::vector<RoleConversation>> conversationsAboutEach(StoreSession &session,
+                                                                      const std::vector<QUuid> &subjectIDs);
 std::vector<RoleConversation> conversationsOfRole(StoreSession &session, ConversationRole role);
 // Oldest first; only unanswered ones with `openOnly`.
 std::vector<Input> inputsAbout(StoreSession &session, const QUuid &aboutID, bool openOnly);

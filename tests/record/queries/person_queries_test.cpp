@@ -194,6 +194,17 @@ TEST_F(PersonQueriesTest, ConversationsQuestionsAndFindingsInTheirOrder)
     };
     EXPECT_EQ(ids(conversationsAbout(session(), m_item.id)),
               (std::vector<QUuid>{m_planner.id, m_developer.id, later.id}));
+    // Read for several subjects at once, each keeps that order; one with
+    // none has no entry.
+    const Item other = addItem("Search");
+    const Item quiet = addItem("Quiet");
+    const RoleConversation aboutOther =
+        addConversation(ConversationRole::developer, ConversationAboutKind::item, other.id);
+    const auto each = conversationsAboutEach(session(), {m_item.id, other.id, quiet.id});
+    EXPECT_EQ(each.size(), 2u);
+    EXPECT_EQ(ids(each.at(m_item.id)), ids(conversationsAbout(session(), m_item.id)));
+    EXPECT_EQ(ids(each.at(other.id)), (std::vector<QUuid>{aboutOther.id}));
+    EXPECT_TRUE(conversationsAboutEach(session(), {}).empty());
     EXPECT_EQ(ids(conversationsOfRole(session(), ConversationRole::planner)),
               (std::vector<QUuid>{m_planner.id, later.id}));
 

@@ -19,12 +19,62 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <numeric>
 #include <span>
 
 namespace quorl {
+namespace {
+
+// A transcript rendered from its start with more entries than these two
+// together opens at its last `openingEntries`; the earlier ones follow,
+// `fillSlice` at a time, each slice well inside one frame.
+constexpr std::size_t openingEntries = 24;
+constexpr std::size_t fillSlice = 48;
+
+// While an update rewrites the text, the controls wait for its end.
+struct ControlsHold {
+    TranscriptTextView &text;
+    explicit ControlsHold(TranscriptTextView &held) : text(held) { text.controlsHeld = true; }
+    ~ControlsHold() { text.controlsHeld = false; }
+    ControlsHold(const ControlsHold &) = delete;
+    ControlsHold &operator=(const ControlsHold &) = delete;
+};
+
+// Takes out the text an entry rendered first, only for its last paragraph
+// to go before the next entry's first (which takes its margins from it),
+// and the line feed after that paragraph, so that the text reads as it
+// would in one pass over every entry. The paragraph that now leads keeps
+// its own look.
+void cutLeadIn(QTextDocument &document, int lead)
+{
+    if (lead <= 0)
+        return;
+    const int end = document.characterAt(lead) == QChar::ParagraphSeparator ? lead + 1 : lead;
+    const QTextBlock first = document.findBlock(end);
+    const QTextBlockFormat format = first.blockFormat();
+    const QTextCharFormat chars = first.charFormat();
+    QTextCursor cut(&document);
+    cut.setPosition(end, QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+    cut.setBlockFormat(format);
+    cut.setBlockCharFormat(chars);
+}
+
+TranscriptRenderer rendererFor(const TranscriptViewOptions &input, TranscriptImageCache *images, ColourScheme scheme)
+{
+    return TranscriptRenderer(input.assistantName,
+                              [images = QPointer<TranscriptImageCache>(images)](const std::string &source) {
+                                  return images ? images->image(source) : TranscriptImage::loading();
+                              },
+                              input.documentMode, scheme);
+}
+
+} // namespace
 
 TranscriptView::TranscriptView(TranscriptViewport &viewport, TranscriptLinkActions links, Clock &clock,
                                bool documentMode, QWidget *parent)
@@ -140,6 +190,12 @@ bool TranscriptView::isOpen(const std::string &id) const
     return m_viewport && m_viewport->isExpanded(id);
 }
 
+bool TranscriptView::wasOpen(const std::string &id) const
+{
+    const auto found = m_expansions.find(id);
+    return found != m_expansions.end() ? found->second : m_searching;
+}
+
 void TranscriptView::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
@@ -180,19 +236,16 @@ void TranscriptView::apply()
     const bool mediaChanged = std::int64_t(m_images->version()) != m_mediaVersion || int(scheme) != m_scheme;
     const bool expansionChanged = m_expansions != viewport.expandedActivity || m_searching != viewport.searching;
     const bool restyle = (mediaChanged || expansionChanged) && !m_entries.empty();
-    const auto wasOpen = [this](const std::string &id) {
-        const auto found = m_expansions.find(id);
-        return found != m_expansions.end() ? found->second : m_searching;
-    };
+    const auto openBefore = [this](const std::string &id) { return wasOpen(id); };
     const auto nowOpen = [this](const std::string &id) { return isOpen(id); };
     if (mediaChanged && reused > 0) {
         // Every entry renders again, each one from the list that now holds it.
         tail.insert(tail.begin(), m_entries.begin(), m_entries.begin() + std::ptrdiff_t(reused));
         reused = 0;
     }
-    const std::size_t kept =
+    std::size_t kept =
         reused + TranscriptUpdatePlan::keptPrefix(std::span(m_entries).subspan(std::min(reused, m_entries.size())), tail,
-                                                  wasOpen, nowOpen, mediaChanged);
+                                                  openBefore, nowOpen, mediaChanged);
     const std::size_t visibleCount = reused + tail.size();
     // Without a restyle the open states are the same as before, so keeping
     // every entry means nothing changed.
@@ -202,6 +255,10 @@ void TranscriptView::apply()
             text.refreshControls();
         return;
     }
+    // A list cut back to entries that are all still to be filled in leaves
+    // no text to keep: it renders anew.
+    if (kept == visibleCount && kept <= m_unfilled)
+        kept = 0;
     const int keptLength = std::accumulate(m_lengths.begin(), m_lengths.begin() + std::ptrdiff_t(kept), 0);
 
     QTextDocument &document = *text.document();
@@ -220,17 +277,13 @@ void TranscriptView::apply()
     const int selectionPosition = selected.position();
     const QString oldText = mediaChanged ? document.toRawText() : QString();
 
-    struct ControlsHold {
-        TranscriptTextView &text;
-        explicit ControlsHold(TranscriptTextView &held) : text(held) { text.controlsHeld = true; }
-        ~ControlsHold() { text.controlsHeld = false; }
-    };
     std::optional<ControlsHold> hold(std::in_place, text);
-    TranscriptRenderer renderer(m_input.assistantName,
-                                      [images = QPointer<TranscriptImageCache>(m_images)](const std::string &source) {
-                                          return images ? images->image(source) : TranscriptImage::loading();
-                                      },
-                                      m_input.documentMode, scheme);
+    const TranscriptRenderer renderer = rendererFor(m_input, m_images, scheme);
+    // A long transcript drawn anew while its end is followed shows that end
+    // at once; the entries before it are not rendered yet.
+    const bool fromTail = kept == 0 && plan.followTail && !anchor && !m_input.documentMode
+                          && visibleCount > openingEntries + fillSlice;
+    const std::size_t renderFrom = fromTail ? visibleCount - openingEntries : kept;
     // Every archive notice with a path links; whether its payload is there,
     // and inside the archive roots, is asked off the main thread when the
     // person clicks it.
@@ -241,8 +294,8 @@ void TranscriptView::apply()
         const TranscriptRenderer::Edit pass(document);
         QTextCursor edit(&document);
         const QTextBlock joint = document.findBlock(keptLength);
-        const QTextBlockFormat jointFormat = kept == 0 ? QTextBlockFormat() : joint.blockFormat();
-        const QTextCharFormat jointChars = kept == 0 ? QTextCharFormat() : joint.charFormat();
+        const QTextBlockFormat jointFormat = keptLength == 0 ? QTextBlockFormat() : joint.blockFormat();
+        const QTextCharFormat jointChars = keptLength == 0 ? QTextCharFormat() : joint.charFormat();
         edit.setPosition(keptLength);
         edit.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         edit.removeSelectedText();
@@ -251,11 +304,26 @@ void TranscriptView::apply()
         edit.movePosition(QTextCursor::End);
         edit.setBlockFormat(jointFormat);
         edit.setBlockCharFormat(jointChars);
-        for (std::size_t index = kept; index < visibleCount; ++index) {
-            const TranscriptEntry &entry = tail[index - reused];
+        lengths.resize(renderFrom, 0);
+        const auto visibleAt = [&](std::size_t index) -> const TranscriptEntry & {
+            return index < reused ? m_entries[index] : tail[index - reused];
+        };
+        // Text that starts after entries not in it yet starts as it would
+        // after them.
+        const bool leadIn = renderFrom > 0 && (fromTail || renderFrom <= m_unfilled);
+        if (leadIn)
+            m_rendering(renderer, document, visibleAt(renderFrom - 1), isOpen(visibleAt(renderFrom - 1).id));
+        const int lead = document.characterCount() - 1;
+        for (std::size_t index = renderFrom; index < visibleCount; ++index) {
+            const TranscriptEntry &entry = visibleAt(index);
             const int before = document.characterCount();
             m_rendering(renderer, document, entry, isOpen(entry.id));
             lengths.push_back(document.characterCount() - before);
+        }
+        if (leadIn) {
+            const int length = document.characterCount();
+            cutLeadIn(document, lead);
+            lengths[renderFrom] -= length - document.characterCount() - lead;
         }
     }
 
@@ -330,24 +398,138 @@ void TranscriptView::apply()
     m_entries.resize(reused);
     m_entries.insert(m_entries.end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
     m_lengths = std::move(lengths);
+    const std::size_t wasUnfilled = m_unfilled;
+    m_unfilled = fromTail ? renderFrom : std::min(m_unfilled, kept);
     m_expansions = viewport.expandedActivity;
     m_searching = viewport.searching;
     m_mediaVersion = std::int64_t(m_images->version());
     m_scheme = int(scheme);
     // The kept entries' records stand as they are; only the rendered tail
-    // gets new ones, so an update does not copy every entry.
+    // gets new ones, so an update does not copy every entry. The records
+    // begin at the first entry in the text.
     std::vector<TranscriptTextView::Record> records = text.takeRecords();
     // Grown as push_back grows it: reserving the exact size would move every
     // record to a new buffer at each appended entry.
-    records.resize(std::min(kept, records.size()));
-    const int recordsEnd = std::accumulate(m_lengths.begin(), m_lengths.begin() + std::ptrdiff_t(records.size()), 0);
-    for (std::size_t index = records.size(), start = recordsEnd; index < m_entries.size();
+    records.resize(std::min(kept - std::min(kept, wasUnfilled), records.size()));
+    const std::size_t firstNew = m_unfilled + records.size();
+    const int recordsEnd = std::accumulate(m_lengths.begin(), m_lengths.begin() + std::ptrdiff_t(firstNew), 0);
+    for (std::size_t index = firstNew, start = recordsEnd; index < m_entries.size();
          start += m_lengths[index], ++index)
         records.push_back({m_entries[index], int(start), m_lengths[index]});
     text.setRecords(std::move(records));
     hold.reset();
     text.refreshControls();
     text.publishTailState();
+    scheduleFill();
+}
+
+void TranscriptView::scheduleFill()
+{
+    if (m_unfilled == 0 || m_fillScheduled)
+        return;
+    m_fillScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fillScheduled = false;
+        fillFront();
+    });
+}
+
+void TranscriptView::fillFront()
+{
+    if (!m_viewport || m_unfilled == 0)
+        return;
+    TranscriptTextView &text = *m_text;
+    const std::size_t to = m_unfilled;
+    const std::size_t from = to - std::min(to, fillSlice);
+
+    // Rendered apart, where no layout follows each entry, after the entry
+    // before them, and put in front of the text in one edit.
+    QTextDocument slice;
+    const TranscriptRenderer renderer = rendererFor(m_input, m_images, ColourScheme(m_scheme));
+    if (from > 0)
+        m_rendering(renderer, slice, m_entries[from - 1], wasOpen(m_entries[from - 1].id));
+    const int lead = slice.characterCount() - 1;
+    std::vector<int> lengths;
+    for (std::size_t index = from; index < to; ++index) {
+        const int before = slice.characterCount();
+        m_rendering(renderer, slice, m_entries[index], wasOpen(m_entries[index].id));
+        lengths.push_back(slice.characterCount() - before);
+    }
+    if (from > 0) {
+        const int length = slice.characterCount();
+        cutLeadIn(slice, lead);
+        lengths.front() -= length - slice.characterCount() - lead;
+    }
+    // The slice's text, and the line feed that now goes before the text's
+    // first paragraph.
+    const int sliceText = slice.characterCount() - 1;
+    const int added = sliceText + 1;
+
+    QTextDocument &document = *text.document();
+    QAbstractTextDocumentLayout &layout = *document.documentLayout();
+    const bool following = text.pinnedToTail && !text.textCursor().hasSelection();
+    const double heightBefore = layout.documentSize().height();
+    const int point = text.verticalScrollBar()->value();
+    {
+        const ControlsHold hold(text);
+        const QTextBlock first = document.begin();
+        const QTextBlockFormat firstFormat = first.blockFormat();
+        const QTextCharFormat firstChars = first.charFormat();
+        const QTextBlock sliceFirst = slice.begin();
+        const QTextBlockFormat sliceFormat = sliceFirst.blockFormat();
+        const QTextCharFormat sliceChars = sliceFirst.charFormat();
+        const QTextBlock last = slice.lastBlock();
+        const QTextBlockFormat lastFormat = last.blockFormat();
+        const QTextCharFormat lastChars = last.charFormat();
+        QTextCursor front(&document);
+        front.beginEditBlock();
+        front.insertFragment(QTextDocumentFragment(&slice));
+        // Qt gives the slice's first paragraph the look of the one it went
+        // into, which is the text's first.
+        front.setPosition(0);
+        front.setBlockFormat(sliceFormat);
+        front.setBlockCharFormat(sliceChars);
+        // The slice's last paragraph took in the text's first one.
+        front.setPosition(sliceText);
+        front.insertBlock(firstFormat, firstChars);
+        front.setPosition(sliceText);
+        front.setBlockFormat(lastFormat);
+        front.setBlockCharFormat(lastChars);
+        front.endEditBlock();
+    }
+
+    std::vector<TranscriptTextView::Record> records = text.takeRecords();
+    for (TranscriptTextView::Record &record : records)
+        record.location += added;
+    // The line feed belongs to the entry whose first paragraph it begins.
+    ++m_lengths[to];
+    if (!records.empty()) {
+        --records.front().location;
+        ++records.front().length;
+    }
+    std::vector<TranscriptTextView::Record> front;
+    front.reserve(to - from + records.size());
+    for (std::size_t index = from, start = 0; index < to; start += lengths[index - from], ++index) {
+        m_lengths[index] = lengths[index - from];
+        front.push_back({m_entries[index], int(start), m_lengths[index]});
+    }
+    front.insert(front.end(), std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()));
+    text.setRecords(std::move(front));
+    m_unfilled = from;
+
+    // What was read stays where it stood: the new text lies above it.
+    layout.blockBoundingRect(document.lastBlock());
+    if (following) {
+        text.scrollToTail();
+    } else {
+        const double grown = layout.documentSize().height() - heightBefore;
+        const bool pinned = text.pinnedToTail;
+        text.verticalScrollBar()->setValue(point + int(std::lround(grown)));
+        text.pinnedToTail = pinned;
+    }
+    text.refreshControls();
+    text.publishTailState();
+    scheduleFill();
 }
 
 TranscriptLinkActions transcriptLinkActions(AppShared &shared, std::vector<std::filesystem::path> archiveRoots)

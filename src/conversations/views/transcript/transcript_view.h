@@ -85,6 +85,12 @@ private:
     void rerender();
     void installCallbacks();
     bool isOpen(const std::string &id) const;
+    // Whether the last render drew the entry open.
+    bool wasOpen(const std::string &id) const;
+    // Renders the next slice of the entries not yet in the text above it,
+    // holding the reading position, and asks for the one after.
+    void fillFront();
+    void scheduleFill();
 
     QPointer<TranscriptViewport> m_viewport;
     TextFindBar *m_findBar;
@@ -100,6 +106,12 @@ private:
     std::size_t m_unchanged = SIZE_MAX;
     TranscriptEntries m_entries;
     std::vector<int> m_lengths;
+    // How many leading entries of m_entries are not in the text yet: a long
+    // transcript opens at its last entries and the earlier ones are put in
+    // above them a slice at a time, between frames. Their lengths are 0,
+    // and the text view's records begin after them.
+    std::size_t m_unfilled = 0;
+    bool m_fillScheduled = false;
     std::map<std::string, bool> m_expansions;
     bool m_searching = false;
     std::int64_t m_mediaVersion = -1;

@@ -178,6 +178,20 @@ QCoro::Task<std::shared_ptr<ConversationRuntime>> LifecycleEngine::coordinatorRu
     std::vector<RoleConversation> rows = co_await std::move(job);
     if (!*alive)
         co_return std::shared_ptr<ConversationRuntime>();
+    co_return liveCoordinator(std::move(rows));
+}
+
+QCoro::Task<std::map<QUuid, std::vector<RoleConversation>>>
+LifecycleEngine::conversationsAboutEpics(std::vector<QUuid> epicIDs) const
+{
+    auto job = m_store->perform(
+        [epicIDs = std::move(epicIDs)](StoreSession &session) { return conversationsAboutEach(session, epicIDs); });
+    std::map<QUuid, std::vector<RoleConversation>> rows = co_await std::move(job);
+    co_return rows;
+}
+
+std::shared_ptr<ConversationRuntime> LifecycleEngine::liveCoordinator(std::vector<RoleConversation> rows) const
+{
     std::erase_if(rows, [](const RoleConversation &row) {
         return row.role != ConversationRole::coordinator || row.closedAt;
     });
@@ -185,8 +199,8 @@ QCoro::Task<std::shared_ptr<ConversationRuntime>> LifecycleEngine::coordinatorRu
                      [](const RoleConversation &a, const RoleConversation &b) { return a.openedAt > b.openedAt; });
     for (const RoleConversation &row : rows)
         if (auto live = runtime(row.id))
-            co_return live;
-    co_return std::shared_ptr<ConversationRuntime>();
+            return live;
+    return {};
 }
 
 } // namespace quorl

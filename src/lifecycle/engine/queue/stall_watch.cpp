@@ -98,13 +98,20 @@ LifecycleQueue::stalls(std::vector<Epic> running, std::vector<Epic> awaitingCard
     });
     const std::map<QUuid, Standings> standingsOf = co_await std::move(standingsJob);
     goOn(alive);
+    if (!m_engine)
+        throw Stopped{};
+    const std::map<QUuid, std::vector<RoleConversation>> conversationsOf =
+        co_await m_engine->conversationsAboutEpics(runningIDs);
+    goOn(alive);
 
     for (const Epic &epic : running) {
         LifecycleEngine *engine = m_engine;
         if (!engine)
             throw Stopped{};
-        const std::shared_ptr<ConversationRuntime> coordinator = co_await engine->coordinatorRuntime(epic);
-        goOn(alive);
+        static const std::vector<RoleConversation> noConversations;
+        const auto about = conversationsOf.find(epic.id);
+        const std::shared_ptr<ConversationRuntime> coordinator =
+            engine->liveCoordinator(about == conversationsOf.end() ? noConversations : about->second);
         static const Standings none;
         const auto ofEpic = standingsOf.find(epic.id);
         const Standings &stories = ofEpic == standingsOf.end() ? none : ofEpic->second;

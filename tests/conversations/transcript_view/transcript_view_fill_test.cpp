@@ -1,0 +1,213 @@
+#include "transcript_pane.h"
+
+#include "conversations/transcript/transcript_image.h"
+#include "conversations/transcript/transcript_renderer.h"
+#include "conversations/transcript/transcript_text_blocks.h"
+#include "conversations/transcript/transcript_text_writer.h"
+#include "conversations/views/transcript/transcript_text_view.h"
+#include "platform/colour_scheme.h"
+#include "platform/views/text_find_bar.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+using namespace transcript_test;
+
+// Long enough to open at its end and fill in above it; every fifth reply
+// carries a code block, whose marks are keyed by where they start.
+TranscriptEntries longConversation(int count)
+{
+    TranscriptEntries entries = conversation(count);
+    for (std::size_t index = 1; index < entries.size(); index += 5)
+        entries[index].text += "\n\n```bash\nnpm test -- basket\n```\n";
+    return entries;
+}
+
+// Turns of the event loop until every entry is in the text (these
+// conversations show each entry on its own); false if that takes more turns
+// than a filling should.
+bool filledIn(const Pane &pane)
+{
+    const auto filled = [&] { return pane.text().records().size() == pane.input.entries.size(); };
+    for (int turn = 0; turn < 2000 && !filled(); ++turn)
+        QApplication::processEvents();
+    return filled();
+}
+
+// What the text shows, without the keys that only tell apart formats and
+// boxes by where they were first written.
+QTextBlockFormat shownLook(QTextBlockFormat format)
+{
+    std::vector<TranscriptBox> boxes = boxesOf(format);
+    for (TranscriptBox &box : boxes)
+        box.id.clear();
+    setBoxes(format, boxes);
+    return format;
+}
+
+QTextCharFormat shownLook(QTextCharFormat format)
+{
+    format.clearProperty(TranscriptTextWriter::markKeyProperty);
+    return format;
+}
+
+// Compares two renderings paragraph by paragraph and run by run; the first
+// difference, or nothing.
+std::string firstDifference(const QTextDocument &shown, const QTextDocument &expected)
+{
+    QTextBlock left = shown.begin();
+    QTextBlock right = expected.begin();
+    for (int index = 0; left.isValid() && right.isValid(); left = left.next(), right = right.next(), ++index) {
+        const std::string where = "paragraph " + std::to_string(index) + " '" + right.text().toStdString() + "'";
+        if (left.text() != right.text())
+            return where + ": text '" + left.text().toStdString() + "'";
+        if (shownLook(left.blockFormat()) != shownLook(right.blockFormat()))
+            return where + ": paragraph format";
+        if (shownLook(left.charFormat()) != shownLook(right.charFormat()))
+            return where + ": paragraph character format";
+        QTextBlock::iterator run = left.begin();
+        QTextBlock::iterator other = right.begin();
+        for (; !run.atEnd() && !other.atEnd(); ++run, ++other)
+            if (run.fragment().text() != other.fragment().text()
+                || shownLook(run.fragment().charFormat()) != shownLook(other.fragment().charFormat()))
+                return where + ": run '" + other.fragment().text().toStdString() + "'";
+        if (!run.atEnd() || !other.atEnd())
+            return where + ": runs";
+    }
+    if (left.isValid() || right.isValid())
+        return "paragraph count";
+    return {};
+}
+
+std::string differenceFromOnePass(const Pane &pane)
+{
+    QTextDocument expected;
+    const TranscriptRenderer renderer(pane.input.assistantName,
+                                      [](const std::string &) { return TranscriptImage::loading(); }, false,
+                                      schemeOf(pane.view->palette()));
+    {
+        const TranscriptRenderer::Edit edit(expected);
+        for (const TranscriptEntry &entry : pane.input.entries)
+            renderer.render(expected, entry, false);
+    }
+    return firstDifference(*pane.text().document(), expected);
+}
+
+TEST(TranscriptViewFill, ALongTranscriptOpensAtItsEndAndFillsInToTheWholeText)
+{
+    Pane pane(longConversation(400));
+    // The last screen stands at once, before the first question is in.
+    EXPECT_LT(pane.renders, 200);
+    ASSERT_GT(pane.bar().maximum(), 0);
+    EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
+    EXPECT_NE(pane.find(QStringLiteral("Answer number 399:")), -1);
+    EXPECT_TRUE(pane.text().document()->find(QStringLiteral("Question number 0 ")).isNull());
+
+    // A reply that comes while the rest fills in joins the end, followed.
+    pane.input.entries.push_back(made("late", "Assistant", "A reply that came while the text filled in."));
+    pane.update();
+    EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
+
+    ASSERT_TRUE(filledIn(pane));
+    EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
+    EXPECT_TRUE(pane.text().pinnedToTail);
+    EXPECT_EQ(differenceFromOnePass(pane), "");
+    const auto &records = pane.text().records();
+    ASSERT_EQ(records.size(), 401u);
+    for (std::size_t index = 1; index < records.size(); ++index)
+        EXPECT_EQ(records[index].location, records[index - 1].location + records[index - 1].length) << index;
+    EXPECT_EQ(records.back().location + records.back().length, pane.text().document()->characterCount() - 1);
+}
+
+TEST(TranscriptViewFill, TheReadingPositionHoldsWhileTheEarlierPartFillsIn)
+{
+    Pane pane(longConversation(400));
+    // The person goes to the top of what is there before the rest is in.
+    pane.text().asPerson([&] { pane.bar().setValue(0); });
+    const int read = pane.find(QStringLiteral("Question number 370 "));
+    ASSERT_NE(read, -1);
+    QTextCursor at(pane.text().document());
+    at.setPosition(read);
+    const int shownAt = pane.text().cursorRect(at).top();
+
+    ASSERT_TRUE(filledIn(pane));
+    EXPECT_FALSE(pane.text().pinnedToTail);
+    EXPECT_GT(pane.bar().value(), 0);
+    at.setPosition(pane.find(QStringLiteral("Question number 370 ")));
+    EXPECT_NEAR(pane.text().cursorRect(at).top(), shownAt, 1);
+    // From there the person reaches the first question.
+    pane.text().asPerson([&] { pane.bar().setValue(0); });
+    EXPECT_NE(pane.text().document()->documentLayout()->hitTest(QPointF(300, 40), Qt::FuzzyHit), -1);
+}
+
+TEST(TranscriptViewFill, FindAndSelectionCoverTheWholeTextOnceFilledIn)
+{
+    Pane pane(longConversation(400));
+    pane.select(QStringLiteral("Answer number 397:"));
+    ASSERT_TRUE(filledIn(pane));
+    // The selection kept its words while the text grew in front of it.
+    EXPECT_EQ(pane.text().textCursor().selectedText(), QStringLiteral("Answer number 397:"));
+
+    pane.view->openFindBar();
+    pane.view->findBar().field().setText(QStringLiteral("Question number 0 "));
+    EXPECT_TRUE(pane.view->findBar().findNext());
+    EXPECT_EQ(pane.text().textCursor().selectedText(), QStringLiteral("Question number 0 "));
+    EXPECT_EQ(differenceFromOnePass(pane), "");
+
+    pane.text().selectAll();
+    EXPECT_TRUE(pane.text().textCursor().selectedText().contains(QStringLiteral("Question number 0 ")));
+}
+
+TEST(TranscriptViewFill, AHistoryReplacedWhileFillingInOpensAgainAtItsEnd)
+{
+    Pane pane(longConversation(400));
+    TranscriptEntries other = longConversation(300);
+    for (TranscriptEntry &entry : other) {
+        entry.id += "-again";
+        entry.text += " Read again.";
+    }
+    pane.input.entries = other;
+    pane.update();
+    EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
+    ASSERT_TRUE(filledIn(pane));
+    EXPECT_TRUE(pane.text().document()->find(QStringLiteral("Question number 398 ")).isNull());
+    EXPECT_EQ(pane.text().records().size(), 300u);
+    EXPECT_EQ(differenceFromOnePass(pane), "");
+}
+
+TEST(TranscriptViewFill, AnEarlierEntryChangedWhileFillingInIsRenderedInPlace)
+{
+    Pane pane(longConversation(400));
+    pane.text().asPerson([&] { pane.bar().setValue(0); });
+    ASSERT_FALSE(pane.text().pinnedToTail);
+    pane.input.entries[100].text = "Answer number 100, written again.";
+    pane.update();
+    EXPECT_NE(pane.find(QStringLiteral("Answer number 100, written again.")), -1);
+    ASSERT_TRUE(filledIn(pane));
+    EXPECT_EQ(differenceFromOnePass(pane), "");
+}
+
+TEST(TranscriptViewFill, AListCutBackWhileFillingInToEntriesNotYetInShowsThem)
+{
+    for (const bool following : {true, false}) {
+        Pane pane(longConversation(400));
+        if (!following)
+            pane.text().asPerson([&] { pane.bar().setValue(0); });
+        pane.input.entries.resize(following ? 200 : 60);
+        pane.update();
+        EXPECT_TRUE(pane.text().document()->find(QStringLiteral("Answer number 399:")).isNull()) << following;
+        ASSERT_TRUE(filledIn(pane)) << following;
+        EXPECT_EQ(differenceFromOnePass(pane), "") << following;
+    }
+}
+
+} // namespace
+} // namespace quorl
