@@ -111,7 +111,7 @@ QCoro::Task<std::string> RegistryBrowserLogin::start(const RegistryConfiguration
         throw CancellationError();
     if (m_error)
         std::rethrow_exception(m_error);
-    co_return *m_code;
+    co_return std::string(*m_code);
 }
 
 void RegistryBrowserLogin::receive(QTcpSocket *connection, const RegistryPKCE &proof)

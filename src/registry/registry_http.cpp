@@ -2,6 +2,7 @@
 
 #include "core/json_value.h"
 #include "core/quorl_error.h"
+#include "registry/registry_wait.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -11,7 +12,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <QCoro/QCoroSignal>
 
 namespace quorl {
 
@@ -99,9 +99,16 @@ QCoro::Task<JSONValue> RegistryHTTP::send(QNetworkRequest request, QByteArray me
             reply->abort();
     });
     wholeRequest.start(registryRequestMilliseconds);
+    // Also a reply that goes away unfinished, with its session, ends the
+    // wait, so no caller is left waiting for ever.
+    RegistryWait replyEnd;
+    QObject::connect(reply, &QNetworkReply::finished, &replyEnd, [&replyEnd] { replyEnd.succeed(); });
+    QObject::connect(reply, &QObject::destroyed, &replyEnd, [&replyEnd] { replyEnd.succeed(); });
     if (!reply->isFinished())
-        co_await qCoro(reply.data(), &QNetworkReply::finished);
+        co_await replyEnd.wait();
     wholeRequest.stop();
+    if (!reply)
+        throw QuorlError("The registry request was abandoned before it was answered.");
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply.data(),
                                                                          [](QNetworkReply *r) { r->deleteLater(); });
     if (oversized)

@@ -73,9 +73,17 @@ protected:
         // from standard input; it becomes the default collection.
         m_keyring.write("quorl-test");
         m_keyring.closeWriteChannel();
-        const std::filesystem::path loginKeyring = m_home.path().toStdString() + "/data/keyrings/login.keyring";
-        if (!testing::waitUntil([&] { return std::filesystem::exists(loginKeyring) && LibsecretStore::available(); },
-                                std::chrono::seconds(10)))
+        // The login collection appears a moment after the daemon answers:
+        // wait until it takes an item.
+        LibsecretStore probe;
+        const bool ready = testing::waitUntil(
+            [&] {
+                return LibsecretStore::available()
+                       && probe.add("quorl.test.probe", "probe", "x").outcome == SecretStoreStatus::Outcome::done;
+            },
+            std::chrono::seconds(10));
+        probe.erase("quorl.test.probe", "probe");
+        if (!ready)
             GTEST_SKIP() << "The keyring daemon did not answer on the private bus, so the secret store is not tested.";
     }
 
