@@ -67,6 +67,11 @@ RegistryAccount::RegistryAccount(std::optional<RegistryConfiguration> configurat
 
 RegistryAccount::~RegistryAccount() = default;
 
+RegistryBrowserLogin *RegistryAccount::login() const
+{
+    return m_login;
+}
+
 std::string RegistryAccount::signInBase(const RegistryConfiguration &configuration) const
 {
     return m_services.signInBase.empty() ? "https://" + configuration.domain : m_services.signInBase;

@@ -55,7 +55,8 @@ public:
     bool hasTest() const { return m_bundled && m_bundled->testAPIURL; }
     const std::optional<RegistryConfiguration> &configuration() const { return m_configuration; }
     const RegistryHTTP &http() const { return m_services.http; }
-    RegistryBrowserLogin *login() const { return m_login; }
+    // The browser sign-in while one runs; the account views cancel it.
+    RegistryBrowserLogin *login() const;
     // Called just before the signed-in identity changes.
     std::function<void()> identityWillChange;
 

@@ -3,6 +3,7 @@
 #include "core/blank_trimming.h"
 #include "core/quorl_error.h"
 #include "core/sha256_digest.h"
+#include "core/text_lines.h"
 #include "core/utf8_text.h"
 
 #include <vector>
@@ -12,21 +13,6 @@ namespace quorl {
 namespace {
 
 constexpr std::size_t largestPatternFileBytes = 2'097'152;
-
-std::vector<std::string_view> patternFileLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            return lines;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-}
 
 bool isFrontmatterFence(std::string_view line)
 {
@@ -41,7 +27,7 @@ std::string registryPatternBody(std::string_view bytes)
         throw QuorlError("Expected a UTF-8 Markdown file smaller than 2 MB.");
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
-    const std::vector<std::string_view> lines = patternFileLines(bytes);
+    const std::vector<std::string_view> lines = linesAtLineFeeds(bytes);
     std::size_t bodyStart = 0;
     if (isFrontmatterFence(lines.front())) {
         std::size_t closing = 1;
