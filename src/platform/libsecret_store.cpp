@@ -30,6 +30,8 @@ SecretStoreStatus failedSecretCall(GError *error)
 
 } // namespace
 
+LibsecretStore::LibsecretStore(std::string collection) : m_collection(std::move(collection)) {}
+
 bool LibsecretStore::available()
 {
     GError *error = nullptr;
@@ -74,7 +76,7 @@ SecretStoreStatus LibsecretStore::add(const std::string &service, const std::str
     // Storing with the same attributes replaces the item, so there is never
     // more than one per service and account.
     const gboolean stored =
-        secret_password_store_sync(&quorlSecretSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
+        secret_password_store_sync(&quorlSecretSchema(), m_collection.c_str(), label.c_str(), secret.c_str(),
                                    nullptr, &error, "service", service.c_str(), "account", account.c_str(), nullptr);
     if (error || !stored)
         return failedSecretCall(error);

@@ -46,7 +46,7 @@ void expectRegistryItemBehaviour(SecretStore &store)
 }
 
 // A Secret Service of the test's own: a private session bus and a keyring
-// daemon on it, unlocked with an empty password, in a throwaway home.
+// daemon on it, in a throwaway home.
 class LibsecretStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -62,27 +62,15 @@ protected:
         environment.insert(QStringLiteral("HOME"), m_home.path());
         environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path() + QStringLiteral("/data"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.path() + QStringLiteral("/cache"));
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address));
         m_keyring.setProcessEnvironment(environment);
         m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
-                        {QStringLiteral("--foreground"), QStringLiteral("--components=secrets"),
-                         QStringLiteral("--unlock")});
+                        {QStringLiteral("--foreground"), QStringLiteral("--components=secrets")});
         if (!m_keyring.waitForStarted(5000))
             GTEST_SKIP() << "gnome-keyring-daemon could not be started, so the secret store is not tested here.";
-        // The login keyring is made and unlocked with the password read
-        // from standard input; it becomes the default collection.
-        m_keyring.write("quorl-test");
-        m_keyring.closeWriteChannel();
-        // The login collection appears a moment after the daemon answers:
-        // wait until it takes an item.
-        LibsecretStore probe;
-        const bool ready = testing::waitUntil(
-            [&] {
-                return LibsecretStore::available()
-                       && probe.add("quorl.test.probe", "probe", "x").outcome == SecretStoreStatus::Outcome::done;
-            },
-            std::chrono::seconds(10));
-        probe.erase("quorl.test.probe", "probe");
+        const bool ready = testing::waitUntil([] { return LibsecretStore::available(); }, std::chrono::seconds(10));
         if (!ready)
             GTEST_SKIP() << "The keyring daemon did not answer on the private bus, so the secret store is not tested.";
     }
@@ -102,7 +90,9 @@ protected:
 
 TEST_F(LibsecretStoreTest, KeepsOneItemPerConfigurationAndRemovesQuietly)
 {
-    LibsecretStore store;
+    // The session collection, which the daemon has from its start; a login
+    // keyring would first need the person's password.
+    LibsecretStore store("session");
     expectRegistryItemBehaviour(store);
     EXPECT_EQ(store.notice(), "");
 }
