@@ -67,6 +67,11 @@ RegistryAccount::RegistryAccount(std::optional<RegistryConfiguration> configurat
 
 RegistryAccount::~RegistryAccount() = default;
 
+std::string RegistryAccount::storageNotice() const
+{
+    return m_services.secrets.notice();
+}
+
 RegistryBrowserLogin *RegistryAccount::login() const
 {
     return m_login;

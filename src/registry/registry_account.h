@@ -55,6 +55,10 @@ public:
     bool hasTest() const { return m_bundled && m_bundled->testAPIURL; }
     const std::optional<RegistryConfiguration> &configuration() const { return m_configuration; }
     const RegistryHTTP &http() const { return m_services.http; }
+    // Where the sign-in is kept, when that is weaker than the desktop's
+    // secret store: a sentence for the account line and the Accounts
+    // settings; empty otherwise.
+    std::string storageNotice() const;
     // The browser sign-in while one runs; the account views cancel it.
     RegistryBrowserLogin *login() const;
     // Called just before the signed-in identity changes.

@@ -132,6 +132,8 @@ TEST_F(RegistryAccountTest, SignInRunsThroughTheBrowserAndANewAccountRestoresIt)
     EXPECT_EQ(signingIn->error(), std::nullopt);
     ASSERT_EQ(browser.pages.size(), 1u);
     EXPECT_EQ(browser.pages.front(), "Signed in. You can return to Quorl.");
+    EXPECT_EQ(signingIn->storageNotice(),
+              "No secret service is running, so your Quorl sign-in is kept in a file only you can read.");
     const auto stored = keychainOf(registry.base()).read();
     ASSERT_TRUE(stored);
     EXPECT_EQ(requestsTo("/me").back()["headers"]["authorization"].string(), "Bearer " + stored->accessToken);
