@@ -10,6 +10,7 @@ set(layers
   governance
   platform
   platform/views
+  registry
   workspace
   workspace/views
   conversations

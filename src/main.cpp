@@ -8,6 +8,10 @@
 #include "platform/dbus_system_activity.h"
 #include "platform/inotify_file_watching.h"
 #include "platform/termination_signals.h"
+#include "platform/secret_store.h"
+#include "platform/session_secret_store.h"
+#include "platform/views/browser_alert.h"
+#include "registry/registry_account.h"
 #include "record/project_store.h"
 #include "conversations/conversation_git.h"
 #include "conversations/views/conversation_view_services.h"
@@ -219,6 +223,29 @@ int main(int argc, char *argv[])
     QSettings defaults(QString::fromStdString((configFolder / "Quorl" / "Quorl.conf").string()), QSettings::IniFormat);
     quorl::PortalColourScheme systemScheme;
     quorl::Appearance appearance(defaults, systemScheme);
+    // The setup checks count the person's own registry patterns through a
+    // private account; a build without the registry configuration counts
+    // none and sends nothing.
+    std::optional<quorl::RegistryConfiguration> registryConfiguration;
+    try {
+        const bool packaged = resources.packaged && std::filesystem::is_directory(*resources.packaged);
+        registryConfiguration = quorl::RegistryConfiguration::bundled(
+            packaged ? *resources.packaged : std::filesystem::path(resources.development));
+    } catch (const std::exception &) {
+    }
+    quorl::SystemBrowserDesktop browserDesktop;
+    // The secret store is looked for on first use: asking the session bus
+    // for it can start the keyring daemon.
+    std::unique_ptr<quorl::SecretStore> secrets;
+    const std::filesystem::path secretsFallback = wiring.stateDirectory() / "Registry sign-in.json";
+    if (registryConfiguration)
+        root.shared().registryPatternCount = [&clock, &browserDesktop, &secrets, &defaults, secretsFallback,
+                                              registryConfiguration] {
+            if (!secrets)
+                secrets = quorl::sessionSecretStore(secretsFallback);
+            return quorl::RegistryAccount::patternCount(
+                registryConfiguration, {clock, browserDesktop, *secrets, &defaults, quorl::RegistryHTTP(), {}, 3000});
+        };
     quorl::PortalMotion motion;
     quorl::SystemDesktopFiles desktopFiles;
     quorl::ShowOpener shows(root.shared().browserOpener(), desktopFiles);

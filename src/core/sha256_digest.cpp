@@ -34,7 +34,7 @@ std::size_t sequenceLength(unsigned char lead)
     return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
 }
 
-std::string_view trimmed(std::string_view text)
+std::string_view digestTrimmedView(std::string_view text)
 {
     while (!text.empty()) {
         const std::size_t length = std::min(sequenceLength(static_cast<unsigned char>(text.front())), text.size());
@@ -66,9 +66,14 @@ std::string sha256Hex(std::string_view bytes)
 
 namespace quorl {
 
+std::string_view trimmedForDigest(std::string_view text)
+{
+    return digestTrimmedView(text);
+}
+
 std::string trimmedSha256Hex(std::string_view text)
 {
-    return sha256Hex(trimmed(text));
+    return sha256Hex(digestTrimmedView(text));
 }
 
 } // namespace quorl

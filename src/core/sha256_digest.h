@@ -16,4 +16,8 @@ std::string sha256Hex(std::string_view bytes);
 // texts that differ only there seal to one digest.
 std::string trimmedSha256Hex(std::string_view text);
 
+// The text without the characters trimmedSha256Hex trims at both ends, so a
+// caller can keep exactly the part that is digested.
+std::string_view trimmedForDigest(std::string_view text);
+
 } // namespace quorl

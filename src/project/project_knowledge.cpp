@@ -2,6 +2,7 @@
 
 #include "core/file_access.h"
 #include "core/quorl_error.h"
+#include "core/text_lines.h"
 #include "core/utf8_text.h"
 #include "project/knowledge_files.h"
 #include "project/project_credentials.h"
@@ -46,20 +47,6 @@ std::string_view trimmedOfBlanks(std::string_view text)
     return text;
 }
 
-std::vector<std::string_view> lines(std::string_view text)
-{
-    std::vector<std::string_view> result;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            result.push_back(text.substr(start));
-            return result;
-        }
-        result.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-}
 
 std::string joined(const std::vector<std::string_view> &parts, std::size_t from, std::size_t to)
 {
@@ -105,7 +92,7 @@ std::string ProjectKnowledge::resource(const std::string &name, const std::strin
 
 ProjectKnowledge::Frontmatter ProjectKnowledge::frontmatter(std::string_view text)
 {
-    const std::vector<std::string_view> parts = lines(text);
+    const std::vector<std::string_view> parts = linesAtLineFeeds(text);
     if (trimmedOfWhitespaceAndLineBreaks(parts.front()) != "---")
         return {std::nullopt, std::string(text)};
     for (std::size_t index = 1; index < parts.size(); ++index)
@@ -127,7 +114,7 @@ bool ProjectKnowledge::isQuorlSkill(std::string_view text)
     const std::optional<std::string> header = frontmatter(text).header;
     if (!header)
         return false;
-    for (std::string_view line : lines(*header)) {
+    for (std::string_view line : linesAtLineFeeds(*header)) {
         line = trimmedOfBlanks(line);
         if (line.empty() || !line.starts_with("name:"))
             continue;

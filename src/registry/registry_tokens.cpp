@@ -1,0 +1,99 @@
+#include "registry/registry_tokens.h"
+
+#include "core/decoding_error.h"
+#include "core/json_value.h"
+#include "core/quorl_error.h"
+#include "registry/registry_configuration.h"
+#include "registry/registry_pattern.h"
+
+#include <QString>
+
+#include <cmath>
+
+namespace quorl {
+
+namespace {
+
+// Seconds between the Unix epoch and 2001-01-01 00:00:00 UTC, the epoch
+// of the stored expiry.
+constexpr double storedTokenEpochOffset = 978'307'200.0;
+
+double decodeTokenNumber(const JSONValue &value, const char *key)
+{
+    if (value.isNull())
+        throw DecodingError(DecodingError::Kind::valueNotFound, key, "Expected a number value but found nothing.");
+    const auto number = value.number();
+    if (!number)
+        throw DecodingError(DecodingError::Kind::typeMismatch, key,
+                            "Expected a number value but found another kind of value.");
+    return *number;
+}
+
+std::optional<std::string> decodeOptionalTokenText(const JSONValue &value, const char *key)
+{
+    if (value.isNull())
+        return std::nullopt;
+    return decodeString(value, key);
+}
+
+} // namespace
+
+std::string RegistryTokens::storedJSON() const
+{
+    const double unixSeconds =
+        std::chrono::duration<double>(expiresAt.time_since_epoch()).count();
+    JSONValue object = JSONValue::makeObject(
+        {{"accessToken", accessToken}, {"expiresAt", unixSeconds - storedTokenEpochOffset}});
+    if (refreshToken)
+        object.set("refreshToken", *refreshToken);
+    return object.encode();
+}
+
+RegistryTokens RegistryTokens::fromStoredJSON(std::string_view text)
+{
+    const JSONValue value = JSONValue::decode(text);
+    if (!value.isObject())
+        throw DecodingError(DecodingError::Kind::typeMismatch, "",
+                            "Expected a stored sign-in object but found another kind of value.");
+    RegistryTokens tokens;
+    tokens.accessToken = decodeString(value["accessToken"], "accessToken");
+    tokens.refreshToken = decodeOptionalTokenText(value["refreshToken"], "refreshToken");
+    const double stored = decodeTokenNumber(value["expiresAt"], "expiresAt");
+    tokens.expiresAt = Date(std::chrono::duration_cast<Date::duration>(
+        std::chrono::duration<double>(stored + storedTokenEpochOffset)));
+    return tokens;
+}
+
+RegistryTokenResponse RegistryTokenResponse::decode(const JSONValue &value)
+{
+    if (!value.isObject())
+        throw DecodingError(DecodingError::Kind::typeMismatch, "",
+                            "Expected a token reply object but found another kind of value.");
+    RegistryTokenResponse response;
+    response.access_token = decodeString(value["access_token"], "access_token");
+    response.refresh_token = decodeOptionalTokenText(value["refresh_token"], "refresh_token");
+    response.expires_in = decodeTokenNumber(value["expires_in"], "expires_in");
+    response.token_type = decodeString(value["token_type"], "token_type");
+    return response;
+}
+
+RegistryTokens RegistryTokenResponse::tokens(const std::optional<std::string> &previousRefresh, Date now) const
+{
+    const bool bearer = QString::fromStdString(token_type).toLower() == QLatin1String("bearer");
+    if (access_token.empty() || !bearer || !(expires_in > 0) || !std::isfinite(expires_in))
+        throw QuorlError("Quorl sign-in returned an invalid token response.");
+    RegistryTokens tokens;
+    tokens.accessToken = access_token;
+    tokens.refreshToken = refresh_token ? refresh_token : previousRefresh;
+    tokens.expiresAt =
+        now + std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(expires_in));
+    return tokens;
+}
+
+std::string registryTokenService(const RegistryConfiguration &configuration)
+{
+    return std::string(registryServicePrefix) + "registry."
+           + RegistryPattern::hash(configuration.domain + configuration.clientID + configuration.apiURL);
+}
+
+} // namespace quorl

@@ -1,0 +1,256 @@
+#include "core/cancellation_token.h"
+#include "core/json_value.h"
+#include "core/quorl_error.h"
+#include "fake_registry_service.h"
+#include "platform/browser_opener.h"
+#include "platform/owner_file_secret_store.h"
+#include "registry/registry_account.h"
+#include "registry/registry_keychain.h"
+#include "support/manual_clock.h"
+#include "support/run_task.h"
+#include "support/wait_until.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace quorl {
+namespace {
+
+constexpr const char *realUser = "3f2a9c1e-5b7d-4e8f-9a0b-1c2d3e4f5a6b";
+constexpr const char *testUser = "9b8c7d6e-5f4a-4b3c-8d2e-1f0a9b8c7d6e";
+
+// The person's browser: follows the authorization address to the sign-in
+// stand-in and its redirect on to the loopback listener.
+class SignInBrowser final : public BrowserDesktop {
+public:
+    bool openWithDefault(const QUrl &link) override
+    {
+        QNetworkRequest request(link);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+        trust.setCaCertificates(QSslCertificate::fromPath(QString::fromStdString(
+            std::string(QUORL_TEST_SOURCE_DIR) + "/fakes/registry_tls/test_ca.pem")));
+        request.setSslConfiguration(trust);
+        QNetworkReply *reply = m_session.get(request);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
+            reply->deleteLater();
+            QString callback = QString::fromUtf8(reply->rawHeader("Location"));
+            callback.replace(QStringLiteral("http://localhost:3000"),
+                             QStringLiteral("http://127.0.0.1:") + QString::number(loopbackPort));
+            QNetworkReply *page = m_session.get(QNetworkRequest(QUrl(callback)));
+            QObject::connect(page, &QNetworkReply::finished, page, [this, page] {
+                page->deleteLater();
+                pages.push_back(page->readAll());
+            });
+        });
+        return true;
+    }
+    void alert(const BrowserOpenFailure &) override {}
+
+    quint16 loopbackPort = 0;
+    std::vector<QByteArray> pages;
+
+private:
+    QNetworkAccessManager m_session;
+};
+
+quint16 unusedLoopbackPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress(QHostAddress::LocalHost), 0);
+    return probe.serverPort();
+}
+
+class RegistryAccountTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!registry.startFailure().empty())
+            GTEST_SKIP() << registry.startFailure();
+        browser.loopbackPort = unusedLoopbackPort();
+        registry.script(JSONValue::makeObject({
+            {"GET /me", JSONValue::makeObject({{"body", JSONValue::makeObject({{"userId", realUser}})}})},
+            {"GET /test/me", JSONValue::makeObject({{"body", JSONValue::makeObject({{"userId", testUser}})}})},
+            {"GET /patterns", JSONValue::makeObject({{"body", JSONValue::makeObject(
+                                                                  {{"patterns", JSONValue::makeArray()}, {"total", 7}})}})},
+        }));
+    }
+
+    RegistryConfiguration configuration() const
+    {
+        return {"127.0.0.1", "client", "audience", registry.base(), "http://localhost:3000/callback",
+                registry.base() + "/test"};
+    }
+
+    RegistryAccount::Services services()
+    {
+        return {clock, browser, secrets, &defaults, registry.http(), registry.base(), browser.loopbackPort};
+    }
+
+    std::unique_ptr<RegistryAccount> account(std::optional<RegistryConfiguration> configuration)
+    {
+        return std::make_unique<RegistryAccount>(std::move(configuration), services());
+    }
+
+    std::vector<JSONValue> requestsTo(const std::string &path) const
+    {
+        std::vector<JSONValue> found;
+        for (const JSONValue &request : registry.requests())
+            if (request["target"].string()->rfind(path, 0) == 0)
+                found.push_back(request);
+        return found;
+    }
+
+    RegistryKeychain keychainOf(const std::string &apiURL)
+    {
+        RegistryConfiguration chosen = configuration();
+        chosen.apiURL = apiURL;
+        return RegistryKeychain(secrets, registryTokenService(chosen));
+    }
+
+    testing::FakeRegistryService registry;
+    testing::ManualClock clock;
+    SignInBrowser browser;
+    QTemporaryDir folder;
+    OwnerFileSecretStore secrets{std::filesystem::path(folder.path().toStdString()) / "sign-in.json"};
+    QSettings defaults{folder.path() + QStringLiteral("/Quorl.conf"), QSettings::IniFormat};
+};
+
+TEST_F(RegistryAccountTest, SignInRunsThroughTheBrowserAndANewAccountRestoresIt)
+{
+    auto signingIn = account(configuration());
+    EXPECT_TRUE(testing::runTask(signingIn->signIn()));
+    EXPECT_EQ(signingIn->user()->userId, realUser);
+    EXPECT_FALSE(signingIn->busy());
+    EXPECT_EQ(signingIn->error(), std::nullopt);
+    ASSERT_EQ(browser.pages.size(), 1u);
+    EXPECT_EQ(browser.pages.front(), "Signed in. You can return to Quorl.");
+    EXPECT_EQ(signingIn->storageNotice(),
+              "No secret service is running, so your Quorl sign-in is kept in a file only you can read.");
+    const auto stored = keychainOf(registry.base()).read();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(requestsTo("/me").back()["headers"]["authorization"].string(), "Bearer " + stored->accessToken);
+    const JSONValue exchange = JSONValue::decode(*requestsTo("/oauth/token").front()["body"].string());
+    EXPECT_EQ(exchange["grant_type"].string(), "authorization_code");
+    EXPECT_EQ(exchange["redirect_uri"].string(), "http://localhost:3000/callback");
+
+    auto restored = account(configuration());
+    auto first = restored->restore();
+    auto second = restored->restore();
+    testing::runTask(std::move(first));
+    testing::runTask(std::move(second));
+    testing::runTask(restored->restore());
+    EXPECT_EQ(restored->user()->userId, realUser);
+    EXPECT_EQ(requestsTo("/me").size(), 2u);
+}
+
+TEST_F(RegistryAccountTest, OneRefreshServesEveryWaitingCallerAndAFailedOneKeepsTheTokens)
+{
+    keychainOf(registry.base()).save({"old-access", "old-refresh", clock.now() + std::chrono::seconds(61)});
+    auto signedIn = account(configuration());
+    testing::runTask(signedIn->restore());
+    EXPECT_EQ(testing::runTask(signedIn->token(true)), "old-access");
+
+    clock.advance(std::chrono::seconds(1));
+    auto a = signedIn->token(true);
+    auto b = signedIn->token(true);
+    auto c = signedIn->token(false);
+    const auto first = testing::runTask(std::move(a));
+    EXPECT_EQ(testing::runTask(std::move(b)), first);
+    EXPECT_EQ(testing::runTask(std::move(c)), first);
+    EXPECT_NE(first, "old-access");
+    ASSERT_EQ(requestsTo("/oauth/token").size(), 1u);
+    EXPECT_EQ(JSONValue::decode(*requestsTo("/oauth/token").front()["body"].string())["refresh_token"].string(),
+              "old-refresh");
+    EXPECT_EQ(keychainOf(registry.base()).read()->accessToken, first);
+
+    clock.advance(std::chrono::seconds(3600));
+    registry.script(JSONValue::makeObject(
+        {{"POST /oauth/token", JSONValue::makeObject({{"status", 400}, {"body", JSONValue::makeObject()}})}}));
+    const auto before = keychainOf(registry.base()).read();
+    EXPECT_THROW((void)testing::runTask(signedIn->token(true)), RegistryHTTPError);
+    EXPECT_EQ(keychainOf(registry.base()).read(), before);
+    EXPECT_EQ(signedIn->user()->userId, realUser);
+    EXPECT_THROW((void)testing::runTask(signedIn->token(true)), RegistryHTTPError);
+    EXPECT_EQ(requestsTo("/oauth/token").size(), 3u);
+}
+
+TEST_F(RegistryAccountTest, SigningOutDuringARefreshStoresNothing)
+{
+    keychainOf(registry.base()).save({"old-access", "old-refresh", clock.now() + std::chrono::seconds(3600)});
+    auto signedIn = account(configuration());
+    testing::runTask(signedIn->restore());
+    clock.advance(std::chrono::seconds(3600));
+    registry.script(JSONValue::makeObject({{"POST /oauth/token",
+                                            JSONValue::makeObject({{"delay", 0.5},
+                                                                   {"body", JSONValue::makeObject({{"access_token", "late"},
+                                                                                                   {"expires_in", 3600},
+                                                                                                   {"token_type", "bearer"}})}})}}));
+    auto refreshing = signedIn->token(true);
+    ASSERT_TRUE(testing::waitUntil([&] { return !requestsTo("/oauth/token").empty(); }));
+    signedIn->signOut();
+    EXPECT_THROW((void)testing::runTask(std::move(refreshing)), CancellationError);
+    EXPECT_EQ(signedIn->user(), std::nullopt);
+    EXPECT_EQ(testing::runTask(signedIn->token(false)), std::nullopt);
+    EXPECT_EQ(keychainOf(registry.base()).read(), std::nullopt);
+}
+
+TEST_F(RegistryAccountTest, EachAPIKeepsItsOwnSignIn)
+{
+    keychainOf(registry.base()).save({"real-access", "real-refresh", clock.now() + std::chrono::seconds(3600)});
+    auto switching = account(configuration());
+    testing::runTask(switching->restore());
+    testing::runTask(switching->useTest(true));
+    EXPECT_TRUE(switching->usingTest());
+    EXPECT_TRUE(defaults.value(QStringLiteral("registry.useTest")).toBool());
+    EXPECT_EQ(switching->user(), std::nullopt);
+    EXPECT_TRUE(requestsTo("/test/").empty());
+    EXPECT_EQ(keychainOf(registry.base() + "/test").read(), std::nullopt);
+
+    keychainOf(registry.base() + "/test").save({"test-access", std::nullopt, clock.now() + std::chrono::seconds(3600)});
+    testing::runTask(switching->useTest(false));
+    EXPECT_EQ(switching->user()->userId, realUser);
+    testing::runTask(switching->useTest(true));
+    EXPECT_EQ(switching->user()->userId, testUser);
+    for (const JSONValue &request : requestsTo("/test/"))
+        EXPECT_EQ(request["headers"]["authorization"].string(), "Bearer test-access");
+    for (const JSONValue &request : requestsTo("/me"))
+        EXPECT_EQ(request["headers"]["authorization"].string(), "Bearer real-access");
+
+    // A new account starts on the API the person chose last.
+    EXPECT_TRUE(account(configuration())->usingTest());
+    RegistryConfiguration withoutTest = configuration();
+    withoutTest.testAPIURL.reset();
+    EXPECT_FALSE(account(withoutTest)->usingTest());
+}
+
+TEST_F(RegistryAccountTest, PatternCountAsksForThePersonsOwnPatterns)
+{
+    EXPECT_EQ(testing::runTask(RegistryAccount::patternCount(configuration(), services())), std::nullopt);
+    EXPECT_TRUE(registry.requests().empty());
+    keychainOf(registry.base()).save({"real-access", std::nullopt, clock.now() + std::chrono::seconds(3600)});
+    EXPECT_EQ(testing::runTask(RegistryAccount::patternCount(configuration(), services())), 7);
+    EXPECT_EQ(requestsTo("/patterns").back()["target"].string(), std::string("/patterns?q=&author=") + realUser);
+}
+
+TEST_F(RegistryAccountTest, WithoutAConfigurationNothingReachesTheNetwork)
+{
+    auto unconfigured = account(std::nullopt);
+    EXPECT_FALSE(testing::runTask(unconfigured->signIn()));
+    EXPECT_EQ(unconfigured->error(), "Quorl sign-in is not configured in this build.");
+    testing::runTask(unconfigured->restore());
+    EXPECT_EQ(testing::runTask(unconfigured->token(false)), std::nullopt);
+    EXPECT_EQ(testing::runTask(RegistryAccount::patternCount(std::nullopt, services())), std::nullopt);
+    EXPECT_TRUE(registry.requests().empty());
+    EXPECT_TRUE(browser.pages.empty());
+}
+
+} // namespace
+} // namespace quorl

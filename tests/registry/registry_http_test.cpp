@@ -1,0 +1,93 @@
+#include "core/json_value.h"
+#include "core/quorl_error.h"
+#include "fake_registry_service.h"
+#include "registry/registry_http.h"
+#include "support/failure_of.h"
+#include "support/run_task.h"
+
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+class RegistryHTTPTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!registry.startFailure().empty())
+            GTEST_SKIP() << registry.startFailure();
+    }
+
+    JSONValue get(const std::string &path)
+    {
+        const QNetworkRequest request(QUrl(QString::fromStdString(registry.base() + path)));
+        return testing::runTask(registry.http().send(request, "GET"));
+    }
+
+    testing::FakeRegistryService registry;
+};
+
+TEST_F(RegistryHTTPTest, StatusesOutsideSuccessGiveTheirFixedSentences)
+{
+    const std::pair<int, std::string> cases[] = {
+        {401, "Your Quorl sign-in has expired. Sign in again."},
+        {403, "This account cannot perform that action. Private patterns may require a paid account."},
+        {404, "This pattern is unavailable, private or no longer in the registry."},
+        {409, "The registry has changed. Review the latest version before publishing."},
+        {429, "The registry is busy. Wait a moment and try again."},
+        {500, "The registry request failed (HTTP 500). No automatic retry was made."},
+        {302, "The registry request failed (HTTP 302). No automatic retry was made."},
+    };
+    JSONValue answers = JSONValue::makeObject();
+    for (const auto &[status, sentence] : cases) {
+        JSONValue answer = JSONValue::makeObject({{"status", status}, {"body", JSONValue::makeObject()}});
+        if (status == 302)
+            answer.set("headers", JSONValue::makeObject({{"Location", registry.base() + "/target"}}));
+        answers.set("GET /status" + std::to_string(status), answer);
+    }
+    answers.set("GET /target", JSONValue::makeObject({{"body", JSONValue::makeObject()}}));
+    registry.script(answers);
+    for (const auto &[status, sentence] : cases) {
+        try {
+            (void)get("/status" + std::to_string(status));
+            ADD_FAILURE() << status << " was taken as success";
+        } catch (const RegistryHTTPError &error) {
+            EXPECT_EQ(error.status(), status);
+            EXPECT_EQ(error.message(), sentence);
+        }
+    }
+    // One request each, none repeated and the redirect never followed.
+    const std::vector<JSONValue> requests = registry.requests();
+    EXPECT_EQ(requests.size(), std::size(cases));
+    for (const JSONValue &request : requests)
+        EXPECT_NE(request["target"].string(), "/target");
+}
+
+TEST_F(RegistryHTTPTest, BodiesUpToEightMebibytesAreDecodedAndLargerOnesRefused)
+{
+    registry.script(JSONValue::makeObject({
+        {"GET /largest", JSONValue::makeObject({{"size", std::int64_t(largestRegistryAnswerBytes)}})},
+        {"GET /larger", JSONValue::makeObject({{"size", std::int64_t(largestRegistryAnswerBytes + 1)}})},
+        {"GET /empty", JSONValue::makeObject({{"status", 204}})},
+        {"GET /plain", JSONValue::makeObject({{"raw", "not json"}})},
+    }));
+    EXPECT_EQ(get("/largest").string()->size(), std::size_t(largestRegistryAnswerBytes - 2));
+    EXPECT_EQ(testing::failureOf([&] { (void)get("/larger"); }), "The registry response exceeds the supported size.");
+    EXPECT_THROW((void)get("/empty"), JSONError);
+    EXPECT_THROW((void)get("/plain"), JSONError);
+}
+
+TEST_F(RegistryHTTPTest, AServerTheSessionDoesNotTrustIsRefused)
+{
+    registry.script(JSONValue::makeObject({{"GET /me", JSONValue::makeObject({{"body", JSONValue::makeObject()}})}}));
+    const QNetworkRequest request(QUrl(QString::fromStdString(registry.base() + "/me")));
+    const std::string failure = testing::failureOf([&] { (void)testing::runTask(RegistryHTTP().send(request, "GET")); });
+    EXPECT_EQ(failure.rfind("The registry could not be reached (", 0), 0u) << failure;
+    EXPECT_TRUE(registry.requests().empty());
+}
+
+} // namespace
+} // namespace quorl
