@@ -63,7 +63,8 @@ QCoro::Task<R> SerialExecutor::run(std::function<R()> job)
         co_await JobAwaiter(*this, std::move(job));
     } else {
         std::optional<R> result;
-        co_await JobAwaiter(*this, [&result, &job] { result.emplace(job()); });
+        JobAwaiter awaiting(*this, [&result, &job] { result.emplace(job()); });
+        co_await awaiting;
         co_return std::move(*result);
     }
 }

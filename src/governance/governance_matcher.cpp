@@ -33,7 +33,8 @@ QCoro::Task<JSONValue> matcherReply(GovernanceMatcherSetup setup, JSONValue requ
                                     Duration timeout, std::string key)
 {
     auto reply = std::make_shared<std::string>();
-    co_await runOnThreadOfItsOwn([setup, request, limit, timeout, reply] { *reply = run(setup, request, limit, timeout); });
+    auto pending = runOnThreadOfItsOwn([setup, request, limit, timeout, reply] { *reply = run(setup, request, limit, timeout); });
+    co_await std::move(pending);
     const JSONValue decoded = JSONValue::decode(*reply);
     const JSONValue &field = decoded[key];
     if (!decoded.isObject() || field.kind() != JSONValue::Kind::array)

@@ -10,7 +10,8 @@ namespace quorl {
 QCoro::Task<GovernanceListing> GovernanceProjectLibrary::list(std::filesystem::path project, GovernanceKind kind)
 {
     auto listing = std::make_shared<GovernanceListing>();
-    co_await runInBackground([project, kind, listing] { *listing = GovernanceStore(project, kind).list(); });
+    auto pending = runInBackground([project, kind, listing] { *listing = GovernanceStore(project, kind).list(); });
+    co_await std::move(pending);
     co_return std::move(*listing);
 }
 

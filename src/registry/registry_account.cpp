@@ -184,9 +184,12 @@ QCoro::Task<void> RegistryAccount::runRefresh(RegistryConfiguration configuratio
     QPointer<RegistryWait> refreshing = m_refreshing;
     QPointer<RegistryAccount> self(this);
     try {
-        const RegistryTokenResponse answer = co_await exchange(
-            configuration,
-            {{"grant_type", "refresh_token"}, {"client_id", configuration.clientID}, {"refresh_token", refreshToken}});
+        // Named first: GCC 12 cannot keep a braced argument of a call it
+        // awaits in the same expression.
+        std::map<std::string, std::string> fields{
+            {"grant_type", "refresh_token"}, {"client_id", configuration.clientID}, {"refresh_token", refreshToken}};
+        auto exchanging = exchange(configuration, std::move(fields));
+        const RegistryTokenResponse answer = co_await std::move(exchanging);
         if (!self)
             co_return;
         const RegistryTokens fresh = answer.tokens(refreshToken, m_services.clock.now());
@@ -232,13 +235,15 @@ QCoro::Task<bool> RegistryAccount::signIn()
         m_login = new RegistryBrowserLogin(m_services.clock, m_services.desktop, m_services.loopbackPort);
         m_login->setParent(this);
         QPointer<RegistryBrowserLogin> login = m_login;
-        const std::string code = co_await login->start(configuration, proof, signInBase(configuration));
-        const RegistryTokenResponse answer =
-            co_await exchange(configuration, {{"grant_type", "authorization_code"},
-                                              {"client_id", configuration.clientID},
-                                              {"code", code},
-                                              {"code_verifier", proof.verifier},
-                                              {"redirect_uri", configuration.redirectURI}});
+        auto starting = login->start(configuration, proof, signInBase(configuration));
+        const std::string code = co_await std::move(starting);
+        std::map<std::string, std::string> fields{{"grant_type", "authorization_code"},
+                                                  {"client_id", configuration.clientID},
+                                                  {"code", code},
+                                                  {"code_verifier", proof.verifier},
+                                                  {"redirect_uri", configuration.redirectURI}};
+        auto exchanging = exchange(configuration, std::move(fields));
+        const RegistryTokenResponse answer = co_await std::move(exchanging);
         if (!self)
             co_return false;
         const RegistryTokens tokens = answer.tokens(std::nullopt, m_services.clock.now());

@@ -103,18 +103,21 @@ bool WorkspaceGit::Commit::merge() const
 QCoro::Task<std::vector<WorkspaceGit::Commit>> WorkspaceGit::history(std::filesystem::path root, std::int64_t skip,
                                                                      std::int64_t limit, std::optional<std::string> path)
 {
-    co_return co_await m_executor->run<std::vector<Commit>>(
+    auto pending = m_executor->run<std::vector<Commit>>(
         [root, skip, limit, path] { return git_reads::history(root, skip, limit, path); });
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<std::vector<WorkspaceGit::CommitFile>> WorkspaceGit::files(std::filesystem::path root, Commit commit)
 {
-    co_return co_await m_executor->run<std::vector<CommitFile>>([root, commit] { return git_reads::files(root, commit); });
+    auto pending = m_executor->run<std::vector<CommitFile>>([root, commit] { return git_reads::files(root, commit); });
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<std::string> WorkspaceGit::diff(std::filesystem::path root, std::string commit, std::string path)
 {
-    co_return co_await m_executor->run<std::string>([root, commit, path] { return git_reads::diff(root, commit, path); });
+    auto pending = m_executor->run<std::string>([root, commit, path] { return git_reads::diff(root, commit, path); });
+    co_return co_await std::move(pending);
 }
 
 } // namespace quorl

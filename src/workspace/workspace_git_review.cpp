@@ -187,15 +187,17 @@ std::string WorkspaceGit::message(const std::set<std::string> &paths, const Snap
 QCoro::Task<WorkspaceGit::Review> WorkspaceGit::prepare(std::filesystem::path project, std::set<std::string> selected,
                                                         std::string message)
 {
-    co_return co_await m_executor->run<Review>(
+    auto pending = m_executor->run<Review>(
         [project, selected, message] { return git_reads::prepare(project, selected, message); });
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<std::string> WorkspaceGit::commit(Review review, std::filesystem::path project,
                                               std::set<std::string> selected)
 {
-    co_return co_await m_executor->run<std::string>(
+    auto pending = m_executor->run<std::string>(
         [review, project, selected] { return git_reads::commit(review, project, selected); });
+    co_return co_await std::move(pending);
 }
 
 } // namespace quorl

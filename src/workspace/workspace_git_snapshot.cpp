@@ -201,12 +201,14 @@ bool WorkspaceGit::Category::holds(const std::string &changePath) const
 
 QCoro::Task<WorkspaceGit::Snapshot> WorkspaceGit::snapshot(std::filesystem::path project)
 {
-    co_return co_await m_executor->run<Snapshot>([project] { return git_reads::snapshot(project); });
+    auto pending = m_executor->run<Snapshot>([project] { return git_reads::snapshot(project); });
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<void> WorkspaceGit::initialize(std::filesystem::path project)
 {
-    co_await m_executor->run<void>([project] { git_reads::git(project, {"init"}, false); });
+    auto pending = m_executor->run<void>([project] { git_reads::git(project, {"init"}, false); });
+    co_await std::move(pending);
 }
 
 } // namespace quorl

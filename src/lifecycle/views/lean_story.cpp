@@ -111,7 +111,7 @@ void storyRow(const StoryProgress &progress, Date now, LeanStory &row)
 QCoro::Task<LeanStory> LeanStories::make(QUuid subject, std::optional<QUuid> id, InputChoice input,
                                          std::shared_ptr<ProjectStore> store, Date now)
 {
-    co_return co_await store->perform([subject, id, input, now](StoreSession &session) {
+    auto pending = store->perform([subject, id, input, now](StoreSession &session) {
         const StoryProgress progress = storyProgress(session, subject);
         std::optional<Input> waiting;
         if (input) {
@@ -139,6 +139,7 @@ QCoro::Task<LeanStory> LeanStories::make(QUuid subject, std::optional<QUuid> id,
             planningRow(session, progress, waiting.has_value(), now, row);
         return row;
     });
+    co_return co_await std::move(pending);
 }
 
 } // namespace quorl

@@ -264,8 +264,8 @@ QCoro::Task<ProposalDocument> ProposalDocument::load(EpicEntry epic, WorkSnapsho
     const bool started = epic.buildStartedAt.has_value();
     const std::vector<StoryEntry> stories = snapshot.storiesOf(epic);
     const QUuid epicID = epic.id;
-    const std::vector<Event> events =
-        co_await store->perform([epicID](StoreSession &session) { return eventsFor(session, epicID); });
+    auto readingEvents = store->perform([epicID](StoreSession &session) { return eventsFor(session, epicID); });
+    const std::vector<Event> events = co_await std::move(readingEvents);
 
     std::optional<RoleConversation> writer;
     if (epic.greenLightInput) {
@@ -274,8 +274,8 @@ QCoro::Task<ProposalDocument> ProposalDocument::load(EpicEntry epic, WorkSnapsho
     }
     const Date writtenOn = epic.greenLightInput ? epic.greenLightInput->openedAt : epic.createdAt;
 
-    const std::vector<ProjectTest> approved =
-        co_await store->perform([](StoreSession &session) { return tests(session, TestStatus::approved); });
+    auto readingTests = store->perform([](StoreSession &session) { return tests(session, TestStatus::approved); });
+    const std::vector<ProjectTest> approved = co_await std::move(readingTests);
     std::vector<TestEntry> approvedEntries;
     for (const ProjectTest &test : approved)
         approvedEntries.push_back({test.id, test.name, test.expectedMs});
@@ -314,8 +314,8 @@ QCoro::Task<ProposalDocument> ProposalDocument::load(EpicEntry epic, WorkSnapsho
         document.phases.push_back(phaseBlockOf(phase, snapshot, started));
     placeRelease(document, epic, releaseSeconds);
 
-    const std::vector<quorl::Question> questions =
-        co_await store->perform([epicID](StoreSession &session) { return openQuestionsAbout(session, epicID); });
+    auto readingQuestions = store->perform([epicID](StoreSession &session) { return openQuestionsAbout(session, epicID); });
+    const std::vector<quorl::Question> questions = co_await std::move(readingQuestions);
     for (const quorl::Question &question : questions)
         document.questions.push_back({question.text, question.stance});
 

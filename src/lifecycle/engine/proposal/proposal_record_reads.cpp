@@ -55,7 +55,7 @@ QCoro::Task<std::vector<ProposalDocument::Check>> ProposalDocument::untestedSubt
             if (auto found = testScopes.find(test.id); found != testScopes.end())
                 covered.insert(found->second.begin(), found->second.end());
         const QUuid storyID = story.id;
-        UntestedStoryReads reads = co_await store->perform([storyID](StoreSession &session) {
+        auto pending = store->perform([storyID](StoreSession &session) {
             UntestedStoryReads read;
             for (const Scope &scope : scopesOfItem(session, storyID))
                 read.scopes.insert(scope.id);
@@ -65,6 +65,7 @@ QCoro::Task<std::vector<ProposalDocument::Check>> ProposalDocument::untestedSubt
             read.subtasks = subtasksOfStory(session, storyID);
             return read;
         });
+        UntestedStoryReads reads = co_await std::move(pending);
         for (const Subtask &subtask : reads.subtasks) {
             if (subtask.deletedAt || !subtask.surfaceID)
                 continue;

@@ -11,7 +11,9 @@ namespace {
 QCoro::Task<WorkBoardSnapshot> boardSnapshot(std::shared_ptr<ProjectStore> store, Date now,
                                              std::optional<std::string> tonightAt, std::shared_ptr<AppLog> log)
 {
-    co_return WorkBoardSnapshot{co_await WorkSnapshot::load(std::move(store), now, std::move(tonightAt), log)};
+    auto loading = WorkSnapshot::load(std::move(store), now, std::move(tonightAt), log);
+    WorkSnapshot snapshot = co_await std::move(loading);
+    co_return WorkBoardSnapshot{std::move(snapshot)};
 }
 
 } // namespace
