@@ -172,9 +172,9 @@ WorkspaceProcesses::WorkspaceProcesses(AppModel &model, DocumentOpener &document
     split->setSizes({3, 2});
     column->addWidget(split, 1);
 
-    connect(m_board.get(), &ObservableModel::willChange, this, &WorkspaceProcesses::redrawSoon);
-    connect(&m_model, &ObservableModel::willChange, this, &WorkspaceProcesses::redrawSoon);
-    connect(m_activity, &ObservableModel::willChange, this, &WorkspaceProcesses::redrawSoon);
+    connect(m_board.get(), &ObservableModel::willChange, this, [this] { m_redrawSoon.request(); });
+    connect(&m_model, &ObservableModel::willChange, this, [this] { m_redrawSoon.request(); });
+    connect(m_activity, &ObservableModel::willChange, this, [this] { m_redrawSoon.request(); });
     redraw();
 }
 
@@ -298,17 +298,6 @@ QCoro::Task<void> WorkspaceProcesses::refreshOnce(QPointer<WorkspaceProcesses> s
     co_await std::move(refreshed);
 }
 
-void WorkspaceProcesses::redrawSoon()
-{
-    // Models announce a change before they make it.
-    if (std::exchange(m_redrawQueued, true))
-        return;
-    QMetaObject::invokeMethod(this, [this] {
-        m_redrawQueued = false;
-        redraw();
-    }, Qt::QueuedConnection);
-}
-
 void WorkspaceProcesses::redraw()
 {
     // A terminal or conversation that came or went since is watched from
@@ -347,7 +336,7 @@ void WorkspaceProcesses::redrawTerminals()
         connect(line, &QPushButton::clicked, this, [this, id] { selectTerminal(id); });
         m_listColumn->addWidget(line);
         m_terminalWatch.push_back(
-            connect(terminal.get(), &TerminalSession::changed, this, &WorkspaceProcesses::redrawSoon));
+            connect(terminal.get(), &TerminalSession::changed, this, [this] { m_redrawSoon.request(); }));
     }
     if (listed.empty()) {
         QLabel *none = muted(QStringLiteral("No open terminals"), 13, m_terminalList);

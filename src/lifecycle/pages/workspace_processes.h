@@ -5,6 +5,8 @@
 #include "core/notification_hub.h"
 
 #include <QCoro/QCoroTask>
+#include "platform/views/queued_call.h"
+
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
@@ -62,7 +64,6 @@ protected:
 
 private:
     static QCoro::Task<void> refreshOnce(QPointer<WorkspaceProcesses> self);
-    void redrawSoon();
     void redraw();
     void redrawTerminals();
     void showNewLines();
@@ -81,7 +82,8 @@ private:
     QUuid m_terminalID;
     Date m_now;
     bool m_onScreen = false;
-    bool m_redrawQueued = false;
+    // Models announce a change before they make it.
+    QueuedCall m_redrawSoon{*this, [this] { redraw(); }};
     std::unique_ptr<ShownRefreshLoop> m_refreshLoop;
     NotificationHub::Subscription m_servicesChanged;
     std::vector<QMetaObject::Connection> m_terminalWatch;

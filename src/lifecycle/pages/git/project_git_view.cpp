@@ -110,7 +110,7 @@ ProjectGitView::ProjectGitView(std::filesystem::path project, GitViewServices se
             m_changes->startReview();
     });
 
-    connect(m_model.get(), &WorkspaceGitModel::changed, this, [this] { redrawSoon(); });
+    connect(m_model.get(), &WorkspaceGitModel::changed, this, [this] { m_redrawSoon.request(); });
     redraw();
 }
 
@@ -210,16 +210,6 @@ QCoro::Task<void> ProjectGitView::refreshing(std::shared_ptr<WorkspaceGitModel> 
     // something to finish on.
     auto refreshed = model->refresh(std::move(ended));
     co_await std::move(refreshed);
-}
-
-void ProjectGitView::redrawSoon()
-{
-    if (std::exchange(m_redrawQueued, true))
-        return;
-    QMetaObject::invokeMethod(this, [this] {
-        m_redrawQueued = false;
-        redraw();
-    }, Qt::QueuedConnection);
 }
 
 void ProjectGitView::redraw()

@@ -5,6 +5,8 @@
 #include "lifecycle/pages/git/git_view_services.h"
 #include "workspace/workspace_git_model.h"
 
+#include "platform/views/queued_call.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -58,7 +60,6 @@ protected:
 
 private:
     static QCoro::Task<void> refreshing(std::shared_ptr<WorkspaceGitModel> model, std::function<bool()> ended);
-    void redrawSoon();
     void redraw();
     void redrawToolbar();
     void redrawHistory();
@@ -87,7 +88,8 @@ private:
     QPointer<QDialog> m_changeSheet;
 
     bool m_onScreen = false;
-    bool m_redrawQueued = false;
+    // Models announce a change before they make it.
+    QueuedCall m_redrawSoon{*this, [this] { redraw(); }};
     std::unique_ptr<ShownRefreshLoop> m_refreshLoop;
     NotificationHub::Subscription m_governanceSaved;
 };
