@@ -125,12 +125,17 @@ void LifecycleEndToEndTest::TearDown()
 void LifecycleEndToEndTest::quit()
 {
     wiring->root().shared().terminating = true;
+    const std::weak_ptr<ProjectStore> record = session ? session->record() : nullptr;
     wiring->root().shutdown();
     QThreadPool::globalInstance()->waitForDone(5000);
     for (int turn = 0; turn < 10; ++turn)
         QCoreApplication::processEvents();
     wiring.reset();
-    QCoreApplication::processEvents();
+    session = nullptr;
+    // An agent's tool call still in flight at the quit holds the record until
+    // its next step finds Quorl gone; the next run, and the end of the test,
+    // wait for that, so no work of this run is left suspended for ever.
+    EXPECT_TRUE(waitUntil([&] { return record.expired(); }, 20s)) << "work in flight kept the record after the quit";
 }
 
 void LifecycleEndToEndTest::makeProject()
