@@ -21,7 +21,7 @@ public:
     BrowserCatalogFixture fixture;
 };
 
-QWidget *page(QBoxLayout *&layout, QBoxLayout::Direction direction)
+QWidget *browserPage(QBoxLayout *&layout, QBoxLayout::Direction direction)
 {
     auto *root = new QWidget;
     root->setAutoFillBackground(true);
@@ -51,7 +51,7 @@ QMenu *submenu(QMenu &menu, const QString &title)
 QWidget *openWith()
 {
     QBoxLayout *layout = nullptr;
-    QWidget *root = page(layout, QBoxLayout::LeftToRight);
+    QWidget *root = browserPage(layout, QBoxLayout::LeftToRight);
     auto *holder = new CatalogHolder(root);
     QMenu *menu = openWithItems(QUrl(QStringLiteral("https://example.com/docs")), holder->fixture.catalog,
                                 holder->fixture.opener, root);
@@ -65,7 +65,7 @@ QWidget *openWith()
 QWidget *picker()
 {
     QBoxLayout *layout = nullptr;
-    QWidget *root = page(layout, QBoxLayout::TopToBottom);
+    QWidget *root = browserPage(layout, QBoxLayout::TopToBottom);
     auto *holder = new CatalogHolder(root);
     auto *button = new BrowserPicker(holder->fixture.catalog, root);
     button->setObjectName(QStringLiteral("picker"));
@@ -87,7 +87,7 @@ QWidget *picker()
 QWidget *alert()
 {
     QBoxLayout *layout = nullptr;
-    QWidget *root = page(layout, QBoxLayout::TopToBottom);
+    QWidget *root = browserPage(layout, QBoxLayout::TopToBottom);
     QMessageBox *box = browserAlertBox({"Couldn’t open the link in Google Chrome · Work",
                                         "Google Chrome has no profile ‘Profile 1’ any more.",
                                         "https://example.com/docs?q=1#intro"})

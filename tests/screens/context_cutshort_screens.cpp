@@ -6,6 +6,7 @@
 #include "platform/file_reveal.h"
 #include "screens/screen_catalog.h"
 #include "support/views/view_fixture.h"
+#include "screens/inert_openers.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -18,11 +19,6 @@ QString contextArea()
 {
     return QStringLiteral("context");
 }
-
-class NoReveal final : public FileReveal {
-public:
-    void reveal(const QUrl &) override {}
-};
 
 // Keeps the runtime an archive list watches alive as long as the scene.
 class RuntimeHolder final : public QObject {

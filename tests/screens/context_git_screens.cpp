@@ -8,6 +8,7 @@
 #include "screens/screen_catalog.h"
 #include "support/views/canned_git_reads.h"
 #include "support/views/view_fixture.h"
+#include "screens/inert_openers.h"
 
 #include <QVBoxLayout>
 
@@ -16,16 +17,6 @@ namespace quorl::testing {
 namespace {
 
 const std::string project = "/home/ada/shop/app";
-
-class NoDocuments final : public DocumentOpener {
-public:
-    void open(const QUrl &) override {}
-};
-
-class NoReveal final : public FileReveal {
-public:
-    void reveal(const QUrl &) override {}
-};
 
 // The inspector's side panel around the files panel: its width and the
 // margin it keeps. It keeps the conversation the panel shows.

@@ -71,7 +71,7 @@ ConversationHeader *header(HeaderHolder &holder, ViewFixture &fixture, Conversat
                                   std::move(inputs));
 }
 
-QWidget *page(QVBoxLayout *&layout)
+QWidget *headerPage(QVBoxLayout *&layout)
 {
     auto *root = new QWidget;
     root->setAutoFillBackground(true);
@@ -84,7 +84,7 @@ QWidget *page(QVBoxLayout *&layout)
 QWidget *headers(ViewFixture &fixture)
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *root = page(layout);
+    QWidget *root = headerPage(layout);
     auto *holder = new HeaderHolder(root, fixture);
     const Conversation onStory = subtasksConversation(fixture);
     runTask(holder->story.load(fixture.store, fixture.projectRoot, onStory, onStory.id));

@@ -9,6 +9,7 @@
 #include "screens/git_sample.h"
 #include "screens/screen_catalog.h"
 #include "support/views/view_fixture.h"
+#include "screens/inert_openers.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>
@@ -16,11 +17,6 @@
 namespace quorl::testing {
 
 namespace {
-
-class NoDocuments final : public DocumentOpener {
-public:
-    void open(const QUrl &) override {}
-};
 
 // The working tree's one-file diffs of the sample.
 class SampleDiffs final : public ConversationGitReads {
@@ -40,7 +36,7 @@ GitViewServices services(ViewFixture &fixture)
     return {fixture.clock, fixture.root().services().hub, std::make_shared<SampleDiffs>(), documents, nullptr};
 }
 
-QWidget *page(ViewFixture &fixture, bool repository)
+QWidget *gitPage(ViewFixture &fixture, bool repository)
 {
     GitSample sample;
     if (!repository)
@@ -115,9 +111,9 @@ private:
 void addGitScreens(ScreenCatalog &catalog)
 {
     const QString area = QStringLiteral("git");
-    catalog.add({area, QStringLiteral("page"), {1180, 720}, [](ViewFixture &fixture) { return page(fixture, true); }});
+    catalog.add({area, QStringLiteral("page"), {1180, 720}, [](ViewFixture &fixture) { return gitPage(fixture, true); }});
     catalog.add({area, QStringLiteral("page-no-repository"), {1000, 520},
-                 [](ViewFixture &fixture) { return page(fixture, false); }});
+                 [](ViewFixture &fixture) { return gitPage(fixture, false); }});
     catalog.add({area, QStringLiteral("commit-rows"), {620, 460}, expandedRow});
     catalog.add({area, QStringLiteral("change-sheet"), {850, 600}, changeSheet});
     catalog.add({area, QStringLiteral("confirmation-busy"), {600, 380},

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QWidget *page(QBoxLayout *&layout)
+QWidget *menusPage(QBoxLayout *&layout)
 {
     auto *root = new QWidget;
     root->setAutoFillBackground(true);
@@ -66,7 +66,7 @@ QWidget *labels(const std::vector<AttentionMenuLabel> &shown, QWidget *parent)
 QWidget *emptyMenu(ViewFixture &fixture)
 {
     QBoxLayout *layout = nullptr;
-    QWidget *root = page(layout);
+    QWidget *root = menusPage(layout);
     auto *menu = new AttentionMenu;
     menu->setEntries(attentionMenuEntries(fixture.root(), {}));
     layout->addWidget(opened(menu, root, QStringLiteral("tray-menu")), 0, Qt::AlignTop);
@@ -95,7 +95,7 @@ public:
 QWidget *busyMenu(ViewFixture &fixture)
 {
     QBoxLayout *layout = nullptr;
-    QWidget *root = page(layout);
+    QWidget *root = menusPage(layout);
     AppModel &model = *(new ModelHolder(root, fixture))->model;
     const fs::path site = fixture.app.makeProject("harbour-site");
     const fs::path tools = fixture.app.makeProject("release-tools");

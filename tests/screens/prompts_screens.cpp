@@ -31,7 +31,7 @@ public:
     QuestionDraft draft;
 };
 
-QWidget *page(QVBoxLayout *&layout, int margin = 16)
+QWidget *promptsPage(QVBoxLayout *&layout, int margin = 16)
 {
     auto *root = new QWidget;
     root->setAutoFillBackground(true);
@@ -44,7 +44,7 @@ QWidget *page(QVBoxLayout *&layout, int margin = 16)
 QWidget *approval(std::string title, JSONValue detail, bool responding, bool always)
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *root = page(layout, 0);
+    QWidget *root = promptsPage(layout, 0);
     Approval shown;
     shown.id = QUuid::createUuid();
     shown.title = std::move(title);
@@ -65,7 +65,7 @@ JSONValue option(const std::string &label, const std::string &detail)
 QWidget *questions(std::vector<JSONValue> asked, QuestionDraft draft, std::optional<CodexQuestions> codex)
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *root = page(layout, 0);
+    QWidget *root = promptsPage(layout, 0);
     auto *holder = new SceneHolder(root);
     holder->draft = std::move(draft);
     layout->addWidget(new QuestionPrompt(
@@ -85,7 +85,7 @@ Surface surface(const std::string &name, SurfaceKind kind, const std::string &ta
 QWidget *cards()
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *root = page(layout);
+    QWidget *root = promptsPage(layout);
     auto *holder = new SceneHolder(root);
     const ShowPlace places[] = {
         ShowPlace(surface("Staging site", SurfaceKind::browser, "http://localhost:5173", "google-chrome.desktop",
@@ -105,7 +105,7 @@ QWidget *cards()
 QWidget *lineWithMenu()
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *root = page(layout);
+    QWidget *root = promptsPage(layout);
     auto *holder = new SceneHolder(root);
     auto *line = new PlaceLine(ShowPlace(surface("Staging site", SurfaceKind::browser, "http://localhost:5173"),
                                          "/checkout", {}),

@@ -46,7 +46,7 @@ public:
     ShowOpener opener{browsers.opener, files, [](const QString &) {}};
 };
 
-QWidget *page(QVBoxLayout *&layout, int margin = 0)
+QWidget *requestsPage(QVBoxLayout *&layout, int margin = 0)
 {
     auto *root = new QWidget;
     root->setAutoFillBackground(true);
@@ -76,7 +76,7 @@ Approval bash()
 QWidget *requests(ViewFixture &fixture, Approvals approvals, std::optional<QUuid> selected = std::nullopt)
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *root = page(layout);
+    QWidget *root = requestsPage(layout);
     auto *holder = new RequestsHolder(root, fixture);
     holder->runtime = fixture.runtime("Checkout");
     holder->runtime->setApprovals(std::move(approvals));
@@ -89,7 +89,7 @@ QWidget *requests(ViewFixture &fixture, Approvals approvals, std::optional<QUuid
 QWidget *recoveryCards(ViewFixture &fixture)
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *root = page(layout, 16);
+    QWidget *root = requestsPage(layout, 16);
     layout->setSpacing(10);
     auto *holder = new RequestsHolder(root, fixture);
     holder->runtime = fixture.runtime("Checkout");
@@ -116,7 +116,7 @@ RequestsHolder *loaded(QWidget *root, ViewFixture &fixture, const Conversation &
 QWidget *review(ViewFixture &fixture, InputKind kind, bool writing)
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *root = page(layout);
+    QWidget *root = requestsPage(layout);
     const Conversation record = storyConversation(fixture, [&](const Item &story, const RoleConversation &row) {
         const Surface site = fixture.add(Surface("Staging site", SurfaceKind::browser, "http://localhost:5173", 1,
                                                  std::nullopt, std::nullopt, false, "google-chrome.desktop",
@@ -139,7 +139,7 @@ QWidget *review(ViewFixture &fixture, InputKind kind, bool writing)
 QWidget *questionsBar(ViewFixture &fixture, bool open)
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *root = page(layout);
+    QWidget *root = requestsPage(layout);
     const Conversation record = storyConversation(fixture, [&](const Item &story, const RoleConversation &row) {
         const Question pay = fixture.addQuestion(row.id, "Should the pay button stay visible while the basket "
                                                          "scrolls, or only at the end of the list?",
@@ -165,7 +165,7 @@ QWidget *questionsBar(ViewFixture &fixture, bool open)
 QWidget *greenLight(ViewFixture &fixture)
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *root = page(layout);
+    QWidget *root = requestsPage(layout);
     auto *holder = new RequestsHolder(root, fixture);
     layout->addWidget(new ConversationGreenLightPrompt(
         holder->source, holder->lifecycle,

@@ -12,6 +12,8 @@
 #include "workspace/terminal_session.h"
 #include "workspace/views/terminal_window.h"
 #include "workspace/views/terminal_window_content.h"
+#include "screens/background_page.h"
+#include "screens/inert_openers.h"
 
 #include <QFile>
 #include <QPainter>
@@ -23,23 +25,6 @@ namespace quorl::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-class Page final : public QWidget {
-public:
-    Page() { setObjectName(QStringLiteral("page")); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), LifecycleStyle::background.in(palette()));
-    }
-};
-
-class NoDocuments final : public DocumentOpener {
-public:
-    void open(const QUrl &) override {}
-};
 
 ServiceRow serviceRow(const char *name, ServiceRow::Source source, const char *who, const char *role,
                       const char *command, const char *ports, std::optional<std::string> url, Date started,
@@ -63,7 +48,7 @@ ServiceRow serviceRow(const char *name, ServiceRow::Source source, const char *w
 
 QWidget *section(ViewFixture &fixture, bool withRows)
 {
-    auto *page = new Page;
+    auto *page = new BackgroundPage;
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     ServicesSection::Actions actions;
@@ -111,7 +96,7 @@ public:
 QWidget *pageWithTerminals(ViewFixture &fixture)
 {
     static NoDocuments documents;
-    auto *page = new Page;
+    auto *page = new BackgroundPage;
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     AppModel &root = *(new ProjectHolder(page, fixture))->model;

@@ -11,6 +11,7 @@
 #include "workspace_kit/workspace_navigation.h"
 #include "workspace_kit/workspace_notice.h"
 #include "support/views/view_fixture.h"
+#include "screens/background_page.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -24,19 +25,6 @@ namespace quorl::testing {
 
 namespace {
 
-// A page on the palette's background, as the pages that hold these draw.
-class Page final : public QWidget {
-public:
-    Page() { setObjectName(QStringLiteral("page")); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), LifecycleStyle::background.in(palette()));
-    }
-};
-
 // A value the scene's controls are bound to, kept by the bindings.
 template<typename T>
 Binding<T> held(QWidget *, T value)
@@ -47,7 +35,7 @@ Binding<T> held(QWidget *, T value)
 
 QWidget *pageBar()
 {
-    auto *page = new Page;
+    auto *page = new BackgroundPage;
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
@@ -112,7 +100,7 @@ protected:
 
 QWidget *tabStrip()
 {
-    auto *page = new Page;
+    auto *page = new BackgroundPage;
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
@@ -149,7 +137,7 @@ QWidget *tabStrip()
 
 QWidget *markdownBlocks()
 {
-    auto *page = new Page;
+    auto *page = new BackgroundPage;
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(24, 20, 24, 20);
     column->addWidget(new MarkdownBlocksText(

@@ -99,14 +99,14 @@ void showEntry(const ViewScene &scene, const std::string &id, int above)
     }
 }
 
-QWidget *personScene(ViewFixture &fixture)
+QWidget *transcriptPersonScene(ViewFixture &fixture)
 {
     const ViewScene scene = transcriptView(fixture);
     onceShown(scene, [scene] { showEntry(scene, "m1", 30); });
     return scene.root;
 }
 
-QWidget *replyScene(ViewFixture &fixture)
+QWidget *transcriptReplyScene(ViewFixture &fixture)
 {
     const ViewScene scene = transcriptView(fixture);
     onceShown(scene, [scene] {
@@ -118,7 +118,7 @@ QWidget *replyScene(ViewFixture &fixture)
     return scene.root;
 }
 
-QWidget *codeScene(ViewFixture &fixture)
+QWidget *transcriptCodeScene(ViewFixture &fixture)
 {
     const ViewScene scene = transcriptView(fixture);
     onceShown(scene, [scene] {
@@ -128,7 +128,7 @@ QWidget *codeScene(ViewFixture &fixture)
     return scene.root;
 }
 
-QWidget *menuScene(ViewFixture &fixture)
+QWidget *transcriptMenuScene(ViewFixture &fixture)
 {
     const ViewScene scene = transcriptView(fixture);
     onceShown(scene, [scene] {
@@ -152,10 +152,10 @@ QWidget *menuScene(ViewFixture &fixture)
 void addTranscriptViewScreens(ScreenCatalog &catalog)
 {
     const QString area = QStringLiteral("transcript-view");
-    catalog.add({area, QStringLiteral("person-hover-latest"), sceneSize, personScene});
-    catalog.add({area, QStringLiteral("reply-hover-find"), sceneSize, replyScene});
-    catalog.add({area, QStringLiteral("code-copy-run"), sceneSize, codeScene});
-    catalog.add({area, QStringLiteral("context-menu"), sceneSize, menuScene});
+    catalog.add({area, QStringLiteral("person-hover-latest"), sceneSize, transcriptPersonScene});
+    catalog.add({area, QStringLiteral("reply-hover-find"), sceneSize, transcriptReplyScene});
+    catalog.add({area, QStringLiteral("code-copy-run"), sceneSize, transcriptCodeScene});
+    catalog.add({area, QStringLiteral("context-menu"), sceneSize, transcriptMenuScene});
 }
 
 } // namespace quorl::testing

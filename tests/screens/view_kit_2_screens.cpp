@@ -36,7 +36,7 @@ namespace quorl::testing {
 
 namespace {
 
-QWidget *page(QWidget *content, int margin = 20)
+QWidget *kitPage(QWidget *content, int margin = 20)
 {
     auto *holder = new QWidget;
     holder->setAutoFillBackground(true);
@@ -86,7 +86,7 @@ QWidget *storyCards()
         story.selected = status == StoryStatus::working;
         rows->addWidget(storyCard(story, [](const QUuid &) {}));
     }
-    return page(grid);
+    return kitPage(grid);
 }
 
 QWidget *epicAndLean()
@@ -125,7 +125,7 @@ QWidget *epicAndLean()
                                                     std::nullopt, LeanStory::Label{"Planning", SegmentState::next},
                                                     "5h", "In Planning for 5h", false, std::nullopt, {}}));
     column->addStretch(1);
-    return page(content);
+    return kitPage(content);
 }
 
 QWidget *board()
@@ -211,7 +211,7 @@ QWidget *groupedTable()
     };
     table->setRows(lines);
     hoverRow(table->row(2));
-    return page(table);
+    return kitPage(table);
 }
 
 QWidget *heads()
@@ -234,7 +234,7 @@ QWidget *heads()
                                                      new KindTag(QStringLiteral("unit"))));
     column->addWidget(new LifecycleParts::Title(QStringLiteral("Checkout totals add tax once, for every line")));
     column->addStretch(1);
-    return page(content, 0);
+    return kitPage(content, 0);
 }
 
 QWidget *peekOverWindow()
@@ -321,7 +321,7 @@ QWidget *wordsField()
                                               QStringLiteral("Why the totals differ\nonly on Sundays\nin the shop's zone"),
                                               QStringLiteral("Investigate"), true, [] {}, [] {}));
     column->addStretch(1);
-    return page(content);
+    return kitPage(content);
 }
 
 QWidget *emptyState()

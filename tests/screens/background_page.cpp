@@ -1,0 +1,20 @@
+#include "screens/background_page.h"
+
+#include "lifecycle/views/lifecycle_style.h"
+
+#include <QPainter>
+
+namespace quorl::testing {
+
+BackgroundPage::BackgroundPage()
+{
+    setObjectName(QStringLiteral("page"));
+}
+
+void BackgroundPage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), LifecycleStyle::background.in(palette()));
+}
+
+} // namespace quorl::testing
