@@ -59,11 +59,6 @@ std::string helpOf(StoreSession &session, const Input &input)
     return help;
 }
 
-double secondsBetween(Date start, Date now)
-{
-    return std::chrono::duration<double>(now - start).count();
-}
-
 void planningRow(StoreSession &session, const StoryProgress &progress, bool waiting, Date now, LeanStory &row)
 {
     const std::vector<RoleConversation> conversations = conversationsAbout(session, progress.story.id);
@@ -73,7 +68,7 @@ void planningRow(StoreSession &session, const StoryProgress &progress, bool wait
                                : progress.agentWorking ? SegmentState::running
                                                        : SegmentState::next;
     const Date start = latest ? latest->openedAt : progress.story.createdAt;
-    row.time = LifecycleClock::span(secondsBetween(start, now), false);
+    row.time = LifecycleClock::span(LifecycleClock::seconds(start, now), false);
     row.timeHelp = "In " + label + " for " + row.time;
     row.bar = LeanStory::Label{label, state};
 }
@@ -94,7 +89,7 @@ void storyRow(const StoryProgress &progress, Date now, LeanStory &row)
                 latest = completion.completedAt;
         start = latest.value_or(progress.story.resolvedAt.value_or(progress.story.createdAt));
     }
-    row.time = LifecycleClock::span(secondsBetween(start, now), precise);
+    row.time = LifecycleClock::span(LifecycleClock::seconds(start, now), precise);
     const std::optional<std::size_t> shownStage = StageBarText::nowIndex(segments);
     const std::string stageName = shownStage ? StageBarText::name(segments[*shownStage]) : std::string();
     row.timeHelp = "In " + stageName + " for " + row.time;

@@ -19,11 +19,6 @@ namespace {
 
 constexpr const char *detailDot = " \u00b7 ";
 
-double detailSecondsSince(Date start, Date now)
-{
-    return std::chrono::duration<double>(now - start).count();
-}
-
 std::string namesOfKind(const std::vector<Scope> &scopes, ScopeKind kind)
 {
     std::vector<std::string> names;
@@ -120,7 +115,7 @@ std::vector<LifecycleRunLine> runLines(StoreSession &session, const QUuid &test,
             continue;
         lines.push_back({entry.gate.id, LifecycleClock::when(entry.gate.startedAt, now),
                          TestRuns::subject(session, entry.gate), TestRuns::trigger(entry.gate),
-                         LifecycleClock::span(detailSecondsSince(entry.gate.startedAt, now), true), "running",
+                         LifecycleClock::span(LifecycleClock::seconds(entry.gate.startedAt, now), true), "running",
                          LifecycleRunLine::Tone::blue});
     }
     for (const TestRuns::Run &run : recent) {

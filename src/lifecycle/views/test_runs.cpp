@@ -54,11 +54,6 @@ std::set<QUuid> testsCovered(StoreSession &session, const GateRun &gate)
     return tests;
 }
 
-double testRunsSecondsSince(Date start, Date now)
-{
-    return std::chrono::duration<double>(now - start).count();
-}
-
 bool qualifies(StoreSession &session, const Item &story)
 {
     if (!story.isStory() || !story.developerConversationID)
@@ -84,7 +79,7 @@ std::vector<LeanStory> releaseRows(StoreSession &session, Date now)
         row.subject = release.id;
         row.title = "Release " + release.version.value_or("not built yet");
         row.bar = LeanStory::Label{"Tests", running ? SegmentState::running : SegmentState::next};
-        row.time = LifecycleClock::span(testRunsSecondsSince(reference, now), running);
+        row.time = LifecycleClock::span(LifecycleClock::seconds(reference, now), running);
         row.timeHelp = running ? "Release gate running for " + row.time
                                : "Started " + row.time + " ago \u00b7 runs at its release gate";
         rows.push_back(std::move(row));

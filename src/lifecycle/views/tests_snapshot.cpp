@@ -18,11 +18,6 @@ namespace quorl {
 
 namespace {
 
-double snapshotSecondsSince(Date start, Date now)
-{
-    return std::chrono::duration<double>(now - start).count();
-}
-
 // Of the running gate runs that cover the test, the earliest started; on a
 // tie the first created.
 const GateRun *coveringGate(const std::vector<TestRuns::Running> &running, const QUuid &test)
@@ -49,7 +44,7 @@ TestRow rowOf(StoreSession &session, const ProjectTest &test, const std::vector<
     if (row.medianSeconds)
         row.median = LifecycleClock::run(*row.medianSeconds);
     if (const GateRun *gate = coveringGate(running, test.id))
-        row.running = LifecycleClock::span(snapshotSecondsSince(gate->startedAt, now), true);
+        row.running = LifecycleClock::span(LifecycleClock::seconds(gate->startedAt, now), true);
     const auto counted = std::find_if(runs.begin(), runs.end(), [](const TestRuns::Run &run) {
         return run.line.result != TestResult::skipped;
     });
