@@ -4,7 +4,9 @@
 #include "core/quorl_error.h"
 
 #include <coroutine>
+#include <deque>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +74,42 @@ public:
         co_await heldThenRefused();
     }
 
+    // The tests and story gates run, in call order. While `holdingRuns`
+    // each run waits until `finishRun` lets the oldest one go on; a run
+    // whose subject has a refusal then throws it.
+    std::vector<QUuid> runs;
+    bool holdingRuns = false;
+    std::map<QUuid, std::string> runRefusals;
+    std::deque<std::coroutine_handle<>> heldRuns;
+
+    void finishRun()
+    {
+        if (heldRuns.empty())
+            return;
+        const std::coroutine_handle<> held = heldRuns.front();
+        heldRuns.pop_front();
+        held.resume();
+    }
+
+    QCoro::Task<void> runTest(QUuid test) override { co_await ranThenRefused(test); }
+    QCoro::Task<void> runStoryGate(QUuid story) override { co_await ranThenRefused(story); }
+
+    QCoro::Task<void> ranThenRefused(QUuid subject)
+    {
+        runs.push_back(subject);
+        if (holdingRuns) {
+            struct Hold {
+                std::deque<std::coroutine_handle<>> &held;
+                bool await_ready() const { return false; }
+                void await_suspend(std::coroutine_handle<> handle) { held.push_back(handle); }
+                void await_resume() const {}
+            };
+            co_await Hold{heldRuns};
+        }
+        if (const auto refusal = runRefusals.find(subject); refusal != runRefusals.end())
+            throw QuorlError(refusal->second);
+    }
+
     QCoro::Task<void> heldThenRefused()
     {
         if (holding) {
@@ -94,8 +132,6 @@ public:
     QCoro::Task<void> startBuild(QUuid) override { unrecorded(); co_return; }
     QCoro::Task<void> resolve(QUuid, ItemVerdict, std::optional<std::string>) override { unrecorded(); co_return; }
     QCoro::Task<void> start(QUuid) override { unrecorded(); co_return; }
-    QCoro::Task<void> runStoryGate(QUuid) override { unrecorded(); co_return; }
-    QCoro::Task<void> runTest(QUuid) override { unrecorded(); co_return; }
     QCoro::Task<void> startPlanner(QUuid) override { unrecorded(); co_return; }
     QCoro::Task<void> answer(std::vector<QuestionAnswer>) override { unrecorded(); co_return; }
     QCoro::Task<void> changeAnswer(QUuid) override { unrecorded(); co_return; }
@@ -113,7 +149,7 @@ public:
 private:
     [[noreturn]] static void unrecorded()
     {
-        throw QuorlError("This test records only answers to inputs, plan decisions and gate cancels.");
+        throw QuorlError("This test records only answers to inputs, plan decisions, gate cancels and runs.");
     }
 };
 

@@ -59,11 +59,6 @@ std::string helpOf(StoreSession &session, const Input &input)
     return help;
 }
 
-double secondsBetween(Date start, Date now)
-{
-    return std::chrono::duration<double>(now - start).count();
-}
-
 void planningRow(StoreSession &session, const StoryProgress &progress, bool waiting, Date now, LeanStory &row)
 {
     const std::vector<RoleConversation> conversations = conversationsAbout(session, progress.story.id);
@@ -73,7 +68,7 @@ void planningRow(StoreSession &session, const StoryProgress &progress, bool wait
                                : progress.agentWorking ? SegmentState::running
                                                        : SegmentState::next;
     const Date start = latest ? latest->openedAt : progress.story.createdAt;
-    row.time = LifecycleClock::span(secondsBetween(start, now), false);
+    row.time = LifecycleClock::span(LifecycleClock::seconds(start, now), false);
     row.timeHelp = "In " + label + " for " + row.time;
     row.bar = LeanStory::Label{label, state};
 }
@@ -94,7 +89,7 @@ void storyRow(const StoryProgress &progress, Date now, LeanStory &row)
                 latest = completion.completedAt;
         start = latest.value_or(progress.story.resolvedAt.value_or(progress.story.createdAt));
     }
-    row.time = LifecycleClock::span(secondsBetween(start, now), precise);
+    row.time = LifecycleClock::span(LifecycleClock::seconds(start, now), precise);
     const std::optional<std::size_t> shownStage = StageBarText::nowIndex(segments);
     const std::string stageName = shownStage ? StageBarText::name(segments[*shownStage]) : std::string();
     row.timeHelp = "In " + stageName + " for " + row.time;
@@ -108,37 +103,42 @@ void storyRow(const StoryProgress &progress, Date now, LeanStory &row)
 
 } // namespace
 
+LeanStory LeanStories::read(StoreSession &session, const QUuid &subject, const std::optional<QUuid> &id,
+                            const InputChoice &input, Date now)
+{
+    const StoryProgress progress = storyProgress(session, subject);
+    std::optional<Input> waiting;
+    if (input) {
+        waiting = *input;
+    } else {
+        std::vector<Input> open = progress.openInputs;
+        std::stable_sort(open.begin(), open.end(),
+                         [](const Input &a, const Input &b) { return a.openedAt < b.openedAt; });
+        const auto first = std::find_if(open.begin(), open.end(),
+                                        [](const Input &candidate) { return namesWaitingInput(candidate.kind); });
+        if (first != open.end())
+            waiting = *first;
+    }
+    LeanStory row;
+    row.id = id.value_or(progress.story.id);
+    row.subject = progress.story.id;
+    row.title = progress.story.title;
+    if (waiting) {
+        row.input = waiting->kind;
+        row.inputHelp = helpOf(session, *waiting);
+    }
+    if (progress.story.isStory())
+        storyRow(progress, now, row);
+    else
+        planningRow(session, progress, waiting.has_value(), now, row);
+    return row;
+}
+
 QCoro::Task<LeanStory> LeanStories::make(QUuid subject, std::optional<QUuid> id, InputChoice input,
                                          std::shared_ptr<ProjectStore> store, Date now)
 {
-    auto pending = store->perform([subject, id, input, now](StoreSession &session) {
-        const StoryProgress progress = storyProgress(session, subject);
-        std::optional<Input> waiting;
-        if (input) {
-            waiting = *input;
-        } else {
-            std::vector<Input> open = progress.openInputs;
-            std::stable_sort(open.begin(), open.end(),
-                             [](const Input &a, const Input &b) { return a.openedAt < b.openedAt; });
-            const auto first = std::find_if(open.begin(), open.end(),
-                                            [](const Input &candidate) { return namesWaitingInput(candidate.kind); });
-            if (first != open.end())
-                waiting = *first;
-        }
-        LeanStory row;
-        row.id = id.value_or(progress.story.id);
-        row.subject = progress.story.id;
-        row.title = progress.story.title;
-        if (waiting) {
-            row.input = waiting->kind;
-            row.inputHelp = helpOf(session, *waiting);
-        }
-        if (progress.story.isStory())
-            storyRow(progress, now, row);
-        else
-            planningRow(session, progress, waiting.has_value(), now, row);
-        return row;
-    });
+    auto pending = store->perform(
+        [subject, id, input, now](StoreSession &session) { return read(session, subject, id, input, now); });
     co_return co_await std::move(pending);
 }
 

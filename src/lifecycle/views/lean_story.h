@@ -18,6 +18,7 @@
 namespace quorl {
 
 class ProjectStore;
+class StoreSession;
 
 // The one-line picture of a story, or of an item still being planned, that
 // the surface and test views list.
@@ -55,6 +56,9 @@ using InputChoice = std::optional<std::optional<Input>>;
 
 // Reads the row of a story or planning item from the record, one read
 // after another; a failed read fails it with the store's error.
+LeanStory read(StoreSession &session, const QUuid &subject, const std::optional<QUuid> &id, const InputChoice &input,
+               Date now);
+// The same read as one job on the store's executor.
 QCoro::Task<LeanStory> make(QUuid subject, std::optional<QUuid> id, InputChoice input,
                             std::shared_ptr<ProjectStore> store, Date now);
 

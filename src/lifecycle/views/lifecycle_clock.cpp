@@ -64,4 +64,9 @@ std::string LifecycleClock::format(Date date, const QString &pattern, const QTim
     return britishDate(date, pattern, zone);
 }
 
+double LifecycleClock::seconds(Date start, Date end)
+{
+    return std::chrono::duration<double>(end - start).count();
+}
+
 } // namespace quorl

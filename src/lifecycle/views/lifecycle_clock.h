@@ -23,6 +23,8 @@ struct LifecycleClock {
     static std::string when(Date date, Date now, const QTimeZone &zone = QTimeZone::systemTimeZone());
     static std::string format(Date date, const QString &pattern,
                               const QTimeZone &zone = QTimeZone::systemTimeZone());
+    // The seconds from `start` to `end`, as the texts above take them.
+    static double seconds(Date start, Date end);
 };
 
 } // namespace quorl

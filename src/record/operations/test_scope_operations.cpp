@@ -192,4 +192,13 @@ void setScopesOfItem(StoreSession &session, const QUuid &itemID, const std::vect
     });
 }
 
+void setScopesOfTest(StoreSession &session, const QUuid &testID, const std::vector<QUuid> &scopes)
+{
+    session.transaction([&] {
+        session.require<ProjectTest>(testID);
+        replaceLinks<TestScope>(session, "test_id", testID, scopes, "scope_id",
+                                [&](const QUuid &scopeID) { return TestScope(testID, scopeID); });
+    });
+}
+
 } // namespace quorl

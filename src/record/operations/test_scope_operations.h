@@ -34,5 +34,8 @@ StoryTest changeTests(StoreSession &session, const QUuid &storyID, const QUuid &
 Scope setScope(StoreSession &session, const std::string &name, const std::optional<ScopeKind> &kind,
                const std::vector<std::string> &paths, const std::vector<QUuid> &surfaces);
 void setScopesOfItem(StoreSession &session, const QUuid &itemID, const std::vector<QUuid> &scopes);
+// Links a live test to exactly these scopes: unwanted links are
+// soft-deleted, missing ones inserted in the order given, the rest kept.
+void setScopesOfTest(StoreSession &session, const QUuid &testID, const std::vector<QUuid> &scopes);
 
 } // namespace quorl

@@ -1,0 +1,94 @@
+#include "conversation_tools_fixture.h"
+
+#include "conversations/lifecycle/lifecycle_acting.h"
+#include "lifecycle/views/test_batch_runs.h"
+#include "lifecycle/views/test_edits.h"
+#include "lifecycle/views/tests_snapshot.h"
+#include "record/types/gate_run.h"
+#include "record/types/project_test.h"
+#include "support/git_setup.h"
+#include "support/wait_until.h"
+
+#include <algorithm>
+
+namespace quorl::testing {
+namespace {
+
+// Batches and runs through the project's real engine, whose test gates run
+// each command as a child process in the project's git checkout.
+class TestBatchRunsEngineTest : public ConversationToolsTest {
+protected:
+    void SetUp() override
+    {
+        setUpGit(project, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+        writeTestFile(project / "README.md", "# Shop\n");
+        setUpGit(project, {QStringLiteral("add"), QStringLiteral("README.md")});
+        setUpGit(project, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("First")});
+        open();
+    }
+    ProjectTest addTest(const std::string &name, const std::string &command)
+    {
+        ProjectTest test = testRecord(name);
+        test.command = command;
+        return runTask(store().insert(test));
+    }
+    TestsSnapshot snapshot() { return runTask(TestsSnapshot::load(session->record(), clock.now())); }
+    static const TestRow &row(const TestsSnapshot &snapshot, const ProjectTest &test)
+    {
+        return *std::find_if(snapshot.rows.begin(), snapshot.rows.end(),
+                             [&](const TestRow &one) { return one.id == test.id; });
+    }
+    bool idle() const { return !batches.batches().contains(key); }
+
+    const std::string key = project.string();
+    TestBatchRuns batches;
+    std::vector<std::string> reports;
+};
+
+TEST_F(TestBatchRunsEngineTest, ABatchRunsEachTestAsItsOwnGateAndStopsTheRunningOne)
+{
+    const ProjectTest pass = addTest("Pass", "exit 0");
+    const ProjectTest held = addTest("Held", "while true; do sleep 0.02; done");
+    const ProjectTest fail = addTest("Fail", "exit 1");
+    const auto report = [this](const std::string &sentence) { reports.push_back(sentence); };
+    batches.run({pass.id, held.id, fail.id}, key, session->actions(), report);
+
+    ASSERT_TRUE(waitUntil([&] { return batches.isBusy(held.id, key) && !batches.isQueued(held.id, key); }));
+    ASSERT_TRUE(waitUntil([&] { return row(snapshot(), held).running.has_value(); }))
+        << "the held test's gate runs";
+    TestsSnapshot during = snapshot();
+    ASSERT_TRUE(row(during, pass).last);
+    EXPECT_EQ(row(during, pass).last->result, TestResult::passed);
+    EXPECT_EQ(row(during, fail).last, std::nullopt) << "it waits its turn";
+    EXPECT_TRUE(batches.isQueued(fail.id, key));
+
+    batches.stop({held.id}, key, session->actions(), report);
+    ASSERT_TRUE(waitUntil([&] { return idle(); }));
+    EXPECT_TRUE(reports.empty()) << reports.front();
+
+    const TestsSnapshot after = snapshot();
+    ASSERT_TRUE(row(after, fail).last);
+    EXPECT_EQ(row(after, fail).last->result, TestResult::failed);
+    EXPECT_EQ(row(after, held).running, std::nullopt);
+    std::vector<GateRun> gates = runTask(store().list<GateRun>());
+    ASSERT_EQ(gates.size(), 3u) << "one test gate per test";
+    for (const GateRun &gate : gates) {
+        EXPECT_EQ(gate.kind, GateKind::test);
+        EXPECT_EQ(gate.requestedBy, GateRequester::person);
+    }
+    EXPECT_EQ(gates[1].subjectID, held.id);
+    EXPECT_EQ(gates[1].result, GateResult::aborted);
+    EXPECT_EQ(gates[2].result, GateResult::red);
+}
+
+TEST_F(TestBatchRunsEngineTest, RunNowWordsTheGateThatRan)
+{
+    const ProjectTest pass = addTest("Pass", "exit 0");
+    const ProjectTest fail = addTest("Fail", "exit 1");
+    const std::shared_ptr<LifecycleActing> actions = session->actions();
+    EXPECT_EQ(runTask(TestEdits::runNow(pass, actions, session->record())).rfind("passed ", 0), 0u);
+    EXPECT_EQ(runTask(TestEdits::runNow(fail, actions, session->record())).rfind("failed ", 0), 0u);
+}
+
+} // namespace
+} // namespace quorl::testing

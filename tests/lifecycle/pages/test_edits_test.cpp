@@ -1,0 +1,171 @@
+#include "lifecycle/views/test_edits.h"
+
+#include "conversations/recording_actions.h"
+#include "record/project_store.h"
+#include "support/failure_of.h"
+#include "test_record_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace quorl::testing {
+namespace {
+
+class TestEditsTest : public TestRecordFixture {
+protected:
+    std::vector<TestScope> linksOf(const ProjectTest &test, bool includeDeleted = false)
+    {
+        std::vector<TestScope> links = runTask(store->list<TestScope>(includeDeleted));
+        std::erase_if(links, [&](const TestScope &link) { return link.testID != test.id; });
+        return links;
+    }
+    std::vector<QUuid> liveScopes(const ProjectTest &test)
+    {
+        std::vector<QUuid> scopes;
+        for (const TestScope &link : linksOf(test))
+            scopes.push_back(link.scopeID);
+        return scopes;
+    }
+    void save(const ProjectTest &test, const std::vector<QUuid> &scopes)
+    {
+        runTask(TestEdits::save(test, scopes, store));
+    }
+
+    const Scope a = addScope("A", ScopeKind::app);
+    const Scope b = addScope("B", ScopeKind::app);
+    const Scope c = addScope("C", ScopeKind::feature);
+    std::shared_ptr<RecordingActions> acting = std::make_shared<RecordingActions>();
+};
+
+TEST_F(TestEditsTest, SavingChangesOnlyTheLinksThatDiffer)
+{
+    for (const TestStatus status : {TestStatus::discovered, TestStatus::approved, TestStatus::retired}) {
+        const ProjectTest test = addTest(std::string("Login ") + std::string(rawValue(status)), status);
+        link(test, a);
+        link(test, b);
+        const TestScope kept = linksOf(test)[1];
+        ProjectTest edited = test;
+        edited.command = "make login";
+        save(edited, {b.id, c.id});
+
+        const std::vector<TestScope> links = linksOf(test);
+        ASSERT_EQ(links.size(), 2u) << rawValue(status);
+        EXPECT_EQ(links[0], kept) << "the B link stays as it was";
+        EXPECT_EQ(links[1].scopeID, c.id);
+        EXPECT_EQ(linksOf(test, true).size(), 3u) << "the A link is soft-deleted";
+        const ProjectTest stored = *runTask(store->fetch<ProjectTest>(test.id));
+        EXPECT_EQ(stored.command, "make login");
+        EXPECT_EQ(stored.status, status);
+
+        clock.advance(std::chrono::seconds(1));
+        save(stored, {b.id, c.id});
+        EXPECT_EQ(linksOf(test, true).size(), 3u) << "unchanged scopes write no link";
+    }
+}
+
+TEST_F(TestEditsTest, SavingAnApprovedTestApprovesItAgainAndKeepsWhoAddedIt)
+{
+    ProjectTest test = addTest("Login");
+    test.addedBy = "The developer";
+    test.atOnce = 3;
+    test = runTask(store->update(test));
+    ProjectTest edited = test;
+    edited.proves = "sign-in works";
+    save(edited, {a.id});
+
+    const ProjectTest stored = *runTask(store->fetch<ProjectTest>(test.id));
+    EXPECT_EQ(stored.status, TestStatus::approved);
+    EXPECT_EQ(stored.proves, "sign-in works");
+    EXPECT_EQ(stored.addedBy, "The developer");
+    EXPECT_EQ(stored.atOnce, 3) << "the approval gives no count of its own";
+    EXPECT_EQ(liveScopes(test), (std::vector<QUuid>{a.id}));
+}
+
+TEST_F(TestEditsTest, AFailedSaveLeavesTheTestAndItsLinksAsTheyWere)
+{
+    for (const TestStatus status : {TestStatus::discovered, TestStatus::approved}) {
+        const ProjectTest test = addTest(std::string("Cart ") + std::string(rawValue(status)), status);
+        link(test, a);
+        const std::vector<TestScope> before = linksOf(test, true);
+        ProjectTest edited = test;
+        edited.name = "Renamed";
+        const QUuid missing = QUuid::createUuid();
+        EXPECT_FALSE(failureOf([&] { save(edited, {b.id, missing}); }).empty()) << rawValue(status);
+
+        EXPECT_EQ(*runTask(store->fetch<ProjectTest>(test.id)), test) << rawValue(status);
+        EXPECT_EQ(linksOf(test, true), before) << "neither the A link's removal nor the B link stays";
+    }
+}
+
+TEST_F(TestEditsTest, AnApprovedTestWithoutProvesIsRefusedWithNothingWritten)
+{
+    const ProjectTest test = addTest("Login");
+    ProjectTest edited = test;
+    edited.proves = "";
+    edited.name = "Renamed";
+    EXPECT_EQ(failureOf([&] { save(edited, {a.id}); }), "An approved test says what it proves.");
+    EXPECT_EQ(*runTask(store->fetch<ProjectTest>(test.id)), test);
+    EXPECT_TRUE(linksOf(test).empty());
+}
+
+TEST_F(TestEditsTest, SettingScopesTouchesOnlyThisTestsLinks)
+{
+    const ProjectTest test = addTest("Login");
+    const ProjectTest other = addTest("Other");
+    link(test, a);
+    link(other, a);
+    runTask(TestEdits::setScopes(test.id, {}, store));
+    EXPECT_TRUE(liveScopes(test).empty());
+    EXPECT_EQ(liveScopes(other), (std::vector<QUuid>{a.id}));
+    runTask(TestEdits::setScopes(test.id, {c.id, b.id}, store));
+    EXPECT_EQ(liveScopes(test), (std::vector<QUuid>{c.id, b.id})) << "new links in the order given";
+}
+
+TEST_F(TestEditsTest, RunsAreWordedByTheLatestGateRunOfTheirKind)
+{
+    const ProjectTest test = addTest("Login");
+    const Item story = add(itemRecord("Sign in", Resolution::story));
+    const auto finished = [&](GateKind kind, const QUuid &subject, std::optional<GateResult> result, double seconds) {
+        const Date start = secondsAgo(4000);
+        return add(GateRun(kind, subject, "abc", GateRequester::person, start,
+                           start + std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000)),
+                           result.value_or(GateResult::aborted)));
+    };
+    const auto runNow = [&] { return runTask(TestEdits::runNow(test, acting, store)); };
+    const auto storyGate = [&] { return runTask(TestEdits::runStoryGate(story.id, acting, store)); };
+
+    EXPECT_EQ(runNow(), "ran") << "no run recorded";
+    EXPECT_EQ(storyGate(), "story gate ran");
+    EXPECT_EQ(acting->runs, (std::vector<QUuid>{test.id, story.id}));
+
+    struct Case {
+        std::optional<GateResult> result;
+        double seconds;
+        const char *text;
+    };
+    for (const Case &one : std::vector<Case>{{GateResult::green, 42.4, "passed 42s"},
+                                            {GateResult::red, 65, "failed 1m 05s"},
+                                            {GateResult::aborted, 3720, "stopped 1h 02m"},
+                                            {GateResult::green, 59.6, "passed 1m 00s"}}) {
+        clock.advance(std::chrono::seconds(1));
+        finished(GateKind::test, test.id, one.result, one.seconds);
+        EXPECT_EQ(runNow(), one.text);
+        finished(GateKind::story, story.id, one.result, one.seconds);
+        EXPECT_EQ(storyGate(), one.text);
+    }
+
+    clock.advance(std::chrono::seconds(1));
+    add(GateRun(GateKind::test, test.id, "abc", GateRequester::person, secondsAgo(10)));
+    EXPECT_EQ(runNow(), "ran") << "a newer run that has not finished";
+}
+
+TEST_F(TestEditsTest, ARefusedRunFailsWithTheActionsSentence)
+{
+    const ProjectTest test = addTest("Login");
+    acting->runRefusals[test.id] = "The sample record runs no tests.";
+    EXPECT_EQ(failureOf([&] { runTask(TestEdits::runNow(test, acting, store)); }), "The sample record runs no tests.");
+}
+
+} // namespace
+} // namespace quorl::testing
