@@ -3,10 +3,10 @@
 #include "app/detached_task.h"
 #include "conversations/conversation_git.h"
 #include "core/quorl_error.h"
+#include "governance/views/governance_sheet_parts.h"
 #include "lifecycle/pages/git/git_commit_row.h"
 #include "lifecycle/pages/git/git_view_parts.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QStackedLayout>
@@ -57,28 +57,14 @@ GovernanceGitHistory::GovernanceGitHistory(std::filesystem::path project, Govern
 {
     setObjectName(QStringLiteral("governanceGitHistory"));
     setFixedSize(780, 600);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(14);
-    auto *header = new QHBoxLayout;
-    QLabel *title = GitViewParts::text(QStringLiteral("File history"), QuorlTheme::ink,
-                                       QuorlTheme::font(24, QFont::DemiBold));
-    title->setObjectName(QStringLiteral("title"));
-    header->addWidget(title, 1, Qt::AlignVCenter);
-    header->addWidget(GitViewParts::doneButton([this] { dismiss(); }), 0, Qt::AlignVCenter);
-    column->addLayout(header);
+    QVBoxLayout *column = GovernanceSheetParts::column(*this, QStringLiteral("File history"), 14);
     QLabel *name = GitViewParts::text(QString::fromStdString(m_item.name), QuorlTheme::muted, QuorlTheme::font(13));
     name->setObjectName(QStringLiteral("name"));
     column->addWidget(name);
 
     m_content = new QStackedLayout;
     column->addLayout(m_content, 1);
-    auto *loading = new QWidget;
-    auto *loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->setContentsMargins(0, 0, 0, 0);
-    loadingColumn->addWidget(GitViewParts::progress(), 0, Qt::AlignLeft);
-    loadingColumn->addStretch(1);
-    m_content->insertWidget(historyLoading, loading);
+    m_content->insertWidget(historyLoading, GovernanceSheetParts::loading());
 
     auto *listed = new QWidget;
     auto *listedColumn = new QVBoxLayout(listed);
@@ -99,10 +85,7 @@ GovernanceGitHistory::GovernanceGitHistory(std::filesystem::path project, Govern
     listedColumn->addWidget(m_noCommits);
     m_content->insertWidget(historyList, listed);
 
-    m_errorText = GitViewParts::text(QString(), GitViewParts::redText, QuorlTheme::font(13));
-    m_errorText->setObjectName(QStringLiteral("historyError"));
-    m_errorText->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_errorText = GovernanceSheetParts::failure(QStringLiteral("historyError"));
     m_content->insertWidget(historyError, m_errorText);
     m_content->setCurrentIndex(historyLoading);
 

@@ -2,6 +2,7 @@
 
 #include "app/detached_task.h"
 #include "core/quorl_error.h"
+#include "governance/views/governance_sheet_parts.h"
 #include "lifecycle/pages/git/git_view_parts.h"
 #include "lifecycle/views/button_looks.h"
 #include "platform/document_opener.h"
@@ -34,12 +35,6 @@ QPushButton *matchingRowButton(const QString &title, const QString &name)
     return button;
 }
 
-QLabel *selectable(QLabel *label)
-{
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    return label;
-}
-
 } // namespace
 
 GovernanceMatchingFiles::GovernanceMatchingFiles(std::filesystem::path project, GovernanceItem item,
@@ -51,16 +46,7 @@ GovernanceMatchingFiles::GovernanceMatchingFiles(std::filesystem::path project, 
 {
     setObjectName(QStringLiteral("governanceMatchingFiles"));
     setFixedSize(760, 570);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
-    auto *header = new QHBoxLayout;
-    QLabel *title = GitViewParts::text(QStringLiteral("Matching files"), QuorlTheme::ink,
-                                       QuorlTheme::font(24, QFont::DemiBold));
-    title->setObjectName(QStringLiteral("title"));
-    header->addWidget(title, 1);
-    header->addWidget(GitViewParts::doneButton([this] { dismiss(); }));
-    column->addLayout(header);
+    QVBoxLayout *column = GovernanceSheetParts::column(*this, QStringLiteral("Matching files"), 16);
     QLabel *name = GitViewParts::text(QString::fromStdString(m_item.name), QuorlTheme::ink,
                                       QuorlTheme::font(16, QFont::DemiBold));
     name->setObjectName(QStringLiteral("name"));
@@ -72,12 +58,7 @@ GovernanceMatchingFiles::GovernanceMatchingFiles(std::filesystem::path project, 
 
     m_content = new QStackedLayout;
     column->addLayout(m_content, 1);
-    auto *loading = new QWidget;
-    auto *loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->setContentsMargins(0, 0, 0, 0);
-    loadingColumn->addWidget(GitViewParts::progress(), 0, Qt::AlignLeft);
-    loadingColumn->addStretch(1);
-    m_content->insertWidget(matchingLoading, loading);
+    m_content->insertWidget(matchingLoading, GovernanceSheetParts::loading());
     m_content->insertWidget(matchingPlaceholder,
                             GitViewParts::emptyState(QStringLiteral("No file globs"), QStringLiteral("scope"),
                                                      QStringLiteral("Edit the matching criteria to identify "
@@ -98,9 +79,7 @@ GovernanceMatchingFiles::GovernanceMatchingFiles(std::filesystem::path project, 
     m_scroll->setObjectName(QStringLiteral("matchingList"));
     listedColumn->addWidget(m_scroll, 1);
     m_content->insertWidget(matchingList, listed);
-    m_errorText = selectable(GitViewParts::text(QString(), GitViewParts::redText, QuorlTheme::font(13)));
-    m_errorText->setObjectName(QStringLiteral("matchingError"));
-    m_errorText->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_errorText = GovernanceSheetParts::failure(QStringLiteral("matchingError"));
     m_content->insertWidget(matchingError, m_errorText);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value >= m_scroll->verticalScrollBar()->maximum() - m_scroll->verticalScrollBar()->pageStep())
@@ -177,8 +156,9 @@ void GovernanceMatchingFiles::addRows()
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 4, 0, 4);
         line->setSpacing(8);
-        QLabel *text = selectable(GitViewParts::text(QString::fromStdString(path), QuorlTheme::ink,
-                                                     QuorlTheme::font(13, QFont::Normal, true)));
+        QLabel *text = GitViewParts::text(QString::fromStdString(path), QuorlTheme::ink,
+                                          QuorlTheme::font(13, QFont::Normal, true));
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         text->setObjectName(QStringLiteral("path"));
         line->addWidget(text, 1);
         QPushButton *open = matchingRowButton(QStringLiteral("Open"), QStringLiteral("open"));
