@@ -256,27 +256,31 @@ protected:
 TEST_F(GovernanceReadmeNoticeTest, EachProjectShowsItsOwnFailureUntilARetrySucceeds)
 {
     const fs::path shop = principlesProject("shop", "# Shop \xff\n");
-    const fs::path till = principlesProject("till", "# Till \xff\n");
+    const fs::path till = principlesProject("till", "# Till\n<!-- quorl:docs-start -->\n");
     GovernanceReadmeNotice shopNotice(shop, updates);
     GovernanceReadmeNotice tillNotice(till, updates);
     EXPECT_EQ(shopNotice.text(), QString());
 
     updates.sync(GovernanceStore(shop, GovernanceKind::principles));
     updates.sync(GovernanceStore(till, GovernanceKind::principles));
-    const QString failure = QStringLiteral("Your principle changes were saved. README update needs attention: "
-                                           "The README is not UTF-8 text, so its principles table was not updated. "
-                                           "Fix the README's encoding, then retry.");
-    EXPECT_EQ(shopNotice.text(), failure);
-    EXPECT_EQ(tillNotice.text(), failure);
+    const QString lead = QStringLiteral("Your principle changes were saved. README update needs attention: ");
+    const QString shopFailure = lead + QStringLiteral("The README is not UTF-8 text, so its principles table was "
+                                                      "not updated. Fix the README's encoding, then retry.");
+    const QString tillFailure = lead + QStringLiteral("The README contains incomplete or duplicated Quorl markers. "
+                                                      "Repair those markers and retry; the README was not changed.");
+    EXPECT_EQ(shopNotice.text(), shopFailure);
+    EXPECT_EQ(tillNotice.text(), tillFailure);
 
     writeFileAtomically(shop / "README.md", "# Shop\n");
     shopNotice.findChild<QPushButton *>(QStringLiteral("retryReadme"))->click();
     EXPECT_EQ(shopNotice.text(), QString());
     EXPECT_NE(readWholeFile(shop / "README.md").find("Money"), std::string::npos);
-    EXPECT_EQ(tillNotice.text(), failure);
-    // A retry that fails again keeps the banner with the new sentence.
+    EXPECT_EQ(tillNotice.text(), tillFailure);
+    // A retry that fails again shows the new sentence.
+    writeFileAtomically(till / "README.md", "# Till \xff\n");
     tillNotice.retry();
-    EXPECT_EQ(tillNotice.text(), failure);
+    EXPECT_EQ(tillNotice.text(), lead + QStringLiteral("The README is not UTF-8 text, so its principles table was "
+                                                       "not updated. Fix the README's encoding, then retry."));
     EXPECT_EQ(updates.readmeFailures().size(), 1u);
 }
 
