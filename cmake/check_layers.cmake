@@ -21,6 +21,7 @@ set(layers
   shell
   workspace_kit
   lifecycle/pages
+  governance/views
   shell/views)
 
 # The rank of the layer that holds `path` (relative to src/), -1 for none;

@@ -5,6 +5,7 @@
 #include "app/workspace_child_processes.h"
 #include "core/rpc_process.h"
 #include "governance/governance_project_library.h"
+#include "governance/governance_updates.h"
 #include "lifecycle/engine/engine_wiring.h"
 #include "platform/desktop_entry_catalog.h"
 
@@ -35,6 +36,7 @@ ApplicationWiring::ApplicationWiring(Platform platform, std::map<std::string, st
     matcher.developmentResources = resources.development;
     matcher.environment = m_services->environment;
     m_services->governance = std::make_shared<GovernanceProjectLibrary>(std::move(matcher));
+    m_services->governanceUpdates = std::make_shared<GovernanceUpdates>(m_hub);
 }
 
 // The root goes before the connections it talks through, and those before

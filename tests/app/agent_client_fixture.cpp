@@ -69,6 +69,7 @@ void AgentClientTest::makeRoot()
     made->arguments = {"quorl"};
     made->home = home;
     made->lifecycle = lifecycle;
+    made->governance = governance;
     root = std::make_unique<AppModel>(codex, claude, made, state, false, false, true, std::nullopt);
 }
 

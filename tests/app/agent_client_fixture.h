@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+namespace quorl {
+class GovernanceLibrary;
+}
+
 namespace quorl::testing {
 
 // The project's tool handler: it keeps every call it is given and refuses
@@ -82,6 +86,8 @@ protected:
     // The wiring the root is built with; the recording one unless a test
     // puts in the real engine's.
     LifecycleWiring *lifecycle = &wiring;
+    // The projects' libraries the root is given; none reads none.
+    std::shared_ptr<GovernanceLibrary> governance;
     RPCProcess codex{clock};
     RPCProcess claude{clock};
     std::map<std::string, std::string> environment;

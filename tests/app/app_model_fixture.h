@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace quorl {
+class GovernanceUpdates;
+}
+
 namespace quorl::testing {
 
 // A connection whose requests the test answers; it records what was sent
@@ -103,6 +107,8 @@ public:
     DesktopNotifications *notifications = nullptr;
     DesktopPresence *presence = nullptr;
     ApplicationCatalog *applications = nullptr;
+    // The record of library changes the root is given; none by default.
+    std::shared_ptr<GovernanceUpdates> governanceUpdates;
     // What the folder chooser answers; none by default.
     std::function<std::optional<std::filesystem::path>()> chooseFolder;
 

@@ -21,6 +21,7 @@ class DesktopNotifications;
 class DesktopPresence;
 class FileWatching;
 class GovernanceLibrary;
+class GovernanceUpdates;
 class LifecycleWiring;
 class NotificationHub;
 class SystemActivity;
@@ -62,6 +63,10 @@ struct AppServices {
     // The projects' patterns and principles and the matcher over them;
     // none reads no library.
     std::shared_ptr<GovernanceLibrary> governance;
+    // The one record of the program's own library changes: the README
+    // table's rewrites and their failures, and the saved and moved
+    // announcements; none rewrites no README.
+    std::shared_ptr<GovernanceUpdates> governanceUpdates;
 
     // $XDG_DATA_HOME, else ".local/share" in the home folder.
     std::filesystem::path dataHome() const;
