@@ -15,16 +15,12 @@
 
 namespace quorl {
 
-namespace {
-
 std::optional<RegistryClient> registryClientOf(const RegistryAccount &account)
 {
     if (!account.configuration())
         return std::nullopt;
     return RegistryClient(*account.configuration(), account.http());
 }
-
-} // namespace
 
 RegistryLibrary::RegistryLibrary(std::unique_ptr<RegistryAccount> account, Services services)
     : m_account(std::move(account)), m_services(std::move(services))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "registry/registry_client.h"
 #include "registry/registry_library.h"
 
 #include <QPointer>
@@ -8,6 +9,9 @@
 #include <string>
 
 namespace quorl {
+
+// The account's registry client; none without a configuration.
+std::optional<RegistryClient> registryClientOf(const RegistryAccount &account);
 
 // What one operation holds of the library: a busy key, a share of
 // `publishing`, or both. Released when the operation's frame ends, which is

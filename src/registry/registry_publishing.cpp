@@ -23,13 +23,6 @@ constexpr const char *signInFirst = "Sign in to Quorl first.";
 constexpr const char *signInAsAuthor = "Sign in as the author before deleting this pattern.";
 constexpr const char *signInToCheck = "Sign in to the publishing account before checking this operation.";
 
-std::optional<RegistryClient> publishingClientOf(const RegistryAccount &account)
-{
-    if (!account.configuration())
-        return std::nullopt;
-    return RegistryClient(*account.configuration(), account.http());
-}
-
 // A refusal by the registry (400-499) settles a publication: nothing was
 // stored there.
 bool isRegistryRefusal(std::exception_ptr error)
@@ -53,7 +46,7 @@ QCoro::Task<RegistryPublished> RegistryLibrary::publish(GovernanceItem item, Gov
         throw QuorlError(operationInProgress);
     QPointer<RegistryLibrary> self(this);
     Operation holding(*this, item.registryID.value_or(item.url.string()), true);
-    const std::optional<RegistryClient> client = publishingClientOf(*m_account);
+    const std::optional<RegistryClient> client = registryClientOf(*m_account);
     if (!client)
         throw QuorlError(signInFirst);
     auto asking = m_account->token(true);
@@ -153,7 +146,7 @@ QCoro::Task<RegistryPublished> RegistryLibrary::publish(GovernanceItem item, Gov
 QCoro::Task<void> RegistryLibrary::remove(RegistryPattern pattern)
 {
     const std::optional<std::string> user = userID();
-    const std::optional<RegistryClient> client = publishingClientOf(*m_account);
+    const std::optional<RegistryClient> client = registryClientOf(*m_account);
     if (publishing() || m_busy.contains(pattern.id) || !user || *user != pattern.authorId || !client)
         throw QuorlError(signInAsAuthor);
     // Held before the first wait, so nothing can start in between and the
@@ -188,7 +181,7 @@ QCoro::Task<GovernanceItem> RegistryLibrary::recover(GovernanceItem item, Govern
         throw QuorlError(signInToCheck);
     const std::optional<RegistryPublication> record = pending(item);
     const std::optional<std::string> user = userID();
-    const std::optional<RegistryClient> client = publishingClientOf(*m_account);
+    const std::optional<RegistryClient> client = registryClientOf(*m_account);
     if (!record || !user || *user != record->author || !client)
         throw QuorlError(signInToCheck);
     QPointer<RegistryLibrary> self(this);

@@ -7,6 +7,7 @@
 #include "platform/owner_file_secret_store.h"
 #include "registry/registry_library.h"
 #include "support/manual_clock.h"
+#include "support/run_task.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -22,6 +23,18 @@ namespace quorl::testing {
 // The registry's user ids are UUIDs.
 inline constexpr const char *author = "3f2a9c1e-5b7d-4e8f-9a0b-1c2d3e4f5a6b";
 inline constexpr const char *otherAuthor = "9b8c7d6e-5f4a-4b3c-8d2e-1f0a9b8c7d6e";
+
+// The sentence of whatever the task throws; empty when it returns.
+template<typename T>
+std::string failureOfTask(QCoro::Task<T> task)
+{
+    try {
+        (void)runTask(std::move(task));
+    } catch (const std::exception &error) {
+        return error.what();
+    }
+    return {};
+}
 
 // A browser the library never opens.
 class UnusedBrowser final : public BrowserDesktop {

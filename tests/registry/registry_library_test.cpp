@@ -68,6 +68,21 @@ TEST_F(RegistryLibraryTest, CancellingDuringTheSecondOfFiveIdsFetchesNoMore)
     EXPECT_TRUE(library->busy().empty());
 }
 
+TEST_F(RegistryLibraryTest, ARefreshSkipsAnIdAnotherOperationHolds)
+{
+    signInAs(testing::author);
+    answer("GET /patterns/a", JSONValue::makeObject({{"body", patternJSON("a", 1, "Body.")}, {"delay", 0.3}}));
+    answer("GET /patterns/b", JSONValue::makeObject({{"body", patternJSON("b", 1, "Body.")}}));
+    auto first = library->refresh({linkedTo("a")}, {});
+    ASSERT_TRUE(testing::waitUntil([&] { return library->busy().contains("a"); }));
+    testing::runTask(library->refresh({linkedTo("a"), linkedTo("b")}, {}));
+    testing::runTask(std::move(first));
+    EXPECT_EQ(requestsTo("GET", "/patterns/a").size(), 1u);
+    EXPECT_EQ(requestsTo("GET", "/patterns/b").size(), 1u);
+    EXPECT_EQ(library->remote().size(), 2u);
+    EXPECT_TRUE(library->busy().empty());
+}
+
 TEST_F(RegistryLibraryTest, AnIdentityChangeDuringAFetchStoresNothingAndClearsTheCache)
 {
     signInAs(testing::author);

@@ -20,18 +20,6 @@ using testing::RegistryLibraryTest;
 constexpr const char *unlinkedText = "---\nname: Errors\n---\nBody.\n";
 constexpr const char *linkedText = "---\nname: Errors\nregistryId: p1\nversion: 3\nvisibility: public\n---\nBody.\n";
 
-// The sentence of whatever the task throws; empty when it returns.
-template<typename T>
-std::string failureOfTask(QCoro::Task<T> task)
-{
-    try {
-        (void)testing::runTask(std::move(task));
-    } catch (const std::exception &error) {
-        return error.what();
-    }
-    return {};
-}
-
 class RegistryPublishingTest : public RegistryLibraryTest {
 protected:
     void SetUp() override
@@ -97,7 +85,7 @@ TEST_F(RegistryPublishingTest, EveryWayOutClearsTheFlagsAndSettlesTheJournalAsIt
         const GovernanceItem item = patternFile("errors.md", c.file);
         c.script();
         const std::size_t before = registry.requests().size();
-        const std::string failure = failureOfTask(publish(item));
+        const std::string failure = testing::failureOfTask(publish(item));
         EXPECT_EQ(failure.substr(0, c.sentence.size()), c.sentence) << c.name << ": " << failure;
         EXPECT_FALSE(c.sentence.empty()) << c.name;
         EXPECT_TRUE(library->busy().empty()) << c.name;
@@ -110,7 +98,7 @@ TEST_F(RegistryPublishingTest, EveryWayOutClearsTheFlagsAndSettlesTheJournalAsIt
         EXPECT_EQ(sent, c.sent) << c.name;
         EXPECT_EQ(readWholeFile(item.url), c.file) << c.name;
         if (c.recordStays)
-            EXPECT_EQ(failureOfTask(publish(item)),
+            EXPECT_EQ(testing::failureOfTask(publish(item)),
                       "A previous publication needs checking. Use Check publication before publishing again.")
                 << c.name;
     }
@@ -172,8 +160,8 @@ TEST_F(RegistryPublishingTest, APublishWhileADeleteAwaitsItsTokenIsRefusedAndThe
     auto deleting = library->remove(copy);
     EXPECT_TRUE(library->publishing());
     const GovernanceItem other = patternFile("other.md", "---\nname: Other\n---\nOther.\n");
-    EXPECT_EQ(failureOfTask(publish(other)), "This pattern already has an operation in progress.");
-    EXPECT_EQ(failureOfTask(library->recover(other, store)),
+    EXPECT_EQ(testing::failureOfTask(publish(other)), "This pattern already has an operation in progress.");
+    EXPECT_EQ(testing::failureOfTask(library->recover(other, store)),
               "Sign in to the publishing account before checking this operation.");
     EXPECT_TRUE(library->publishing());
     testing::runTask(std::move(deleting));
@@ -188,10 +176,10 @@ TEST_F(RegistryPublishingTest, DeletingAPatternThatMovedOnDeletesNothing)
 {
     answer("GET /patterns/p1", JSONValue::makeObject({{"body", patternJSON("p1", 4, "Body.")}}));
     const RegistryPattern seen = RegistryPattern::decode(patternJSON("p1", 3, "Body."));
-    EXPECT_EQ(failureOfTask(library->remove(seen)), "This pattern changed. Review the latest version before deleting it.");
+    EXPECT_EQ(testing::failureOfTask(library->remove(seen)), "This pattern changed. Review the latest version before deleting it.");
     EXPECT_TRUE(requestsTo("DELETE", "/").empty());
     const RegistryPattern theirs = RegistryPattern::decode(patternJSON("p1", 4, "Body.", testing::otherAuthor));
-    EXPECT_EQ(failureOfTask(library->remove(theirs)), "Sign in as the author before deleting this pattern.");
+    EXPECT_EQ(testing::failureOfTask(library->remove(theirs)), "Sign in as the author before deleting this pattern.");
     EXPECT_FALSE(library->publishing());
 }
 

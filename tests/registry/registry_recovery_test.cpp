@@ -28,16 +28,6 @@ constexpr const char *noUniquePublication =
     "No unique publication could be confirmed. Check My patterns before allowing another publish. Nothing has been "
     "sent again.";
 
-std::string recoveryFailure(QCoro::Task<GovernanceItem> task)
-{
-    try {
-        (void)testing::runTask(std::move(task));
-    } catch (const std::exception &error) {
-        return error.what();
-    }
-    return {};
-}
-
 class RegistryRecoveryTest : public RegistryLibraryTest {
 protected:
     RegistryPublication recordFor(const GovernanceItem &item, std::optional<std::string> id,
@@ -113,7 +103,7 @@ TEST_F(RegistryRecoveryTest, ASettledCheckRecordsThePublicationAndDropsTheRecord
         RegistryPublicationStore(journal).write(recordFor(item, c.id, c.base));
         c.script();
         const std::size_t before = registry.requests().size();
-        const std::string failure = recoveryFailure(library->recover(item, store));
+        const std::string failure = testing::failureOfTask(library->recover(item, store));
         EXPECT_EQ(failure, c.sentence) << c.name;
         EXPECT_FALSE(library->publishing()) << c.name;
         const auto requests = registry.requests();
@@ -137,9 +127,9 @@ TEST_F(RegistryRecoveryTest, OnlyThePublisherMayCheck)
     signInAs(testing::otherAuthor);
     const GovernanceItem item = patternFile("errors.md", firstText);
     const std::string refused = "Sign in to the publishing account before checking this operation.";
-    EXPECT_EQ(recoveryFailure(library->recover(item, store)), refused);
+    EXPECT_EQ(testing::failureOfTask(library->recover(item, store)), refused);
     RegistryPublicationStore(journal).write(recordFor(item, "p1", std::nullopt));
-    EXPECT_EQ(recoveryFailure(library->recover(item, store)), refused);
+    EXPECT_EQ(testing::failureOfTask(library->recover(item, store)), refused);
     EXPECT_TRUE(library->pending(item));
     library->forgetPending(item);
     library->forgetPending(item);
