@@ -129,9 +129,9 @@ QCoro::Task<RegistryPublished> RegistryLibrary::publish(GovernanceItem item, Gov
     } catch (...) {
         // The file already records the publication, so the opener takes the
         // new item; only the leftover record still needs settling.
-        co_return RegistryPublished{written, published + " and the file records version "
-                                                 + std::to_string(answer.version)
-                                                 + ", but its publication record could not be removed: "
+        co_return RegistryPublished{written, published
+                                                 + " and recorded it in the local file, but its pending publication "
+                                                   "record could not be removed: "
                                                  + errorDescription(std::current_exception())
                                                  + " Use Check publication or Allow another publish to settle it."};
     }

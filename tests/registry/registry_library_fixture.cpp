@@ -16,7 +16,7 @@ void RegistryLibraryTest::SetUp()
                                         "http://localhost:3000/callback", std::nullopt};
     auto account = std::make_unique<RegistryAccount>(
         configuration, RegistryAccount::Services{clock, browser, secrets, &defaults, registry.http(), registry.base(), 0});
-    library = std::make_unique<RegistryLibrary>(std::move(account), RegistryLibrary::Services{clock, journal, nullptr});
+    library = std::make_unique<RegistryLibrary>(std::move(account), RegistryLibrary::Services{clock, journal, &updates});
     answer("GET /patterns", JSONValue::makeObject({{"body", JSONValue::makeObject(
                                                                {{"patterns", JSONValue::makeArray()}, {"total", 0}})}}));
 }

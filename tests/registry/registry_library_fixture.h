@@ -2,7 +2,9 @@
 
 #include "core/json_value.h"
 #include "fake_registry_service.h"
+#include "core/notification_hub.h"
 #include "governance/governance_store.h"
+#include "governance/governance_updates.h"
 #include "platform/browser_opener.h"
 #include "platform/owner_file_secret_store.h"
 #include "registry/registry_library.h"
@@ -68,6 +70,8 @@ protected:
     GovernanceStore store{project, GovernanceKind::patterns};
     OwnerFileSecretStore secrets{root / "sign-in.json"};
     QSettings defaults{folder.path() + QStringLiteral("/Quorl.conf"), QSettings::IniFormat};
+    NotificationHub hub;
+    GovernanceUpdates updates{hub};
     JSONValue answers = JSONValue::makeObject();
     std::unique_ptr<RegistryLibrary> library;
 };

@@ -1,5 +1,6 @@
 #include "core/file_access.h"
 #include "core/quorl_error.h"
+#include "governance/governance_notifications.h"
 #include "registry/registry_account.h"
 #include "registry/registry_http.h"
 #include "registry/registry_library.h"
@@ -143,6 +144,29 @@ TEST_F(RegistryPublishingTest, ARegistryThatKeepsOtherMetadataGivesANoticeWithTh
     EXPECT_EQ(library->state(published.item), PatternSyncState::modified);
     EXPECT_EQ(requestsTo("PUT", "/patterns/p1").front()["headers"]["x-base-version"].string(), "3");
     EXPECT_EQ(recordOf(item), std::nullopt);
+}
+
+TEST_F(RegistryPublishingTest, ARecordThatCannotBeRemovedAfterTheFileRecordedThePublicationIsANotice)
+{
+    const GovernanceItem item = patternFile("errors.md", unlinkedText);
+    answer("POST /patterns", JSONValue::makeObject({{"status", 201}, {"body", patternJSON("p-new", 1, "Body.")}}));
+    // Once the file is written, something takes the record's place that
+    // cannot be removed as a file.
+    const fs::path record = RegistryPublicationStore(journal).recordFile(item.url);
+    const NotificationHub::Subscription blocking = hub.subscribe(governanceSavedNotification, [&](QObject *) {
+        fs::remove(record);
+        writeFileAtomically(record / "held", "x");
+    });
+    const RegistryPublished published = testing::runTask(publish(item));
+    ASSERT_TRUE(published.notice);
+    EXPECT_TRUE(published.notice->starts_with("Published version 1 and recorded it in the local file, but its pending "
+                                              "publication record could not be removed: "))
+        << *published.notice;
+    EXPECT_TRUE(published.notice->ends_with(" Use Check publication or Allow another publish to settle it."));
+    EXPECT_EQ(published.item.registryID, "p-new");
+    EXPECT_EQ(readWholeFile(item.url), published.item.source.toStdString());
+    EXPECT_FALSE(library->publishing());
+    EXPECT_TRUE(library->busy().empty());
 }
 
 TEST_F(RegistryPublishingTest, APublishWhileADeleteAwaitsItsTokenIsRefusedAndTheQuitGuardWaitsForIt)
