@@ -5,6 +5,7 @@
 #include "governance/governance_updates.h"
 #include "registry/registry_pattern.h"
 #include "registry/registry_pattern_files.h"
+#include "sample_registry_pattern.h"
 #include "support/failure_of.h"
 
 #include <QTemporaryDir>
@@ -20,15 +21,7 @@ namespace fs = std::filesystem;
 
 RegistryPattern registryCopy(std::string content)
 {
-    RegistryPattern copy;
-    copy.id = "p1";
-    copy.name = "Error handling";
-    copy.version = 2;
-    copy.authorId = "u1";
-    copy.authorName = "Ann";
-    copy.visibility = "public";
-    copy.content = std::move(content);
-    return copy;
+    return testing::sampleRegistryPattern("Error handling", std::move(content));
 }
 
 class RegistryPatternFilesTest : public ::testing::Test {

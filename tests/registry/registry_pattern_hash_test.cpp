@@ -1,6 +1,7 @@
 #include "core/quorl_error.h"
 #include "governance/governance_item.h"
 #include "registry/registry_pattern.h"
+#include "sample_registry_pattern.h"
 #include "support/failure_of.h"
 
 #include <gtest/gtest.h>
@@ -71,15 +72,7 @@ TEST(RegistryPatternHash, MetadataHashIgnoresCategoryOrderAndMissingTexts)
 
 RegistryPattern downloadedPattern(std::string content)
 {
-    RegistryPattern pattern;
-    pattern.id = "p1";
-    pattern.name = "Errors";
-    pattern.version = 2;
-    pattern.authorId = "u1";
-    pattern.authorName = "Ann";
-    pattern.visibility = "public";
-    pattern.content = std::move(content);
-    return pattern;
+    return testing::sampleRegistryPattern("Errors", std::move(content));
 }
 
 std::string validationFailure(const RegistryPattern &pattern, bool requireContent)

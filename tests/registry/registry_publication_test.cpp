@@ -2,6 +2,7 @@
 #include "core/json_value.h"
 #include "registry/registry_pattern.h"
 #include "registry/registry_publication.h"
+#include "sample_registry_pattern.h"
 
 #include <QTemporaryDir>
 
@@ -18,13 +19,8 @@ namespace fs = std::filesystem;
 
 RegistryPattern publishedCopy()
 {
-    RegistryPattern copy;
-    copy.id = "p1";
-    copy.name = "Errors";
+    RegistryPattern copy = testing::sampleRegistryPattern("Errors", std::nullopt);
     copy.version = 5;
-    copy.authorId = "u1";
-    copy.authorName = "Ann";
-    copy.visibility = "public";
     copy.contentHash = RegistryPattern::hash("Body.");
     return copy;
 }
