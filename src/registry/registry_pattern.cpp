@@ -7,6 +7,7 @@
 #include "governance/governance_file_parts.h"
 #include "governance/governance_store.h"
 
+#include <QList>
 #include <QString>
 
 #include <algorithm>

@@ -98,10 +98,11 @@ TEST_F(RegistryPublishingTest, EveryWayOutClearsTheFlagsAndSettlesTheJournalAsIt
             sent = sent || requests[index]["method"].string() != "GET";
         EXPECT_EQ(sent, c.sent) << c.name;
         EXPECT_EQ(readWholeFile(item.url), c.file) << c.name;
-        if (c.recordStays)
+        if (c.recordStays) {
             EXPECT_EQ(testing::failureOfTask(publish(item)),
                       "A previous publication needs checking. Use Check publication before publishing again.")
                 << c.name;
+        }
     }
 }
 
