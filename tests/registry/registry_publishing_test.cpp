@@ -189,6 +189,10 @@ TEST_F(RegistryPublishingTest, APublishWhileADeleteAwaitsItsTokenIsRefusedAndThe
     EXPECT_EQ(testing::failureOfTask(library->recover(other, store)),
               "Sign in to the publishing account before checking this operation.");
     EXPECT_TRUE(library->publishing());
+    // An identity change forgets the copies, never what an operation holds.
+    library->clear();
+    EXPECT_TRUE(library->publishing());
+    EXPECT_TRUE(library->busy().contains("p1"));
     testing::runTask(std::move(deleting));
     EXPECT_FALSE(library->publishing());
     EXPECT_TRUE(library->busy().empty());
