@@ -11,7 +11,9 @@
 #include "platform/secret_store.h"
 #include "platform/session_secret_store.h"
 #include "platform/views/browser_alert.h"
-#include "registry/registry_account.h"
+#include "governance/governance_updates.h"
+#include "registry/registry_publication.h"
+#include "registry/shared_registry.h"
 #include "record/project_store.h"
 #include "conversations/conversation_git.h"
 #include "conversations/views/conversation_view_services.h"
@@ -223,29 +225,18 @@ int main(int argc, char *argv[])
     QSettings defaults(QString::fromStdString((configFolder / "Quorl" / "Quorl.conf").string()), QSettings::IniFormat);
     quorl::PortalColourScheme systemScheme;
     quorl::Appearance appearance(defaults, systemScheme);
-    // The setup checks count the person's own registry patterns through a
-    // private account; a build without the registry configuration counts
-    // none and sends nothing.
-    std::optional<quorl::RegistryConfiguration> registryConfiguration;
-    try {
-        const bool packaged = resources.packaged && std::filesystem::is_directory(*resources.packaged);
-        registryConfiguration = quorl::RegistryConfiguration::bundled(
-            packaged ? *resources.packaged : std::filesystem::path(resources.development));
-    } catch (const std::exception &) {
-    }
     quorl::SystemBrowserDesktop browserDesktop;
-    // The secret store is looked for on first use: asking the session bus
-    // for it can start the keyring daemon.
-    std::unique_ptr<quorl::SecretStore> secrets;
+    // The registry: a build without its configuration file counts no
+    // patterns for the setup checks and sends nothing anywhere.
+    const bool packaged = resources.packaged && std::filesystem::is_directory(*resources.packaged);
+    quorl::GovernanceUpdates governanceUpdates(hub);
     const std::filesystem::path secretsFallback = wiring.stateDirectory() / "Registry sign-in.json";
-    if (registryConfiguration)
-        root.shared().registryPatternCount = [&clock, &browserDesktop, &secrets, &defaults, secretsFallback,
-                                              registryConfiguration] {
-            if (!secrets)
-                secrets = quorl::sessionSecretStore(secretsFallback);
-            return quorl::RegistryAccount::patternCount(
-                registryConfiguration, {clock, browserDesktop, *secrets, &defaults, quorl::RegistryHTTP(), {}, 3000});
-        };
+    quorl::SharedRegistry registry(
+        {clock, browserDesktop, &defaults,
+         quorl::SharedRegistry::shipped(packaged ? *resources.packaged : std::filesystem::path(resources.development)),
+         [secretsFallback] { return quorl::sessionSecretStore(secretsFallback); },
+         quorl::RegistryPublicationStore::standardDirectory(environment), &governanceUpdates, quorl::RegistryHTTP()});
+    root.shared().registryPatternCount = registry.patternCount();
     quorl::PortalMotion motion;
     quorl::SystemDesktopFiles desktopFiles;
     quorl::ShowOpener shows(root.shared().browserOpener(), desktopFiles);
@@ -289,6 +280,7 @@ int main(int argc, char *argv[])
     // Work that must not be cut off by quitting, one entry for each kind.
     shell.delegate().quit.recording = quorl::AppDelegate::QuitChecks::anyUnderWay({
         [] { return quorl::WorkspaceGitModel::activeCommits() > 0; },
+        [&registry] { return registry.publishing(); },
     });
     quorl::QuorlCommands commands(
         root, {[] {

@@ -1,6 +1,6 @@
 #include "registry/pattern_sync_state.h"
 
-#include "registry/registry_local_pattern.h"
+#include "governance/governance_item.h"
 #include "registry/registry_pattern.h"
 
 namespace quorl {
@@ -26,7 +26,7 @@ std::optional<PatternSyncState> patternSyncStateFromRaw(std::string_view text)
     return std::nullopt;
 }
 
-PatternSyncState resolvePatternSyncState(const RegistryLocalPattern &item, const RegistryPattern *remote)
+PatternSyncState resolvePatternSyncState(const GovernanceItem &item, const RegistryPattern *remote)
 {
     if (!item.registryID)
         return PatternSyncState::local;

@@ -7,7 +7,7 @@
 
 namespace quorl {
 
-struct RegistryLocalPattern;
+struct GovernanceItem;
 struct RegistryPattern;
 
 // How a local pattern file stands against its registry copy.
@@ -22,7 +22,7 @@ std::string_view rawValue(PatternSyncState state);
 std::optional<PatternSyncState> patternSyncStateFromRaw(std::string_view text);
 
 // The state of a file given its registry copy, when one was fetched.
-PatternSyncState resolvePatternSyncState(const RegistryLocalPattern &item, const RegistryPattern *remote);
+PatternSyncState resolvePatternSyncState(const GovernanceItem &item, const RegistryPattern *remote);
 
 // A phrase for `count` files in the state: "3 to publish", "1 update to pull".
 std::string patternSyncCount(PatternSyncState state, long long count);

@@ -4,9 +4,10 @@
 #include "core/json_value.h"
 #include "core/quorl_error.h"
 #include "core/sha256_digest.h"
-#include "registry/registry_local_pattern.h"
-#include "registry/registry_pattern_parts.h"
+#include "governance/governance_file_parts.h"
+#include "governance/governance_store.h"
 
+#include <QList>
 #include <QString>
 
 #include <algorithm>
@@ -51,6 +52,13 @@ std::vector<std::string> sortedRegistryCategories(std::vector<std::string> categ
         return left.toUcs4() < right.toUcs4();
     });
     return categories;
+}
+
+// The body the registry hashes: the file's own reader splits it, so a
+// frontmatter the reader refuses is refused here with the same sentence.
+std::string registryContentBody(const std::string &content)
+{
+    return GovernanceStore::parts(QByteArray::fromStdString(content)).body;
 }
 
 std::optional<std::string> optionalRegistryText(const JSONValue &object, const char *key, const std::string &path)
@@ -105,7 +113,7 @@ std::string RegistryPattern::metadataHash() const
         .hash();
 }
 
-std::string RegistryPattern::metadataHash(const RegistryLocalPattern &item)
+std::string RegistryPattern::metadataHash(const GovernanceItem &item)
 {
     return SharedMetadata{item.name, item.summary, item.match, sortedRegistryCategories(item.categories),
                           item.visibility}
@@ -120,7 +128,7 @@ void RegistryPattern::validate(bool requireContent) const
         throw QuorlError("The registry returned an incomplete pattern.");
     if (!content || !contentHash)
         return;
-    const std::string body = registryPatternBody(*content);
+    const std::string body = registryContentBody(*content);
     if (hash(body) != *contentHash && wholeFileHash(*content) != *contentHash)
         throw QuorlError("The downloaded pattern does not match its registry hash. Nothing was changed.");
 }
@@ -129,7 +137,7 @@ RegistryPattern RegistryPattern::verified() const
 {
     validate(true);
     RegistryPattern copy = *this;
-    copy.contentHash = hash(registryPatternBody(*content));
+    copy.contentHash = hash(registryContentBody(*content));
     return copy;
 }
 

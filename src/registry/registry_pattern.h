@@ -8,7 +8,7 @@
 namespace quorl {
 
 class JSONValue;
-struct RegistryLocalPattern;
+struct GovernanceItem;
 
 // The registry's record of one pattern, as its web API answers it.
 struct RegistryPattern {
@@ -48,7 +48,7 @@ struct RegistryPattern {
     static std::string wholeFileHash(std::string_view text);
 
     std::string metadataHash() const;
-    static std::string metadataHash(const RegistryLocalPattern &item);
+    static std::string metadataHash(const GovernanceItem &item);
 
     // Throws QuorlError when the record is incomplete or its content does
     // not match its hash; a content that cannot be split fails with the

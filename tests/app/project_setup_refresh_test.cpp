@@ -9,11 +9,16 @@
 #include "project/project_readme.h"
 #include "record/types/finding.h"
 #include "record/project_store.h"
+#include "platform/browser_opener.h"
+#include "platform/secret_store.h"
+#include "registry/registry_http.h"
+#include "registry/shared_registry.h"
 #include "support/failure_of.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 
 #include <QCoro/QCoroSignal>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace quorl {
@@ -105,6 +110,13 @@ public:
     std::unique_ptr<QueueHooks> makeQueue(AppModel &, EngineHooks &) override { return nullptr; }
 };
 
+// The registry's browser, which the setup checks never open.
+class SetupRefreshBrowser final : public BrowserDesktop {
+public:
+    bool openWithDefault(const QUrl &) override { return false; }
+    void alert(const BrowserOpenFailure &) override {}
+};
+
 class ProjectSetupRefresh : public ::testing::Test, protected testing::AppModelFixture {
 protected:
     SetupWiring wiring;
@@ -113,11 +125,14 @@ protected:
 
     AppModel &open(std::optional<int> registryPatterns = std::nullopt)
     {
+        return openCounting([registryPatterns]() -> QCoro::Task<std::optional<int>> { co_return registryPatterns; });
+    }
+
+    AppModel &openCounting(AppShared::PatternCount count)
+    {
         auto withWiring = std::make_shared<AppServices>(*services());
         withWiring->lifecycle = &wiring;
-        withWiring->patternCount = [registryPatterns]() -> QCoro::Task<std::optional<int>> {
-            co_return registryPatterns;
-        };
+        withWiring->patternCount = std::move(count);
         root = std::make_unique<AppModel>(codex, claude, withWiring, state, true, true, true, std::nullopt);
         return *root->openSession(project);
     }
@@ -156,6 +171,24 @@ TEST_F(ProjectSetupRefresh, OpeningPublishesTheReadmeExcerptAndTheFindingsOfTheR
     runTask(session.refreshProjectSetup());
     EXPECT_EQ(publishedParts(session), (std::vector<SetupPart>{SetupPart::scopes, SetupPart::tests,
                                                                SetupPart::surfaces}));
+}
+
+TEST_F(ProjectSetupRefresh, ABuildWithoutTheRegistryConfigurationCountsNoRegistryPatterns)
+{
+    // What the program gives the setup checks when it ships no registry
+    // configuration: no count to ask, so the finding names none.
+    SetupRefreshBrowser browser;
+    SharedRegistry registry({clock, browser, nullptr, SharedRegistry::shipped(project / "no-resources"),
+                             []() -> std::unique_ptr<SecretStore> { throw QuorlError("No secret store is asked for."); },
+                             project / "journal", nullptr, RegistryHTTP()});
+    wiring.shared->governance = std::make_shared<CountedLibrary>(0);
+    AppModel &session = openCounting(registry.patternCount());
+    runTask(session.refreshProjectSetup());
+    const auto &findings = session.projectSetup().findings;
+    const auto patterns = std::find_if(findings.begin(), findings.end(),
+                                       [](const Finding &finding) { return finding.part == SetupPart::patterns; });
+    ASSERT_NE(patterns, findings.end());
+    EXPECT_EQ(patterns->why, "None");
 }
 
 TEST_F(ProjectSetupRefresh, EachRefreshWaitsForTheOneBeforeIt)

@@ -8,9 +8,11 @@ Every request is appended to the file given second as one JSON line
 ({"method", "target", "headers", "body"}). Answers come from the JSON file
 given third, read afresh for every request so a test can change it between
 calls: an object from "METHOD /path" (the path without its query) to
-{"status", "headers", "body", "raw", "size", "delay"}. "body" is sent as JSON,
-"raw" as it is, and "size" sends a JSON string of exactly that many bytes.
-A request without an answer gets a 404.
+{"status", "headers", "body", "raw", "size", "delay", "expectFile"}. "body" is
+sent as JSON, "raw" as it is, and "size" sends a JSON string of exactly that
+many bytes. A request without an answer gets a 404. With "expectFile", the
+request's log line tells in "fileExisted" whether that path existed when the
+request arrived.
 
 It plays the sign-in server too. GET /authorize records the challenge and
 redirects to its redirect_uri with a fresh code and the state it was given.
@@ -55,12 +57,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def answer(self):
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length).decode("utf-8", "replace") if length else ""
-        with log_lock, open(log_path, "a", encoding="utf-8") as log:
-            log.write(json.dumps({"method": self.command, "target": self.path,
-                                  "headers": {k.lower(): v for k, v in self.headers.items()},
-                                  "body": body}) + "\n")
         path = self.path.split("?", 1)[0]
         answer = scripted_answer(self.command, path)
+        entry = {"method": self.command, "target": self.path,
+                 "headers": {k.lower(): v for k, v in self.headers.items()}, "body": body}
+        if answer is not None and "expectFile" in answer:
+            entry["fileExisted"] = os.path.exists(answer["expectFile"])
+        with log_lock, open(log_path, "a", encoding="utf-8") as log:
+            log.write(json.dumps(entry) + "\n")
         if path == "/authorize" and answer is None:
             answer = self.authorize()
         elif path == "/oauth/token":

@@ -1,5 +1,5 @@
 #include "registry/pattern_sync_state.h"
-#include "registry/registry_local_pattern.h"
+#include "governance/governance_item.h"
 #include "registry/registry_pattern.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +9,9 @@ namespace {
 
 constexpr const char *syncedBody = "Throw errors with one sentence.";
 
-RegistryLocalPattern syncedFile()
+GovernanceItem syncedFile()
 {
-    RegistryLocalPattern item;
+    GovernanceItem item;
     item.registryID = "p1";
     item.content = syncedBody;
     item.version = 3;
@@ -21,7 +21,7 @@ RegistryLocalPattern syncedFile()
     return item;
 }
 
-RegistryPattern copyOf(const RegistryLocalPattern &item)
+RegistryPattern copyOf(const GovernanceItem &item)
 {
     RegistryPattern remote;
     remote.id = "p1";
@@ -37,11 +37,11 @@ RegistryPattern copyOf(const RegistryLocalPattern &item)
 
 TEST(PatternSyncState, ResolveFollowsTheRulesInOrder)
 {
-    const RegistryLocalPattern base = syncedFile();
+    const GovernanceItem base = syncedFile();
     const std::string lastBody = RegistryPattern::hash(syncedBody);
     struct Case {
         const char *name;
-        std::function<void(RegistryLocalPattern &, std::optional<RegistryPattern> &)> arrange;
+        std::function<void(GovernanceItem &, std::optional<RegistryPattern> &)> arrange;
         PatternSyncState expected;
     };
     const Case cases[] = {
@@ -96,7 +96,7 @@ TEST(PatternSyncState, ResolveFollowsTheRulesInOrder)
          PatternSyncState::modified},
     };
     for (const Case &c : cases) {
-        RegistryLocalPattern item = base;
+        GovernanceItem item = base;
         std::optional<RegistryPattern> remote = copyOf(base);
         c.arrange(item, remote);
         EXPECT_EQ(resolvePatternSyncState(item, remote ? &*remote : nullptr), c.expected) << c.name;

@@ -1,4 +1,5 @@
 #include "core/cancellation_token.h"
+#include "core/file_access.h"
 #include "core/json_value.h"
 #include "core/quorl_error.h"
 #include "fake_registry_service.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 namespace quorl {
 namespace {
@@ -238,6 +240,60 @@ TEST_F(RegistryAccountTest, PatternCountAsksForThePersonsOwnPatterns)
     keychainOf(registry.base()).save({"real-access", std::nullopt, clock.now() + std::chrono::seconds(3600)});
     EXPECT_EQ(testing::runTask(RegistryAccount::patternCount(configuration(), services())), 7);
     EXPECT_EQ(requestsTo("/patterns").back()["target"].string(), std::string("/patterns?q=&author=") + realUser);
+}
+
+TEST_F(RegistryAccountTest, NoTokenValueReachesAnErrorTextOrAFileBesideTheSecretStore)
+{
+    auto signingIn = account(configuration());
+    ASSERT_TRUE(testing::runTask(signingIn->signIn()));
+    clock.advance(std::chrono::seconds(3600));
+    (void)testing::runTask(signingIn->token(true));
+
+    // A refusal that quotes the refresh token back, and a user lookup that
+    // fails: the sentences name the status only.
+    const std::string refresh = *keychainOf(registry.base()).read()->refreshToken;
+    clock.advance(std::chrono::seconds(3600));
+    registry.script(JSONValue::makeObject(
+        {{"POST /oauth/token", JSONValue::makeObject({{"status", 400},
+                                                      {"body", JSONValue::makeObject({{"error", "invalid_grant"},
+                                                                                      {"error_description", refresh}})}})},
+         {"GET /me", JSONValue::makeObject({{"status", 401}, {"raw", refresh}})}}));
+    std::vector<std::string> texts;
+    try {
+        (void)testing::runTask(signingIn->token(true));
+    } catch (const std::exception &error) {
+        texts.push_back(error.what());
+    }
+    keychainOf(registry.base()).save({"late-access", refresh, clock.now() + std::chrono::seconds(3600)});
+    auto restoring = account(configuration());
+    testing::runTask(restoring->restore());
+    texts.push_back(restoring->error().value_or(""));
+    signingIn->signOut();
+    texts.push_back(signingIn->error().value_or(""));
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_NE(texts[0], "");
+    EXPECT_NE(texts[1], "");
+
+    // Every token value the stand-in handed out or was shown.
+    std::set<std::string> tokens{"late-access", refresh};
+    for (const JSONValue &request : registry.requests()) {
+        if (const auto bearer = request["headers"]["authorization"].string())
+            tokens.insert(bearer->substr(std::string("Bearer ").size()));
+        if (request["target"].string() == "/oauth/token")
+            if (const auto previous = JSONValue::decode(*request["body"].string())["refresh_token"].string())
+                tokens.insert(*previous);
+    }
+    ASSERT_GE(tokens.size(), 4u);
+    std::vector<std::string> files;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder.path().toStdString()))
+        if (entry.is_regular_file() && entry.path().filename() != "sign-in.json")
+            files.push_back(readWholeFile(entry.path()));
+    for (const std::string &token : tokens) {
+        for (const std::string &text : texts)
+            EXPECT_EQ(text.find(token), std::string::npos) << text;
+        for (const std::string &file : files)
+            EXPECT_EQ(file.find(token), std::string::npos);
+    }
 }
 
 TEST_F(RegistryAccountTest, WithoutAConfigurationNothingReachesTheNetwork)

@@ -1,6 +1,7 @@
 #include "core/quorl_error.h"
-#include "registry/registry_local_pattern.h"
+#include "governance/governance_item.h"
 #include "registry/registry_pattern.h"
+#include "sample_registry_pattern.h"
 #include "support/failure_of.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ TEST(RegistryPatternHash, MetadataHashIgnoresCategoryOrderAndMissingTexts)
     withEmpties.categories = std::vector<std::string>{"data:models", "quality:errors"};
     EXPECT_EQ(remote.metadataHash(), withEmpties.metadataHash());
 
-    RegistryLocalPattern item;
+    GovernanceItem item;
     item.name = "Error handling";
     item.categories = {"quality:errors", "data:models"};
     item.visibility = "public";
@@ -71,15 +72,7 @@ TEST(RegistryPatternHash, MetadataHashIgnoresCategoryOrderAndMissingTexts)
 
 RegistryPattern downloadedPattern(std::string content)
 {
-    RegistryPattern pattern;
-    pattern.id = "p1";
-    pattern.name = "Errors";
-    pattern.version = 2;
-    pattern.authorId = "u1";
-    pattern.authorName = "Ann";
-    pattern.visibility = "public";
-    pattern.content = std::move(content);
-    return pattern;
+    return testing::sampleRegistryPattern("Errors", std::move(content));
 }
 
 std::string validationFailure(const RegistryPattern &pattern, bool requireContent)
@@ -131,6 +124,11 @@ TEST(RegistryPatternValidation, RefusesIncompleteRecordsAndUnsplittableContent)
     RegistryPattern unclosed = downloadedPattern("---\nname: Errors\nbody");
     unclosed.contentHash = RegistryPattern::hash("body");
     EXPECT_EQ(validationFailure(unclosed, true), "YAML frontmatter is missing its closing --- line.");
+    RegistryPattern listFrontmatter = downloadedPattern("---\n- one\n- two\n---\nbody");
+    listFrontmatter.contentHash = RegistryPattern::hash("body");
+    EXPECT_EQ(validationFailure(listFrontmatter, true), "Frontmatter must contain named fields.");
+    listFrontmatter.contentHash.reset();
+    EXPECT_EQ(testing::failureOf([&] { (void)listFrontmatter.verified(); }), "Frontmatter must contain named fields.");
 
     const std::string tooLarge = "Expected a UTF-8 Markdown file smaller than 2 MB.";
     RegistryPattern oversized = downloadedPattern(std::string(2'097'153, 'a'));
