@@ -42,6 +42,9 @@ TEST_F(TestsSnapshotTest, AnEmptyCatalogueStillListsEveryScope)
     const Scope web = addScope("Web", ScopeKind::app);
     const Scope search = addScope("Search", ScopeKind::feature);
     add(ScopePath(web.id, "web/**"));
+    // A later pattern of the same scope, so "oldest first" does not fall
+    // to the order of the random ids of two rows made at one instant.
+    clock.advance(std::chrono::seconds(1));
     add(ScopePath(web.id, "shared/ui/**"));
 
     const TestsSnapshot snapshot = load();
