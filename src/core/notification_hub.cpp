@@ -5,7 +5,7 @@
 namespace quorl {
 
 struct NotificationHub::Observers {
-    std::map<std::string, std::map<std::uint64_t, Observer>, std::less<>> byName;
+    std::map<std::string, std::map<std::uint64_t, AnyObserver>, std::less<>> byName;
     std::uint64_t nextID = 1;
 
     void remove(const Subscription::Key &key)
@@ -56,12 +56,40 @@ NotificationHub::~NotificationHub() = default;
 
 NotificationHub::Subscription NotificationHub::subscribe(std::string name, Observer observer)
 {
+    return subscribeAny(std::move(name), [observer = std::move(observer)](const Posting &posting) {
+        if (!posting.path)
+            observer(posting.sender);
+    });
+}
+
+NotificationHub::Subscription NotificationHub::subscribeToPath(std::string name, PathObserver observer)
+{
+    return subscribeAny(std::move(name), [observer = std::move(observer)](const Posting &posting) {
+        if (posting.path)
+            observer(*posting.path);
+    });
+}
+
+NotificationHub::Subscription NotificationHub::subscribeAny(std::string name, AnyObserver observer)
+{
     const std::uint64_t id = m_observers->nextID++;
     m_observers->byName[name].emplace(id, std::move(observer));
     return Subscription(m_observers, Subscription::Key{std::move(name), id});
 }
 
 void NotificationHub::post(std::string_view name, QObject *sender)
+{
+    deliver(name, Posting{sender, nullptr});
+}
+
+void NotificationHub::postPath(std::string_view name, const std::filesystem::path &object)
+{
+    // A copy, so that an observer may change whatever the caller's path lives in.
+    const std::filesystem::path copy = object;
+    deliver(name, Posting{nullptr, &copy});
+}
+
+void NotificationHub::deliver(std::string_view name, const Posting &posting)
 {
     // Held here so that an observer may even destroy the hub.
     const std::shared_ptr<Observers> observers = m_observers;
@@ -81,8 +109,8 @@ void NotificationHub::post(std::string_view name, QObject *sender)
         const auto found = current->second.find(id);
         if (found == current->second.end())
             continue;
-        const Observer observer = found->second;
-        observer(sender);
+        const AnyObserver observer = found->second;
+        observer(posting);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +23,10 @@ public:
     // `sender` is the object the notification is about, or null when it no
     // longer exists.
     using Observer = std::function<void(QObject *sender)>;
+    // For notifications about a file or folder: whatever noticed the change
+    // may be gone by the time the notification is posted, so the object is
+    // the path itself, which observers compare with their own.
+    using PathObserver = std::function<void(const std::filesystem::path &object)>;
 
     // Ends the subscription when destroyed. Move-only; it may outlive the hub.
     class Subscription {
@@ -51,10 +56,21 @@ public:
     ~NotificationHub() override;
 
     [[nodiscard]] Subscription subscribe(std::string name, Observer observer);
-    // Main thread only.
+    [[nodiscard]] Subscription subscribeToPath(std::string name, PathObserver observer);
+    // Main thread only. A name is posted in one form: observers of the other
+    // form are not called.
     void post(std::string_view name, QObject *sender);
+    void postPath(std::string_view name, const std::filesystem::path &object);
 
 private:
+    struct Posting {
+        QObject *sender = nullptr;
+        const std::filesystem::path *path = nullptr;
+    };
+    using AnyObserver = std::function<void(const Posting &)>;
+    Subscription subscribeAny(std::string name, AnyObserver observer);
+    void deliver(std::string_view name, const Posting &posting);
+
     struct Observers;
     std::shared_ptr<Observers> m_observers;
 };

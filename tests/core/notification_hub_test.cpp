@@ -56,5 +56,18 @@ TEST(NotificationHub, ObserversMaySubscribeAndUnsubscribeWhilePosting)
     EXPECT_EQ(heard, (std::vector<std::string>{"first", "first", "late"}));
 }
 
+TEST(NotificationHub, PathNotificationsReachOnlyPathObserversWithTheirPath)
+{
+    NotificationHub hub;
+    std::vector<std::filesystem::path> paths;
+    int senderCalls = 0;
+    auto byPath = hub.subscribeToPath("Files", [&](const std::filesystem::path &object) { paths.push_back(object); });
+    auto bySender = hub.subscribe("Files", [&](QObject *) { ++senderCalls; });
+    hub.postPath("Files", "/projects/one");
+    hub.post("Files", nullptr);
+    EXPECT_EQ(paths, std::vector<std::filesystem::path>{"/projects/one"});
+    EXPECT_EQ(senderCalls, 1);
+}
+
 } // namespace
 } // namespace quorl
