@@ -19,6 +19,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace quorl {
@@ -231,8 +232,16 @@ TEST_F(ProjectSetupRefresh, AFailedRunBecomesTheSessionsIssueAndKeepsThePublishe
     ASSERT_FALSE(before.findings.empty());
     write(project / ".quorl" / "project.json", "{");
     const std::string failure = testing::failureOf([&] { ProjectQueueSettings::load(project); });
+    // The knowledge refresh that follows the checks meets the same file, so
+    // its sentence replaces theirs: each value the issue held is kept here.
+    std::vector<std::optional<std::string>> issues;
+    const QMetaObject::Connection watching =
+        QObject::connect(&session, &ObservableModel::willChange, &session, [&] { issues.push_back(session.issue()); });
     runTask(session.refreshProjectSetup());
-    EXPECT_EQ(session.issue(), "The setup checks could not run: " + failure);
+    QObject::disconnect(watching);
+    issues.push_back(session.issue());
+    EXPECT_NE(std::find(issues.begin(), issues.end(), "The setup checks could not run: " + failure), issues.end());
+    EXPECT_TRUE(session.issue()->starts_with("Quorl could not write its agent knowledge into this project: "));
     EXPECT_EQ(session.projectSetup(), before);
 }
 
@@ -259,6 +268,56 @@ TEST(ProjectSetupState, RecordTextListsEachFindingWithItsPartAndPlace)
                                   "- **README** (`readme`): README.md is missing · set in readme\n"
                                   "- **Queue** (`queue`): Tonight's time not set · set in settings\n"
                                   "- **Old logs** (``): They pile up · set in logs/");
+}
+
+TEST_F(ProjectSetupRefresh, OpeningWritesTheAgentKnowledgeIntoTheProject)
+{
+    wiring.shared->governance = std::make_shared<CountedLibrary>(0);
+    AppModel &session = open();
+    runTask(session.refreshProjectSetup());
+    EXPECT_NE(read(project / "CLAUDE.md").find("quorl:foundation"), std::string::npos);
+    EXPECT_TRUE(fs::exists(project / ".claude" / "skills" / "quorl-developer" / "SKILL.md"));
+    for (const char *command : {"audit-pattern", "commit-story", "create-pattern", "create-principle", "review-story",
+                                "update-coverage"})
+        EXPECT_TRUE(fs::exists(project / ".claude" / "commands" / (std::string(command) + ".md"))) << command;
+    EXPECT_TRUE(read(project / ".quorl" / "MANUAL.md").starts_with("<!-- quorl-managed manual:"));
+    EXPECT_EQ(read(project / ".quorl" / ".gitignore"), "MANUAL.md\nstate/\n*.lock\n");
+    EXPECT_EQ(session.issue(), std::nullopt);
+}
+
+TEST_F(ProjectSetupRefresh, KnowledgeTheRefreshCouldNotWriteBecomesTheSessionsIssue)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> prepare;
+        std::string issue;
+    };
+    const fs::path outside = makeProject("elsewhere");
+    const std::vector<Case> cases{
+        {"a skill and a command that are the person's",
+         [&] {
+             write(project / ".claude" / "skills" / "quorl-retro" / "SKILL.md", "My own retro.\n");
+             write(project / ".claude" / "commands" / "commit-story.md", "My own commit.\n");
+         },
+         "Quorl left files it does not own in place: .claude/commands/commit-story.md"},
+        {"a commands folder that leads outside",
+         [&] {
+             fs::remove_all(project / ".claude" / "commands");
+             fs::create_directory_symlink(outside, project / ".claude" / "commands");
+         },
+         "Quorl could not write its agent knowledge into this project: .claude/commands points outside the "
+         "project; Quorl will not write through it."},
+    };
+    wiring.shared->governance = std::make_shared<CountedLibrary>(0);
+    AppModel &session = open();
+    runTask(session.refreshProjectSetup());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        runTask(session.refreshProjectSetup());
+        EXPECT_EQ(session.issue(), c.issue);
+    }
+    EXPECT_TRUE(fs::is_empty(outside));
 }
 
 } // namespace

@@ -253,6 +253,10 @@ public:
     // state when the record has no engine. The task may be awaited or
     // dropped; failures become the session's issue.
     QCoro::Task<void> refreshProjectSetup(std::set<SetupPart> requested = {});
+    // Brings CLAUDE.md's block, the skills, the commands, the manual and its
+    // ignore file of the folder up to date; what it could not do becomes the
+    // model's issue (never cleared here). It never throws.
+    QCoro::Task<void> writeProjectKnowledge(std::filesystem::path project);
 
     // Sessions and conversations.
     AppModel *session(const std::filesystem::path &folder);

@@ -14,18 +14,24 @@ QCoro::Task<void> refreshing(QPointer<AppModel> model, std::set<SetupPart> reque
 {
     if (!model || !model->project())
         co_return;
+    const fs::path project = *model->project();
     EngineHooks *engine = model->engine();
     if (!engine) {
         model->setProjectSetup(ProjectSetupState{});
+    } else {
+        try {
+            auto checking = engine->runSetupChecks(std::move(requested));
+            co_await std::move(checking);
+        } catch (...) {
+            if (model)
+                model->setIssue("The setup checks could not run: " + errorDescription(std::current_exception()));
+        }
+    }
+    // The knowledge follows the checks, so it carries what they just settled.
+    if (!model)
         co_return;
-    }
-    try {
-        auto checking = engine->runSetupChecks(std::move(requested));
-        co_await std::move(checking);
-    } catch (...) {
-        if (model)
-            model->setIssue("The setup checks could not run: " + errorDescription(std::current_exception()));
-    }
+    auto writing = model->writeProjectKnowledge(project);
+    co_await std::move(writing);
 }
 
 } // namespace

@@ -1,0 +1,86 @@
+#include "app/model/app_model.h"
+
+#include "core/background_work.h"
+#include "core/quorl_error.h"
+#include "governance/managed_files.h"
+#include "project/project_credentials.h"
+#include "project/project_knowledge.h"
+#include "project/project_profile.h"
+#include "project/project_readme.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <mutex>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string knowledgeFailurePrefix = "Quorl could not write its agent knowledge into this project: ";
+
+std::string knowledgeJoined(const std::vector<std::string> &parts)
+{
+    std::string joined;
+    for (const std::string &part : parts)
+        joined += (joined.empty() ? "" : ", ") + part;
+    return joined;
+}
+
+// The issues in the order they arise; each one replaces the one before, so
+// a failure outranks the files left, which outrank the skills left.
+std::vector<std::string> knowledgeWritten(const fs::path &project, const std::optional<std::string> &excerpt)
+{
+    // Refreshes of one project are chained, but saving the credential
+    // sources writes too: two writes of one CLAUDE.md must not interleave.
+    static std::mutex writing;
+    const std::lock_guard lock(writing);
+    std::vector<std::string> issues;
+    try {
+        const ProjectProfile profile = ProjectProfile::load(project);
+        const ProjectCredentials::Sources credentials = ProjectCredentials::load(project);
+        const ProjectKnowledge knowledge = ProjectKnowledge::bundled(excerpt, profile.conventions, credentials);
+        const ProjectKnowledge::Outcome outcome = knowledge.write(project);
+        if (!outcome.left.empty()) {
+            const fs::path root = fs::canonical(project);
+            std::vector<std::string> left;
+            for (const fs::path &file : outcome.left)
+                left.push_back(file.lexically_relative(root).string());
+            issues.push_back("Quorl left skills it does not own in place: " + knowledgeJoined(left));
+        }
+        const ManagedFiles::Outcome managed = ManagedFiles::sync(project);
+        if (!managed.skipped().empty())
+            issues.push_back("Quorl left files it does not own in place: " + knowledgeJoined(managed.skipped()));
+    } catch (...) {
+        issues.push_back(knowledgeFailurePrefix + errorDescription(std::current_exception()));
+    }
+    return issues;
+}
+
+} // namespace
+
+QCoro::Task<void> AppModel::writeProjectKnowledge(fs::path project)
+{
+    QPointer<AppModel> self(this);
+    std::optional<std::string> excerpt;
+    try {
+        auto reading = ProjectReadme::read(project);
+        excerpt = ProjectReadme::quote(co_await std::move(reading));
+    } catch (...) {
+        if (self)
+            self->setIssue(knowledgeFailurePrefix + errorDescription(std::current_exception()));
+        co_return;
+    }
+    // The files are written off the main thread, so a slow disk never holds
+    // up the window.
+    auto issues = std::make_shared<std::vector<std::string>>();
+    auto writing = runInBackground([project, excerpt, issues] { *issues = knowledgeWritten(project, excerpt); });
+    co_await std::move(writing);
+    if (!self)
+        co_return;
+    for (const std::string &issue : *issues)
+        self->setIssue(issue);
+}
+
+} // namespace quorl

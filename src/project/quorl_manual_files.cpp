@@ -1,0 +1,103 @@
+#include "project/quorl_manual.h"
+
+#include "core/file_access.h"
+#include "project/knowledge_files.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <system_error>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool manualStandsAt(const fs::path &file)
+{
+    std::error_code error;
+    return fs::exists(fs::symlink_status(file, error));
+}
+
+// Every line break the ignore file may use, as Unicode counts them.
+std::vector<std::string> gitignoreLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    const QString whole = QString::fromStdString(text);
+    QString line;
+    const auto flush = [&] {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            lines.push_back(trimmed.toStdString());
+        line.clear();
+    };
+    for (const QChar character : whole) {
+        const char16_t code = character.unicode();
+        if (code == u'\n' || code == u'\v' || code == u'\f' || code == u'\r' || code == u'\u0085' || code == u'\u2028' ||
+            code == u'\u2029')
+            flush();
+        else
+            line.append(character);
+    }
+    flush();
+    return lines;
+}
+
+} // namespace
+
+QuorlManual::Outcome QuorlManual::sync(const fs::path &project, const std::string &patternsDir,
+                                       const std::string &principlesDir)
+{
+    const fs::path root = fs::canonical(project).lexically_normal();
+    const fs::path file = containedPath(root, fs::path(".quorl") / "MANUAL.md");
+    const std::string wanted = render(patternsDir, principlesDir) + "\n";
+    Outcome outcome;
+    if (!manualStandsAt(file)) {
+        fs::create_directories(file.parent_path());
+        writeFileAtomically(file, wanted);
+        outcome.written = true;
+        return outcome;
+    }
+    const std::string current = readKnowledgeFile(file);
+    if (!current.starts_with(mark)) {
+        outcome.skipped = true;
+        return outcome;
+    }
+    if (current != wanted) {
+        writeFileAtomically(file, wanted);
+        outcome.written = true;
+    }
+    return outcome;
+}
+
+const std::vector<std::string> &QuorlGitignore::entries()
+{
+    static const std::vector<std::string> list{"MANUAL.md", "state/", "*.lock"};
+    return list;
+}
+
+std::vector<std::string> QuorlGitignore::ensure(const fs::path &project, const std::vector<std::string> &entries)
+{
+    const fs::path root = fs::canonical(project).lexically_normal();
+    const fs::path file = containedPath(root, fs::path(".quorl") / ".gitignore");
+    std::string text;
+    if (manualStandsAt(file))
+        text = readKnowledgeFile(file);
+    else
+        fs::create_directories(file.parent_path());
+    const std::vector<std::string> present = gitignoreLines(text);
+    std::vector<std::string> missing;
+    for (const std::string &entry : entries)
+        if (std::find(present.begin(), present.end(), entry) == present.end())
+            missing.push_back(entry);
+    if (missing.empty())
+        return missing;
+    if (!text.empty() && !text.ends_with('\n'))
+        text += '\n';
+    for (const std::string &entry : missing)
+        text += entry + "\n";
+    writeFileAtomically(file, text);
+    return missing;
+}
+
+} // namespace quorl
