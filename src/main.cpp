@@ -45,6 +45,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSessionManager>
@@ -213,6 +217,33 @@ int main(int argc, char *argv[])
         if (folder.isEmpty())
             return std::nullopt;
         return std::filesystem::path(folder.toStdString());
+    };
+    services.chooseNewProjectFolder =
+        [](const quorl::NewProjectFolderRequest &request) -> std::optional<std::filesystem::path> {
+        QFileDialog dialog(nullptr, QString::fromStdString(request.title));
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(request.title));
+        // Qt's own dialog, whose grid takes one more line for the message;
+        // the desktop's dialogs have no place for one.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
+            grid->addWidget(new QLabel(QString::fromStdString(request.message), &dialog), grid->rowCount(), 0, 1, -1);
+        if (request.startingFolder)
+            dialog.setDirectory(QString::fromStdString(request.startingFolder->string()));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+    };
+    services.confirmNewProjectFolder = [](const quorl::NewProjectFolder::Warning &warning) {
+        QMessageBox box(QMessageBox::Warning, QString::fromStdString(warning.title),
+                        QString::fromStdString(warning.title), QMessageBox::NoButton);
+        box.setInformativeText(QString::fromStdString(warning.detail));
+        QPushButton *create = box.addButton(QStringLiteral("Create Here"), QMessageBox::AcceptRole);
+        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        box.setDefaultButton(create);
+        box.exec();
+        return box.clickedButton() == create;
     };
     signals.emplace();
     quorl::AppModel &root = wiring.makeRoot();

@@ -217,6 +217,11 @@ CommandMenu QuorlCommands::fileMenu() const
     items.push_back(Item::separator());
     items.push_back(Item::make(QStringLiteral("Open Project…"), commandKeys(Qt::CTRL | Qt::Key_O), true,
                                actingOn(m_root, [](AppModel &root) { root.chooseProject(); })));
+    items.push_back(Item::make(QStringLiteral("Create Project…"), commandKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_N), true,
+                               actingOn(m_root, [](AppModel &root) {
+                                   // Runs to its end on its own; the menu wants no answer.
+                                   [[maybe_unused]] auto creating = root.createProject();
+                               })));
     items.push_back(Item::make(QStringLiteral("Recent Projects…"), commandKeys(Qt::CTRL | Qt::ALT | Qt::Key_O), true,
                                openScene(workspaceScene)));
     items.push_back(Item::separator());

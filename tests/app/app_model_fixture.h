@@ -2,6 +2,7 @@
 
 #include "app/agents/agent_client.h"
 #include "app/model/app_model.h"
+#include "app/new_project_folder.h"
 #include "core/notification_hub.h"
 #include "core/rpc_connection.h"
 #include "platform/inotify_file_watching.h"
@@ -111,6 +112,8 @@ public:
     std::shared_ptr<GovernanceUpdates> governanceUpdates;
     // What the folder chooser answers; none by default.
     std::function<std::optional<std::filesystem::path>()> chooseFolder;
+    // What the new-project folder chooser answers; none by default.
+    std::function<std::optional<std::filesystem::path>(const NewProjectFolderRequest &)> chooseNewProjectFolder;
 
     std::shared_ptr<const AppServices> services() ;
     std::unique_ptr<AppModel> makeRoot(bool restoreProject = true, bool persistLocalState = true,

@@ -44,6 +44,7 @@ class RPCConnection;
 struct RPCIncomingRequest;
 struct ConversationLocalState;
 struct ProjectWindowState;
+struct NewProjectFolder;
 
 // What closing a session's last window must do.
 struct ProjectCloseDecision {
@@ -262,6 +263,11 @@ public:
     AppModel *session(const std::filesystem::path &folder);
     AppModel *openSession(const std::filesystem::path &folder);
     void chooseProject();
+    // Asks for a folder and makes it a project: a git repository with its
+    // id, opened with the project sheet requested. True once it is open;
+    // failures become the session's issue.
+    QCoro::Task<bool> createProject();
+    QCoro::Task<bool> createProject(NewProjectFolder folder);
     void openProject(const std::filesystem::path &folder);
     void showProject(const std::filesystem::path &folder, std::optional<WorkspaceSection> section);
     void closeSession(AppModel &session);

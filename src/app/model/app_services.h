@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/app_shared.h"
+#include "app/new_project_folder.h"
 
 #include <filesystem>
 #include <functional>
@@ -56,6 +57,12 @@ struct AppServices {
     AppShared::PatternCount patternCount;
     // Asks the person for a project folder; none when nothing was chosen.
     std::function<std::optional<std::filesystem::path>()> chooseFolder;
+    // Asks for the folder of a new project, where folders can be made; none
+    // when nothing was chosen.
+    std::function<std::optional<std::filesystem::path>(const NewProjectFolderRequest &)> chooseNewProjectFolder;
+    // Asks whether a new project goes into a folder that is not empty;
+    // true for "Create Here". None creates nowhere that is not empty.
+    std::function<bool(const NewProjectFolder::Warning &)> confirmNewProjectFolder;
     // The desktop's notifications and the application's badge, attention
     // and activation; none shows nothing there.
     DesktopNotifications *notifications = nullptr;

@@ -48,10 +48,15 @@ int lineHeight(const QFont &font)
     return int(std::ceil(QFontMetricsF(font).height()));
 }
 
-// The open button: a filled rounded rectangle, the column's width.
-class OpenProjectButton final : public QPushButton {
+// The launcher's two buttons: a symbol and a label centred on a rounded
+// rectangle the column's width. The open button is filled; the create
+// button is only outlined, so opening stays the first choice.
+class LauncherButton final : public QPushButton {
 public:
-    OpenProjectButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
+    enum class Style { filled, outlined };
+
+    LauncherButton(const QString &text, QString symbol, Style style, QWidget *parent)
+        : QPushButton(text, parent), m_symbol(std::move(symbol)), m_style(style)
     {
         setFont(QuorlTheme::font(20, QFont::Medium));
         setFixedHeight(buttonHeight);
@@ -64,25 +69,43 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = QuorlTheme::user.in(palette());
-        if (isDown())
-            fill = fill.lighter(130);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-        const QColor ink = QuorlTheme::onUser.in(palette());
+        QColor ink;
+        if (m_style == Style::filled) {
+            QColor fill = QuorlTheme::user.in(palette());
+            if (isDown())
+                fill = fill.lighter(130);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(fill);
+            painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+            ink = QuorlTheme::onUser.in(palette());
+        } else {
+            // Inside the button, so the whole line shows.
+            QPainterPath outline;
+            outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+            const QColor border = QuorlTheme::border.in(palette());
+            if (isDown())
+                painter.fillPath(outline, border);
+            painter.setPen(QPen(border, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(outline);
+            ink = QuorlTheme::ink.in(palette());
+        }
         const QFontMetricsF metrics(font());
         const double symbol = metrics.height() * 0.9;
         const double gap = 8;
         const double textWidth = metrics.horizontalAdvance(text());
         const double left = (width() - symbol - gap - textWidth) / 2;
-        const QImage mark = drawSymbol(QStringLiteral("folder"), symbol, ink, devicePixelRatioF());
+        const QImage mark = drawSymbol(m_symbol, symbol, ink, devicePixelRatioF());
         painter.drawImage(QRectF(left, (height() - symbol) / 2, symbol, symbol), mark);
         painter.setPen(ink);
         painter.setFont(font());
         painter.drawText(QRectF(left + symbol + gap, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
                          text());
     }
+
+private:
+    QString m_symbol;
+    Style m_style;
 };
 
 // The launcher's ground, in the card colour of the appearance it is drawn in.
@@ -181,7 +204,8 @@ void RecentProjectsView::rebuild()
     subtitle->setWordWrap(true);
     subtitle->setAlignment(Qt::AlignHCenter);
     add(subtitle, 8, {});
-    auto *open = new OpenProjectButton(tr("Open Project"), m_column);
+    auto *open =
+        new LauncherButton(tr("Open Project"), QStringLiteral("folder"), LauncherButton::Style::filled, m_column);
     open->setObjectName(QStringLiteral("recent-projects-open"));
     open->setAccessibleName(open->text());
     connect(open, &QPushButton::clicked, this, [this] {
@@ -189,6 +213,17 @@ void RecentProjectsView::rebuild()
             m_model->chooseProject();
     });
     add(open, 25, {});
+    auto *create = new LauncherButton(tr("Create Project"), QStringLiteral("folder.badge.plus"),
+                                        LauncherButton::Style::outlined, m_column);
+    create->setObjectName(QStringLiteral("recent-projects-create"));
+    create->setAccessibleName(QStringLiteral("recent-projects-create"));
+    connect(create, &QPushButton::clicked, this, [this] {
+        // Runs to its end on its own; the launcher wants no answer.
+        if (m_model) {
+            [[maybe_unused]] auto creating = m_model->createProject();
+        }
+    });
+    add(create, 10, {});
 
     const auto &recent = m_model->shared().recentProjects();
     if (!recent.empty()) {

@@ -7,6 +7,8 @@
 #include "platform/views/focused_values.h"
 #include "shell/views/native_document.h"
 #include "shell/views/quorl_menu_bars.h"
+#include "support/run_task.h"
+#include "support/wait_until.h"
 #include "workspace/terminal_session.h"
 
 #include <QApplication>
@@ -153,7 +155,8 @@ TEST_F(QuorlCommandsTest, ProjectItemsActOnTheFrontWindowsSessionElseOnTheRoot)
         EXPECT_EQ(&commands->target(), expected);
         for (const char *title : {"Open Project Folder", "New Conversation", "Home", "Principles"})
             EXPECT_EQ(enabled(QString::fromUtf8(title)), each.expectEnabled) << title;
-        for (const char *title : {"New Window", "Open Project…", "Recent Projects…", "Reload", "Force Reload",
+        for (const char *title : {"New Window", "Open Project…", "Create Project…", "Recent Projects…", "Reload",
+                                  "Force Reload",
                                   "Open Terminal", "Open Shared View", "Stop Terminal"})
             EXPECT_TRUE(enabled(QString::fromUtf8(title))) << title;
 
@@ -189,6 +192,26 @@ TEST_F(QuorlCommandsTest, OpenProjectGoesToTheRootWhateverWindowIsInFront)
     EXPECT_EQ(sessionA->project(), std::optional<fs::path>(projectA));
     ASSERT_TRUE(root->project());
     EXPECT_EQ(fs::path(*root->project()).filename(), "project-b");
+
+    // Creating goes to the root as well, and opens the new project there.
+    const fs::path fresh = makeProject("project-c");
+    std::vector<std::string> titles;
+    chooseNewProjectFolder = [&](const NewProjectFolderRequest &request) {
+        titles.push_back(request.title);
+        return std::optional<fs::path>(fresh);
+    };
+    commands.reset();
+    root.reset();
+    root = makeRoot(false);
+    sessionA = root->openSession(projectA);
+    commands = std::make_unique<QuorlCommands>(*root, hooks);
+    commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}, {}});
+    choose(QStringLiteral("Create Project…"));
+    ASSERT_TRUE(testing::waitUntil([&] { return root->session(fresh) != nullptr; }));
+    EXPECT_EQ(titles, std::vector<std::string>{"Create Project"});
+    EXPECT_TRUE(root->session(fresh)->pendingProjectSheet());
+    EXPECT_EQ(sessionA->project(), std::optional<fs::path>(projectA));
+    testing::runTask(root->session(fresh)->refreshProjectSetup());
 }
 
 TEST_F(QuorlCommandsTest, SaveGoesThroughTheEditorInFrontElseThePlainDocument)
@@ -324,7 +347,7 @@ TEST_F(QuorlCommandsTest, NoTwoItemsShareASequenceAndNoneIsTheDesktops)
     }
     const std::map<std::string, std::string> expected{
         {"Ctrl+Q", "Quit Quorl"},          {"Ctrl+N", "New Window"},           {"Ctrl+O", "Open Project…"},
-        {"Ctrl+Alt+O", "Recent Projects…"}, {"Ctrl+Shift+O", "Open Project Folder"},
+        {"Ctrl+Shift+N", "Create Project…"}, {"Ctrl+Alt+O", "Recent Projects…"}, {"Ctrl+Shift+O", "Open Project Folder"},
         {"Ctrl+Shift+D", "Open Document…"}, {"Ctrl+S", "Save"},                 {"Ctrl+Shift+S", "Save As…"},
         {"Ctrl+Z", "Undo"},                 {"Ctrl+Shift+Z", "Redo"},           {"Ctrl+X", "Cut"},
         {"Ctrl+C", "Copy"},                 {"Ctrl+V", "Paste"},                {"Ctrl+A", "Select All"},
@@ -355,7 +378,7 @@ TEST_F(QuorlCommandsTest, ItemsOfFeaturesNotHereAreAbsentAndEmptyMenusAreNotShow
     for (const CommandMenu &menu : menus)
         titles.push_back(menu.title.toStdString());
     EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "View", "Conversation", "Terminal", "Window", "Help"}));
-    for (const char *title : {"Settings…", "Check for Updates…", "Create Project…", "Migration Assistant…", "Guide",
+    for (const char *title : {"Settings…", "Check for Updates…", "Migration Assistant…", "Guide",
                               "Slash Commands", "Send Feedback…", "Project Panel",
                               "Project Manager Window"})
         EXPECT_EQ(itemNamed(menus, QString::fromUtf8(title)), nullptr) << title;
@@ -377,7 +400,8 @@ TEST_F(QuorlCommandsTest, ItemsOfFeaturesNotHereAreAbsentAndEmptyMenusAreNotShow
     // A Linux bar: Quit ends File, About is Help's.
     EXPECT_EQ(titlesOf(menuNamed(menus, QStringLiteral("Help"))->items), (std::vector<std::string>{"About Quorl"}));
     EXPECT_EQ(titlesOf(menuNamed(menus, QStringLiteral("File"))->items),
-              (std::vector<std::string>{"New Window", "—", "Open Project…", "Recent Projects…", "—", "Open Project Folder",
+              (std::vector<std::string>{"New Window", "—", "Open Project…", "Create Project…", "Recent Projects…", "—",
+                                        "Open Project Folder",
                                     "—", "Open Document…", "—", "Save", "Save As…", "Revert to Saved…", "—",
                                     "Quit Quorl"}));
     // No separator leads, ends or doubles, whatever the menus leave out.

@@ -3,6 +3,7 @@
 #include "app/model/app_model.h"
 #include "app/app_model_fixture.h"
 #include "support/run_task.h"
+#include "support/wait_until.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -50,10 +51,35 @@ TEST_F(Launcher, AnEmptyListShowsTheWayInOnly)
     EXPECT_TRUE(view.findChild<QWidget *>(QStringLiteral("launcherTitle")));
     EXPECT_TRUE(view.findChild<QWidget *>(QStringLiteral("launcherSubtitle")));
     EXPECT_TRUE(view.findChild<QPushButton *>(QStringLiteral("recent-projects-open")));
-    EXPECT_FALSE(view.findChild<QWidget *>(QStringLiteral("recent-projects-create")));
+    EXPECT_TRUE(view.findChild<QPushButton *>(QStringLiteral("recent-projects-create")));
     EXPECT_FALSE(view.findChild<QWidget *>(QStringLiteral("recentHeader")));
     EXPECT_TRUE(rows(view).empty());
     EXPECT_TRUE(problem(view).isEmpty());
+}
+
+TEST_F(Launcher, TheCreateButtonAsksForAFolderAndOpensTheNewProjectWithItsSheet)
+{
+    const fs::path fresh = makeProject("fresh");
+    int asked = 0;
+    chooseNewProjectFolder = [&](const NewProjectFolderRequest &) {
+        ++asked;
+        return std::optional<fs::path>(fresh);
+    };
+    root = makeRoot(false, false);
+    RecentProjectsView view(*root);
+    view.resize(540, 640);
+    view.show();
+    settle();
+    auto *create = view.findChild<QPushButton *>(QStringLiteral("recent-projects-create"));
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->accessibleName(), QStringLiteral("recent-projects-create"));
+    EXPECT_EQ(create->height(), 48);
+    QTest::mouseClick(create, Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return root->session(fresh) != nullptr; }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(fs::is_directory(fresh / ".git"));
+    EXPECT_TRUE(root->session(fresh)->pendingProjectSheet());
+    testing::runTask(root->session(fresh)->refreshProjectSetup());
 }
 
 TEST_F(Launcher, ListsTheFirstFiveAndMarksAMissingFolder)
