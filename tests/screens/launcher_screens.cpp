@@ -35,7 +35,7 @@ QWidget *launcher(ViewFixture &fixture)
 
 void addLauncherScreens(ScreenCatalog &catalog)
 {
-    catalog.add({QStringLiteral("shell"), QStringLiteral("launcher-recent-projects"), QSize(540, 640), launcher});
+    catalog.add({QStringLiteral("shell"), QStringLiteral("launcher-recent-projects"), QSize(540, 720), launcher});
 }
 
 } // namespace quorl::testing
