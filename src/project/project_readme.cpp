@@ -18,26 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> readNow(const fs::path &project)
-{
-    for (const std::string_view name : ProjectReadme::names) {
-        std::optional<std::string> bytes;
-        try {
-            bytes = readProjectFile(project, fs::path(name), ProjectReadme::sizeLimit);
-        } catch (const ProjectFileRefusal &refusal) {
-            if (refusal.reason() == ProjectFileRefusal::Reason::outsideProject)
-                throw ProjectFileRefusal(refusal.reason(), std::string(ProjectReadme::outsideProject));
-            throw;
-        }
-        if (!bytes)
-            continue;
-        if (!isValidUTF8(*bytes))
-            throw QuorlError((project / name).string() + " is not UTF-8 text, so it was not read.");
-        return bytes;
-    }
-    return std::nullopt;
-}
-
 bool isLineBreak(QChar character)
 {
     switch (character.unicode()) {
@@ -79,11 +59,31 @@ bool isRuleCharacter(QChar character)
 
 } // namespace
 
+std::optional<std::string> ProjectReadme::readNow(const fs::path &project)
+{
+    for (const std::string_view name : ProjectReadme::names) {
+        std::optional<std::string> bytes;
+        try {
+            bytes = readProjectFile(project, fs::path(name), ProjectReadme::sizeLimit);
+        } catch (const ProjectFileRefusal &refusal) {
+            if (refusal.reason() == ProjectFileRefusal::Reason::outsideProject)
+                throw ProjectFileRefusal(refusal.reason(), std::string(ProjectReadme::outsideProject));
+            throw;
+        }
+        if (!bytes)
+            continue;
+        if (!isValidUTF8(*bytes))
+            throw QuorlError((project / name).string() + " is not UTF-8 text, so it was not read.");
+        return bytes;
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<std::optional<std::string>> ProjectReadme::read(fs::path project)
 {
     // A job may end after its caller is gone, so it owns what it fills.
     auto text = std::make_shared<std::optional<std::string>>();
-    std::function<void()> reading = [project, text] { *text = readNow(project); };
+    std::function<void()> reading = [project, text] { *text = ProjectReadme::readNow(project); };
     QCoro::Task<void> read = runInBackground(std::move(reading));
     co_await std::move(read);
     co_return std::move(*text);

@@ -32,6 +32,9 @@ struct ProjectReadme {
     // regular file of at most `sizeLimit` bytes, for text that is not UTF-8
     // and for a failed read.
     static QCoro::Task<std::optional<std::string>> read(std::filesystem::path project);
+    // The same on the caller's thread, for work that must not yield between
+    // reading the README and writing what it holds.
+    static std::optional<std::string> readNow(const std::filesystem::path &project);
     // Whether the text says anything beyond headings, badges, images, HTML,
     // comments, fenced code, bare links and rules.
     static bool hasProse(std::string_view text);

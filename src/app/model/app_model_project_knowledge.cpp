@@ -1,6 +1,5 @@
 #include "app/model/app_model.h"
 
-#include "core/background_work.h"
 #include "core/quorl_error.h"
 #include "governance/managed_files.h"
 #include "project/project_credentials.h"
@@ -8,10 +7,6 @@
 #include "project/project_profile.h"
 #include "project/project_readme.h"
 
-#include <QPointer>
-
-#include <memory>
-#include <mutex>
 
 namespace quorl {
 namespace {
@@ -30,14 +25,11 @@ std::string knowledgeJoined(const std::vector<std::string> &parts)
 
 // The issues in the order they arise; each one replaces the one before, so
 // a failure outranks the files left, which outrank the skills left.
-std::vector<std::string> knowledgeWritten(const fs::path &project, const std::optional<std::string> &excerpt)
+std::vector<std::string> knowledgeWritten(const fs::path &project)
 {
-    // Refreshes of one project are chained, but saving the credential
-    // sources writes too: two writes of one CLAUDE.md must not interleave.
-    static std::mutex writing;
-    const std::lock_guard lock(writing);
     std::vector<std::string> issues;
     try {
+        const std::optional<std::string> excerpt = ProjectReadme::quote(ProjectReadme::readNow(project));
         const ProjectProfile profile = ProjectProfile::load(project);
         const ProjectCredentials::Sources credentials = ProjectCredentials::load(project);
         const ProjectKnowledge knowledge = ProjectKnowledge::bundled(excerpt, profile.conventions, credentials);
@@ -62,25 +54,12 @@ std::vector<std::string> knowledgeWritten(const fs::path &project, const std::op
 
 QCoro::Task<void> AppModel::writeProjectKnowledge(fs::path project)
 {
-    QPointer<AppModel> self(this);
-    std::optional<std::string> excerpt;
-    try {
-        auto reading = ProjectReadme::read(project);
-        excerpt = ProjectReadme::quote(co_await std::move(reading));
-    } catch (...) {
-        if (self)
-            self->setIssue(knowledgeFailurePrefix + errorDescription(std::current_exception()));
-        co_return;
-    }
-    // The files are written off the main thread, so a slow disk never holds
-    // up the window.
-    auto issues = std::make_shared<std::vector<std::string>>();
-    auto writing = runInBackground([project, excerpt, issues] { *issues = knowledgeWritten(project, excerpt); });
-    co_await std::move(writing);
-    if (!self)
-        co_return;
-    for (const std::string &issue : *issues)
-        self->setIssue(issue);
+    // All on the main thread without yielding, so two refreshes, or a
+    // refresh and a save of the credential sources, never write one
+    // CLAUDE.md at once. The files are small and few.
+    for (const std::string &issue : knowledgeWritten(project))
+        setIssue(issue);
+    co_return;
 }
 
 } // namespace quorl

@@ -84,12 +84,15 @@ TEST_F(AppModelNewProject, AnEmptyFolderBecomesARepositoryWithAnIdOpenedWithItsS
     std::ofstream(folder / ".DS_Store") << "x";
     answer = folder;
     auto root = rootAnswering();
-    // The main loop keeps turning while git makes the repository.
+    // Git runs on the git runner's thread: the creation waits for it while
+    // the main loop keeps turning.
     int ticks = 0;
     QTimer ticking;
     QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
     ticking.start(0);
-    EXPECT_TRUE(runTask(root->createProject()));
+    QCoro::Task<bool> creating = root->createProject();
+    EXPECT_FALSE(creating.isReady());
+    EXPECT_TRUE(runTask(std::move(creating)));
     ticking.stop();
     EXPECT_GT(ticks, 0);
     ASSERT_EQ(asked.size(), 1u);

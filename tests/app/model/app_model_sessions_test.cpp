@@ -100,7 +100,16 @@ TEST_F(AppModelSessions, AsksForTheProjectSheetByTheNameInTheProjectSettingsFile
         AppModel *session = root->openSession(project);
         ASSERT_NE(session, nullptr);
         EXPECT_EQ(session->pendingProjectSheet(), testCase.asks) << testCase.settings.value_or("no file");
-        EXPECT_EQ(session->issue(), testCase.issue) << testCase.settings.value_or("no file");
+        // The knowledge refresh that follows meets the same file, so its
+        // sentence replaces the opening's; both are in the log.
+        const std::string logged = root->log().tail(AppLog::memoryLines);
+        if (testCase.issue) {
+            EXPECT_NE(logged.find("Issue: " + *testCase.issue), std::string::npos) << logged;
+            EXPECT_TRUE(session->issue()->starts_with("Quorl could not write its agent knowledge into this project: "))
+                << *testCase.settings;
+        } else {
+            EXPECT_EQ(logged.find("Issue: The project's settings could not be read"), std::string::npos) << logged;
+        }
     }
 }
 

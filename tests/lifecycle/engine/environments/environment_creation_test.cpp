@@ -27,6 +27,13 @@ protected:
 TEST_F(EnvironmentCreationTest, TakesTheLowestFreeIndexAndGivesTheWorktreeItsFilesAndKnowledge)
 {
     openEngine();
+    runTask(session->refreshProjectSetup());
+    // Opening writes the project's own knowledge; an environment's goes
+    // into its worktree and leaves the project's checkout as it was.
+    const auto projectClaude = [&]() -> std::optional<std::string> {
+        return fs::exists(project / "CLAUDE.md") ? std::optional(readWholeFile(project / "CLAUDE.md")) : std::nullopt;
+    };
+    const std::optional<std::string> claudeBefore = projectClaude();
     const CreatedEnvironment first = create("one");
     create("two");
     create("three");
@@ -47,7 +54,7 @@ TEST_F(EnvironmentCreationTest, TakesTheLowestFreeIndexAndGivesTheWorktreeItsFil
     EXPECT_TRUE(claude.starts_with("<!-- quorl:foundation")) << claude;
     EXPECT_NE(claude.find("What this project is and what sets it apart are in README.md"), std::string::npos);
     EXPECT_TRUE(fs::exists(folder / ".claude" / "skills" / "quorl-developer" / "SKILL.md"));
-    EXPECT_FALSE(fs::exists(project / "CLAUDE.md"));
+    EXPECT_EQ(projectClaude(), claudeBefore);
 }
 
 TEST_F(EnvironmentCreationTest, ABuildersWholeCommitLeavesQuorlsFilesOutAndItsBranchMergesIntoTheEpic)
