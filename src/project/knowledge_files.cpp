@@ -47,6 +47,12 @@ std::string readKnowledgeFile(const fs::path &file)
     return text;
 }
 
+bool knowledgePlaceTaken(const fs::path &path)
+{
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
 fs::path containedPath(const fs::path &root, const fs::path &relative)
 {
     fs::path walked = root;

@@ -10,6 +10,10 @@ namespace quorl {
 // text; Quorl will not rewrite it.").
 std::string readKnowledgeFile(const std::filesystem::path &file);
 
+// Whether anything stands at the path, a dangling link included: a place
+// that is taken is never written as if it were free.
+bool knowledgePlaceTaken(const std::filesystem::path &path);
+
 // `relative` inside `root` (a resolved folder), refused with "<first part
 // that leads out> points outside the project; Quorl will not write through
 // it." when any existing part of the way resolves outside `root`.

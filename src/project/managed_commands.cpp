@@ -24,12 +24,6 @@ bool managedIsPlainFile(const fs::path &file)
     return fs::is_regular_file(fs::symlink_status(file, error));
 }
 
-bool managedStandsAt(const fs::path &file)
-{
-    std::error_code error;
-    return fs::exists(fs::symlink_status(file, error));
-}
-
 } // namespace
 
 const std::vector<std::string> &ManagedCommands::deprecated()
@@ -91,7 +85,7 @@ ManagedCommands::Outcome ManagedCommands::sync(const fs::path &project, const st
     // The map keeps its names in ascending order, the order of handling.
     for (const auto &[name, command] : registry(patternsDir, principlesDir)) {
         const fs::path file = containedPath(root, fs::path(".claude") / "commands" / (name + ".md"));
-        if (!managedStandsAt(file)) {
+        if (!knowledgePlaceTaken(file)) {
             writeFileAtomically(file, command.content);
             outcome.written.push_back(name);
             continue;

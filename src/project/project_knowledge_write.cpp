@@ -11,12 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool standsAt(const fs::path &path)
-{
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
-}
-
 bool resolvesInside(const fs::path &path, const fs::path &root)
 {
     std::error_code error;
@@ -49,7 +43,7 @@ ProjectKnowledge::Outcome ProjectKnowledge::write(const fs::path &project) const
 
     for (const auto &[name, text] : skills) {
         const fs::path file = containedPath(root, fs::path(".claude") / "skills" / name / "SKILL.md");
-        if (!standsAt(file)) {
+        if (!knowledgePlaceTaken(file)) {
             fs::create_directories(file.parent_path());
             writeFileAtomically(file, text);
             outcome.written.push_back(file);

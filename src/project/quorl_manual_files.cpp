@@ -13,12 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool manualStandsAt(const fs::path &file)
-{
-    std::error_code error;
-    return fs::exists(fs::symlink_status(file, error));
-}
-
 // Every line break the ignore file may use, as Unicode counts them.
 std::vector<std::string> gitignoreLines(const std::string &text)
 {
@@ -52,7 +46,7 @@ QuorlManual::Outcome QuorlManual::sync(const fs::path &project, const std::strin
     const fs::path file = containedPath(root, fs::path(".quorl") / "MANUAL.md");
     const std::string wanted = render(patternsDir, principlesDir) + "\n";
     Outcome outcome;
-    if (!manualStandsAt(file)) {
+    if (!knowledgePlaceTaken(file)) {
         fs::create_directories(file.parent_path());
         writeFileAtomically(file, wanted);
         outcome.written = true;
@@ -81,7 +75,7 @@ std::vector<std::string> QuorlGitignore::ensure(const fs::path &project, const s
     const fs::path root = fs::canonical(project).lexically_normal();
     const fs::path file = containedPath(root, fs::path(".quorl") / ".gitignore");
     std::string text;
-    if (manualStandsAt(file))
+    if (knowledgePlaceTaken(file))
         text = readKnowledgeFile(file);
     else
         fs::create_directories(file.parent_path());
