@@ -4,6 +4,7 @@
 #include "core/blank_trimming.h"
 #include "core/project_file.h"
 #include "core/quorl_error.h"
+#include "core/text_lines.h"
 #include "core/user_characters.h"
 #include "core/utf8_text.h"
 
@@ -17,39 +18,6 @@ namespace quorl {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool isLineBreak(QChar character)
-{
-    switch (character.unicode()) {
-    case u'\n':
-    case u'\r':
-    case u'\v':
-    case u'\f':
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Every line, empty ones kept; "\r\n" is one break.
-QStringList lines(const QString &text)
-{
-    QStringList result;
-    qsizetype start = 0;
-    for (qsizetype index = 0; index < text.size(); ++index) {
-        if (!isLineBreak(text[index]))
-            continue;
-        result.append(text.mid(start, index - start));
-        if (text[index] == u'\r' && index + 1 < text.size() && text[index + 1] == u'\n')
-            ++index;
-        start = index + 1;
-    }
-    result.append(text.mid(start));
-    return result;
-}
 
 bool isRuleCharacter(QChar character)
 {
@@ -93,7 +61,7 @@ bool ProjectReadme::hasProse(std::string_view text)
 {
     bool inComment = false;
     std::optional<QString> fence;
-    for (const QString &raw : lines(QString::fromUtf8(text.data(), qsizetype(text.size())))) {
+    for (const QString &raw : linesAtLineBreaks(QString::fromUtf8(text.data(), qsizetype(text.size())))) {
         const QString line = trimmedOfBlanks(raw);
         if (inComment) {
             if (line.contains(QLatin1String("-->")))
@@ -134,7 +102,7 @@ std::optional<std::string> ProjectReadme::quote(const std::optional<std::string>
         return text.toStdString();
     QString head = text.left(*cut);
     for (qsizetype index = head.size() - 1; index >= 0; --index) {
-        if (isLineBreak(head[index])) {
+        if (isLineBreakCharacter(head[index])) {
             head.truncate(index);
             break;
         }

@@ -1,6 +1,7 @@
 #include "project/quorl_manual.h"
 
 #include "core/file_access.h"
+#include "core/text_lines.h"
 #include "project/knowledge_files.h"
 
 #include <QString>
@@ -13,27 +14,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every line break the ignore file may use, as Unicode counts them.
+// The ignore file's entries: its lines at every line break, trimmed, empty
+// ones dropped.
 std::vector<std::string> gitignoreLines(const std::string &text)
 {
     std::vector<std::string> lines;
-    const QString whole = QString::fromStdString(text);
-    QString line;
-    const auto flush = [&] {
-        const QString trimmed = line.trimmed();
-        if (!trimmed.isEmpty())
+    for (const QString &line : linesAtLineBreaks(QString::fromStdString(text)))
+        if (const QString trimmed = line.trimmed(); !trimmed.isEmpty())
             lines.push_back(trimmed.toStdString());
-        line.clear();
-    };
-    for (const QChar character : whole) {
-        const char16_t code = character.unicode();
-        if (code == u'\n' || code == u'\v' || code == u'\f' || code == u'\r' || code == u'\u0085' || code == u'\u2028' ||
-            code == u'\u2029')
-            flush();
-        else
-            line.append(character);
-    }
-    flush();
     return lines;
 }
 
