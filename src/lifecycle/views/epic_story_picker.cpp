@@ -105,6 +105,45 @@ protected:
     }
 };
 
+// The scrolling box of the rows, as tall as they are up to its most. Rows
+// made while the panel is on screen are shown only on a later turn and the
+// layout leaves hidden widgets out of its size, so the rows' own heights
+// are added up each time the height is asked.
+class PickerListArea final : public QScrollArea {
+public:
+    explicit PickerListArea(QWidget *parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        viewport()->setAutoFillBackground(false);
+        auto *list = new QWidget;
+        m_rows = new QVBoxLayout(list);
+        m_rows->setContentsMargins(0, 0, 0, 0);
+        m_rows->setSpacing(0);
+        m_rows->setAlignment(Qt::AlignTop);
+        setWidget(list);
+        list->setAutoFillBackground(false);
+    }
+
+    QVBoxLayout *rows() const { return m_rows; }
+
+    QSize sizeHint() const override
+    {
+        int height = 0;
+        for (int index = 0; index < m_rows->count(); ++index) {
+            // A divider has no size of its own, only its fixed height.
+            if (const QWidget *row = m_rows->itemAt(index)->widget())
+                height += std::max({row->sizeHint().height(), row->minimumSizeHint().height(), row->minimumHeight()});
+        }
+        return {QScrollArea::sizeHint().width(), std::min(height, px(EpicStoryPicker::listMostHeight))};
+    }
+
+private:
+    QVBoxLayout *m_rows = nullptr;
+};
+
 QPushButton *pickerButton(const QString &title, const char *name, VerdictButtonStyle::Style style, QWidget *parent)
 {
     auto *button = new QPushButton(title, parent);
@@ -179,19 +218,11 @@ EpicStoryPicker::EpicStoryPicker(std::optional<EpicEntry> editing, WorkSnapshot 
     auto *frame = new PickerListFrame(listRow);
     auto *frameInset = new QVBoxLayout(frame);
     frameInset->setContentsMargins(1, 1, 1, 1);
-    auto *scroll = m_scroll = new QScrollArea(frame);
+    auto *scroll = new PickerListArea(frame);
+    m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("storyList"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    m_list = new QWidget;
-    m_list->setAutoFillBackground(false);
-    m_rows = new QVBoxLayout(m_list);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    m_rows->setAlignment(Qt::AlignTop);
-    scroll->setWidget(m_list);
+    m_rows = scroll->rows();
+    m_list = scroll->widget();
     frameInset->addWidget(scroll);
     listInset->addWidget(frame);
     column->addWidget(listRow);
@@ -273,35 +304,27 @@ void EpicStoryPicker::redraw()
     const std::vector<StoryEntry> stories = offered(m_editing, m_snapshot);
     m_count->setText(QString::number(m_ticked.size()) + QStringLiteral(" of ") + QString::number(stories.size()));
     ProposalViewParts::emptyLater(*m_rows);
-    // Rows made while the panel is on screen are shown only on a later
-    // turn, and the layout leaves hidden widgets out of its size: the box's
-    // height adds up the rows themselves.
-    int listHeight = 0;
-    const auto place = [this, &listHeight](QWidget *widget) {
-        m_rows->addWidget(widget);
-        listHeight += widget->sizeHint().height();
-    };
     if (stories.empty()) {
         auto *none = new ThemedLabel(QStringLiteral("No story is ready to build"), LifecycleStyle::mutedForeground,
                                      QuorlTheme::font(14.4), m_list);
         none->setObjectName(QStringLiteral("none"));
         none->setContentsMargins(px(14.4), px(14.4), px(14.4), px(14.4));
-        place(none);
+        m_rows->addWidget(none);
     }
     const QUuid last = stories.empty() ? QUuid() : stories.back().id;
     for (const StoryEntry &story : stories) {
         const bool ticked = std::find(m_ticked.begin(), m_ticked.end(), story.id) != m_ticked.end();
         auto *row = new PickerTickRow(story, ticked, m_list);
         connect(row, &QAbstractButton::clicked, this, [this, id = story.id, ticked] { toggle(id, ticked); });
-        place(row);
+        m_rows->addWidget(row);
         if (story.id != last) {
             auto *divider = new ProposalViewParts::Ruled(LifecycleStyle::border, pickerDividerOpacity, m_list);
             divider->setObjectName(QStringLiteral("divider"));
             divider->setFixedHeight(1);
-            place(divider);
+            m_rows->addWidget(divider);
         }
     }
-    m_scroll->setFixedHeight(std::min(listHeight, px(listMostHeight)));
+    m_scroll->updateGeometry();
     const bool any = !m_ticked.empty();
     m_confirm->setEnabled(any);
     m_confirm->setToolTip(any ? QString() : QStringLiteral("Pick at least one story"));

@@ -4,6 +4,7 @@
 #include "lifecycle/views/next_step_bar.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -207,6 +208,30 @@ TEST_F(StoryListsTest, AnExistingEpicsStoriesAreTickedOnShowingEvenThoseNoLonger
     handed.clear();
     QTest::keyClick(&picker, Qt::Key_Return);
     EXPECT_TRUE(handed.empty()) << "Return does nothing without a tick";
+}
+
+TEST_F(StoryListsTest, TheListIsAsTallAsItsRowsUpToItsMost)
+{
+    for (int n = 0; n < 3; ++n)
+        ready("Story " + std::to_string(n), n);
+    EpicStoryPicker picker(std::nullopt, snapshot, {}, {});
+    picker.show();
+    // Rows made while the panel is on screen count as soon as they exist.
+    picker.toggle(snapshot.stories[0].id, false);
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+    auto *list = picker.findChild<QWidget *>(QStringLiteral("storyList"));
+    int rows = 0;
+    for (const QWidget *row : picker.findChildren<QAbstractButton *>(QStringLiteral("tickRow")))
+        rows += row->height();
+    EXPECT_EQ(list->height(), rows + 2) << "three rows and two dividers";
+
+    for (int n = 3; n < 20; ++n)
+        ready("Story " + std::to_string(n), n);
+    picker.setSnapshot(snapshot);
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(list->height(), 307);
 }
 
 } // namespace
