@@ -169,6 +169,9 @@ TEST_F(StoryListsTest, TickingAppendsAndUntickingRemovesEveryOccurrence)
     QTest::mouseClick(picker.confirmButton(), Qt::LeftButton);
     ASSERT_EQ(handed.size(), 2u);
     EXPECT_EQ(handed[1].first, " Tea ") << "as typed, untrimmed";
+    // Return in the name field takes the default action once.
+    QTest::keyClick(picker.nameField(), Qt::Key_Return);
+    EXPECT_EQ(handed.size(), 3u);
     EXPECT_EQ(picker.findChildren<QWidget *>(QStringLiteral("divider")).size(), 1) << "none under the last row";
 }
 
