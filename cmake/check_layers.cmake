@@ -15,11 +15,13 @@ set(layers
   workspace/views
   conversations
   app
+  governance/coverage
   lifecycle/engine
   lifecycle/views
   conversations/views
   shell
   workspace_kit
+  governance/views
   lifecycle/pages
   shell/views)
 
