@@ -106,6 +106,7 @@ std::shared_ptr<const AppServices> AppModelFixture::services()
     made->presence = presence;
     made->applications = applications;
     made->chooseFolder = chooseFolder;
+    made->governance = governance;
     return made;
 }
 

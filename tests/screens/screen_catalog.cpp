@@ -37,6 +37,8 @@ ScreenCatalog allScreens()
     addGitScreens(catalog);
     addOverviewScreens(catalog);
     addWorkChromeScreens(catalog);
+
+    addCoverageScreens(catalog);
     return catalog;
 }
 
