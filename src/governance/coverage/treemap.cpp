@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <string_view>
 #include <unordered_map>
 
 namespace quorl {
@@ -30,9 +31,10 @@ struct TreemapBuilding {
     std::string name;
     std::optional<CoverageFile> file;
     std::vector<std::unique_ptr<TreemapBuilding>> children;
-    std::unordered_map<std::string, TreemapBuilding *> byName;
+    // Keyed by views of the children's own names, which stay put.
+    std::unordered_map<std::string_view, TreemapBuilding *> byName;
 
-    TreemapBuilding &child(const std::string &childName, const std::string &childPath)
+    TreemapBuilding &child(std::string_view childName, const std::string &childPath)
     {
         if (auto found = byName.find(childName); found != byName.end())
             return *found->second;
@@ -40,7 +42,7 @@ struct TreemapBuilding {
         made->name = childName;
         made->path = childPath;
         TreemapBuilding &result = *made;
-        byName.emplace(childName, made.get());
+        byName.emplace(result.name, &result);
         children.push_back(std::move(made));
         return result;
     }
@@ -151,18 +153,24 @@ TreemapNode Treemap::tree(const std::vector<CoverageFile> &files, const std::str
     for (const CoverageFile &file : files) {
         if (!file.path.starts_with(prefix))
             continue;
-        const std::vector<std::string> pieces = treemapComponents(file.path.substr(prefix.size()));
-        if (pieces.empty())
-            continue;
+        const std::string_view rest = std::string_view(file.path).substr(prefix.size());
         TreemapBuilding *node = &top;
         std::string path = prefix;
-        for (std::size_t index = 0; index < pieces.size(); ++index) {
-            if (index > 0)
-                path += '/';
-            path += pieces[index];
-            node = &node->child(pieces[index], path);
+        bool first = true;
+        for (std::size_t start = 0; start <= rest.size();) {
+            const std::size_t end = std::min(rest.find('/', start), rest.size());
+            if (end > start) {
+                const std::string_view piece = rest.substr(start, end - start);
+                if (!first)
+                    path += '/';
+                path += piece;
+                first = false;
+                node = &node->child(piece, path);
+            }
+            start = end + 1;
         }
-        node->file = file;
+        if (node != &top)
+            node->file = file;
     }
     return treemapFinish(top);
 }
