@@ -3,6 +3,7 @@
 #include "app/app_model_fixture.h"
 #include "app/workspace_catalog.h"
 #include "governance/coverage/coverage_model.h"
+#include "governance/coverage/coverage_test_support.h"
 #include "governance/coverage/gated_library.h"
 #include "governance/governance_project_library.h"
 #include "governance/views/coverage_file_panel.h"
@@ -19,32 +20,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-extern "C" char **environ;
-
 namespace quorl::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-class RecordingReveal final : public FileReveal {
-public:
-    void reveal(const QUrl &file) override { revealed.push_back(file); }
-    std::vector<QUrl> revealed;
-};
-
-GovernanceMatcherSetup coveragePageMatcher()
-{
-    GovernanceMatcherSetup setup;
-    setup.developmentResources = fs::path(testSourcePath("../resources"));
-    for (char **entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        const std::size_t equals = text.find('=');
-        if (equals != std::string::npos)
-            setup.environment[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-    return setup;
-}
 
 void settle()
 {
@@ -61,7 +41,7 @@ protected:
 
     WorkspaceCoverageTest()
     {
-        governance = std::make_shared<GovernanceProjectLibrary>(coveragePageMatcher());
+        governance = std::make_shared<GovernanceProjectLibrary>(coverageMatcherSetup());
     }
 
     WorkspaceCoverage::Services pageServices(CoverageFilePanel::MatchingSheet sheet = {})

@@ -2,6 +2,7 @@
 #include "app/model/app_model.h"
 #include "conversations/conversation_git.h"
 #include "governance/coverage/coverage_model.h"
+#include "governance/coverage/coverage_test_support.h"
 #include "governance/governance_project_library.h"
 #include "governance/views/coverage_treemap_view.h"
 #include "governance/views/workspace_coverage.h"
@@ -18,31 +19,16 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-extern "C" char **environ;
-
 namespace quorl::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-GovernanceMatcherSetup coverageSectionMatcher()
-{
-    GovernanceMatcherSetup setup;
-    setup.developmentResources = fs::path(testSourcePath("../resources"));
-    for (char **entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        const std::size_t equals = text.find('=');
-        if (equals != std::string::npos)
-            setup.environment[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-    return setup;
-}
-
 class CoverageSectionTest : public ::testing::Test, public AppModelFixture {
 protected:
     RecordingDocuments documents;
 
-    CoverageSectionTest() { governance = std::make_shared<GovernanceProjectLibrary>(coverageSectionMatcher()); }
+    CoverageSectionTest() { governance = std::make_shared<GovernanceProjectLibrary>(coverageMatcherSetup()); }
 };
 
 // The road a person takes: the project window goes to the coverage section,
