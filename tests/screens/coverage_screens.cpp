@@ -13,7 +13,9 @@
 #include "support/views/view_fixture.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QPainter>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -150,33 +152,50 @@ QWidget *selectedFilePage(ViewFixture &fixture)
     return page;
 }
 
-// The first scan still runs; it ends when the scene goes.
+// The first scan still runs when the scene is drawn. The scene lets it end
+// before it goes, so no scan outlives the drawing.
 class ScanningCoverage final : public QWidget {
 public:
     explicit ScanningCoverage(ViewFixture &fixture)
     {
         CoverageScene scene = coverageScene(fixture);
+        m_model = &CoverageModel::of(*scene.session);
         scene.library->hold = m_gate;
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(coveragePage(scene, coverageSampleItems(scene.project)));
+        m_page = coveragePage(scene, coverageSampleItems(scene.project));
+        column->addWidget(m_page);
     }
-    ~ScanningCoverage() override { m_gate->open(); }
+    ~ScanningCoverage() override
+    {
+        delete m_page;
+        m_gate->open();
+        // Only the scan's own resumptions are delivered: the host is being
+        // taken down around this scene.
+        QElapsedTimer waited;
+        waited.start();
+        while (m_model->scanning() && waited.elapsed() < 20'000) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            QThread::msleep(5);
+        }
+    }
 
 private:
     std::shared_ptr<CoverageGate> m_gate = std::make_shared<CoverageGate>();
+    CoverageModel *m_model = nullptr;
+    QWidget *m_page = nullptr;
 };
 
 QWidget *failedRescanPage(ViewFixture &fixture)
 {
     CoverageScene scene = coverageScene(fixture);
     CoverageModel &model = CoverageModel::of(*scene.session);
-    std::vector<GovernanceItem> items = coverageSampleItems(scene.project);
+    const std::vector<GovernanceItem> items = coverageSampleItems(scene.project);
     QCoro::waitFor(model.rescan(scene.project, items));
-    items.back().globs.push_back("tools/**");
+    // A rescan fails; the page keeps the scan stored before, which is
+    // current for its items, so it starts no scan of its own.
     scene.library->fail = true;
     QCoro::waitFor(model.rescan(scene.project, items));
-    // The page's own rescan for the changed items fails the same way.
     return coveragePage(scene, items);
 }
 

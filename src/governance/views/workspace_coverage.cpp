@@ -17,8 +17,10 @@
 #include "workspace_kit/page_bar.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QShowEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -232,6 +234,9 @@ void WorkspaceCoverage::rescan()
 void WorkspaceCoverage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // A window restored from its icon shows the page as it was left.
+    if (event->spontaneous())
+        return;
     m_ensuredKey.reset();
     m_resetProject.reset();
     m_clockTick = m_model.services().clock.schedule(coverageClockPeriod, [this] { tick(); });
@@ -240,7 +245,8 @@ void WorkspaceCoverage::showEvent(QShowEvent *event)
 
 void WorkspaceCoverage::hideEvent(QHideEvent *event)
 {
-    m_clockTick.cancel();
+    if (!event->spontaneous())
+        m_clockTick.cancel();
     QWidget::hideEvent(event);
 }
 

@@ -60,6 +60,8 @@ TEST_F(CoverageModelTest, OnlyTheLastStartedRescanIsStored)
 {
     library->gates = {&first, &second};
     auto older = model.ensure(project, itemsWith("src/**"));
+    // The older scan takes the first gate before the newer one starts.
+    waitForClassify(1);
     auto newer = model.ensure(project, itemsWith("src/**"));
     EXPECT_EQ(model.generation(), 2);
     EXPECT_TRUE(model.isScanning(project));
