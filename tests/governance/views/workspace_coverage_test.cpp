@@ -202,9 +202,19 @@ TEST_F(WorkspaceCoverageTest, ASingleClickSelectsAndADoubleClickZooms)
     settle();
     CoverageTreemapView &map = page.treemap();
 
+    // A selection the scan does not list opens no panel.
+    page.setSelected("src/gone.cpp");
+    settle();
+    EXPECT_EQ(page.panel(), nullptr);
+    page.setSelected(std::nullopt);
+
     // A double click on a file two folders down zooms into the first.
     const QPoint view = centreOf(map, "src/app/view.cpp");
     QTest::mouseMove(&map, view);
+    ASSERT_TRUE(map.hovered().has_value());
+    EXPECT_TRUE(map.card().isVisible());
+    EXPECT_EQ(map.card().pathText(), QStringLiteral("src/app/view.cpp"));
+    EXPECT_EQ(map.card().countsText(), QStringLiteral("40 lines \u00b7 Patterns and principles"));
     QTest::mouseDClick(&map, Qt::LeftButton, {}, view);
     clock.advance(interval);
     settle();
