@@ -107,6 +107,7 @@ std::shared_ptr<const AppServices> AppModelFixture::services()
     made->applications = applications;
     made->chooseFolder = chooseFolder;
     made->governanceUpdates = governanceUpdates;
+    made->governance = governance;
     return made;
 }
 

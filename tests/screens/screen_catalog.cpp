@@ -39,6 +39,7 @@ ScreenCatalog allScreens()
     addWorkChromeScreens(catalog);
     addGovernanceScreens(catalog);
     addEpicSettingsScreens(catalog);
+    addCoverageScreens(catalog);
     return catalog;
 }
 

@@ -66,6 +66,8 @@ void addWorkChromeScreens(ScreenCatalog &catalog);
 void addGovernanceScreens(ScreenCatalog &catalog);
 void addEpicSettingsScreens(ScreenCatalog &catalog);
 
+void addCoverageScreens(ScreenCatalog &catalog);
+
 // Every area's scenes.
 ScreenCatalog allScreens();
 

@@ -18,6 +18,7 @@
 #include "shell/views/unavailable_content.h"
 #include "shell/views/workspace_header.h"
 #include "shell/views/workspace_status_bar.h"
+#include "workspace_kit/workspace_catalog_page.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -320,6 +321,8 @@ void WorkspaceView::refreshFrame()
         lines << QString::fromStdString(line);
     m_unreadableList->setText(lines.join(QLatin1Char('\n')));
 
+    if (auto *page = dynamic_cast<WorkspaceCatalogPage *>(m_page))
+        page->showCatalog(snapshot);
     m_header->setGitChanges(snapshot.gitChanges);
     const ProjectPalette palette = m_model->projectPalette();
     m_header->setColours(palette.background, palette.foreground);
@@ -341,6 +344,8 @@ void WorkspaceView::showPage()
         delete m_page;
     }
     m_page = makePage(section);
+    if (auto *page = dynamic_cast<WorkspaceCatalogPage *>(m_page))
+        page->showCatalog(m_catalog->snapshot());
     m_main->addWidget(m_page, 1);
     if (m_dock)
         m_dock->bringForward();
