@@ -1,7 +1,6 @@
 #include "shell/views/lifecycle_detail_window.h"
 
 #include "app/model/app_model.h"
-#include "app/recent_projects.h"
 #include "lifecycle/pages/project_manager_host.h"
 #include "lifecycle/views/lifecycle_record_issue.h"
 #include "platform/views/layout_emptying.h"
@@ -23,11 +22,7 @@ LifecycleDetailWindow::Body LifecycleDetailWindow::body(const std::optional<std:
                                                         bool recordOpen, const std::optional<std::string> &recordIssue,
                                                         const std::string &target)
 {
-    if (!project || standardizedPath(project->string()) != standardizedPath(target))
-        return Body::notOpen;
-    if (recordOpen)
-        return Body::content;
-    return recordIssue ? Body::recordIssue : Body::notOpen;
+    return recordWindowBody(project, recordOpen, recordIssue, target);
 }
 
 LifecycleDetailWindow::LifecycleDetailWindow(AppModel &session, LifecycleDetailTarget target, Contents contents,

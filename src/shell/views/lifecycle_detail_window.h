@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lifecycle/views/lifecycle_detail_target.h"
+#include "shell/views/record_window_body.h"
 
 #include <QPointer>
 #include <QSize>
@@ -35,13 +36,11 @@ public:
         Content test;
         Content surface;
     };
-    enum class Body { content, recordIssue, notOpen };
+    using Body = RecordWindowBody;
 
     static constexpr QSize minimumWindowSize{760, 520};
     static constexpr QSize defaultWindowSize{1190, 1037};
 
-    // Both paths compared in their standard form, so a trailing slash or
-    // another spelling of the same folder is the same project.
     static Body body(const std::optional<std::filesystem::path> &project, bool recordOpen,
                      const std::optional<std::string> &recordIssue, const std::string &target);
 
