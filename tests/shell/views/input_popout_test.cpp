@@ -14,7 +14,9 @@
 #include "lifecycle/views/show_opener.h"
 #include "lifecycle/views/words_field.h"
 #include "lifecycle/views/work_route.h"
+#include "platform/views/project_manager_action.h"
 #include "platform/views/scene_registry.h"
+#include "app/conversations/conversation_runtime.h"
 #include "record/project_store.h"
 #include "record/types/option.h"
 #include "support/views/browser_catalog_fixture.h"
@@ -185,11 +187,73 @@ TEST_F(DecisionViewTest, TheWindowShowsTheDecisionForItsProjectSpeltWithATrailin
     EXPECT_EQ(issue->text().text(), QStringLiteral("Its project is not open."));
 }
 
+TEST_F(DecisionViewTest, TheOpenerShowsTheInputInItsOwnWindowOncePerTarget)
+{
+    const Input input = look();
+    declareInputPopoutScene(scenes, *root, [this] { return services(); });
+    const Scene *scene = scenes.scene(QStringLiteral("lifecycle-input"));
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(scene->title, QStringLiteral("Input"));
+    EXPECT_EQ(scene->defaultSize, QSize(992, 864));
+    EXPECT_EQ(scene->style, SceneStyle::hiddenTitleBar);
+    openDecisionWindow(scenes, {project.string(), input.id});
+    openDecisionWindow(scenes, {project.string(), input.id});
+    ASSERT_EQ(scenes.windows(QStringLiteral("lifecycle-input")).size(), 1u);
+    auto *view = scenes.windows(QStringLiteral("lifecycle-input")).front()->findChild<InputPopout *>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->inputID(), input.id);
+    ASSERT_TRUE(waitUntil([&] { return view->detail().has_value(); }));
+    for (QWidget *window : scenes.windows(QStringLiteral("lifecycle-input")))
+        window->close();
+}
+
+TEST_F(DecisionViewTest, TheSetUpButtonAsksTheProjectManagerAndCloses)
+{
+    const Input input = look();
+    InputDetail detail;
+    detail.kind = InputKind::housekeeping;
+    detail.setUp = SetupPart::tests;
+    detail.after = "Then the queue picks it up.";
+    QWidget host;
+    std::vector<std::optional<SetupPart>> staged;
+    setProjectManagerAction(&host, {[](const std::optional<std::string> &) {},
+                                    [&staged](const std::optional<SetupPart> &part) { staged.push_back(part); }});
+    auto *bar = new DecisionVerdictBar(*session, store, input.id, detail, [this] { ++closed; }, &host);
+    auto *setUp = bar->findChild<QAbstractButton *>(QStringLiteral("setUpButton"));
+    ASSERT_TRUE(setUp);
+    EXPECT_EQ(setUp->text(), QStringLiteral("Ask the project manager to set up tests and gates"));
+    EXPECT_TRUE(verdictButton(*bar, QStringLiteral("Approve")) == nullptr);
+    setUp->click();
+    EXPECT_EQ(staged, (std::vector<std::optional<SetupPart>>{SetupPart::tests}));
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(actions->answers.empty());
+}
+
+TEST_F(DecisionViewTest, LinksTheConversationOnlyWhenTheApplicationHasIt)
+{
+    const auto known = listConversation(*root, "Sign-in screen", project.string());
+    InputDetail detail;
+    detail.byline = "Shown by the developer on Sign-in screen";
+    detail.commit = "9f2c4e1";
+    detail.sinceShow = "Since the show: 2 commits.";
+    detail.verdicts = {{"Approve", InputVerdict::approved, false, false, InputDetail::Verdict::Style::good, {}, {}}};
+    struct Case {
+        std::optional<QUuid> conversation;
+        bool linked;
+    };
+    for (const Case &c : {Case{known->id(), true}, Case{QUuid::createUuid(), false}, Case{std::nullopt, false}}) {
+        detail.conversation = c.conversation;
+        InputPopout view(*session, store, QUuid::createUuid(), true, [] {}, services(), detail);
+        EXPECT_EQ(view.findChild<QPushButton *>(QStringLiteral("seeTheDiff")) != nullptr, c.linked);
+        EXPECT_EQ(view.findChild<QPushButton *>(QStringLiteral("openConversation")) != nullptr, c.linked);
+    }
+}
+
 TEST_F(DecisionViewTest, ARefusedInputShowsItsSentenceAndNoVerdictBar)
 {
     const QUuid investigate = add(testing::inputRecord(InputKind::investigate, QUuid::createUuid())).id;
     auto view = loaded(investigate);
-    EXPECT_EQ(view->error(), "A investigate input opens its item on Planning.");
+    EXPECT_EQ(view->error(), "An investigate input opens its item on Planning.");
     EXPECT_FALSE(view->verdictBar());
 }
 

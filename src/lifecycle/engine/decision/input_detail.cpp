@@ -39,9 +39,11 @@ decision::Common decisionCommonOf(StoreSession &session, const QUuid &id)
     }
     switch (input->kind) {
     case InputKind::investigate:
-    case InputKind::signOff:
-        throw QuorlError("A " + QString::fromLatin1(inputKindWord(input->kind)).toLower().toStdString()
-                         + " input opens its item on Planning.");
+    case InputKind::signOff: {
+        // "An investigate input", "A sign off input".
+        const std::string word = QString::fromLatin1(inputKindWord(input->kind)).toLower().toStdString();
+        throw QuorlError(std::string(word.front() == 'i' ? "An " : "A ") + word + " input opens its item on Planning.");
+    }
     case InputKind::housekeeping:
         if (!input->holds)
             throw QuorlError("A housekeeping input opens on Home.");

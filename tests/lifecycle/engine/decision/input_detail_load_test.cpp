@@ -65,7 +65,7 @@ TEST_F(InputDetailLoad, RefusesWhatTheDecisionPageDoesNotShow)
         {fixedID("50"), "This input is no longer in the record."},
         {deleted.id, "This input is no longer in the record."},
         {answered.id, "This input is already answered."},
-        {investigate.id, "A investigate input opens its item on Planning."},
+        {investigate.id, "An investigate input opens its item on Planning."},
         {signOff.id, "A sign off input opens its item on Planning."},
         {housekeeping.id, "A housekeeping input opens on Home."},
         {noShow.id, "The show behind this input is missing from the record."},
