@@ -6,6 +6,7 @@
 #include "lifecycle/views/input_kind_look.h"
 #include "lifecycle/views/lifecycle_blocks.h"
 #include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/proposal_tag.h"
 #include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"
 #include "lifecycle/views/view_lengths.h"
@@ -127,7 +128,8 @@ QWidget *popoutHeader(const InputDetail &detail, QWidget *parent)
     auto *kickerRow = new QHBoxLayout(kicker);
     kickerRow->setContentsMargins(0, 0, 0, 0);
     kickerRow->setSpacing(px(7.2));
-    const ThemeColour tone = tint(detail.kind);
+    // The sign-off green is a fill colour: its text takes the darker form.
+    const ThemeColour tone = detail.kind == InputKind::greenLight ? proposalGoodText : tint(detail.kind);
     kickerRow->addWidget(new SymbolView(popoutText(detail.kickerSymbol), 12, tone, kicker));
     auto *kickerText =
         new ThemedLabel(popoutText(detail.kicker).toUpper(), tone, capitalsFont(11, QFont::DemiBold, 0.55), kicker);

@@ -2,7 +2,6 @@
 
 #include "app/model/app_model.h"
 #include "lifecycle/pages/project_manager_host.h"
-#include "lifecycle/views/lifecycle_record_issue.h"
 #include "platform/views/layout_emptying.h"
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_value.h"
@@ -50,10 +49,8 @@ void InputPopoutWindow::evaluate()
                                     m_makeServices(), this);
         break;
     case RecordWindowBody::recordIssue:
-        m_content = new LifecycleRecordIssue(QString::fromStdString(*m_issue), this);
-        break;
     case RecordWindowBody::notOpen:
-        m_content = new LifecycleRecordIssue(QString::fromUtf8(ProjectScoped::notOpen), this);
+        m_content = recordWindowIssue(now, m_issue, this);
         break;
     }
     layout()->addWidget(m_content);

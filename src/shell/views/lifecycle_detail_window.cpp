@@ -2,7 +2,6 @@
 
 #include "app/model/app_model.h"
 #include "lifecycle/pages/project_manager_host.h"
-#include "lifecycle/views/lifecycle_record_issue.h"
 #include "platform/views/layout_emptying.h"
 #include "platform/views/scene_registry.h"
 #include "shell/views/project_scoped.h"
@@ -60,10 +59,8 @@ void LifecycleDetailWindow::evaluate()
         break;
     }
     case Body::recordIssue:
-        m_content = new LifecycleRecordIssue(QString::fromStdString(*m_issue), this);
-        break;
     case Body::notOpen:
-        m_content = new LifecycleRecordIssue(QString::fromUtf8(ProjectScoped::notOpen), this);
+        m_content = recordWindowIssue(now, m_issue, this);
         break;
     }
     if (m_content)

@@ -1,6 +1,8 @@
 #include "shell/views/record_window_body.h"
 
 #include "app/recent_projects.h"
+#include "lifecycle/views/lifecycle_record_issue.h"
+#include "shell/views/project_scoped.h"
 
 namespace quorl {
 
@@ -12,6 +14,13 @@ RecordWindowBody recordWindowBody(const std::optional<std::filesystem::path> &pr
     if (recordOpen)
         return RecordWindowBody::content;
     return recordIssue ? RecordWindowBody::recordIssue : RecordWindowBody::notOpen;
+}
+
+QWidget *recordWindowIssue(RecordWindowBody body, const std::optional<std::string> &recordIssue, QWidget *parent)
+{
+    const bool issue = body == RecordWindowBody::recordIssue && recordIssue;
+    return new LifecycleRecordIssue(issue ? QString::fromStdString(*recordIssue) : QString::fromUtf8(ProjectScoped::notOpen),
+                                    parent);
 }
 
 } // namespace quorl

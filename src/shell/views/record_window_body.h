@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+class QWidget;
+
 namespace quorl {
 
 // What a project's secondary window shows of its session: its content, why
@@ -14,5 +16,9 @@ enum class RecordWindowBody { content, recordIssue, notOpen };
 // another spelling of the same folder is the same project.
 RecordWindowBody recordWindowBody(const std::optional<std::filesystem::path> &project, bool recordOpen,
                                   const std::optional<std::string> &recordIssue, const std::string &target);
+
+// The line a window shows instead of its content: the record's issue, or
+// "Its project is not open.".
+QWidget *recordWindowIssue(RecordWindowBody body, const std::optional<std::string> &recordIssue, QWidget *parent);
 
 } // namespace quorl
