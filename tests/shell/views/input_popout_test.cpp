@@ -13,6 +13,7 @@
 #include "lifecycle/views/peek.h"
 #include "lifecycle/views/show_opener.h"
 #include "lifecycle/views/words_field.h"
+#include "lifecycle/views/why_callout.h"
 #include "lifecycle/views/work_route.h"
 #include "platform/views/project_manager_action.h"
 #include "platform/views/scene_registry.h"
@@ -25,6 +26,7 @@
 #include "support/wait_until.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -307,6 +309,20 @@ TEST_F(DecisionViewTest, ThePeekShowsNothingWhileTheRecordIsClosed)
     lifecycle.setPeek(QUuid::createUuid());
     EXPECT_FALSE(host.peek().id());
     EXPECT_FALSE(host.peek().isVisible());
+}
+
+TEST(WhyCalloutTest, GrowsWithItsTextInsteadOfCuttingIt)
+{
+    const QString longText = QStringLiteral("Holding up the developer, stopped for your verdict. ").repeated(12);
+    WhyCallout shortOne(false, QStringLiteral("clock"), QStringLiteral("Nothing is stopped on this."));
+    WhyCallout longOne(true, QStringLiteral("hand.raised"), longText);
+    EXPECT_GT(longOne.heightForWidth(400), shortOne.heightForWidth(400));
+    EXPECT_GT(longOne.heightForWidth(400), longOne.heightForWidth(800)) << "narrower is taller";
+    longOne.resize(400, longOne.heightForWidth(400));
+    longOne.show();
+    EXPECT_GE(longOne.label().y() + longOne.label().height(), longOne.label().heightForWidth(longOne.label().width()));
+    EXPECT_LE(longOne.label().geometry().bottom(), longOne.height());
+    EXPECT_TRUE(longOne.holding());
 }
 
 } // namespace
