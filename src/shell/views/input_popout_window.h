@@ -18,10 +18,9 @@ class AppModel;
 class SceneRegistry;
 
 // The decision window of one input: the decision view while the session
-// has the target's project and its record open, else why the record
-// failed to open, else "Its project is not open.". It follows the session,
-// and a record that opens again brings a freshly loaded view back.
-class InputPopoutWindow final : public QWidget {
+// has the target's project and its record open; a record that opens again
+// brings a freshly loaded view back.
+class InputPopoutWindow final : public ProjectRecordWindow {
     Q_OBJECT
 public:
     static constexpr QSize minimumWindowSize{640, 480};
@@ -31,21 +30,6 @@ public:
     // made.
     InputPopoutWindow(AppModel &session, InputPopoutTarget target, std::function<DecisionServices()> makeServices,
                       SceneRegistry *scenes, QWidget *parent = nullptr);
-
-    RecordWindowBody shown() const { return m_shown; }
-    QWidget *content() const { return m_content; }
-
-private:
-    void evaluate();
-
-    QPointer<AppModel> m_session;
-    InputPopoutTarget m_target;
-    std::function<DecisionServices()> m_makeServices;
-    std::optional<RecordWindowBody> m_built;
-    RecordWindowBody m_shown = RecordWindowBody::notOpen;
-    std::optional<std::string> m_issue;
-    const void *m_record = nullptr;
-    QWidget *m_content = nullptr;
 };
 
 // Declares the "lifecycle-input" window group: one window per target,

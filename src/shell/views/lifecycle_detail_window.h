@@ -19,10 +19,8 @@ class SceneRegistry;
 
 // The window of one item, test or surface of a project's record: the
 // record window of its kind while the session has the target's project
-// and its record open, else why the record failed to open, else "Its
-// project is not open.". Its project-manager buttons reach the project's
-// own project-manager window. It follows the session.
-class LifecycleDetailWindow final : public QWidget {
+// and its record open.
+class LifecycleDetailWindow final : public ProjectRecordWindow {
     Q_OBJECT
 public:
     // Builds the record window for the target; `close` dismisses this
@@ -46,20 +44,6 @@ public:
 
     LifecycleDetailWindow(AppModel &session, LifecycleDetailTarget target, Contents contents, SceneRegistry *scenes,
                           QWidget *parent = nullptr);
-
-    Body shown() const { return m_shown; }
-    QWidget *content() const { return m_content; }
-
-private:
-    void evaluate();
-
-    QPointer<AppModel> m_session;
-    LifecycleDetailTarget m_target;
-    Contents m_contents;
-    std::optional<Body> m_built;
-    Body m_shown = Body::notOpen;
-    std::optional<std::string> m_issue;
-    QWidget *m_content = nullptr;
 };
 
 // Declares the "lifecycle-detail" window group: one window per target,

@@ -1,8 +1,14 @@
 #include "shell/views/record_window_body.h"
 
+#include "app/model/app_model.h"
 #include "app/recent_projects.h"
+#include "lifecycle/pages/project_manager_host.h"
 #include "lifecycle/views/lifecycle_record_issue.h"
+#include "platform/views/layout_emptying.h"
+#include "record/project_store.h"
 #include "shell/views/project_scoped.h"
+
+#include <QVBoxLayout>
 
 namespace quorl {
 
@@ -16,11 +22,42 @@ RecordWindowBody recordWindowBody(const std::optional<std::filesystem::path> &pr
     return recordIssue ? RecordWindowBody::recordIssue : RecordWindowBody::notOpen;
 }
 
-QWidget *recordWindowIssue(RecordWindowBody body, const std::optional<std::string> &recordIssue, QWidget *parent)
+ProjectRecordWindow::ProjectRecordWindow(AppModel &session, std::string project, QSize minimum, SceneRegistry *scenes,
+                                         Content makeContent, QWidget *parent)
+    : QWidget(parent), m_session(&session), m_project(std::move(project)), m_makeContent(std::move(makeContent))
 {
-    const bool issue = body == RecordWindowBody::recordIssue && recordIssue;
-    return new LifecycleRecordIssue(issue ? QString::fromStdString(*recordIssue) : QString::fromUtf8(ProjectScoped::notOpen),
-                                    parent);
+    setMinimumSize(minimum);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    ProjectManagerHost::install(this, session, scenes);
+    followChanges(this, session, [this] { evaluate(); });
+    evaluate();
+}
+
+void ProjectRecordWindow::evaluate()
+{
+    if (!m_session)
+        return;
+    const std::shared_ptr<ProjectStore> &record = m_session->record();
+    const RecordWindowBody now = recordWindowBody(m_session->project(), bool(record), m_session->recordIssue(), m_project);
+    if (m_built == now && m_issue == m_session->recordIssue() && m_record == record.get())
+        return;
+    m_built = now;
+    m_shown = now;
+    m_issue = m_session->recordIssue();
+    m_record = record.get();
+    emptyLayout(*layout());
+    m_content = nullptr;
+    if (now == RecordWindowBody::content) {
+        if (m_makeContent)
+            m_content = m_makeContent(*m_session, [this] { window()->close(); }, this);
+    } else {
+        const bool issue = now == RecordWindowBody::recordIssue && m_issue;
+        m_content = new LifecycleRecordIssue(
+            issue ? QString::fromStdString(*m_issue) : QString::fromUtf8(ProjectScoped::notOpen), this);
+    }
+    if (m_content)
+        layout()->addWidget(m_content);
 }
 
 } // namespace quorl
