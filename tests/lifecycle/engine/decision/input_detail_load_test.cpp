@@ -76,6 +76,20 @@ TEST_F(InputDetailLoad, RefusesWhatTheDecisionPageDoesNotShow)
         EXPECT_EQ(loadFailure(c.id), c.sentence);
 }
 
+TEST_F(InputDetailLoad, TheFirstFlagSkipsHousekeepingThatHoldsNoStory)
+{
+    // Older, and holding up a conversation, so it leads the needs-you list.
+    Input housekeeping = inputRecord(InputKind::housekeeping, add(findingRecord("Old logs")).id);
+    housekeeping.holdsUp = developer;
+    housekeeping.openedAt = clock.now() - std::chrono::hours(5);
+    add(housekeeping);
+    const Input first = input(InputKind::look, show(subtasks[0].id).id);
+    EXPECT_EQ(load(first.id).why, "First because it is the oldest waiting on Web.");
+    clock.advance(std::chrono::minutes(1));
+    const Input second = input(InputKind::look, show(subtasks[1].id).id);
+    EXPECT_EQ(load(second.id).why, "Nothing is stopped on this.");
+}
+
 TEST_F(InputDetailLoad, PlacesTheShowInItsStory)
 {
     Item prototype = add(itemRecord("Dark mode"));
