@@ -33,6 +33,7 @@
 #include "shell/views/about_box.h"
 #include "shell/views/attention_tray.h"
 #include "shell/views/conversation_scene.h"
+#include "shell/views/input_popout_window.h"
 #include "shell/views/conversation_window_view.h"
 #include "shell/views/native_documents.h"
 #include "shell/views/project_manager_dock.h"
@@ -256,6 +257,14 @@ int main(int argc, char *argv[])
     conversationServices.openConversationWindow = [&scenes](const QUuid &id, bool preview) {
         scenes.open(QStringLiteral("conversation"),
                     quorl::windowValue(quorl::ConversationWindowTarget{id, preview, std::nullopt}));
+    };
+    // The decision window: the conversation header's input chip and the
+    // review and green-light prompts open it for their input.
+    quorl::declareInputPopoutScene(scenes, root, [&clock, &shows, &root, &scenes] {
+        return quorl::DecisionServices{clock, shows, root.shared().browserCatalog(), &scenes, {}};
+    });
+    conversationServices.openDecision = [&scenes](const quorl::InputPopoutTarget &target) {
+        quorl::openDecisionWindow(scenes, target);
     };
     quorl::declareConversationScene(scenes, root, quorl::conversationWindowView(conversationServices));
     quorl::NativeDocuments documents(scenes, quorl::NativeDocuments::standardServices(fileWatching, clock));

@@ -40,6 +40,7 @@ ScreenCatalog allScreens()
     addGovernanceScreens(catalog);
     addEpicSettingsScreens(catalog);
     addCoverageScreens(catalog);
+    addDecisionScreens(catalog);
     return catalog;
 }
 

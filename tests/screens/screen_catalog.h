@@ -65,8 +65,8 @@ void addOverviewScreens(ScreenCatalog &catalog);
 void addWorkChromeScreens(ScreenCatalog &catalog);
 void addGovernanceScreens(ScreenCatalog &catalog);
 void addEpicSettingsScreens(ScreenCatalog &catalog);
-
 void addCoverageScreens(ScreenCatalog &catalog);
+void addDecisionScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();
