@@ -37,6 +37,7 @@ ScreenCatalog allScreens()
     addGitScreens(catalog);
     addOverviewScreens(catalog);
     addWorkChromeScreens(catalog);
+    addReleasesScreens(catalog);
     return catalog;
 }
 

@@ -63,6 +63,7 @@ void addProjectManagerScreens(ScreenCatalog &catalog);
 void addGitScreens(ScreenCatalog &catalog);
 void addOverviewScreens(ScreenCatalog &catalog);
 void addWorkChromeScreens(ScreenCatalog &catalog);
+void addReleasesScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

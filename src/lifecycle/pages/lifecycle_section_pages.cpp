@@ -2,19 +2,22 @@
 
 #include "app/model/app_model.h"
 #include "lifecycle/pages/git/project_git_section.h"
+#include "lifecycle/pages/releases/lifecycle_releases_page.h"
 #include "lifecycle/pages/workspace_processes.h"
 
 namespace quorl {
 
-WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents)
+WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents, LifecyclePageHosts hosts)
 {
-    return [&documents](AppModel &session, WorkspaceSection section, QWidget *parent) -> QWidget * {
+    return [&documents, hosts](AppModel &session, WorkspaceSection section, QWidget *parent) -> QWidget * {
         switch (section) {
         case WorkspaceSection::processes:
             return new WorkspaceProcesses(session, documents, parent);
         case WorkspaceSection::git:
             // Without a project the workspace asks for one.
             return session.project() ? new ProjectGitSection(session, documents, parent) : nullptr;
+        case WorkspaceSection::releases:
+            return new LifecycleReleasesPage(session, {hosts.scenes, hosts.conversations, hosts.motion}, parent);
         default:
             return nullptr;
         }

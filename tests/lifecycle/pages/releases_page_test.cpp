@@ -1,0 +1,519 @@
+#include "conversation_tools_fixture.h"
+
+#include "lifecycle/engine/releases/releases_board_model.h"
+#include "lifecycle/pages/releases/deployment_popout.h"
+#include "lifecycle/pages/releases/epic_release_pointer_view.h"
+#include "lifecycle/pages/releases/lifecycle_releases_page.h"
+#include "lifecycle/pages/releases/new_release_dialog.h"
+#include "lifecycle/pages/releases/release_settings_pane.h"
+#include "lifecycle/pages/releases/release_window.h"
+#include "lifecycle/views/elided_label.h"
+#include "lifecycle/views/release_cards.h"
+#include "lifecycle/views/releases_board.h"
+#include "lifecycle/views/work_peek.h"
+#include "lifecycle/views/work_popout_head.h"
+#include "lifecycle/views/work_popout_target.h"
+#include "platform/views/scene_registry.h"
+#include "record/queries/stage_completion.h"
+#include "record/releases/deployment_operations.h"
+#include "record/releases/release.h"
+#include "record/releases/release_composition_operations.h"
+#include "record/releases/release_epic.h"
+#include "record/releases/release_queries.h"
+#include "record/types/epic.h"
+#include "record/types/item.h"
+#include "core/search_fold.h"
+#include "support/git_setup.h"
+#include "support/wait_until.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <fstream>
+#include <sstream>
+
+namespace quorl::testing {
+namespace {
+
+class ReleasesPageTest : public ConversationToolsTest {
+protected:
+    // The snapshot reads the project's tags from git.
+    void SetUp() override
+    {
+        ConversationToolsTest::SetUp();
+        setUpGit(project, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+        writeTestFile(project / "README.md", "# Shop\n");
+        setUpGit(project, {QStringLiteral("add"), QStringLiteral("README.md")});
+        setUpGit(project, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Start")});
+    }
+
+    // An epic whose gate went green and that no release holds.
+    Epic readyEpic(const std::string &title)
+    {
+        const Item plan = runTask(store().insert(itemRecord("Plan for " + title)));
+        Epic epic = epicRecord(title);
+        epic.itemID = plan.id;
+        epic.signedOffAt = clock.now();
+        epic.buildStartedAt = clock.now();
+        epic = runTask(store().insert(std::move(epic)));
+        runTask(store().insert(StageCompletion(Stage::epic(EpicStage::gate), epic.id, clock.now(), Party::quorl())));
+        return epic;
+    }
+
+    Release release(std::vector<QUuid> epics, ReleaseKind kind = ReleaseKind::minor)
+    {
+        return runTask(store().perform(
+            [epics, kind](StoreSession &session) { return createRelease(session, kind, epics); }));
+    }
+
+    Deployment deployment(const std::string &name)
+    {
+        return runTask(store().perform([name](StoreSession &session) {
+            return setDeployment(session, name, "make " + name, std::nullopt, std::nullopt, std::nullopt);
+        }));
+    }
+
+    std::vector<QUuid> epicsOf(const QUuid &releaseID)
+    {
+        std::vector<QUuid> ids;
+        for (const ReleaseEpic &link : runTask(store().perform(
+                 [releaseID](StoreSession &session) { return epicsOfRelease(session, releaseID); })))
+            ids.push_back(link.epicID);
+        return ids;
+    }
+
+    std::vector<std::string> deploymentsOf(const QUuid &releaseID)
+    {
+        std::vector<std::string> names;
+        for (const Deployment &found : runTask(store().perform(
+                 [releaseID](StoreSession &session) { return deploymentsOfRelease(session, releaseID); })))
+            names.push_back(found.name);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::optional<Release> fetched(const QUuid &id) { return runTask(store().fetch<Release>(id)); }
+
+    std::unique_ptr<LifecycleReleasesPage> shownPage(LifecycleReleasesPage::Services services = {})
+    {
+        auto page = std::make_unique<LifecycleReleasesPage>(*session, services);
+        page->resize(1300, 860);
+        page->show();
+        EXPECT_TRUE(waitUntil([&] { return page->board().snapshot().has_value(); }))
+            << page->board().issue().value_or("no issue");
+        return page;
+    }
+
+    // Waits for the board to hold a snapshot that passes `test`.
+    bool boardShows(LifecycleReleasesPage &page, const std::function<bool(const ReleasesSnapshot &)> &test)
+    {
+        return waitUntil([&] { return page.board().snapshot() && test(*page.board().snapshot()); });
+    }
+
+    static QAbstractButton *button(QWidget &owner, const QString &name)
+    {
+        return owner.findChild<QAbstractButton *>(name);
+    }
+
+    static void settle()
+    {
+        for (int n = 0; n < 20; ++n)
+            QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(ReleasesPageTest, TheDialogCreatesAReleaseAndTheReleaseOpensOnItsSettings)
+{
+    open();
+    const Epic epic = readyEpic("Checkout");
+    auto page = shownPage();
+    ASSERT_TRUE(boardShows(*page, [](const ReleasesSnapshot &s) { return s.ready.size() == 1; }));
+
+    page->requestRelease(epic.id);
+    NewReleaseDialog *dialog = page->dialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->subtitle(), QStringLiteral("With Checkout. Epics and settings are on the next screen."));
+    EXPECT_EQ(dialog->kind(), ReleaseKind::minor);
+    dialog->choose(ReleaseKind::major);
+    dialog->createButton().click();
+    ASSERT_TRUE(waitUntil([&] { return page->openRelease().has_value(); }));
+    EXPECT_EQ(page->section(), ReleaseSection::settings);
+    const std::optional<Release> made = fetched(*page->openRelease());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->kind, ReleaseKind::major);
+    EXPECT_EQ(epicsOf(made->id), std::vector<QUuid>{epic.id});
+    ASSERT_TRUE(waitUntil([&] { return page->releaseWindow() && page->releaseWindow()->entry(); }));
+    EXPECT_TRUE(qobject_cast<ReleaseSettingsPane *>(page->releaseWindow()->detail()));
+}
+
+TEST_F(ReleasesPageTest, TheDialogSaysWhenTheRecordIsNotOpenAndCancelCreatesNothing)
+{
+    open();
+    std::vector<std::optional<QUuid>> finished;
+    // The root model has no project record, so no engine.
+    NewReleaseDialog dialog(*root, std::nullopt, std::nullopt,
+                            [&](std::optional<QUuid> id) { finished.push_back(id); });
+    dialog.show();
+    dialog.createButton().click();
+    EXPECT_EQ(dialog.errorLine().text(), QStringLiteral("The project's record is not open."));
+    EXPECT_FALSE(dialog.working());
+    EXPECT_TRUE(finished.empty());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_FALSE(finished[0]);
+}
+
+TEST_F(ReleasesPageTest, AFailedCreateShowsTheStoresSentenceAndKeepsTheDialogOpen)
+{
+    open();
+    const Item plan = runTask(store().insert(itemRecord("Plan for Search")));
+    Epic unready = epicRecord("Search");
+    unready.itemID = plan.id;
+    unready = runTask(store().insert(std::move(unready)));
+    bool finished = false;
+    NewReleaseDialog dialog(*session, std::nullopt, unready.id, [&](std::optional<QUuid>) { finished = true; });
+    dialog.show();
+    dialog.createButton().click();
+    ASSERT_TRUE(waitUntil([&] { return !dialog.working(); }));
+    EXPECT_FALSE(dialog.errorLine().text().isEmpty());
+    EXPECT_TRUE(dialog.createButton().isEnabled());
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(runTask(store().list<Release>()).empty());
+}
+
+TEST_F(ReleasesPageTest, TheWindowsActionsReachTheStoreAndTheBoardFollows)
+{
+    open();
+    const Epic first = readyEpic("Checkout");
+    const Epic second = readyEpic("Search");
+    const Epic third = readyEpic("Profiles");
+    const Release made = release({first.id, second.id});
+    auto page = shownPage();
+    page->openEntry(made.id, false);
+    ASSERT_TRUE(page->releaseWindow());
+    ReleaseWindow &window = *page->releaseWindow();
+
+    QAbstractButton *earlier = button(window, QStringLiteral("mergeEarlier"));
+    ASSERT_TRUE(earlier) << "only the second line can merge earlier";
+    earlier->click();
+    ASSERT_TRUE(waitUntil([&] { return epicsOf(made.id) == std::vector<QUuid>{second.id, first.id}; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const ReleasesSnapshot::Entry *entry = window.entry();
+        return entry && !entry->lines.empty() && entry->lines.front().id == second.id;
+    })) << "the record's announcement reloads the board";
+
+    button(window, QStringLiteral("takeOut"))->click();
+    ASSERT_TRUE(waitUntil([&] { return epicsOf(made.id) == std::vector<QUuid>{first.id}; }));
+    ASSERT_TRUE(waitUntil([&] { return window.entry() && window.entry()->lines.size() == 1; }));
+
+    settle();
+    QAbstractButton *add = nullptr;
+    for (QAbstractButton *found : window.findChildren<QAbstractButton *>(QStringLiteral("add")))
+        if (found->isVisible())
+            add = found;
+    ASSERT_TRUE(add);
+    add->click();
+    ASSERT_TRUE(waitUntil([&] { return epicsOf(made.id).size() == 2; }));
+    EXPECT_NE(epicsOf(made.id).back(), first.id) << "an added epic goes last";
+
+    ASSERT_TRUE(waitUntil([&] { return window.entry() && window.entry()->lines.size() == 2; }));
+    settle();
+    button(window, QStringLiteral("start"))->click();
+    ASSERT_TRUE(waitUntil([&] { return fetched(made.id)->startedAt.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return window.entry() && window.entry()->started; }));
+    settle();
+    EXPECT_FALSE(button(window, QStringLiteral("takeOut"))) << "a started release is read only";
+    button(window, QStringLiteral("stop"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !fetched(made.id)->startedAt.has_value(); }));
+    EXPECT_FALSE(window.error()) << window.error().value_or(QString()).toStdString();
+}
+
+TEST_F(ReleasesPageTest, DeleteRemovesAnUnstartedReleaseAndClosesThePeek)
+{
+    open();
+    const Release made = release({readyEpic("Checkout").id});
+    auto page = shownPage();
+    page->openEntry(made.id, false);
+    ASSERT_TRUE(page->releaseWindow());
+    button(*page->releaseWindow(), QStringLiteral("delete"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !fetched(made.id).has_value(); }));
+    EXPECT_TRUE(waitUntil([&] { return !page->openRelease(); }));
+}
+
+TEST_F(ReleasesPageTest, TwoQuickDeploymentChangesKeepBoth)
+{
+    open();
+    const Deployment staging = deployment("staging");
+    const Deployment production = deployment("production");
+    const Release made = release({});
+    // Every release starts with every deployment: clear them first.
+    runTask(store().perform([id = made.id](StoreSession &session) { setDeployments(session, {}, id); }));
+    auto page = shownPage();
+    ASSERT_TRUE(boardShows(*page, [&](const ReleasesSnapshot &s) {
+        const ReleasesSnapshot::Entry *entry = s.entry(made.id);
+        return entry && entry->deployments.empty();
+    }));
+    page->openEntry(made.id, false);
+    auto *pane = qobject_cast<ReleaseSettingsPane *>(page->releaseWindow()->detail());
+    ASSERT_TRUE(pane);
+    // The second change is made before the first one's entry comes back.
+    pane->turnDeployment(staging.id, true);
+    pane->turnDeployment(production.id, true);
+    ASSERT_TRUE(waitUntil([&] { return deploymentsOf(made.id).size() == 2; }));
+    settle();
+    EXPECT_EQ(deploymentsOf(made.id), (std::vector<std::string>{"production", "staging"}));
+    ASSERT_TRUE(boardShows(*page, [&](const ReleasesSnapshot &s) {
+        const ReleasesSnapshot::Entry *entry = s.entry(made.id);
+        return entry && entry->deployments.size() == 2;
+    }));
+    pane = qobject_cast<ReleaseSettingsPane *>(page->releaseWindow()->detail());
+    ASSERT_TRUE(pane && pane->deploymentBox(staging.id));
+    EXPECT_TRUE(pane->deploymentBox(staging.id)->isChecked());
+    EXPECT_TRUE(pane->deploymentBox(production.id)->isChecked());
+    EXPECT_FALSE(pane->error());
+}
+
+TEST_F(ReleasesPageTest, TheDeploymentPopoutSavesAsTypedMovesEarlierAndRemoves)
+{
+    open();
+    deployment("staging");
+    const Deployment production = deployment("production");
+    auto page = shownPage();
+    page->showDeployment(production.id);
+    DeploymentPopout *popout = page->deploymentPopout();
+    ASSERT_TRUE(popout);
+    EXPECT_EQ(popout->title(), QStringLiteral("Deployment · production"));
+    ASSERT_TRUE(popout->earlierButton() && !popout->earlierButton()->isHidden());
+    QTest::keyClicks(popout->deployField(), QStringLiteral(" FAST=1 "));
+    QTest::keyClicks(popout->smokeField(), QStringLiteral("  "));
+    popout->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto all = runTask(store().perform([](StoreSession &session) { return deployments(session); }));
+        return all.size() == 2 && all[1].deployCommand == "make production FAST=1 ";
+    }));
+    ASSERT_TRUE(boardShows(*page, [](const ReleasesSnapshot &s) {
+        return s.deployments.size() == 2 && s.deployments[1].deployCommand == "make production FAST=1 ";
+    }));
+    EXPECT_EQ(popout->deployField()->text(), QStringLiteral("make production FAST=1 ")) << "the typed text stays";
+
+    popout->deployField()->clear();
+    QTest::keyClicks(popout->deployField(), QStringLiteral(" \t"));
+    EXPECT_FALSE(popout->saveButton()->isEnabled());
+
+    popout->earlierButton()->click();
+    ASSERT_TRUE(boardShows(*page, [](const ReleasesSnapshot &s) {
+        return !s.deployments.empty() && s.deployments[0].name == "production";
+    }));
+    EXPECT_TRUE(popout->earlierButton()->isHidden()) << "the first deployment cannot go earlier";
+
+    popout->removeButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !page->openDeployment(); }));
+    const auto left = runTask(store().perform([](StoreSession &session) { return deployments(session); }));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].name, "staging");
+}
+
+class ReleasesPageOverManyTest : public ReleasesPageTest {
+protected:
+    void fill()
+    {
+        for (int n = 0; n < 50; ++n) {
+            const Epic epic = readyEpic(n == 17 ? std::string("Crème brûlée checkout") : "Epic " + std::to_string(n));
+            made.push_back(release({epic.id}));
+        }
+    }
+    std::vector<Release> made;
+};
+
+TEST_F(ReleasesPageOverManyTest, SearchFiltersByVersionAndByEpicTitle)
+{
+    open();
+    fill();
+    auto page = shownPage();
+    ASSERT_TRUE(boardShows(*page, [](const ReleasesSnapshot &s) { return s.entries.size() == 50; }));
+    const ReleasesSnapshot snapshot = *page->board().snapshot();
+    const auto shownCount = [&] {
+        return std::count_if(snapshot.entries.begin(), snapshot.entries.end(), [&](const ReleasesSnapshot::Entry &e) {
+            return ReleasesBoard::shows(e, [&](const std::string &text) { return page->matches(text); });
+        });
+    };
+    EXPECT_EQ(shownCount(), 50);
+    page->setQuery(QStringLiteral("CREME BRU"));
+    EXPECT_EQ(shownCount(), 1) << "an epic title, case and accents aside";
+    page->setQuery(QString::fromStdString(snapshot.entries[3].version));
+    EXPECT_GE(shownCount(), 1);
+    EXPECT_TRUE(ReleasesBoard::shows(snapshot.entries[3], [&](const std::string &t) { return page->matches(t); }));
+    page->setQuery(QStringLiteral("no such thing"));
+    EXPECT_EQ(shownCount(), 0);
+}
+
+TEST_F(ReleasesPageOverManyTest, TheReleasePeekWinsAndPopsOutIntoTheWorkWindow)
+{
+    open();
+    fill();
+    SceneRegistry scenes;
+    std::vector<WorkPopoutTarget> opened;
+    Scene work;
+    work.id = QStringLiteral("lifecycle-work");
+    work.content = [&](const std::optional<WindowValue> &value) -> QWidget * {
+        if (value)
+            opened.push_back(value->value.value<WorkPopoutTarget>());
+        return new QWidget;
+    };
+    scenes.declare(work);
+    deployment("staging");
+    auto page = shownPage({&scenes, nullptr, nullptr});
+    ASSERT_TRUE(boardShows(*page, [](const ReleasesSnapshot &s) { return !s.deployments.empty(); }));
+    const QUuid deploymentID = page->board().snapshot()->deployments[0].id;
+
+    page->showDeployment(deploymentID);
+    ASSERT_TRUE(page->deploymentPopout());
+    page->openEntry(made[4].id, false);
+    EXPECT_TRUE(page->releaseWindow());
+    EXPECT_FALSE(page->deploymentPeek().card()) << "the release peek wins";
+
+    WorkPopoutHead *head = page->releaseWindow()->head();
+    ASSERT_TRUE(head && head->popOutButton());
+    head->popOutButton()->click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].release, made[4].id);
+    EXPECT_EQ(opened[0].project, project.string());
+    EXPECT_FALSE(opened[0].epic);
+    EXPECT_FALSE(page->openRelease()) << "the pop-out closes the peek";
+    EXPECT_TRUE(page->deploymentPopout()) << "the deployment shows once the release peek is gone";
+    for (QWidget *window : scenes.windows(QStringLiteral("lifecycle-work")))
+        window->close();
+}
+
+TEST_F(ReleasesPageTest, WithoutTheWorkWindowsThePeekOffersNoPopOut)
+{
+    open();
+    const Release made = release({readyEpic("Checkout").id});
+    SceneRegistry scenes;
+    auto page = shownPage({&scenes, nullptr, nullptr});
+    page->openEntry(made.id, false);
+    ASSERT_TRUE(page->releaseWindow());
+    EXPECT_FALSE(page->releaseWindow()->head()->popOutButton());
+    EXPECT_TRUE(page->releaseWindow()->head()->closeButton());
+}
+
+
+// Each labelled widget's text; a count asking for attention is a badge.
+QStringList releasesColumnTexts(QWidget &board, const QString &name)
+{
+    QStringList texts;
+    for (QWidget *widget : board.findChildren<QWidget *>(name)) {
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            texts << label->text();
+        else if (auto *elided = qobject_cast<ElidedLabel *>(widget))
+            texts << elided->text();
+        else
+            texts << QStringLiteral("badge");
+    }
+    return texts;
+}
+
+TEST(ReleasesBoardTest, ColumnsCountWhatTheSearchShowsAndSayWhyTheyAreEmpty)
+{
+    ReleasesSnapshot snapshot;
+    snapshot.now = Date(std::chrono::hours(1000));
+    snapshot.lastRelease = "0.9.0";
+    snapshot.deployments = {Deployment("staging", 1, "make staging"), Deployment("production", 2, "make prod")};
+    snapshot.live[snapshot.deployments[1].id] = "0.9.0";
+    snapshot.ready.push_back({QUuid::createUuid(), "Gift cards", snapshot.now - std::chrono::seconds(90)});
+    ReleasesSnapshot::Entry planned;
+    planned.id = QUuid::createUuid();
+    planned.version = "1.0.0";
+    planned.lines.push_back({QUuid::createUuid(), "Café checkout", 1, "Ready", ReleasesSnapshot::Line::Tone::plain});
+    planned.deployments = {snapshot.deployments[1].id, snapshot.deployments[0].id};
+    ReleasesSnapshot::Entry empty;
+    empty.id = QUuid::createUuid();
+    empty.version = "1.1.0";
+    snapshot.entries = {planned, empty};
+
+    struct Case {
+        const char *query;
+        std::vector<const char *> counts;
+        std::vector<const char *> notes;
+    };
+    const auto texts = [](const std::vector<const char *> &words) {
+        QStringList list;
+        for (const char *word : words)
+            list << QString::fromUtf8(word);
+        return list;
+    };
+    const Case cases[] = {
+        {"", {"badge", "2", "0", "0"},
+         {"Nothing is being released. One release is under way at a time.",
+          "Last release v0.9.0, before Quorl released."}},
+        {"cafe", {"0", "1", "0", "0"},
+         {"No ready epic is waiting for a release.", "Nothing is being released. One release is under way at a time.",
+          "Last release v0.9.0, before Quorl released."}},
+    };
+    for (const Case &c : cases) {
+        const QString query = QString::fromUtf8(c.query);
+        ReleasesBoard board(snapshot, [&](const std::string &text) { return foldedContains(text, query); }, {}, {});
+        EXPECT_EQ(releasesColumnTexts(board, QStringLiteral("columnCount")), texts(c.counts)) << c.query;
+        QStringList notes;
+        for (ColumnNote *note : board.findChildren<ColumnNote *>())
+            notes << note->text();
+        EXPECT_EQ(notes, texts(c.notes)) << c.query;
+    }
+    ReleasesBoard board(snapshot, [](const std::string &) { return true; }, {}, {});
+    EXPECT_EQ(releasesColumnTexts(board, QStringLiteral("since")), QStringList{QStringLiteral("1m")});
+    // The deployments follow the project's order, whatever the release lists.
+    EXPECT_EQ(releasesColumnTexts(board, QStringLiteral("deployments")),
+              (QStringList{QStringLiteral("staging · production"), QStringLiteral("main only")}));
+    EXPECT_EQ(releasesColumnTexts(board, QStringLiteral("noEpics")), QStringList{QStringLiteral("No epics yet")});
+
+    snapshot.lastRelease.reset();
+    EXPECT_EQ(ReleasesBoard::releasedNote(snapshot), QStringLiteral("Nothing released yet."));
+    EXPECT_EQ(LiveNote::label(snapshot.deployments[1], snapshot), QStringLiteral("production 0.9.0"));
+    EXPECT_EQ(LiveNote::help(snapshot.deployments[1], snapshot), QStringLiteral("‘production’ runs 0.9.0"));
+    EXPECT_EQ(LiveNote::label(snapshot.deployments[0], snapshot), QStringLiteral("staging"));
+    EXPECT_EQ(LiveNote::help(snapshot.deployments[0], snapshot),
+              QStringLiteral("‘staging’: nothing released there through Quorl yet. Open it for its deploy and smoke "
+                             "commands"));
+}
+
+TEST_F(ReleasesPageTest, TheEpicReleasePointerOpensReleasesOrNamesItsReleaseAsText)
+{
+    open();
+    const QUuid release = QUuid::createUuid();
+    struct Case {
+        EpicReleasePointer pointer;
+        const char *text;
+        const char *help;
+    };
+    const Case cases[] = {
+        {EpicReleasePointer::inRelease(release, "1.2.0"), "In 1.2.0", "Open this release"},
+        {EpicReleasePointer::released(release, "1.1.0"), "Released in 1.1.0", "Open this release"},
+        {EpicReleasePointer::none(), "Open Releases", "Ready and in no release: a release is made on Releases"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(EpicReleasePointerView::text(c.pointer), QString::fromUtf8(c.text));
+        EXPECT_EQ(EpicReleasePointerView::help(c.pointer), QString::fromUtf8(c.help));
+    }
+
+    SceneRegistry scenes;
+    EpicReleasePointerView inRelease(*session, EpicReleasePointer::inRelease(release, "1.2.0"), &scenes);
+    EXPECT_FALSE(inRelease.clickable()) << "no work window to open yet";
+
+    EpicReleasePointerView none(*session, EpicReleasePointer::none(), &scenes);
+    ASSERT_TRUE(none.clickable());
+    none.activate();
+    EXPECT_EQ(session->section(), WorkspaceSection::releases);
+    std::ifstream saved(state / "workspace.json");
+    std::stringstream text;
+    text << saved.rdbuf();
+    EXPECT_NE(text.str().find("releases"), std::string::npos) << "the section is saved with the workspace";
+    EXPECT_TRUE(scenes.windows(QStringLiteral("lifecycle-work")).empty());
+}
+
+} // namespace
+} // namespace quorl::testing
