@@ -47,7 +47,10 @@ ReleasesSample releasesSample(ViewFixture &fixture)
 {
     ReleasesSample sample;
     AppModel &root = fixture.root();
-    const std::filesystem::path project = fixture.app.makeProject("shop");
+    // Each scene is drawn twice over one state folder: a folder of its own
+    // for each drawing keeps the record from growing.
+    static int drawings = 0;
+    const std::filesystem::path project = fixture.app.makeProject("shop-" + std::to_string(++drawings));
     // The snapshot reads the project's tags from git.
     setUpGit(project, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
     writeTestFile(project / "README.md", "# Shop\n");
@@ -153,7 +156,7 @@ void addReleasesScreens(ScreenCatalog &catalog)
                  [](ViewFixture &fixture) { return releasePeek(fixture, true); }});
     catalog.add({QStringLiteral("releases"), QStringLiteral("deployment-peek"), QSize(1280, 820),
                  deploymentPeek});
-    catalog.add({QStringLiteral("releases"), QStringLiteral("new-release-dialog"), QSize(461, 330),
+    catalog.add({QStringLiteral("releases"), QStringLiteral("new-release-dialog"), QSize(461, 300),
                  newReleaseDialog});
 }
 

@@ -1,15 +1,18 @@
 #include "conversation_tools_fixture.h"
 
 #include "lifecycle/engine/releases/releases_board_model.h"
+#include "lifecycle/pages/lifecycle_section_pages.h"
 #include "lifecycle/pages/releases/deployment_popout.h"
 #include "lifecycle/pages/releases/epic_release_pointer_view.h"
 #include "lifecycle/pages/releases/lifecycle_releases_page.h"
 #include "lifecycle/pages/releases/new_release_dialog.h"
+#include "lifecycle/pages/releases/release_panes.h"
 #include "lifecycle/pages/releases/release_settings_pane.h"
 #include "lifecycle/pages/releases/release_window.h"
 #include "lifecycle/views/elided_label.h"
 #include "lifecycle/views/release_cards.h"
 #include "lifecycle/views/releases_board.h"
+#include "lifecycle/views/work_pane_header.h"
 #include "lifecycle/views/work_peek.h"
 #include "lifecycle/views/work_popout_head.h"
 #include "lifecycle/views/work_popout_target.h"
@@ -24,6 +27,7 @@
 #include "record/types/item.h"
 #include "core/search_fold.h"
 #include "support/git_setup.h"
+#include "support/views/recording_documents.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -513,6 +517,93 @@ TEST_F(ReleasesPageTest, TheEpicReleasePointerOpensReleasesOrNamesItsReleaseAsTe
     text << saved.rdbuf();
     EXPECT_NE(text.str().find("releases"), std::string::npos) << "the section is saved with the workspace";
     EXPECT_TRUE(scenes.windows(QStringLiteral("lifecycle-work")).empty());
+}
+
+TEST_F(ReleasesPageTest, TheReleasesSectionShowsThePageAndWithoutARecordNoPeekOpens)
+{
+    open();
+    RecordingDocuments documents;
+    std::unique_ptr<QWidget> made(lifecycleSectionPages(documents)(*session, WorkspaceSection::releases, nullptr));
+    EXPECT_TRUE(qobject_cast<LifecycleReleasesPage *>(made.get()));
+
+    // The root model has no project record.
+    LifecycleReleasesPage page(*root, {});
+    page.resize(900, 600);
+    page.show();
+    settle();
+    EXPECT_FALSE(page.board().snapshot());
+    EXPECT_FALSE(page.findChild<ReleasesBoard *>());
+    page.openEntry(QUuid::createUuid(), false);
+    page.showDeployment(QUuid::createUuid());
+    EXPECT_FALSE(page.releaseWindow());
+    EXPECT_FALSE(page.deploymentPopout());
+    EXPECT_TRUE(page.openRelease()) << "the choice waits for a record and a snapshot";
+}
+
+TEST(ReleasePerformancePaneTest, FiguresAndTheBarFollowTheEntry)
+{
+    const Date now(std::chrono::hours(2000));
+    struct Case {
+        std::optional<double> secondsAgo;
+        const char *underWay;
+    };
+    const Case cases[] = {{std::nullopt, "—"}, {45, "45s"}, {600, "10m"}, {5400, "1h 30m"}};
+    for (const Case &c : cases) {
+        ReleasesSnapshot::Entry entry;
+        entry.started = true;
+        if (c.secondsAgo)
+            entry.startedAt = now - std::chrono::milliseconds(std::int64_t(*c.secondsAgo * 1000));
+        EXPECT_EQ(ReleasePerformancePane::underWay(entry, now), QString::fromUtf8(c.underWay));
+    }
+    ReleasesSnapshot::Entry entry;
+    entry.started = true;
+    EXPECT_TRUE(ReleasePerformancePane::bars(entry).empty());
+    EXPECT_EQ(ReleasePerformancePane::scale({}), 1);
+    for (const auto &[seconds, scale] : std::vector<std::pair<double, double>>{{0, 1}, {0.5, 1}, {600, 600}}) {
+        entry.testSeconds = seconds;
+        EXPECT_EQ(ReleasePerformancePane::scale(ReleasePerformancePane::bars(entry)), scale) << seconds;
+    }
+    entry.testsRunning = true;
+    entry.testsRun = 1234;
+    ReleasePerformancePane pane(entry, now);
+    const QStringList values = [&] {
+        QStringList texts;
+        for (QLabel *label : pane.findChildren<QLabel *>(QStringLiteral("value")))
+            texts << label->text();
+        return texts;
+    }();
+    EXPECT_EQ(values, (QStringList{QStringLiteral("—"), QStringLiteral("—"), QStringLiteral("1234")}));
+    EXPECT_EQ(pane.findChild<QLabel *>(QStringLiteral("duration"))->text(), QStringLiteral("10m…"));
+
+    entry.started = false;
+    ReleasePerformancePane notYet(entry, now);
+    EXPECT_EQ(notYet.findChild<QLabel *>(QStringLiteral("line"))->text(),
+              QStringLiteral("The numbers start with the release."));
+    EXPECT_FALSE(notYet.findChild<QLabel *>(QStringLiteral("duration")));
+}
+
+TEST_F(ReleasesPageTest, TheAgentPaneSaysWhyItHasNoConversation)
+{
+    open();
+    ReleasesSnapshot::Entry entry;
+    entry.version = "1.2.0";
+    struct Case {
+        std::optional<QUuid> agent;
+        const char *note;
+        const char *line;
+    };
+    const Case cases[] = {{std::nullopt, "not started", "Starts with the release."},
+                          {QUuid::createUuid(), "its conversation is not in this app", "Not in this app."}};
+    for (const Case &c : cases) {
+        entry.agent = c.agent;
+        ReleaseAgentPane pane(*session, entry, EmbeddedPopOut::alone(), nullptr);
+        auto *header = pane.findChild<WorkPaneHeader *>();
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->label()->text(), QStringLiteral("Release agent · 1.2.0"));
+        EXPECT_EQ(header->note()->text(), QString::fromUtf8(c.note));
+        EXPECT_EQ(pane.findChild<QLabel *>(QStringLiteral("line"))->text(), QString::fromUtf8(c.line));
+        EXPECT_FALSE(pane.conversation());
+    }
 }
 
 } // namespace
