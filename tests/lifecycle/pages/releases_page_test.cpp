@@ -119,9 +119,16 @@ protected:
         return waitUntil([&] { return page.board().snapshot() && test(*page.board().snapshot()); });
     }
 
+    // The first shown button of that name: a redrawn row leaves its old
+    // buttons hidden until the event loop deletes them, and shows its new
+    // ones from the event loop.
     static QAbstractButton *button(QWidget &owner, const QString &name)
     {
-        return owner.findChild<QAbstractButton *>(name);
+        settle();
+        for (QAbstractButton *found : owner.findChildren<QAbstractButton *>(name))
+            if (found->isVisibleTo(&owner))
+                return found;
+        return nullptr;
     }
 
     static void settle()
@@ -215,11 +222,7 @@ TEST_F(ReleasesPageTest, TheWindowsActionsReachTheStoreAndTheBoardFollows)
     ASSERT_TRUE(waitUntil([&] { return epicsOf(made.id) == std::vector<QUuid>{first.id}; }));
     ASSERT_TRUE(waitUntil([&] { return window.entry() && window.entry()->lines.size() == 1; }));
 
-    settle();
-    QAbstractButton *add = nullptr;
-    for (QAbstractButton *found : window.findChildren<QAbstractButton *>(QStringLiteral("add")))
-        if (found->isVisible())
-            add = found;
+    QAbstractButton *add = button(window, QStringLiteral("add"));
     ASSERT_TRUE(add);
     add->click();
     ASSERT_TRUE(waitUntil([&] { return epicsOf(made.id).size() == 2; }));

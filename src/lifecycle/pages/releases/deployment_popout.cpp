@@ -1,7 +1,6 @@
 #include "lifecycle/pages/releases/deployment_popout.h"
 
-#include "app/detached_task.h"
-#include "core/quorl_error.h"
+#include "lifecycle/pages/releases/release_action.h"
 #include "lifecycle/pages/releases/scroll_ground.h"
 #include "lifecycle/views/button_looks.h"
 #include "lifecycle/views/heads.h"
@@ -46,19 +45,6 @@ QPushButton *deploymentButton(const QString &text, bool good, QWidget *parent)
     return button;
 }
 
-QCoro::Task<void> deploymentWrite(std::shared_ptr<ProjectStore> store, std::function<void(StoreSession &)> change,
-                                  QPointer<QObject> owner, std::function<void(std::optional<QString>)> finished)
-{
-    std::optional<QString> failure;
-    try {
-        auto writing = store->perform([change](StoreSession &session) { change(session); });
-        co_await std::move(writing);
-    } catch (...) {
-        failure = QString::fromStdString(errorDescription(std::current_exception()));
-    }
-    if (owner)
-        finished(failure);
-}
 
 } // namespace
 
@@ -234,12 +220,11 @@ void DeploymentPopout::setError(std::optional<QString> error)
 
 void DeploymentPopout::write(std::function<void(StoreSession &)> change, bool closes)
 {
-    startDetached(deploymentWrite(m_store, std::move(change), QPointer<QObject>(this),
-                                  [this, closes](std::optional<QString> failure) {
-                                      setError(failure);
-                                      if (!failure && closes && m_close)
-                                          m_close();
-                                  }));
+    runStoreWrite(m_store, std::move(change), *this, [this, closes](std::optional<QString> failure) {
+        setError(failure);
+        if (!failure && closes && m_close)
+            m_close();
+    });
 }
 
 void DeploymentPopout::save()

@@ -4,6 +4,7 @@
 #include "app/model/app_model.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/lifecycle_engine.h"
+#include "record/project_store.h"
 
 #include <QPointer>
 
@@ -18,6 +19,20 @@ QCoro::Task<void> releaseActionRun(std::shared_ptr<LifecycleEngine> engine, QPoi
     try {
         auto running = operation(engine);
         co_await std::move(running);
+    } catch (...) {
+        failure = QString::fromStdString(errorDescription(std::current_exception()));
+    }
+    if (context && finished)
+        finished(failure);
+}
+
+QCoro::Task<void> releaseStoreWrite(std::shared_ptr<ProjectStore> store, std::function<void(StoreSession &)> change,
+                                    QPointer<QObject> context, std::function<void(std::optional<QString>)> finished)
+{
+    std::optional<QString> failure;
+    try {
+        auto writing = store->perform([change](StoreSession &session) { change(session); });
+        co_await std::move(writing);
     } catch (...) {
         failure = QString::fromStdString(errorDescription(std::current_exception()));
     }
@@ -52,6 +67,13 @@ bool runReleaseAction(const AppModel &model, QObject &context, ReleaseOperation 
     startDetached(releaseActionRun(std::move(engine), QPointer<QObject>(&context), std::move(operation),
                                    std::move(finished)));
     return true;
+}
+
+void runStoreWrite(std::shared_ptr<ProjectStore> store, std::function<void(StoreSession &)> change, QObject &context,
+                   std::function<void(std::optional<QString>)> finished)
+{
+    startDetached(
+        releaseStoreWrite(std::move(store), std::move(change), QPointer<QObject>(&context), std::move(finished)));
 }
 
 } // namespace quorl

@@ -12,6 +12,8 @@ namespace quorl {
 
 class AppModel;
 class LifecycleEngine;
+class ProjectStore;
+class StoreSession;
 
 // What the release views say when they have no engine to act through.
 QString recordNotOpenSentence();
@@ -27,5 +29,11 @@ std::shared_ptr<LifecycleEngine> releaseEngine(const AppModel &model);
 using ReleaseOperation = std::function<QCoro::Task<void>(std::shared_ptr<LifecycleEngine>)>;
 bool runReleaseAction(const AppModel &model, QObject &context, ReleaseOperation operation,
                       std::function<void(std::optional<QString>)> finished);
+
+// Runs one change of the record as a main-thread task on the store's own
+// executor, then `finished` as above; the pop-out and the settings pane
+// write through the store they were given.
+void runStoreWrite(std::shared_ptr<ProjectStore> store, std::function<void(StoreSession &)> change, QObject &context,
+                   std::function<void(std::optional<QString>)> finished);
 
 } // namespace quorl

@@ -1,7 +1,6 @@
 #include "lifecycle/pages/releases/release_settings_pane.h"
 
-#include "app/detached_task.h"
-#include "core/quorl_error.h"
+#include "lifecycle/pages/releases/release_action.h"
 #include "lifecycle/pages/releases/scroll_ground.h"
 #include "lifecycle/views/layout_parts.h"
 #include "lifecycle/views/lifecycle_style.h"
@@ -23,19 +22,6 @@ namespace quorl {
 
 namespace {
 
-QCoro::Task<void> releaseSettingsWrite(std::shared_ptr<ProjectStore> store, std::function<void(StoreSession &)> change,
-                                       QPointer<QObject> owner, std::function<void(std::optional<QString>)> finished)
-{
-    std::optional<QString> failure;
-    try {
-        auto writing = store->perform([change](StoreSession &session) { change(session); });
-        co_await std::move(writing);
-    } catch (...) {
-        failure = QString::fromStdString(errorDescription(std::current_exception()));
-    }
-    if (owner)
-        finished(failure);
-}
 
 ThemedLabel *releaseSettingsMono(const std::string &text)
 {
@@ -172,13 +158,12 @@ void ReleaseSettingsPane::showError()
 
 void ReleaseSettingsPane::run(std::function<void(StoreSession &)> change, std::function<void(bool)> ended)
 {
-    startDetached(releaseSettingsWrite(m_store, std::move(change), QPointer<QObject>(this),
-                                       [this, ended = std::move(ended)](std::optional<QString> failure) {
-                                           m_error = std::move(failure);
-                                           if (ended)
-                                               ended(!m_error);
-                                           showError();
-                                       }));
+    runStoreWrite(m_store, std::move(change), *this, [this, ended = std::move(ended)](std::optional<QString> failure) {
+        m_error = std::move(failure);
+        if (ended)
+            ended(!m_error);
+        showError();
+    });
 }
 
 void ReleaseSettingsPane::chooseKind(ReleaseKind kind)
