@@ -10,6 +10,7 @@
 #include "lifecycle/pages/releases/release_settings_pane.h"
 #include "lifecycle/pages/releases/release_window.h"
 #include "lifecycle/views/elided_label.h"
+#include "lifecycle/views/lifecycle_record_issue.h"
 #include "lifecycle/views/release_cards.h"
 #include "lifecycle/views/releases_board.h"
 #include "lifecycle/views/work_pane_header.h"
@@ -607,6 +608,47 @@ TEST_F(ReleasesPageTest, TheAgentPaneSaysWhyItHasNoConversation)
         EXPECT_EQ(pane.findChild<QLabel *>(QStringLiteral("line"))->text(), QString::fromUtf8(c.line));
         EXPECT_FALSE(pane.conversation());
     }
+}
+
+TEST_F(ReleasesPageTest, TheWindowOffersWhatTheReleasesStateAllowsAndSaysWhenItIsGone)
+{
+    open();
+    ReleasesSnapshot snapshot;
+    ReleasesSnapshot::Entry entry;
+    entry.id = QUuid::createUuid();
+    entry.version = "1.0.0";
+    entry.branch = "release/1.0.0";
+    snapshot.entries = {entry};
+    // The root model has no engine to act through.
+    ReleaseWindow window(*root, nullptr, snapshot, entry.id, ReleaseSection::performance, false, {});
+    window.resize(1000, 700);
+    window.show();
+    QAbstractButton *start = button(window, QStringLiteral("start"));
+    ASSERT_TRUE(start);
+    EXPECT_FALSE(start->isEnabled()) << "a release without epics cannot start";
+    EXPECT_EQ(start->toolTip(), QStringLiteral("Add an epic first."));
+    ASSERT_TRUE(button(window, QStringLiteral("delete")));
+    EXPECT_TRUE(button(window, QStringLiteral("delete"))->isEnabled());
+    button(window, QStringLiteral("delete"))->click();
+    EXPECT_EQ(window.error(), QStringLiteral("The project's record is not open."));
+    EXPECT_FALSE(window.working());
+
+    snapshot.entries[0].started = true;
+    window.setSnapshot(snapshot);
+    EXPECT_TRUE(button(window, QStringLiteral("stop")));
+    EXPECT_FALSE(button(window, QStringLiteral("start")));
+
+    snapshot.entries[0].column = ReleasesSnapshot::Entry::Column::released;
+    window.setSnapshot(snapshot);
+    EXPECT_FALSE(button(window, QStringLiteral("stop")));
+    EXPECT_FALSE(button(window, QStringLiteral("delete")));
+
+    snapshot.entries.clear();
+    window.setSnapshot(snapshot);
+    settle();
+    auto *issue = window.findChild<LifecycleRecordIssue *>();
+    ASSERT_TRUE(issue);
+    EXPECT_EQ(issue->text().text(), QStringLiteral("This release is no longer in the record."));
 }
 
 } // namespace

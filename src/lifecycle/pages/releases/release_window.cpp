@@ -43,6 +43,18 @@ protected:
     }
 };
 
+// The sidebar, set off from the pane by a rule along its trailing edge.
+class ReleaseSidebar final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(QRect(width() - 1, 0, 1, height()), LifecycleStyle::border.in(palette()));
+    }
+};
+
 } // namespace
 
 ReleaseWindow::ReleaseWindow(AppModel &model, std::shared_ptr<ProjectStore> store, ReleasesSnapshot snapshot,
@@ -110,7 +122,7 @@ void ReleaseWindow::rebuild()
         auto *row = new QHBoxLayout(split);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        m_sidebar = new QWidget;
+        m_sidebar = new ReleaseSidebar;
         m_sidebar->setObjectName(QStringLiteral("sidebar"));
         m_sidebar->setFixedWidth(int(sidebarWidth));
         m_sidebarColumn = new QVBoxLayout(m_sidebar);
