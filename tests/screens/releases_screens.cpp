@@ -2,6 +2,7 @@
 #include "lifecycle/engine/releases/releases_board_model.h"
 #include "lifecycle/pages/releases/lifecycle_releases_page.h"
 #include "lifecycle/pages/releases/new_release_dialog.h"
+#include "lifecycle/pages/releases/release_popout_window.h"
 #include "lifecycle/pages/releases/release_window.h"
 #include "record/project_store.h"
 #include "record/queries/stage_completion.h"
@@ -144,6 +145,22 @@ QWidget *newReleaseDialog(ViewFixture &fixture)
     return dialog;
 }
 
+// The release under way in a window of its own, on its settings.
+QWidget *ownWindow(ViewFixture &fixture)
+{
+    ReleasesSample sample = releasesSample(fixture);
+    if (!sample.session)
+        return new QWidget;
+    WorkPopoutTarget target;
+    target.project = sample.session->project()->string();
+    target.release = sample.underWay;
+    auto *window = new ReleasePopoutWindow(*sample.session, target, {});
+    runTask(window->board().load(sample.session->record(), sample.session->project()));
+    if (window->release())
+        window->release()->setSection(ReleaseSection::settings);
+    return window;
+}
+
 } // namespace
 
 void addReleasesScreens(ScreenCatalog &catalog)
@@ -158,6 +175,7 @@ void addReleasesScreens(ScreenCatalog &catalog)
                  deploymentPeek});
     catalog.add({QStringLiteral("releases"), QStringLiteral("new-release-dialog"), QSize(461, 300),
                  newReleaseDialog});
+    catalog.add({QStringLiteral("releases"), QStringLiteral("own-window"), QSize(1240, 860), ownWindow});
 }
 
 } // namespace quorl::testing

@@ -7,6 +7,7 @@
 #include "lifecycle/pages/releases/lifecycle_releases_page.h"
 #include "lifecycle/pages/releases/new_release_dialog.h"
 #include "lifecycle/pages/releases/release_panes.h"
+#include "lifecycle/pages/releases/release_popout_window.h"
 #include "lifecycle/pages/releases/release_settings_pane.h"
 #include "lifecycle/pages/releases/release_window.h"
 #include "lifecycle/views/elided_label.h"
@@ -649,6 +650,37 @@ TEST_F(ReleasesPageTest, TheWindowOffersWhatTheReleasesStateAllowsAndSaysWhenItI
     auto *issue = window.findChild<LifecycleRecordIssue *>();
     ASSERT_TRUE(issue);
     EXPECT_EQ(issue->text().text(), QStringLiteral("This release is no longer in the record."));
+}
+
+TEST_F(ReleasesPageTest, TheReleasesOwnWindowChecksItsProjectAndClosesOnDelete)
+{
+    open();
+    const Release made = release({readyEpic("Checkout").id});
+    WorkPopoutTarget elsewhere;
+    elsewhere.project = "/nowhere/else";
+    elsewhere.release = made.id;
+    ReleasePopoutWindow other(*session, elsewhere, {});
+    other.show();
+    settle();
+    EXPECT_EQ(other.body(), ReleasePopoutWindow::Body::notOpen);
+    ASSERT_TRUE(other.findChild<LifecycleRecordIssue *>());
+    EXPECT_EQ(other.findChild<LifecycleRecordIssue *>()->text().text(), QStringLiteral("Its project is not open."));
+
+    WorkPopoutTarget target;
+    target.project = project.string();
+    target.release = made.id;
+    auto *own = new ReleasePopoutWindow(*session, target, {});
+    QPointer<ReleasePopoutWindow> alive(own);
+    own->setAttribute(Qt::WA_DeleteOnClose);
+    own->resize(1240, 860);
+    own->show();
+    ASSERT_TRUE(waitUntil([&] { return own->body() == ReleasePopoutWindow::Body::release; }));
+    ASSERT_TRUE(own->release() && own->release()->head());
+    EXPECT_TRUE(own->release()->head()->windowed());
+    EXPECT_EQ(own->release()->section(), ReleaseSection::agent);
+    button(*own->release(), QStringLiteral("delete"))->click();
+    EXPECT_TRUE(waitUntil([&] { return !alive; })) << "a deleted release closes its window";
+    EXPECT_FALSE(fetched(made.id));
 }
 
 } // namespace
