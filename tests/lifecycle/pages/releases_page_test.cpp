@@ -1,7 +1,11 @@
 #include "conversation_tools_fixture.h"
 
 #include "lifecycle/engine/releases/releases_board_model.h"
+#include "conversations/conversation_git.h"
 #include "lifecycle/pages/lifecycle_section_pages.h"
+#include "lifecycle/views/card_frame.h"
+#include "shell/views/workspace_view.h"
+#include "support/views/conversation_view_fixture.h"
 #include "lifecycle/pages/releases/deployment_popout.h"
 #include "lifecycle/pages/releases/epic_release_pointer_view.h"
 #include "lifecycle/pages/releases/lifecycle_releases_page.h"
@@ -681,6 +685,49 @@ TEST_F(ReleasesPageTest, TheReleasesOwnWindowChecksItsProjectAndClosesOnDelete)
     button(*own->release(), QStringLiteral("delete"))->click();
     EXPECT_TRUE(waitUntil([&] { return !alive; })) << "a deleted release closes its window";
     EXPECT_FALSE(fetched(made.id));
+}
+
+TEST_F(ReleasesPageTest, TheProjectWindowsReleasesTabMakesAReleaseAndOpensItsCard)
+{
+    open();
+    RecordingDocuments documents;
+    SceneRegistry scenes;
+    ConversationViewFixture host{clock, hub, {}};
+    host.motion.set(true);
+    ConversationGit git{clock};
+    auto view = std::make_unique<WorkspaceView>(*session, host.services, scenes, git);
+    view->setSectionPages(lifecycleSectionPages(documents, {&scenes, &host.services, &host.motion}));
+    view->resize(1300, 860);
+    view->show();
+    settle();
+    session->setSection(WorkspaceSection::releases);
+    settle();
+    auto *page = qobject_cast<LifecycleReleasesPage *>(view->page());
+    ASSERT_NE(page, nullptr) << "the Releases tab shows the Releases page";
+    ASSERT_TRUE(waitUntil([&] { return page->board().snapshot().has_value(); }));
+
+    QAbstractButton *creating = button(*page, QStringLiteral("newRelease"));
+    ASSERT_TRUE(creating);
+    creating->click();
+    ASSERT_TRUE(page->dialog());
+    page->dialog()->createButton().click();
+    ASSERT_TRUE(waitUntil([&] { return page->openRelease().has_value(); }));
+    const QUuid made = *page->openRelease();
+    EXPECT_TRUE(fetched(made));
+    page->closeRelease();
+    EXPECT_FALSE(page->releaseWindow());
+
+    ASSERT_TRUE(boardShows(*page, [&](const ReleasesSnapshot &s) { return s.entry(made) != nullptr; }));
+    settle();
+    CardFrame *card = nullptr;
+    for (CardFrame *found : page->findChildren<CardFrame *>(QStringLiteral("releaseCard")))
+        if (found->isVisibleTo(page))
+            card = found;
+    ASSERT_TRUE(card);
+    QTest::mouseClick(card, Qt::LeftButton);
+    EXPECT_EQ(page->openRelease(), made);
+    EXPECT_EQ(page->section(), ReleaseSection::settings) << "a release not started opens on its settings";
+    EXPECT_TRUE(page->releaseWindow());
 }
 
 } // namespace

@@ -38,7 +38,9 @@ LifecycleReleasesPage::LifecycleReleasesPage(AppModel &model, Services services,
     column->setSpacing(0);
     auto *toolbar = new LifecycleToolbar;
     m_toolbarRow = &toolbar->row();
-    m_toolbarRow->addWidget(PageBar::newButton(QStringLiteral("New release"), [this] { requestRelease(std::nullopt); }));
+    QWidget *creating = PageBar::newButton(QStringLiteral("New release"), [this] { requestRelease(std::nullopt); });
+    creating->setObjectName(QStringLiteral("newRelease"));
+    m_toolbarRow->addWidget(creating);
     m_toolbarRow->addWidget(PageBar::search(
         QStringLiteral("Search"), {[this] { return m_query; }, [this](QString text) { setQuery(std::move(text)); }},
         searchWidth));
