@@ -1,6 +1,8 @@
 #include "conversation_tools_fixture.h"
 
 #include "lifecycle/engine/releases/releases_board_model.h"
+#include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "conversations/conversation_git.h"
 #include "lifecycle/pages/lifecycle_section_pages.h"
 #include "lifecycle/views/card_frame.h"
@@ -728,6 +730,35 @@ TEST_F(ReleasesPageTest, TheProjectWindowsReleasesTabMakesAReleaseAndOpensItsCar
     EXPECT_EQ(page->openRelease(), made);
     EXPECT_EQ(page->section(), ReleaseSection::settings) << "a release not started opens on its settings";
     EXPECT_TRUE(page->releaseWindow());
+}
+
+TEST_F(ReleasesPageTest, TheAgentPaneEmbedsTheFirstRuntimeOfItsAgentOnceItJoinsTheList)
+{
+    open();
+    ConversationViewFixture host{clock, hub, {}};
+    Conversation record = Conversation::create(Provider::claude, project.string(), clock.now());
+    record.role = ConversationRole::releaseAgent;
+    auto first = std::make_shared<ConversationRuntime>(record, clock);
+    auto second = std::make_shared<ConversationRuntime>(record, clock);
+    ReleasesSnapshot::Entry entry;
+    entry.version = "1.2.0";
+    entry.agent = record.id;
+    ReleaseAgentPane pane(*session, entry, EmbeddedPopOut::alone(), &host.services);
+    pane.resize(800, 600);
+    pane.show();
+    EXPECT_FALSE(pane.conversation());
+
+    RuntimeList list = session->shared().conversations();
+    const RuntimeList before = list;
+    list.push_back(first);
+    list.push_back(second);
+    session->shared().setConversations(list);
+    ASSERT_TRUE(waitUntil([&] { return pane.conversation() != nullptr; }));
+    EXPECT_EQ(pane.conversation()->runtime(), first);
+
+    session->shared().setConversations(before);
+    EXPECT_TRUE(waitUntil([&] { return pane.conversation() == nullptr; }));
+    EXPECT_EQ(pane.findChild<QLabel *>(QStringLiteral("line"))->text(), QStringLiteral("Not in this app."));
 }
 
 } // namespace
