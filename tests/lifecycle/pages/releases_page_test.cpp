@@ -4,6 +4,7 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_shared.h"
 #include "conversations/conversation_git.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/pages/lifecycle_section_pages.h"
 #include "lifecycle/views/card_frame.h"
 #include "shell/views/workspace_view.h"
@@ -759,6 +760,61 @@ TEST_F(ReleasesPageTest, TheAgentPaneEmbedsTheFirstRuntimeOfItsAgentOnceItJoinsT
     session->shared().setConversations(before);
     EXPECT_TRUE(waitUntil([&] { return pane.conversation() == nullptr; }));
     EXPECT_EQ(pane.findChild<QLabel *>(QStringLiteral("line"))->text(), QStringLiteral("Not in this app."));
+}
+
+TEST_F(ReleasesPageTest, TheSettingsPaneShowsTheReleaseAndRefusesChangesOnceItStarted)
+{
+    open();
+    const Release made = release({readyEpic("Checkout").id});
+    auto page = shownPage();
+    ASSERT_TRUE(boardShows(*page, [&](const ReleasesSnapshot &s) { return s.entry(made.id) != nullptr; }));
+    const ReleasesSnapshot snapshot = *page->board().snapshot();
+    const ReleasesSnapshot::Entry entry = *snapshot.entry(made.id);
+    ReleaseSettingsPane pane(session->record(), snapshot, entry);
+    const auto text = [&](const char *name) { return pane.findChild<QLabel *>(QString::fromLatin1(name))->text(); };
+    EXPECT_EQ(text("noDeployments"), QStringLiteral("No deployments: main and the tag only."));
+    EXPECT_EQ(text("startsFrom"), QStringLiteral("main"));
+    EXPECT_EQ(text("version"), QString::fromStdString(entry.version) + QStringLiteral("  the project's first"));
+    EXPECT_EQ(pane.findChild<WorkPaneHeader *>()->note()->text(), QStringLiteral("settled when it starts"));
+
+    // Started elsewhere while the pane still shows it planned.
+    runTask(dynamic_cast<LifecycleEngine *>(session->agentTools())->startRelease(made.id));
+    pane.chooseKind(ReleaseKind::major);
+    ASSERT_TRUE(waitUntil([&] { return pane.error().has_value(); }));
+    EXPECT_EQ(*pane.error(),
+              QStringLiteral("A release's settings are settled when it starts; stop it to change them."));
+    EXPECT_EQ(fetched(made.id)->kind, ReleaseKind::minor);
+
+    runTask(dynamic_cast<LifecycleEngine *>(session->agentTools())->stopRelease(made.id));
+    pane.chooseKind(ReleaseKind::major);
+    ASSERT_TRUE(waitUntil([&] { return !pane.error().has_value(); })) << "a change that succeeds clears the line";
+    EXPECT_EQ(fetched(made.id)->kind, ReleaseKind::major);
+
+    ReleasesSnapshot::Entry started = entry;
+    started.started = true;
+    pane.setSnapshot(snapshot, started);
+    EXPECT_EQ(pane.findChild<WorkPaneHeader *>()->note()->text(),
+              QStringLiteral("settled when it started · stop it to change them"));
+    EXPECT_FALSE(pane.findChild<QWidget *>(QStringLiteral("kind"))->isEnabled());
+    EXPECT_FALSE(pane.findChild<QWidget *>(QStringLiteral("deploys"))->isEnabled());
+}
+
+TEST_F(ReleasesPageTest, ADeploymentGoneFromTheRecordSaysSo)
+{
+    open();
+    ReleasesSnapshot snapshot;
+    bool closed = false;
+    DeploymentPopout popout(session->record(), snapshot, QUuid::createUuid(), [&] { closed = true; });
+    EXPECT_EQ(popout.title(), QStringLiteral("Deployment"));
+    ASSERT_TRUE(popout.findChild<LifecycleRecordIssue *>());
+    EXPECT_EQ(popout.findChild<LifecycleRecordIssue *>()->text().text(),
+              QStringLiteral("This deployment is no longer in the record."));
+    EXPECT_FALSE(popout.deployField());
+    QAbstractButton *close = popout.findChild<QAbstractButton *>(QStringLiteral("close"));
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->shortcut(), QKeySequence(Qt::Key_Escape));
+    close->click();
+    EXPECT_TRUE(closed);
 }
 
 } // namespace
