@@ -121,6 +121,7 @@ void LifecycleReleasesPage::hideEvent(QHideEvent *event)
 
 void LifecycleReleasesPage::published()
 {
+    ++m_publications;
     rebuildLiveNote();
     rebuildContent();
     decidePeek();
@@ -183,7 +184,10 @@ void LifecycleReleasesPage::decidePeek()
     const bool ready = m_model->record() && snapshot;
     if (m_open && ready) {
         if (m_releaseWindow && m_windowFor == m_open) {
-            m_releaseWindow->setSnapshot(*snapshot);
+            // Redrawn only for a new snapshot, not for every change of the
+            // session.
+            if (m_windowGeneration != m_publications)
+                m_releaseWindow->setSnapshot(*snapshot);
         } else {
             ReleaseWindow::Hooks hooks;
             if (canPopOut())
@@ -196,6 +200,7 @@ void LifecycleReleasesPage::decidePeek()
             m_windowFor = m_open;
             m_releasePeek->setCard(m_releaseWindow);
         }
+        m_windowGeneration = m_publications;
         // The release peek wins; the deployment shows once it closes.
         m_deploymentPeek->setCard(nullptr);
         m_deploymentPopout = nullptr;
@@ -209,7 +214,8 @@ void LifecycleReleasesPage::decidePeek()
     m_windowFor.reset();
     if (m_deployment && ready) {
         if (m_deploymentPopout && m_popoutFor == m_deployment) {
-            m_deploymentPopout->setSnapshot(*snapshot);
+            if (m_popoutGeneration != m_publications)
+                m_deploymentPopout->setSnapshot(*snapshot);
         } else {
             m_deploymentPopout = new DeploymentPopout(m_model->record(), *snapshot, *m_deployment, [this] {
                 m_deployment.reset();
@@ -218,6 +224,7 @@ void LifecycleReleasesPage::decidePeek()
             m_popoutFor = m_deployment;
             m_deploymentPeek->setCard(m_deploymentPopout);
         }
+        m_popoutGeneration = m_publications;
         return;
     }
     if (m_deploymentPeek->card())

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -99,8 +100,13 @@ private:
     WorkPeek *m_deploymentPeek = nullptr;
     QPointer<ReleaseWindow> m_releaseWindow;
     std::optional<QUuid> m_windowFor;
+    // Counts the board's publications, so a peek is redrawn once per new
+    // snapshot rather than for every change of the session.
+    std::int64_t m_publications = 0;
+    std::int64_t m_windowGeneration = -1;
     QPointer<DeploymentPopout> m_deploymentPopout;
     std::optional<QUuid> m_popoutFor;
+    std::int64_t m_popoutGeneration = -1;
     QPointer<NewReleaseDialog> m_dialog;
 };
 
