@@ -22,7 +22,10 @@ ReleasePopoutWindow::ReleasePopoutWindow(AppModel &session, WorkPopoutTarget tar
     setObjectName(QStringLiteral("releasePopoutWindow"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
-    connect(&m_board->loading(), &LifecycleLoading::published, this, [this] { evaluate(); });
+    connect(&m_board->loading(), &LifecycleLoading::published, this, [this] {
+        ++m_publications;
+        evaluate();
+    });
     refreshAfterChanges(session, *this, [this] {
         if (isVisible() && sameProject())
             m_board->shown(m_session->record(), m_session->project());
@@ -77,9 +80,13 @@ void ReleasePopoutWindow::evaluate()
     if (!m_board->snapshot())
         return showBody(Body::loading, QString());
     if (m_body == Body::release && m_release) {
-        m_release->setSnapshot(*m_board->snapshot());
+        // Redrawn once per new snapshot, not for every change of the session.
+        if (m_shownPublication != m_publications)
+            m_release->setSnapshot(*m_board->snapshot());
+        m_shownPublication = m_publications;
         return;
     }
+    m_shownPublication = m_publications;
     emptyLayout(*m_column);
     m_body = Body::release;
     m_shownText.reset();

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -60,6 +61,8 @@ private:
     std::optional<std::string> m_shownText;
     QVBoxLayout *m_column;
     QPointer<ReleaseWindow> m_release;
+    std::int64_t m_publications = 0;
+    std::int64_t m_shownPublication = -1;
 };
 
 } // namespace quorl
