@@ -284,7 +284,8 @@ int main(int argc, char *argv[])
     quorl::ProjectWindowRegistry projectWindows;
     const quorl::ConversationGit git(clock);
     quorl::QuorlNativeApp shell(root, scenes, projectWindows,
-                                {scenes, conversationServices, git, quorl::lifecycleSectionPages(documents)});
+                                {scenes, conversationServices, git,
+                                 quorl::lifecycleSectionPages(documents, {&scenes, &conversationServices, &motion})});
     shell.delegate().quit.editedDocuments = [&documents] { return !documents.editedDocuments().empty(); };
     // Work that must not be cut off by quitting, one entry for each kind.
     shell.delegate().quit.recording = quorl::AppDelegate::QuitChecks::anyUnderWay({

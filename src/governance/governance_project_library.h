@@ -17,6 +17,9 @@ public:
     QCoro::Task<std::vector<std::vector<std::int64_t>>> classify(std::vector<std::string> files,
                                                                  std::vector<std::vector<std::string>> groups) override;
 
+    // How the matcher script is started, for the sheets that run it.
+    const GovernanceMatcherSetup &matcher() const { return m_matcher; }
+
 private:
     GovernanceMatcherSetup m_matcher;
 };

@@ -41,6 +41,7 @@ ScreenCatalog allScreens()
     addEpicSettingsScreens(catalog);
     addCoverageScreens(catalog);
     addDecisionScreens(catalog);
+    addReleasesScreens(catalog);
     return catalog;
 }
 
