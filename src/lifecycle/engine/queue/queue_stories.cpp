@@ -312,14 +312,24 @@ QCoro::Task<void> LifecycleQueue::gateTask(std::shared_ptr<bool> alive, GateKind
 QCoro::Task<void> LifecycleQueue::startMissingRetros(std::vector<Epic> epics, Date at)
 {
     const std::shared_ptr<bool> alive = m_alive;
+    // A start changes only its own epic's failure, so the epics tried are
+    // known up front and their records read in one job.
+    std::erase_if(epics, [this, at](const Epic &epic) { return !mayTry(epic.id, at); });
+    if (epics.empty())
+        co_return;
+    if (!m_engine)
+        throw Stopped{};
+    std::vector<QUuid> tried;
+    for (const Epic &epic : epics)
+        tried.push_back(epic.id);
+    auto recordsJob = m_engine->retroRecords(std::move(tried));
+    const std::map<QUuid, LifecycleEngine::RetroRecord> records = co_await std::move(recordsJob);
+    goOn(alive);
     for (const Epic &epic : epics) {
-        if (!mayTry(epic.id, at))
-            continue;
         LifecycleEngine *engine = m_engine;
         if (!engine)
             throw Stopped{};
-        const LifecycleEngine::RetroStanding standing = co_await engine->retroStanding(epic.id);
-        goOn(alive);
+        const LifecycleEngine::RetroStanding standing = engine->retroStanding(epic.id, records.at(epic.id));
         if (standing.kind != LifecycleEngine::RetroStanding::Kind::notRunning)
             continue;
         const std::string text = inQuotes(epic.title) + " is ready and its retro could not start: ";

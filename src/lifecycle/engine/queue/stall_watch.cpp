@@ -211,12 +211,22 @@ LifecycleQueue::stalls(std::vector<Epic> running, std::vector<Epic> awaitingCard
                               + lines.front()}});
     }
 
+    std::map<QUuid, LifecycleEngine::RetroRecord> retroRecords;
+    if (!awaitingCard.empty()) {
+        if (!m_engine)
+            throw Stopped{};
+        std::vector<QUuid> awaitingIDs;
+        for (const Epic &epic : awaitingCard)
+            awaitingIDs.push_back(epic.id);
+        auto recordsJob = m_engine->retroRecords(std::move(awaitingIDs));
+        retroRecords = co_await std::move(recordsJob);
+        goOn(alive);
+    }
     for (const Epic &epic : awaitingCard) {
         LifecycleEngine *engine = m_engine;
         if (!engine)
             throw Stopped{};
-        const LifecycleEngine::RetroStanding standing = co_await engine->retroStanding(epic.id);
-        goOn(alive);
+        const LifecycleEngine::RetroStanding standing = engine->retroStanding(epic.id, retroRecords.at(epic.id));
         if (standing.kind != LifecycleEngine::RetroStanding::Kind::quiet || !standing.runtime)
             continue;
         const std::shared_ptr<ConversationRuntime> retro = standing.runtime;
