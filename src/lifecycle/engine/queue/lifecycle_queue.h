@@ -237,6 +237,8 @@ public:
     const std::vector<std::shared_ptr<EngineTask>> &gateRunTasks() const { return m_gateRunTasks; }
 
 private:
+    // The epics' ids in their order, as the jobs that read many epics take them.
+    static std::vector<QUuid> idsOf(const std::vector<Epic> &epics);
     // Thrown at the first await after stop(), so the look ends there.
     struct Stopped {};
     // Ends the running pass once the queue is stopped or gone; `alive` is

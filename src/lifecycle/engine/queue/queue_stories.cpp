@@ -328,10 +328,7 @@ QCoro::Task<void> LifecycleQueue::startMissingRetros(std::vector<Epic> epics, Da
         co_return;
     if (!m_engine)
         throw Stopped{};
-    std::vector<QUuid> tried;
-    for (const Epic &epic : epics)
-        tried.push_back(epic.id);
-    auto recordsJob = m_engine->retroRecords(std::move(tried));
+    auto recordsJob = m_engine->retroRecords(idsOf(epics));
     const std::map<QUuid, LifecycleEngine::RetroRecord> records = co_await std::move(recordsJob);
     goOn(alive);
     for (const Epic &epic : epics) {

@@ -53,6 +53,15 @@ std::vector<Epic> withoutTonight(std::vector<Epic> epics)
 
 } // namespace
 
+std::vector<QUuid> LifecycleQueue::idsOf(const std::vector<Epic> &epics)
+{
+    std::vector<QUuid> ids;
+    ids.reserve(epics.size());
+    for (const Epic &epic : epics)
+        ids.push_back(epic.id);
+    return ids;
+}
+
 bool LifecycleQueue::queueOrder(const Epic &a, const Epic &b)
 {
     const std::int64_t left = a.queueOrder.value_or(noLimit);
@@ -240,14 +249,14 @@ QCoro::Task<void> LifecycleQueue::storyPass(LifecycleEngine &engine, std::vector
 {
     const std::shared_ptr<bool> alive = m_alive;
     sortForStories(running);
-    std::vector<QUuid> runningIDs;
-    for (const Epic &epic : running)
-        runningIDs.push_back(epic.id);
-    const auto store = m_store;
-    auto reading = store->perform(
-        [runningIDs](StoreSession &session) { return EpicGoAhead::read(session, runningIDs); });
-    const std::map<QUuid, EpicGoAhead> readFirst = co_await std::move(reading);
-    goOn(alive);
+    std::map<QUuid, EpicGoAhead> readFirst;
+    if (!running.empty()) {
+        const auto store = m_store;
+        auto reading = store->perform(
+            [runningIDs = idsOf(running)](StoreSession &session) { return EpicGoAhead::read(session, runningIDs); });
+        readFirst = co_await std::move(reading);
+        goOn(alive);
+    }
     // What was read first holds while the pass has only read; once an epic
     // got further, the later ones are read afresh.
     bool onlyRead = true;

@@ -76,9 +76,7 @@ LifecycleQueue::stalls(std::vector<Epic> running, std::vector<Epic> awaitingCard
     // Every story's standing, of every running epic, in one job and one
     // pass over the items: the watch runs on every tick.
     using Standings = std::vector<std::pair<Item, StoryStanding>>;
-    std::vector<QUuid> runningIDs;
-    for (const Epic &epic : running)
-        runningIDs.push_back(epic.id);
+    const std::vector<QUuid> runningIDs = idsOf(running);
     auto standingsJob = store->perform([runningIDs](StoreSession &session) {
         std::map<QUuid, std::vector<Item>> storiesOf = storiesOfEpics(session, runningIDs);
         std::vector<Item> stories;
@@ -215,10 +213,7 @@ LifecycleQueue::stalls(std::vector<Epic> running, std::vector<Epic> awaitingCard
     if (!awaitingCard.empty()) {
         if (!m_engine)
             throw Stopped{};
-        std::vector<QUuid> awaitingIDs;
-        for (const Epic &epic : awaitingCard)
-            awaitingIDs.push_back(epic.id);
-        auto recordsJob = m_engine->retroRecords(std::move(awaitingIDs));
+        auto recordsJob = m_engine->retroRecords(idsOf(awaitingCard));
         retroRecords = co_await std::move(recordsJob);
         goOn(alive);
     }
