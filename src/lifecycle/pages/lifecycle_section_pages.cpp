@@ -8,7 +8,8 @@ namespace quorl {
 
 WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents)
 {
-    return [&documents](AppModel &session, WorkspaceSection section, QWidget *parent) -> QWidget * {
+    return [&documents](AppModel &session, WorkspaceSection section, const WorkspacePageInputs &,
+                        QWidget *parent) -> QWidget * {
         switch (section) {
         case WorkspaceSection::processes:
             return new WorkspaceProcesses(session, documents, parent);
