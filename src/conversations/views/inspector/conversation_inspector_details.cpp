@@ -9,8 +9,10 @@
 #include "conversations/views/conversation_fork_control.h"
 #include "conversations/views/conversation_view_parts.h"
 #include "core/clock.h"
+#include "lifecycle/views/lifecycle_detail_target.h"
 #include "lifecycle/views/lifecycle_style.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -28,12 +30,26 @@ QLabel *detailsText(const QString &value, double size, ThemeColour colour, QWidg
     return ConversationViewParts::text(value, QuorlTheme::font(size), colour, false, parent);
 }
 
-// One test of the story's gate: its name and its median, over a faint rule.
-class GateTestRow final : public QWidget {
+// A plain button drawn as a link, 12 pt.
+QPushButton *detailsLink(const QString &title, QWidget *parent)
+{
+    auto *link = new QPushButton(title, parent);
+    link->setFlat(true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setFont(QuorlTheme::font(12));
+    link->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; color: %1; }")
+                            .arg(LifecycleStyle::link.in(link->palette()).name()));
+    return link;
+}
+
+// One test of the story's gate: its name and its median, over a faint rule;
+// the whole row opens the test.
+class GateTestRow final : public QAbstractButton {
 public:
-    GateTestRow(const ConversationLifecycle::GateTest &test, QWidget *parent) : QWidget(parent)
+    GateTestRow(const ConversationLifecycle::GateTest &test, QWidget *parent) : QAbstractButton(parent)
     {
         setObjectName(QStringLiteral("gateTest"));
+        setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("Open ") + qt(test.name) + QStringLiteral("; Run now runs this story's gate"));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(6, 5, 6, 4);
@@ -45,7 +61,13 @@ public:
         auto *median = ConversationViewParts::text(qt(test.median), QuorlTheme::font(12), LifecycleStyle::foreground, false, this);
         median->setWordWrap(false);
         row->addWidget(median, 0);
+        // The labels show; the row takes the clicks.
+        name->setAttribute(Qt::WA_TransparentForMouseEvents);
+        median->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -85,6 +107,15 @@ std::string ConversationInspector::forkSourceName(const AppModel &model, const Q
     return "another conversation";
 }
 
+void ConversationInspector::openGateTest(const QUuid &test, const QUuid &story) const
+{
+    // Without a project folder there is no window to name.
+    if (!m_model || !m_model->project() || !m_services.openDetail)
+        return;
+    m_services.openDetail(
+        LifecycleDetailTarget{m_model->project()->string(), LifecycleDetailTarget::Kind::test, test, story});
+}
+
 void ConversationInspector::fillDetails()
 {
     auto *column = static_cast<QVBoxLayout *>(m_redrawn->layout());
@@ -103,13 +134,8 @@ void ConversationInspector::fillDetails()
     }
     if (record.forkedFrom) {
         const std::string name = m_model ? forkSourceName(*m_model, *record.forkedFrom) : "another conversation";
-        auto *link = new QPushButton(QStringLiteral("Forked from ") + qt(name));
+        auto *link = detailsLink(QStringLiteral("Forked from ") + qt(name), nullptr);
         link->setObjectName(QStringLiteral("forkedFrom"));
-        link->setFlat(true);
-        link->setCursor(Qt::PointingHandCursor);
-        link->setFont(QuorlTheme::font(12));
-        link->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; color: %1; }")
-                                .arg(LifecycleStyle::link.in(palette()).name()));
         const QUuid source = *record.forkedFrom;
         connect(link, &QPushButton::clicked, this, [this, source] {
             if (m_services.openConversation)
@@ -146,8 +172,12 @@ void ConversationInspector::fillDetails()
         auto *rows = new QVBoxLayout(tests);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(0);
-        for (const ConversationLifecycle::GateTest &test : story.gate)
-            rows->addWidget(new GateTestRow(test, tests));
+        for (const ConversationLifecycle::GateTest &test : story.gate) {
+            auto *row = new GateTestRow(test, tests);
+            connect(row, &QAbstractButton::clicked, this,
+                    [this, id = test.id, storyId = story.id] { openGateTest(id, storyId); });
+            rows->addWidget(row);
+        }
         if (!story.gate.empty())
             gate->add(tests);
         else
@@ -180,9 +210,14 @@ void ConversationInspector::fillDetails()
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(2);
         lines->addWidget(detailsText(QStringLiteral("plan"), 11, LifecycleStyle::mutedForeground, plan));
-        auto *planText = detailsText(qt(facts->epic->plan), 12, LifecycleStyle::link, plan);
-        planText->setObjectName(QStringLiteral("plan"));
-        lines->addWidget(planText);
+        auto *planLink = detailsLink(qt(facts->epic->plan), plan);
+        planLink->setObjectName(QStringLiteral("plan"));
+        planLink->setToolTip(QStringLiteral("Open Epics"));
+        connect(planLink, &QPushButton::clicked, this, [this] {
+            if (m_model)
+                m_model->navigate(WorkspaceSection::epics);
+        });
+        lines->addWidget(planLink, 0, Qt::AlignLeft);
         epic->add(plan);
         auto *started = new QWidget;
         auto *inset = new QVBoxLayout(started);
