@@ -38,6 +38,7 @@ ScreenCatalog allScreens()
     addOverviewScreens(catalog);
     addWorkChromeScreens(catalog);
     addGovernanceScreens(catalog);
+    addShellLifecycleScreens(catalog);
     return catalog;
 }
 

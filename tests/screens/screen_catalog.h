@@ -64,6 +64,8 @@ void addGitScreens(ScreenCatalog &catalog);
 void addOverviewScreens(ScreenCatalog &catalog);
 void addWorkChromeScreens(ScreenCatalog &catalog);
 void addGovernanceScreens(ScreenCatalog &catalog);
+// The project window's lifecycle parts.
+void addShellLifecycleScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();
