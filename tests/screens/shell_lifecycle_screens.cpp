@@ -91,13 +91,21 @@ LifecycleWindowScene *lifecycleWindow(ViewFixture &fixture, AppModel &model)
     return scene;
 }
 
-QWidget *countsAndTerminal(ViewFixture &fixture)
+// The session over the filled record, on its conversations with none
+// chosen.
+AppModel &conversationsOverRecord(ViewFixture &fixture)
 {
     fillRecord(fixture);
     AppModel &model = lifecycleSession(fixture);
     model.setRecord(fixture.store);
     model.setSection(WorkspaceSection::conversations);
     model.setSelection(std::nullopt);
+    return model;
+}
+
+QWidget *countsAndTerminal(ViewFixture &fixture)
+{
+    AppModel &model = conversationsOverRecord(fixture);
     TerminalSession::Environment environment{{"PATH", "/usr/bin:/bin"}, {"SHELL", "/bin/sh"}, {"HOME", "/tmp"}};
     auto terminal = model.newTerminalSession(fixture.projectRoot, environment,
                                              std::string("clear; printf '$ npm run dev\\r\\nready on "
@@ -112,11 +120,7 @@ QWidget *countsAndTerminal(ViewFixture &fixture)
 
 QWidget *dockOverConversations(ViewFixture &fixture)
 {
-    fillRecord(fixture);
-    AppModel &model = lifecycleSession(fixture);
-    model.setRecord(fixture.store);
-    model.setSection(WorkspaceSection::conversations);
-    model.setSelection(std::nullopt);
+    AppModel &model = conversationsOverRecord(fixture);
     projectManagerConversation(fixture);
     model.projectManager().setOpen(true);
     return lifecycleWindow(fixture, model);

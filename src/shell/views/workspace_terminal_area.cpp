@@ -8,6 +8,7 @@
 #include "platform/system_colours.h"
 #include "workspace/views/terminal_pane.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPainter>
@@ -98,6 +99,14 @@ WorkspaceTerminalArea::WorkspaceTerminalArea(AppModel &model, QWidget *parent)
 }
 
 WorkspaceTerminalArea::~WorkspaceTerminalArea() = default;
+
+void WorkspaceTerminalArea::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The symbol is drawn in the ink of the appearance now shown.
+    if (event->type() == QEvent::PaletteChange)
+        m_hide->setIcon(terminalAreaSymbol(QStringLiteral("xmark"), palette()));
+}
 
 void WorkspaceTerminalArea::refresh()
 {

@@ -37,6 +37,9 @@ public:
     // Follows the session: shown or hidden, a new pane for a new terminal.
     void refresh();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QPointer<AppModel> m_model;
     QPushButton *m_openShared;
