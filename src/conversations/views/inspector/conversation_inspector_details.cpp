@@ -13,11 +13,14 @@
 #include "lifecycle/views/lifecycle_style.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorl {
 
@@ -30,17 +33,45 @@ QLabel *detailsText(const QString &value, double size, ThemeColour colour, QWidg
     return ConversationViewParts::text(value, QuorlTheme::font(size), colour, false, parent);
 }
 
-// A plain button drawn as a link, 12 pt.
-QPushButton *detailsLink(const QString &title, QWidget *parent)
-{
-    auto *link = new QPushButton(title, parent);
-    link->setFlat(true);
-    link->setCursor(Qt::PointingHandCursor);
-    link->setFont(QuorlTheme::font(12));
-    link->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; color: %1; }")
-                            .arg(LifecycleStyle::link.in(link->palette()).name()));
-    return link;
-}
+// The epic's plan as a link: a long plan wraps within the column rather
+// than widen it.
+class PlanLink final : public QAbstractButton {
+public:
+    PlanLink(const QString &plan, QWidget *parent) : QAbstractButton(parent)
+    {
+        setText(plan);
+        setFont(QuorlTheme::font(12));
+        setCursor(Qt::PointingHandCursor);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return QSize(metrics.horizontalAdvance(text()), metrics.height());
+    }
+    QSize minimumSizeHint() const override { return QSize(0, fontMetrics().height()); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return textRect(width).height(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(LifecycleStyle::link.in(palette()));
+        painter.drawText(rect(), Qt::AlignLeading | Qt::AlignTop | Qt::TextWordWrap, text());
+    }
+
+private:
+    QRect textRect(int width) const
+    {
+        return fontMetrics().boundingRect(QRect(0, 0, std::max(1, width), 100000),
+                                          Qt::AlignLeading | Qt::AlignTop | Qt::TextWordWrap, text());
+    }
+};
 
 // One test of the story's gate: its name and its median, over a faint rule;
 // the whole row opens the test.
@@ -134,8 +165,13 @@ void ConversationInspector::fillDetails()
     }
     if (record.forkedFrom) {
         const std::string name = m_model ? forkSourceName(*m_model, *record.forkedFrom) : "another conversation";
-        auto *link = detailsLink(QStringLiteral("Forked from ") + qt(name), nullptr);
+        auto *link = new QPushButton(QStringLiteral("Forked from ") + qt(name));
         link->setObjectName(QStringLiteral("forkedFrom"));
+        link->setFlat(true);
+        link->setCursor(Qt::PointingHandCursor);
+        link->setFont(QuorlTheme::font(12));
+        link->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; color: %1; }")
+                                .arg(LifecycleStyle::link.in(palette()).name()));
         const QUuid source = *record.forkedFrom;
         connect(link, &QPushButton::clicked, this, [this, source] {
             if (m_services.openConversation)
@@ -210,14 +246,14 @@ void ConversationInspector::fillDetails()
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(2);
         lines->addWidget(detailsText(QStringLiteral("plan"), 11, LifecycleStyle::mutedForeground, plan));
-        auto *planLink = detailsLink(qt(facts->epic->plan), plan);
+        auto *planLink = new PlanLink(qt(facts->epic->plan), plan);
         planLink->setObjectName(QStringLiteral("plan"));
         planLink->setToolTip(QStringLiteral("Open Epics"));
-        connect(planLink, &QPushButton::clicked, this, [this] {
+        connect(planLink, &QAbstractButton::clicked, this, [this] {
             if (m_model)
                 m_model->navigate(WorkspaceSection::epics);
         });
-        lines->addWidget(planLink, 0, Qt::AlignLeft);
+        lines->addWidget(planLink);
         epic->add(plan);
         auto *started = new QWidget;
         auto *inset = new QVBoxLayout(started);

@@ -405,7 +405,7 @@ TEST_F(ConversationInspectorTest, TheEpicsPlanLeadsToTheEpicsSection)
     ASSERT_NE(session, nullptr);
     session->navigate(WorkspaceSection::home);
     const auto inspector = inspect(std::make_shared<ConversationRuntime>(record, clock), Tab::details, false, session);
-    auto *plan = block(*inspector, "epic")->findChild<QPushButton *>(QStringLiteral("plan"));
+    auto *plan = block(*inspector, "epic")->findChild<QAbstractButton *>(QStringLiteral("plan"));
     ASSERT_NE(plan, nullptr);
     EXPECT_EQ(plan->text().toStdString(), lifecycle.facts()->epic->plan);
     EXPECT_EQ(plan->toolTip(), QStringLiteral("Open Epics"));
