@@ -19,6 +19,7 @@
 #include "conversations/views/conversation_view_services.h"
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
+#include "lifecycle/views/lifecycle_detail_target.h"
 #include "lifecycle/views/show_opener.h"
 #include "platform/appearance.h"
 #include "conversations/views/inspector/conversation_files.h"
@@ -273,6 +274,11 @@ int main(int argc, char *argv[])
         auto reveal = std::make_shared<quorl::DesktopFileReveal>();
         conversationServices.inspector.reveal = reveal;
         conversationServices.inspector.openConversation = conversationServices.openConversationWindow;
+        // The detail window shows once its scene is declared.
+        conversationServices.inspector.openDetail = [&scenes](const quorl::LifecycleDetailTarget &target) {
+            if (scenes.scene(QStringLiteral("lifecycle-detail")))
+                scenes.open(QStringLiteral("lifecycle-detail"), quorl::windowValue(target));
+        };
         conversationServices.inspector.makeFiles = [gitReads, reveal, &documents, &clock](
                                                        std::shared_ptr<quorl::ConversationRuntime> runtime,
                                                        bool preview, QWidget *parent) -> QWidget * {

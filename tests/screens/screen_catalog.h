@@ -68,6 +68,8 @@ void addEpicSettingsScreens(ScreenCatalog &catalog);
 void addCoverageScreens(ScreenCatalog &catalog);
 void addDecisionScreens(ScreenCatalog &catalog);
 void addReleasesScreens(ScreenCatalog &catalog);
+// The project window's lifecycle parts.
+void addShellLifecycleScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

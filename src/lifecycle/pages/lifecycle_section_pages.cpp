@@ -37,7 +37,8 @@ CoverageFilePanel::MatchingSheet matchingFilesSheet(AppModel &session, DocumentO
 
 WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents, LifecyclePageHosts hosts)
 {
-    return [&documents, hosts](AppModel &session, WorkspaceSection section, QWidget *parent) -> QWidget * {
+    return [&documents, hosts](AppModel &session, WorkspaceSection section, const WorkspacePageInputs &,
+                               QWidget *parent) -> QWidget * {
         switch (section) {
         case WorkspaceSection::processes:
             return new WorkspaceProcesses(session, documents, parent);
