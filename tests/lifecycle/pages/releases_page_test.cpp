@@ -1,4 +1,6 @@
 #include "releases_page_fixture.h"
+#include "app/workspace_catalog.h"
+#include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 
 namespace quorl::testing {
 namespace {
@@ -279,7 +281,10 @@ TEST_F(ReleasesPageTest, TheReleasesSectionShowsThePageAndWithoutARecordNoPeekOp
 {
     open();
     RecordingDocuments documents;
-    std::unique_ptr<QWidget> made(lifecycleSectionPages(documents)(*session, WorkspaceSection::releases, nullptr));
+    LifecycleOverviewModel overview(clock);
+    const WorkspaceSnapshot catalog;
+    std::unique_ptr<QWidget> made(
+        lifecycleSectionPages(documents)(*session, WorkspaceSection::releases, {overview, catalog}, nullptr));
     EXPECT_TRUE(qobject_cast<LifecycleReleasesPage *>(made.get()));
 
     // The root model has no project record.

@@ -17,6 +17,7 @@
 #include "shell/views/environments_item.h"
 #include "shell/views/input_popout.h"
 #include "shell/views/lifecycle_peek_host.h"
+#include "shell/views/project_manager_dock.h"
 #include "shell/views/unavailable_content.h"
 #include "shell/views/workspace_header.h"
 #include "shell/views/workspace_status_bar.h"
