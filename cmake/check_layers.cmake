@@ -15,13 +15,14 @@ set(layers
   workspace/views
   conversations
   app
+  governance/coverage
   lifecycle/engine
   lifecycle/views
   conversations/views
   shell
   workspace_kit
-  lifecycle/pages
   governance/views
+  lifecycle/pages
   shell/views)
 
 # The rank of the layer that holds `path` (relative to src/), -1 for none;

@@ -19,6 +19,7 @@
 #include "conversations/views/conversation_view_services.h"
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
+#include "lifecycle/views/lifecycle_detail_target.h"
 #include "lifecycle/views/show_opener.h"
 #include "platform/appearance.h"
 #include "conversations/views/inspector/conversation_files.h"
@@ -33,6 +34,7 @@
 #include "shell/views/about_box.h"
 #include "shell/views/attention_tray.h"
 #include "shell/views/conversation_scene.h"
+#include "shell/views/input_popout_window.h"
 #include "shell/views/conversation_window_view.h"
 #include "shell/views/native_documents.h"
 #include "shell/views/project_manager_dock.h"
@@ -288,6 +290,14 @@ int main(int argc, char *argv[])
         scenes.open(QStringLiteral("conversation"),
                     quorl::windowValue(quorl::ConversationWindowTarget{id, preview, std::nullopt}));
     };
+    // The decision window: the conversation header's input chip and the
+    // review and green-light prompts open it for their input.
+    quorl::declareInputPopoutScene(scenes, root, [&clock, &shows, &root, &scenes] {
+        return quorl::DecisionServices{clock, shows, root.shared().browserCatalog(), &scenes, {}};
+    });
+    conversationServices.openDecision = [&scenes](const quorl::InputPopoutTarget &target) {
+        quorl::openDecisionWindow(scenes, target);
+    };
     quorl::declareConversationScene(scenes, root, quorl::conversationWindowView(conversationServices));
     quorl::NativeDocuments documents(scenes, quorl::NativeDocuments::standardServices(fileWatching, clock));
     {
@@ -295,6 +305,11 @@ int main(int argc, char *argv[])
         auto reveal = std::make_shared<quorl::DesktopFileReveal>();
         conversationServices.inspector.reveal = reveal;
         conversationServices.inspector.openConversation = conversationServices.openConversationWindow;
+        // The detail window shows once its scene is declared.
+        conversationServices.inspector.openDetail = [&scenes](const quorl::LifecycleDetailTarget &target) {
+            if (scenes.scene(QStringLiteral("lifecycle-detail")))
+                scenes.open(QStringLiteral("lifecycle-detail"), quorl::windowValue(target));
+        };
         conversationServices.inspector.makeFiles = [gitReads, reveal, &documents, &clock](
                                                        std::shared_ptr<quorl::ConversationRuntime> runtime,
                                                        bool preview, QWidget *parent) -> QWidget * {
@@ -306,7 +321,8 @@ int main(int argc, char *argv[])
     quorl::ProjectWindowRegistry projectWindows;
     const quorl::ConversationGit git(clock);
     quorl::QuorlNativeApp shell(root, scenes, projectWindows,
-                                {scenes, conversationServices, git, quorl::lifecycleSectionPages(documents)});
+                                {scenes, conversationServices, git,
+                                 quorl::lifecycleSectionPages(documents, {&scenes, &conversationServices, &motion})});
     shell.delegate().quit.editedDocuments = [&documents] { return !documents.editedDocuments().empty(); };
     // Work that must not be cut off by quitting, one entry for each kind.
     shell.delegate().quit.recording = quorl::AppDelegate::QuitChecks::anyUnderWay({

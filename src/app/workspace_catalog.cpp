@@ -4,6 +4,7 @@
 #include "core/background_work.h"
 #include "core/file_descriptor.h"
 #include "core/quorl_error.h"
+#include "governance/governance_store.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -106,6 +107,18 @@ WorkspaceSnapshot WorkspaceCatalog::read(const fs::path &folder)
         if (!members)
             throw QuorlError("The project settings file is not a JSON object.");
         snapshot.settings = *members;
+    }
+    for (GovernanceKind kind : allGovernanceKinds) {
+        try {
+            GovernanceListing listing = GovernanceStore(root, kind).list();
+            snapshot.governanceItems.insert(snapshot.governanceItems.end(),
+                                            std::make_move_iterator(listing.items.begin()),
+                                            std::make_move_iterator(listing.items.end()));
+            snapshot.issues.insert(snapshot.issues.end(), listing.issues.begin(), listing.issues.end());
+        } catch (...) {
+            snapshot.issues.push_back(std::string(governanceKindRawValue(kind)) + ": "
+                                      + errorDescription(std::current_exception()));
+        }
     }
     for (const char *name : {"README.md", "readme.md", "Readme.md"}) {
         if (!present(root / name))

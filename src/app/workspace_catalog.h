@@ -2,6 +2,7 @@
 
 #include "app/model/observable_model.h"
 #include "core/json_value.h"
+#include "governance/governance_item.h"
 
 #include <QCoro/QCoroTask>
 
@@ -23,6 +24,9 @@ struct WorkspaceSnapshot {
     std::optional<std::string> readme;
     // The blocks the application manages in CLAUDE.md, joined by a blank line.
     std::optional<std::string> managedClaude;
+    // The readable patterns, then the readable principles, each library in
+    // its listing's order.
+    std::vector<GovernanceItem> governanceItems;
     // Problems met while reading, in the order met.
     std::vector<std::string> issues;
     // The number of changed paths git reports; none when git gave no answer.

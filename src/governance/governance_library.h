@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,7 +12,8 @@
 namespace quorl {
 
 // The governance libraries and the coverage matcher of the projects, as the
-// pre-reading of opening prompts and the story facts meet them.
+// pre-reading of opening prompts, the story facts and the coverage scan meet
+// them.
 class GovernanceLibrary {
 public:
     virtual ~GovernanceLibrary() = default;
@@ -23,6 +25,11 @@ public:
     // at least one of the project paths. Throws QuorlError on failure.
     virtual QCoro::Task<std::vector<bool>> covering(std::filesystem::path project, std::vector<std::string> paths,
                                                     std::vector<std::vector<std::string>> groups) = 0;
+    // Per group of globs, in group order, the indices of the project-relative
+    // paths it matches. Throws QuorlError on failure; a library without a
+    // matcher fails every call.
+    virtual QCoro::Task<std::vector<std::vector<std::int64_t>>> classify(std::vector<std::string> files,
+                                                                         std::vector<std::vector<std::string>> groups);
 };
 
 } // namespace quorl

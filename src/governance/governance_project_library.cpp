@@ -1,6 +1,7 @@
 #include "governance/governance_project_library.h"
 
 #include "core/background_work.h"
+#include "core/quorl_error.h"
 #include "governance/governance_store.h"
 
 #include <memory>
@@ -20,6 +21,19 @@ QCoro::Task<std::vector<bool>> GovernanceProjectLibrary::covering(std::filesyste
                                                                   std::vector<std::vector<std::string>> groups)
 {
     return GovernanceMatcher::covering(m_matcher, std::move(project), std::move(paths), std::move(groups));
+}
+
+QCoro::Task<std::vector<std::vector<std::int64_t>>>
+GovernanceProjectLibrary::classify(std::vector<std::string> files, std::vector<std::vector<std::string>> groups)
+{
+    return GovernanceMatcher::classify(m_matcher, std::move(files), std::move(groups));
+}
+
+QCoro::Task<std::vector<std::vector<std::int64_t>>> GovernanceLibrary::classify(std::vector<std::string>,
+                                                                                std::vector<std::vector<std::string>>)
+{
+    throw QuorlError("The matcher of patterns and principles is not available.");
+    co_return {};
 }
 
 } // namespace quorl

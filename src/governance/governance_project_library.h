@@ -14,6 +14,11 @@ public:
     QCoro::Task<GovernanceListing> list(std::filesystem::path project, GovernanceKind kind) override;
     QCoro::Task<std::vector<bool>> covering(std::filesystem::path project, std::vector<std::string> paths,
                                             std::vector<std::vector<std::string>> groups) override;
+    QCoro::Task<std::vector<std::vector<std::int64_t>>> classify(std::vector<std::string> files,
+                                                                 std::vector<std::vector<std::string>> groups) override;
+
+    // How the matcher script is started, for the sheets that run it.
+    const GovernanceMatcherSetup &matcher() const { return m_matcher; }
 
 private:
     GovernanceMatcherSetup m_matcher;

@@ -10,12 +10,22 @@ namespace quorl {
 
 class AppModel;
 class ConversationGitReads;
+class LifecycleOverviewModel;
 class SceneRegistry;
 struct ConversationViewServices;
+struct WorkspaceSnapshot;
+
+// The read models a project window keeps fresh for its pages; both live as
+// long as the window's view.
+struct WorkspacePageInputs {
+    LifecycleOverviewModel &overview;
+    const WorkspaceSnapshot &catalog;
+};
 
 // Makes the page of a section for a project window's session, or returns
 // null when it has none for that section.
-using WorkspacePageMaker = std::function<QWidget *(AppModel &session, WorkspaceSection section, QWidget *parent)>;
+using WorkspacePageMaker = std::function<QWidget *(AppModel &session, WorkspaceSection section,
+                                                   const WorkspacePageInputs &inputs, QWidget *parent)>;
 
 // What the views a window hosts are given besides their model; all of it
 // outlives every window.

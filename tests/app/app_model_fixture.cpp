@@ -108,6 +108,7 @@ std::shared_ptr<const AppServices> AppModelFixture::services()
     made->chooseFolder = chooseFolder;
     made->chooseNewProjectFolder = chooseNewProjectFolder;
     made->governanceUpdates = governanceUpdates;
+    made->governance = governance;
     return made;
 }
 

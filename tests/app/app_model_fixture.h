@@ -5,6 +5,7 @@
 #include "app/new_project_folder.h"
 #include "core/notification_hub.h"
 #include "core/rpc_connection.h"
+#include "governance/governance_library.h"
 #include "platform/inotify_file_watching.h"
 #include "platform/system_activity.h"
 #include "support/manual_clock.h"
@@ -114,6 +115,9 @@ public:
     std::function<std::optional<std::filesystem::path>()> chooseFolder;
     // What the new-project folder chooser answers; none by default.
     std::function<std::optional<std::filesystem::path>(const NewProjectFolderRequest &)> chooseNewProjectFolder;
+    // The patterns, principles and matcher the models are given; none by
+    // default.
+    std::shared_ptr<GovernanceLibrary> governance;
 
     std::shared_ptr<const AppServices> services() ;
     std::unique_ptr<AppModel> makeRoot(bool restoreProject = true, bool persistLocalState = true,

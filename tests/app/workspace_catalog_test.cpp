@@ -92,6 +92,31 @@ TEST_F(WorkspaceCatalogTest, ReadsSettingsReadmeAndTheManagedBlocks)
     EXPECT_EQ(snapshot.branch, std::nullopt);
 }
 
+TEST_F(WorkspaceCatalogTest, ListsPatternsThenPrinciplesAndSaysWhichLibraryFailed)
+{
+    writeTestFile(folder / ".quorl/patterns/errors.md",
+                  "---\nname: Errors\nmatchCriteria: {globs: [\"src/**\"]}\n---\nBody\n");
+    writeTestFile(folder / ".quorl/patterns/api.md", "---\nname: Api\n---\nBody\n");
+    writeTestFile(folder / "docs/plain.md", "---\nname: Plain words\n---\nBody\n");
+    writeTestFile(folder / "docs/broken.md", "---\nname: [\n---\n");
+    writeTestFile(folder / "CLAUDE.md", std::string(2'097'153, 'x'));
+    WorkspaceSnapshot snapshot = WorkspaceCatalog::read(folder);
+    std::vector<std::string> names;
+    for (const GovernanceItem &item : snapshot.governanceItems)
+        names.push_back(std::string(governanceKindRawValue(item.kind)) + " " + item.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"patterns Api", "patterns Errors", "principles Plain words"}));
+    ASSERT_EQ(snapshot.issues.size(), 2u);
+    EXPECT_TRUE(snapshot.issues[0].starts_with("broken.md: ")) << snapshot.issues[0];
+    EXPECT_EQ(snapshot.issues[1], "CLAUDE.md: Expected a regular file smaller than 2 MB.");
+
+    writeTestFile(folder / ".quorl/project.json", R"({"patternsDirectory": "../elsewhere"})");
+    snapshot = WorkspaceCatalog::read(folder);
+    ASSERT_FALSE(snapshot.issues.empty());
+    EXPECT_EQ(snapshot.issues[0], "patterns: This library points outside the project. The native preview currently "
+                                  "supports libraries inside the project folder.");
+    EXPECT_EQ(snapshot.governanceItems.size(), 1u);
+}
+
 TEST_F(WorkspaceCatalogTest, ReadsFilesOfAtMostTwoMebibytesInsideTheProject)
 {
     const fs::path root = fs::canonical(folder);

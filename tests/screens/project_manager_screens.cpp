@@ -5,6 +5,7 @@
 #include "lifecycle/views/themed_label.h"
 #include "platform/quorl_theme.h"
 #include "platform/views/scene_registry.h"
+#include "screens/project_manager_sample.h"
 #include "screens/screen_catalog.h"
 #include "shell/views/project_manager_dock.h"
 #include "shell/views/project_manager_launcher.h"
@@ -18,20 +19,9 @@
 
 namespace quorl::testing {
 
-namespace {
-
-using namespace std::chrono_literals;
-
-AppModel &projectSession(ViewFixture &fixture)
-{
-    AppModel &root = fixture.root();
-    AppModel *opened = root.openSession(fixture.projectRoot);
-    return opened ? *opened : root;
-}
-
-// The project's project-manager conversation, listed with a short exchange.
 std::shared_ptr<ConversationRuntime> projectManagerConversation(ViewFixture &fixture)
 {
+    using namespace std::chrono_literals;
     Conversation record = Conversation::create(Provider::claude, fixture.projectRoot.string(), fixture.now - 20min);
     record.title = "Project manager";
     record.role = ConversationRole::projectManager;
@@ -45,6 +35,17 @@ std::shared_ptr<ConversationRuntime> projectManagerConversation(ViewFixture &fix
     fixture.root().shared().setConversations({runtime});
     fixture.clock.advance(ConversationRuntime::publicationDelay);
     return runtime;
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+AppModel &projectSession(ViewFixture &fixture)
+{
+    AppModel &root = fixture.root();
+    AppModel *opened = root.openSession(fixture.projectRoot);
+    return opened ? *opened : root;
 }
 
 // A stand-in for a project window's content: the canvas, a page's title

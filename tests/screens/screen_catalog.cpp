@@ -38,6 +38,11 @@ ScreenCatalog allScreens()
     addOverviewScreens(catalog);
     addWorkChromeScreens(catalog);
     addGovernanceScreens(catalog);
+    addEpicSettingsScreens(catalog);
+    addCoverageScreens(catalog);
+    addDecisionScreens(catalog);
+    addReleasesScreens(catalog);
+    addShellLifecycleScreens(catalog);
     return catalog;
 }
 

@@ -64,6 +64,12 @@ void addGitScreens(ScreenCatalog &catalog);
 void addOverviewScreens(ScreenCatalog &catalog);
 void addWorkChromeScreens(ScreenCatalog &catalog);
 void addGovernanceScreens(ScreenCatalog &catalog);
+void addEpicSettingsScreens(ScreenCatalog &catalog);
+void addCoverageScreens(ScreenCatalog &catalog);
+void addDecisionScreens(ScreenCatalog &catalog);
+void addReleasesScreens(ScreenCatalog &catalog);
+// The project window's lifecycle parts.
+void addShellLifecycleScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

@@ -245,6 +245,18 @@ public:
     // retroStanding first, since this does not look for a running one.
     QCoro::Task<std::shared_ptr<ConversationRuntime>> startRetro(QUuid epic);
     QCoro::Task<RetroStanding> retroStanding(QUuid epic);
+    // What the standing of an epic's retro is judged from.
+    struct RetroRecord {
+        bool epicLive = false;
+        bool cardWritten = false;
+        std::vector<RoleConversation> conversations;
+    };
+    // The records of many epics read in one job: a pass over every ready
+    // epic of a tick asks them all, and a job per epic kept it waiting.
+    QCoro::Task<std::map<QUuid, RetroRecord>> retroRecords(std::vector<QUuid> epicIDs) const;
+    // The standing as retroStanding judges it, from a record read before;
+    // an epic that is gone fails as there.
+    RetroStanding retroStanding(const QUuid &epicID, const RetroRecord &record) const;
     // Closes the epic's open retro conversations in the record, then opens
     // a new retro.
     QCoro::Task<std::shared_ptr<ConversationRuntime>> restartRetro(QUuid epic);

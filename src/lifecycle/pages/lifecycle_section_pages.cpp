@@ -1,20 +1,60 @@
 #include "lifecycle/pages/lifecycle_section_pages.h"
 
 #include "app/model/app_model.h"
+#include "app/model/app_services.h"
+#include "governance/governance_project_library.h"
+#include "governance/views/workspace_coverage.h"
+#include "lifecycle/pages/git/git_sheet.h"
+#include "lifecycle/pages/governance/governance_matching_files.h"
 #include "lifecycle/pages/git/project_git_section.h"
+#include "lifecycle/pages/releases/lifecycle_releases_page.h"
 #include "lifecycle/pages/workspace_processes.h"
+#include "platform/file_reveal.h"
+
+#include <QApplication>
+#include <QDialog>
 
 namespace quorl {
+namespace {
 
-WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents)
+// The coverage file panel's "Matching files" sheet, where the program's
+// library runs the matcher script; a library of another kind offers none.
+CoverageFilePanel::MatchingSheet matchingFilesSheet(AppModel &session, DocumentOpener &documents)
 {
-    return [&documents](AppModel &session, WorkspaceSection section, QWidget *parent) -> QWidget * {
+    const auto *library = dynamic_cast<const GovernanceProjectLibrary *>(session.services().governance.get());
+    if (!library)
+        return {};
+    return [&documents, matcher = library->matcher()](const std::filesystem::path &project, const GovernanceItem &item,
+                                                      QWidget *parent) {
+        return sheetDialog(parent, QStringLiteral("matchingFilesSheet"), [&](std::function<void()> close) {
+            return new GovernanceMatchingFiles(project, item, matcher, documents, std::make_shared<DesktopFileReveal>(),
+                                               std::move(close));
+        });
+    };
+}
+
+} // namespace
+
+WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents, LifecyclePageHosts hosts)
+{
+    return [&documents, hosts](AppModel &session, WorkspaceSection section, const WorkspacePageInputs &,
+                               QWidget *parent) -> QWidget * {
         switch (section) {
         case WorkspaceSection::processes:
             return new WorkspaceProcesses(session, documents, parent);
         case WorkspaceSection::git:
             // Without a project the workspace asks for one.
             return session.project() ? new ProjectGitSection(session, documents, parent) : nullptr;
+        case WorkspaceSection::coverage:
+            // The items come with the window's catalog snapshot, handed over
+            // as soon as the page is made.
+            return new WorkspaceCoverage(session, {},
+                                         {documents, std::make_shared<DesktopFileReveal>(),
+                                          matchingFilesSheet(session, documents),
+                                          std::chrono::milliseconds(QApplication::doubleClickInterval())},
+                                         parent);
+        case WorkspaceSection::releases:
+            return new LifecycleReleasesPage(session, {hosts.scenes, hosts.conversations, hosts.motion}, parent);
         default:
             return nullptr;
         }

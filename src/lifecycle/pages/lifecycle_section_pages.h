@@ -5,11 +5,23 @@
 namespace quorl {
 
 class DocumentOpener;
+class SceneRegistry;
+class SystemMotion;
+struct ConversationViewServices;
+
+// What the pages that open windows and show conversations are given; all
+// of it outlives every window, and each may be null.
+struct LifecyclePageHosts {
+    SceneRegistry *scenes = nullptr;
+    const ConversationViewServices *conversations = nullptr;
+    SystemMotion *motion = nullptr;
+};
 
 // The workspace pages the lifecycle pages draw, for a project window's
-// sections: the Services page for `processes` and the Git page for `git`.
+// sections: the Services page for `processes`, the Git page for `git` and
+// the Coverage page for `coverage`, the Releases page for `releases`.
 // `documents` opens the files the pages offer and must outlive every
 // window.
-WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents);
+WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents, LifecyclePageHosts hosts = {});
 
 } // namespace quorl

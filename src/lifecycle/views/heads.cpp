@@ -29,6 +29,18 @@ QIcon symbolIcon(const QString &name)
     return QIcon(QPixmap::fromImage(drawSymbol(name, 12, Qt::black, 2.0)));
 }
 
+// Padding after an item inside the head's row.
+QWidget *trailedBy(QWidget *item, double after, QWidget *parent)
+{
+    auto *holder = new QWidget(parent);
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, px(after), 0);
+    row->addWidget(item);
+    return holder;
+}
+
+} // namespace
+
 QPushButton *iconButton(const QString &symbol, const QString &help, const QString &name, std::function<void()> action,
                         QWidget *parent)
 {
@@ -44,18 +56,6 @@ QPushButton *iconButton(const QString &symbol, const QString &help, const QStrin
     });
     return button;
 }
-
-// Padding after an item inside the head's row.
-QWidget *trailedBy(QWidget *item, double after, QWidget *parent)
-{
-    auto *holder = new QWidget(parent);
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, px(after), 0);
-    row->addWidget(item);
-    return holder;
-}
-
-} // namespace
 
 HeadFrame::HeadFrame(std::optional<QColor> background, QColor foreground, QWidget *parent)
     : QWidget(parent), m_row(new QHBoxLayout(this))

@@ -9,8 +9,14 @@
 
 class QAbstractButton;
 class QHBoxLayout;
+class QPushButton;
 
 namespace quorl::LifecycleParts {
+
+// A 12-point symbol on a borderless icon button, its help as tooltip and
+// `name` for assistive technology.
+QPushButton *iconButton(const QString &symbol, const QString &help, const QString &name, std::function<void()> action,
+                        QWidget *parent = nullptr);
 
 // The row and frame every head shares: its items 9.6 apart with the
 // trailing ones pushed to the end, and a 1-point rule along its bottom.

@@ -1,5 +1,6 @@
 #include "lifecycle/views/input_kind_look.h"
 
+#include "lifecycle/engine/decision/input_kind_words.h"
 #include "lifecycle/views/lifecycle_style.h"
 
 namespace quorl {
@@ -16,43 +17,12 @@ constexpr ThemeColour adaptive(std::uint32_t light, std::uint32_t dark)
 
 QString symbol(InputKind kind)
 {
-    switch (kind) {
-    case InputKind::look:
-        return QStringLiteral("eye");
-    case InputKind::direction:
-        return QStringLiteral("safari");
-    case InputKind::answer:
-        return QStringLiteral("bubble.left");
-    case InputKind::greenLight:
-        return QStringLiteral("hand.raised");
-    case InputKind::investigate:
-        return QStringLiteral("magnifyingglass");
-    case InputKind::signOff:
-        return QStringLiteral("signature");
-    case InputKind::housekeeping:
-        return QStringLiteral("person.badge.gearshape");
-    }
-    return {};
+    return QString::fromLatin1(inputKindSymbol(kind));
 }
 
 QString chipTitle(InputKind kind)
 {
-    switch (kind) {
-    case InputKind::look:
-        return QStringLiteral("Look");
-    case InputKind::direction:
-        return QStringLiteral("Direction");
-    case InputKind::answer:
-        return QStringLiteral("Answer");
-    case InputKind::greenLight:
-    case InputKind::signOff:
-        return QStringLiteral("Sign off");
-    case InputKind::investigate:
-        return QStringLiteral("Investigate");
-    case InputKind::housekeeping:
-        return QStringLiteral("Set up");
-    }
-    return {};
+    return QString::fromLatin1(inputKindWord(kind));
 }
 
 ThemeColour tint(InputKind kind)
@@ -77,25 +47,7 @@ ThemeColour tint(InputKind kind)
 
 QString symbol(SetupPart part)
 {
-    switch (part) {
-    case SetupPart::readme:
-        return QStringLiteral("doc.richtext");
-    case SetupPart::patterns:
-        return QStringLiteral("doc.text");
-    case SetupPart::scopes:
-        return QStringLiteral("square.grid.2x2");
-    case SetupPart::tests:
-        return QStringLiteral("checkmark.shield");
-    case SetupPart::surfaces:
-        return QStringLiteral("macbook.and.iphone");
-    case SetupPart::environments:
-        return QStringLiteral("server.rack");
-    case SetupPart::scans:
-        return QStringLiteral("magnifyingglass");
-    case SetupPart::queue:
-        return QStringLiteral("moon");
-    }
-    return {};
+    return QString::fromLatin1(setupPartSymbol(part));
 }
 
 } // namespace quorl

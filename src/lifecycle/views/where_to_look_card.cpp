@@ -1,5 +1,6 @@
 #include "lifecycle/views/where_to_look_card.h"
 
+#include "lifecycle/engine/decision/input_kind_words.h"
 #include "lifecycle/views/button_tint.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/place_line.h"
@@ -54,18 +55,7 @@ QIcon icon(const QString &name, const QColor &tint, double ratio)
 
 QString WhereToLookCard::kindSymbol(SurfaceKind kind)
 {
-    switch (kind) {
-    case SurfaceKind::phone:
-    case SurfaceKind::simulator:
-        return QStringLiteral("iphone");
-    case SurfaceKind::browser:
-        return QStringLiteral("display");
-    case SurfaceKind::design:
-        return QStringLiteral("paintpalette");
-    case SurfaceKind::debug:
-        return QStringLiteral("ladybug");
-    }
-    return QStringLiteral("display");
+    return QString::fromLatin1(surfaceSymbol(kind));
 }
 
 WhereToLookCard::WhereToLookCard(ShowPlace place, ShowOpener &opener, BrowserCatalog &catalog, QWidget *parent)

@@ -72,10 +72,18 @@ bool isReady(StoreSession &session, const QUuid &epicID)
 std::map<QUuid, Date> epicReleaseTimes(StoreSession &session)
 {
     std::map<QUuid, Date> found;
-    // Newest first, so each epic keeps the event epicReleased would take.
+    // Each epic keeps its newest time, the one epicReleased takes. Read
+    // without an order: ordered by time, SQLite walked the index of times
+    // and looked every event of the record up to test its kind, which took
+    // a good part of a tick over a large record.
     session.database().forEachRow(
-        "SELECT subject_id, at FROM events WHERE deleted_at IS NULL AND kind = 'released' ORDER BY at DESC, rowid DESC",
-        {}, "events", [&found](const Row &row) { found.try_emplace(row.uuid("subject_id"), row.date("at")); });
+        "SELECT subject_id, at FROM events WHERE deleted_at IS NULL AND kind = 'released'", {}, "events",
+        [&found](const Row &row) {
+            const Date at = row.date("at");
+            const auto [place, added] = found.try_emplace(row.uuid("subject_id"), at);
+            if (!added && place->second < at)
+                place->second = at;
+        });
     return found;
 }
 

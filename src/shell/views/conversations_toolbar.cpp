@@ -3,6 +3,7 @@
 #include "app/model/app_model.h"
 #include "app/conversations/conversation_navigation.h"
 #include "conversations/views/transcript/after_change.h"
+#include "lifecycle/views/project_manager_command.h"
 #include "platform/views/layout_emptying.h"
 #include "workspace_kit/page_bar.h"
 
@@ -90,6 +91,10 @@ void ConversationsToolbar::rebuild()
     filter->setObjectName(QStringLiteral("conversationFilter"));
     row->addWidget(filter);
     row->addStretch(1);
+    auto *review = new ProjectManagerCommand(QString::fromUtf8(reviewTitle), QString::fromUtf8(reviewRequest), false,
+                                             this);
+    review->setObjectName(QStringLiteral("reviewConversations"));
+    row->addWidget(review);
 }
 
 } // namespace quorl

@@ -11,11 +11,16 @@ class AppModel;
 class ConversationNavigationState;
 
 // The bar above the conversation list: a new conversation, the search
-// query, the project scope and the activity filter.
+// query, the project scope, the activity filter and the project manager's
+// review of the conversations.
 class ConversationsToolbar final : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr const char *reviewTitle = "Review";
+    static constexpr const char *reviewRequest =
+        "Review Conversations: is any stalled, waiting on nothing, or finished and not closed?";
+
     ConversationsToolbar(AppModel &model, ConversationNavigationState &navigation, QWidget *parent = nullptr);
 
     QLineEdit *searchField() const;

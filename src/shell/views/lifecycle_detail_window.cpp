@@ -1,15 +1,8 @@
 #include "shell/views/lifecycle_detail_window.h"
 
 #include "app/model/app_model.h"
-#include "app/recent_projects.h"
-#include "lifecycle/pages/project_manager_host.h"
-#include "lifecycle/views/lifecycle_record_issue.h"
-#include "platform/views/layout_emptying.h"
 #include "platform/views/scene_registry.h"
 #include "shell/views/project_scoped.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
 
 namespace quorl {
 
@@ -23,56 +16,22 @@ LifecycleDetailWindow::Body LifecycleDetailWindow::body(const std::optional<std:
                                                         bool recordOpen, const std::optional<std::string> &recordIssue,
                                                         const std::string &target)
 {
-    if (!project || standardizedPath(project->string()) != standardizedPath(target))
-        return Body::notOpen;
-    if (recordOpen)
-        return Body::content;
-    return recordIssue ? Body::recordIssue : Body::notOpen;
+    return recordWindowBody(project, recordOpen, recordIssue, target);
 }
 
 LifecycleDetailWindow::LifecycleDetailWindow(AppModel &session, LifecycleDetailTarget target, Contents contents,
                                              SceneRegistry *scenes, QWidget *parent)
-    : QWidget(parent), m_session(&session), m_target(std::move(target)), m_contents(std::move(contents))
+    : ProjectRecordWindow(session, target.project, minimumWindowSize, scenes,
+                          [target, contents](AppModel &model, std::function<void()> close, QWidget *parent) -> QWidget * {
+                              const Content &make = target.kind == LifecycleDetailTarget::Kind::item ? contents.item
+                                                    : target.kind == LifecycleDetailTarget::Kind::test
+                                                        ? contents.test
+                                                        : contents.surface;
+                              return make ? make(model, target, std::move(close), parent) : nullptr;
+                          },
+                          parent)
 {
     setObjectName(QStringLiteral("lifecycleDetail"));
-    setMinimumSize(minimumWindowSize);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    ProjectManagerHost::install(this, session, scenes);
-    followChanges(this, session, [this] { evaluate(); });
-    evaluate();
-}
-
-void LifecycleDetailWindow::evaluate()
-{
-    if (!m_session)
-        return;
-    const Body now = body(m_session->project(), bool(m_session->record()), m_session->recordIssue(), m_target.project);
-    if (m_built == now && (now != Body::recordIssue || m_issue == m_session->recordIssue()))
-        return;
-    m_built = now;
-    m_shown = now;
-    m_issue = m_session->recordIssue();
-    emptyLayout(*layout());
-    m_content = nullptr;
-    switch (now) {
-    case Body::content: {
-        const Content &make = m_target.kind == LifecycleDetailTarget::Kind::item   ? m_contents.item
-                              : m_target.kind == LifecycleDetailTarget::Kind::test ? m_contents.test
-                                                                                   : m_contents.surface;
-        if (make)
-            m_content = make(*m_session, m_target, [this] { window()->close(); }, this);
-        break;
-    }
-    case Body::recordIssue:
-        m_content = new LifecycleRecordIssue(QString::fromStdString(*m_issue), this);
-        break;
-    case Body::notOpen:
-        m_content = new LifecycleRecordIssue(QString::fromUtf8(ProjectScoped::notOpen), this);
-        break;
-    }
-    if (m_content)
-        layout()->addWidget(m_content);
 }
 
 void declareLifecycleDetailScene(SceneRegistry &scenes, AppModel &root, LifecycleDetailWindow::Contents contents)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lifecycle/views/lifecycle_detail_target.h"
+#include "shell/views/record_window_body.h"
 
 #include <QPointer>
 #include <QSize>
@@ -18,10 +19,8 @@ class SceneRegistry;
 
 // The window of one item, test or surface of a project's record: the
 // record window of its kind while the session has the target's project
-// and its record open, else why the record failed to open, else "Its
-// project is not open.". Its project-manager buttons reach the project's
-// own project-manager window. It follows the session.
-class LifecycleDetailWindow final : public QWidget {
+// and its record open.
+class LifecycleDetailWindow final : public ProjectRecordWindow {
     Q_OBJECT
 public:
     // Builds the record window for the target; `close` dismisses this
@@ -35,32 +34,16 @@ public:
         Content test;
         Content surface;
     };
-    enum class Body { content, recordIssue, notOpen };
+    using Body = RecordWindowBody;
 
     static constexpr QSize minimumWindowSize{760, 520};
     static constexpr QSize defaultWindowSize{1190, 1037};
 
-    // Both paths compared in their standard form, so a trailing slash or
-    // another spelling of the same folder is the same project.
     static Body body(const std::optional<std::filesystem::path> &project, bool recordOpen,
                      const std::optional<std::string> &recordIssue, const std::string &target);
 
     LifecycleDetailWindow(AppModel &session, LifecycleDetailTarget target, Contents contents, SceneRegistry *scenes,
                           QWidget *parent = nullptr);
-
-    Body shown() const { return m_shown; }
-    QWidget *content() const { return m_content; }
-
-private:
-    void evaluate();
-
-    QPointer<AppModel> m_session;
-    LifecycleDetailTarget m_target;
-    Contents m_contents;
-    std::optional<Body> m_built;
-    Body m_shown = Body::notOpen;
-    std::optional<std::string> m_issue;
-    QWidget *m_content = nullptr;
 };
 
 // Declares the "lifecycle-detail" window group: one window per target,

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr Duration reactionDelay = std::chrono::milliseconds(150);
+constexpr Duration logReactionDelay = std::chrono::milliseconds(150);
 
 // The read runs on a worker thread and hands its outcome back on the main
 // thread; the window may have closed by then.
@@ -175,7 +175,7 @@ void LogDocument::observe()
         if (!self)
             return;
         // A burst of writes gives one read after the last.
-        self->m_change = self->m_clock.schedule(reactionDelay, [self] {
+        self->m_change = self->m_clock.schedule(logReactionDelay, [self] {
             if (!self)
                 return;
             // A log replaced by a new file needs watches on the new one.

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr Duration reactionDelay = std::chrono::milliseconds(150);
+constexpr Duration documentReactionDelay = std::chrono::milliseconds(150);
 
 QString nameOf(const fs::path &file)
 {
@@ -216,7 +216,7 @@ void NativeDocument::observeFile()
             return;
         // A burst of events, such as the several of one save, gives one
         // reaction after the last.
-        self->m_reload = self->m_services.clock.schedule(reactionDelay, [self] {
+        self->m_reload = self->m_services.clock.schedule(documentReactionDelay, [self] {
             if (self)
                 self->checkDisk();
         });

@@ -56,6 +56,7 @@ public:
 
     // The overview's counts per section and the catalog's uncommitted files.
     void setTabs(Counts tabs);
+    const Counts &tabs() const { return m_tabs; }
     void setGitChanges(std::optional<int> changes);
     void setColours(const QColor &background, const QColor &foreground);
 

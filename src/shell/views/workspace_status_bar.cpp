@@ -7,7 +7,9 @@
 #include "platform/quorl_theme.h"
 #include "platform/symbols.h"
 #include "platform/views/scene_registry.h"
+#include "shell/project_window_target.h"
 #include "shell/views/claude_account_indicator.h"
+#include "shell/views/environments_item.h"
 #include "shell/views/project_manager_launcher.h"
 #include "workspace_kit/workspace_activity_observer.h"
 
@@ -32,6 +34,7 @@ constexpr double rightGap = 9.6;
 constexpr double iconBoxWidth = 21.6;
 constexpr double dotSide = 9;
 constexpr const char *launcherScene = "workspace";
+constexpr const char *environmentsScene = "environments";
 
 QFont barFont()
 {
@@ -157,7 +160,7 @@ WorkspaceStatusBar::WorkspaceStatusBar(AppModel &model, SceneRegistry *scenes, P
                                        m_openElsewhere)),
       m_editor(new StatusBarIconButton(QStringLiteral("chevron.left.forwardslash.chevron.right"), 15, 1,
                                        QStringLiteral("Open the project in VS Code"), m_openElsewhere)),
-      m_claude(new ClaudeAccountIndicator(model, scenes, this)),
+      m_environments(new EnvironmentsItem(this)), m_claude(new ClaudeAccountIndicator(model, scenes, this)),
       m_launcher(new ProjectManagerLauncher(&model.projectManager(), this))
 {
     setObjectName(QStringLiteral("workspaceStatusBar"));
@@ -184,6 +187,13 @@ WorkspaceStatusBar::WorkspaceStatusBar(AppModel &model, SceneRegistry *scenes, P
     group->addWidget(m_editor);
     m_openElsewhere->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     row->addWidget(m_openElsewhere, 0);
+    auto *separator = new QWidget(this);
+    separator->setObjectName(QStringLiteral("environmentsSeparator"));
+    separator->setFixedSize(1, 14);
+    separator->setAutoFillBackground(true);
+    m_separator = separator;
+    row->addWidget(separator, 0, Qt::AlignVCenter);
+    row->addWidget(m_environments, 0);
     row->addStretch(1);
     row->addSpacing(int(std::round(rightGap)));
 
@@ -201,6 +211,7 @@ WorkspaceStatusBar::WorkspaceStatusBar(AppModel &model, SceneRegistry *scenes, P
         if (m_model && m_model->project() && m_actions.openInEditor)
             m_actions.openInEditor();
     });
+    connect(m_environments, &QAbstractButton::clicked, this, &WorkspaceStatusBar::openEnvironments);
     connect(m_project, &QAbstractButton::clicked, this, [this] { showProjectMenu(QPoint(0, 0)); });
     connect(m_project, &QWidget::customContextMenuRequested, this, &WorkspaceStatusBar::showProjectMenu);
     // A newly installed or removed editor shows once the person is back.
@@ -246,6 +257,23 @@ QString WorkspaceStatusBar::projectHelp(const AppModel &model)
     if (!home.isEmpty() && home != QStringLiteral("/"))
         path.replace(home, QStringLiteral("~"));
     return QStringLiteral("Project settings · ") + path;
+}
+
+void WorkspaceStatusBar::setEnvironments(int count, std::int64_t diskKB)
+{
+    m_environmentCount = count;
+    m_environmentDiskKB = diskKB;
+    refresh();
+}
+
+void WorkspaceStatusBar::openEnvironments()
+{
+    // The environments window is declared once it exists; until then the
+    // item only shows the figures.
+    if (!m_model || !m_model->project() || !m_scenes || !m_scenes->scene(QString::fromLatin1(environmentsScene)))
+        return;
+    m_scenes->open(QString::fromLatin1(environmentsScene),
+                   windowValue(ProjectWindowTarget{standardProjectPath(*m_model->project())}));
 }
 
 void WorkspaceStatusBar::setColours(const QColor &background, const QColor &foreground)
@@ -321,6 +349,10 @@ void WorkspaceStatusBar::refresh()
     if (m_vscode)
         m_editor->setApplicationIcon(QIcon::fromTheme(QStringLiteral("com.visualstudio.code"),
                                                       QIcon::fromTheme(QStringLiteral("code"))));
+    m_environments->show(m_environmentCount, m_environmentDiskKB, m_foreground);
+    QPalette separator = m_separator->palette();
+    separator.setColor(QPalette::Window, faded(m_foreground, 0.25));
+    m_separator->setPalette(separator);
     m_claude->setForeground(m_foreground);
     m_claude->refresh();
     const auto projectManager = m_model->projectManagerConversation();

@@ -6,6 +6,8 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <cstdint>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -18,6 +20,7 @@ namespace quorl {
 class AppModel;
 struct AppServices;
 class ClaudeAccountIndicator;
+class EnvironmentsItem;
 class SceneRegistry;
 class StatusBarIconButton;
 class WorkspaceActivityObserver;
@@ -59,6 +62,12 @@ public:
     static QString projectHelp(const AppModel &model);
 
     void setColours(const QColor &background, const QColor &foreground);
+    // The project's environments and their disk, from the project overview.
+    void setEnvironments(int count, std::int64_t diskKB);
+    EnvironmentsItem *environmentsItem() const { return m_environments; }
+    // Opens the "environments" window for the project, once that window
+    // exists; nothing without a project.
+    void openEnvironments();
     const std::optional<std::filesystem::path> &vscode() const { return m_vscode; }
     // The project button's menu as it is now; the caller owns it.
     QMenu *projectMenu(QWidget *parent);
@@ -89,6 +98,10 @@ private:
     QWidget *m_openElsewhere;
     StatusBarIconButton *m_folder;
     StatusBarIconButton *m_editor;
+    QWidget *m_separator = nullptr;
+    EnvironmentsItem *m_environments;
+    int m_environmentCount = 0;
+    std::int64_t m_environmentDiskKB = 0;
     ClaudeAccountIndicator *m_claude;
     ProjectManagerLauncher *m_launcher;
 };

@@ -8,6 +8,11 @@
 #include "conversations/views/transcript/after_change.h"
 #include "conversations/views/conversation_view_services.h"
 #include "core/qt_text.h"
+#include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
+#include "lifecycle/views/lifecycle_peek_dim.h"
+#include "lifecycle/views/lifecycle_peek_dimming.h"
+#include "lifecycle/views/lifecycle_record_issue.h"
+#include "lifecycle/views/shown_reload.h"
 #include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/quorl_theme.h"
@@ -18,8 +23,12 @@
 #include "shell/views/unavailable_content.h"
 #include "shell/views/workspace_header.h"
 #include "shell/views/workspace_status_bar.h"
+#include "shell/views/lifecycle_peek_host.h"
+#include "shell/views/workspace_terminal_area.h"
+#include "workspace_kit/workspace_catalog_page.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -120,15 +129,19 @@ private:
 WorkspaceView::WorkspaceView(AppModel &model, const ConversationViewServices &services, SceneRegistry &scenes,
                              const ConversationGitReads &git, QTimeZone zone, QWidget *parent)
     : QWidget(parent), m_model(&model), m_services(services), m_scenes(scenes), m_zone(std::move(zone)),
-      m_catalog(new WorkspaceCatalogModel(git, this)), m_header(new WorkspaceHeader(model, this)),
+      m_catalog(new WorkspaceCatalogModel(git, this)),
+      m_lifecycle(new LifecycleOverviewModel(model.services().clock, model.sharedLog())),
+      m_peekDim(new LifecyclePeekDim(this)), m_header(new WorkspaceHeader(model, this)),
       m_galleryBanner(banner(galleryBanner, QStringLiteral("galleryBanner"), this)),
       m_trialBanner(banner(trialBanner, QStringLiteral("trialBanner"), this)), m_issueLine(new QWidget(this)),
       m_issueText(new ThemedLabel(QString(), SystemColours::redText, QuorlTheme::font(16), m_issueLine)),
       m_unreadable(new QWidget(this)),
       m_unreadableTitle(new ThemedLabel(QString(), SystemColours::orange, QuorlTheme::font(13))),
       m_unreadableList(new ThemedLabel(QString(), SystemColours::orange, QuorlTheme::font(12), m_unreadable)),
-      m_main(new QVBoxLayout), m_statusBar(new WorkspaceStatusBar(model, &scenes, projectActions(model), {}, this))
+      m_main(new QVBoxLayout), m_terminal(new WorkspaceTerminalArea(model, this)),
+      m_statusBar(new WorkspaceStatusBar(model, &scenes, projectActions(model), {}, this))
 {
+    m_lifecycle->setParent(this);
     setObjectName(QStringLiteral("workspaceView"));
     setMinimumSize(minimumViewSize);
     setFont(QuorlTheme::font(16));
@@ -178,22 +191,53 @@ WorkspaceView::WorkspaceView(AppModel &model, const ConversationViewServices &se
     m_main->addWidget(m_issueLine);
     m_main->addWidget(m_unreadable);
     stack->addLayout(m_main, 1);
+    stack->addWidget(m_terminal);
     stack->addWidget(m_statusBar);
+
+    // Children of the two strips, so each veil follows its strip's frame.
+    m_headerDimming = new LifecyclePeekDimming(m_peekDim, m_header);
+    m_headerDimming->setObjectName(QStringLiteral("headerDimming"));
+    m_statusDimming = new LifecyclePeekDimming(m_peekDim, m_statusBar);
+    m_statusDimming->setObjectName(QStringLiteral("statusDimming"));
+    m_header->installEventFilter(this);
+    m_statusBar->installEventFilter(this);
 
     refreshAfterChanges(*m_catalog, *this, [this] { refreshFrame(); });
     refreshAfterChanges(model, *this, [this] { followModel(); });
-    // Coming back to the application may find the project's files changed.
+    connect(m_lifecycle, &LifecycleLoading::published, this, &WorkspaceView::overviewChanged);
+    // Coming back to the application may find the project's files and its
+    // record changed.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && m_shownOnce)
-            reloadCatalog();
+            reloadBoth();
     });
+    QPointer<AppModel> session(&model);
+    m_overviewReload = new ShownReload(
+        *this, model, [session] { return session ? session->record() : nullptr; }, model.services().clock,
+        model.services().hub, [this] { return overviewLoad(); });
     installProjectManagerAction();
     // Over everything, the status bar included: its launcher stays below
     // the card's lower edge.
     m_dock = new ProjectManagerDock(model, model.projectManager(), services, &scenes, this);
+    // The decision peek rises over everything, the dock included, for the
+    // input the overview names.
+    SceneRegistry *registry = &scenes;
+    Clock &clock = services.clock;
+    ShowOpener &shows = services.shows;
+    BrowserCatalog &browsers = services.browsers;
+    m_decisionPeek = new LifecyclePeekHost(
+        model, *m_lifecycle, this,
+        [&clock, &shows, &browsers, registry] { return DecisionServices{clock, shows, browsers, registry, {}}; },
+        &services.motion);
     m_section = model.section();
     refreshFrame();
+    overviewChanged();
     showPage();
+}
+
+LifecyclePeekHost *WorkspaceView::decisionPeek() const
+{
+    return m_decisionPeek;
 }
 
 void WorkspaceView::installProjectManagerAction()
@@ -236,6 +280,29 @@ std::string WorkspaceView::unreadableTitle(std::size_t count)
     return std::to_string(count) + " project files could not be read";
 }
 
+bool WorkspaceView::recordGated(WorkspaceSection section)
+{
+    switch (section) {
+    case WorkspaceSection::planning:
+    case WorkspaceSection::stories:
+    case WorkspaceSection::epics:
+    case WorkspaceSection::releases:
+    case WorkspaceSection::tests:
+    case WorkspaceSection::surfaces:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<std::string> WorkspaceView::gateIssue(WorkspaceSection section) const
+{
+    // Without a record and without a reason the page copes by itself.
+    if (!recordGated(section) || m_model->record())
+        return std::nullopt;
+    return m_model->recordIssue();
+}
+
 ConversationsSection *WorkspaceView::conversations() const
 {
     return qobject_cast<ConversationsSection *>(m_page);
@@ -262,11 +329,49 @@ void WorkspaceView::reloadCatalog()
 {
     if (!m_model)
         return;
+    startDetached(catalogLoad(), m_model->sharedLog());
+}
+
+QCoro::Task<void> WorkspaceView::catalogLoad()
+{
     ++m_catalogLoads;
     m_loadedKey = catalogKey();
     // The catalog keeps only its newest load's result, so a load that an
     // older key started cannot overwrite a newer one.
-    startDetached(m_catalog->load(m_model->project()), m_model->sharedLog());
+    return m_catalog->load(m_model ? m_model->project() : std::optional<std::filesystem::path>());
+}
+
+QCoro::Task<void> WorkspaceView::overviewLoad()
+{
+    ++m_overviewLoads;
+    // Likewise only the newest overview load publishes.
+    return m_lifecycle->load(m_model ? m_model->record() : nullptr);
+}
+
+void WorkspaceView::reloadBoth()
+{
+    if (!m_model)
+        return;
+    startDetached(catalogThenOverview(this), m_model->sharedLog());
+}
+
+QCoro::Task<void> WorkspaceView::catalogThenOverview(QPointer<WorkspaceView> view)
+{
+    if (!view || !view->m_model)
+        co_return;
+    auto catalog = view->catalogLoad();
+    co_await std::move(catalog);
+    if (!view)
+        co_return;
+    auto overview = view->overviewLoad();
+    co_await std::move(overview);
+}
+
+void WorkspaceView::overviewChanged()
+{
+    const LifecycleOverview &overview = m_lifecycle->overview();
+    m_header->setTabs(overview.tabs);
+    m_statusBar->setEnvironments(overview.environments, overview.environmentDiskKB);
 }
 
 void WorkspaceView::followModel()
@@ -281,13 +386,14 @@ void WorkspaceView::followModel()
         sectionChanged(section);
     }
     refreshFrame();
+    m_terminal->refresh();
     showPage();
 }
 
 void WorkspaceView::sectionChanged(WorkspaceSection section)
 {
     if (section != WorkspaceSection::conversations) {
-        reloadCatalog();
+        reloadBoth();
         return;
     }
     const std::shared_ptr<ConversationRuntime> runtime = m_model->selected();
@@ -320,6 +426,8 @@ void WorkspaceView::refreshFrame()
         lines << QString::fromStdString(line);
     m_unreadableList->setText(lines.join(QLatin1Char('\n')));
 
+    if (auto *page = dynamic_cast<WorkspaceCatalogPage *>(m_page))
+        page->showCatalog(snapshot);
     m_header->setGitChanges(snapshot.gitChanges);
     const ProjectPalette palette = m_model->projectPalette();
     m_header->setColours(palette.background, palette.foreground);
@@ -332,15 +440,19 @@ void WorkspaceView::showPage()
         return;
     const WorkspaceSection section = m_model->section();
     const bool withProject = m_model->project().has_value();
-    if (m_page && m_pageSection == section && m_pageWithProject == withProject)
+    std::optional<std::string> issue = gateIssue(section);
+    if (m_page && m_pageSection == section && m_pageWithProject == withProject && m_pageIssue == issue)
         return;
     m_pageSection = section;
     m_pageWithProject = withProject;
+    m_pageIssue = std::move(issue);
     if (m_page) {
         m_main->removeWidget(m_page);
         delete m_page;
     }
     m_page = makePage(section);
+    if (auto *page = dynamic_cast<WorkspaceCatalogPage *>(m_page))
+        page->showCatalog(m_catalog->snapshot());
     m_main->addWidget(m_page, 1);
     if (m_dock)
         m_dock->bringForward();
@@ -349,8 +461,16 @@ void WorkspaceView::showPage()
 QWidget *WorkspaceView::makePage(WorkspaceSection section)
 {
     const bool withProject = m_model->project().has_value();
+    if (m_pageIssue) {
+        // Also where the section's page has not landed: the reason the
+        // record is missing tells more than the placeholder.
+        auto *line = new LifecycleRecordIssue(qtext(*m_pageIssue), this);
+        line->setObjectName(QStringLiteral("recordIssue"));
+        return line;
+    }
+    const WorkspacePageInputs inputs{*m_lifecycle, m_catalog->snapshot()};
     if (m_sectionPages)
-        if (QWidget *page = m_sectionPages(*m_model, section, this))
+        if (QWidget *page = m_sectionPages(*m_model, section, inputs, this))
             return page;
     switch (section) {
     case WorkspaceSection::conversations:
@@ -381,6 +501,21 @@ QWidget *WorkspaceView::openProjectPrompt()
             model->chooseProject();
     })->setObjectName(QStringLiteral("openProject"));
     return prompt;
+}
+
+bool WorkspaceView::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_header || watched == m_statusBar) && event->type() == QEvent::Resize)
+        placeDimmings();
+    return QWidget::eventFilter(watched, event);
+}
+
+void WorkspaceView::placeDimmings()
+{
+    m_headerDimming->setGeometry(m_header->rect());
+    m_headerDimming->raise();
+    m_statusDimming->setGeometry(m_statusBar->rect());
+    m_statusDimming->raise();
 }
 
 void WorkspaceView::paintEvent(QPaintEvent *)

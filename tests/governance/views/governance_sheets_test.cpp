@@ -1,6 +1,6 @@
-#include "governance/views/governance_git_history.h"
-#include "governance/views/governance_matching_files.h"
-#include "governance/views/governance_readme_notice.h"
+#include "lifecycle/pages/governance/governance_git_history.h"
+#include "lifecycle/pages/governance/governance_matching_files.h"
+#include "lifecycle/pages/governance/governance_readme_notice.h"
 
 #include "core/file_access.h"
 #include "core/notification_hub.h"

@@ -1,6 +1,8 @@
 #include "app/app_model_fixture.h"
 #include "app/model/app_model.h"
+#include "app/workspace_catalog.h"
 #include "governance/governance_notifications.h"
+#include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "lifecycle/pages/git/git_changes_column.h"
 #include "lifecycle/pages/git/git_commit_confirmation.h"
 #include "lifecycle/pages/git/project_git_detail.h"
@@ -121,7 +123,10 @@ TEST_F(GitPageTest, TheSectionBuildsANewPageForANewRevisionOrFolder)
     const std::unique_ptr<AppModel> root = makeRoot(false);
     AppModel *session = root->openSession(makeProject("shop"));
     WorkspacePageMaker pages = lifecycleSectionPages(documents);
-    std::unique_ptr<QWidget> made(pages(*session, WorkspaceSection::git, nullptr));
+    LifecycleOverviewModel overview(clock);
+    const WorkspaceSnapshot catalog;
+    const WorkspacePageInputs inputs{overview, catalog};
+    std::unique_ptr<QWidget> made(pages(*session, WorkspaceSection::git, inputs, nullptr));
     auto *section = qobject_cast<ProjectGitSection *>(made.get());
     ASSERT_NE(section, nullptr);
     const QPointer<ProjectGitView> first = section->page();
@@ -134,7 +139,7 @@ TEST_F(GitPageTest, TheSectionBuildsANewPageForANewRevisionOrFolder)
     EXPECT_FALSE(section->page()->model().typedMessage());
 
     ASSERT_FALSE(root->project());
-    EXPECT_EQ(pages(*root, WorkspaceSection::git, nullptr), nullptr) << "the workspace asks for a project";
+    EXPECT_EQ(pages(*root, WorkspaceSection::git, inputs, nullptr), nullptr) << "the workspace asks for a project";
 }
 
 } // namespace

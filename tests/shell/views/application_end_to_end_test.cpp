@@ -18,6 +18,12 @@
 #include "shell/views/launcher_window.h"
 #include "shell/views/project_window.h"
 #include "shell/views/project_window_registry.h"
+#include "shell/views/workspace_header.h"
+#include "shell/views/workspace_view.h"
+#include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
+#include "record/project_store.h"
+#include "record/types/item.h"
+#include "support/run_task.h"
 #include "support/git_setup.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/wait_until.h"
@@ -140,6 +146,30 @@ protected:
     std::unique_ptr<Run> run;
     std::vector<QuitAlert> alerts;
 };
+
+TEST_F(ApplicationEndToEndTest, AProjectWindowsHeaderCountsWhatItsRecordHolds)
+{
+    start({"quorl", "--project", project.string()});
+    ProjectWindow *window = onlyProjectWindow();
+    ASSERT_TRUE(window);
+    auto *workspace = window->findChild<WorkspaceView *>();
+    ASSERT_TRUE(workspace);
+    AppModel *session = run->root->session(project);
+    ASSERT_TRUE(session && session->record());
+
+    testing::runTask(session->record()->insert(
+        Item("Pay with a saved card", "", ItemPriority::normal, 0, ItemSourceKind::person, 1, std::nullopt,
+             std::nullopt, Resolution::story, clock.now(), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+             std::nullopt, std::nullopt, false, PrototypeWish::optional)));
+    const auto stories = [&] {
+        const auto &tabs = workspace->header()->tabs();
+        const auto found = tabs.find(WorkspaceSection::stories);
+        return found == tabs.end() ? TabCount{} : found->second;
+    };
+    EXPECT_TRUE(testing::waitUntil([&] { return stories() != TabCount{}; }))
+        << "the store's change reloads the overview the header counts from";
+    EXPECT_EQ(workspace->header()->tabs(), workspace->lifecycle().overview().tabs);
+}
 
 TEST_F(ApplicationEndToEndTest, AProjectWindowTalksToTheAgentAndComesBackAfterARestart)
 {

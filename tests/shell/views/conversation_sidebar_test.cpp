@@ -6,6 +6,8 @@
 #include "conversations/conversation_link.h"
 #include "conversations/conversation_window_target.h"
 #include "core/conversation_repository.h"
+#include "lifecycle/views/project_manager_command.h"
+#include "platform/views/project_manager_action.h"
 #include "platform/views/scene_registry.h"
 #include "shell/views/conversation_list_model.h"
 #include "shell/views/conversation_row.h"
@@ -302,6 +304,27 @@ TEST_F(ConversationSidebarTest, ToolbarWritesTheNavigationAndStartsConversations
 
     ConversationsToolbar bare(*root, root->conversationNavigation);
     EXPECT_FALSE(bare.findChild<QWidget *>(QStringLiteral("newConversation"))->isEnabled());
+}
+
+TEST_F(ConversationSidebarTest, TheToolbarsReviewAsksTheWindowsProjectManagerAboutTheConversations)
+{
+    std::vector<std::optional<std::string>> asked;
+    QWidget window;
+    ProjectManagerAction action;
+    action.run = [&asked](const std::optional<std::string> &request) { asked.push_back(request); };
+    setProjectManagerAction(&window, action);
+    auto *bar = new ConversationsToolbar(*session, session->conversationNavigation, &window);
+    auto *review = bar->findChild<ProjectManagerCommand *>(QStringLiteral("reviewConversations"));
+    ASSERT_NE(review, nullptr);
+    EXPECT_EQ(review->text(), QStringLiteral("Review"));
+    EXPECT_FALSE(review->big());
+    review->click();
+    EXPECT_EQ(asked, (std::vector<std::optional<std::string>>{
+                         "Review Conversations: is any stalled, waiting on nothing, or finished and not closed?"}));
+
+    session->conversationNavigation.setQuery("Elsewhere");
+    settle();
+    EXPECT_EQ(bar->findChildren<ProjectManagerCommand *>().size(), 1) << "one Review after the bar is redrawn";
 }
 
 } // namespace

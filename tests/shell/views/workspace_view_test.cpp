@@ -6,12 +6,25 @@
 #include "app/workspace_catalog.h"
 #include "conversations/conversation_git.h"
 #include "conversations/views/conversation_view.h"
+#include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
+#include "lifecycle/views/peek.h"
+#include "lifecycle/views/lifecycle_peek_dim.h"
+#include "lifecycle/views/lifecycle_peek_dimming.h"
+#include "lifecycle/views/lifecycle_record_issue.h"
+#include "record/project_store.h"
 #include "platform/views/scene_registry.h"
 #include "shell/views/conversations_section.h"
+#include "shell/views/environments_item.h"
+#include "shell/views/input_popout.h"
+#include "shell/views/lifecycle_peek_host.h"
+#include "shell/views/project_manager_dock.h"
 #include "shell/views/unavailable_content.h"
 #include "shell/views/workspace_header.h"
 #include "shell/views/workspace_status_bar.h"
+#include "shell/views/workspace_terminal_area.h"
 #include "support/views/conversation_view_fixture.h"
+#include "workspace/terminal_session.h"
+#include "workspace/views/terminal_pane.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -21,6 +34,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTest>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -56,6 +70,19 @@ protected:
     {
         std::unique_ptr<WorkspaceView, Closing> made(
             new WorkspaceView(model, host.services, scenes, git, QTimeZone("Europe/London")));
+        made->resize(1180, 820);
+        made->show();
+        settle();
+        return made;
+    }
+
+    // As view(), counting the overview's finished loads from the first:
+    // each load's last step publishes.
+    std::unique_ptr<WorkspaceView, Closing> countedView(AppModel &model, int &finished)
+    {
+        std::unique_ptr<WorkspaceView, Closing> made(
+            new WorkspaceView(model, host.services, scenes, git, QTimeZone("Europe/London")));
+        QObject::connect(&made->lifecycle(), &LifecycleLoading::published, made.get(), [&finished] { ++finished; });
         made->resize(1180, 820);
         made->show();
         settle();
@@ -192,6 +219,209 @@ TEST_F(WorkspaceViewTest, EnteringConversationsRefreshesOnlyANotConnectedSelecti
     EXPECT_EQ(shown->catalogLoads(), loads + 1) << "any other section reloads the catalog";
 }
 
+TEST_F(WorkspaceViewTest, TheRecordGateShowsTheRecordsIssueOnlyWithoutARecord)
+{
+    ASSERT_TRUE(session->record());
+    const std::shared_ptr<ProjectStore> record = session->record();
+    const std::string reason = "The project's record could not be opened: the disk is full.";
+    auto shown = view(*session);
+    LifecycleOverviewModel *givenOverview = nullptr;
+    shown->setSectionPages([&](AppModel &, S section, const WorkspacePageInputs &inputs, QWidget *parent) -> QWidget * {
+        givenOverview = &inputs.overview;
+        if (section != S::planning && section != S::home)
+            return nullptr;
+        auto *page = new QWidget(parent);
+        page->setObjectName(QStringLiteral("madePage"));
+        return page;
+    });
+
+    struct Case {
+        bool record;
+        std::optional<std::string> issue;
+        S section;
+        QString shows;
+    };
+    const std::vector<Case> cases{
+        {true, std::nullopt, S::planning, QStringLiteral("madePage")},
+        {true, reason, S::planning, QStringLiteral("madePage")},
+        {false, reason, S::planning, QStringLiteral("recordIssue")},
+        {false, std::nullopt, S::planning, QStringLiteral("madePage")},
+        {false, reason, S::home, QStringLiteral("madePage")},
+        {false, reason, S::stories, QStringLiteral("recordIssue")},
+        {false, std::nullopt, S::stories, QStringLiteral("pageMissing")},
+        {true, std::nullopt, S::surfaces, QStringLiteral("pageMissing")},
+        {false, reason, S::coverage, QStringLiteral("pageMissing")},
+        {false, reason, S::processes, QStringLiteral("pageMissing")},
+    };
+    for (const Case &c : cases) {
+        session->setRecord(c.record ? record : nullptr);
+        session->setRecordIssue(c.issue);
+        session->navigate(c.section);
+        settle();
+        ASSERT_NE(shown->page(), nullptr);
+        EXPECT_EQ(shown->page()->objectName(), c.shows)
+            << "section " << int(c.section) << (c.record ? " with" : " without") << " a record";
+        if (auto *line = qobject_cast<LifecycleRecordIssue *>(shown->page()))
+            EXPECT_EQ(line->text().text().toStdString(), reason);
+    }
+    EXPECT_EQ(givenOverview, &shown->lifecycle()) << "the pages read the window's own overview";
+    for (S section : {S::planning, S::stories, S::epics, S::releases, S::tests, S::surfaces})
+        EXPECT_TRUE(WorkspaceView::recordGated(section));
+    for (S section : {S::home, S::search, S::coverage, S::patterns, S::principles, S::git, S::conversations,
+                      S::processes})
+        EXPECT_FALSE(WorkspaceView::recordGated(section));
+}
+
+TEST_F(WorkspaceViewTest, TheOverviewReloadsEveryFiveSecondsWhileShownAndOnItsRecordsChanges)
+{
+    using namespace std::chrono_literals;
+    session->setSection(S::home);
+    int finished = 0;
+    auto shown = countedView(*session, finished);
+    ASSERT_TRUE(testing::waitUntil([&] { return finished >= 1; }));
+    EXPECT_EQ(shown->overviewLoads(), 1) << "one load on coming on screen";
+
+    clock.advance(4900ms);
+    EXPECT_EQ(shown->overviewLoads(), 1);
+    clock.advance(100ms);
+    EXPECT_EQ(shown->overviewLoads(), 2) << "again 5 s after the last load ended";
+    ASSERT_TRUE(testing::waitUntil([&] { return finished >= 2; }));
+
+    QObject stranger;
+    hub.post(ProjectStore::didChange, &stranger);
+    EXPECT_EQ(shown->overviewLoads(), 2) << "another store's change is not this window's";
+    hub.post(ProjectStore::didChange, session->record().get());
+    EXPECT_EQ(shown->overviewLoads(), 3) << "once more for its own record's change";
+    ASSERT_TRUE(testing::waitUntil([&] { return finished >= 3; }));
+    EXPECT_EQ(shown->header()->tabs(), shown->lifecycle().overview().tabs) << "the header shows the counts";
+
+    const int before = shown->overviewLoads();
+    clock.advance(5s);
+    EXPECT_EQ(shown->overviewLoads(), before + 1);
+    const int ends = finished;
+    shown->hide();
+    ASSERT_TRUE(testing::waitUntil([&] { return finished > ends; })) << "a running load finishes";
+    clock.advance(1min);
+    EXPECT_EQ(shown->overviewLoads(), before + 1) << "no loop while the window is not shown";
+    hub.post(ProjectStore::didChange, session->record().get());
+    EXPECT_EQ(shown->overviewLoads(), before + 1);
+
+    shown->show();
+    settle();
+    EXPECT_EQ(shown->overviewLoads(), before + 2) << "one loop again once shown";
+    session->setRecord(nullptr);
+    settle();
+    EXPECT_EQ(shown->overviewLoads(), before + 3) << "a new loop for the record's new identity";
+    hub.post(ProjectStore::didChange, &stranger);
+    EXPECT_EQ(shown->overviewLoads(), before + 4) << "without a record every store's change counts";
+    EXPECT_EQ(shown->lifecycle().overview(), LifecycleOverview{});
+}
+
+TEST_F(WorkspaceViewTest, LeavingForAPageOrComingBackReloadsTheCatalogThenTheOverview)
+{
+    session->setSection(S::conversations);
+    int finished = 0;
+    auto shown = countedView(*session, finished);
+    ASSERT_TRUE(testing::waitUntil([&] { return finished >= 1; }));
+
+    struct Case {
+        const char *trigger;
+        std::function<void()> act;
+    };
+    const std::vector<Case> cases{
+        {"leaving for Home", [&] { session->navigate(S::home); }},
+        {"leaving for Planning", [&] { session->navigate(S::planning); }},
+        {"activation", [] { Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive); }},
+    };
+    for (const Case &c : cases) {
+        const int catalogs = shown->catalogLoads();
+        const int overviews = shown->overviewLoads();
+        c.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown->catalogLoads(), catalogs + 1) << c.trigger;
+        if (shown->catalog().loading())
+            EXPECT_EQ(shown->overviewLoads(), overviews) << c.trigger << ": the overview waits for the catalog";
+        EXPECT_TRUE(testing::waitUntil([&] { return shown->overviewLoads() == overviews + 1; })) << c.trigger;
+        settle();
+    }
+
+    const int catalogs = shown->catalogLoads();
+    const int overviews = shown->overviewLoads();
+    session->navigate(S::conversations);
+    settle();
+    EXPECT_EQ(shown->catalogLoads(), catalogs);
+    EXPECT_EQ(shown->overviewLoads(), overviews) << "entering the conversations reloads nothing";
+}
+
+TEST_F(WorkspaceViewTest, PeeksDimTheHeaderAndStatusBarAndAClickThereClosesTheTopmost)
+{
+    auto shown = view(*session);
+    EXPECT_EQ(LifecyclePeekDim::of(shown->page()), &shown->peekDim()) << "published to the pages";
+    EXPECT_EQ(LifecyclePeekDim::of(shown->header()), &shown->peekDim());
+    int closed = 0;
+    shown->peekDim().show(QUuid::createUuid(), [&] { ++closed; });
+    QCoreApplication::processEvents();
+    for (LifecyclePeekDimming *dimming : {shown->headerDimming(), shown->statusDimming()}) {
+        ASSERT_NE(dimming, nullptr);
+        EXPECT_TRUE(dimming->isVisible());
+        EXPECT_EQ(dimming->size(), dimming->parentWidget()->size()) << "covers its strip";
+    }
+    QTest::mouseClick(shown->headerDimming(), Qt::LeftButton, {}, QPoint(40, 10));
+    EXPECT_EQ(closed, 1) << "a click on the dimmed header closes the peek";
+}
+
+TEST_F(WorkspaceViewTest, TheOverviewsPeekRisesOverTheWindowAndAClickOnItsDimmedHeaderClearsIt)
+{
+    auto shown = view(*session);
+    ASSERT_TRUE(session->record());
+    ASSERT_NE(shown->decisionPeek(), nullptr);
+    EXPECT_EQ(shown->decisionPeek()->popout(), nullptr) << "no input named, no card";
+
+    shown->lifecycle().setPeek(QUuid::createUuid());
+    QCoreApplication::processEvents();
+    ASSERT_NE(shown->decisionPeek()->popout(), nullptr);
+    EXPECT_TRUE(shown->headerDimming()->isVisible()) << "the decision peek dims the window's chrome";
+    EXPECT_TRUE(shown->decisionPeek()->peek().geometry().contains(shown->projectManagerDock()->geometry()))
+        << "it lies over the dock";
+
+    QTest::mouseClick(shown->headerDimming(), Qt::LeftButton, {}, QPoint(40, 10));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown->lifecycle().peek(), std::nullopt) << "the overview follows the closed peek";
+}
+
+TEST_F(WorkspaceViewTest, HidingTheTerminalKeepsItsProcessAndTheSameTerminalComesBack)
+{
+    auto shown = view(*session);
+    WorkspaceTerminalArea *area = shown->terminalArea();
+    ASSERT_NE(area, nullptr);
+    session->setTerminal(nullptr);
+    settle();
+    EXPECT_FALSE(area->isVisible()) << "no terminal, no area";
+
+    const std::shared_ptr<TerminalSession> terminal = session->newTerminalSession(project, environment, std::string("cat"));
+    ASSERT_NE(terminal, nullptr);
+    session->setTerminal(terminal);
+    session->setShowTerminal(true);
+    settle();
+    ASSERT_TRUE(area->isVisible());
+    ASSERT_NE(area->pane(), nullptr);
+    const QPointer<TerminalPane> pane = area->pane();
+    EXPECT_GE(pane->parentWidget()->height(), WorkspaceTerminalArea::minimumPaneHeight);
+    EXPECT_LE(pane->parentWidget()->height(), WorkspaceTerminalArea::maximumPaneHeight);
+    EXPECT_EQ(area->hideButton()->toolTip(), QString::fromLatin1(WorkspaceTerminalArea::hideHelp));
+
+    area->hideButton()->click();
+    settle();
+    EXPECT_FALSE(session->showTerminal());
+    EXPECT_FALSE(area->isVisible());
+    EXPECT_EQ(session->terminal(), terminal) << "the terminal and its process stay";
+    EXPECT_TRUE(terminal->running());
+    session->setShowTerminal(true);
+    settle();
+    EXPECT_TRUE(area->isVisible());
+    EXPECT_EQ(area->pane(), pane.data()) << "the same terminal in the same pane";
+}
+
 TEST_F(WorkspaceViewTest, EachSelectionGetsAFreshConversationViewAndNoneAnInvitation)
 {
     auto first = listConversation(*root, "First", project.string());
@@ -325,6 +555,48 @@ TEST_F(WorkspaceStatusBarTest, AWindowWithoutAProjectSaysSoAndOpensNothing)
     for (QWidget *button : bar.openElsewhereButtons())
         qobject_cast<QAbstractButton *>(button)->click();
     EXPECT_EQ(reveals, 2);
+}
+
+TEST_F(WorkspaceStatusBarTest, TheEnvironmentsItemCountsThemAndTheirDisk)
+{
+    struct Case {
+        int count;
+        std::int64_t diskKB;
+        const char *text;
+        const char *help;
+    };
+    const std::vector<Case> cases{
+        {0, 0, "0 envs", EnvironmentsItem::noneHelp},
+        {-1, 500, "-1 envs", EnvironmentsItem::noneHelp},
+        {1, 0, "1 env · 0 GB", "1 environment, taking 0 GB beyond the repository"},
+        {3, 1'572'864, "3 envs · 1.5 GB", "3 environments, taking 1.5 GB beyond the repository"},
+        {4, 12'900'000, "4 envs · 12 GB", "4 environments, taking 12 GB beyond the repository"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(EnvironmentsItem::environmentsText(c.count, c.diskKB), QString::fromUtf8(c.text));
+        EXPECT_EQ(EnvironmentsItem::environmentsHelp(c.count, c.diskKB), QString::fromUtf8(c.help));
+    }
+
+    WorkspaceStatusBar bar(*session, &scenes, {}, [] { return std::nullopt; });
+    bar.setEnvironments(2, 0);
+    EXPECT_EQ(bar.environmentsItem()->text(), QStringLiteral("2 envs · 0 GB"));
+    EXPECT_EQ(bar.environmentsItem()->toolTip(), QStringLiteral("2 environments, taking 0 GB beyond the repository"));
+
+    std::vector<std::string> opened;
+    bar.environmentsItem()->click();
+    scenes.declare(Scene{QStringLiteral("environments"), QStringLiteral("Environments"), SceneKind::windowGroup,
+                         QSize(), QSize(), SceneStyle::standard, [&](const std::optional<WindowValue> &value) {
+                             opened.push_back(value ? value->identity.toStdString() : std::string());
+                             return new QWidget;
+                         }});
+    bar.environmentsItem()->click();
+    ASSERT_EQ(opened.size(), 1u) << "opens once the window exists";
+    EXPECT_NE(opened[0].find("shop"), std::string::npos);
+    WorkspaceStatusBar bare(*root, &scenes, {}, [] { return std::nullopt; });
+    bare.environmentsItem()->click();
+    EXPECT_EQ(opened.size(), 1u) << "nothing without a project";
+    for (QWidget *window : scenes.windows(QStringLiteral("environments")))
+        delete window;
 }
 
 TEST_F(WorkspaceStatusBarTest, TheHomeFolderReadsAsATildeInTheTooltip)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/document_opener.h"
+#include "platform/file_reveal.h"
 
 #include <QUrl>
 
@@ -13,6 +14,13 @@ class RecordingDocuments final : public DocumentOpener {
 public:
     void open(const QUrl &file) override { opened.push_back(file); }
     std::vector<QUrl> opened;
+};
+
+// A file manager that only notes which files it was asked to show.
+class RecordingReveal final : public FileReveal {
+public:
+    void reveal(const QUrl &file) override { revealed.push_back(file); }
+    std::vector<QUrl> revealed;
 };
 
 } // namespace quorl::testing

@@ -20,6 +20,8 @@ class QVBoxLayout;
 
 namespace quorl {
 
+struct LifecycleDetailTarget;
+
 class AppModel;
 class ConversationLifecycleModel;
 class ConversationRuntime;
@@ -88,6 +90,9 @@ struct ConversationInspectorServices {
     std::shared_ptr<FileReveal> reveal;
     // Opens a conversation in its own window with no inspector tab.
     std::function<void(const QUuid &conversation, bool preview)> openConversation;
+    // Opens the detail window of a test, item or surface; none opens
+    // nothing.
+    std::function<void(const LifecycleDetailTarget &target)> openDetail;
 };
 
 // The column beside a conversation's transcript that shows one tab of facts
@@ -137,6 +142,7 @@ private:
     void fillFiles();
     void fillAttachments();
     void fillDetails();
+    void openGateTest(const QUuid &test, const QUuid &story) const;
     void add(QWidget *block);
 
     QPointer<AppModel> m_model;

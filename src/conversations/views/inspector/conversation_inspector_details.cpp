@@ -9,13 +9,18 @@
 #include "conversations/views/conversation_fork_control.h"
 #include "conversations/views/conversation_view_parts.h"
 #include "core/clock.h"
+#include "lifecycle/views/lifecycle_detail_target.h"
 #include "lifecycle/views/lifecycle_style.h"
 
+#include <QAbstractButton>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorl {
 
@@ -28,12 +33,54 @@ QLabel *detailsText(const QString &value, double size, ThemeColour colour, QWidg
     return ConversationViewParts::text(value, QuorlTheme::font(size), colour, false, parent);
 }
 
-// One test of the story's gate: its name and its median, over a faint rule.
-class GateTestRow final : public QWidget {
+// The epic's plan as a link: a long plan wraps within the column rather
+// than widen it.
+class PlanLink final : public QAbstractButton {
 public:
-    GateTestRow(const ConversationLifecycle::GateTest &test, QWidget *parent) : QWidget(parent)
+    PlanLink(const QString &plan, QWidget *parent) : QAbstractButton(parent)
+    {
+        setText(plan);
+        setFont(QuorlTheme::font(12));
+        setCursor(Qt::PointingHandCursor);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return QSize(metrics.horizontalAdvance(text()), metrics.height());
+    }
+    QSize minimumSizeHint() const override { return QSize(0, fontMetrics().height()); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return textRect(width).height(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(LifecycleStyle::link.in(palette()));
+        painter.drawText(rect(), Qt::AlignLeading | Qt::AlignTop | Qt::TextWordWrap, text());
+    }
+
+private:
+    QRect textRect(int width) const
+    {
+        return fontMetrics().boundingRect(QRect(0, 0, std::max(1, width), 100000),
+                                          Qt::AlignLeading | Qt::AlignTop | Qt::TextWordWrap, text());
+    }
+};
+
+// One test of the story's gate: its name and its median, over a faint rule;
+// the whole row opens the test.
+class GateTestRow final : public QAbstractButton {
+public:
+    GateTestRow(const ConversationLifecycle::GateTest &test, QWidget *parent) : QAbstractButton(parent)
     {
         setObjectName(QStringLiteral("gateTest"));
+        setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("Open ") + qt(test.name) + QStringLiteral("; Run now runs this story's gate"));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(6, 5, 6, 4);
@@ -45,7 +92,13 @@ public:
         auto *median = ConversationViewParts::text(qt(test.median), QuorlTheme::font(12), LifecycleStyle::foreground, false, this);
         median->setWordWrap(false);
         row->addWidget(median, 0);
+        // The labels show; the row takes the clicks.
+        name->setAttribute(Qt::WA_TransparentForMouseEvents);
+        median->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -83,6 +136,15 @@ std::string ConversationInspector::forkSourceName(const AppModel &model, const Q
         if (runtime->id() == source)
             return runtime->record().title;
     return "another conversation";
+}
+
+void ConversationInspector::openGateTest(const QUuid &test, const QUuid &story) const
+{
+    // Without a project folder there is no window to name.
+    if (!m_model || !m_model->project() || !m_services.openDetail)
+        return;
+    m_services.openDetail(
+        LifecycleDetailTarget{m_model->project()->string(), LifecycleDetailTarget::Kind::test, test, story});
 }
 
 void ConversationInspector::fillDetails()
@@ -146,8 +208,12 @@ void ConversationInspector::fillDetails()
         auto *rows = new QVBoxLayout(tests);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(0);
-        for (const ConversationLifecycle::GateTest &test : story.gate)
-            rows->addWidget(new GateTestRow(test, tests));
+        for (const ConversationLifecycle::GateTest &test : story.gate) {
+            auto *row = new GateTestRow(test, tests);
+            connect(row, &QAbstractButton::clicked, this,
+                    [this, id = test.id, storyId = story.id] { openGateTest(id, storyId); });
+            rows->addWidget(row);
+        }
         if (!story.gate.empty())
             gate->add(tests);
         else
@@ -180,9 +246,14 @@ void ConversationInspector::fillDetails()
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(2);
         lines->addWidget(detailsText(QStringLiteral("plan"), 11, LifecycleStyle::mutedForeground, plan));
-        auto *planText = detailsText(qt(facts->epic->plan), 12, LifecycleStyle::link, plan);
-        planText->setObjectName(QStringLiteral("plan"));
-        lines->addWidget(planText);
+        auto *planLink = new PlanLink(qt(facts->epic->plan), plan);
+        planLink->setObjectName(QStringLiteral("plan"));
+        planLink->setToolTip(QStringLiteral("Open Epics"));
+        connect(planLink, &QAbstractButton::clicked, this, [this] {
+            if (m_model)
+                m_model->navigate(WorkspaceSection::epics);
+        });
+        lines->addWidget(planLink);
         epic->add(plan);
         auto *started = new QWidget;
         auto *inset = new QVBoxLayout(started);

@@ -66,20 +66,49 @@ QCoro::Task<std::shared_ptr<ConversationRuntime>> LifecycleEngine::startRetro(QU
 
 QCoro::Task<LifecycleEngine::RetroStanding> LifecycleEngine::retroStanding(QUuid epicID)
 {
-    using Kind = RetroStanding::Kind;
+    std::vector<QUuid> epicIDs{epicID};
+    auto reading = retroRecords(std::move(epicIDs));
+    const std::map<QUuid, RetroRecord> records = co_await std::move(reading);
+    co_return retroStanding(epicID, records.at(epicID));
+}
+
+QCoro::Task<std::map<QUuid, LifecycleEngine::RetroRecord>>
+LifecycleEngine::retroRecords(std::vector<QUuid> epicIDs) const
+{
     const std::shared_ptr<bool> alive = m_alive;
     const std::shared_ptr<ProjectStore> store = m_store;
-    const RecordLookups records = lookups();
-    auto requiring = records.require<Epic>(epicID);
-    const Epic epic = co_await std::move(requiring);
-    // A card, even an empty one, finishes the retro whatever still runs.
-    if (epic.reportCard)
-        co_return RetroStanding{Kind::cardWritten, nullptr};
-    auto reading = store->perform([epicID](StoreSession &session) { return conversationsAbout(session, epicID); });
-    std::vector<RoleConversation> rows = co_await std::move(reading);
-    std::vector<RoleConversation> open = openRetros(std::move(rows));
+    auto reading = store->perform([epicIDs = std::move(epicIDs)](StoreSession &session) {
+        std::map<QUuid, RetroRecord> records;
+        for (const QUuid &id : epicIDs) {
+            RetroRecord &record = records[id];
+            const std::optional<Epic> epic = session.fetch<Epic>(id);
+            if (!epic)
+                continue;
+            record.epicLive = true;
+            record.cardWritten = bool(epic->reportCard);
+            if (!record.cardWritten)
+                record.conversations = conversationsAbout(session, id);
+        }
+        return records;
+    });
+    std::map<QUuid, RetroRecord> records = co_await std::move(reading);
+    // Once the engine is gone no retro of its runs: every epic without a
+    // card stands as not running.
     if (!*alive)
-        co_return RetroStanding{Kind::notRunning, nullptr};
+        for (auto &[id, record] : records)
+            record.conversations.clear();
+    co_return records;
+}
+
+LifecycleEngine::RetroStanding LifecycleEngine::retroStanding(const QUuid &epicID, const RetroRecord &record) const
+{
+    using Kind = RetroStanding::Kind;
+    if (!record.epicLive)
+        failMissingRecord(requirementWord(static_cast<const Epic *>(nullptr)), epicID);
+    // A card, even an empty one, finishes the retro whatever still runs.
+    if (record.cardWritten)
+        return RetroStanding{Kind::cardWritten, nullptr};
+    std::vector<RoleConversation> open = openRetros(record.conversations);
     std::stable_sort(open.begin(), open.end(), [](const RoleConversation &left, const RoleConversation &right) {
         return left.openedAt > right.openedAt;
     });
@@ -90,12 +119,12 @@ QCoro::Task<LifecycleEngine::RetroStanding> LifecycleEngine::retroStanding(QUuid
         // The limit comes first: a held retro is quiet too, but waiting it
         // out is not a stall.
         if (LifecycleStretches::heldByUsageLimit(live->error()))
-            co_return RetroStanding{Kind::heldByLimit, live};
+            return RetroStanding{Kind::heldByLimit, live};
         if (LifecycleStalls::isQuiet(*live))
-            co_return RetroStanding{Kind::quiet, live};
-        co_return RetroStanding{Kind::atWork, live};
+            return RetroStanding{Kind::quiet, live};
+        return RetroStanding{Kind::atWork, live};
     }
-    co_return RetroStanding{Kind::notRunning, nullptr};
+    return RetroStanding{Kind::notRunning, nullptr};
 }
 
 QCoro::Task<std::shared_ptr<ConversationRuntime>> LifecycleEngine::restartRetro(QUuid epicID)

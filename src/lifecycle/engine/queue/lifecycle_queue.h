@@ -31,6 +31,7 @@ class LifecycleEngine;
 class ProjectStore;
 class StoreSession;
 struct Epic;
+struct EpicGoAhead;
 struct Item;
 struct Phase;
 struct ProjectQueueSettings;
@@ -162,6 +163,8 @@ public:
 
     // Story starts.
     QCoro::Task<bool> storiesMayStart(Epic epic, std::vector<std::string> &waits);
+    // The same from what was read of the epic before.
+    bool storiesMayStart(const Epic &epic, const EpicGoAhead &read, std::vector<std::string> &waits) const;
     QCoro::Task<std::optional<Phase>> phaseInHand(Epic epic);
     QCoro::Task<std::vector<Item>> startable(Epic epic);
     // Whether a re-plan of the epic is under way, which holds every story
@@ -234,6 +237,8 @@ public:
     const std::vector<std::shared_ptr<EngineTask>> &gateRunTasks() const { return m_gateRunTasks; }
 
 private:
+    // The epics' ids in their order, as the jobs that read many epics take them.
+    static std::vector<QUuid> idsOf(const std::vector<Epic> &epics);
     // Thrown at the first await after stop(), so the look ends there.
     struct Stopped {};
     // Ends the running pass once the queue is stopped or gone; `alive` is

@@ -5,6 +5,7 @@
 #include "lifecycle/engine/engine_task.h"
 #include "lifecycle/engine/gates/gate_start.h"
 #include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/queue/epic_go_ahead.h"
 #include "project/project_queue_settings.h"
 #include "record/types/environment.h"
 #include "record/types/epic.h"
@@ -73,31 +74,39 @@ bool LifecycleQueue::heldByRePlan(const Epic &epic) const
     return m_engine && m_engine->rePlanHeld(epic.id);
 }
 
+std::map<QUuid, EpicGoAhead> EpicGoAhead::read(StoreSession &session, const std::vector<QUuid> &epicIDs)
+{
+    std::map<QUuid, EpicGoAhead> found;
+    for (const QUuid &id : epicIDs)
+        found[id] = EpicGoAhead{inputsAbout(session, id, true), notesAbout(session, id, false)};
+    return found;
+}
+
 QCoro::Task<bool> LifecycleQueue::storiesMayStart(Epic epic, std::vector<std::string> &waits)
 {
     const std::shared_ptr<bool> alive = m_alive;
     const auto store = m_store;
-    auto pending3 = store->perform([id = epic.id](StoreSession &session) { return inputsAbout(session, id, true); });
-    const std::vector<Input> open =
-        co_await std::move(pending3);
+    auto reading = store->perform([id = epic.id](StoreSession &session) { return EpicGoAhead::read(session, {id}); });
+    const std::map<QUuid, EpicGoAhead> read = co_await std::move(reading);
     goOn(alive);
-    if (anyGreenLight(open))
-        co_return false;
+    co_return storiesMayStart(epic, read.at(epic.id), waits);
+}
+
+bool LifecycleQueue::storiesMayStart(const Epic &epic, const EpicGoAhead &read, std::vector<std::string> &waits) const
+{
+    if (anyGreenLight(read.open))
+        return false;
     if (heldByRePlan(epic))
-        co_return false;
+        return false;
     if (epic.tonight || !epic.pickedUpAt)
-        co_return true;
-    auto pending4 = store->perform([id = epic.id](StoreSession &session) { return notesAbout(session, id, false); });
-    const std::vector<Note> notes =
-        co_await std::move(pending4);
-    goOn(alive);
+        return true;
     const Date pickedUp = *epic.pickedUpAt;
-    if (std::any_of(notes.begin(), notes.end(), [&](const Note &note) {
+    if (std::any_of(read.notes.begin(), read.notes.end(), [&](const Note &note) {
             return note.createdAt >= pickedUp && note.text.starts_with("Freshness check:");
         }))
-        co_return true;
+        return true;
     waits.push_back(inQuotes(epic.title) + " waits on its coordinator's freshness check");
-    co_return false;
+    return false;
 }
 
 QCoro::Task<std::optional<Phase>> LifecycleQueue::phaseInHand(Epic epic)
@@ -312,14 +321,21 @@ QCoro::Task<void> LifecycleQueue::gateTask(std::shared_ptr<bool> alive, GateKind
 QCoro::Task<void> LifecycleQueue::startMissingRetros(std::vector<Epic> epics, Date at)
 {
     const std::shared_ptr<bool> alive = m_alive;
+    // A start changes only its own epic's failure, so the epics tried are
+    // known up front and their records read in one job.
+    std::erase_if(epics, [this, at](const Epic &epic) { return !mayTry(epic.id, at); });
+    if (epics.empty())
+        co_return;
+    if (!m_engine)
+        throw Stopped{};
+    auto recordsJob = m_engine->retroRecords(idsOf(epics));
+    const std::map<QUuid, LifecycleEngine::RetroRecord> records = co_await std::move(recordsJob);
+    goOn(alive);
     for (const Epic &epic : epics) {
-        if (!mayTry(epic.id, at))
-            continue;
         LifecycleEngine *engine = m_engine;
         if (!engine)
             throw Stopped{};
-        const LifecycleEngine::RetroStanding standing = co_await engine->retroStanding(epic.id);
-        goOn(alive);
+        const LifecycleEngine::RetroStanding standing = engine->retroStanding(epic.id, records.at(epic.id));
         if (standing.kind != LifecycleEngine::RetroStanding::Kind::notRunning)
             continue;
         const std::string text = inQuotes(epic.title) + " is ready and its retro could not start: ";

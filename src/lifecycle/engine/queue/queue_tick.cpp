@@ -6,6 +6,7 @@
 #include "core/quoted_text.h"
 #include "lifecycle/engine/agent_message.h"
 #include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/queue/epic_go_ahead.h"
 #include "lifecycle/engine/environments/picked_up.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
 #include "project/project_queue_settings.h"
@@ -51,6 +52,15 @@ std::vector<Epic> withoutTonight(std::vector<Epic> epics)
 }
 
 } // namespace
+
+std::vector<QUuid> LifecycleQueue::idsOf(const std::vector<Epic> &epics)
+{
+    std::vector<QUuid> ids;
+    ids.reserve(epics.size());
+    for (const Epic &epic : epics)
+        ids.push_back(epic.id);
+    return ids;
+}
 
 bool LifecycleQueue::queueOrder(const Epic &a, const Epic &b)
 {
@@ -239,6 +249,17 @@ QCoro::Task<void> LifecycleQueue::storyPass(LifecycleEngine &engine, std::vector
 {
     const std::shared_ptr<bool> alive = m_alive;
     sortForStories(running);
+    std::map<QUuid, EpicGoAhead> readFirst;
+    if (!running.empty()) {
+        const auto store = m_store;
+        auto reading = store->perform(
+            [runningIDs = idsOf(running)](StoreSession &session) { return EpicGoAhead::read(session, runningIDs); });
+        readFirst = co_await std::move(reading);
+        goOn(alive);
+    }
+    // What was read first holds while the pass has only read; once an epic
+    // got further, the later ones are read afresh.
+    bool onlyRead = true;
     for (const Epic &epic : running) {
         // What the pass says of this epic is what the stall watch tells its
         // coordinator of where it stands.
@@ -249,10 +270,16 @@ QCoro::Task<void> LifecycleQueue::storyPass(LifecycleEngine &engine, std::vector
             std::size_t before;
             ~EpicWaits() { mine.assign(waits.begin() + std::ptrdiff_t(before), waits.end()); }
         } epicWaits{waits, waitsOf[epic.id], before};
-        const bool mayStart = co_await storiesMayStart(epic, waits);
-        goOn(alive);
+        bool mayStart = false;
+        if (onlyRead) {
+            mayStart = storiesMayStart(epic, readFirst.at(epic.id), waits);
+        } else {
+            mayStart = co_await storiesMayStart(epic, waits);
+            goOn(alive);
+        }
         if (!mayStart)
             continue;
+        onlyRead = false;
         const std::vector<Item> stories = co_await startable(epic);
         goOn(alive);
         for (const Item &story : stories) {

@@ -76,9 +76,7 @@ LifecycleQueue::stalls(std::vector<Epic> running, std::vector<Epic> awaitingCard
     // Every story's standing, of every running epic, in one job and one
     // pass over the items: the watch runs on every tick.
     using Standings = std::vector<std::pair<Item, StoryStanding>>;
-    std::vector<QUuid> runningIDs;
-    for (const Epic &epic : running)
-        runningIDs.push_back(epic.id);
+    const std::vector<QUuid> runningIDs = idsOf(running);
     auto standingsJob = store->perform([runningIDs](StoreSession &session) {
         std::map<QUuid, std::vector<Item>> storiesOf = storiesOfEpics(session, runningIDs);
         std::vector<Item> stories;
@@ -211,12 +209,19 @@ LifecycleQueue::stalls(std::vector<Epic> running, std::vector<Epic> awaitingCard
                               + lines.front()}});
     }
 
+    std::map<QUuid, LifecycleEngine::RetroRecord> retroRecords;
+    if (!awaitingCard.empty()) {
+        if (!m_engine)
+            throw Stopped{};
+        auto recordsJob = m_engine->retroRecords(idsOf(awaitingCard));
+        retroRecords = co_await std::move(recordsJob);
+        goOn(alive);
+    }
     for (const Epic &epic : awaitingCard) {
         LifecycleEngine *engine = m_engine;
         if (!engine)
             throw Stopped{};
-        const LifecycleEngine::RetroStanding standing = co_await engine->retroStanding(epic.id);
-        goOn(alive);
+        const LifecycleEngine::RetroStanding standing = engine->retroStanding(epic.id, retroRecords.at(epic.id));
         if (standing.kind != LifecycleEngine::RetroStanding::Kind::quiet || !standing.runtime)
             continue;
         const std::shared_ptr<ConversationRuntime> retro = standing.runtime;

@@ -81,6 +81,28 @@ public:
         return rowsAt(m_rows, std::move(places));
     }
 
+    // Each row of the key in turn, none copied.
+    template<typename Visit>
+    void each(const QUuid &key, Visit visit) const
+    {
+        if (const auto found = m_places.find(key); found != m_places.end())
+            for (std::size_t index : found->second)
+                visit(m_rows[index]);
+    }
+
+    // Whether a row of any of the keys meets `test`, with no row copied:
+    // asked of every story and epic.
+    template<typename Test>
+    bool anyOf(const std::vector<QUuid> &keys, Test test) const
+    {
+        for (const QUuid &key : keys)
+            if (const auto found = m_places.find(key); found != m_places.end())
+                for (std::size_t index : found->second)
+                    if (test(m_rows[index]))
+                        return true;
+        return false;
+    }
+
     const std::vector<T> &rows() const { return m_rows; }
 
 private:
@@ -287,8 +309,7 @@ private:
     std::vector<QUuid> subjectsOf(const QUuid &ownID, const std::optional<QUuid> &lead) const
     {
         std::vector<QUuid> ids{ownID};
-        for (const RoleConversation &conversation : m_conversations.of(ownID))
-            addOnce(ids, conversation.id);
+        m_conversations.each(ownID, [&ids](const RoleConversation &conversation) { addOnce(ids, conversation.id); });
         if (lead)
             addOnce(ids, *lead);
         return ids;
@@ -312,10 +333,9 @@ private:
 
     bool anyOpen(const std::vector<QUuid> &subjects, std::initializer_list<StretchKind> kinds) const
     {
-        for (const Stretch &stretch : m_stretches.ofAny(subjects))
-            if (stretch.isOpen() && std::find(kinds.begin(), kinds.end(), stretch.kind) != kinds.end())
-                return true;
-        return false;
+        return m_stretches.anyOf(subjects, [kinds](const Stretch &stretch) {
+            return stretch.isOpen() && std::find(kinds.begin(), kinds.end(), stretch.kind) != kinds.end();
+        });
     }
 
     // The open inputs about the subjects, about the stories' live shows or
@@ -324,8 +344,7 @@ private:
     {
         std::vector<QUuid> about = subjects;
         for (const QUuid &story : stories)
-            for (const Show &show : m_shows.of(story))
-                about.push_back(show.id);
+            m_shows.each(story, [&about](const Show &show) { about.push_back(show.id); });
         for (const QUuid &subject : subjects)
             if (const auto asked = m_questions.find(subject); asked != m_questions.end())
                 about.insert(about.end(), asked->second.begin(), asked->second.end());

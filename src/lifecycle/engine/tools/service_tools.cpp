@@ -5,6 +5,7 @@
 #include "core/notification_hub.h"
 #include "core/quorl_error.h"
 #include "core/quoted_text.h"
+#include "core/search_fold.h"
 #include "core/rpc_connection.h"
 #include "lifecycle/engine/record/record_identification.h"
 #include "lifecycle/engine/record/record_labels.h"
@@ -62,17 +63,6 @@ std::string standardisedPath(const fs::path &path)
     while (text.size() > 1 && text.ends_with('/'))
         text.pop_back();
     return text;
-}
-
-// Lower case without diacritics, for matching a name an agent typed.
-QString folded(const std::string &text)
-{
-    const QString decomposed = QString::fromStdString(text).normalized(QString::NormalizationForm_D);
-    QString result;
-    for (const QChar c : decomposed)
-        if (c.category() != QChar::Mark_NonSpacing)
-            result.append(c);
-    return result.toCaseFolded();
 }
 
 std::string serviceSlug(const std::string &name)
@@ -299,10 +289,10 @@ QCoro::Task<Service> LifecycleEngine::service(ToolArguments arguments, Lifecycle
         name = id;
     }
 
-    const QString wanted = folded(name);
+    const QString wanted = searchFolded(name);
     std::vector<Service> matches;
     std::copy_if(all.begin(), all.end(), std::back_inserter(matches),
-                 [&](const Service &s) { return folded(s.name) == wanted; });
+                 [&](const Service &s) { return searchFolded(s.name) == wanted; });
     if (std::any_of(matches.begin(), matches.end(), [](const Service &s) { return s.isRunning(); }))
         std::erase_if(matches, [](const Service &s) { return !s.isRunning(); });
     const auto own = [&](const Service &s) { return s.conversationID == caller.id; };

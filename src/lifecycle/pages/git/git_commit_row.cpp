@@ -1,4 +1,5 @@
 #include "lifecycle/pages/git/git_commit_row.h"
+#include "lifecycle/pages/git/git_sheet.h"
 
 #include "app/detached_task.h"
 #include "core/quorl_error.h"
@@ -86,14 +87,9 @@ void GitCommitRow::openPatch(const WorkspaceGit::CommitFile &file)
 {
     if (m_sheet)
         m_sheet->reject();
-    auto *sheet = new QDialog(this);
-    sheet->setObjectName(QStringLiteral("patchSheet"));
-    sheet->setWindowModality(Qt::WindowModal);
-    auto *layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new GitPatchView(m_root, GitPatchTarget{m_commit.id, file.path}, m_git, m_clock,
-                                       [sheet] { sheet->reject(); }));
-    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
+    QDialog *sheet = sheetDialog(this, QStringLiteral("patchSheet"), [&](std::function<void()> close) {
+        return new GitPatchView(m_root, GitPatchTarget{m_commit.id, file.path}, m_git, m_clock, std::move(close));
+    });
     m_sheet = sheet;
     sheet->open();
 }

@@ -2,7 +2,9 @@
 
 #include "platform/quorl_theme.h"
 
+#include <QDialog>
 #include <QKeyEvent>
+#include <QVBoxLayout>
 
 namespace quorl {
 
@@ -28,6 +30,18 @@ void GitSheet::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+QDialog *sheetDialog(QWidget *parent, const QString &name, const std::function<GitSheet *(std::function<void()>)> &make)
+{
+    auto *sheet = new QDialog(parent);
+    sheet->setObjectName(name);
+    sheet->setWindowModality(Qt::WindowModal);
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(make([sheet] { sheet->reject(); }));
+    QObject::connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
+    return sheet;
 }
 
 } // namespace quorl

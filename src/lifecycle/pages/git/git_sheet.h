@@ -4,6 +4,9 @@
 
 #include <functional>
 
+class QDialog;
+class QString;
+
 namespace quorl {
 
 // The frame of the Git page's 850 × 600 diff sheets: the page's canvas
@@ -22,5 +25,10 @@ protected:
 private:
     std::function<void()> m_close;
 };
+
+// A window-modal dialog named `name` over `parent` holding the sheet that
+// `make` builds for it, given the close that rejects the dialog; the dialog
+// deletes itself when it is finished. The caller opens it.
+QDialog *sheetDialog(QWidget *parent, const QString &name, const std::function<GitSheet *(std::function<void()>)> &make);
 
 } // namespace quorl

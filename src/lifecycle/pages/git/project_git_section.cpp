@@ -23,6 +23,11 @@ ProjectGitSection::ProjectGitSection(AppModel &session, DocumentOpener &document
     follow();
 }
 
+ProjectGitView *ProjectGitSection::page() const
+{
+    return m_page;
+}
+
 std::string ProjectGitSection::identity() const
 {
     const std::optional<std::filesystem::path> &project = m_session.project();

@@ -20,7 +20,7 @@ class ProjectGitSection final : public QWidget {
 public:
     ProjectGitSection(AppModel &session, DocumentOpener &documents, QWidget *parent = nullptr);
 
-    ProjectGitView *page() const { return m_page; }
+    ProjectGitView *page() const;
 
 private:
     // The folder's path followed by the decimal revision; empty without a

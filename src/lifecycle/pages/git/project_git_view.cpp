@@ -3,6 +3,7 @@
 #include "app/detached_task.h"
 #include "governance/governance_notifications.h"
 #include "lifecycle/pages/git/git_change_sheet.h"
+#include "lifecycle/pages/git/git_sheet.h"
 #include "lifecycle/pages/git/git_changes_column.h"
 #include "lifecycle/pages/git/git_commit_confirmation.h"
 #include "lifecycle/pages/git/git_commit_row.h"
@@ -173,13 +174,10 @@ void ProjectGitView::openChange(const WorkspaceGit::Change &change)
         return;
     if (m_changeSheet)
         m_changeSheet->reject();
-    auto *sheet = new QDialog(this);
-    sheet->setObjectName(QStringLiteral("changeSheet"));
-    sheet->setWindowModality(Qt::WindowModal);
-    auto *layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new GitChangeSheet(*snapshot->root, change, m_services, [sheet] { sheet->reject(); }));
-    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
+    const std::filesystem::path root = *snapshot->root;
+    QDialog *sheet = sheetDialog(this, QStringLiteral("changeSheet"), [&](std::function<void()> close) {
+        return new GitChangeSheet(root, change, m_services, std::move(close));
+    });
     m_changeSheet = sheet;
     sheet->open();
 }

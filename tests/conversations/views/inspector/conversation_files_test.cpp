@@ -32,12 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class RecordingReveal final : public FileReveal {
-public:
-    void reveal(const QUrl &file) override { revealed.push_back(file); }
-    std::vector<QUrl> revealed;
-};
-
 struct ShownRow {
     std::string path;
     std::string status;

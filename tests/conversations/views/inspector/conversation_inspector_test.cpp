@@ -10,8 +10,10 @@
 #include "conversations/views/inspector/conversation_inspector_picker.h"
 #include "conversations/views/conversation_toolbar.h"
 #include "core/json_value.h"
+#include "lifecycle/views/lifecycle_detail_target.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/symbol_view.h"
+#include "record/types/epic.h"
 #include "record/types/gate_run.h"
 #include "record/types/project_test.h"
 #include "record/types/story_test.h"
@@ -20,8 +22,10 @@
 #include "support/views/fixed_motion.h"
 #include "support/views/view_fixture.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -104,13 +108,17 @@ protected:
     ConversationLifecycleModel lifecycle{clock, reading()};
     std::vector<std::pair<QUuid, bool>> opened;
 
+    std::vector<LifecycleDetailTarget> details;
+
+    // Inspected for the root model unless another is given.
     std::unique_ptr<ConversationInspector> inspect(const std::shared_ptr<ConversationRuntime> &runtime, Tab tab,
-                                                   bool preview = false)
+                                                   bool preview = false, AppModel *model = nullptr)
     {
         ConversationInspectorServices services;
         services.openConversation = [this](const QUuid &id, bool shown) { opened.emplace_back(id, shown); };
-        auto inspector =
-            std::make_unique<ConversationInspector>(root(), runtime, lifecycle, tab, preview, std::move(services));
+        services.openDetail = [this](const LifecycleDetailTarget &target) { details.push_back(target); };
+        auto inspector = std::make_unique<ConversationInspector>(model ? *model : root(), runtime, lifecycle, tab,
+                                                                 preview, std::move(services));
         inspector->resize(300, 700);
         inspector->show();
         return inspector;
@@ -347,6 +355,62 @@ TEST_F(ConversationInspectorTest, DetailsArrangeTheStoryGateDayItemAndEpic)
     ASSERT_NE(day, nullptr);
     EXPECT_EQ(day->findChild<QLabel *>(QStringLiteral("blockTrailing"))->text(), QStringLiteral("1 gate run"));
     EXPECT_EQ(day->findChild<ConversationDayRow *>()->day().spans.size(), 1u);
+}
+
+TEST_F(ConversationInspectorTest, AGateTestAsksForItsDetailWindowOnlyInAProject)
+{
+    Conversation record = storyFacts();
+    runTask(lifecycle.load(store, projectRoot, record, record.id));
+    ASSERT_TRUE(lifecycle.facts() && lifecycle.facts()->story) << lifecycle.issue().value_or("");
+    const ConversationLifecycle::Story &story = *lifecycle.facts()->story;
+    ASSERT_EQ(story.gate.size(), 2u);
+    const auto runtime = std::make_shared<ConversationRuntime>(record, clock);
+    AppModel *session = root().openSession(projectRoot);
+    ASSERT_NE(session, nullptr);
+
+    struct Case {
+        const char *name;
+        AppModel *model;
+        std::size_t asked;
+    };
+    for (const Case &c : {Case{"without a project folder", &root(), 0}, Case{"in the project", session, 1}}) {
+        details.clear();
+        const auto inspector = inspect(runtime, Tab::details, false, c.model);
+        const QList<QAbstractButton *> rows = block(*inspector, "gate")->findChildren<QAbstractButton *>(
+            QStringLiteral("gateTest"));
+        ASSERT_EQ(rows.size(), 2) << c.name;
+        EXPECT_EQ(rows[1]->toolTip(), QStringLiteral("Open ") + QString::fromStdString(story.gate[1].name) +
+                                          QStringLiteral("; Run now runs this story's gate"));
+        QTest::mouseClick(rows[1], Qt::LeftButton, {}, QPoint(rows[1]->width() - 4, rows[1]->height() / 2));
+        ASSERT_EQ(details.size(), c.asked) << c.name;
+    }
+    const LifecycleDetailTarget &target = details.front();
+    EXPECT_EQ(target.project, session->project()->string());
+    EXPECT_EQ(target.kind, LifecycleDetailTarget::Kind::test);
+    EXPECT_EQ(target.id, story.gate[1].id);
+    EXPECT_EQ(target.story, story.id);
+}
+
+TEST_F(ConversationInspectorTest, TheEpicsPlanLeadsToTheEpicsSection)
+{
+    const Epic epic = addEpic("Payments");
+    const RoleConversation row = addRoleConversation(ConversationRole::coordinator, ConversationAboutKind::epic,
+                                                     epic.id, minutesAgo(30));
+    Conversation record = conversation(ConversationRole::coordinator, subjectOf("epic", epic.id), minutesAgo(30),
+                                       projectRoot.string());
+    record.id = row.id;
+    runTask(lifecycle.load(store, projectRoot, record, record.id));
+    ASSERT_TRUE(lifecycle.facts() && lifecycle.facts()->epic) << lifecycle.issue().value_or("");
+    AppModel *session = root().openSession(projectRoot);
+    ASSERT_NE(session, nullptr);
+    session->navigate(WorkspaceSection::home);
+    const auto inspector = inspect(std::make_shared<ConversationRuntime>(record, clock), Tab::details, false, session);
+    auto *plan = block(*inspector, "epic")->findChild<QAbstractButton *>(QStringLiteral("plan"));
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan->text().toStdString(), lifecycle.facts()->epic->plan);
+    EXPECT_EQ(plan->toolTip(), QStringLiteral("Open Epics"));
+    plan->click();
+    EXPECT_EQ(session->section(), WorkspaceSection::epics);
 }
 
 TEST(ConversationInspectorPickerTest, ClickingTheOpenTabClosesItAndTheCapsuleGlidesUnlessMotionIsReduced)

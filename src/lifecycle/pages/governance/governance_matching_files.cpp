@@ -1,8 +1,8 @@
-#include "governance/views/governance_matching_files.h"
+#include "lifecycle/pages/governance/governance_matching_files.h"
 
 #include "app/detached_task.h"
 #include "core/quorl_error.h"
-#include "governance/views/governance_sheet_parts.h"
+#include "lifecycle/pages/governance/governance_sheet_parts.h"
 #include "lifecycle/pages/git/git_view_parts.h"
 #include "lifecycle/views/button_looks.h"
 #include "platform/document_opener.h"

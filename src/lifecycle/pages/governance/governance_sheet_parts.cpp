@@ -1,4 +1,4 @@
-#include "governance/views/governance_sheet_parts.h"
+#include "lifecycle/pages/governance/governance_sheet_parts.h"
 
 #include "lifecycle/pages/git/git_sheet.h"
 #include "lifecycle/pages/git/git_view_parts.h"

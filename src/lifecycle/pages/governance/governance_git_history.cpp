@@ -1,9 +1,9 @@
-#include "governance/views/governance_git_history.h"
+#include "lifecycle/pages/governance/governance_git_history.h"
 
 #include "app/detached_task.h"
 #include "conversations/conversation_git.h"
 #include "core/quorl_error.h"
-#include "governance/views/governance_sheet_parts.h"
+#include "lifecycle/pages/governance/governance_sheet_parts.h"
 #include "lifecycle/pages/git/git_commit_row.h"
 #include "lifecycle/pages/git/git_view_parts.h"
 

@@ -1,4 +1,4 @@
-#include "governance/views/governance_readme_notice.h"
+#include "lifecycle/pages/governance/governance_readme_notice.h"
 
 #include "governance/governance_updates.h"
 #include "lifecycle/pages/git/git_view_parts.h"

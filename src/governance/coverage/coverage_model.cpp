@@ -1,0 +1,84 @@
+#include "governance/coverage/coverage_model.h"
+
+#include "app/model/app_model.h"
+#include "app/model/app_services.h"
+#include "core/quorl_error.h"
+#include "governance/coverage/coverage_scanner.h"
+#include "governance/governance_item.h"
+
+#include <QPointer>
+
+namespace quorl {
+
+CoverageModel::CoverageModel(std::shared_ptr<GovernanceLibrary> library, const Clock &clock, QObject *parent)
+    : ObservableModel(parent), m_library(std::move(library)), m_clock(clock)
+{
+}
+
+CoverageModel &CoverageModel::of(AppModel &model)
+{
+    if (auto *existing = model.findChild<CoverageModel *>(QString(), Qt::FindDirectChildrenOnly))
+        return *existing;
+    return *new CoverageModel(model.services().governance, model.services().clock, &model);
+}
+
+std::string CoverageModel::projectKey(const std::filesystem::path &project)
+{
+    return CoverageScanner::resolvedFolder(project).string();
+}
+
+std::shared_ptr<const CoverageScan> CoverageModel::scan(const std::optional<std::filesystem::path> &project) const
+{
+    if (!project)
+        return nullptr;
+    const auto found = m_scans.find(projectKey(*project));
+    return found == m_scans.end() ? nullptr : found->second;
+}
+
+bool CoverageModel::isScanning(const std::optional<std::filesystem::path> &project) const
+{
+    return project && m_scanning && *m_scanning == projectKey(*project);
+}
+
+QCoro::Task<void> CoverageModel::ensure(std::optional<std::filesystem::path> project,
+                                        std::vector<GovernanceItem> items)
+{
+    if (!project)
+        co_return;
+    const std::shared_ptr<const CoverageScan> stored = scan(project);
+    if (stored && stored->catalog == CoverageScan::catalogKey(items))
+        co_return;
+    auto rescanning = rescan(*project, std::move(items));
+    co_await std::move(rescanning);
+}
+
+QCoro::Task<void> CoverageModel::rescan(std::filesystem::path project, std::vector<GovernanceItem> items)
+{
+    const std::string key = projectKey(project);
+    const int ticket = ++m_generation;
+    assign(m_scanning, std::optional<std::string>(key));
+    if (m_issue)
+        assign(m_issue, std::optional<std::string>());
+
+    QPointer<CoverageModel> self(this);
+    std::optional<CoverageScan> result;
+    std::string failure;
+    try {
+        auto scanning = CoverageScanner::scan(m_library, m_clock, std::move(project), std::move(items));
+        result = co_await std::move(scanning);
+    } catch (...) {
+        failure = errorDescription(std::current_exception());
+    }
+    if (!self || self->m_generation != ticket)
+        co_return;
+    if (result) {
+        Q_EMIT self->willChange();
+        self->m_scans.insert_or_assign(key, std::make_shared<const CoverageScan>(std::move(*result)));
+    } else {
+        self->assign(self->m_issue, std::optional<std::string>(failure));
+    }
+    if (self->m_scanning == key)
+        self->assign(self->m_scanning, std::optional<std::string>());
+}
+
+} // namespace quorl

@@ -1,0 +1,132 @@
+#include "governance/views/coverage_page_parts.h"
+
+#include "governance/coverage/coverage_scan.h"
+#include "governance/views/coverage_tones.h"
+#include "lifecycle/views/lifecycle_clock.h"
+#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/themed_label.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace quorl {
+
+namespace {
+
+class CoverageDot final : public QWidget {
+public:
+    CoverageDot(CoverageStatus status, double size, QWidget *parent) : QWidget(parent), m_status(status)
+    {
+        setFixedSize(int(size + 0.5), int(size + 0.5));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(coverageStatusFill(m_status, palette()));
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    CoverageStatus m_status;
+};
+
+QFont coverageCrumbFont(QFont::Weight weight)
+{
+    return QuorlTheme::font(14.4, weight);
+}
+
+} // namespace
+
+QString CoveragePageParts::scanTime(bool scanning, const CoverageScan *scan, Date now)
+{
+    if (scanning)
+        return QStringLiteral("Scanning\u2026");
+    if (!scan)
+        return QStringLiteral("Not scanned");
+    const double age = std::chrono::duration<double>(now - scan->scannedAt).count();
+    if (age < 60)
+        return QStringLiteral("Scanned just now");
+    return QStringLiteral("Scanned %1 ago").arg(QString::fromStdString(LifecycleClock::span(age, false)));
+}
+
+QWidget *CoveragePageParts::statusDot(CoverageStatus status, double size, QWidget *parent)
+{
+    return new CoverageDot(status, size, parent);
+}
+
+QWidget *CoveragePageParts::breadcrumb(const QString &project, const std::string &root,
+                                       std::function<void(std::string)> zoom, QWidget *parent)
+{
+    auto *crumbs = new QWidget(parent);
+    crumbs->setObjectName(QStringLiteral("breadcrumb"));
+    auto *row = new QHBoxLayout(crumbs);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    const QStringList pieces = QString::fromStdString(root).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    auto crumb = [&](const QString &title, const QString &path, bool last) {
+        if (last) {
+            auto *plain = new ThemedLabel(title, LifecycleStyle::foreground, coverageCrumbFont(QFont::DemiBold), crumbs);
+            plain->setObjectName(QStringLiteral("currentCrumb"));
+            row->addWidget(plain);
+            return;
+        }
+        auto *link = new CoverageCrumbLink(title, crumbs);
+        link->setProperty("path", path);
+        QObject::connect(link, &QAbstractButton::clicked, crumbs, [zoom, path] { zoom(path.toStdString()); });
+        row->addWidget(link);
+    };
+    crumb(project, QString(), pieces.isEmpty());
+    for (qsizetype index = 0; index < pieces.size(); ++index) {
+        row->addWidget(new ThemedLabel(QStringLiteral("\u203a"), LifecycleStyle::mutedForeground,
+                                       coverageCrumbFont(QFont::Normal), crumbs));
+        crumb(pieces[index], pieces.mid(0, index + 1).join(QLatin1Char('/')), index + 1 == pieces.size());
+    }
+    return crumbs;
+}
+
+QWidget *CoveragePageParts::legend(QWidget *parent)
+{
+    auto *legend = new QWidget(parent);
+    legend->setObjectName(QStringLiteral("legend"));
+    auto *row = new QHBoxLayout(legend);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    for (CoverageStatus status : allCoverageStatuses) {
+        auto *entry = new QHBoxLayout;
+        entry->setSpacing(5);
+        entry->addWidget(statusDot(status, 8, legend));
+        const std::string_view label = coverageStatusLabel(status);
+        entry->addWidget(new ThemedLabel(QString::fromUtf8(label.data(), qsizetype(label.size())),
+                                         LifecycleStyle::mutedForeground, QuorlTheme::font(11), legend));
+        row->addLayout(entry);
+    }
+    return legend;
+}
+
+CoverageCrumbLink::CoverageCrumbLink(const QString &title, QWidget *parent) : QAbstractButton(parent)
+{
+    setText(title);
+    setFont(coverageCrumbFont(QFont::Normal));
+    setCursor(Qt::PointingHandCursor);
+    setObjectName(QStringLiteral("crumbLink"));
+}
+
+QSize CoverageCrumbLink::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return QSize(metrics.horizontalAdvance(text()) + 2, metrics.height());
+}
+
+void CoverageCrumbLink::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(LifecycleStyle::link.in(palette()));
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+} // namespace quorl

@@ -1,0 +1,162 @@
+#include "governance/views/coverage_treemap_view.h"
+
+#include "governance/views/treemap_canvas.h"
+#include "governance/views/treemap_hover_card.h"
+
+#include <QMouseEvent>
+
+namespace quorl {
+
+CoverageTreemapView::CoverageTreemapView(Clock &clock, std::chrono::milliseconds doubleClickInterval,
+                                         Binding<std::string> root, Binding<std::optional<std::string>> selected,
+                                         QWidget *parent)
+    : QWidget(parent), m_clock(clock), m_doubleClickInterval(doubleClickInterval), m_root(std::move(root)),
+      m_selected(std::move(selected)), m_canvas(new TreemapCanvas(this)), m_card(new TreemapHoverCard(this))
+{
+    setObjectName(QStringLiteral("coverageTreemap"));
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_card->hide();
+}
+
+CoverageTreemapView::~CoverageTreemapView() = default;
+
+const std::vector<TreemapCell> &CoverageTreemapView::cells() const
+{
+    return m_canvas->cells();
+}
+
+void CoverageTreemapView::setScan(std::shared_ptr<const CoverageScan> scan)
+{
+    m_scan = std::move(scan);
+    layOut();
+}
+
+void CoverageTreemapView::refresh()
+{
+    if (m_root.get() != m_laidRoot)
+        layOut();
+    else
+        redraw();
+}
+
+void CoverageTreemapView::resizeEvent(QResizeEvent *)
+{
+    m_canvas->setGeometry(rect());
+    layOut();
+}
+
+void CoverageTreemapView::layOut()
+{
+    const bool rootChanged = m_root.get() != m_laidRoot;
+    m_laidRoot = m_root.get();
+    std::vector<TreemapCell> cells;
+    if (m_scan) {
+        const TreemapNode tree = Treemap::tree(m_scan->files, m_laidRoot);
+        cells = Treemap::cells(tree, QRectF(0, 0, width(), height()), gap, minimum);
+    }
+    m_canvas->draw(std::move(cells), std::nullopt, m_selected.get());
+    // A new root clears the hover; otherwise the pointer still lies where
+    // it was, over whatever cell is there now.
+    hover(rootChanged ? std::nullopt : m_hoverPoint);
+}
+
+void CoverageTreemapView::redraw()
+{
+    std::optional<std::string> hoveredPath;
+    if (m_hovered)
+        hoveredPath = m_hovered->path;
+    m_canvas->draw(m_canvas->cells(), hoveredPath, m_selected.get());
+}
+
+void CoverageTreemapView::hover(std::optional<QPointF> point)
+{
+    m_hoverPoint = point;
+    m_hovered.reset();
+    if (point) {
+        for (const TreemapCell &cell : m_canvas->cells()) {
+            if (cell.rect.contains(*point)) {
+                m_hovered = cell;
+                break;
+            }
+        }
+    }
+    if (m_hovered) {
+        m_card->describe(*m_hovered);
+        m_card->move(TreemapHoverCard::origin(*point, QSizeF(size())).toPoint());
+        m_card->show();
+        m_card->raise();
+    } else {
+        m_card->hide();
+    }
+    redraw();
+}
+
+void CoverageTreemapView::mouseMoveEvent(QMouseEvent *event)
+{
+    hover(event->position());
+}
+
+void CoverageTreemapView::leaveEvent(QEvent *)
+{
+    hover(std::nullopt);
+}
+
+void CoverageTreemapView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    hover(event->position());
+    if (!m_hovered)
+        return;
+    const TreemapCell cell = *m_hovered;
+    m_pendingClick = m_clock.schedule(m_doubleClickInterval, [this, cell] {
+        m_pendingClick = TimerHandle();
+        if (cell.isDirectory)
+            zoom(cell);
+        else
+            m_selected.set(cell.path);
+        redraw();
+    });
+}
+
+void CoverageTreemapView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pendingClick.cancel();
+    hover(event->position());
+    if (m_hovered)
+        zoom(*m_hovered);
+}
+
+std::optional<std::string> CoverageTreemapView::zoomTarget(const TreemapCell &cell, const std::string &root)
+{
+    if (cell.isDirectory)
+        return cell.path;
+    const std::string prefix = root.empty() ? std::string() : root + "/";
+    if (!cell.path.starts_with(prefix))
+        return std::nullopt;
+    const std::string rest = cell.path.substr(prefix.size());
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        const std::size_t end = std::min(rest.find('/', start), rest.size());
+        if (end > start)
+            pieces.push_back(rest.substr(start, end - start));
+        start = end + 1;
+    }
+    if (pieces.size() < 2)
+        return std::nullopt;
+    return prefix + pieces.front();
+}
+
+void CoverageTreemapView::zoom(const TreemapCell &cell)
+{
+    if (const std::optional<std::string> target = zoomTarget(cell, m_root.get())) {
+        m_root.set(*target);
+        layOut();
+    }
+}
+
+} // namespace quorl

@@ -1,0 +1,224 @@
+#include "lifecycle/pages/releases/new_release_dialog.h"
+
+#include "app/model/app_model.h"
+#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/releases/release_view_rules.h"
+#include "lifecycle/engine/stretches/stretch_keeping.h"
+#include "lifecycle/pages/releases/release_action.h"
+#include "lifecycle/views/button_looks.h"
+#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/symbol_view.h"
+#include "lifecycle/views/themed_label.h"
+#include "lifecycle/views/view_lengths.h"
+#include "record/project_store.h"
+#include "record/releases/release_composition_operations.h"
+#include "record/vocabulary/vocabulary_work.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorl {
+
+namespace {
+
+// One kind with the version it leads to; the whole row chooses it.
+class NewReleaseKindRow final : public QWidget {
+public:
+    NewReleaseKindRow(ReleaseKind kind, const QString &version, std::function<void(ReleaseKind)> choose)
+        : m_kind(kind), m_choose(std::move(choose))
+    {
+        setObjectName(QStringLiteral("kind.") + QString::fromStdString(title(kind)));
+        setCursor(Qt::PointingHandCursor);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(px(9.6), px(7.2), px(9.6), px(7.2));
+        row->setSpacing(px(9.6));
+        m_mark = new SymbolView(QStringLiteral("circle"), 12, LifecycleStyle::mutedForeground);
+        row->addWidget(m_mark);
+        row->addWidget(new ThemedLabel(QString::fromStdString(title(kind)), LifecycleStyle::foreground,
+                                       QuorlTheme::font(12)),
+                       1);
+        auto *next = new ThemedLabel(version, LifecycleStyle::mutedForeground, QuorlTheme::font(12));
+        next->setObjectName(QStringLiteral("version"));
+        row->addWidget(next);
+        setAccessibleName(QString::fromStdString(title(kind)));
+    }
+
+    void setChosen(bool chosen)
+    {
+        m_chosen = chosen;
+        delete m_mark;
+        m_mark = new SymbolView(chosen ? QStringLiteral("largecircle.fill.circle") : QStringLiteral("circle"), 12,
+                                chosen ? LifecycleStyle::foreground : LifecycleStyle::mutedForeground);
+        static_cast<QHBoxLayout *>(layout())->insertWidget(0, m_mark);
+        update();
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_choose(m_kind);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        if (m_chosen)
+            painter.fillPath(shape, faded(LifecycleStyle::muted.in(palette()), 0.6));
+        painter.setPen(QPen(LifecycleStyle::border.in(palette()), 1));
+        painter.drawPath(shape);
+    }
+
+private:
+    ReleaseKind m_kind;
+    std::function<void(ReleaseKind)> m_choose;
+    SymbolView *m_mark;
+    bool m_chosen = false;
+};
+
+QCoro::Task<void> newReleaseCreate(std::shared_ptr<LifecycleEngine> engine, ReleaseKind kind,
+                                   std::vector<QUuid> epics, std::shared_ptr<QUuid> made)
+{
+    auto creating = engine->store()->perform(
+        [kind, epics](StoreSession &session) { return createRelease(session, kind, epics).id; });
+    *made = co_await std::move(creating);
+    engine->stretches().reloadSoon();
+}
+
+} // namespace
+
+NewReleaseDialog::NewReleaseDialog(AppModel &model, std::optional<ReleasesSnapshot> snapshot,
+                                   std::optional<QUuid> epic, std::function<void(std::optional<QUuid>)> finished,
+                                   QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_model(&model),
+      m_snapshot(std::move(snapshot)), m_epic(epic), m_finished(std::move(finished))
+{
+    setObjectName(QStringLiteral("newReleaseDialog"));
+    setWindowTitle(QStringLiteral("New release"));
+    setModal(true);
+    setFixedWidth(px(width));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(px(24), px(24), px(24), px(24));
+    column->setSpacing(px(14.4));
+    column->setSizeConstraint(QLayout::SetMinAndMaxSize);
+    column->addWidget(
+        new ThemedLabel(QStringLiteral("New release"), LifecycleStyle::foreground, QuorlTheme::font(18, QFont::DemiBold)));
+    m_subtitle = new ThemedLabel(subtitle(), LifecycleStyle::mutedForeground, QuorlTheme::font(11));
+    m_subtitle->setObjectName(QStringLiteral("subtitle"));
+    m_subtitle->setWordWrap(true);
+    column->addWidget(m_subtitle);
+
+    auto *kinds = new QWidget;
+    auto *kindColumn = new QVBoxLayout(kinds);
+    kindColumn->setContentsMargins(0, 0, 0, 0);
+    kindColumn->setSpacing(px(4.8));
+    const std::map<ReleaseKind, std::string> versions = ReleaseViewRules::versions(m_snapshot);
+    for (const ReleaseKind kind : {ReleaseKind::major, ReleaseKind::minor, ReleaseKind::maintenance}) {
+        const auto version = versions.find(kind);
+        auto *row = new NewReleaseKindRow(
+            kind, version == versions.end() ? QString() : QString::fromStdString(version->second),
+            [this](ReleaseKind chosen) { choose(chosen); });
+        kindColumn->addWidget(row);
+        m_rows.push_back(row);
+    }
+    column->addWidget(kinds);
+
+    m_error = new ThemedLabel(QString(), LifecycleStyle::destructive, QuorlTheme::font(11));
+    m_error->setObjectName(QStringLiteral("error"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    column->addWidget(m_error);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    (new LifecycleParts::ButtonLook(LifecycleParts::ButtonLook::Size::regular, false))->apply(*cancel);
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &NewReleaseDialog::reject);
+    buttons->addWidget(cancel);
+    m_create = new QPushButton(QStringLiteral("Create"));
+    m_create->setObjectName(QStringLiteral("create"));
+    (new LifecycleParts::ButtonLook(LifecycleParts::ButtonLook::Size::regular, true))->apply(*m_create);
+    m_create->setDefault(true);
+    connect(m_create, &QPushButton::clicked, this, &NewReleaseDialog::create);
+    buttons->addWidget(m_create);
+    column->addLayout(buttons);
+    choose(ReleaseKind::minor);
+}
+
+QString NewReleaseDialog::subtitle() const
+{
+    const QString plain = QStringLiteral("Epics and settings are on the next screen.");
+    if (!m_epic || !m_snapshot)
+        return plain;
+    for (const ReleasesSnapshot::ReadyEpic &ready : m_snapshot->ready)
+        if (ready.id == *m_epic)
+            return QStringLiteral("With ") + QString::fromStdString(ready.title) + QStringLiteral(". ") + plain;
+    return plain;
+}
+
+void NewReleaseDialog::choose(ReleaseKind kind)
+{
+    m_kind = kind;
+    const ReleaseKind kinds[] = {ReleaseKind::major, ReleaseKind::minor, ReleaseKind::maintenance};
+    for (std::size_t n = 0; n < m_rows.size(); ++n)
+        static_cast<NewReleaseKindRow *>(m_rows[n])->setChosen(kinds[n] == kind);
+}
+
+void NewReleaseDialog::reject()
+{
+    QDialog::reject();
+    if (m_finished)
+        m_finished(std::nullopt);
+}
+
+void NewReleaseDialog::create()
+{
+    if (!m_model || m_working)
+        return;
+    const ReleaseKind kind = m_kind;
+    std::vector<QUuid> epics;
+    if (m_epic)
+        epics.push_back(*m_epic);
+    auto made = std::make_shared<QUuid>();
+    const bool started = runReleaseAction(
+        *m_model, *this,
+        [kind, epics, made](std::shared_ptr<LifecycleEngine> engine) {
+            return newReleaseCreate(std::move(engine), kind, epics, made);
+        },
+        [this, made](std::optional<QString> failure) {
+            if (failure) {
+                m_error->setText(*failure);
+                m_error->show();
+                m_working = false;
+                m_create->setEnabled(true);
+                return;
+            }
+            const QUuid id = *made;
+            auto finished = m_finished;
+            m_finished = nullptr;
+            m_working = false;
+            accept();
+            if (finished)
+                finished(id);
+        });
+    if (started) {
+        m_working = true;
+        m_create->setEnabled(false);
+    }
+}
+
+void NewReleaseDialog::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), LifecycleStyle::background.in(palette()));
+}
+
+} // namespace quorl

@@ -1,0 +1,252 @@
+#include "governance/coverage/coverage_scanner.h"
+
+#include "core/quorl_error.h"
+#include "governance/coverage/coverage_test_support.h"
+#include "governance/governance_project_library.h"
+#include "support/git_setup.h"
+#include "support/manual_clock.h"
+#include "support/run_task.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::runTask;
+using testing::setUpGit;
+using testing::writeTestFile;
+
+class CoverageScannerTest : public ::testing::Test {
+protected:
+    QTemporaryDir temporary;
+    fs::path root = fs::canonical(fs::path(temporary.path().toStdString()));
+    testing::ManualClock clock;
+    std::shared_ptr<GovernanceLibrary> library =
+        std::make_shared<GovernanceProjectLibrary>(testing::coverageMatcherSetup());
+
+    CoverageScan scanOf(const fs::path &project, std::vector<GovernanceItem> items = {})
+    {
+        return runTask(CoverageScanner::scan(library, clock, project, std::move(items)));
+    }
+    static std::vector<std::string> pathsOf(const CoverageScan &scan)
+    {
+        std::vector<std::string> paths;
+        for (const CoverageFile &file : scan.files)
+            paths.push_back(file.path);
+        return paths;
+    }
+    fs::path gitProject(const std::string &name)
+    {
+        const fs::path project = root / name;
+        fs::create_directories(project);
+        setUpGit(project, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+        return project;
+    }
+    static void commitAll(const fs::path &project, const char *message)
+    {
+        setUpGit(project, {QStringLiteral("add"), QStringLiteral("-A")});
+        setUpGit(project, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"),
+                           QString::fromUtf8(message)});
+    }
+};
+
+TEST_F(CoverageScannerTest, ListsWhatGitOrTheWalkGivesAndNothingOutsideTheProject)
+{
+    // Ignored, untracked, the application's own folder, a tracked link.
+    const fs::path plain = gitProject("plain");
+    writeTestFile(plain / ".gitignore", "build/\n");
+    writeTestFile(plain / "src/main.cpp", "int main() {}\n");
+    writeTestFile(plain / "build/out.o", "x");
+    writeTestFile(plain / ".quorl/project.json", "{}");
+    writeTestFile(plain / "README.md", "hello\n");
+    fs::create_symlink("README.md", plain / "readme-link.md");
+    commitAll(plain, "first");
+    writeTestFile(plain / "notes.txt", "untracked\n");
+
+    // A path git prints once per side of a conflict.
+    const fs::path conflicted = gitProject("conflicted");
+    writeTestFile(conflicted / "shared.txt", "base\n");
+    commitAll(conflicted, "base");
+    setUpGit(conflicted, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("side")});
+    writeTestFile(conflicted / "shared.txt", "side\n");
+    commitAll(conflicted, "side");
+    setUpGit(conflicted, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
+    writeTestFile(conflicted / "shared.txt", "main\n");
+    commitAll(conflicted, "main");
+    ASSERT_NE(testing::gitAllowingFailure(conflicted, {QStringLiteral("merge"), QStringLiteral("-q"),
+                                                       QStringLiteral("side")}),
+              0);
+
+    const fs::path empty = gitProject("empty");
+    writeTestFile(empty / ".quorl/project.json", "{}");
+
+    // A tracked folder later replaced by a link to a folder elsewhere.
+    const fs::path replaced = gitProject("replaced");
+    writeTestFile(replaced / "lib/secret.txt", "inside\n");
+    writeTestFile(replaced / "kept.txt", "kept\n");
+    commitAll(replaced, "first");
+    writeTestFile(root / "elsewhere/secret.txt", "outside\n");
+    fs::remove_all(replaced / "lib");
+    fs::create_directory_symlink(root / "elsewhere", replaced / "lib");
+
+    const fs::path walked = root / "walked";
+    for (const char *file : {"b.txt", "a/z.txt", ".hidden", "a/.env", "deep/node_modules/x.js", "node_modules/y.js",
+                             "x/.git/config", "x/.build/o", "x/DerivedData/o", "x/.quorl/o", "x/kept.c"})
+        writeTestFile(walked / file, "1\n");
+    fs::create_symlink(walked / "b.txt", walked / "link.txt");
+    fs::create_directory_symlink(walked / "a", walked / "linked-folder");
+
+    struct Case {
+        fs::path project;
+        bool usedGit;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        // Git prints the untracked files before the tracked ones.
+        {plain, true, {"notes.txt", ".gitignore", "README.md", "src/main.cpp"}},
+        {conflicted, true, {"shared.txt"}},
+        {empty, true, {}},
+        {replaced, true, {"kept.txt"}},
+        {walked, false, {".hidden", "a/.env", "a/z.txt", "b.txt", "x/kept.c"}},
+    };
+    for (const Case &example : cases) {
+        const CoverageScan scan = scanOf(example.project);
+        EXPECT_EQ(scan.usedGit, example.usedGit) << example.project;
+        EXPECT_EQ(pathsOf(scan), example.paths) << example.project;
+        EXPECT_EQ(scan.project, example.project);
+        EXPECT_EQ(scan.scannedAt, clock.now());
+    }
+}
+
+TEST_F(CoverageScannerTest, TheFileCapFailsTheListingOneFilePastIt)
+{
+    const fs::path project = root / "capped";
+    for (const char *file : {"a", "b", "c"})
+        writeTestFile(project / file, "x");
+    EXPECT_EQ(CoverageScanner::walk(project, 3).size(), 3u);
+    try {
+        CoverageScanner::walk(project, 2);
+        ADD_FAILURE() << "no failure";
+    } catch (const QuorlError &error) {
+        EXPECT_EQ(error.message(), "This project has more than 2 files; coverage stops here.");
+    }
+    try {
+        CoverageScanner::walk(root / "missing");
+        ADD_FAILURE() << "no failure";
+    } catch (const QuorlError &error) {
+        EXPECT_EQ(error.message(), "The project folder could not be read.");
+    }
+}
+
+TEST_F(CoverageScannerTest, MeasuresLinesUpToTheLimitsAndCountsWhatItCouldNotRead)
+{
+    const fs::path project = root / "measured";
+    std::string nulAt8191(8191, 'a');
+    nulAt8191 += '\0';
+    std::string nulAt8192(8192, 'a');
+    nulAt8192 += '\0';
+    nulAt8192 += "\nmore";
+    struct Case {
+        std::string name;
+        std::string content;
+        std::int64_t lines;
+        bool unread;
+    };
+    const Case cases[] = {
+        {"limit", std::string(8'388'608, 'a'), 1, false},
+        {"over-limit", std::string(8'388'609, '\n'), 0, true},
+        {"nul-8191", nulAt8191, 0, true},
+        {"nul-8192", nulAt8192, 2, false},
+        {"empty", "", 0, false},
+        {"newline", "\n", 1, false},
+        {"two", "a\nb", 2, false},
+        {"two-ended", "a\nb\n", 2, false},
+    };
+    std::vector<std::string> paths;
+    for (const Case &example : cases) {
+        writeTestFile(project / example.name, example.content);
+        paths.push_back(example.name);
+    }
+    writeTestFile(project / "unreadable", "secret\n");
+    fs::permissions(project / "unreadable", fs::perms::none);
+    paths.push_back("unreadable");
+    paths.push_back("missing");
+
+    const CoverageScanner::Measured measured = CoverageScanner::measure(project, paths);
+    const bool rootUser = ::geteuid() == 0;
+    ASSERT_EQ(measured.files.size(), std::size(cases) + 1);
+    std::int64_t unread = 0;
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        const Case &example = cases[index];
+        const CoverageFile &file = measured.files[index];
+        EXPECT_EQ(file.path, example.name);
+        EXPECT_EQ(file.bytes, std::int64_t(example.content.size())) << example.name;
+        EXPECT_EQ(file.lines, example.lines) << example.name;
+        unread += example.unread;
+    }
+    EXPECT_EQ(measured.files.back().lines, rootUser ? 1 : 0);
+    EXPECT_EQ(measured.unread, unread + (rootUser ? 0 : 1));
+}
+
+TEST_F(CoverageScannerTest, AFileRewrittenWhileItIsCountedGivesACountOrAFailureNeverACrash)
+{
+    const fs::path file = root / "busy.txt";
+    writeTestFile(file, std::string(4'000'000, '\n'));
+    std::atomic<bool> done = false;
+    std::thread editor([&] {
+        const std::string block(1'000'000, '\n');
+        while (!done) {
+            const int descriptor = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+            for (int round = 0; round < 4 && descriptor >= 0; ++round)
+                if (::write(descriptor, block.data(), block.size()) < 0)
+                    break;
+            if (descriptor >= 0) {
+                if (::ftruncate(descriptor, 0) != 0)
+                    ADD_FAILURE() << "could not truncate";
+                ::close(descriptor);
+            }
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        try {
+            const std::optional<std::int64_t> lines = CoverageScanner::lineCount(file);
+            ASSERT_TRUE(lines.has_value());
+            EXPECT_LE(*lines, 4'000'000);
+        } catch (const std::exception &) {
+        }
+    }
+    done = true;
+    editor.join();
+}
+
+TEST_F(CoverageScannerTest, EachFileListsTheItemsWhoseGlobsMatchItInItemOrder)
+{
+    const fs::path project = root / "governed";
+    for (const char *file : {"src/app.cpp", "src/app.h", "docs/guide.md", "tools/run.sh"})
+        writeTestFile(project / file, "one\ntwo\n");
+    const std::vector<GovernanceItem> items = {
+        testing::coverageItem(GovernanceKind::patterns, "/lib/headers.md", {"src/*.h"}),
+        testing::coverageItem(GovernanceKind::principles, "/lib/plain.md", {"src/**", "docs/**"}),
+        testing::coverageItem(GovernanceKind::patterns, "/lib/sources.md", {"src/**"}),
+    };
+    const CoverageScan scan = scanOf(project, items);
+    ASSERT_EQ(pathsOf(scan), (std::vector<std::string>{"docs/guide.md", "src/app.cpp", "src/app.h", "tools/run.sh"}));
+    EXPECT_EQ(scan.files[0].patterns, std::vector<std::string>{});
+    EXPECT_EQ(scan.files[0].principles, std::vector<std::string>{"/lib/plain.md"});
+    EXPECT_EQ(scan.files[1].patterns, std::vector<std::string>{"/lib/sources.md"});
+    EXPECT_EQ(scan.files[2].patterns, (std::vector<std::string>{"/lib/headers.md", "/lib/sources.md"}));
+    EXPECT_EQ(scan.files[2].status(), CoverageStatus::both);
+    EXPECT_EQ(scan.files[3].status(), CoverageStatus::unmanaged);
+    EXPECT_EQ(scan.files[1].lines, 2);
+    EXPECT_EQ(scan.catalog, CoverageScan::catalogKey(items));
+}
+
+} // namespace
+} // namespace quorl

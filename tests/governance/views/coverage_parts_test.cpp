@@ -1,0 +1,157 @@
+#include "governance/coverage/coverage_scan.h"
+#include "governance/views/coverage_bars.h"
+#include "governance/views/coverage_file_panel.h"
+#include "governance/views/coverage_page_parts.h"
+#include "governance/views/coverage_stats.h"
+#include "governance/views/coverage_treemap_view.h"
+#include "governance/views/treemap_hover_card.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+TEST(CoveragePartsTest, TheScanNoteTellsTheAgeOnlyFromAMinuteOn)
+{
+    const Date now = Date(std::chrono::seconds(1'800'000'000));
+    CoverageScan scan;
+    struct Case {
+        int age;
+        const char *note;
+    };
+    const Case cases[] = {{59, "Scanned just now"},       {60, "Scanned 1m ago"},      {-20, "Scanned just now"},
+                          {3660, "Scanned 1h 01m ago"},   {7200, "Scanned 2h ago"},    {90000, "Scanned 1d ago"}};
+    for (const Case &example : cases) {
+        scan.scannedAt = now - std::chrono::seconds(example.age);
+        EXPECT_EQ(CoveragePageParts::scanTime(false, &scan, now).toStdString(), example.note) << example.age;
+    }
+    EXPECT_EQ(CoveragePageParts::scanTime(true, &scan, now), QStringLiteral("Scanning\u2026"));
+    EXPECT_EQ(CoveragePageParts::scanTime(false, nullptr, now), QStringLiteral("Not scanned"));
+}
+
+TEST(CoveragePartsTest, TheBreadcrumbLinksEveryFolderButTheCurrentOne)
+{
+    struct Case {
+        std::string root;
+        QStringList links;
+        QStringList paths;
+        QString current;
+    };
+    const Case cases[] = {
+        {"src/app", {QStringLiteral("shop"), QStringLiteral("src")}, {QString(), QStringLiteral("src")},
+         QStringLiteral("app")},
+        {"src//app/", {QStringLiteral("shop"), QStringLiteral("src")}, {QString(), QStringLiteral("src")},
+         QStringLiteral("app")},
+        {"", {}, {}, QStringLiteral("shop")},
+    };
+    for (const Case &example : cases) {
+        std::vector<std::string> zoomed;
+        std::unique_ptr<QWidget> crumbs(CoveragePageParts::breadcrumb(
+            QStringLiteral("shop"), example.root, [&zoomed](std::string path) { zoomed.push_back(path); }, nullptr));
+        QStringList links;
+        QStringList paths;
+        for (auto *link : crumbs->findChildren<CoverageCrumbLink *>()) {
+            links << link->text();
+            paths << link->property("path").toString();
+            link->click();
+        }
+        EXPECT_EQ(links, example.links) << example.root;
+        EXPECT_EQ(paths, example.paths) << example.root;
+        EXPECT_EQ(zoomed.size(), std::size_t(example.links.size()));
+        auto *current = crumbs->findChild<QLabel *>(QStringLiteral("currentCrumb"));
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->text(), example.current);
+        EXPECT_EQ(current->font().weight(), QFont::DemiBold);
+    }
+}
+
+TEST(CoveragePartsTest, TheHoverCardFlipsNearTheEdgesButNeverPastTheCorner)
+{
+    const QSizeF view(800, 400);
+    struct Case {
+        QPointF pointer;
+        QPointF origin;
+    };
+    const Case cases[] = {
+        {{10, 10}, {24, 28}},
+        {{700, 10}, {366, 28}},
+        {{10, 390}, {24, 328}},
+        {{300, 50}, {314, 68}},
+    };
+    for (const Case &example : cases)
+        EXPECT_EQ(TreemapHoverCard::origin(example.pointer, view), example.origin) << example.pointer.x();
+    EXPECT_EQ(TreemapHoverCard::origin({100, 30}, QSizeF(200, 60)), QPointF(0, 0));
+
+    TreemapHoverCard card;
+    card.describe({"src/app", "app", {}, CoverageStatus::patterns, 120, 1, true});
+    EXPECT_EQ(card.pathText(), QStringLiteral("src/app/"));
+    EXPECT_EQ(card.countsText(), QStringLiteral("1 files \u00b7 120 lines"));
+    card.describe({"src/app/main.cpp", "main.cpp", {}, CoverageStatus::both, 1, 1, false});
+    EXPECT_EQ(card.countsText(), QStringLiteral("1 lines \u00b7 Patterns and principles"));
+}
+
+TEST(CoveragePartsTest, ZoomingGoesToTheFolderBelowTheRootThatHoldsTheFile)
+{
+    struct Case {
+        TreemapCell cell;
+        std::string root;
+        std::optional<std::string> target;
+    };
+    const Case cases[] = {
+        {{"src/app", "app", {}, CoverageStatus::both, 1, 1, true}, "", "src/app"},
+        {{"src/app/deep/main.cpp", "main.cpp", {}, CoverageStatus::both, 1, 1, false}, "", "src"},
+        {{"src/app/deep/main.cpp", "main.cpp", {}, CoverageStatus::both, 1, 1, false}, "src", "src/app"},
+        {{"README.md", "README.md", {}, CoverageStatus::both, 1, 1, false}, "", std::nullopt},
+        {{"src/a.cpp", "a.cpp", {}, CoverageStatus::both, 1, 1, false}, "src", std::nullopt},
+    };
+    for (const Case &example : cases)
+        EXPECT_EQ(CoverageTreemapView::zoomTarget(example.cell, example.root), example.target) << example.cell.path;
+}
+
+TEST(CoveragePartsTest, TotalsAndBarsCountEachKindOfFile)
+{
+    CoverageScan scan;
+    scan.files = {{"a", 1000, 3, {"/p"}, {"/q"}}, {"b", 536, 1, {}, {"/q"}}, {"c", 0, 0, {}, {}}};
+    const auto figures = CoverageStats::figures(&scan);
+    const std::array<std::optional<QString>, 4> expected = {QStringLiteral("3"), QStringLiteral("1.5 KB"),
+                                                            QStringLiteral("1"), QStringLiteral("1")};
+    EXPECT_EQ(figures, expected);
+    EXPECT_EQ(CoverageStats::figures(nullptr), (std::array<std::optional<QString>, 4>{}));
+    EXPECT_NEAR(*CoverageBars::patternFraction(&scan), 1.0 / 3.0, 1e-9);
+    EXPECT_NEAR(*CoverageBars::principleFraction(&scan), 2.0 / 3.0, 1e-9);
+    EXPECT_EQ(CoverageBars::patternFraction(nullptr), std::nullopt);
+    CoverageScan empty;
+    EXPECT_EQ(CoverageBars::patternFraction(&empty), 0.0);
+    EXPECT_EQ(CoverageStats::figures(&empty)[1], QStringLiteral("0 B"));
+
+    CoverageStats grid(true);
+    grid.setScan(std::make_shared<const CoverageScan>(scan));
+    EXPECT_EQ(grid.findChild<QLabel *>(QStringLiteral("diskValue"))->text(), QStringLiteral("1.5 KB"));
+    grid.setScan(nullptr);
+    EXPECT_EQ(grid.findChild<QLabel *>(QStringLiteral("filesValue"))->text(), QStringLiteral("\u2014"));
+}
+
+TEST(CoveragePartsTest, PanelNamesComeFromTheItemsOrElseFromTheIdentifier)
+{
+    GovernanceItem first;
+    first.url = "/p/.quorl/patterns/errors.md";
+    first.name = "Errors";
+    GovernanceItem second = first;
+    second.name = "Second";
+    const std::vector<GovernanceItem> items = {first, second};
+    EXPECT_EQ(CoverageFilePanel::resolve(items, "/p/.quorl/patterns/errors.md")->name, "Errors");
+    EXPECT_EQ(CoverageFilePanel::resolve(items, "/P/.quorl/patterns/errors.md"), nullptr);
+    EXPECT_EQ(CoverageFilePanel::entryName(items, "/p/.quorl/patterns/errors.md"), QStringLiteral("Errors"));
+    EXPECT_EQ(CoverageFilePanel::entryName(items, "/p/x/patterns/error-handling.md"), QStringLiteral("error-handling"));
+    const std::pair<std::string, QString> names[] = {{"docs/guide/setup.md", QStringLiteral("setup.md")},
+                                                     {"README.md", QStringLiteral("README.md")},
+                                                     {"//", QStringLiteral("//")},
+                                                     {"", QString()}};
+    for (const auto &[path, name] : names)
+        EXPECT_EQ(CoverageFilePanel::displayName(path), name) << path;
+}
+
+} // namespace
+} // namespace quorl

@@ -1,0 +1,304 @@
+#include "governance/views/workspace_coverage.h"
+
+#include "app/app_model_fixture.h"
+#include "app/workspace_catalog.h"
+#include "governance/coverage/coverage_model.h"
+#include "governance/coverage/coverage_test_support.h"
+#include "governance/coverage/gated_library.h"
+#include "governance/governance_project_library.h"
+#include "governance/views/coverage_file_panel.h"
+#include "governance/views/coverage_treemap_view.h"
+#include "platform/file_reveal.h"
+#include "support/git_setup.h"
+#include "support/test_paths.h"
+#include "support/views/recording_documents.h"
+#include "support/wait_until.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace quorl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+void settle()
+{
+    for (int round = 0; round < 20; ++round)
+        QCoreApplication::processEvents();
+}
+
+class WorkspaceCoverageTest : public ::testing::Test, public AppModelFixture {
+protected:
+    RecordingDocuments documents;
+    std::shared_ptr<RecordingReveal> reveal = std::make_shared<RecordingReveal>();
+    std::unique_ptr<AppModel> root;
+    static constexpr std::chrono::milliseconds interval{400};
+
+    WorkspaceCoverageTest()
+    {
+        governance = std::make_shared<GovernanceProjectLibrary>(coverageMatcherSetup());
+    }
+
+    WorkspaceCoverage::Services pageServices(CoverageFilePanel::MatchingSheet sheet = {})
+    {
+        return {documents, reveal, std::move(sheet), interval};
+    }
+    fs::path sampleProject()
+    {
+        const fs::path project = makeProject("shop");
+        writeTestFile(project / "src/app/main.cpp", "int main()\n{\n}\n");
+        writeTestFile(project / "src/app/view.cpp", std::string(40, '\n'));
+        writeTestFile(project / "src/lib/core.cpp", std::string(30, '\n'));
+        writeTestFile(project / "README.md", "# Shop\n");
+        return project;
+    }
+    static std::vector<GovernanceItem> sampleItems(const fs::path &project)
+    {
+        GovernanceItem pattern;
+        pattern.url = project / ".quorl/patterns/sources.md";
+        pattern.name = "Sources";
+        pattern.globs = {"src/**"};
+        GovernanceItem principle;
+        principle.kind = GovernanceKind::principles;
+        principle.url = project / "docs/words/plain.md";
+        principle.name = "Plain words";
+        principle.folder = "words";
+        principle.globs = {"src/app/**", "*.md"};
+        return {pattern, principle};
+    }
+    static QString mapText(WorkspaceCoverage &page)
+    {
+        return page.findChild<QLabel *>(QStringLiteral("mapText"))->text();
+    }
+    static QPoint centreOf(const CoverageTreemapView &view, const std::string &path)
+    {
+        for (const TreemapCell &cell : view.cells())
+            if (cell.path == path)
+                return cell.rect.center().toPoint();
+        ADD_FAILURE() << "no cell " << path;
+        return {};
+    }
+};
+
+TEST_F(WorkspaceCoverageTest, ShowsWhatTheModelKnowsInEachState)
+{
+    root = makeRoot(false);
+    {
+        WorkspaceCoverage page(*root, {}, pageServices());
+        page.resize(1200, 700);
+        page.show();
+        settle();
+        EXPECT_EQ(page.mapState(), WorkspaceCoverage::MapState::noProject);
+        EXPECT_EQ(mapText(page), QStringLiteral("Open a project"));
+        EXPECT_EQ(page.scanNote(), QStringLiteral("Not scanned"));
+        EXPECT_FALSE(page.scanButton().isEnabled());
+        EXPECT_TRUE(page.tags().isEmpty());
+    }
+
+    auto gated = std::make_shared<GatedLibrary>();
+    governance = gated;
+    root = makeRoot(false);
+    const fs::path empty = makeProject("empty");
+    setUpGit(empty, {QStringLiteral("init"), QStringLiteral("-q")});
+    AppModel *session = root->openSession(empty);
+    CoverageGate first;
+    gated->gates = {&first};
+    WorkspaceCoverage page(*session, {}, pageServices());
+    page.resize(1200, 700);
+    EXPECT_EQ(page.mapState(), WorkspaceCoverage::MapState::notScanned) << "nothing runs before it is shown";
+    page.show();
+    settle();
+    EXPECT_EQ(page.mapState(), WorkspaceCoverage::MapState::scanning);
+    EXPECT_EQ(page.scanNote(), QStringLiteral("Scanning\u2026"));
+    EXPECT_FALSE(page.scanButton().isEnabled());
+    first.open();
+    ASSERT_TRUE(waitUntil([&page] { return page.mapState() == WorkspaceCoverage::MapState::noFiles; }));
+    settle();
+    EXPECT_EQ(mapText(page), QStringLiteral("No files"));
+    EXPECT_EQ(page.scanNote(), QStringLiteral("Scanned just now"));
+    EXPECT_TRUE(page.scanButton().isEnabled());
+    EXPECT_TRUE(page.tags().isEmpty()) << "git listed it, nothing unread, the items are current";
+
+    // A failed rescan keeps the scan on show with the issue above it.
+    CoverageGate failing;
+    failing.failing = true;
+    gated->gates = {&failing};
+    page.rescan();
+    settle();
+    EXPECT_EQ(page.scanNote(), QStringLiteral("Scanning\u2026"));
+    failing.open();
+    ASSERT_TRUE(waitUntil([&page] { return page.scanNote() != QStringLiteral("Scanning\u2026"); }));
+    settle();
+    auto *issue = page.findChild<QLabel *>(QStringLiteral("coverageIssue"));
+    EXPECT_TRUE(issue->isVisible());
+    EXPECT_EQ(issue->text(), QStringLiteral("Matcher answered for a different set of files or groups."));
+    EXPECT_EQ(page.mapState(), WorkspaceCoverage::MapState::noFiles);
+
+    // Other items mark the scan stale until their rescan stores.
+    CoverageGate again;
+    gated->gates = {&again};
+    GovernanceItem added;
+    added.url = empty / ".quorl/patterns/new.md";
+    added.globs = {"**"};
+    page.setItems({added});
+    settle();
+    EXPECT_EQ(page.tags(), QStringList{QStringLiteral("Catalog changed")});
+    EXPECT_FALSE(issue->isVisible()) << "a starting scan clears the issue";
+    again.open();
+    ASSERT_TRUE(waitUntil([&page] { return page.tags().isEmpty(); }));
+}
+
+TEST_F(WorkspaceCoverageTest, TheAgeMovesOnlyWithTheClockTicks)
+{
+    root = makeRoot(false);
+    const fs::path project = sampleProject();
+    AppModel *session = root->openSession(project);
+    WorkspaceCoverage page(*session, sampleItems(project), pageServices());
+    page.resize(1200, 700);
+    page.show();
+    clock.advance(1s);
+    ASSERT_TRUE(waitUntil([&page] { return page.mapState() == WorkspaceCoverage::MapState::treemap; }));
+    settle();
+    EXPECT_EQ(page.scanNote(), QStringLiteral("Scanned just now")) << "stored after the last tick";
+    EXPECT_EQ(page.tags(), QStringList{QStringLiteral("Plain walk, not Git")});
+    clock.advance(29s);
+    settle();
+    EXPECT_EQ(page.scanNote(), QStringLiteral("Scanned just now"));
+    clock.advance(60s);
+    settle();
+    EXPECT_EQ(page.scanNote(), QStringLiteral("Scanned 1m ago"));
+    clock.advance(3600s);
+    settle();
+    EXPECT_EQ(page.scanNote(), QStringLiteral("Scanned 1h 01m ago"));
+    page.hide();
+    clock.advance(90000s);
+    page.show();
+    settle();
+    EXPECT_EQ(page.scanNote(), QStringLiteral("Scanned 1h 01m ago")) << "no tick while hidden";
+    clock.advance(30s);
+    settle();
+    EXPECT_EQ(page.scanNote(), QStringLiteral("Scanned 1d ago"));
+}
+
+TEST_F(WorkspaceCoverageTest, ASingleClickSelectsAndADoubleClickZooms)
+{
+    root = makeRoot(false);
+    const fs::path project = sampleProject();
+    AppModel *session = root->openSession(project);
+    WorkspaceCoverage page(*session, sampleItems(project), pageServices([](const fs::path &, const GovernanceItem &item,
+                                                                            QWidget *parent) {
+                               auto *sheet = new QDialog(parent);
+                               sheet->setObjectName(QString::fromStdString(item.name));
+                               return sheet;
+                           }));
+    page.resize(1200, 700);
+    page.show();
+    ASSERT_TRUE(waitUntil([&page] { return page.mapState() == WorkspaceCoverage::MapState::treemap; }));
+    settle();
+    CoverageTreemapView &map = page.treemap();
+
+    // A selection the scan does not list opens no panel.
+    page.setSelected("src/gone.cpp");
+    settle();
+    EXPECT_EQ(page.panel(), nullptr);
+    page.setSelected(std::nullopt);
+
+    // A double click on a file two folders down zooms into the first.
+    const QPoint view = centreOf(map, "src/app/view.cpp");
+    QTest::mouseMove(&map, view);
+    ASSERT_TRUE(map.hovered().has_value());
+    EXPECT_TRUE(map.card().isVisible());
+    EXPECT_EQ(map.card().pathText(), QStringLiteral("src/app/view.cpp"));
+    EXPECT_EQ(map.card().countsText(), QStringLiteral("40 lines \u00b7 Patterns and principles"));
+    QTest::mouseDClick(&map, Qt::LeftButton, {}, view);
+    clock.advance(interval);
+    settle();
+    EXPECT_EQ(page.root(), "src");
+    EXPECT_EQ(page.selected(), std::nullopt) << "the double click's first click is no single click";
+
+    // A single click selects only once the double-click interval passed.
+    const QPoint core = centreOf(map, "src/lib/core.cpp");
+    QTest::mouseMove(&map, core);
+    QTest::mouseClick(&map, Qt::LeftButton, {}, core);
+    settle();
+    EXPECT_EQ(page.selected(), std::nullopt);
+    clock.advance(interval);
+    settle();
+    EXPECT_EQ(page.selected(), "src/lib/core.cpp");
+    ASSERT_NE(page.panel(), nullptr);
+    EXPECT_EQ(page.panel()->findChild<QLabel *>(QStringLiteral("statusLabel"))->text(),
+              QStringLiteral("Patterns only"));
+    EXPECT_EQ(page.panel()->findChild<QLabel *>(QStringLiteral("measures"))->text(),
+              QStringLiteral("30 lines \u00b7 30 B"));
+
+    // The crumbs zoom out; the selection survives until the panel closes.
+    auto *projectCrumb = page.breadcrumb().findChild<QAbstractButton *>();
+    ASSERT_NE(projectCrumb, nullptr);
+    projectCrumb->click();
+    settle();
+    EXPECT_EQ(page.root(), "");
+    EXPECT_NE(page.panel(), nullptr);
+    page.panel()->findChild<QAbstractButton *>(QStringLiteral("closeButton"))->click();
+    settle();
+    EXPECT_EQ(page.selected(), std::nullopt);
+    EXPECT_EQ(page.panel(), nullptr);
+
+    // A file in the root is selected by a click and not zoomed by a double.
+    const QPoint readme = centreOf(map, "README.md");
+    QTest::mouseMove(&map, readme);
+    QTest::mouseDClick(&map, Qt::LeftButton, {}, readme);
+    clock.advance(interval);
+    settle();
+    EXPECT_EQ(page.root(), "");
+    QTest::mouseClick(&map, Qt::LeftButton, {}, readme);
+    clock.advance(interval);
+    settle();
+    ASSERT_NE(page.panel(), nullptr);
+    EXPECT_EQ(page.panel()->findChild<QLabel *>(QStringLiteral("statusLabel"))->text(),
+              QStringLiteral("Principles only"));
+
+    // Open and Reveal hand over the file; "scope" opens its item's sheet.
+    page.panel()->findChild<QAbstractButton *>(QStringLiteral("openButton"))->click();
+    page.panel()->findChild<QAbstractButton *>(QStringLiteral("revealButton"))->click();
+    ASSERT_EQ(documents.opened.size(), 1u);
+    EXPECT_EQ(documents.opened[0].toLocalFile().toStdString(), fs::canonical(project / "README.md").string());
+    EXPECT_EQ(reveal->revealed, documents.opened);
+    auto *scope = page.panel()->findChild<QAbstractButton *>(QStringLiteral("scopeButton"));
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(scope->toolTip(), QStringLiteral("Files this principle applies to"));
+    scope->click();
+    ASSERT_TRUE(page.panel()->matching().has_value());
+    EXPECT_EQ(page.panel()->matching()->name, "Plain words");
+    auto *sheet = page.panel()->findChild<QDialog *>(QStringLiteral("Plain words"));
+    ASSERT_NE(sheet, nullptr);
+    sheet->reject();
+    EXPECT_FALSE(page.panel()->matching().has_value());
+}
+
+TEST_F(WorkspaceCoverageTest, ThePanelOpensNothingThatLeadsOutOfTheProject)
+{
+    const fs::path project = makeProject("linked");
+    writeTestFile(home / "elsewhere/secret.txt", "outside\n");
+    fs::create_directory_symlink(home / "elsewhere", project / "lib");
+    CoverageFile file;
+    file.path = "lib/secret.txt";
+    CoverageFilePanel panel(project, file, {}, [] {}, {documents, reveal, {}});
+    panel.openFile();
+    panel.revealFile();
+    EXPECT_TRUE(documents.opened.empty());
+    EXPECT_TRUE(reveal->revealed.empty());
+    EXPECT_EQ(panel.findChild<QLabel *>(QStringLiteral("panelProblem"))->text(),
+              QStringLiteral("This file is no longer inside the project."));
+    EXPECT_EQ(panel.findChild<QAbstractButton *>(QStringLiteral("scopeButton")), nullptr);
+    const auto counts = panel.findChildren<QLabel *>(QStringLiteral("count"));
+    ASSERT_EQ(counts.size(), 2);
+    EXPECT_EQ(counts[0]->text(), QStringLiteral("0"));
+}
+
+} // namespace
+} // namespace quorl::testing

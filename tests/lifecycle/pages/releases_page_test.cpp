@@ -1,0 +1,420 @@
+#include "releases_page_fixture.h"
+#include "app/workspace_catalog.h"
+#include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
+
+namespace quorl::testing {
+namespace {
+
+TEST_F(ReleasesPageTest, TheDialogCreatesAReleaseAndTheReleaseOpensOnItsSettings)
+{
+    open();
+    const Epic epic = readyEpic("Checkout");
+    auto page = shownPage();
+    ASSERT_TRUE(boardShows(*page, [](const ReleasesSnapshot &s) { return s.ready.size() == 1; }));
+
+    page->requestRelease(epic.id);
+    NewReleaseDialog *dialog = page->dialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->subtitle(), QStringLiteral("With Checkout. Epics and settings are on the next screen."));
+    EXPECT_EQ(dialog->kind(), ReleaseKind::minor);
+    dialog->choose(ReleaseKind::major);
+    dialog->createButton().click();
+    ASSERT_TRUE(waitUntil([&] { return page->openRelease().has_value(); }));
+    EXPECT_EQ(page->section(), ReleaseSection::settings);
+    const std::optional<Release> made = fetched(*page->openRelease());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->kind, ReleaseKind::major);
+    EXPECT_EQ(epicsOf(made->id), std::vector<QUuid>{epic.id});
+    ASSERT_TRUE(waitUntil([&] { return page->releaseWindow() && page->releaseWindow()->entry(); }));
+    EXPECT_TRUE(qobject_cast<ReleaseSettingsPane *>(page->releaseWindow()->detail()));
+}
+
+TEST_F(ReleasesPageTest, TheDialogSaysWhenTheRecordIsNotOpenAndCancelCreatesNothing)
+{
+    open();
+    std::vector<std::optional<QUuid>> finished;
+    // The root model has no project record, so no engine.
+    NewReleaseDialog dialog(*root, std::nullopt, std::nullopt,
+                            [&](std::optional<QUuid> id) { finished.push_back(id); });
+    dialog.show();
+    dialog.createButton().click();
+    EXPECT_EQ(dialog.errorLine().text(), QStringLiteral("The project's record is not open."));
+    EXPECT_FALSE(dialog.working());
+    EXPECT_TRUE(finished.empty());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_FALSE(finished[0]);
+}
+
+TEST_F(ReleasesPageTest, AFailedCreateShowsTheStoresSentenceAndKeepsTheDialogOpen)
+{
+    open();
+    const Item plan = runTask(store().insert(itemRecord("Plan for Search")));
+    Epic unready = epicRecord("Search");
+    unready.itemID = plan.id;
+    unready = runTask(store().insert(std::move(unready)));
+    bool finished = false;
+    NewReleaseDialog dialog(*session, std::nullopt, unready.id, [&](std::optional<QUuid>) { finished = true; });
+    dialog.show();
+    dialog.createButton().click();
+    ASSERT_TRUE(waitUntil([&] { return !dialog.working(); }));
+    EXPECT_FALSE(dialog.errorLine().text().isEmpty());
+    EXPECT_TRUE(dialog.createButton().isEnabled());
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(runTask(store().list<Release>()).empty());
+}
+
+TEST_F(ReleasesPageTest, TheWindowsActionsReachTheStoreAndTheBoardFollows)
+{
+    open();
+    const Epic first = readyEpic("Checkout");
+    const Epic second = readyEpic("Search");
+    const Epic third = readyEpic("Profiles");
+    const Release made = release({first.id, second.id});
+    auto page = shownPage();
+    page->openEntry(made.id, false);
+    ASSERT_TRUE(page->releaseWindow());
+    ReleaseWindow &window = *page->releaseWindow();
+
+    QAbstractButton *earlier = button(window, QStringLiteral("mergeEarlier"));
+    ASSERT_TRUE(earlier) << "only the second line can merge earlier";
+    earlier->click();
+    ASSERT_TRUE(waitUntil([&] { return epicsOf(made.id) == std::vector<QUuid>{second.id, first.id}; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const ReleasesSnapshot::Entry *entry = window.entry();
+        return entry && !entry->lines.empty() && entry->lines.front().id == second.id;
+    })) << "the record's announcement reloads the board";
+
+    button(window, QStringLiteral("takeOut"))->click();
+    ASSERT_TRUE(waitUntil([&] { return epicsOf(made.id) == std::vector<QUuid>{first.id}; }));
+    ASSERT_TRUE(waitUntil([&] { return window.entry() && window.entry()->lines.size() == 1; }));
+
+    QAbstractButton *add = button(window, QStringLiteral("add"));
+    ASSERT_TRUE(add);
+    add->click();
+    ASSERT_TRUE(waitUntil([&] { return epicsOf(made.id).size() == 2; }));
+    EXPECT_NE(epicsOf(made.id).back(), first.id) << "an added epic goes last";
+
+    ASSERT_TRUE(waitUntil([&] { return window.entry() && window.entry()->lines.size() == 2; }));
+    settle();
+    button(window, QStringLiteral("start"))->click();
+    ASSERT_TRUE(waitUntil([&] { return fetched(made.id)->startedAt.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return window.entry() && window.entry()->started; }));
+    settle();
+    EXPECT_FALSE(button(window, QStringLiteral("takeOut"))) << "a started release is read only";
+    button(window, QStringLiteral("stop"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !fetched(made.id)->startedAt.has_value(); }));
+    EXPECT_FALSE(window.error()) << window.error().value_or(QString()).toStdString();
+}
+
+TEST_F(ReleasesPageTest, DeleteRemovesAnUnstartedReleaseAndClosesThePeek)
+{
+    open();
+    const Release made = release({readyEpic("Checkout").id});
+    auto page = shownPage();
+    page->openEntry(made.id, false);
+    ASSERT_TRUE(page->releaseWindow());
+    button(*page->releaseWindow(), QStringLiteral("delete"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !fetched(made.id).has_value(); }));
+    EXPECT_TRUE(waitUntil([&] { return !page->openRelease(); }));
+}
+
+TEST_F(ReleasesPageTest, TwoQuickDeploymentChangesKeepBoth)
+{
+    open();
+    const Deployment staging = deployment("staging");
+    const Deployment production = deployment("production");
+    const Release made = release({});
+    // Every release starts with every deployment: clear them first.
+    runTask(store().perform([id = made.id](StoreSession &session) { setDeployments(session, {}, id); }));
+    auto page = shownPage();
+    ASSERT_TRUE(boardShows(*page, [&](const ReleasesSnapshot &s) {
+        const ReleasesSnapshot::Entry *entry = s.entry(made.id);
+        return entry && entry->deployments.empty();
+    }));
+    page->openEntry(made.id, false);
+    auto *pane = qobject_cast<ReleaseSettingsPane *>(page->releaseWindow()->detail());
+    ASSERT_TRUE(pane);
+    // The second change is made before the first one's entry comes back.
+    pane->turnDeployment(staging.id, true);
+    pane->turnDeployment(production.id, true);
+    ASSERT_TRUE(waitUntil([&] { return deploymentsOf(made.id).size() == 2; }));
+    settle();
+    EXPECT_EQ(deploymentsOf(made.id), (std::vector<std::string>{"production", "staging"}));
+    ASSERT_TRUE(boardShows(*page, [&](const ReleasesSnapshot &s) {
+        const ReleasesSnapshot::Entry *entry = s.entry(made.id);
+        return entry && entry->deployments.size() == 2;
+    }));
+    pane = qobject_cast<ReleaseSettingsPane *>(page->releaseWindow()->detail());
+    ASSERT_TRUE(pane && pane->deploymentBox(staging.id));
+    EXPECT_TRUE(pane->deploymentBox(staging.id)->isChecked());
+    EXPECT_TRUE(pane->deploymentBox(production.id)->isChecked());
+    EXPECT_FALSE(pane->error());
+}
+
+TEST_F(ReleasesPageTest, TheDeploymentPopoutSavesAsTypedMovesEarlierAndRemoves)
+{
+    open();
+    deployment("staging");
+    const Deployment production = deployment("production");
+    auto page = shownPage();
+    page->showDeployment(production.id);
+    DeploymentPopout *popout = page->deploymentPopout();
+    ASSERT_TRUE(popout);
+    EXPECT_EQ(popout->title(), QStringLiteral("Deployment · production"));
+    ASSERT_TRUE(popout->earlierButton() && !popout->earlierButton()->isHidden());
+    QTest::keyClicks(popout->deployField(), QStringLiteral(" FAST=1 "));
+    QTest::keyClicks(popout->smokeField(), QStringLiteral("  "));
+    popout->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto all = runTask(store().perform([](StoreSession &session) { return deployments(session); }));
+        return all.size() == 2 && all[1].deployCommand == "make production FAST=1 ";
+    }));
+    ASSERT_TRUE(boardShows(*page, [](const ReleasesSnapshot &s) {
+        return s.deployments.size() == 2 && s.deployments[1].deployCommand == "make production FAST=1 ";
+    }));
+    EXPECT_EQ(popout->deployField()->text(), QStringLiteral("make production FAST=1 ")) << "the typed text stays";
+
+    popout->deployField()->clear();
+    QTest::keyClicks(popout->deployField(), QStringLiteral(" \t"));
+    EXPECT_FALSE(popout->saveButton()->isEnabled());
+
+    popout->earlierButton()->click();
+    ASSERT_TRUE(boardShows(*page, [](const ReleasesSnapshot &s) {
+        return !s.deployments.empty() && s.deployments[0].name == "production";
+    }));
+    EXPECT_TRUE(popout->earlierButton()->isHidden()) << "the first deployment cannot go earlier";
+
+    popout->removeButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !page->openDeployment(); }));
+    const auto left = runTask(store().perform([](StoreSession &session) { return deployments(session); }));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].name, "staging");
+}
+
+class ReleasesPageOverManyTest : public ReleasesPageTest {
+protected:
+    void fill()
+    {
+        for (int n = 0; n < 50; ++n) {
+            const Epic epic = readyEpic(n == 17 ? std::string("Crème brûlée checkout") : "Epic " + std::to_string(n));
+            made.push_back(release({epic.id}));
+        }
+    }
+    std::vector<Release> made;
+};
+
+TEST_F(ReleasesPageOverManyTest, SearchFiltersByVersionAndByEpicTitle)
+{
+    open();
+    fill();
+    auto page = shownPage();
+    ASSERT_TRUE(boardShows(*page, [](const ReleasesSnapshot &s) { return s.entries.size() == 50; }));
+    const ReleasesSnapshot snapshot = *page->board().snapshot();
+    const auto shownCount = [&] {
+        return std::count_if(snapshot.entries.begin(), snapshot.entries.end(), [&](const ReleasesSnapshot::Entry &e) {
+            return ReleasesBoard::shows(e, [&](const std::string &text) { return page->matches(text); });
+        });
+    };
+    EXPECT_EQ(shownCount(), 50);
+    page->setQuery(QStringLiteral("CREME BRU"));
+    EXPECT_EQ(shownCount(), 1) << "an epic title, case and accents aside";
+    page->setQuery(QString::fromStdString(snapshot.entries[3].version));
+    EXPECT_GE(shownCount(), 1);
+    EXPECT_TRUE(ReleasesBoard::shows(snapshot.entries[3], [&](const std::string &t) { return page->matches(t); }));
+    page->setQuery(QStringLiteral("no such thing"));
+    EXPECT_EQ(shownCount(), 0);
+}
+
+TEST_F(ReleasesPageOverManyTest, TheReleasePeekWinsAndPopsOutIntoTheWorkWindow)
+{
+    open();
+    fill();
+    SceneRegistry scenes;
+    std::vector<WorkPopoutTarget> opened;
+    Scene work;
+    work.id = QStringLiteral("lifecycle-work");
+    work.content = [&](const std::optional<WindowValue> &value) -> QWidget * {
+        if (value)
+            opened.push_back(value->value.value<WorkPopoutTarget>());
+        return new QWidget;
+    };
+    scenes.declare(work);
+    deployment("staging");
+    auto page = shownPage({&scenes, nullptr, nullptr});
+    ASSERT_TRUE(boardShows(*page, [](const ReleasesSnapshot &s) { return !s.deployments.empty(); }));
+    const QUuid deploymentID = page->board().snapshot()->deployments[0].id;
+
+    page->showDeployment(deploymentID);
+    ASSERT_TRUE(page->deploymentPopout());
+    page->openEntry(made[4].id, false);
+    EXPECT_TRUE(page->releaseWindow());
+    EXPECT_FALSE(page->deploymentPeek().card()) << "the release peek wins";
+
+    WorkPopoutHead *head = page->releaseWindow()->head();
+    ASSERT_TRUE(head && head->popOutButton());
+    head->popOutButton()->click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].release, made[4].id);
+    EXPECT_EQ(opened[0].project, project.string());
+    EXPECT_FALSE(opened[0].epic);
+    EXPECT_FALSE(page->openRelease()) << "the pop-out closes the peek";
+    EXPECT_TRUE(page->deploymentPopout()) << "the deployment shows once the release peek is gone";
+    for (QWidget *window : scenes.windows(QStringLiteral("lifecycle-work")))
+        window->close();
+}
+
+TEST_F(ReleasesPageTest, WithoutTheWorkWindowsThePeekOffersNoPopOut)
+{
+    open();
+    const Release made = release({readyEpic("Checkout").id});
+    SceneRegistry scenes;
+    auto page = shownPage({&scenes, nullptr, nullptr});
+    page->openEntry(made.id, false);
+    ASSERT_TRUE(page->releaseWindow());
+    EXPECT_FALSE(page->releaseWindow()->head()->popOutButton());
+    EXPECT_TRUE(page->releaseWindow()->head()->closeButton());
+}
+
+
+TEST_F(ReleasesPageTest, TheReleasesSectionShowsThePageAndWithoutARecordNoPeekOpens)
+{
+    open();
+    RecordingDocuments documents;
+    LifecycleOverviewModel overview(clock);
+    const WorkspaceSnapshot catalog;
+    std::unique_ptr<QWidget> made(
+        lifecycleSectionPages(documents)(*session, WorkspaceSection::releases, {overview, catalog}, nullptr));
+    EXPECT_TRUE(qobject_cast<LifecycleReleasesPage *>(made.get()));
+
+    // The root model has no project record.
+    LifecycleReleasesPage page(*root, {});
+    page.resize(900, 600);
+    page.show();
+    settle();
+    EXPECT_FALSE(page.board().snapshot());
+    EXPECT_FALSE(page.findChild<ReleasesBoard *>());
+    page.openEntry(QUuid::createUuid(), false);
+    page.showDeployment(QUuid::createUuid());
+    EXPECT_FALSE(page.releaseWindow());
+    EXPECT_FALSE(page.deploymentPopout());
+    EXPECT_TRUE(page.openRelease()) << "the choice waits for a record and a snapshot";
+}
+
+TEST_F(ReleasesPageTest, TheWindowOffersWhatTheReleasesStateAllowsAndSaysWhenItIsGone)
+{
+    open();
+    ReleasesSnapshot snapshot;
+    ReleasesSnapshot::Entry entry;
+    entry.id = QUuid::createUuid();
+    entry.version = "1.0.0";
+    entry.branch = "release/1.0.0";
+    snapshot.entries = {entry};
+    // The root model has no engine to act through.
+    ReleaseWindow window(*root, nullptr, snapshot, entry.id, ReleaseSection::performance, false, {});
+    window.resize(1000, 700);
+    window.show();
+    QAbstractButton *start = button(window, QStringLiteral("start"));
+    ASSERT_TRUE(start);
+    EXPECT_FALSE(start->isEnabled()) << "a release without epics cannot start";
+    EXPECT_EQ(start->toolTip(), QStringLiteral("Add an epic first."));
+    ASSERT_TRUE(button(window, QStringLiteral("delete")));
+    EXPECT_TRUE(button(window, QStringLiteral("delete"))->isEnabled());
+    button(window, QStringLiteral("delete"))->click();
+    EXPECT_EQ(window.error(), QStringLiteral("The project's record is not open."));
+    EXPECT_FALSE(window.working());
+
+    snapshot.entries[0].started = true;
+    window.setSnapshot(snapshot);
+    EXPECT_TRUE(button(window, QStringLiteral("stop")));
+    EXPECT_FALSE(button(window, QStringLiteral("start")));
+
+    snapshot.entries[0].column = ReleasesSnapshot::Entry::Column::released;
+    window.setSnapshot(snapshot);
+    EXPECT_FALSE(button(window, QStringLiteral("stop")));
+    EXPECT_FALSE(button(window, QStringLiteral("delete")));
+
+    snapshot.entries.clear();
+    window.setSnapshot(snapshot);
+    settle();
+    auto *issue = window.findChild<LifecycleRecordIssue *>();
+    ASSERT_TRUE(issue);
+    EXPECT_EQ(issue->text().text(), QStringLiteral("This release is no longer in the record."));
+}
+
+TEST_F(ReleasesPageTest, TheReleasesOwnWindowChecksItsProjectAndClosesOnDelete)
+{
+    open();
+    const Release made = release({readyEpic("Checkout").id});
+    WorkPopoutTarget elsewhere;
+    elsewhere.project = "/nowhere/else";
+    elsewhere.release = made.id;
+    ReleasePopoutWindow other(*session, elsewhere, {});
+    other.show();
+    settle();
+    EXPECT_EQ(other.body(), ReleasePopoutWindow::Body::notOpen);
+    ASSERT_TRUE(other.findChild<LifecycleRecordIssue *>());
+    EXPECT_EQ(other.findChild<LifecycleRecordIssue *>()->text().text(), QStringLiteral("Its project is not open."));
+
+    WorkPopoutTarget target;
+    target.project = project.string();
+    target.release = made.id;
+    auto *own = new ReleasePopoutWindow(*session, target, {});
+    QPointer<ReleasePopoutWindow> alive(own);
+    own->setAttribute(Qt::WA_DeleteOnClose);
+    own->resize(1240, 860);
+    own->show();
+    ASSERT_TRUE(waitUntil([&] { return own->body() == ReleasePopoutWindow::Body::release; }));
+    ASSERT_TRUE(own->release() && own->release()->head());
+    EXPECT_TRUE(own->release()->head()->windowed());
+    EXPECT_EQ(own->release()->section(), ReleaseSection::agent);
+    button(*own->release(), QStringLiteral("delete"))->click();
+    EXPECT_TRUE(waitUntil([&] { return !alive; })) << "a deleted release closes its window";
+    EXPECT_FALSE(fetched(made.id));
+}
+
+TEST_F(ReleasesPageTest, TheProjectWindowsReleasesTabMakesAReleaseAndOpensItsCard)
+{
+    open();
+    RecordingDocuments documents;
+    SceneRegistry scenes;
+    ConversationViewFixture host{clock, hub, {}};
+    host.motion.set(true);
+    ConversationGit git{clock};
+    auto view = std::make_unique<WorkspaceView>(*session, host.services, scenes, git);
+    view->setSectionPages(lifecycleSectionPages(documents, {&scenes, &host.services, &host.motion}));
+    view->resize(1300, 860);
+    view->show();
+    settle();
+    session->setSection(WorkspaceSection::releases);
+    settle();
+    auto *page = qobject_cast<LifecycleReleasesPage *>(view->page());
+    ASSERT_NE(page, nullptr) << "the Releases tab shows the Releases page";
+    ASSERT_TRUE(waitUntil([&] { return page->board().snapshot().has_value(); }));
+
+    QAbstractButton *creating = button(*page, QStringLiteral("newRelease"));
+    ASSERT_TRUE(creating);
+    creating->click();
+    ASSERT_TRUE(page->dialog());
+    page->dialog()->createButton().click();
+    ASSERT_TRUE(waitUntil([&] { return page->openRelease().has_value(); }));
+    const QUuid made = *page->openRelease();
+    EXPECT_TRUE(fetched(made));
+    page->closeRelease();
+    EXPECT_FALSE(page->releaseWindow());
+
+    ASSERT_TRUE(boardShows(*page, [&](const ReleasesSnapshot &s) { return s.entry(made) != nullptr; }));
+    settle();
+    CardFrame *card = nullptr;
+    for (CardFrame *found : page->findChildren<CardFrame *>(QStringLiteral("releaseCard")))
+        if (found->isVisibleTo(page))
+            card = found;
+    ASSERT_TRUE(card);
+    QTest::mouseClick(card, Qt::LeftButton);
+    EXPECT_EQ(page->openRelease(), made);
+    EXPECT_EQ(page->section(), ReleaseSection::settings) << "a release not started opens on its settings";
+    EXPECT_TRUE(page->releaseWindow());
+}
+
+} // namespace
+} // namespace quorl::testing
