@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <fstream>
 
 namespace quorl::testing {
 namespace {
@@ -105,6 +106,9 @@ TEST_F(WorkspaceCoverageTest, ShowsWhatTheModelKnowsInEachState)
     root = makeRoot(false);
     const fs::path empty = makeProject("empty");
     setUpGit(empty, {QStringLiteral("init"), QStringLiteral("-q")});
+    // Opening the project writes the agents' commands and manual into it;
+    // git is told to leave every file out, so it lists none.
+    std::ofstream(empty / ".git" / "info" / "exclude") << "*\n";
     AppModel *session = root->openSession(empty);
     CoverageGate first;
     gated->gates = {&first};
