@@ -5,9 +5,12 @@
 #include "screens/widget_dump.h"
 #include "support/views/view_fixture.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QThreadPool>
 #include <QWidget>
 
@@ -52,6 +55,25 @@ void settle()
     QThreadPool::globalInstance()->waitForDone();
     for (int turn = 0; turn < 4; ++turn)
         QApplication::processEvents();
+}
+
+// A scene's page may leave a load waiting on its record's own thread when
+// the scene goes (the record stays with the load until it answers). Before
+// the process ends, the loop runs until nothing has come for half a second,
+// so each such load resumes, finds its page gone and ends.
+void finishLeftLoads()
+{
+    QElapsedTimer quiet;
+    QElapsedTimer overall;
+    quiet.start();
+    overall.start();
+    while (quiet.elapsed() < 500 && overall.elapsed() < 20000) {
+        QThreadPool::globalInstance()->waitForDone();
+        if (QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents))
+            quiet.restart();
+        else
+            QThread::msleep(10);
+    }
 }
 
 bool writeText(const QString &path, const QString &text)
@@ -120,6 +142,7 @@ ScreenRun renderScreens(const ScreenCatalog &catalog, const QString &output, con
             run.failures.append(failure);
     }
     QApplication::setPalette(before);
+    finishLeftLoads();
     return run;
 }
 
