@@ -15,6 +15,8 @@ TEST_F(ReleasesPageTest, TheDialogCreatesAReleaseAndTheReleaseOpensOnItsSettings
     page->requestRelease(epic.id);
     NewReleaseDialog *dialog = page->dialog();
     ASSERT_TRUE(dialog);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->size().width(), 461) << "opened at its own width, not its texts' narrowest";
     EXPECT_EQ(dialog->subtitle(), QStringLiteral("With Checkout. Epics and settings are on the next screen."));
     EXPECT_EQ(dialog->kind(), ReleaseKind::minor);
     dialog->choose(ReleaseKind::major);

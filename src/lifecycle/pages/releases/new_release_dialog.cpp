@@ -108,6 +108,10 @@ NewReleaseDialog::NewReleaseDialog(AppModel &model, std::optional<ReleasesSnapsh
     column->setContentsMargins(px(24), px(24), px(24), px(24));
     column->setSpacing(px(14.4));
     column->setSizeConstraint(QLayout::SetMinAndMaxSize);
+    // The constraint above takes the dialog's width from its layout, so the
+    // layout itself keeps the dialog's width: its wrapped texts alone would
+    // let a window manager open it at their narrowest.
+    column->addStrut(px(width) - 2 * px(24));
     column->addWidget(
         new ThemedLabel(QStringLiteral("New release"), LifecycleStyle::foreground, QuorlTheme::font(18, QFont::DemiBold)));
     m_subtitle = new ThemedLabel(subtitle(), LifecycleStyle::mutedForeground, QuorlTheme::font(11));
