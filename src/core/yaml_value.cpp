@@ -36,6 +36,15 @@ YAMLValue YAMLValue::makeSequence(std::vector<YAMLValue> items)
     return value;
 }
 
+YAMLValue YAMLValue::makeStringList(const std::vector<std::string> &texts)
+{
+    std::vector<YAMLValue> items;
+    items.reserve(texts.size());
+    for (const std::string &text : texts)
+        items.push_back(makeString(text));
+    return makeSequence(std::move(items));
+}
+
 YAMLValue YAMLValue::makeMapping()
 {
     YAMLValue value;

@@ -30,6 +30,8 @@ struct YAMLValue {
     static YAMLValue makeString(std::string text);
     static YAMLValue makeInteger(std::int64_t number);
     static YAMLValue makeSequence(std::vector<YAMLValue> items);
+    // A sequence of the texts, each a text scalar.
+    static YAMLValue makeStringList(const std::vector<std::string> &texts);
     static YAMLValue makeMapping();
 
     bool isString() const { return kind == Kind::string; }

@@ -15,14 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-YAMLValue governanceStringList(const std::vector<std::string> &texts)
-{
-    std::vector<YAMLValue> items;
-    for (const std::string &text : texts)
-        items.push_back(YAMLValue::makeString(text));
-    return YAMLValue::makeSequence(std::move(items));
-}
-
 // Glob lines end at any line break a pasted text may hold.
 std::vector<std::string> governanceGlobLines(const std::string &text)
 {
@@ -81,7 +73,7 @@ void setOrRemoveList(YAMLValue &mapping, std::string_view key, const std::vector
     if (texts.empty())
         mapping.remove(key);
     else
-        mapping.set(key, governanceStringList(texts));
+        mapping.set(key, YAMLValue::makeStringList(texts));
 }
 
 } // namespace

@@ -15,14 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-YAMLValue registryTextList(const std::vector<std::string> &texts)
-{
-    std::vector<YAMLValue> items;
-    for (const std::string &text : texts)
-        items.push_back(YAMLValue::makeString(text));
-    return YAMLValue::makeSequence(std::move(items));
-}
-
 // The copy's own field, else the same key of its content's frontmatter,
 // else the key goes.
 void takeRegistryText(YAMLValue &frontmatter, std::string_view key, const std::optional<std::string> &field,
@@ -60,7 +52,7 @@ GovernanceItem installRegistryPattern(const GovernanceStore &store, const Regist
     takeRegistryText(frontmatter, "description", pattern.description, copy.metadata);
     takeRegistryText(frontmatter, "match", pattern.match, copy.metadata);
     if (pattern.categories)
-        frontmatter.set("categories", registryTextList(*pattern.categories));
+        frontmatter.set("categories", YAMLValue::makeStringList(*pattern.categories));
     else if (const YAMLValue *own = copy.metadata.find("categories"))
         frontmatter.set("categories", *own);
     else if (const YAMLValue *tags = copy.metadata.find("tags"))
@@ -118,7 +110,7 @@ QByteArray registryPublishContent(const GovernanceStore &store, const Governance
     frontmatter.set("visibility", YAMLValue::makeString(visibility));
     frontmatter.set("description", YAMLValue::makeString(item.summary));
     frontmatter.set("match", YAMLValue::makeString(item.match));
-    frontmatter.set("categories", registryTextList(item.categories));
+    frontmatter.set("categories", YAMLValue::makeStringList(item.categories));
     return QByteArray::fromStdString(registryFileText(frontmatter, item.content));
 }
 
