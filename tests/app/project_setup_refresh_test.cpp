@@ -250,8 +250,13 @@ TEST_F(ProjectSetupRefresh, WithoutAnEngineTheStateIsEmpty)
     root = makeRoot();
     AppModel &session = *root->openSession(project);
     session.setProjectSetup(ProjectSetupState{"# Old", {}});
-    runTask(session.refreshProjectSetup());
+    // With no checks to await, the refresh is still at work when the call
+    // returns: the knowledge files are written away from the main thread.
+    auto refresh = session.refreshProjectSetup();
+    EXPECT_FALSE(refresh.isReady());
+    runTask(std::move(refresh));
     EXPECT_EQ(session.projectSetup(), ProjectSetupState{});
+    EXPECT_TRUE(fs::exists(project / ".quorl" / "MANUAL.md"));
 }
 
 TEST(ProjectSetupState, RecordTextListsEachFindingWithItsPartAndPlace)

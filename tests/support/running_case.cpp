@@ -2,6 +2,9 @@
 
 #include "support/sanitized_build.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -39,6 +42,18 @@ char runningCase[512];
 // after the first leak the cases after it are left to the check at exit.
 bool leakFound = false;
 
+// Work a case left on the shared pool (a knowledge refresh still writing
+// when its session closed) ends, and the coroutines it resumes on the main
+// thread run to their end, before the leak check would count their frames.
+// A resumed coroutine may queue one more step, so a few rounds.
+void finishBackgroundWork()
+{
+    for (int round = 0; round < 3; ++round) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
 #ifdef QUORL_SANITIZED
 void nameRunningCase()
 {
@@ -55,6 +70,7 @@ class RunningCase : public ::testing::EmptyTestEventListener {
 
     void OnTestEnd(const ::testing::TestInfo &) override
     {
+        finishBackgroundWork();
 #ifdef QUORL_SANITIZED
         if (!leakFound && __lsan_do_recoverable_leak_check() != 0) {
             leakFound = true;

@@ -1,11 +1,17 @@
 #include "app/model/app_model.h"
 
+#include "core/background_work.h"
 #include "core/quorl_error.h"
 #include "governance/managed_files.h"
 #include "project/project_credentials.h"
 #include "project/project_knowledge.h"
 #include "project/project_profile.h"
 #include "project/project_readme.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <mutex>
 
 
 namespace quorl {
@@ -54,12 +60,22 @@ std::vector<std::string> knowledgeWritten(const fs::path &project)
 
 QCoro::Task<void> AppModel::writeProjectKnowledge(fs::path project)
 {
-    // All on the main thread without yielding, so two refreshes, or a
-    // refresh and a save of the credential sources, never write one
-    // CLAUDE.md at once. The files are small and few.
-    for (const std::string &issue : knowledgeWritten(project))
-        setIssue(issue);
-    co_return;
+    // The README, the profile and a dozen files are read and written on the
+    // pool, so a slow disk never holds up the window. One lock across every
+    // session keeps two refreshes, or a refresh and a save of the credential
+    // sources, from writing one CLAUDE.md at once.
+    static std::mutex writingKnowledge;
+    QPointer<AppModel> self(this);
+    auto issues = std::make_shared<std::vector<std::string>>();
+    auto writing = runInBackground([project, issues] {
+        const std::lock_guard<std::mutex> lock(writingKnowledge);
+        *issues = knowledgeWritten(project);
+    });
+    co_await std::move(writing);
+    if (!self)
+        co_return;
+    for (const std::string &issue : *issues)
+        self->setIssue(issue);
 }
 
 } // namespace quorl

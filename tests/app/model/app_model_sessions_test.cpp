@@ -100,6 +100,7 @@ TEST_F(AppModelSessions, AsksForTheProjectSheetByTheNameInTheProjectSettingsFile
         AppModel *session = root->openSession(project);
         ASSERT_NE(session, nullptr);
         EXPECT_EQ(session->pendingProjectSheet(), testCase.asks) << testCase.settings.value_or("no file");
+        ASSERT_TRUE(testing::waitUntil([session] { return !session->projectSetupTask.isActive(); }));
         // The knowledge refresh that follows meets the same file, so its
         // sentence replaces the opening's; both are in the log.
         const std::string logged = root->log().tail(AppLog::memoryLines);

@@ -71,6 +71,9 @@ void EngineTest::openProject(bool runsQueue)
     ASSERT_TRUE(session);
     ASSERT_TRUE(session->record());
     ASSERT_FALSE(wiring.engines.empty());
+    // The opening's refresh writes the agents' knowledge into the project
+    // in the background; a case's own git commands would race its files.
+    ASSERT_TRUE(waitUntil([&] { return !session->projectSetupTask.isActive(); }));
 }
 
 std::shared_ptr<ConversationRuntime> EngineTest::conversation(ConversationRole role,
