@@ -1,20 +1,11 @@
 #include "core/text_lines.h"
 
 namespace quorl {
-bool isLineBreakCharacter(QChar character)
+
+bool isLineBreak(char32_t character)
 {
-    switch (character.unicode()) {
-    case u'\n':
-    case u'\r':
-    case u'\v':
-    case u'\f':
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
+    return (character >= 0x0A && character <= 0x0D) || character == 0x85 || character == 0x2028
+        || character == 0x2029;
 }
 
 std::vector<std::string_view> linesAtLineFeeds(std::string_view text)
@@ -37,7 +28,7 @@ QStringList linesAtLineBreaks(const QString &text)
     QStringList result;
     qsizetype start = 0;
     for (qsizetype index = 0; index < text.size(); ++index) {
-        if (!isLineBreakCharacter(text[index]))
+        if (!isLineBreak(text[index]))
             continue;
         result.append(text.mid(start, index - start));
         if (text[index] == u'\r' && index + 1 < text.size() && text[index + 1] == u'\n')
@@ -46,6 +37,20 @@ QStringList linesAtLineBreaks(const QString &text)
     }
     result.append(text.mid(start));
     return result;
+}
+
+QStringList splitAtLineBreaks(const QString &text)
+{
+    QStringList pieces;
+    qsizetype start = 0;
+    for (qsizetype at = 0; at <= text.size(); ++at) {
+        // Every break lies in the basic plane, so no surrogate is one.
+        if (at < text.size() && !isLineBreak(text[at]))
+            continue;
+        pieces.append(text.sliced(start, at - start));
+        start = at + 1;
+    }
+    return pieces;
 }
 
 } // namespace quorl

@@ -11,10 +11,19 @@ namespace quorl {
 // last line feed, empty when the text ends with one. Carriage returns stay.
 std::vector<std::string_view> linesAtLineFeeds(std::string_view text);
 
-// The text split at every Unicode line break (line feed, vertical tab, form
-// feed, carriage return, next line, line and paragraph separators), "\r\n"
-// being one break; empty lines are kept.
+// The Unicode line breaks: line feed, vertical tab, form feed, carriage
+// return, next line, and the line and paragraph separators.
+bool isLineBreak(char32_t character);
+inline bool isLineBreak(QChar character)
+{
+    return isLineBreak(char32_t(character.unicode()));
+}
+
+// The text split at every line break, "\r\n" being one break; empty lines
+// are kept.
 QStringList linesAtLineBreaks(const QString &text);
-bool isLineBreakCharacter(QChar character);
+// The text cut at every line break, each by itself, so a carriage return
+// and line feed pair leaves an empty piece between them.
+QStringList splitAtLineBreaks(const QString &text);
 
 } // namespace quorl

@@ -1,6 +1,7 @@
 #include "platform/browser_profile_stores.h"
 
 #include "core/json_value.h"
+#include "core/text_lines.h"
 
 #include <QString>
 #include <QStringDecoder>
@@ -50,13 +51,6 @@ std::optional<std::string> readStoreFile(const fs::path &path)
 std::string normalized(const std::string &text)
 {
     return QString::fromStdString(text).normalized(QString::NormalizationForm_C).toStdString();
-}
-
-bool isLineBreak(QChar character)
-{
-    const char16_t code = character.unicode();
-    return code == u'\n' || code == u'\r' || code == u'\v' || code == u'\f' || code == 0x85 || code == 0x2028
-        || code == 0x2029;
 }
 
 } // namespace

@@ -102,7 +102,7 @@ std::optional<std::string> ProjectReadme::quote(const std::optional<std::string>
         return text.toStdString();
     QString head = text.left(*cut);
     for (qsizetype index = head.size() - 1; index >= 0; --index) {
-        if (isLineBreakCharacter(head[index])) {
+        if (isLineBreak(head[index])) {
             head.truncate(index);
             break;
         }

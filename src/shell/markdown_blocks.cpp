@@ -1,5 +1,7 @@
 #include "shell/markdown_blocks.h"
 
+#include "core/text_lines.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -7,36 +9,6 @@
 namespace quorl::MarkdownBlocks {
 
 namespace {
-
-bool isLineSeparator(QChar c)
-{
-    switch (c.unicode()) {
-    case u'\n':
-    case u'\v':
-    case u'\f':
-    case u'\r':
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Each separator by itself, so CR LF gives an empty line between.
-QStringList lines(const QString &text)
-{
-    QStringList result;
-    qsizetype start = 0;
-    for (qsizetype index = 0; index < text.size(); ++index)
-        if (isLineSeparator(text[index])) {
-            result.push_back(text.mid(start, index - start));
-            start = index + 1;
-        }
-    result.push_back(text.mid(start));
-    return result;
-}
 
 int indentOf(const QString &line)
 {
@@ -161,7 +133,8 @@ std::vector<MarkdownBlock> parse(const QString &markdown)
     Parser parser;
     if (markdown.isEmpty())
         return {};
-    for (const QString &line : lines(markdown))
+    // Each break by itself, so CR LF gives an empty line between.
+    for (const QString &line : splitAtLineBreaks(markdown))
         parser.line(line);
     return std::move(parser.blocks);
 }

@@ -1,5 +1,7 @@
 #include "workspace/environment_report.h"
 
+#include "core/text_lines.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -10,12 +12,6 @@ namespace quorl {
 namespace {
 
 constexpr std::int64_t rangeLimit = 999;
-
-bool isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u'\n' || u == u'\v' || u == u'\f' || u == u'\r' || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
 
 // Spaces, tabs and the other Unicode space separators.
 QString trimmedOfSpaces(const QString &text)

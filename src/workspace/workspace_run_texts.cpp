@@ -1,6 +1,7 @@
 #include "workspace/workspace_process.h"
 
 #include "core/blank_trimming.h"
+#include "core/text_lines.h"
 #include "core/utf8_text.h"
 
 #include <QString>
@@ -15,11 +16,6 @@ namespace {
 
 constexpr off_t tailBytes = 65'536;
 constexpr qsizetype lineLimit = 200;
-
-bool isLineBreak(char32_t c)
-{
-    return c == U'\n' || c == U'\v' || c == U'\f' || c == U'\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
 
 std::string tailOf(const std::filesystem::path &log)
 {

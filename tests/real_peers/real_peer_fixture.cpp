@@ -14,7 +14,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string_view>
 
@@ -113,6 +112,16 @@ int refusingSocket(int &port)
     }
     port = ntohs(address.sin_port);
     return fd;
+}
+
+// A process that ends while it is read leaves its file empty, rather than
+// failing the read.
+std::string processFile(const QString &pid, const char *name)
+{
+    QFile file(QStringLiteral("/proc/") + pid + QLatin1Char('/') + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().toStdString();
 }
 
 } // namespace
@@ -221,8 +230,7 @@ std::vector<RealPeerTest::Child> RealPeerTest::children() const
             continue;
         // The parent is the fourth field of the status line, after the
         // command name in parentheses.
-        std::ifstream stat("/proc/" + entry.toStdString() + "/stat");
-        const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::string line = processFile(entry, "stat");
         const auto closing = line.rfind(')');
         if (closing == std::string::npos)
             continue;
@@ -233,7 +241,7 @@ std::vector<RealPeerTest::Child> RealPeerTest::children() const
         if (parentID != parent || state == "Z")
             continue;
         Child child{pid, {}};
-        std::ifstream cmdline("/proc/" + entry.toStdString() + "/cmdline");
+        std::istringstream cmdline(processFile(entry, "cmdline"));
         std::string word;
         while (std::getline(cmdline, word, '\0'))
             child.command += (child.command.empty() ? "" : " ") + word;

@@ -2,6 +2,7 @@
 
 #include "core/project_file.h"
 #include "core/quorl_error.h"
+#include "core/text_lines.h"
 #include "record/uuid_text.h"
 
 #include <QStringDecoder>
@@ -44,11 +45,6 @@ void writeExclusively(const std::filesystem::path &path, const std::string &byte
     }
     if (::close(descriptor) != 0)
         throwSystemError(path);
-}
-
-bool isLineBreak(char16_t unit)
-{
-    return (unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "record/types/check.h"
 
 #include "core/quorl_error.h"
+#include "core/text_lines.h"
 #include "record/vocabulary/text_trimming.h"
 
 #include <QList>
@@ -11,12 +12,6 @@ namespace {
 
 // Every one of these is a grapheme-cluster boundary, so a cluster starts
 // with it wherever it stands (a CR LF pair starts with its CR).
-bool isLineBreak(char32_t codePoint)
-{
-    return (codePoint >= 0x0A && codePoint <= 0x0D) || codePoint == 0x85 || codePoint == 0x2028
-        || codePoint == 0x2029;
-}
-
 QList<uint> codePoints(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size())).toUcs4();

@@ -2,29 +2,9 @@
 
 namespace quorl {
 
-bool isLineBreak(char32_t character)
-{
-    return (character >= 0x0A && character <= 0x0D) || character == 0x85 || character == 0x2028
-           || character == 0x2029;
-}
-
 bool isLineSpace(char32_t character)
 {
     return character == 0x09 || QChar::category(character) == QChar::Separator_Space;
-}
-
-QStringList splitAtLineBreaks(const QString &text)
-{
-    QStringList pieces;
-    qsizetype start = 0;
-    for (qsizetype at = 0; at <= text.size(); ++at) {
-        // Every break lies in the basic plane, so no surrogate is one.
-        if (at < text.size() && !isLineBreak(text[at].unicode()))
-            continue;
-        pieces.append(text.sliced(start, at - start));
-        start = at + 1;
-    }
-    return pieces;
 }
 
 QString trimmedOfLineSpace(const QString &piece)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text_lines.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,16 +10,10 @@
 
 namespace quorl {
 
-// The line breaks of every one-line rule: line feed through carriage
-// return, next line, and the line and paragraph separators.
-bool isLineBreak(char32_t character);
 // What one-line rules trim from a line's ends: tab and the space
 // separators, the no-break space among them.
 bool isLineSpace(char32_t character);
 
-// The text cut at every line break, empty pieces kept; a carriage return
-// and line feed pair leaves an empty piece between them.
-QStringList splitAtLineBreaks(const QString &text);
 QString trimmedOfLineSpace(const QString &piece);
 // The non-empty lines, each trimmed of line space, joined by `joiner`.
 std::string joinedLines(std::string_view text, std::string_view joiner);

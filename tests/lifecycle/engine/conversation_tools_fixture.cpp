@@ -56,6 +56,9 @@ void ConversationToolsTest::open()
     makeRoot();
     session = root->openSession(project);
     ASSERT_TRUE(session && session->record());
+    // The opening's refresh writes the agents' knowledge into the project
+    // in the background; a case's own git commands would race its files.
+    ASSERT_TRUE(waitUntil([&] { return !session->projectSetupTask.isActive(); }));
 }
 
 void ConversationToolsTest::row(const Conversation &conversation)

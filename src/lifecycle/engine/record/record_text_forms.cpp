@@ -1,6 +1,7 @@
 #include "lifecycle/engine/record/record_text_lines.h"
 
 #include "core/internet_date.h"
+#include "core/text_lines.h"
 #include "lifecycle/engine/record/record_identification.h"
 #include "record/types/environment.h"
 #include "record/types/epic.h"
@@ -22,12 +23,6 @@
 
 namespace quorl {
 namespace {
-
-bool isLineBreak(QChar character)
-{
-    const char16_t unit = character.unicode();
-    return (unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029;
-}
 
 std::string_view verdictWords(ShowVerdict verdict)
 {

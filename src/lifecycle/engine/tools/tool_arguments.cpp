@@ -1,6 +1,7 @@
 #include "lifecycle/engine/tools/tool_arguments.h"
 
 #include "core/quorl_error.h"
+#include "core/text_lines.h"
 #include "lifecycle/engine/tools/tool_schemas.h"
 #include "record/uuid_text.h"
 
@@ -16,13 +17,6 @@ namespace {
 bool isBlank(const std::string &text)
 {
     return QString::fromStdString(text).trimmed().isEmpty();
-}
-
-bool isLineBreak(QChar character)
-{
-    const char16_t unit = character.unicode();
-    return unit == u'\n' || unit == u'\r' || unit == u'\v' || unit == u'\f' || unit == 0x85 || unit == 0x2028
-           || unit == 0x2029;
 }
 
 // Blanks only: a line break around an id is kept, so an id with one is
