@@ -30,6 +30,11 @@ struct Story {
     ItemPriority priority = ItemPriority::normal;
     bool done = false;
     bool started = false;
+    // The SHA-256 of the file's bytes, and whether the record's import
+    // ledger lists the file with those bytes: an earlier run wrote its item
+    // but could not remove the file.
+    std::string digest;
+    bool imported = false;
 
     bool operator==(const Story &) const = default;
 };
@@ -43,6 +48,8 @@ struct Epic {
     bool done = false;
     bool running = false;
     std::vector<std::string> stories;
+    std::string digest;
+    bool imported = false;
 
     bool operator==(const Epic &) const = default;
 };
@@ -78,13 +85,33 @@ struct Survey {
 struct Document {
     YAMLValue meta;
     std::string body;
+    // The SHA-256 of the bytes read.
+    std::string digest;
+};
+
+// What a run did.
+struct Report {
+    // The titles of the items written, in order.
+    std::vector<std::string> imported;
+    // The files removed, relative to the project, in order.
+    std::vector<std::string> removed;
+    std::vector<Problem> failed;
+    // The regular files still in the stories folder.
+    std::vector<std::string> left;
+    int attachments = 0;
+    bool stateRemoved = false;
+
+    bool operator==(const Report &) const = default;
 };
 
 // What a migration would find, or nothing when the project holds no trace
 // of the older layout. Throws QuorlError when the settings file or a
 // stories folder cannot be read, or when the stories folder named in the
-// settings is not a folder inside the project.
-std::optional<Survey> survey(const std::filesystem::path &project);
+// settings is not a folder inside the project. Given the record's folder,
+// the entries its import ledger lists with the same bytes are marked
+// imported.
+std::optional<Survey> survey(const std::filesystem::path &project,
+                             const std::optional<std::filesystem::path> &recordFolder = std::nullopt);
 // The stories folder's name: "storiesDirectory" of the settings trimmed of
 // "/" and spaces, else "stories".
 std::string storiesDirectory(const std::filesystem::path &project);

@@ -4,11 +4,13 @@
 #include "core/file_access.h"
 #include "core/json_value.h"
 #include "core/quorl_error.h"
+#include "core/sha256_digest.h"
 #include "core/utf8_text.h"
 #include "project/ordered_json.h"
 #include "project/project_knowledge.h"
 #include "project/project_queue_settings.h"
 #include "record/vocabulary/text_trimming.h"
+#include "shell/quorl2_import_ledger.h"
 #include "shell/quorl2_plain_text.h"
 #include "workspace/workspace_git.h"
 
@@ -213,7 +215,7 @@ Document document(const fs::path &file)
     if (!isValidUTF8(bytes))
         throw QuorlError(file.string() + " is not UTF-8 text; Quorl will not rewrite it.");
     const ProjectKnowledge::Frontmatter split = ProjectKnowledge::frontmatter(bytes);
-    Document read{YAMLValue::makeMapping(), split.body};
+    Document read{YAMLValue::makeMapping(), split.body, sha256Hex(bytes)};
     if (!split.header)
         return read;
     YAMLValue meta;
@@ -283,6 +285,7 @@ Story story(const fs::path &file, const fs::path &stateFolder)
     read.done = surveyHasKey(state, "accepted") || surveyNamesKey(document.meta, "mergedAt");
     read.started = surveyHasKey(state, "commencedAt") || surveyNamesKey(document.meta, "commencedAt");
     read.body = storyBody(document.body, read.title, document.meta);
+    read.digest = document.digest;
     return read;
 }
 
@@ -301,6 +304,7 @@ Epic epic(const fs::path &file, const fs::path &stateFolder)
     read.running = !read.done && surveyHasKey(state, "startedAt");
     read.title = surveyTitle(document, read.slug);
     read.body = trimmedOfWhitespaceAndLineBreaks(document.body);
+    read.digest = document.digest;
     return read;
 }
 
@@ -326,7 +330,7 @@ std::vector<std::string> uncommitted(const fs::path &project, const std::string 
     return paths;
 }
 
-std::optional<Survey> survey(const fs::path &project)
+std::optional<Survey> survey(const fs::path &project, const std::optional<fs::path> &recordFolder)
 {
     const std::string name = storiesDirectory(project);
     surveyRequireInside(project, name);
@@ -353,6 +357,13 @@ std::optional<Survey> survey(const fs::path &project)
         } catch (...) {
             found.unreadable.push_back(Problem{Quorl2Migration::relative(file, project), errorDescription(std::current_exception())});
         }
+    }
+    if (recordFolder) {
+        const ImportLedger ledger = ImportLedger::load(*recordFolder);
+        for (Story &story : found.stories)
+            story.imported = ledger.contains(Quorl2Migration::relative(story.file, project), story.digest);
+        for (Epic &epic : found.epics)
+            epic.imported = ledger.contains(Quorl2Migration::relative(epic.file, project), epic.digest);
     }
     found.uncommitted = uncommitted(project, name);
     return found;

@@ -21,9 +21,9 @@ namespace {
 
 using Blocks = std::vector<MarkdownBlock>;
 
-using Row = std::vector<const char *>;
+using CellTexts = std::vector<const char *>;
 
-QStringList cells(const Row &row)
+QStringList cells(const CellTexts &row)
 {
     QStringList result;
     for (const char *cell : row)
@@ -42,12 +42,12 @@ MarkdownBlock heading(const char *text)
 {
     return {MarkdownBlock::Heading{}, QString::fromUtf8(text), 0};
 }
-MarkdownBlock table(std::optional<Row> header, std::vector<Row> rows)
+MarkdownBlock table(std::optional<CellTexts> header, std::vector<CellTexts> rows)
 {
     MarkdownBlock::Table table;
     if (header)
         table.header = cells(*header);
-    for (const Row &row : rows)
+    for (const CellTexts &row : rows)
         table.rows.push_back(cells(row));
     return {table, QString(), 0};
 }
@@ -71,7 +71,7 @@ TEST(MarkdownBlocksTest, ReadsTheWorkedExample)
                                         "| 1 | 2 |");
     EXPECT_EQ(parse(text), (Blocks{heading("Plan"), item("•", "first"), item("1.", "sub goes on", 1),
                                                    paragraph("note", 1), item("•", "back Body text"),
-                                                   table(Row{"A", "B"}, {{"1", "2"}})}));
+                                                   table(CellTexts{"A", "B"}, {{"1", "2"}})}));
 }
 
 TEST(MarkdownBlocksTest, ReadsEachKindOfLine)
@@ -104,7 +104,7 @@ TEST(MarkdownBlocksTest, ReadsEachKindOfLine)
          {item("•", "a"), item("•", "b", 1), item("•", "c", 1), item("•", "d", 1)}},
         {"separator row first", "|---|---|", {}},
         {"separator after two rows is dropped", "| a |\n| b |\n|---|", {table(std::nullopt, {{"a"}, {"b"}})}},
-        {"single hyphen cells separate", "| h |\n| - |\n| x |", {table(Row{"h"}, {{"x"}})}},
+        {"single hyphen cells separate", "| h |\n| - |\n| x |", {table(CellTexts{"h"}, {{"x"}})}},
         {"lone bar", "|", {}},
         {"row without closing bar", "| a | b", {table(std::nullopt, {{"a", "b"}})}},
         {"empty last cell", "| a |   |", {table(std::nullopt, {{"a", ""}})}},
