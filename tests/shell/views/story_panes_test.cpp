@@ -73,10 +73,17 @@ TEST_F(StoryPanesTest, AFailedReadSaysSoInItsSectionAndTheOtherReadsStillRun)
     EXPECT_TRUE(issueLines(pane, "openQuestions").empty());
     EXPECT_FALSE(pane.findChild<QWidget *>(QStringLiteral("openQuestions")));
 
+    // An equal snapshot reads nothing again.
+    pane.setSnapshot(first, entry(first));
+    EXPECT_FALSE(pane.loading());
+
     testing::runTask(store->perform([](StoreSession &session) { session.database().execute("DROP TABLE questions"); }));
     WorkSnapshot later = first;
     later.now = first.now + std::chrono::seconds(1);
     pane.setSnapshot(later, entry(later));
+    // The values read before stay on screen until the new reads replace them.
+    EXPECT_TRUE(pane.loading());
+    EXPECT_TRUE(pane.row().has_value());
     ASSERT_TRUE(waitUntil([&] { return !pane.loading(); }));
     EXPECT_EQ(issueLines(pane, "openQuestions").size(), 1u);
     EXPECT_FALSE(issueLines(pane, "openQuestions")[0].isEmpty());
@@ -120,6 +127,19 @@ TEST_F(StoryPanesTest, AStartThatSucceedsRunsStartedOnce)
     ASSERT_TRUE(waitUntil([&] { return started > 0; }));
     EXPECT_EQ(started, 1);
     EXPECT_FALSE(model.issue().has_value());
+}
+
+TEST_F(StoryPanesTest, AnInputOpensInTheDecisionWindowOnlyWithAProjectFolder)
+{
+    const QUuid input = QUuid::createUuid();
+    StoryDetailPane::openInput(model, &host.services, input);
+    EXPECT_TRUE(host.decisions.empty());
+    AppModel *session = model.openSession(app.makeProject("shop"));
+    ASSERT_TRUE(session && session->project());
+    StoryDetailPane::openInput(*session, &host.services, input);
+    ASSERT_EQ(host.decisions.size(), 1u);
+    EXPECT_EQ(host.decisions[0].project, session->project()->string());
+    EXPECT_EQ(host.decisions[0].input, input);
 }
 
 TEST_F(StoryPanesTest, TheDetailPaneShowsTheConversationOrTheRecordWithItsActions)
