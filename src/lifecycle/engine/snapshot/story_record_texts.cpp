@@ -2,6 +2,7 @@
 
 #include "conversations/joined_text.h"
 #include "conversations/lifecycle/work_format.h"
+#include "lifecycle/engine/decision/input_kind_words.h"
 #include "lifecycle/engine/snapshot/work_snapshot.h"
 #include "record/project_store.h"
 #include "record/queries/proof_queries.h"
@@ -99,24 +100,8 @@ std::string StoryRecordTexts::subtaskSymbol(const SubtaskEntry &subtask)
 {
     if (subtask.signedOffAt)
         return "checkmark";
-    if (subtask.waiting) {
-        switch (*subtask.waiting) {
-        case InputKind::look:
-            return "eye";
-        case InputKind::direction:
-            return "safari";
-        case InputKind::answer:
-            return "bubble.left";
-        case InputKind::greenLight:
-            return "hand.raised";
-        case InputKind::investigate:
-            return "magnifyingglass";
-        case InputKind::signOff:
-            return "signature";
-        case InputKind::housekeeping:
-            return "person.badge.gearshape";
-        }
-    }
+    if (subtask.waiting)
+        return inputKindSymbol(*subtask.waiting);
     return subtask.focus ? "circle.dotted" : "circle";
 }
 
