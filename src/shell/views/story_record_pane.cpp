@@ -237,6 +237,10 @@ StoryRecordPane::~StoryRecordPane() = default;
 void StoryRecordPane::setSnapshot(WorkSnapshot snapshot, StoryEntry story)
 {
     const bool changed = !(snapshot == m_snapshot);
+    // The host hands the same values in again whenever the session's
+    // conversations change: nothing to draw anew then.
+    if (!changed && story == m_story)
+        return;
     m_snapshot = std::move(snapshot);
     m_story = std::move(story);
     rebuildHeader();
