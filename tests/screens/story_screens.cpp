@@ -2,6 +2,7 @@
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "lifecycle/engine/snapshot/work_snapshot.h"
+#include "lifecycle/views/words_field.h"
 #include "record/project_store.h"
 #include "record/types/gate_run.h"
 #include "record/types/gate_run_test.h"
@@ -233,6 +234,18 @@ QWidget *storyRecord(ViewFixture &fixture, StoryColumn column)
     return scene;
 }
 
+// The unallocated story with the words for "Dig deeper" being written.
+QWidget *storyDigging(ViewFixture &fixture)
+{
+    QWidget *scene = storyRecord(fixture, StoryColumn::unallocated);
+    if (auto *pane = scene->findChild<StoryRecordPane *>()) {
+        pane->pressDigDeeper();
+        if (LifecycleWordsField *field = pane->wordsField())
+            field->setText(QStringLiteral("Which address counts as the last one when an order was sent as a gift?"));
+    }
+    return scene;
+}
+
 QWidget *storyPopout(ViewFixture &fixture, bool windowed)
 {
     const StorySample sample = storySample(fixture);
@@ -262,6 +275,7 @@ void addStoryScreens(ScreenCatalog &catalog)
                  [](ViewFixture &fixture) { return storyRecord(fixture, StoryColumn::inProgress); }});
     catalog.add({area, QStringLiteral("record-merged"), size,
                  [](ViewFixture &fixture) { return storyRecord(fixture, StoryColumn::done); }});
+    catalog.add({area, QStringLiteral("record-dig-deeper"), size, storyDigging});
     catalog.add({area, QStringLiteral("popout-peek"), size,
                  [](ViewFixture &fixture) { return storyPopout(fixture, false); }});
     catalog.add({area, QStringLiteral("popout-window"), size,
