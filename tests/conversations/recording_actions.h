@@ -36,6 +36,15 @@ public:
         bool operator==(const EpicCall &) const = default;
     };
     std::vector<EpicCall> epicCalls;
+    // The stories started and the items resolved, in call order.
+    std::vector<QUuid> starts;
+    struct Resolution {
+        QUuid item;
+        ItemVerdict verdict;
+        std::optional<std::string> note;
+        bool operator==(const Resolution &) const = default;
+    };
+    std::vector<Resolution> resolutions;
     std::optional<std::string> refusal;
     bool holding = false;
     // A held answer goes on when released.
@@ -130,8 +139,16 @@ public:
     QCoro::Task<void> deleteEpic(QUuid) override { unrecorded(); co_return; }
     QCoro::Task<void> planEpic(QUuid) override { unrecorded(); co_return; }
     QCoro::Task<void> startBuild(QUuid) override { unrecorded(); co_return; }
-    QCoro::Task<void> resolve(QUuid, ItemVerdict, std::optional<std::string>) override { unrecorded(); co_return; }
-    QCoro::Task<void> start(QUuid) override { unrecorded(); co_return; }
+    QCoro::Task<void> resolve(QUuid item, ItemVerdict verdict, std::optional<std::string> note) override
+    {
+        resolutions.push_back({item, verdict, note});
+        co_await heldThenRefused();
+    }
+    QCoro::Task<void> start(QUuid story) override
+    {
+        starts.push_back(story);
+        co_await heldThenRefused();
+    }
     QCoro::Task<void> startPlanner(QUuid) override { unrecorded(); co_return; }
     QCoro::Task<void> answer(std::vector<QuestionAnswer>) override { unrecorded(); co_return; }
     QCoro::Task<void> changeAnswer(QUuid) override { unrecorded(); co_return; }
@@ -149,7 +166,7 @@ public:
 private:
     [[noreturn]] static void unrecorded()
     {
-        throw QuorlError("This test records only answers to inputs, plan decisions, gate cancels and runs.");
+        throw QuorlError("This test records only answers to inputs, plan decisions, gate cancels, runs, starts and resolutions.");
     }
 };
 

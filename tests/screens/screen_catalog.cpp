@@ -43,6 +43,8 @@ ScreenCatalog allScreens()
     addDecisionScreens(catalog);
     addReleasesScreens(catalog);
     addShellLifecycleScreens(catalog);
+    // The story panes and pop-out.
+    addStoryScreens(catalog);
     return catalog;
 }
 

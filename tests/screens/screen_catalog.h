@@ -70,6 +70,8 @@ void addDecisionScreens(ScreenCatalog &catalog);
 void addReleasesScreens(ScreenCatalog &catalog);
 // The project window's lifecycle parts.
 void addShellLifecycleScreens(ScreenCatalog &catalog);
+// The story panes and pop-out.
+void addStoryScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

@@ -28,6 +28,7 @@ public:
     using LifecycleRecordTest::addSurface;
     using LifecycleRecordTest::addSubtask;
     using LifecycleRecordTest::addShow;
+    using LifecycleRecordTest::addStretch;
     using LifecycleRecordTest::change;
     using LifecycleRecordTest::conversation;
     using LifecycleRecordTest::minutesAgo;
