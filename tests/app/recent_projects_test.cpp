@@ -4,6 +4,7 @@
 #include "core/quorl_error.h"
 #include "platform/project_palette.h"
 #include "support/run_task.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -323,6 +324,9 @@ TEST_F(RecentProjectsModel, RefreshFollowsTheFoldersAndTheirColours)
     auto session = root->openSession(shop);
     ASSERT_TRUE(session);
     settle();
+    // The opening's knowledge refresh writes into the folder this case
+    // removes later.
+    ASSERT_TRUE(testing::waitUntil([&] { return !session->projectSetupTask.isActive(); }));
     EXPECT_EQ(root->shared().recentProjects().front().name, "Shop");
     EXPECT_TRUE(session->projectPalette().dark);
     EXPECT_EQ(root->projectPalette(shop.string() + "/"), ProjectPalette());

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <mutex>
+#include <system_error>
 
 
 namespace quorl {
@@ -34,6 +35,10 @@ std::string knowledgeJoined(const std::vector<std::string> &parts)
 std::vector<std::string> knowledgeWritten(const fs::path &project)
 {
     std::vector<std::string> issues;
+    // A project folder removed meanwhile is not made again by the writes.
+    std::error_code gone;
+    if (!fs::is_directory(project, gone))
+        return issues;
     try {
         const std::optional<std::string> excerpt = ProjectReadme::quote(ProjectReadme::readNow(project));
         const ProjectProfile profile = ProjectProfile::load(project);
