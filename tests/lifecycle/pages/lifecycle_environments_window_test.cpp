@@ -156,6 +156,39 @@ TEST_F(LifecycleEnvironmentsWindowTest, WithoutAProjectOnlyTheHeadAndTheReasonSh
     settle(*shown);
 }
 
+TEST_F(LifecycleEnvironmentsWindowTest, TheContentIsTheFirstCaseThatHolds)
+{
+    using Content = EnvironmentsWindowState::Content;
+    open();
+    const std::shared_ptr<ProjectStore> record = session->record();
+    ProjectManagerAction ask;
+    EnvironmentsWindowModel model(*session, clock, hub, ask);
+    struct Case {
+        const char *name;
+        bool record;
+        std::optional<std::string> reason;
+        Content content;
+        std::string issue;
+    };
+    const std::vector<Case> cases{
+        {"a record that did not open, with the session's reason", false, "The record is locked.",
+         Content::recordIssue, "The record is locked."},
+        {"a record that did not open, without a reason", false, std::nullopt, Content::loading, ""},
+        {"an open record not read yet", true, std::nullopt, Content::loading, ""},
+    };
+    for (const Case &c : cases) {
+        session->setRecord(c.record ? record : nullptr);
+        session->setRecordIssue(c.reason);
+        const EnvironmentsWindowState state = EnvironmentsWindowState::read(*session, model);
+        EXPECT_EQ(state.content, c.content) << c.name;
+        EXPECT_EQ(state.issue, c.issue) << c.name;
+    }
+    runTask(model.reload());
+    EXPECT_EQ(EnvironmentsWindowState::read(*session, model).content, Content::snapshot);
+    EXPECT_EQ(EnvironmentsWindowState::read(*root, model).content, Content::noProject);
+    EXPECT_EQ(EnvironmentsWindowState::read(*root, model).issue, "No project is open.");
+}
+
 TEST_F(LifecycleEnvironmentsWindowTest, ARowWithAPageOpensItAndTheCheckoutRowIsMutedAndDoesNothing)
 {
     open();
