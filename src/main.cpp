@@ -35,6 +35,7 @@
 #include "shell/views/attention_tray.h"
 #include "shell/views/conversation_scene.h"
 #include "shell/views/input_popout_window.h"
+#include "shell/views/lifecycle_environments_window.h"
 #include "shell/views/conversation_window_view.h"
 #include "shell/views/native_documents.h"
 #include "shell/views/project_manager_dock.h"
@@ -295,6 +296,7 @@ int main(int argc, char *argv[])
     quorl::declareInputPopoutScene(scenes, root, [&clock, &shows, &root, &scenes] {
         return quorl::DecisionServices{clock, shows, root.shared().browserCatalog(), &scenes, {}};
     });
+    quorl::declareEnvironmentsScene(scenes, root, {clock, hub});
     conversationServices.openDecision = [&scenes](const quorl::InputPopoutTarget &target) {
         quorl::openDecisionWindow(scenes, target);
     };

@@ -26,6 +26,7 @@ ScreenCatalog allScreens()
     addMenusScreens(catalog);
     addConversationViewScreens(catalog);
     addEnvironmentsScreens(catalog);
+    addEnvironmentsWindowScreens(catalog);
     addShellEntryScreens(catalog);
     addWorkspaceScreens(catalog);
     addLauncherScreens(catalog);

@@ -52,6 +52,7 @@ void addConversationHeaderScreens(ScreenCatalog &catalog);
 void addMenusScreens(ScreenCatalog &catalog);
 void addConversationViewScreens(ScreenCatalog &catalog);
 void addEnvironmentsScreens(ScreenCatalog &catalog);
+void addEnvironmentsWindowScreens(ScreenCatalog &catalog);
 void addShellEntryScreens(ScreenCatalog &catalog);
 void addWorkspaceScreens(ScreenCatalog &catalog);
 void addLauncherScreens(ScreenCatalog &catalog);

@@ -71,6 +71,7 @@ EnvironmentsWindowModel::~EnvironmentsWindowModel()
 
 void EnvironmentsWindowModel::shown()
 {
+    m_measurement = std::make_shared<CancellationSource>();
     m_reload.start(m_model.record());
     startDetached(measure());
 }
@@ -86,6 +87,7 @@ void EnvironmentsWindowModel::recordChanged()
 void EnvironmentsWindowModel::hidden()
 {
     m_reload.stop();
+    m_measurement->cancel();
 }
 
 QCoro::Task<void> EnvironmentsWindowModel::reload()
@@ -139,6 +141,9 @@ QCoro::Task<void> EnvironmentsWindowModel::measure()
     const std::shared_ptr<ProjectStore> store = m_model.record();
     if (!store || m_measuring)
         co_return;
+    const CancellationToken cancel = m_measurement->token();
+    if (cancel.isCancelled())
+        co_return;
     assign(m_measuring, true);
     try {
         auto reading = store->perform([](StoreSession &session) { return liveEnvironments(session); });
@@ -149,7 +154,7 @@ QCoro::Task<void> EnvironmentsWindowModel::measure()
             if (environment.index <= 0 || environment.status != EnvironmentStatus::up
                 || !fs::exists(environment.path, unknown))
                 continue;
-            auto measuring = WorkspaceWorktrees::diskUse(environment.path, 300);
+            auto measuring = WorkspaceWorktrees::diskUse(environment.path, 300, cancel);
             const WorkspaceWorktrees::DiskUse use = co_await std::move(measuring);
             const std::int64_t kb = use.bytes / 1024;
             if (environment.diskKB != kb) {
@@ -162,7 +167,7 @@ QCoro::Task<void> EnvironmentsWindowModel::measure()
                 largest.emplace(environment.path, kb);
         }
         if (largest) {
-            auto breaking = EnvironmentDisk::measure(largest->first);
+            auto breaking = EnvironmentDisk::measure(largest->first, cancel);
             std::optional<EnvironmentDisk> disk = co_await std::move(breaking);
             if (!*alive)
                 co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/observable_model.h"
+#include "core/cancellation_token.h"
 #include "lifecycle/engine/lifecycle_loader.h"
 #include "lifecycle/engine/lifecycle_reload.h"
 #include "platform/views/project_manager_action.h"
@@ -36,7 +37,8 @@ public:
     const std::optional<std::string> &error() const { return m_error; }
 
     // The window opened: reloads start and the disk is measured. A new
-    // record is read and measured at once; hidden() ends the reloads.
+    // record is read and measured at once; hidden() ends the reloads and
+    // a running measurement, silently.
     void shown();
     void recordChanged();
     void hidden();
@@ -61,6 +63,9 @@ private:
     LifecycleReload m_reload;
     std::optional<EnvironmentDisk> m_disk;
     bool m_measuring = false;
+    // Replaced at each show, so a measurement of an earlier showing ends
+    // while a new one may run.
+    std::shared_ptr<CancellationSource> m_measurement = std::make_shared<CancellationSource>();
     int m_reloading = 0;
     bool m_proving = false;
     std::optional<ProjectQueueSettings> m_editing;

@@ -16,7 +16,7 @@
 namespace quorl {
 namespace {
 
-enum Area { loadingArea, errorArea, patchArea };
+enum PatchArea { patchLoadingArea, patchErrorArea, patchShownArea };
 
 } // namespace
 
@@ -37,15 +37,15 @@ GitPatchView::GitPatchView(std::filesystem::path root, GitPatchTarget target, co
 
     m_area = new QStackedLayout;
     column->addLayout(m_area, 1);
-    m_area->insertWidget(loadingArea, GitViewParts::centred(GitViewParts::progress()));
+    m_area->insertWidget(patchLoadingArea, GitViewParts::centred(GitViewParts::progress()));
     m_errorText = GitViewParts::text(QString(), GitViewParts::redText, QuorlTheme::font(13));
     m_errorText->setObjectName(QStringLiteral("patchError"));
     m_errorText->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_area->insertWidget(errorArea, m_errorText);
+    m_area->insertWidget(patchErrorArea, m_errorText);
     m_pane = new TranscriptView(*m_viewport, TranscriptLinkActions{}, clock, true, this);
     m_pane->setObjectName(QStringLiteral("patchPane"));
-    m_area->insertWidget(patchArea, m_pane);
+    m_area->insertWidget(patchShownArea, m_pane);
 
     auto read = [](QPointer<GitPatchView> self,
                    QCoro::Task<std::string> reading) -> QCoro::Task<void> {
@@ -70,13 +70,13 @@ void GitPatchView::finishLoad(std::optional<std::string> content, std::optional<
     m_error = std::move(error);
     if (m_error) {
         m_errorText->setText(QString::fromStdString(*m_error));
-        m_area->setCurrentIndex(errorArea);
+        m_area->setCurrentIndex(patchErrorArea);
         return;
     }
     GitViewParts::showDocument(*m_pane, m_target.id(), std::string(),
                                ClaudeTranscript::fenced(m_content->empty() ? std::string("No text diff") : *m_content,
                                                         "diff"));
-    m_area->setCurrentIndex(patchArea);
+    m_area->setCurrentIndex(patchShownArea);
 }
 
 } // namespace quorl
