@@ -142,6 +142,9 @@ LifecycleEnvironmentsWindow::LifecycleEnvironmentsWindow(AppModel &session, Serv
     m_record = session.record().get();
     followChanges(this, session, [this] { follow(); });
     followChanges(this, *m_model, [this] { follow(); });
+    // The loader publishes its reads itself, apart from the model's own
+    // changes.
+    QObject::connect(&m_model->loader(), &LifecycleLoading::published, this, [this] { follow(); });
     m_view->present(EnvironmentsWindowState::read(session, *m_model));
 }
 
