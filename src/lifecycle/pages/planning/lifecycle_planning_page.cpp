@@ -378,24 +378,31 @@ void LifecyclePlanningPage::move(const QUuid &id, ItemPriority priority)
     }));
 }
 
+QMessageBox *LifecyclePlanningPage::deleteConfirmation(const std::optional<PlanningRow> &row, QWidget *parent)
+{
+    auto *box = new QMessageBox(parent);
+    box->setObjectName(QStringLiteral("deleteConfirmation"));
+    box->setIcon(QMessageBox::Warning);
+    const QString question = deleteTitle(row);
+    box->setWindowTitle(question);
+    box->setText(question);
+    box->setInformativeText(QStringLiteral("It leaves Planning, and its prototypes are cleared away."));
+    box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole)
+        ->setObjectName(QStringLiteral("confirmDelete"));
+    box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(QMessageBox::Cancel);
+    return box;
+}
+
 void LifecyclePlanningPage::askToDelete(const PlanningRow &row)
 {
     m_deleting = row;
     delete m_deleteDialog;
-    auto *box = new QMessageBox(this);
+    QMessageBox *box = deleteConfirmation(m_deleting, this);
     m_deleteDialog = box;
-    box->setObjectName(QStringLiteral("deleteConfirmation"));
-    box->setIcon(QMessageBox::Warning);
-    const QString question = deleteTitle(m_deleting);
-    box->setWindowTitle(question);
-    box->setText(question);
-    box->setInformativeText(QStringLiteral("It leaves Planning, and its prototypes are cleared away."));
-    QPushButton *confirm = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    confirm->setObjectName(QStringLiteral("confirmDelete"));
-    box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(QMessageBox::Cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
+    auto *confirm = box->findChild<QPushButton *>(QStringLiteral("confirmDelete"));
     connect(box, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton *clicked) {
         if (clicked == confirm && m_deleting)
             remove(m_deleting->id);

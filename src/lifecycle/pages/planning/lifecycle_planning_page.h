@@ -70,6 +70,8 @@ public:
     static Place place(Grouping grouping, const PlanningRow &row);
     static const std::vector<Source> &sources();
     static QString deleteTitle(const std::optional<PlanningRow> &row);
+    // "Delete ‘<title>’?" with its one destructive "Delete" and Cancel.
+    static QMessageBox *deleteConfirmation(const std::optional<PlanningRow> &row, QWidget *parent);
 
     LifecycleLoader<PlanningSnapshot> &loader() { return m_loader; }
     QCoro::Task<void> reload();

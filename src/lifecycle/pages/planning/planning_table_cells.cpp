@@ -34,28 +34,88 @@ QWidget *planningPriorityCell(ItemPriority priority)
     return box;
 }
 
+// The title at its own width, wrapping only when the column is narrower,
+// with the marks right after it rather than at the column's far end.
+class PlanningTitleRow final : public QWidget {
+public:
+    explicit PlanningTitleRow(const QString &text)
+        : m_title(new ThemedLabel(text, LifecycleStyle::foreground, QuorlTheme::font(15.6, QFont::Medium), this))
+    {
+        m_title->setObjectName(QStringLiteral("itemTitle"));
+        m_title->setWordWrap(true);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+
+    void addTrailing(QWidget *widget)
+    {
+        widget->setParent(this);
+        m_trailing.push_back(widget);
+    }
+
+    QSize sizeHint() const override
+    {
+        return {naturalTitleWidth() + trailingWidth(), heightForWidth(naturalTitleWidth() + trailingWidth())};
+    }
+    QSize minimumSizeHint() const override { return {trailingWidth() + 40, m_title->minimumSizeHint().height()}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        int height = m_title->heightForWidth(titleWidth(width));
+        for (QWidget *widget : m_trailing)
+            height = std::max(height, trailingSize(*widget).height());
+        return height;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const int titleAt = titleWidth(width());
+        const int titleHeight = m_title->heightForWidth(titleAt);
+        m_title->setGeometry(0, (height() - titleHeight) / 2, titleAt, titleHeight);
+        int x = titleAt;
+        for (QWidget *widget : m_trailing) {
+            const QSize size = trailingSize(*widget);
+            x += spacing();
+            widget->setGeometry(x, (height() - size.height()) / 2, size.width(), size.height());
+            x += size.width();
+        }
+    }
+
+private:
+    static int spacing() { return int(std::lround(9.6)); }
+    // A mark has a fixed size and no size hint of its own.
+    static QSize trailingSize(const QWidget &widget) { return widget.sizeHint().expandedTo(widget.minimumSize()); }
+    int naturalTitleWidth() const
+    {
+        return int(std::ceil(QFontMetricsF(m_title->font()).horizontalAdvance(m_title->text()))) + 2;
+    }
+    int trailingWidth() const
+    {
+        int total = 0;
+        for (QWidget *widget : m_trailing)
+            total += spacing() + trailingSize(*widget).width();
+        return total;
+    }
+    int titleWidth(int width) const { return std::max(1, std::min(naturalTitleWidth(), width - trailingWidth())); }
+
+    ThemedLabel *m_title;
+    std::vector<QWidget *> m_trailing;
+};
+
 QWidget *planningItemCell(const PlanningRow &row)
 {
-    auto *cell = new QWidget;
-    auto *line = new QHBoxLayout(cell);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(int(std::lround(9.6)));
-    auto *title = new ThemedLabel(QString::fromStdString(row.title), LifecycleStyle::foreground,
-                                  QuorlTheme::font(15.6, QFont::Medium));
-    title->setObjectName(QStringLiteral("itemTitle"));
-    title->setWordWrap(true);
-    line->addWidget(title, 1);
+    auto *cell = new PlanningTitleRow(QString::fromStdString(row.title));
     if (row.mark) {
         auto *mark = new LifecycleMark(*row.mark, 8);
         mark->setToolTip(planningText(row.markHelp));
-        line->addWidget(mark, 0, Qt::AlignVCenter);
+        cell->addTrailing(mark);
     }
     if (row.location) {
         if (const auto *proof = std::get_if<ItemLocation::ProofOfConcept>(&row.location->place)) {
             auto *chip = new LifecycleParts::AttentionChip(QStringLiteral("PoC"), QStringLiteral("flask"));
             chip->setObjectName(QStringLiteral("proofOfConcept"));
             chip->setToolTip(QString::fromStdString(proof->help));
-            line->addWidget(chip, 0, Qt::AlignVCenter);
+            cell->addTrailing(chip);
         }
     }
     return cell;
