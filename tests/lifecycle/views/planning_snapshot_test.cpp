@@ -289,7 +289,11 @@ TEST_F(PlanningSnapshotTest, MarkHelpAndSurfaceLocations)
     add(Prototype(idle.id, PrototypeMode::scratch, "/tmp/b", gone.id, std::nullopt, std::nullopt));
     runTask(store->remove<Surface>(gone.id));
 
+    const Item discussing = add(planningItem());
+    addStretch(discussing.id, StretchKind::working, minutesAgo(2), std::nullopt, {}, StretchSubjectKind::story);
+
     const PlanningSnapshot snapshot = load();
+    EXPECT_EQ(row(snapshot, discussing.id).markHelp, "Planner at work");
     const PlanningRow &writing = row(snapshot, signedOff.id);
     EXPECT_EQ(writing.markHelp, "Planner writing it up");
     EXPECT_EQ(writing.stage.back().state, SegmentState::running);

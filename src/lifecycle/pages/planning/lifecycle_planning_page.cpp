@@ -21,6 +21,7 @@
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_value.h"
 #include "record/project_store.h"
+#include "record/queries/backlog_order.h"
 #include "record/types/item.h"
 #include "workspace_kit/binding.h"
 #include "workspace_kit/page_bar.h"
@@ -42,21 +43,6 @@ namespace quorl {
 namespace {
 
 constexpr std::string_view planningGroupingWords[] = {"none", "priority", "source", "stage"};
-
-int planningPriorityRank(ItemPriority priority)
-{
-    switch (priority) {
-    case ItemPriority::unsorted:
-        return 0;
-    case ItemPriority::high:
-        return 1;
-    case ItemPriority::normal:
-        return 2;
-    case ItemPriority::low:
-        break;
-    }
-    return 3;
-}
 
 QString planningQuery(const QString &search)
 {
@@ -214,7 +200,7 @@ LifecyclePlanningPage::Place LifecyclePlanningPage::place(Grouping grouping, con
     case Grouping::none:
         break;
     case Grouping::priority:
-        return {planningPriorityRank(row.priority), PlanningBoard::title(row.priority)};
+        return {backlogPlace(row.priority), PlanningBoard::title(row.priority)};
     case Grouping::source: {
         const std::vector<Source> &all = sources();
         const auto found =
