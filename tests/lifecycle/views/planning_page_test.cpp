@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,13 @@ TEST_F(PlanningPageTest, TheMenuMovesAnItemOnlyToAnotherPriority)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].id, moving.id);
     EXPECT_FALSE(ItemSectionRequest::shared().request()) << "the menu asks for no section";
+
+    QWidget *firstRow = page->table()->row(0);
+    ASSERT_TRUE(firstRow);
+    QTest::mouseClick(firstRow, Qt::LeftButton, {}, QPoint(200, firstRow->height() / 2));
+    ASSERT_EQ(opened.size(), 2u) << "choosing a row opens its item";
+    EXPECT_EQ(opened[1].id, page->rows().front().id);
+    EXPECT_FALSE(ItemSectionRequest::shared().request());
 }
 
 TEST_F(PlanningPageTest, ARouteOpensItsItemAtItsSectionOnce)

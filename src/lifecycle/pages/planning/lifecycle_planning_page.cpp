@@ -162,12 +162,13 @@ LifecyclePlanningPage::LifecyclePlanningPage(AppModel &model, Services services,
     m_reload = new ShownReload(
         *this, model, [session] { return session ? session->record() : nullptr; }, model.services().clock,
         model.services().hub, [this] { return reload(); });
-    m_reload->setParent(this);
     rebuildContent();
 }
 
 LifecyclePlanningPage::~LifecyclePlanningPage()
 {
+    // The reloads call into the loader, which goes before the children do.
+    delete m_reload;
     delete m_deleteDialog;
 }
 
@@ -264,7 +265,11 @@ std::vector<PlanningRow> LifecyclePlanningPage::rows() const
 
 QString LifecyclePlanningPage::caption() const
 {
-    const std::size_t count = rows().size();
+    return captionFor(rows().size());
+}
+
+QString LifecyclePlanningPage::captionFor(std::size_t count) const
+{
     const std::string_view by = m_grouping == Grouping::none ? "priority" : rawValue(m_grouping);
     return QString::number(count) + (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items")) +
            QStringLiteral(" · by ") + QString::fromLatin1(by.data(), qsizetype(by.size()));
@@ -494,7 +499,7 @@ void LifecyclePlanningPage::rebuildContent()
     }
     m_scroll->show();
     auto shown = std::make_shared<std::vector<PlanningRow>>(rows());
-    m_caption->setText(caption());
+    m_caption->setText(captionFor(shown->size()));
     LifecycleTable::Rows table;
     table.count = int(shown->size());
     table.id = [shown](int row) { return (*shown)[std::size_t(row)].id.toString(); };

@@ -106,6 +106,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QString captionFor(std::size_t count) const;
     void buildToolbar();
     void rebuildScanNote();
     void rebuildContent();
