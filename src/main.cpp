@@ -324,7 +324,8 @@ int main(int argc, char *argv[])
     const quorl::ConversationGit git(clock);
     quorl::QuorlNativeApp shell(root, scenes, projectWindows,
                                 {scenes, conversationServices, git,
-                                 quorl::lifecycleSectionPages(documents, {&scenes, &conversationServices, &motion})});
+                                 quorl::lifecycleSectionPages(documents,
+                                                              {&scenes, &conversationServices, &motion, &defaults})});
     shell.delegate().quit.editedDocuments = [&documents] { return !documents.editedDocuments().empty(); };
     // Work that must not be cut off by quitting, one entry for each kind.
     shell.delegate().quit.recording = quorl::AppDelegate::QuitChecks::anyUnderWay({

@@ -161,12 +161,19 @@ public:
     }
     QCoro::Task<void> signOff(QUuid) override { unrecorded(); co_return; }
     QCoro::Task<void> sendBack(QUuid, std::string) override { unrecorded(); co_return; }
-    QCoro::Task<void> deleteItem(QUuid) override { unrecorded(); co_return; }
+    // The items deleted, in call order; a refusal throws after recording.
+    std::vector<QUuid> deletedItems;
+    QCoro::Task<void> deleteItem(QUuid item) override
+    {
+        deletedItems.push_back(item);
+        co_await heldThenRefused();
+    }
 
 private:
     [[noreturn]] static void unrecorded()
     {
-        throw QuorlError("This test records only answers to inputs, plan decisions, gate cancels, runs, starts and resolutions.");
+        throw QuorlError("This test records only answers to inputs, plan decisions, gate cancels, runs, starts, "
+                         "resolutions and deletions.");
     }
 };
 

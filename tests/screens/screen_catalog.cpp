@@ -43,6 +43,7 @@ ScreenCatalog allScreens()
     addCoverageScreens(catalog);
     addDecisionScreens(catalog);
     addReleasesScreens(catalog);
+    addPlanningScreens(catalog);
     addShellLifecycleScreens(catalog);
     // The story panes and pop-out.
     addStoryScreens(catalog);

@@ -69,6 +69,7 @@ void addEpicSettingsScreens(ScreenCatalog &catalog);
 void addCoverageScreens(ScreenCatalog &catalog);
 void addDecisionScreens(ScreenCatalog &catalog);
 void addReleasesScreens(ScreenCatalog &catalog);
+void addPlanningScreens(ScreenCatalog &catalog);
 // The project window's lifecycle parts.
 void addShellLifecycleScreens(ScreenCatalog &catalog);
 // The story panes and pop-out.

@@ -7,6 +7,7 @@
 #include "lifecycle/pages/git/git_sheet.h"
 #include "lifecycle/pages/governance/governance_matching_files.h"
 #include "lifecycle/pages/git/project_git_section.h"
+#include "lifecycle/pages/planning/lifecycle_planning_page.h"
 #include "lifecycle/pages/releases/lifecycle_releases_page.h"
 #include "lifecycle/pages/workspace_processes.h"
 #include "platform/file_reveal.h"
@@ -55,6 +56,8 @@ WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents, LifecyclePag
                                          parent);
         case WorkspaceSection::releases:
             return new LifecycleReleasesPage(session, {hosts.scenes, hosts.conversations, hosts.motion}, parent);
+        case WorkspaceSection::planning:
+            return new LifecyclePlanningPage(session, {hosts.scenes, hosts.defaults, {}}, parent);
         default:
             return nullptr;
         }

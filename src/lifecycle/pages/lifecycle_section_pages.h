@@ -2,6 +2,8 @@
 
 #include "workspace_kit/workspace_page_maker.h"
 
+class QSettings;
+
 namespace quorl {
 
 class DocumentOpener;
@@ -15,11 +17,14 @@ struct LifecyclePageHosts {
     SceneRegistry *scenes = nullptr;
     const ConversationViewServices *conversations = nullptr;
     SystemMotion *motion = nullptr;
+    // The user defaults, where pages keep their presentation choices.
+    QSettings *defaults = nullptr;
 };
 
 // The workspace pages the lifecycle pages draw, for a project window's
 // sections: the Services page for `processes`, the Git page for `git` and
-// the Coverage page for `coverage`, the Releases page for `releases`.
+// the Coverage page for `coverage`, the Releases page for `releases`, the
+// Planning page for `planning`.
 // `documents` opens the files the pages offer and must outlive every
 // window.
 WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents, LifecyclePageHosts hosts = {});

@@ -1,10 +1,8 @@
 #include "record/queries/backlog_order.h"
 
 namespace quorl {
-namespace {
 
-// The clause's CASE.
-int priorityPlace(ItemPriority priority)
+int backlogPlace(ItemPriority priority)
 {
     switch (priority) {
     case ItemPriority::unsorted:
@@ -19,11 +17,9 @@ int priorityPlace(ItemPriority priority)
     return 3;
 }
 
-} // namespace
-
 std::tuple<int, std::int64_t, Date> backlogKey(const Item &item)
 {
-    return {priorityPlace(item.priority), item.rank, item.createdAt};
+    return {backlogPlace(item.priority), item.rank, item.createdAt};
 }
 
 } // namespace quorl

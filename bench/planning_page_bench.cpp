@@ -1,0 +1,149 @@
+#include "work_record_generator.h"
+
+#include "lifecycle/pages/planning/planning_table_cells.h"
+#include "lifecycle/views/lifecycle_table.h"
+#include "lifecycle/views/planning_snapshot.h"
+#include "record/project_store.h"
+#include "record/store_session.h"
+#include "record/types/item.h"
+
+#include <QApplication>
+#include <QScrollArea>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorl {
+namespace {
+
+constexpr int planningItems = 2'000;
+
+// Open items of every source and priority beside the generated work.
+void addPlanningItems(ProjectStore &store)
+{
+    auto adding = store.transaction([](StoreSession &session) {
+        const ItemSourceKind sources[] = {ItemSourceKind::errors, ItemSourceKind::logs, ItemSourceKind::feedback,
+                                          ItemSourceKind::person, ItemSourceKind::story};
+        const ItemPriority priorities[] = {ItemPriority::unsorted, ItemPriority::low, ItemPriority::normal,
+                                           ItemPriority::high};
+        for (int index = 0; index < planningItems; ++index) {
+            const ItemSourceKind source = sources[index % 5];
+            const bool scanned = index % 5 < 3;
+            const std::optional<Date> seen = scanned ? std::optional<Date>(session.now()) : std::nullopt;
+            session.insertRow(Item("Open item " + std::to_string(index), "", priorities[index % 4], index / 4, source,
+                                   1 + index % 7, seen, seen, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                   std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
+                                   PrototypeWish::optional));
+        }
+    });
+    QCoro::waitFor(std::move(adding));
+}
+
+double planningMilliseconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The Planning list inside its scroll area, as the page holds it.
+struct PlanningList {
+    QScrollArea scroller;
+    LifecycleTable *table;
+    std::shared_ptr<std::vector<PlanningRow>> shown;
+
+    PlanningList()
+    {
+        scroller.setWidgetResizable(true);
+        table = new LifecycleTable(planningColumns(), true);
+        scroller.setWidget(table);
+        scroller.resize(1180, 760);
+        scroller.show();
+    }
+
+    void fill(const PlanningSnapshot &snapshot)
+    {
+        shown = std::make_shared<std::vector<PlanningRow>>(snapshot.rows);
+        LifecycleTable::Rows rows;
+        rows.count = int(shown->size());
+        auto held = shown;
+        rows.id = [held](int row) { return (*held)[std::size_t(row)].id.toString(); };
+        rows.cells = [held](int row) { return planningCells((*held)[std::size_t(row)]); };
+        rows.muted = [](int) { return false; };
+        rows.select = [](int) {};
+        rows.menu = [](int, QMenu &) {};
+        table->setRows(std::move(rows));
+        QApplication::processEvents();
+    }
+};
+
+// The read of the snapshot the page reloads every five seconds.
+void planningLoad(benchmark::State &state, LargeProject &project)
+{
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        auto load = PlanningSnapshot::load(project.store, project.store->now());
+        rows = QCoro::waitFor(std::move(load)).rows.size();
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// One record change as the page meets it: an item renamed, the snapshot
+// read again, and the table rebuilt from it; the rebuild is what the
+// person waits for on the main thread.
+void planningRebuild(benchmark::State &state, LargeProject &project)
+{
+    PlanningList list;
+    auto first = PlanningSnapshot::load(project.store, project.store->now());
+    list.fill(QCoro::waitFor(std::move(first)));
+    int round = 0;
+    double longest = 0;
+    for (auto _ : state) {
+        auto renaming = project.store->transaction([round](StoreSession &session) {
+            std::vector<Item> open = session.list<Item>();
+            for (Item &item : open)
+                if (!item.resolution) {
+                    item.title = "Renamed item " + std::to_string(round);
+                    session.updateRow(item);
+                    break;
+                }
+        });
+        QCoro::waitFor(std::move(renaming));
+        auto load = PlanningSnapshot::load(project.store, project.store->now());
+        const PlanningSnapshot snapshot = QCoro::waitFor(std::move(load));
+        const auto start = std::chrono::steady_clock::now();
+        list.fill(snapshot);
+        const double rebuilt = planningMilliseconds(start);
+        longest = std::max(longest, rebuilt);
+        state.SetIterationTime(rebuilt / 1e3);
+        ++round;
+    }
+    state.counters["longest_rebuild_ms"] = longest;
+}
+
+} // namespace
+} // namespace quorl
+
+// Widgets need an application object; offscreen unless told otherwise.
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    quorl::LargeProject project;
+    quorl::addPlanningItems(*project.store);
+    benchmark::RegisterBenchmark("PlanningLoad", [&project](benchmark::State &state) {
+        quorl::planningLoad(state, project);
+    })->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+    benchmark::RegisterBenchmark("PlanningRebuild", [&project](benchmark::State &state) {
+        quorl::planningRebuild(state, project);
+    })->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "lifecycle/engine/lifecycle_loader.h"
+#include "lifecycle/views/lifecycle_detail_target.h"
+#include "lifecycle/views/planning_snapshot.h"
+#include "lifecycle/views/work_route.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QLabel;
+class QHBoxLayout;
+class QMessageBox;
+class QSettings;
+class QVBoxLayout;
+
+namespace quorl {
+
+class AppModel;
+class LifecycleTable;
+class NewItemPopup;
+class SceneRegistry;
+class ShownReload;
+struct ItemMenu;
+
+// The Planning section of a project window: the open items in the
+// person's order, to search, filter by source and group, with the new-item
+// form, the review by the project manager and each item's menu. The page
+// writes the record only through the new item, the Planning order and the
+// page actions; the change announcement then reloads it.
+class LifecyclePlanningPage final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double searchWidth = 230.4;
+    static const char *const groupingKey;
+    static const char *const detailScene;
+
+    enum class Grouping { none, priority, source, stage };
+    struct Place {
+        int rank;
+        std::string title;
+    };
+    struct Source {
+        ItemSourceKind kind;
+        QString label;
+    };
+
+    struct Services {
+        // Where the item windows open; without one, opening does nothing.
+        SceneRegistry *scenes = nullptr;
+        // Keeps the grouping; without one it lasts as long as the page.
+        QSettings *defaults = nullptr;
+        // Opens an item's window in place of the scenes, as tests watch it.
+        std::function<void(const LifecycleDetailTarget &)> openDetail;
+    };
+
+    LifecyclePlanningPage(AppModel &model, Services services, QWidget *parent = nullptr);
+    ~LifecyclePlanningPage() override;
+
+    static std::string_view rawValue(Grouping grouping);
+    // Exactly one of the four words, letter case and all; else none.
+    static std::optional<Grouping> grouping(std::string_view text);
+    static Place place(Grouping grouping, const PlanningRow &row);
+    static const std::vector<Source> &sources();
+    static QString deleteTitle(const std::optional<PlanningRow> &row);
+    // "Delete ‘<title>’?" with its one destructive "Delete" and Cancel.
+    static QMessageBox *deleteConfirmation(const std::optional<PlanningRow> &row, QWidget *parent);
+
+    LifecycleLoader<PlanningSnapshot> &loader() { return m_loader; }
+    QCoro::Task<void> reload();
+
+    // The snapshot's rows after the search, the source and the grouping.
+    std::vector<PlanningRow> rows() const;
+    QString caption() const;
+    const QString &search() const { return m_search; }
+    void setSearch(const QString &search);
+    const std::optional<QString> &source() const { return m_source; }
+    void setSource(std::optional<QString> source);
+    Grouping currentGrouping() const { return m_grouping; }
+    void setGrouping(Grouping grouping);
+
+    void follow();
+    void open(const QUuid &id, std::optional<ItemSection> section);
+    ItemMenu menu(const PlanningRow &row);
+    void move(const QUuid &id, ItemPriority priority);
+    void askToDelete(const PlanningRow &row);
+    void remove(const QUuid &id);
+    // "New item": an empty form under its button.
+    void startNewItem();
+    void create();
+
+    LifecycleTable *table() const { return m_table; }
+    NewItemPopup &newItemPopup() const { return *m_popup; }
+    QMessageBox *deleteDialog() const;
+    const std::optional<PlanningRow> &deleting() const { return m_deleting; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString captionFor(std::size_t count) const;
+    void buildToolbar();
+    void rebuildScanNote();
+    void rebuildContent();
+
+    QPointer<AppModel> m_model;
+    Services m_services;
+    LifecycleLoader<PlanningSnapshot> m_loader;
+    QString m_search;
+    std::optional<QString> m_source;
+    Grouping m_grouping = Grouping::none;
+    std::optional<PlanningRow> m_deleting;
+    QHBoxLayout *m_toolbarRow = nullptr;
+    QWidget *m_newButton = nullptr;
+    QWidget *m_sourceFilter = nullptr;
+    QWidget *m_groupingChoice = nullptr;
+    QPointer<QWidget> m_scanNote;
+    int m_scanNoteIndex = 0;
+    QVBoxLayout *m_content = nullptr;
+    QWidget *m_scroll = nullptr;
+    QPointer<QWidget> m_issue;
+    LifecycleTable *m_table = nullptr;
+    QLabel *m_caption = nullptr;
+    NewItemPopup *m_popup = nullptr;
+    QPointer<QMessageBox> m_deleteDialog;
+    ShownReload *m_reload = nullptr;
+};
+
+} // namespace quorl

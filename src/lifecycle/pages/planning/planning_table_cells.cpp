@@ -1,0 +1,159 @@
+#include "lifecycle/pages/planning/planning_table_cells.h"
+
+#include "lifecycle/views/input_chip.h"
+#include "lifecycle/views/lifecycle_chips.h"
+#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/lifecycle_table.h"
+#include "lifecycle/views/planning_snapshot.h"
+#include "lifecycle/views/planning_stage_bar.h"
+#include "lifecycle/views/priority_bars.h"
+#include "lifecycle/views/status_pill.h"
+#include "lifecycle/views/table_cells.h"
+#include "lifecycle/views/themed_label.h"
+#include "platform/quorl_theme.h"
+
+#include <QHBoxLayout>
+
+#include <cmath>
+
+namespace quorl {
+namespace {
+
+QString planningText(const std::optional<std::string> &text)
+{
+    return text ? QString::fromStdString(*text) : QString();
+}
+
+QWidget *planningPriorityCell(ItemPriority priority)
+{
+    auto *box = new QWidget;
+    box->setFixedSize(int(std::lround(62.4)), 11);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new PriorityBars(priority), 0, Qt::AlignCenter);
+    return box;
+}
+
+// The title at its own width, wrapping only when the column is narrower,
+// with the marks right after it rather than at the column's far end.
+class PlanningTitleRow final : public QWidget {
+public:
+    explicit PlanningTitleRow(const QString &text)
+        : m_title(new ThemedLabel(text, LifecycleStyle::foreground, QuorlTheme::font(15.6, QFont::Medium), this))
+    {
+        m_title->setObjectName(QStringLiteral("itemTitle"));
+        m_title->setWordWrap(true);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+
+    void addTrailing(QWidget *widget)
+    {
+        widget->setParent(this);
+        m_trailing.push_back(widget);
+    }
+
+    QSize sizeHint() const override
+    {
+        return {naturalTitleWidth() + trailingWidth(), heightForWidth(naturalTitleWidth() + trailingWidth())};
+    }
+    QSize minimumSizeHint() const override { return {trailingWidth() + 40, m_title->minimumSizeHint().height()}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        int height = m_title->heightForWidth(titleWidth(width));
+        for (QWidget *widget : m_trailing)
+            height = std::max(height, trailingSize(*widget).height());
+        return height;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const int titleAt = titleWidth(width());
+        const int titleHeight = m_title->heightForWidth(titleAt);
+        m_title->setGeometry(0, (height() - titleHeight) / 2, titleAt, titleHeight);
+        int x = titleAt;
+        for (QWidget *widget : m_trailing) {
+            const QSize size = trailingSize(*widget);
+            x += spacing();
+            widget->setGeometry(x, (height() - size.height()) / 2, size.width(), size.height());
+            x += size.width();
+        }
+    }
+
+private:
+    static int spacing() { return int(std::lround(9.6)); }
+    // A mark has a fixed size and no size hint of its own.
+    static QSize trailingSize(const QWidget &widget) { return widget.sizeHint().expandedTo(widget.minimumSize()); }
+    int naturalTitleWidth() const
+    {
+        return int(std::ceil(QFontMetricsF(m_title->font()).horizontalAdvance(m_title->text()))) + 2;
+    }
+    int trailingWidth() const
+    {
+        int total = 0;
+        for (QWidget *widget : m_trailing)
+            total += spacing() + trailingSize(*widget).width();
+        return total;
+    }
+    int titleWidth(int width) const { return std::max(1, std::min(naturalTitleWidth(), width - trailingWidth())); }
+
+    ThemedLabel *m_title;
+    std::vector<QWidget *> m_trailing;
+};
+
+QWidget *planningItemCell(const PlanningRow &row)
+{
+    auto *cell = new PlanningTitleRow(QString::fromStdString(row.title));
+    if (row.mark) {
+        auto *mark = new LifecycleMark(*row.mark, 8);
+        mark->setToolTip(planningText(row.markHelp));
+        cell->addTrailing(mark);
+    }
+    if (row.location) {
+        if (const auto *proof = std::get_if<ItemLocation::ProofOfConcept>(&row.location->place)) {
+            auto *chip = new LifecycleParts::AttentionChip(QStringLiteral("PoC"), QStringLiteral("flask"));
+            chip->setObjectName(QStringLiteral("proofOfConcept"));
+            chip->setToolTip(QString::fromStdString(proof->help));
+            cell->addTrailing(chip);
+        }
+    }
+    return cell;
+}
+
+QWidget *planningWaitingCell(const PlanningRow &row)
+{
+    if (!row.waiting)
+        return new QWidget;
+    const std::optional<QString> surface =
+        row.waiting->surface ? std::optional<QString>(QString::fromStdString(*row.waiting->surface)) : std::nullopt;
+    auto *chip = new InputChip(row.waiting->kind, surface, true, std::nullopt, false, std::nullopt);
+    chip->setToolTip(planningText(row.waitingHelp));
+    return chip;
+}
+
+} // namespace
+
+std::vector<LifecycleColumn> planningColumns()
+{
+    return {{QStringLiteral("Priority")},
+            {QStringLiteral("Item"), Qt::AlignLeft | Qt::AlignVCenter, true},
+            {QStringLiteral("Source")},
+            {QStringLiteral("Stage")},
+            {QStringLiteral("Outcome")},
+            {QStringLiteral("Waiting on")}};
+}
+
+std::vector<QWidget *> planningCells(const PlanningRow &row)
+{
+    auto *source = new TableSecondary(QString::fromStdString(row.source.list), QString::fromStdString(row.source.symbol));
+    source->setToolTip(QString::fromStdString(row.source.help));
+    return {planningPriorityCell(row.priority),
+            planningItemCell(row),
+            source,
+            new PlanningStageBar(row.stage, StageBarForm::short_),
+            new TableSecondary(planningText(row.outcome), std::nullopt),
+            planningWaitingCell(row)};
+}
+
+} // namespace quorl

@@ -1,0 +1,323 @@
+#include "lifecycle/pages/planning/item_menu.h"
+#include "lifecycle/pages/planning/lifecycle_planning_page.h"
+#include "lifecycle/pages/planning/new_item_popup.h"
+
+#include "app/model/app_model.h"
+#include "conversations/recording_actions.h"
+#include "lifecycle/views/item_section_request.h"
+#include "lifecycle/views/lifecycle_table.h"
+#include "record/project_store.h"
+#include "support/views/view_fixture.h"
+#include "support/wait_until.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quorl::testing {
+namespace {
+
+using Grouping = LifecyclePlanningPage::Grouping;
+
+class PlanningPageTest : public ViewFixture {
+protected:
+    void SetUp() override
+    {
+        session = root().openSession(app.makeProject("shop"));
+        ASSERT_TRUE(session && session->record());
+        session->pageActions = acting;
+    }
+    void TearDown() override
+    {
+        WorkRoute::shared().setItem(std::nullopt);
+        WorkRoute::shared().setItemSection(std::nullopt);
+        ItemSectionRequest::shared().setRequest(std::nullopt);
+    }
+
+    ProjectStore &record() const { return *session->record(); }
+    Item item(const std::string &title, ItemPriority priority = ItemPriority::normal, std::int64_t rank = 0,
+              ItemSourceKind source = ItemSourceKind::person)
+    {
+        return runTask(record().insert(Item(title, "", priority, rank, source, 1, std::nullopt, std::nullopt,
+                                            std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                            std::nullopt, std::nullopt, std::nullopt, false, PrototypeWish::optional)));
+    }
+    Item fetched(const QUuid &id) { return *runTask(record().fetch<Item>(id)); }
+
+    std::unique_ptr<LifecyclePlanningPage> shownPage(QSettings *defaults = nullptr)
+    {
+        LifecyclePlanningPage::Services services;
+        services.defaults = defaults;
+        services.openDetail = [this](const LifecycleDetailTarget &target) { opened.push_back(target); };
+        auto page = std::make_unique<LifecyclePlanningPage>(*session, services);
+        page->resize(1180, 820);
+        page->show();
+        EXPECT_TRUE(waitUntil([&] { return page->loader().value().has_value(); }))
+            << page->loader().issue().value_or("no issue");
+        return page;
+    }
+    bool rowsAre(LifecyclePlanningPage &page, std::size_t count)
+    {
+        return waitUntil([&] { return page.loader().value() && page.loader().value()->rows.size() == count; });
+    }
+    static std::vector<std::string> titles(const std::vector<PlanningRow> &rows)
+    {
+        std::vector<std::string> found;
+        for (const PlanningRow &row : rows)
+            found.push_back(row.title);
+        return found;
+    }
+
+    AppModel *session = nullptr;
+    std::shared_ptr<RecordingActions> acting = std::make_shared<RecordingActions>();
+    std::vector<LifecycleDetailTarget> opened;
+};
+
+TEST_F(PlanningPageTest, SearchAndSourceKeepTheRowsThatPassBoth)
+{
+    item("Login page");
+    item("Fix LOGIN timeout", ItemPriority::normal, 1, ItemSourceKind::errors);
+    item("Dark mode", ItemPriority::normal, 2);
+    auto page = shownPage();
+    ASSERT_TRUE(rowsAre(*page, 3));
+    struct Case {
+        const char *name;
+        QString search;
+        std::optional<QString> source;
+        std::vector<std::string> rows;
+        QString caption;
+    };
+    const Case cases[] = {
+        {"spaces alone", QStringLiteral("   "), std::nullopt, {"Login page", "Fix LOGIN timeout", "Dark mode"},
+         QStringLiteral("3 items · by priority")},
+        {"a word with spaces around", QStringLiteral("  login "), std::nullopt, {"Login page", "Fix LOGIN timeout"},
+         QStringLiteral("2 items · by priority")},
+        {"the person's own", QString(), QStringLiteral("You"), {"Login page", "Dark mode"},
+         QStringLiteral("2 items · by priority")},
+        {"both", QStringLiteral("login"), QStringLiteral("You"), {"Login page"}, QStringLiteral("1 item · by priority")},
+        {"nothing left", QStringLiteral("login"), QStringLiteral("Logs"), {}, QStringLiteral("0 items · by priority")},
+        {"a label of no source", QString(), QStringLiteral("Nobody"), {}, QStringLiteral("0 items · by priority")},
+    };
+    for (const Case &c : cases) {
+        page->setSearch(c.search);
+        page->setSource(c.source);
+        EXPECT_EQ(titles(page->rows()), c.rows) << c.name;
+        EXPECT_EQ(page->caption(), c.caption) << c.name;
+    }
+}
+
+TEST_F(PlanningPageTest, GroupingsOrderTheRowsAndTitleTheirGroups)
+{
+    item("Low one", ItemPriority::low, 0, ItemSourceKind::feedback);
+    item("High one", ItemPriority::high, 0, ItemSourceKind::person);
+    item("Unsorted one", ItemPriority::unsorted, 0, ItemSourceKind::errors);
+    Item signedOff = item("Signed off", ItemPriority::high, 1, ItemSourceKind::person);
+    signedOff.outcome = ItemShape::story;
+    signedOff.outcomeName = "Signed off";
+    signedOff.outcomeProposedAt = now;
+    runTask(record().update(signedOff));
+    auto page = shownPage();
+    ASSERT_TRUE(rowsAre(*page, 4));
+    struct Case {
+        Grouping grouping;
+        std::vector<std::string> rows;
+        QString caption;
+    };
+    const Case cases[] = {
+        {Grouping::none, {"Unsorted one", "High one", "Signed off", "Low one"}, QStringLiteral("4 items · by priority")},
+        {Grouping::priority, {"Unsorted one", "High one", "Signed off", "Low one"},
+         QStringLiteral("4 items · by priority")},
+        {Grouping::source, {"Unsorted one", "Low one", "High one", "Signed off"}, QStringLiteral("4 items · by source")},
+        {Grouping::stage, {"Unsorted one", "High one", "Low one", "Signed off"}, QStringLiteral("4 items · by stage")},
+    };
+    for (const Case &c : cases) {
+        page->setGrouping(c.grouping);
+        EXPECT_EQ(titles(page->rows()), c.rows) << LifecyclePlanningPage::rawValue(c.grouping);
+        EXPECT_EQ(page->caption(), c.caption);
+    }
+    std::vector<QString> groups;
+    for (const TableSection &section : page->table()->sections())
+        groups.push_back(section.title.value_or(QString()));
+    EXPECT_EQ(groups, (std::vector<QString>{QStringLiteral("Discussion"), QStringLiteral("Sign-off")}));
+
+    PlanningRow written{};
+    written.stage = PlanningStages::segments(PlanningStage::written, std::nullopt, false);
+    EXPECT_EQ(LifecyclePlanningPage::place(Grouping::stage, written).rank, 4);
+    EXPECT_EQ(LifecyclePlanningPage::place(Grouping::stage, written).title, "Written up");
+    EXPECT_EQ(LifecyclePlanningPage::place(Grouping::stage, PlanningRow{}).title, "Written up") << "no segment at all";
+}
+
+TEST_F(PlanningPageTest, TheGroupingIsKeptAsItsWordAndReadBackExactly)
+{
+    const std::vector<std::pair<std::string, std::optional<Grouping>>> words{
+        {"none", Grouping::none},   {"priority", Grouping::priority}, {"source", Grouping::source},
+        {"stage", Grouping::stage}, {"Stage", std::nullopt},          {" stage", std::nullopt},
+        {"", std::nullopt}};
+    for (const auto &[word, grouping] : words)
+        EXPECT_EQ(LifecyclePlanningPage::grouping(word), grouping) << word;
+
+    QTemporaryDir folder;
+    QSettings defaults(folder.filePath(QStringLiteral("defaults.conf")), QSettings::IniFormat);
+    {
+        auto page = shownPage(&defaults);
+        EXPECT_EQ(page->currentGrouping(), Grouping::none) << "nothing stored";
+        page->setGrouping(Grouping::stage);
+    }
+    EXPECT_EQ(defaults.value(QStringLiteral("lifecyclePlanningGrouping")).toString(), QStringLiteral("stage"));
+    EXPECT_EQ(shownPage(&defaults)->currentGrouping(), Grouping::stage);
+    defaults.setValue(QStringLiteral("lifecyclePlanningGrouping"), QStringLiteral("Priority"));
+    EXPECT_EQ(shownPage(&defaults)->currentGrouping(), Grouping::none);
+}
+
+TEST_F(PlanningPageTest, TheMenuMovesAnItemOnlyToAnotherPriority)
+{
+    const Item first = item("First", ItemPriority::high, 0);
+    const Item second = item("Second", ItemPriority::high, 4);
+    const Item moving = item("Moving", ItemPriority::low, 0);
+    auto page = shownPage();
+    ASSERT_TRUE(rowsAre(*page, 3));
+    const PlanningRow row = page->rows().back();
+    ASSERT_EQ(row.id, moving.id);
+
+    QMenu menu;
+    page->menu(row).fill(menu);
+    QStringList texts;
+    for (QAction *action : menu.actions())
+        if (!action->isSeparator())
+            texts.push_back(action->text());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Open"), QStringLiteral("Priority"), QStringLiteral("Delete…")}));
+    QMenu *picker = menu.findChild<QMenu *>(QStringLiteral("priorityPicker"));
+    ASSERT_TRUE(picker);
+    QStringList choices;
+    for (QAction *action : picker->actions())
+        choices.push_back(action->text() + (action->isChecked() ? QStringLiteral("*") : QString()));
+    EXPECT_EQ(choices, (QStringList{QStringLiteral("Unsorted"), QStringLiteral("Low*"), QStringLiteral("Normal"),
+                                    QStringLiteral("High")}));
+
+    picker->actions()[1]->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fetched(moving.id).updatedAt, moving.updatedAt) << "the priority it has already writes nothing";
+
+    clock.advance(std::chrono::seconds(1));
+    picker->actions()[3]->trigger();
+    ASSERT_TRUE(waitUntil([&] { return fetched(moving.id).priority == ItemPriority::high; }));
+    EXPECT_EQ(fetched(moving.id).rank, 2) << "at the end of its new priority";
+    EXPECT_EQ(fetched(first.id).rank, 0);
+    EXPECT_EQ(fetched(second.id).rank, 1);
+
+    menu.findChild<QAction *>(QStringLiteral("openItem"))->trigger();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].id, moving.id);
+    EXPECT_FALSE(ItemSectionRequest::shared().request()) << "the menu asks for no section";
+
+    QWidget *firstRow = page->table()->row(0);
+    ASSERT_TRUE(firstRow);
+    QTest::mouseClick(firstRow, Qt::LeftButton, {}, QPoint(200, firstRow->height() / 2));
+    ASSERT_EQ(opened.size(), 2u) << "choosing a row opens its item";
+    EXPECT_EQ(opened[1].id, page->rows().front().id);
+    EXPECT_FALSE(ItemSectionRequest::shared().request());
+}
+
+TEST_F(PlanningPageTest, ARouteOpensItsItemAtItsSectionOnce)
+{
+    const Item wanted = item("Login page");
+    WorkRoute::shared().setItemSection(ItemSection::questions);
+    WorkRoute::shared().setItem(wanted.id);
+    auto page = shownPage();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].kind, LifecycleDetailTarget::Kind::item);
+    EXPECT_EQ(opened[0].id, wanted.id);
+    EXPECT_EQ(opened[0].project, session->project()->string());
+    EXPECT_EQ(ItemSectionRequest::shared().request(),
+              (ItemSectionRequest::Request{wanted.id, ItemSection::questions}));
+    EXPECT_FALSE(WorkRoute::shared().item());
+    EXPECT_FALSE(WorkRoute::shared().itemSection());
+    page->hide();
+    page->show();
+    page->follow();
+    EXPECT_EQ(opened.size(), 1u) << "the route was served once";
+}
+
+TEST_F(PlanningPageTest, TheNewItemFormHidesBeforeTheWriteAndOpensTheNewItem)
+{
+    item("Unsorted", ItemPriority::unsorted, 2);
+    auto page = shownPage();
+    NewItemPopup &popup = page->newItemPopup();
+    popup.setTitle(QStringLiteral("left from before"));
+    page->startNewItem();
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(popup.title(), QString()) << "New item starts an empty form";
+    EXPECT_EQ(popup.prototype(), PrototypeWish::optional);
+    EXPECT_FALSE(popup.addButton().isEnabled());
+    popup.setTitle(QStringLiteral(" \t "));
+    EXPECT_FALSE(popup.addButton().isEnabled()) << "blanks alone";
+    page->create();
+    EXPECT_TRUE(popup.isVisible()) << "a blank title is not submitted";
+
+    popup.setTitle(QStringLiteral("  Dark mode "));
+    popup.setDescription(QStringLiteral("For night shifts."));
+    popup.setBecomes(ItemShape::story);
+    popup.setPrototype(PrototypeWish::required);
+    EXPECT_EQ(popup.prototypeHelp().text(), QStringLiteral("The planner shows a prototype, and you approve its "
+                                                           "direction, before it proposes the outcome"));
+    EXPECT_EQ(popup.becomesHelp().text(), QStringLiteral("It becomes one story; the planner proposes its name"));
+    ASSERT_TRUE(popup.addButton().isEnabled());
+    popup.addButton().click();
+    EXPECT_FALSE(popup.isVisible()) << "hidden before the write";
+    EXPECT_TRUE(opened.empty());
+    ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
+    const Item made = fetched(opened[0].id);
+    EXPECT_EQ(made.title, "Dark mode");
+    EXPECT_EQ(made.rank, 3);
+    EXPECT_EQ(made.becomes, ItemShape::story);
+    EXPECT_EQ(made.prototype, PrototypeWish::required);
+    EXPECT_FALSE(session->issue());
+}
+
+TEST_F(PlanningPageTest, ATitleOfLineBreaksReachesTheWriteAndBecomesTheIssue)
+{
+    auto page = shownPage();
+    page->startNewItem();
+    page->newItemPopup().setTitle(QStringLiteral("\u2028"));
+    EXPECT_TRUE(page->newItemPopup().addButton().isEnabled()) << "the form trims no line breaks";
+    page->create();
+    EXPECT_FALSE(page->newItemPopup().isVisible());
+    ASSERT_TRUE(waitUntil([&] { return session->issue().has_value(); }));
+    EXPECT_EQ(*session->issue(), "A new item needs its title.");
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(runTask(record().list<Item>()).empty());
+}
+
+TEST_F(PlanningPageTest, DeletingAsksWithTheTitleInTypographicQuotes)
+{
+    const Item login = item("Login page");
+    auto page = shownPage();
+    ASSERT_TRUE(rowsAre(*page, 1));
+    EXPECT_EQ(LifecyclePlanningPage::deleteTitle(std::nullopt), QStringLiteral("Delete ‘this item’?"));
+    QMenu menu;
+    page->menu(page->rows().front()).fill(menu);
+    menu.findChild<QAction *>(QStringLiteral("deleteItem"))->trigger();
+    QMessageBox *dialog = page->deleteDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Delete \u2018Login page\u2019?"));
+    EXPECT_EQ(dialog->informativeText(), QStringLiteral("It leaves Planning, and its prototypes are cleared away."));
+    EXPECT_TRUE(acting->deletedItems.empty()) << "the menu only asks";
+    dialog->findChild<QPushButton *>(QStringLiteral("confirmDelete"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !acting->deletedItems.empty(); }));
+    EXPECT_EQ(acting->deletedItems, std::vector<QUuid>{login.id});
+    EXPECT_FALSE(page->deleting());
+
+    acting->refusal = "No project record is open.";
+    page->remove(login.id);
+    ASSERT_TRUE(waitUntil([&] { return session->issue().has_value(); }));
+    EXPECT_EQ(*session->issue(), "No project record is open.");
+}
+
+} // namespace
+} // namespace quorl::testing
