@@ -13,6 +13,7 @@ namespace quorl::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 // A session's windows with a "project-manager" scene that records the
 // targets it is opened for.
