@@ -43,6 +43,7 @@ ScreenCatalog allScreens()
     addDecisionScreens(catalog);
     addReleasesScreens(catalog);
     addShellLifecycleScreens(catalog);
+    addProjectScreens(catalog);
     return catalog;
 }
 

@@ -240,6 +240,9 @@ public:
     void rememberProject(const std::filesystem::path &project);
     // Builds every listed entry again from its path, keeping the order.
     void refreshRecentProjects();
+    // After a project's name or colour was saved, so every window shows the
+    // new ones: one rebuild of the recent-project entries.
+    void refreshProjectIdentity() { refreshRecentProjects(); }
     // Ends once every remember and refresh asked for so far has published.
     QCoro::Task<void> recentProjectsSettled();
     // The chrome colours of the recent-projects entry with exactly this path.

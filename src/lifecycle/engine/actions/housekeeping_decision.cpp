@@ -1,0 +1,58 @@
+#include "lifecycle/engine/actions/housekeeping_decision.h"
+
+#include "app/model/app_model.h"
+#include "app/project_manager.h"
+#include "core/quorl_error.h"
+#include "lifecycle/engine/lifecycle_engine.h"
+
+namespace quorl {
+
+QCoro::Task<void> HousekeepingDecision::decide(HousekeepingRow row, InputVerdict verdict, QPointer<AppModel> model,
+                                               ProjectManagerAction ask)
+{
+    if (!model)
+        co_return;
+    if (row.part && !row.input) {
+        if (verdict == InputVerdict::doIt) {
+            if (ask.stage)
+                ask.stage(row.part);
+            else
+                ask.run(FirstContact::request(row.part));
+            co_return;
+        }
+        // The engine is held for the wait: a rewire may replace it meanwhile.
+        auto *engine = dynamic_cast<LifecycleEngine *>(model->engine());
+        if (!engine) {
+            model->setIssue(std::string(
+                "The setup part could not be dismissed, since the project's lifecycle engine is not running."));
+            co_return;
+        }
+        std::shared_ptr<EngineHooks> held = engine->shared_from_this();
+        try {
+            auto dismissing = engine->dismissSetup(*row.part);
+            co_await std::move(dismissing);
+        } catch (...) {
+            if (model)
+                model->setIssue(errorDescription(std::current_exception()));
+        }
+        co_return;
+    }
+    if (!row.input)
+        co_return;
+    EngineHooks *engine = model->engine();
+    const std::shared_ptr<LifecycleActing> acting = engine ? engine->pageActions() : nullptr;
+    if (!acting) {
+        model->setIssue(
+            std::string("The answer could not be recorded, since the project's lifecycle engine is not running."));
+        co_return;
+    }
+    try {
+        auto answering = acting->answer(*row.input, verdict, std::nullopt);
+        co_await std::move(answering);
+    } catch (...) {
+        if (model)
+            model->setIssue(errorDescription(std::current_exception()));
+    }
+}
+
+} // namespace quorl
