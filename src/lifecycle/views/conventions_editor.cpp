@@ -11,7 +11,6 @@
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -38,17 +37,6 @@ constexpr PresetCardText presetCards[] = {
 
 QFont cardTitleFont() { return QuorlTheme::font(15.6, QFont::DemiBold); }
 QFont cardSubtitleFont() { return QuorlTheme::font(11); }
-
-QLabel *editorText(const QString &text, const QFont &font, const ThemeColour &colour, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setFont(font);
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, colour.in(parent->palette()));
-    label->setPalette(colours);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
 
 // A frame drawn as the editor's rounded edge around its group list, with a
 // line above every group but the first.

@@ -83,11 +83,29 @@ QPushButton *sheetButton(const QString &title, VerdictButtonStyle::Style style, 
     return button;
 }
 
-ThemedLabel *lede(const QString &text, QWidget *parent)
+// A page: its lede, then its parts, 17 apart.
+QVBoxLayout *sheetPage(QWidget *&page, const QString &ledeText)
 {
-    auto *label = new ThemedLabel(text, LifecycleStyle::mutedForeground, QuorlTheme::font(14.4), parent);
-    label->setWordWrap(true);
-    return label;
+    page = new QWidget;
+    auto *stack = new QVBoxLayout(page);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(17);
+    auto *lede = new ThemedLabel(ledeText, LifecycleStyle::mutedForeground, QuorlTheme::font(14.4), page);
+    lede->setWordWrap(true);
+    stack->addWidget(lede);
+    return stack;
+}
+
+// A part's label over its control, 7 apart.
+void sheetLabelled(QVBoxLayout &stack, const QString &label, QWidget *control)
+{
+    auto *title = new QLabel(label, control->parentWidget());
+    title->setFont(QuorlTheme::font(14.4, QFont::DemiBold));
+    auto *pair = new QVBoxLayout;
+    pair->setSpacing(7);
+    pair->addWidget(title);
+    pair->addWidget(control);
+    stack.addLayout(pair);
 }
 
 } // namespace
@@ -250,59 +268,36 @@ void ProjectSheet::rebuild()
 
 QWidget *ProjectSheet::namePage()
 {
-    auto *page = new QWidget;
-    auto *stack = new QVBoxLayout(page);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(17);
-    stack->addWidget(lede(QStringLiteral("The name shows in the header and on every window; the colour tints what "
-                                         "is selected."),
-                          page));
-    auto *nameLabel = new QLabel(QStringLiteral("Name"), page);
-    nameLabel->setFont(QuorlTheme::font(14.4, QFont::DemiBold));
+    QWidget *page = nullptr;
+    QVBoxLayout *stack = sheetPage(page, QStringLiteral("The name shows in the header and on every window; the "
+                                                        "colour tints what is selected."));
     auto *field = new QLineEdit(QString::fromStdString(m_sheet->name()), page);
     field->setObjectName(QStringLiteral("nameField"));
     field->setAccessibleName(QStringLiteral("Name"));
     field->setFont(QuorlTheme::font(15.6));
     field->setTextMargins(8, 4, 8, 4);
     connect(field, &QLineEdit::textEdited, this, [this](const QString &text) { m_sheet->setName(text.toStdString()); });
-    auto *nameStack = new QVBoxLayout;
-    nameStack->setSpacing(7);
-    nameStack->addWidget(nameLabel);
-    nameStack->addWidget(field);
-    stack->addLayout(nameStack);
-    auto *colourLabel = new QLabel(QStringLiteral("Colour"), page);
-    colourLabel->setFont(QuorlTheme::font(14.4, QFont::DemiBold));
+    sheetLabelled(*stack, QStringLiteral("Name"), field);
     auto *swatches = new ColourSwatches(m_sheet->colour(), page);
     connect(swatches, &ColourSwatches::chosen, this,
             [this](const std::optional<std::string> &value) { m_sheet->setColour(value); });
-    auto *colourStack = new QVBoxLayout;
-    colourStack->setSpacing(7);
-    colourStack->addWidget(colourLabel);
-    colourStack->addWidget(swatches);
-    stack->addLayout(colourStack);
+    sheetLabelled(*stack, QStringLiteral("Colour"), swatches);
     return page;
 }
 
 QWidget *ProjectSheet::conventionsPage()
 {
-    auto *page = new QWidget;
-    auto *stack = new QVBoxLayout(page);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(17);
-    stack->addWidget(lede(QStringLiteral("The industry conventions every agent reads. Pick a preset, then adjust; "
-                                         "Project settings keeps the same editor."),
-                          page));
+    QWidget *page = nullptr;
+    QVBoxLayout *stack = sheetPage(page, QStringLiteral("The industry conventions every agent reads. Pick a preset, "
+                                                        "then adjust; Project settings keeps the same editor."));
     stack->addWidget(new ConventionsEditor(*m_sheet, page));
     return page;
 }
 
 QWidget *ProjectSheet::setupPage()
 {
-    auto *page = new QWidget;
-    auto *stack = new QVBoxLayout(page);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(17);
-    stack->addWidget(lede(QStringLiteral("The project manager looked. These are the parts not set yet."), page));
+    QWidget *page = nullptr;
+    QVBoxLayout *stack = sheetPage(page, QStringLiteral("The project manager looked. These are the parts not set yet."));
     const std::vector<HousekeepingRow> rows =
         m_lifecycle ? m_lifecycle->overview().setupRows() : std::vector<HousekeepingRow>();
     if (rows.empty()) {
