@@ -275,7 +275,10 @@ QWidget *ProjectSheet::namePage()
     field->setObjectName(QStringLiteral("nameField"));
     field->setAccessibleName(QStringLiteral("Name"));
     field->setFont(QuorlTheme::font(15.6));
-    field->setTextMargins(8, 4, 8, 4);
+    field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 10px; padding: 7px 12px; "
+                                        "background: transparent; color: %2; }")
+                             .arg(LifecycleStyle::border.in(palette()).name(QColor::HexArgb),
+                                  LifecycleStyle::foreground.in(palette()).name(QColor::HexArgb)));
     connect(field, &QLineEdit::textEdited, this, [this](const QString &text) { m_sheet->setName(text.toStdString()); });
     sheetLabelled(*stack, QStringLiteral("Name"), field);
     auto *swatches = new ColourSwatches(m_sheet->colour(), page);

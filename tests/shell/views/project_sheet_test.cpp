@@ -247,6 +247,8 @@ TEST_F(ProjectSheetTest, ARowsVerdictsResolveOrDismissIt)
     ASSERT_TRUE(testing::waitUntil([&] { return *reads == before + 1; }));
     EXPECT_TRUE(session->pendingProjectSheet());
     EXPECT_EQ(shown.sheet().page(), Page::setup);
+    // Without the record's engine the failure is the session's issue.
+    EXPECT_EQ(session->issue(), "No project record is open.");
     press("doIt");
     EXPECT_FALSE(session->pendingProjectSheet());
     EXPECT_EQ(asked, std::vector<std::string>{"Set up this project. Start at readme."});

@@ -20,14 +20,13 @@ QCoro::Task<void> HousekeepingDecision::decide(HousekeepingRow row, InputVerdict
                 ask.run(FirstContact::request(row.part));
             co_return;
         }
-        // The engine is held for the wait: a rewire may replace it meanwhile.
         auto *engine = dynamic_cast<LifecycleEngine *>(model->engine());
         if (!engine) {
-            model->setIssue(std::string(
-                "The setup part could not be dismissed, since the project's lifecycle engine is not running."));
+            model->setIssue(model->recordIssue().value_or("No project record is open."));
             co_return;
         }
-        std::shared_ptr<EngineHooks> held = engine->shared_from_this();
+        // Held for the wait: a rewire may replace the engine meanwhile.
+        const std::shared_ptr<EngineHooks> held = engine->shared_from_this();
         try {
             auto dismissing = engine->dismissSetup(*row.part);
             co_await std::move(dismissing);
@@ -42,8 +41,7 @@ QCoro::Task<void> HousekeepingDecision::decide(HousekeepingRow row, InputVerdict
     EngineHooks *engine = model->engine();
     const std::shared_ptr<LifecycleActing> acting = engine ? engine->pageActions() : nullptr;
     if (!acting) {
-        model->setIssue(
-            std::string("The answer could not be recorded, since the project's lifecycle engine is not running."));
+        model->setIssue(model->recordIssue().value_or("No project record is open."));
         co_return;
     }
     try {
