@@ -247,8 +247,13 @@ TEST_F(ProjectSheetTest, ARowsVerdictsResolveOrDismissIt)
     ASSERT_TRUE(testing::waitUntil([&] { return *reads == before + 1; }));
     EXPECT_TRUE(session->pendingProjectSheet());
     EXPECT_EQ(shown.sheet().page(), Page::setup);
-    // Without the record's engine the failure is the session's issue.
+    // Without the record's engine the failure is the session's issue: the
+    // record's own when it has one.
     EXPECT_EQ(session->issue(), "No project record is open.");
+    session->setRecordIssue(std::string("The record could not be opened: the disk is full."));
+    press("dismiss");
+    ASSERT_TRUE(testing::waitUntil([&] { return *reads == before + 2; }));
+    EXPECT_EQ(session->issue(), "The record could not be opened: the disk is full.");
     press("doIt");
     EXPECT_FALSE(session->pendingProjectSheet());
     EXPECT_EQ(asked, std::vector<std::string>{"Set up this project. Start at readme."});

@@ -1,9 +1,9 @@
 #include "lifecycle/engine/actions/housekeeping_decision.h"
 
+#include "app/lifecycle_hooks.h"
 #include "app/model/app_model.h"
 #include "app/project_manager.h"
 #include "core/quorl_error.h"
-#include "lifecycle/engine/lifecycle_engine.h"
 
 namespace quorl {
 
@@ -20,15 +20,8 @@ QCoro::Task<void> HousekeepingDecision::decide(HousekeepingRow row, InputVerdict
                 ask.run(FirstContact::request(row.part));
             co_return;
         }
-        auto *engine = dynamic_cast<LifecycleEngine *>(model->engine());
-        if (!engine) {
-            model->setIssue(model->recordIssue().value_or("No project record is open."));
-            co_return;
-        }
-        // Held for the wait: a rewire may replace the engine meanwhile.
-        const std::shared_ptr<EngineHooks> held = engine->shared_from_this();
         try {
-            auto dismissing = engine->dismissSetup(*row.part);
+            auto dismissing = model->dismissSetup(*row.part);
             co_await std::move(dismissing);
         } catch (...) {
             if (model)
