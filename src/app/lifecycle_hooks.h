@@ -47,6 +47,9 @@ public:
     // its model's; gives the unsettled setup findings. The task keeps what
     // it needs, since a rewire may replace the engine while it runs.
     virtual QCoro::Task<std::vector<Finding>> runSetupChecks(std::set<SetupPart> requested) = 0;
+    // Records that the project does without one part of setup; an engine
+    // without a record to write it to refuses.
+    virtual QCoro::Task<void> dismissSetup(SetupPart part);
     // Adds the tokens an agent reported to the conversation's open stretch.
     virtual void recordTokens(const TokenCount &tokens, const QUuid &conversation, Date at) = 0;
     // The page actions the engine carries out; none from an engine that

@@ -1,15 +1,22 @@
 #include "app/workspace_catalog.h"
 
 #include "conversations/conversation_git.h"
+#include "conversations/name_order.h"
 #include "core/background_work.h"
 #include "core/file_descriptor.h"
 #include "core/quorl_error.h"
+#include "core/search_fold.h"
 #include "governance/governance_store.h"
+#include "project/ordered_json.h"
+#include "project/project_queue_settings.h"
+#include "project/project_readme.h"
+#include "registry/pattern_sync_state.h"
 
 #include <QPointer>
 #include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,7 +53,74 @@ fs::path resolvedRoot(const fs::path &folder)
     return root.lexically_normal();
 }
 
+std::string catalogCounted(int count, const char *noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 } // namespace
+
+std::string_view WorkspaceDocument::kindText(Kind kind)
+{
+    return kind == Kind::pattern ? "Pattern" : "Principle";
+}
+
+bool WorkspaceDocument::matches(const std::string &search) const
+{
+    if (search.empty())
+        return true;
+    const QString query = QString::fromStdString(search);
+    return foldedContains(name, query) || foldedContains(summary, query) || foldedContains(content, query)
+           || foldedContains(url.filename().string(), query);
+}
+
+PatternSyncCounts PatternSyncCounts::count(const std::vector<GovernanceItem> &items,
+                                           const std::map<std::string, RegistryPattern> &remote)
+{
+    PatternSyncCounts counts;
+    for (const GovernanceItem &item : items) {
+        if (item.kind != GovernanceKind::patterns)
+            continue;
+        const RegistryPattern *copy = nullptr;
+        if (item.registryID && !remote.empty()) {
+            const auto found = remote.find(*item.registryID);
+            if (found != remote.end())
+                copy = &found->second;
+        }
+        switch (resolvePatternSyncState(item, copy)) {
+        case PatternSyncState::update:
+        case PatternSyncState::conflict:
+            ++counts.updateAvailable;
+            break;
+        case PatternSyncState::modified:
+            ++counts.localChanges;
+            break;
+        case PatternSyncState::local:
+        case PatternSyncState::synced:
+        case PatternSyncState::unchecked:
+            break;
+        }
+    }
+    return counts;
+}
+
+std::string PatternSyncCounts::help(int total) const
+{
+    std::string text = catalogCounted(total, "pattern");
+    if (updateAvailable >= 1)
+        text += " \u00b7 " + catalogCounted(updateAvailable, "update") + " available";
+    if (localChanges >= 1)
+        text += " \u00b7 " + std::to_string(localChanges) + " with local changes";
+    return text;
+}
+
+std::vector<WorkspaceDocument> WorkspaceSnapshot::documentsOf(WorkspaceDocument::Kind kind) const
+{
+    std::vector<WorkspaceDocument> chosen;
+    std::copy_if(documents.begin(), documents.end(), std::back_inserter(chosen),
+                 [kind](const WorkspaceDocument &document) { return document.kind == kind; });
+    return chosen;
+}
 
 std::string WorkspaceCatalog::readFile(const fs::path &file, const fs::path &root)
 {
@@ -96,21 +170,23 @@ std::vector<std::string> WorkspaceCatalog::managedBlocks(const std::string &text
     return blocks;
 }
 
-WorkspaceSnapshot WorkspaceCatalog::read(const fs::path &folder)
+WorkspaceSnapshot WorkspaceCatalog::read(const fs::path &folder, const std::map<std::string, RegistryPattern> &remote)
 {
     const fs::path root = resolvedRoot(folder);
     WorkspaceSnapshot snapshot;
-    const fs::path settings = root / ".quorl" / "project.json";
-    if (present(settings)) {
-        const JSONValue document = JSONValue::decode(readFile(settings, root));
-        const auto *members = document.objectMembers();
-        if (!members)
-            throw QuorlError("The project settings file is not a JSON object.");
+    // The one reader of the settings file: an array or broken text fails
+    // the whole read.
+    const JSONValue document = JSONValue::decode(ProjectQueueSettings::document(root).rendered(0));
+    if (const auto *members = document.objectMembers())
         snapshot.settings = *members;
-    }
     for (GovernanceKind kind : allGovernanceKinds) {
         try {
             GovernanceListing listing = GovernanceStore(root, kind).list();
+            for (const GovernanceItem &item : listing.items)
+                snapshot.documents.push_back({item.url, item.name,
+                                              kind == GovernanceKind::patterns ? WorkspaceDocument::Kind::pattern
+                                                                               : WorkspaceDocument::Kind::principle,
+                                              item.summary, item.content, "Version " + std::to_string(item.version)});
             snapshot.governanceItems.insert(snapshot.governanceItems.end(),
                                             std::make_move_iterator(listing.items.begin()),
                                             std::make_move_iterator(listing.items.end()));
@@ -120,7 +196,13 @@ WorkspaceSnapshot WorkspaceCatalog::read(const fs::path &folder)
                                       + errorDescription(std::current_exception()));
         }
     }
-    for (const char *name : {"README.md", "readme.md", "Readme.md"}) {
+    std::stable_sort(snapshot.documents.begin(), snapshot.documents.end(),
+                     [](const WorkspaceDocument &left, const WorkspaceDocument &right) {
+                         return namesInOrder(QString::fromStdString(left.name), QString::fromStdString(right.name));
+                     });
+    snapshot.patternSync = PatternSyncCounts::count(snapshot.governanceItems, remote);
+    for (std::string_view spelling : ProjectReadme::names) {
+        const fs::path name(spelling);
         if (!present(root / name))
             continue;
         try {
@@ -145,8 +227,8 @@ WorkspaceSnapshot WorkspaceCatalog::read(const fs::path &folder)
     return snapshot;
 }
 
-WorkspaceCatalogModel::WorkspaceCatalogModel(const ConversationGitReads &git, QObject *parent)
-    : ObservableModel(parent), m_git(git)
+WorkspaceCatalogModel::WorkspaceCatalogModel(const ConversationGitReads &git, RemotePatterns remote, QObject *parent)
+    : ObservableModel(parent), m_git(git), m_remote(std::move(remote))
 {
 }
 
@@ -176,9 +258,10 @@ QCoro::Task<void> WorkspaceCatalogModel::load(std::optional<fs::path> folder)
     QPointer<WorkspaceCatalogModel> self(this);
     auto read = std::make_shared<std::optional<WorkspaceSnapshot>>();
     auto failure = std::make_shared<std::exception_ptr>();
-    std::function<void()> job = [read, failure, folder = *folder] {
+    std::function<void()> job = [read, failure, folder = *folder,
+                                 remote = m_remote ? m_remote() : std::map<std::string, RegistryPattern>()] {
         try {
-            *read = WorkspaceCatalog::read(folder);
+            *read = WorkspaceCatalog::read(folder, remote);
         } catch (...) {
             *failure = std::current_exception();
         }

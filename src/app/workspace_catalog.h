@@ -3,10 +3,12 @@
 #include "app/model/observable_model.h"
 #include "core/json_value.h"
 #include "governance/governance_item.h"
+#include "registry/registry_pattern.h"
 
 #include <QCoro/QCoroTask>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,9 +18,50 @@ namespace quorl {
 
 class ConversationGitReads;
 
+// One pattern or principle file of the catalog, for the header's counts and
+// the project search.
+struct WorkspaceDocument {
+    enum class Kind { pattern, principle };
+
+    std::filesystem::path url;
+    std::string name;
+    Kind kind = Kind::pattern;
+    std::string summary;
+    std::string content;
+    // "Version 3".
+    std::string metadata;
+
+    bool operator==(const WorkspaceDocument &) const = default;
+
+    // "Pattern" or "Principle".
+    static std::string_view kindText(Kind kind);
+    // An empty search matches every document; otherwise the name, summary,
+    // content or file name holds it, case and accents aside, untrimmed.
+    bool matches(const std::string &search) const;
+};
+
+// How many of the project's patterns have a newer registry copy waiting
+// and how many were changed here since their last sync.
+struct PatternSyncCounts {
+    int updateAvailable = 0;
+    int localChanges = 0;
+
+    bool operator==(const PatternSyncCounts &) const = default;
+
+    // Principles are never counted; without registry patterns every linked
+    // pattern stands unchecked.
+    static PatternSyncCounts count(const std::vector<GovernanceItem> &items,
+                                   const std::map<std::string, RegistryPattern> &remote);
+    // "5 patterns · 2 updates available · 1 with local changes".
+    std::string help(int total) const;
+};
+
 // The read-only summary of one project folder that a project window draws
 // from.
 struct WorkspaceSnapshot {
+    // Every listed pattern and principle, by name in a file browser's order;
+    // equal names keep their listing's order, patterns first.
+    std::vector<WorkspaceDocument> documents;
     // The top-level members of ".quorl/project.json"; empty without the file.
     std::map<std::string, JSONValue> settings;
     std::optional<std::string> readme;
@@ -32,8 +75,11 @@ struct WorkspaceSnapshot {
     // The number of changed paths git reports; none when git gave no answer.
     std::optional<int> gitChanges;
     std::optional<std::string> branch;
+    PatternSyncCounts patternSync;
 
     bool operator==(const WorkspaceSnapshot &) const = default;
+
+    std::vector<WorkspaceDocument> documentsOf(WorkspaceDocument::Kind kind) const;
 };
 
 namespace WorkspaceCatalog {
@@ -42,8 +88,10 @@ inline constexpr std::size_t fileLimit = 2'097'152;
 
 // One pass over the folder, blocking: run it away from the main thread.
 // Leaves the git fields absent. Throws only when the settings file exists
-// and cannot be read or is not a JSON object.
-WorkspaceSnapshot read(const std::filesystem::path &folder);
+// and cannot be read or is not a JSON object. `remote` is the registry's
+// patterns by registry id, taken on the main thread.
+WorkspaceSnapshot read(const std::filesystem::path &folder,
+                       const std::map<std::string, RegistryPattern> &remote = {});
 // The bytes of a regular file of at most 2 MiB whose real path, links
 // resolved, lies inside `root`; QuorlError otherwise, and the platform's
 // error when the file cannot be looked at or read.
@@ -60,7 +108,11 @@ class WorkspaceCatalogModel final : public ObservableModel {
     Q_OBJECT
 
 public:
-    explicit WorkspaceCatalogModel(const ConversationGitReads &git, QObject *parent = nullptr);
+    // The registry's patterns as they stand now; none without a registry.
+    using RemotePatterns = std::function<std::map<std::string, RegistryPattern>()>;
+
+    explicit WorkspaceCatalogModel(const ConversationGitReads &git, RemotePatterns remote = {},
+                                   QObject *parent = nullptr);
 
     const WorkspaceSnapshot &snapshot() const { return m_snapshot; }
     bool loading() const { return m_loading; }
@@ -72,6 +124,7 @@ private:
     void finish(int generation, WorkspaceSnapshot snapshot);
 
     const ConversationGitReads &m_git;
+    RemotePatterns m_remote;
     WorkspaceSnapshot m_snapshot;
     bool m_loading = false;
     int m_generation = 0;

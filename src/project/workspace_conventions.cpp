@@ -130,4 +130,24 @@ std::set<std::string> ConventionPresets::ids(ConventionPreset preset)
     return every;
 }
 
+std::optional<ConventionPreset> ConventionPresets::fromRawValue(std::string_view text)
+{
+    for (ConventionPreset preset : allCases())
+        if (rawValue(preset) == text)
+            return preset;
+    return std::nullopt;
+}
+
+std::optional<ConventionPreset> ConventionPresets::matching(const std::set<std::string> &chosen)
+{
+    std::set<std::string> known;
+    for (const std::string &id : chosen)
+        if (WorkspaceConventions::contains(id))
+            known.insert(id);
+    for (ConventionPreset preset : allCases())
+        if (ids(preset) == known)
+            return preset;
+    return std::nullopt;
+}
+
 } // namespace quorl

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -43,6 +44,12 @@ struct ConventionPresets {
     static const std::vector<ConventionPreset> &allCases();
     static std::string_view rawValue(ConventionPreset preset);
     static std::set<std::string> ids(ConventionPreset preset);
+    // The preset named by its raw text; none for any other text.
+    static std::optional<ConventionPreset> fromRawValue(std::string_view text);
+    // The first preset, in case order, whose ids equal the catalogue ids of
+    // `chosen` (ids outside the catalogue are ignored); none when no preset
+    // does.
+    static std::optional<ConventionPreset> matching(const std::set<std::string> &chosen);
 };
 
 } // namespace quorl

@@ -376,7 +376,18 @@ CommandMenu QuorlCommands::windowMenu() const
         items.push_back(std::move(item));
     }
     items.push_back(Item::separator());
-    // Toggles of the application's own panels go here.
+    // The floating panel is the whole application's: the root's settings,
+    // whichever window is in front.
+    const bool shown = m_root.shared().settings().showProjectPanel;
+    Item panel = Item::make(QStringLiteral("Project Panel"), commandKeys(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_P),
+                            true, actingOn(m_root, [](AppModel &root) {
+                                AppSettings settings = root.shared().settings();
+                                settings.showProjectPanel = !settings.showProjectPanel;
+                                if (settings != root.shared().settings())
+                                    root.shared().setSettings(std::move(settings));
+                            }));
+    panel.checked = shown;
+    items.push_back(std::move(panel));
     return menu;
 }
 

@@ -117,6 +117,124 @@ TEST_F(WorkspaceCatalogTest, ListsPatternsThenPrinciplesAndSaysWhichLibraryFaile
     EXPECT_EQ(snapshot.governanceItems.size(), 1u);
 }
 
+TEST_F(WorkspaceCatalogTest, DocumentsOfBothLibrariesFollowAFileBrowsersOrder)
+{
+    writeTestFile(folder / ".quorl/patterns/item10.md", "---\nname: item 10\nversion: 3\n---\nTen\n");
+    writeTestFile(folder / ".quorl/patterns/item2.md", "---\nname: Item 2\n---\nTwo\n");
+    writeTestFile(folder / ".quorl/patterns/shared.md", "---\nname: Shared\ndescription: From patterns\n---\nP\n");
+    writeTestFile(folder / "docs/shared.md", "---\nname: Shared\n---\nQ\n");
+    writeTestFile(folder / "docs/alpha.md", "---\nname: alpha\n---\nA\n");
+    const WorkspaceSnapshot snapshot = WorkspaceCatalog::read(folder);
+    using Kind = WorkspaceDocument::Kind;
+    std::vector<std::pair<std::string, Kind>> listed;
+    for (const WorkspaceDocument &document : snapshot.documents)
+        listed.emplace_back(document.name, document.kind);
+    EXPECT_EQ(listed, (std::vector<std::pair<std::string, Kind>>{{"alpha", Kind::principle},
+                                                                 {"Item 2", Kind::pattern},
+                                                                 {"item 10", Kind::pattern},
+                                                                 {"Shared", Kind::pattern},
+                                                                 {"Shared", Kind::principle}}));
+    EXPECT_EQ(snapshot.documents[2].metadata, "Version 3");
+    EXPECT_EQ(snapshot.documents[3].summary, "From patterns");
+    EXPECT_EQ(snapshot.documentsOf(Kind::principle).size(), 2u);
+    EXPECT_EQ(snapshot.documentsOf(Kind::pattern).front().name, "Item 2");
+    EXPECT_EQ(WorkspaceDocument::kindText(Kind::principle), "Principle");
+}
+
+TEST(WorkspaceDocumentSearch, MatchesNameSummaryContentOrFileNameCaseAndAccentsAside)
+{
+    const WorkspaceDocument document{"/p/.quorl/patterns/error-handling.md", "Résumé rules", WorkspaceDocument::Kind::pattern,
+                                     "How to fail", "Log the cause.", "Version 1"};
+    struct Case {
+        const char *search;
+        bool matches;
+    };
+    for (const Case &testCase : std::initializer_list<Case>{{"", true},
+                                                           {"resume", true},
+                                                           {"RULES", true},
+                                                           {"fail", true},
+                                                           {"the cause", true},
+                                                           {"error-handling.md", true},
+                                                           {" rules ", false},
+                                                           {"patterns", false},
+                                                           {"Version", false}})
+        EXPECT_EQ(document.matches(testCase.search), testCase.matches) << testCase.search;
+}
+
+TEST(PatternSyncCountsTest, CountsWaitingUpdatesAndLocalChangesOfPatternsOnly)
+{
+    const auto item = [](GovernanceKind kind, std::optional<std::string> registryID, std::int64_t version,
+                         bool changedHere) {
+        GovernanceItem made;
+        made.kind = kind;
+        made.name = "Pattern";
+        made.content = "Body";
+        made.version = version;
+        made.registryID = std::move(registryID);
+        if (changedHere)
+            made.lastSyncedHash = RegistryPattern::hash("Older body");
+        return made;
+    };
+    const auto copy = [](std::string id, long long version) {
+        RegistryPattern pattern;
+        pattern.id = std::move(id);
+        pattern.version = version;
+        pattern.contentHash = RegistryPattern::hash("Newer body");
+        return pattern;
+    };
+    const std::vector<GovernanceItem> items{
+        item(GovernanceKind::patterns, std::nullopt, 1, false),   // not published
+        item(GovernanceKind::patterns, "r-update", 1, false),     // newer copy waiting
+        item(GovernanceKind::patterns, "r-conflict", 1, true),    // newer copy and changed here
+        item(GovernanceKind::patterns, "r-gone", 2, true),        // changed here, copy not fetched
+        item(GovernanceKind::principles, "r-principle", 1, true), // never counted
+    };
+    const std::map<std::string, RegistryPattern> remote{{"r-update", copy("r-update", 2)},
+                                                        {"r-conflict", copy("r-conflict", 4)},
+                                                        {"r-principle", copy("r-principle", 2)}};
+    EXPECT_EQ(PatternSyncCounts::count(items, remote), (PatternSyncCounts{2, 1}));
+    // Without registry patterns nothing waits; a change here still counts.
+    EXPECT_EQ(PatternSyncCounts::count(items, {}), (PatternSyncCounts{0, 2}));
+    EXPECT_EQ(PatternSyncCounts::count({}, remote), PatternSyncCounts());
+}
+
+TEST_F(WorkspaceCatalogTest, TheSnapshotCountsItsPatternsAgainstTheRegistry)
+{
+    writeTestFile(folder / ".quorl/patterns/linked.md", "---\nname: Linked\nregistryId: r-1\nversion: 1\n---\nBody\n");
+    writeTestFile(folder / "docs/linked.md", "---\nname: Linked principle\nregistryId: r-1\nversion: 1\n---\nBody\n");
+    RegistryPattern newer;
+    newer.id = "r-1";
+    newer.version = 2;
+    newer.contentHash = RegistryPattern::hash("Newer");
+    EXPECT_EQ(WorkspaceCatalog::read(folder, {{"r-1", newer}}).patternSync, (PatternSyncCounts{1, 0}));
+    EXPECT_EQ(WorkspaceCatalog::read(folder).patternSync, PatternSyncCounts());
+
+    GatedGit git;
+    git.let(folder);
+    WorkspaceCatalogModel model(git, [newer] { return std::map<std::string, RegistryPattern>{{"r-1", newer}}; });
+    testing::runTask(model.load(folder));
+    EXPECT_EQ(model.snapshot().patternSync, (PatternSyncCounts{1, 0}));
+    EXPECT_EQ(model.snapshot().patternSync.help(int(model.snapshot().documentsOf(WorkspaceDocument::Kind::pattern).size())),
+              "1 pattern \u00b7 1 update available");
+}
+
+TEST(PatternSyncCountsTest, HelpSaysTheTotalThenWhatWaits)
+{
+    struct Case {
+        int total;
+        PatternSyncCounts counts;
+        const char *help;
+    };
+    for (const Case &testCase : std::initializer_list<Case>{
+             {1, {}, "1 pattern"},
+             {0, {}, "0 patterns"},
+             {5, {2, 1}, "5 patterns \u00b7 2 updates available \u00b7 1 with local changes"},
+             {3, {1, 0}, "3 patterns \u00b7 1 update available"},
+             {3, {0, 3}, "3 patterns \u00b7 3 with local changes"},
+         })
+        EXPECT_EQ(testCase.counts.help(testCase.total), testCase.help) << testCase.total;
+}
+
 TEST_F(WorkspaceCatalogTest, ReadsFilesOfAtMostTwoMebibytesInsideTheProject)
 {
     const fs::path root = fs::canonical(folder);

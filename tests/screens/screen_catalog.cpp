@@ -47,6 +47,7 @@ ScreenCatalog allScreens()
     addShellLifecycleScreens(catalog);
     // The story panes and pop-out.
     addStoryScreens(catalog);
+    addProjectScreens(catalog);
     return catalog;
 }
 

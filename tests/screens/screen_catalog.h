@@ -70,6 +70,7 @@ void addCoverageScreens(ScreenCatalog &catalog);
 void addDecisionScreens(ScreenCatalog &catalog);
 void addReleasesScreens(ScreenCatalog &catalog);
 void addPlanningScreens(ScreenCatalog &catalog);
+void addProjectScreens(ScreenCatalog &catalog);
 // The project window's lifecycle parts.
 void addShellLifecycleScreens(ScreenCatalog &catalog);
 // The story panes and pop-out.

@@ -240,6 +240,9 @@ public:
     void rememberProject(const std::filesystem::path &project);
     // Builds every listed entry again from its path, keeping the order.
     void refreshRecentProjects();
+    // After a project's name or colour was saved, so every window shows the
+    // new ones: one rebuild of the recent-project entries.
+    void refreshProjectIdentity() { refreshRecentProjects(); }
     // Ends once every remember and refresh asked for so far has published.
     QCoro::Task<void> recentProjectsSettled();
     // The chrome colours of the recent-projects entry with exactly this path.
@@ -254,6 +257,9 @@ public:
     // state when the record has no engine. The task may be awaited or
     // dropped; failures become the session's issue.
     QCoro::Task<void> refreshProjectSetup(std::set<SetupPart> requested = {});
+    // Dismisses one part of setup through the session's engine; throws the
+    // record's issue, else "No project record is open.", without one.
+    QCoro::Task<void> dismissSetup(SetupPart part);
     // Brings CLAUDE.md's block, the skills, the commands, the manual and its
     // ignore file of the folder up to date; what it could not do becomes the
     // model's issue (never cleared here). It never throws.

@@ -56,4 +56,19 @@ QCoro::Task<void> AppModel::refreshProjectSetup(std::set<SetupPart> requested)
     return projectSetupTask.start([self, requested] { return refreshing(self, requested); });
 }
 
+QCoro::Task<void> EngineHooks::dismissSetup(SetupPart)
+{
+    throw QuorlError("No project record is open.");
+    co_return;
+}
+
+QCoro::Task<void> AppModel::dismissSetup(SetupPart part)
+{
+    const std::shared_ptr<EngineHooks> engine = m_engine;
+    if (!engine)
+        throw QuorlError(m_recordIssue.value_or("No project record is open."));
+    auto dismissing = engine->dismissSetup(part);
+    co_await std::move(dismissing);
+}
+
 } // namespace quorl

@@ -182,6 +182,9 @@ public:
     // project windows, which the shell owns; both absent headless.
     QPointer<QObject> launcherWindow;
     ProjectWindowRegistry *projectWindows = nullptr;
+    // The floating project panel's controller, made once by the shell while
+    // it configures its windows; absent headless.
+    std::unique_ptr<QObject> projectPanel;
     bool terminating = false;
     // Created on first use: creating the catalogue starts a discovery.
     BrowserCatalog &browserCatalog();

@@ -165,7 +165,7 @@ public:
     QCoro::Task<std::vector<Finding>> runSetupChecks(std::set<SetupPart> requested) override;
     // Records that the project has none of the part, with the open
     // finding's reason, else the gap, then checks the setup again.
-    QCoro::Task<void> dismissSetup(SetupPart part);
+    QCoro::Task<void> dismissSetup(SetupPart part) override;
     // Planner's record tools (planning_tools.cpp).
     QCoro::Task<JSONValue> deferToItem(LifecycleCaller caller, ToolArguments arguments);
     QCoro::Task<JSONValue> recordFinding(LifecycleCaller caller, ToolArguments arguments);

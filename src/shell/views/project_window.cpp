@@ -5,7 +5,9 @@
 #include "app/detached_task.h"
 #include "platform/views/focused_values.h"
 #include "shell/views/project_scoped.h"
+#include "shell/views/project_sheet_host.h"
 #include "shell/views/project_window_registry.h"
+#include "shell/views/workspace_view.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
@@ -33,6 +35,8 @@ ProjectWindowContent::ProjectWindowContent(AppModel &session, const HostedViewCo
         session.setSection(WorkspaceSection::conversations);
     m_view = makeWorkspaceView(session, context, this);
     bareLayout(this)->addWidget(m_view);
+    if (auto *workspace = qobject_cast<WorkspaceView *>(m_view))
+        new ProjectSheetHost(session, workspace->lifecycle(), *workspace);
     setMinimumSize(minimumWindowSize);
     FocusedValues values;
     values.projectSession = &session;

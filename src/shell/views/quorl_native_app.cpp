@@ -1,5 +1,7 @@
 #include "shell/views/quorl_native_app.h"
 
+#include "shell/views/project_panel_controller.h"
+
 #include "app/app_log.h"
 #include "app/model/app_model.h"
 #include "core/state_json.h"
@@ -36,6 +38,7 @@ QuorlNativeApp::~QuorlNativeApp()
     if (shared.projectWindows == &m_windows)
         shared.projectWindows = nullptr;
     shared.openProjectWindow = nullptr;
+    shared.projectPanel.reset();
     shared.showLauncher = nullptr;
     shared.closeLauncher = nullptr;
 }
@@ -84,6 +87,8 @@ void QuorlNativeApp::configureWindows()
     m_root.shared().openProjectWindow = [this](const std::filesystem::path &folder, std::optional<WorkspaceSection>) {
         openWorkspace(ProjectWindowTarget{standardProjectPath(folder)});
     };
+    if (!m_root.shared().projectPanel)
+        m_root.shared().projectPanel = std::make_unique<ProjectPanelController>(m_root);
 }
 
 bool QuorlNativeApp::openRestoredWindows()

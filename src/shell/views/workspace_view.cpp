@@ -129,7 +129,7 @@ private:
 WorkspaceView::WorkspaceView(AppModel &model, const ConversationViewServices &services, SceneRegistry &scenes,
                              const ConversationGitReads &git, QTimeZone zone, QWidget *parent)
     : QWidget(parent), m_model(&model), m_services(services), m_scenes(scenes), m_zone(std::move(zone)),
-      m_catalog(new WorkspaceCatalogModel(git, this)),
+      m_catalog(new WorkspaceCatalogModel(git, {}, this)),
       m_lifecycle(new LifecycleOverviewModel(model.services().clock, model.sharedLog())),
       m_peekDim(new LifecyclePeekDim(this)), m_header(new WorkspaceHeader(model, this)),
       m_galleryBanner(banner(galleryBanner, QStringLiteral("galleryBanner"), this)),

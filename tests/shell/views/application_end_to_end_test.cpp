@@ -17,17 +17,21 @@
 #include "shell/views/conversation_window_view.h"
 #include "shell/views/launcher_window.h"
 #include "shell/views/project_window.h"
+#include "shell/views/project_sheet.h"
 #include "shell/views/project_window_registry.h"
 #include "shell/views/workspace_header.h"
 #include "shell/views/workspace_view.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "record/project_store.h"
+#include "project/project_profile.h"
 #include "record/types/item.h"
 #include "support/run_task.h"
 #include "support/git_setup.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/wait_until.h"
 
+#include <QDialog>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -58,6 +62,8 @@ protected:
     ApplicationEndToEndTest()
     {
         testing::setUpGit(project, {QStringLiteral("init"), QStringLiteral("-q")});
+        // A named project opens without the setup sheet over its window.
+        testing::writeTestFile(project / ".quorl" / "project.json", R"({"name": "project"})");
         bridge.on("turn/start", testing::FakeReaction::reply(JSONValue::makeObject(),
                                                              testing::claudeReply("Hello from the agent.")));
         usePeer(testing::FakePeer::bridge, bridge);
@@ -169,6 +175,44 @@ TEST_F(ApplicationEndToEndTest, AProjectWindowsHeaderCountsWhatItsRecordHolds)
     EXPECT_TRUE(testing::waitUntil([&] { return stories() != TabCount{}; }))
         << "the store's change reloads the overview the header counts from";
     EXPECT_EQ(workspace->header()->tabs(), workspace->lifecycle().overview().tabs);
+}
+
+TEST_F(ApplicationEndToEndTest, AProjectWithoutANameOpensWithTheSetupSheetAndLaterClosesIt)
+{
+    const fs::path fresh = home / "fresh";
+    fs::create_directories(fresh);
+    testing::setUpGit(fresh, {QStringLiteral("init"), QStringLiteral("-q")});
+    start({"quorl", "--project", fresh.string()});
+    ProjectWindow *window = onlyProjectWindow();
+    ASSERT_TRUE(window);
+    AppModel *session = run->root->session(fresh);
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(session->pendingProjectSheet());
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        dialog = window->findChild<QDialog *>(QStringLiteral("projectSheetDialog"));
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    auto *sheet = dialog->findChild<ProjectSheet *>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("sheetTitle"))->text(), QStringLiteral("New project"));
+
+    for (const char *page : {"Name", "Conventions"}) {
+        QPushButton *next = button(dialog, QStringLiteral("Continue"));
+        ASSERT_TRUE(next) << page;
+        QTest::mouseClick(next, Qt::LeftButton);
+        settle();
+    }
+    EXPECT_EQ(sheet->sheet().page(), ProjectSheetModel::Page::setup);
+    EXPECT_EQ(ProjectProfile::load(fresh).name, "fresh");
+    QPushButton *later = button(dialog, QStringLiteral("Later"));
+    ASSERT_TRUE(later);
+    QPointer<QDialog> shown(dialog);
+    QTest::mouseClick(later, Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return !shown || !shown->isVisible(); }));
+    EXPECT_FALSE(session->pendingProjectSheet());
+    EXPECT_EQ(session->section(), WorkspaceSection::home);
 }
 
 TEST_F(ApplicationEndToEndTest, AProjectWindowTalksToTheAgentAndComesBackAfterARestart)

@@ -175,6 +175,37 @@ TEST_F(QuorlCommandsTest, ProjectItemsActOnTheFrontWindowsSessionElseOnTheRoot)
               QStringLiteral("Reload the current native view; there is no renderer cache"));
 }
 
+TEST_F(QuorlCommandsTest, ProjectPanelToggleFollowsTheRootsSettingWhateverWindowIsInFront)
+{
+    CommandFocus front;
+    front.projectSession = sessionA;
+    commands->setFocus(std::move(front));
+    const fs::path settingsFile = state / "settings.json";
+    struct Step {
+        bool checkedBefore;
+        bool shownAfter;
+    };
+    for (const Step &step : {Step{false, true}, Step{true, false}, Step{false, true}}) {
+        shown = commands->menus();
+        const CommandItem *item = itemNamed(shown, QStringLiteral("Project Panel"));
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->enabled);
+        EXPECT_EQ(item->checked, std::optional<bool>(step.checkedBefore));
+        item->action();
+        EXPECT_EQ(root->shared().settings().showProjectPanel, step.shownAfter);
+        std::string saved = read(settingsFile);
+        std::erase_if(saved, [](char c) { return std::isspace((unsigned char)c); });
+        EXPECT_NE(saved.find(std::string("\"showProjectPanel\":") + (step.shownAfter ? "true" : "false")),
+                  std::string::npos)
+            << saved;
+    }
+    // The Window menu carries it, after the windows.
+    shown = commands->menus();
+    const CommandMenu *window = menuNamed(shown, QStringLiteral("Window"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->items.back().title, QStringLiteral("Project Panel"));
+}
+
 TEST_F(QuorlCommandsTest, OpenProjectGoesToTheRootWhateverWindowIsInFront)
 {
     // Made again, now with a folder chooser: without the shell's window
@@ -354,6 +385,7 @@ TEST_F(QuorlCommandsTest, NoTwoItemsShareASequenceAndNoneIsTheDesktops)
         {"Ctrl+R", "Reload"},               {"Ctrl+Shift+R", "Force Reload"},   {"Ctrl+Alt+N", "New Conversation"},
         {"Ctrl+F", "Find in Conversation…"}, {"Ctrl+Return", "Send"},           {"Ctrl+.", "Stop"},
         {"Ctrl+Shift+T", "Open Terminal"},  {"Ctrl+M", "Minimise"},         {"Ctrl+D", "Dictate"},
+        {"Ctrl+Alt+Shift+P", "Project Panel"},
     };
     for (const auto &[keys, title] : expected)
         EXPECT_EQ(byKeys[keys], title) << keys;
@@ -379,7 +411,7 @@ TEST_F(QuorlCommandsTest, ItemsOfFeaturesNotHereAreAbsentAndEmptyMenusAreNotShow
         titles.push_back(menu.title.toStdString());
     EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "View", "Conversation", "Terminal", "Window", "Help"}));
     for (const char *title : {"Settings…", "Check for Updates…", "Migration Assistant…", "Guide",
-                              "Slash Commands", "Send Feedback…", "Project Panel",
+                              "Slash Commands", "Send Feedback…",
                               "Project Manager Window"})
         EXPECT_EQ(itemNamed(menus, QString::fromUtf8(title)), nullptr) << title;
     // Dictation needs a conversation's composer in front.

@@ -1,0 +1,190 @@
+#include "project/project_sheet_model.h"
+
+#include "core/quorl_error.h"
+#include "project/workspace_conventions.h"
+
+#include <QString>
+
+#include <algorithm>
+
+namespace quorl {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string sheetFolderName(const fs::path &project)
+{
+    fs::path folder = project;
+    if (!folder.has_filename())
+        folder = folder.parent_path();
+    return folder.filename().string();
+}
+
+} // namespace
+
+std::optional<ProjectSheetModel::Page> ProjectSheetModel::pageFromRawValue(int value)
+{
+    if (value < 0 || value > 2)
+        return std::nullopt;
+    return Page(value);
+}
+
+std::string_view ProjectSheetModel::stepLabel(Page page)
+{
+    switch (page) {
+    case Page::name:
+        return "Name";
+    case Page::conventions:
+        return "Conventions";
+    case Page::setup:
+        return "Set up";
+    }
+    return "Name";
+}
+
+std::set<std::string> ProjectSheetModel::defaultConventions()
+{
+    return ConventionPresets::ids(ConventionPreset::balanced);
+}
+
+ProjectSheetModel::ProjectSheetModel(fs::path project, QObject *parent)
+    : QObject(parent), m_project(std::move(project))
+{
+    try {
+        m_saved = ProjectProfile::load(m_project);
+    } catch (...) {
+        m_saved = ProjectProfile();
+        m_name = sheetFolderName(m_project);
+        m_conventions = defaultConventions();
+        m_error = errorDescription(std::current_exception());
+        return;
+    }
+    m_existing = m_saved.name.has_value();
+    m_name = m_saved.name.value_or(sheetFolderName(m_project));
+    m_colour = m_saved.colour;
+    if (m_saved.conventions)
+        m_conventions = std::set<std::string>(m_saved.conventions->begin(), m_saved.conventions->end());
+    else
+        m_conventions = defaultConventions();
+}
+
+void ProjectSheetModel::setPage(Page page)
+{
+    m_page = page;
+    Q_EMIT changed();
+}
+
+void ProjectSheetModel::setName(std::string name)
+{
+    m_name = std::move(name);
+    Q_EMIT changed();
+}
+
+void ProjectSheetModel::setColour(std::optional<std::string> colour)
+{
+    m_colour = std::move(colour);
+    Q_EMIT changed();
+}
+
+void ProjectSheetModel::setConventions(std::set<std::string> conventions)
+{
+    m_conventions = std::move(conventions);
+    Q_EMIT changed();
+}
+
+void ProjectSheetModel::toggleExpanded(const std::string &group)
+{
+    if (!m_expanded.erase(group))
+        m_expanded.insert(group);
+    Q_EMIT changed();
+}
+
+void ProjectSheetModel::toggle(const std::string &id)
+{
+    if (!m_conventions.erase(id))
+        m_conventions.insert(id);
+    Q_EMIT changed();
+}
+
+void ProjectSheetModel::setError(std::optional<std::string> error)
+{
+    m_error = std::move(error);
+    Q_EMIT changed();
+}
+
+std::string ProjectSheetModel::shownName() const
+{
+    const std::string trimmed = QString::fromStdString(m_name).trimmed().toStdString();
+    return trimmed.empty() ? sheetFolderName(m_project) : trimmed;
+}
+
+std::vector<std::string> ProjectSheetModel::orderedConventions() const
+{
+    std::vector<std::string> ordered;
+    for (const WorkspaceConvention &convention : WorkspaceConventions::all())
+        if (m_conventions.contains(convention.id))
+            ordered.push_back(convention.id);
+    for (const std::string &id : m_saved.conventions.value_or(std::vector<std::string>()))
+        if (!WorkspaceConventions::contains(id) && m_conventions.contains(id)
+            && std::find(ordered.begin(), ordered.end(), id) == ordered.end())
+            ordered.push_back(id);
+    return ordered;
+}
+
+std::string ProjectSheetModel::count(const ConventionGroup &group) const
+{
+    const auto chosen = std::count_if(group.items.begin(), group.items.end(),
+                                      [this](const std::string &id) { return m_conventions.contains(id); });
+    return std::to_string(chosen) + "/" + std::to_string(group.items.size());
+}
+
+bool ProjectSheetModel::write(const ProjectProfile &profile)
+{
+    try {
+        profile.save(m_project, m_saved);
+    } catch (...) {
+        setError(errorDescription(std::current_exception()));
+        return false;
+    }
+    m_saved = profile;
+    m_error.reset();
+    return true;
+}
+
+bool ProjectSheetModel::advance()
+{
+    ProjectProfile next;
+    switch (m_page) {
+    case Page::setup:
+        return false;
+    case Page::name:
+        next = {shownName(), m_colour, m_saved.conventions};
+        break;
+    case Page::conventions:
+        next = {m_saved.name, m_saved.colour, orderedConventions()};
+        break;
+    }
+    if (!write(next))
+        return false;
+    m_page = m_page == Page::name ? Page::conventions : Page::setup;
+    Q_EMIT changed();
+    return true;
+}
+
+void ProjectSheetModel::back()
+{
+    if (m_page == Page::name)
+        return;
+    m_page = m_page == Page::setup ? Page::conventions : Page::name;
+    Q_EMIT changed();
+}
+
+bool ProjectSheetModel::saveAll()
+{
+    if (!write({shownName(), m_colour, orderedConventions()}))
+        return false;
+    Q_EMIT changed();
+    return true;
+}
+
+} // namespace quorl

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "project/project_profile.h"
+
+#include <QObject>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quorl {
+
+struct ConventionGroup;
+
+// The state behind the project setup sheet and the project settings page:
+// the project's name, colour and conventions as the person edits them. It
+// reads the profile once when made and writes it page by page (or all at
+// once), each write changing only what differs from the profile last read
+// or written. The last failure is kept as one sentence shown under the
+// page. Main thread only; changed() follows every change.
+class ProjectSheetModel final : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Page { name = 0, conventions = 1, setup = 2 };
+
+    static std::optional<Page> pageFromRawValue(int value);
+    // "Name", "Conventions", "Set up".
+    static std::string_view stepLabel(Page page);
+    // The six conventions of the balanced preset.
+    static std::set<std::string> defaultConventions();
+
+    explicit ProjectSheetModel(std::filesystem::path project, QObject *parent = nullptr);
+
+    const std::filesystem::path &project() const { return m_project; }
+    Page page() const { return m_page; }
+    void setPage(Page page);
+    // As typed, untrimmed.
+    const std::string &name() const { return m_name; }
+    void setName(std::string name);
+    const std::optional<std::string> &colour() const { return m_colour; }
+    void setColour(std::optional<std::string> colour);
+    const std::set<std::string> &conventions() const { return m_conventions; }
+    void setConventions(std::set<std::string> conventions);
+    const std::set<std::string> &expanded() const { return m_expanded; }
+    void toggleExpanded(const std::string &group);
+    const std::optional<std::string> &error() const { return m_error; }
+    const ProjectProfile &saved() const { return m_saved; }
+    // Whether the profile as read had a name; fixed at creation.
+    bool existing() const { return m_existing; }
+
+    // The name trimmed of white space, else the folder's own name.
+    std::string shownName() const;
+    // The chosen catalogue conventions in catalogue order, then the chosen
+    // ones of the saved list the catalogue lacks, in that list's order.
+    std::vector<std::string> orderedConventions() const;
+    // "2/6": the group's conventions chosen, of all its conventions.
+    std::string count(const ConventionGroup &group) const;
+    void toggle(const std::string &id);
+
+    // Writes the page's part and moves on; false, with the failure in
+    // error(), when the write failed or there is no next page.
+    bool advance();
+    void back();
+    // Name, colour and conventions at once; the page stays.
+    bool saveAll();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    bool write(const ProjectProfile &profile);
+    void setError(std::optional<std::string> error);
+
+    std::filesystem::path m_project;
+    Page m_page = Page::name;
+    std::string m_name;
+    std::optional<std::string> m_colour;
+    std::set<std::string> m_conventions;
+    std::set<std::string> m_expanded{"general"};
+    std::optional<std::string> m_error;
+    ProjectProfile m_saved;
+    bool m_existing = false;
+};
+
+} // namespace quorl
