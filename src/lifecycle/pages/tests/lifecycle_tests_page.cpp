@@ -142,8 +142,10 @@ void LifecycleTestsPage::rebuildBar()
     creating->setObjectName(QStringLiteral("newTest"));
     m_newButton = creating;
     m_bar->addWidget(creating);
-    if (!full)
+    if (!full) {
+        m_bar->addStretch(1);
         return;
+    }
     m_bar->addWidget(PageBar::search(
         QStringLiteral("Search"), {[this] { return m_rules.search; }, [this](QString text) { setSearch(text); }},
         searchWidth));

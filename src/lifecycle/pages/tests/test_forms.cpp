@@ -79,6 +79,8 @@ NewTestForm::NewTestForm(Create create, std::function<void()> cancel, QWidget *p
     m_name = formsField(QStringLiteral("Name"), QuorlTheme::font(15.6), QStringLiteral("name"));
     m_kind = formsField(QStringLiteral("Kind: unit, e2e, visual…"), QuorlTheme::font(15.6), QStringLiteral("kind"));
     m_command = formsField(QStringLiteral("Command"), QuorlTheme::font(12, QFont::Normal, true), QStringLiteral("command"));
+    // The monospaced field is as tall as the other two.
+    m_command->setMinimumHeight(m_name->sizeHint().height());
     for (QLineEdit *field : {m_name, m_kind, m_command}) {
         column->addWidget(field);
         connect(field, &QLineEdit::textChanged, this, &NewTestForm::follow);

@@ -1,5 +1,6 @@
 #include "lifecycle/pages/tests/test_list.h"
 
+#include "lifecycle/pages/releases/scroll_ground.h"
 #include "lifecycle/pages/tests/test_list_cells.h"
 #include "lifecycle/views/view_lengths.h"
 
@@ -28,6 +29,7 @@ TestList::TestList(QWidget *parent) : QWidget(parent)
     m_canvas->setObjectName(QStringLiteral("testListCanvas"));
     m_canvas->setAutoFillBackground(false);
     m_scroll->setWidget(m_canvas);
+    clearScrollGround(*m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);
     m_canvas->installEventFilter(this);

@@ -6,6 +6,7 @@
 #include "conversations/lifecycle/lifecycle_acting.h"
 #include "core/quorl_error.h"
 #include "lifecycle/pages/tests/blinking_text.h"
+#include "lifecycle/pages/tests/growing_text_field.h"
 #include "lifecycle/pages/tests/test_forms.h"
 #include "lifecycle/pages/tests/tests_popover.h"
 #include "lifecycle/views/button_looks.h"
@@ -294,10 +295,15 @@ QWidget *TestPopout::makeEditor(const TestDetail &detail)
         field(QStringLiteral("Command"), QStringLiteral("Command"), QString::fromStdString(test.command), true);
     connect(command, &QLineEdit::textEdited, this,
             [this](const QString &text) { setText(&ProjectTest::command, text); });
-    QLineEdit *proves = field(QStringLiteral("Proves"), QStringLiteral("What it proves"),
-                              QString::fromStdString(test.proves.value_or(std::string())), false);
-    connect(proves, &QLineEdit::textEdited, this,
-            [this](const QString &text) { setOptionalText(&ProjectTest::proves, text); });
+    auto *proves = new GrowingTextField(QStringLiteral("What it proves"), 3);
+    proves->setObjectName(QStringLiteral("Proves"));
+    proves->setAccessibleName(QStringLiteral("Proves"));
+    proves->setFont(QuorlTheme::font(15.6));
+    proves->setMinimumWidth(px(384));
+    proves->setPlainText(QString::fromStdString(test.proves.value_or(std::string())));
+    connect(proves, &QPlainTextEdit::textChanged, this,
+            [this, proves] { setOptionalText(&ProjectTest::proves, proves->toPlainText()); });
+    addRow(QStringLiteral("Proves"), proves);
     QLineEdit *cwd = field(QStringLiteral("Runs in"), QStringLiteral("The worktree"),
                            QString::fromStdString(test.cwd.value_or(std::string())), false);
     connect(cwd, &QLineEdit::textEdited, this, [this](const QString &text) { setOptionalText(&ProjectTest::cwd, text); });

@@ -50,6 +50,23 @@ void TestsPopover::place()
 
 bool TestsPopover::eventFilter(QObject *watched, QEvent *event)
 {
+    // The anchor stands where it is drawn only once the host's layouts
+    // have settled after a change of size.
+    const bool moves = event->type() == QEvent::Resize || event->type() == QEvent::Move
+                       || event->type() == QEvent::Show;
+    if (moves && watched->isWidgetType() && watched != this && !m_placeQueued) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget == m_host || (m_anchor && (widget == m_anchor || widget->isAncestorOf(m_anchor)))) {
+            m_placeQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_placeQueued = false;
+                    place();
+                },
+                Qt::QueuedConnection);
+        }
+    }
     if (event->type() == QEvent::MouseButtonPress && m_host) {
         auto *widget = qobject_cast<QWidget *>(watched);
         const bool inHost = widget && (widget == m_host || m_host->isAncestorOf(widget));

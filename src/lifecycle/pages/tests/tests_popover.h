@@ -32,6 +32,7 @@ private:
     QPointer<QWidget> m_anchor;
     QWidget *m_content;
     std::function<void()> m_dismissed;
+    bool m_placeQueued = false;
 };
 
 } // namespace quorl
