@@ -222,8 +222,11 @@ TEST_F(TestsPageTest, TheListShowsFoldersByAppAndAFolderOpensOnToggle)
     row->setHovered(true);
     EXPECT_TRUE(row->actionShown());
     const TestFolder web0 = first->folder;
+    QWidget *foundFolder = page->lineRow(2);
     page->toggle(web0, false, false);
     EXPECT_FALSE(std::get<TestListLine::Folder>(page->lines()[0].line).open);
+    EXPECT_EQ(page->lineRow(1), foundFolder) << "a toggle keeps the rows it does not change";
+    EXPECT_TRUE(qobject_cast<TestListRow *>(foundFolder)->fields().striped) << "and restripes them by place";
     page->setSearch(QStringLiteral("LOG"));
     EXPECT_TRUE(std::get<TestListLine::Folder>(page->lines()[0].line).open) << "a search opens every folder";
     page->setGrouping(TestGrouping::feature);

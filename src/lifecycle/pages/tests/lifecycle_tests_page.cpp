@@ -194,7 +194,7 @@ void LifecycleTestsPage::rebuildContent()
     rebuildLines();
 }
 
-void LifecycleTestsPage::rebuildLines()
+void LifecycleTestsPage::rebuildLines(bool rowsChanged)
 {
     m_rows.clear();
     m_folders.clear();
@@ -212,8 +212,20 @@ void LifecycleTestsPage::rebuildLines()
         });
     if (!m_list)
         return;
-    m_approveButtons.clear();
-    m_list->setLines(int(m_lines.size()), [this](int line, QWidget *parent) { return makeLine(line, parent); });
+    if (rowsChanged) {
+        ++m_rowsGeneration;
+        m_approveButtons.clear();
+    }
+    // Opening or closing a folder changes no row but the folder's own: the
+    // list keeps the others and only moves them.
+    m_list->setLines(
+        int(m_lines.size()),
+        [this](int line) {
+            const TestListLine &shown = m_lines[std::size_t(line)];
+            const auto *folder = std::get_if<TestListLine::Folder>(&shown.line);
+            return shown.id() + (folder && folder->open ? "|open|" : "|") + std::to_string(m_rowsGeneration);
+        },
+        [this](int line, QWidget *parent) { return makeLine(line, parent); });
     if (m_approving && m_approvePopover) {
         // The row was drawn again: the popover, and what was typed in it,
         // follows the row's new button.
@@ -272,10 +284,12 @@ QWidget *LifecycleTestsPage::folderRow(const TestListLine::Folder &line, bool st
     auto *last = new TestLastRun(folderLast(tests, [this](const QUuid &id) { return busy(id); }));
     auto *stories = new TestStoriesCell(TestFolderLine::stories(tests),
                                         [this](const LeanStory &story) { openStory(story); });
-    QWidget *action = nullptr;
+    TestListRow::Action action;
     if (line.folder.role != TestFolder::Role::discovered)
-        action = new TestRunButton(anyBusy, [this, ids, anyBusy] { anyBusy ? stop(ids) : run(ids); });
-    auto *row = new TestListRow(fields, name, last, stories, action, parent);
+        action = [this, ids, anyBusy]() -> QWidget * {
+            return new TestRunButton(anyBusy, [this, ids, anyBusy] { anyBusy ? stop(ids) : run(ids); });
+        };
+    auto *row = new TestListRow(fields, name, last, stories, std::move(action), parent);
     row->setProperty("line", QString::fromStdString(line.folder.id));
     return row;
 }
@@ -293,7 +307,7 @@ QWidget *LifecycleTestsPage::testRow(const TestRow &test, int depth, bool stripe
     auto *name = new TestNameCell(QString::fromStdString(test.name), [this, id = test.id] { setPeek(id); });
     auto *last = new TestLastRun(testLast(test, m_batches, project()));
     QWidget *stories = nullptr;
-    QWidget *action = nullptr;
+    TestListRow::Action action;
     if (test.discovered) {
         stories = new QWidget;
         auto *buttons = new QHBoxLayout(stories);
@@ -310,9 +324,11 @@ QWidget *LifecycleTestsPage::testRow(const TestRow &test, int depth, bool stripe
         buttons->addStretch(1);
     } else {
         stories = new TestStoriesCell(test.stories, [this](const LeanStory &story) { openStory(story); });
-        action = new TestRunButton(isBusy, [this, id = test.id, isBusy] { isBusy ? stop({id}) : run({id}); });
+        action = [this, id = test.id, isBusy]() -> QWidget * {
+            return new TestRunButton(isBusy, [this, id, isBusy] { isBusy ? stop({id}) : run({id}); });
+        };
     }
-    auto *row = new TestListRow(fields, name, last, stories, action, parent);
+    auto *row = new TestListRow(fields, name, last, stories, std::move(action), parent);
     row->setProperty("test", test.id);
     return row;
 }
@@ -346,7 +362,7 @@ void LifecycleTestsPage::setGrouping(TestGrouping grouping)
 void LifecycleTestsPage::toggle(const TestFolder &folder, bool open, bool everything)
 {
     m_rules.toggle(folder, open, everything);
-    rebuildLines();
+    rebuildLines(false);
 }
 
 void LifecycleTestsPage::setPeek(std::optional<QUuid> test)

@@ -99,7 +99,8 @@ private:
     void published();
     void rebuildBar();
     void rebuildContent();
-    void rebuildLines();
+    // `rowsChanged` false: only which folders are open changed.
+    void rebuildLines(bool rowsChanged = true);
     QWidget *makeLine(int index, QWidget *parent);
     int approvingLine() const;
     QWidget *folderRow(const TestListLine::Folder &line, bool striped, QWidget *parent);
@@ -131,6 +132,8 @@ private:
     WorkPeek *m_peekCard = nullptr;
     QPointer<TestPopout> m_popout;
     std::optional<QUuid> m_popoutFor;
+    // Counts the changes that can alter any row's content.
+    std::uint64_t m_rowsGeneration = 0;
 };
 
 } // namespace quorl

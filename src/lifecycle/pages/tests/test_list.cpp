@@ -37,17 +37,22 @@ TestList::TestList(QWidget *parent) : QWidget(parent)
     column->addWidget(m_scroll, 1);
 }
 
-void TestList::setLines(int count, MakeRow make)
+void TestList::setLines(int count, RowKey key, MakeRow make)
 {
-    for (auto &[line, widget] : m_made) {
-        widget->hide();
-        widget->deleteLater();
-    }
+    m_spare.clear();
+    for (auto &[line, made] : m_made)
+        m_spare.emplace(made.first, made.second);
     m_made.clear();
     m_count = count;
+    m_key = std::move(key);
     m_make = std::move(make);
     m_canvas->setMinimumHeight(int(std::ceil(count * TestListRow::rowHeight)));
     makeVisible();
+    for (auto &[key, widget] : m_spare) {
+        widget->hide();
+        widget->deleteLater();
+    }
+    m_spare.clear();
 }
 
 QWidget *TestList::row(int line)
@@ -55,13 +60,26 @@ QWidget *TestList::row(int line)
     if (line < 0 || line >= m_count || !m_make)
         return nullptr;
     if (const auto made = m_made.find(line); made != m_made.end())
-        return made->second;
-    QWidget *widget = m_make(line, m_canvas);
+        return made->second.second;
+    const std::string key = m_key ? m_key(line) : std::string();
+    QWidget *widget = nullptr;
+    if (m_key && !m_spare.empty()) {
+        const auto spare = m_spare.find(key);
+        if (spare != m_spare.end()) {
+            widget = spare->second;
+            m_spare.erase(spare);
+            // Odd lines are striped, counted over the whole list.
+            if (auto *row = qobject_cast<TestListRow *>(widget))
+                row->setStriped(line % 2 == 1);
+        }
+    }
+    if (!widget)
+        widget = m_make(line, m_canvas);
     if (!widget)
         return nullptr;
     widget->setGeometry(0, int(std::lround(line * TestListRow::rowHeight)), m_canvas->width(), px(TestListRow::rowHeight));
     widget->show();
-    m_made.emplace(line, widget);
+    m_made.emplace(line, std::make_pair(key, widget));
     return widget;
 }
 
@@ -82,8 +100,8 @@ bool TestList::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize) {
         if (watched == m_canvas)
-            for (auto &[line, widget] : m_made)
-                widget->resize(m_canvas->width(), widget->height());
+            for (auto &[line, made] : m_made)
+                made.second->resize(m_canvas->width(), made.second->height());
         makeVisible();
     }
     return QWidget::eventFilter(watched, event);

@@ -20,8 +20,12 @@ public:
 
     explicit TestList(QWidget *parent = nullptr);
 
-    // Replaces the lines; rows already made are dropped.
-    void setLines(int count, MakeRow make);
+    // What a line's row shows: a row made for an equal key is kept.
+    using RowKey = std::function<std::string(int line)>;
+
+    // Replaces the lines; rows already made are kept for the lines of equal
+    // keys, moved to their new places, and dropped otherwise.
+    void setLines(int count, RowKey key, MakeRow make);
     int lineCount() const { return m_count; }
     // The row of the line, made now when it was not yet; null outside.
     QWidget *row(int line);
@@ -37,8 +41,13 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_canvas;
     int m_count = 0;
+    RowKey m_key;
     MakeRow m_make;
-    std::map<int, QWidget *> m_made;
+    // Each made row with the key it was made for: the lines it was made
+    // from may be gone by the next setLines.
+    std::map<int, std::pair<std::string, QWidget *>> m_made;
+    // Rows of the previous lines, by key, until a line takes them over.
+    std::map<std::string, QWidget *> m_spare;
 };
 
 } // namespace quorl

@@ -157,45 +157,67 @@ void TestListHead::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(0, height() - 1, width(), 1), rule);
 }
 
-TestListRow::TestListRow(Fields fields, QWidget *name, QWidget *last, QWidget *stories, QWidget *action,
+TestListRow::TestListRow(Fields fields, QWidget *name, QWidget *last, QWidget *stories, Action action,
                          QWidget *parent)
-    : QWidget(parent), m_fields(std::move(fields)), m_action(action)
+    : QWidget(parent), m_fields(std::move(fields)), m_makeAction(std::move(action))
 {
     setObjectName(QStringLiteral("testListRow"));
     setFixedHeight(px(rowHeight));
     setFont(QuorlTheme::font(12.5));
     setAttribute(Qt::WA_Hover);
+    // Columns are spacings and fixed widths rather than widgets of their
+    // own: a long list makes many rows.
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(px(TestListColumns::sidePadding), 0, px(TestListColumns::sidePadding), 0);
+    row->setContentsMargins(px(TestListColumns::sidePadding + m_fields.depth * TestListColumns::indent), 0,
+                            px(TestListColumns::sidePadding), 0);
     row->setSpacing(0);
-    auto *nameColumn = new QWidget(this);
-    auto *nameRow = new QHBoxLayout(nameColumn);
-    nameRow->setContentsMargins(px(m_fields.depth * TestListColumns::indent), 0, 0, 0);
     if (name)
-        nameRow->addWidget(name, 1);
-    row->addWidget(nameColumn, 1);
+        row->addWidget(name, 1);
+    else
+        row->addStretch(1);
+    auto column = [&](QWidget *content, double width) {
+        row->addSpacing(px(TestListColumns::inset));
+        const int inner = px(width) - px(TestListColumns::inset);
+        if (!content) {
+            row->addSpacing(inner);
+            return;
+        }
+        content->setFixedWidth(inner);
+        row->addWidget(content, 0, Qt::AlignVCenter);
+    };
     auto *kind = new ThemedLabel(m_fields.kind, LifecycleStyle::mutedForeground, QuorlTheme::font(12.5));
     kind->setObjectName(QStringLiteral("kind"));
-    row->addWidget(cellsColumn(kind, TestListColumns::kind, TestListColumns::inset, Qt::AlignLeft, this));
+    column(kind, TestListColumns::kind);
     auto *median = new ThemedLabel(
         m_fields.median, m_fields.mutedMedian ? LifecycleStyle::mutedForeground : LifecycleStyle::foreground,
         QuorlTheme::font(12.5, m_fields.medianBold ? QFont::DemiBold : QFont::Normal));
     median->setObjectName(QStringLiteral("median"));
-    row->addWidget(cellsColumn(median, TestListColumns::median, TestListColumns::inset, Qt::AlignLeft, this));
-    row->addWidget(cellsColumn(last, TestListColumns::lastRun, TestListColumns::inset, Qt::AlignLeft, this));
-    row->addWidget(cellsColumn(stories, TestListColumns::stories, TestListColumns::inset, Qt::AlignLeft, this));
-    row->addWidget(cellsColumn(action, TestListColumns::action, 0, Qt::AlignRight, this));
-    if (m_action) {
-        QSizePolicy policy = m_action->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        m_action->setSizePolicy(policy);
-        m_action->setVisible(actionShown());
-    }
+    column(median, TestListColumns::median);
+    column(last, TestListColumns::lastRun);
+    column(stories, TestListColumns::stories);
+    m_actionColumn = new QWidget(this);
+    m_actionColumn->setFixedWidth(px(TestListColumns::action));
+    auto *actionRow = new QHBoxLayout(m_actionColumn);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->addStretch(1);
+    row->addWidget(m_actionColumn);
+    followAction();
 }
 
 bool TestListRow::actionShown() const
 {
-    return m_action && (m_hover || m_fields.busy);
+    return m_makeAction && (m_hover || m_fields.busy);
+}
+
+void TestListRow::followAction()
+{
+    if (!m_action && actionShown()) {
+        m_action = m_makeAction();
+        if (m_action)
+            m_actionColumn->layout()->addWidget(m_action);
+    }
+    if (m_action)
+        m_action->setVisible(actionShown());
 }
 
 void TestListRow::setHovered(bool hover)
@@ -203,8 +225,15 @@ void TestListRow::setHovered(bool hover)
     if (hover == m_hover)
         return;
     m_hover = hover;
-    if (m_action)
-        m_action->setVisible(actionShown());
+    followAction();
+    update();
+}
+
+void TestListRow::setStriped(bool striped)
+{
+    if (striped == m_fields.striped)
+        return;
+    m_fields.striped = striped;
     update();
 }
 
@@ -372,7 +401,10 @@ TestRunButton::TestRunButton(bool busy, std::function<void()> action, QWidget *p
     : QPushButton(busy ? QStringLiteral("Stop") : QStringLiteral("Run"), parent), m_busy(busy)
 {
     setObjectName(QStringLiteral("run"));
-    setIcon(QIcon(QPixmap::fromImage(drawSymbol(busy ? QStringLiteral("stop") : QStringLiteral("play"), 11, Qt::black, 2.0))));
+    // Drawn once: a long list makes a button for every row in view.
+    static const QIcon play(QPixmap::fromImage(drawSymbol(QStringLiteral("play"), 11, Qt::black, 2.0)));
+    static const QIcon stop(QPixmap::fromImage(drawSymbol(QStringLiteral("stop"), 11, Qt::black, 2.0)));
+    setIcon(busy ? stop : play);
     setIconSize(QSize(11, 11));
     (new CellsRunLook(busy))->apply(*this);
     connect(this, &QPushButton::clicked, this, [action = std::move(action)] {

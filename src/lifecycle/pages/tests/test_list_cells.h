@@ -59,13 +59,19 @@ public:
         bool busy = false;
     };
 
+    // Makes the action the first time it shows: most rows never show one.
+    using Action = std::function<QWidget *()>;
+
     // Any view may be null and leaves its column empty.
-    TestListRow(Fields fields, QWidget *name, QWidget *last, QWidget *stories, QWidget *action,
+    TestListRow(Fields fields, QWidget *name, QWidget *last, QWidget *stories, Action action,
                 QWidget *parent = nullptr);
 
     bool hovered() const { return m_hover; }
     void setHovered(bool hover);
+    // A row kept for a line that moved takes the stripe of its new place.
+    void setStriped(bool striped);
     const Fields &fields() const { return m_fields; }
+    // Null until the action first shows.
     QWidget *action() const { return m_action; }
     bool actionShown() const;
 
@@ -75,8 +81,12 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    void followAction();
+
     Fields m_fields;
-    QWidget *m_action;
+    Action m_makeAction;
+    QWidget *m_actionColumn = nullptr;
+    QWidget *m_action = nullptr;
     bool m_hover = false;
 };
 
