@@ -426,49 +426,40 @@ void LifecycleTestsPage::openStory(const LeanStory &story)
     m_model->navigate(WorkspaceSection::planning);
 }
 
-void LifecycleTestsPage::run(const std::vector<QUuid> &tests)
+std::shared_ptr<LifecycleActing> LifecycleTestsPage::batchActions() const
 {
     if (!m_model)
-        return;
+        return nullptr;
     std::shared_ptr<LifecycleActing> actions;
     try {
         actions = m_model->actions();
     } catch (...) {
         m_model->setIssue(errorDescription(std::current_exception()));
-        return;
+        return nullptr;
     }
-    if (!actions) {
+    if (!actions)
         m_model->setIssue(std::string("No project record is open."));
-        return;
-    }
-    QPointer<AppModel> model = m_model;
-    m_batches.run(tests, project(), std::move(actions), [model](const std::string &sentence) {
+    return actions;
+}
+
+TestBatchRuns::Report LifecycleTestsPage::batchReport() const
+{
+    return [model = m_model](const std::string &sentence) {
         if (model)
             model->setIssue(sentence);
-    });
+    };
+}
+
+void LifecycleTestsPage::run(const std::vector<QUuid> &tests)
+{
+    if (std::shared_ptr<LifecycleActing> actions = batchActions())
+        m_batches.run(tests, project(), std::move(actions), batchReport());
 }
 
 void LifecycleTestsPage::stop(const std::vector<QUuid> &tests)
 {
-    if (!m_model)
-        return;
-    std::shared_ptr<LifecycleActing> actions;
-    try {
-        actions = m_model->actions();
-    } catch (...) {
-        m_model->setIssue(errorDescription(std::current_exception()));
-        return;
-    }
-    if (!actions) {
-        m_model->setIssue(std::string("No project record is open."));
-        return;
-    }
-    QPointer<AppModel> model = m_model;
-    m_batches.stop(std::set<QUuid>(tests.begin(), tests.end()), project(), std::move(actions),
-                   [model](const std::string &sentence) {
-                       if (model)
-                           model->setIssue(sentence);
-                   });
+    if (std::shared_ptr<LifecycleActing> actions = batchActions())
+        m_batches.stop(std::set<QUuid>(tests.begin(), tests.end()), project(), std::move(actions), batchReport());
 }
 
 void LifecycleTestsPage::retire(const QUuid &test)

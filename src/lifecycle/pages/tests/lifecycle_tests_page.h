@@ -2,6 +2,7 @@
 
 #include "lifecycle/engine/lifecycle_loader.h"
 #include "lifecycle/pages/tests/tests_page_rules.h"
+#include "lifecycle/views/test_batch_runs.h"
 #include "lifecycle/views/tests_snapshot.h"
 
 #include <QPointer>
@@ -19,12 +20,12 @@ class QVBoxLayout;
 namespace quorl {
 
 class AppModel;
+class LifecycleActing;
 class ApproveTestForm;
 class NewTestForm;
 class SceneRegistry;
 class ShownReload;
 class SystemMotion;
-class TestBatchRuns;
 class TestList;
 class TestPopout;
 class TestsPopover;
@@ -106,6 +107,10 @@ private:
     QWidget *folderRow(const TestListLine::Folder &line, bool striped, QWidget *parent);
     QWidget *testRow(const TestRow &row, int depth, bool striped, QWidget *parent);
     std::string project() const;
+    // The page actions the batch runs through; none, with the reason in the
+    // session's issue line.
+    std::shared_ptr<LifecycleActing> batchActions() const;
+    TestBatchRuns::Report batchReport() const;
     bool busy(const QUuid &test) const;
     void decidePeek();
 

@@ -4,8 +4,8 @@
 #include "lifecycle/views/elided_label.h"
 #include "lifecycle/views/lean_story.h"
 #include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/segment_look.h"
 #include "lifecycle/views/stage_bar.h"
+#include "lifecycle/views/stage_pill.h"
 #include "lifecycle/views/status_pill.h"
 #include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"
@@ -35,35 +35,6 @@ QWidget *cellsColumn(QWidget *content, double width, double inset, Qt::Alignment
         row->addWidget(content, alignment == Qt::AlignRight ? 0 : 1, alignment | Qt::AlignVCenter);
     return column;
 }
-
-// A planning story's one stage label in the stories column, at its natural
-// size on a capsule of its state's colour.
-class CellsStageChip final : public QWidget {
-public:
-    CellsStageChip(const QString &text, SegmentState state, QWidget *parent)
-        : QWidget(parent), m_text(text.toUpper()), m_look{state, true, false}
-    {
-        setObjectName(QStringLiteral("storyChip"));
-        setFont(m_look.font());
-        setFixedSize(int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text) + 16)), 14);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill(m_look.state, palette()));
-        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        painter.setPen(m_look.colour(palette()));
-        painter.drawText(rect(), Qt::AlignCenter, m_text);
-    }
-
-private:
-    QString m_text;
-    SegmentLabel m_look;
-};
 
 // The 7-point mark of a finished, queued or never-run result.
 class CellsResultMark final : public QWidget {
@@ -370,7 +341,8 @@ TestStoriesCell::TestStoriesCell(std::vector<LeanStory> stories, std::function<v
                            Qt::AlignVCenter);
     } else {
         const auto &label = std::get<LeanStory::Label>(first.bar);
-        row->addWidget(new CellsStageChip(QString::fromStdString(label.text), label.state, this), 0, Qt::AlignVCenter);
+        row->addWidget(new LifecycleParts::StagePill(QString::fromStdString(label.text), label.state, this), 0,
+                       Qt::AlignVCenter);
     }
     auto *title = new ElidedLabel(QString::fromStdString(first.title), LifecycleStyle::foreground,
                                   QuorlTheme::font(11.5), this);
