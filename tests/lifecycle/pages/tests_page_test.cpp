@@ -296,6 +296,9 @@ TEST_F(TestPopoutTest, AReloadDuringEditingKeepsTheEditsAndASaveWritesThem)
     auto popout = shownPopout(approved.id);
     popout->edit();
     popout->setText(&ProjectTest::name, QStringLiteral("checkout by card"));
+    popout->setOptionalText(&ProjectTest::proves, QString());
+    EXPECT_EQ(popout->editing()->proves, std::nullopt) << "an emptied field is absent";
+    popout->setOptionalText(&ProjectTest::proves, QStringLiteral("paying by card works"));
     popout->setOptionalText(&ProjectTest::cwd, QStringLiteral("web"));
     popout->setAtOnce(QStringLiteral("2x"));
     popout->setScopeTicked(admin.id, true);
@@ -312,6 +315,7 @@ TEST_F(TestPopoutTest, AReloadDuringEditingKeepsTheEditsAndASaveWritesThem)
     const std::optional<ProjectTest> saved = runTask(record().fetch<ProjectTest>(approved.id));
     EXPECT_EQ(saved->name, "checkout by card");
     EXPECT_EQ(saved->cwd, std::optional<std::string>("web"));
+    EXPECT_EQ(saved->proves, std::optional<std::string>("paying by card works"));
     EXPECT_EQ(saved->atOnce, std::optional<std::int64_t>(2));
     const std::vector<Scope> linked =
         runTask(record().perform([id = approved.id](StoreSession &store) { return scopesOfTest(store, id); }));
