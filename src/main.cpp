@@ -36,6 +36,8 @@
 #include "shell/views/conversation_scene.h"
 #include "shell/views/input_popout_window.h"
 #include "shell/views/lifecycle_environments_window.h"
+#include "shell/views/lifecycle_detail_window.h"
+#include "shell/views/test_window_content.h"
 #include "shell/views/conversation_window_view.h"
 #include "shell/views/native_documents.h"
 #include "shell/views/project_manager_dock.h"
@@ -301,6 +303,12 @@ int main(int argc, char *argv[])
         quorl::openDecisionWindow(scenes, target);
     };
     quorl::declareConversationScene(scenes, root, quorl::conversationWindowView(conversationServices));
+    // The windows of one item, test or surface of a record.
+    {
+        quorl::LifecycleDetailWindow::Contents detailContents;
+        detailContents.test = quorl::testWindowContent();
+        quorl::declareLifecycleDetailScene(scenes, root, std::move(detailContents));
+    }
     quorl::NativeDocuments documents(scenes, quorl::NativeDocuments::standardServices(fileWatching, clock));
     {
         auto gitReads = std::make_shared<const quorl::ConversationGit>(clock);

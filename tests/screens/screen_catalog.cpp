@@ -44,6 +44,7 @@ ScreenCatalog allScreens()
     addDecisionScreens(catalog);
     addReleasesScreens(catalog);
     addPlanningScreens(catalog);
+    addTestsScreens(catalog);
     addShellLifecycleScreens(catalog);
     // The story panes and pop-out.
     addStoryScreens(catalog);

@@ -71,6 +71,7 @@ void addDecisionScreens(ScreenCatalog &catalog);
 void addReleasesScreens(ScreenCatalog &catalog);
 void addPlanningScreens(ScreenCatalog &catalog);
 void addProjectScreens(ScreenCatalog &catalog);
+void addTestsScreens(ScreenCatalog &catalog);
 // The project window's lifecycle parts.
 void addShellLifecycleScreens(ScreenCatalog &catalog);
 // The story panes and pop-out.

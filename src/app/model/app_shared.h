@@ -77,6 +77,9 @@ public:
 
     QPointer<AppModel> host;
 
+    // The file the pages keep their user defaults in, read through QSettings.
+    const std::filesystem::path &userDefaults() const { return m_browserSetup.userDefaults; }
+
     const RuntimeList &conversations() const { return m_conversations; }
     // Every assignment makes the host take the list in.
     void setConversations(RuntimeList value);

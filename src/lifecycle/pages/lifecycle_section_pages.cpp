@@ -9,6 +9,7 @@
 #include "lifecycle/pages/git/project_git_section.h"
 #include "lifecycle/pages/planning/lifecycle_planning_page.h"
 #include "lifecycle/pages/releases/lifecycle_releases_page.h"
+#include "lifecycle/pages/tests/lifecycle_tests_page.h"
 #include "lifecycle/pages/workspace_processes.h"
 #include "platform/file_reveal.h"
 
@@ -58,6 +59,8 @@ WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents, LifecyclePag
             return new LifecycleReleasesPage(session, {hosts.scenes, hosts.conversations, hosts.motion}, parent);
         case WorkspaceSection::planning:
             return new LifecyclePlanningPage(session, {hosts.scenes, hosts.defaults, {}}, parent);
+        case WorkspaceSection::tests:
+            return new LifecycleTestsPage(session, {hosts.scenes, hosts.motion, nullptr}, parent);
         default:
             return nullptr;
         }

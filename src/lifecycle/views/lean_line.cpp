@@ -7,6 +7,7 @@
 #include "lifecycle/views/lean_story.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/segment_look.h"
+#include "lifecycle/views/stage_pill.h"
 #include "lifecycle/views/story_cards.h"
 #include "lifecycle/views/themed_label.h"
 #include "lifecycle/views/view_lengths.h"
@@ -20,39 +21,6 @@
 namespace quorl::LifecycleParts {
 
 namespace {
-
-// The one stage pill of an item still in planning: upper-case text on a
-// capsule in its state's colour, never narrowed.
-class StagePill final : public QWidget {
-public:
-    StagePill(const QString &text, SegmentState state, QWidget *parent)
-        : QWidget(parent), m_text(text), m_look{state, true, false}
-    {
-        setObjectName(QStringLiteral("stagePill"));
-        setFont(m_look.font());
-        setFixedSize(sizeHint());
-    }
-    QSize sizeHint() const override
-    {
-        return {int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text.toUpper()) + 16)), 14};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill(m_look.state, palette()));
-        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        painter.setPen(m_look.colour(palette()));
-        painter.drawText(rect(), Qt::AlignCenter, m_text.toUpper());
-    }
-
-private:
-    QString m_text;
-    SegmentLabel m_look;
-};
 
 QWidget *planningRow(const LeanStory &story, const LeanStory::Label &label)
 {

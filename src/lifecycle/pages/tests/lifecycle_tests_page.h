@@ -1,0 +1,144 @@
+#pragma once
+
+#include "lifecycle/engine/lifecycle_loader.h"
+#include "lifecycle/pages/tests/tests_page_rules.h"
+#include "lifecycle/views/test_batch_runs.h"
+#include "lifecycle/views/tests_snapshot.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace quorl {
+
+class AppModel;
+class LifecycleActing;
+class ApproveTestForm;
+class NewTestForm;
+class SceneRegistry;
+class ShownReload;
+class SystemMotion;
+class TestList;
+class TestPopout;
+class TestsPopover;
+class WorkPeek;
+struct LeanStory;
+
+// The Tests section of a project window: the project's tests in folders by
+// app or by feature, searched and filtered by kind, each opening in a peek
+// or its own window; found tests are approved or retired in their row, and
+// tests run in the project's batch.
+class LifecycleTestsPage final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double searchWidth = 230.4;
+
+    struct Services {
+        // Opens a test in the "lifecycle-detail" window; null offers none.
+        SceneRegistry *scenes = nullptr;
+        SystemMotion *motion = nullptr;
+        // The batch runner; null is the application's one.
+        TestBatchRuns *batches = nullptr;
+    };
+
+    LifecycleTestsPage(AppModel &model, Services services, QWidget *parent = nullptr);
+    ~LifecycleTestsPage() override;
+
+    // One load of the snapshot for the session's open record.
+    QCoro::Task<void> reload();
+    const LifecycleLoader<TestsSnapshot> &loader() const { return *m_loader; }
+    const TestsPageRules &rules() const { return m_rules; }
+
+    void setSearch(const QString &search);
+    void setKind(std::optional<std::string> kind);
+    // Kept in the user defaults as "app" or "feature".
+    void setGrouping(TestGrouping grouping);
+    void toggle(const TestFolder &folder, bool open, bool everything);
+
+    const std::vector<TestFolder> &folders() const { return m_folders; }
+    const std::vector<TestListLine> &lines() const { return m_lines; }
+    TestList *list() const { return m_list; }
+    // The row of the line at a position, made now when it was not yet.
+    QWidget *lineRow(int line) const;
+
+    const std::optional<QUuid> &peek() const { return m_peek; }
+    void setPeek(std::optional<QUuid> test);
+    TestPopout *popout() const;
+    void open(const QUuid &test);
+    void openStory(const LeanStory &story);
+    void run(const std::vector<QUuid> &tests);
+    void stop(const std::vector<QUuid> &tests);
+    void retire(const QUuid &test);
+    bool retiring(const QUuid &test) const { return m_retiring.contains(test); }
+    // Trims the texts and adds the test as found by "You"; the form stays
+    // open with its texts until the record has it.
+    void create(const QString &name, const QString &kind, const QString &command);
+
+    void setCreating(bool creating);
+    bool creating() const;
+    NewTestForm *newTestForm() const;
+    void setApproving(std::optional<QUuid> test);
+    const std::optional<QUuid> &approving() const { return m_approving; }
+    ApproveTestForm *approveForm() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    static QCoro::Task<void> creatingTest(QPointer<LifecycleTestsPage> page, std::shared_ptr<ProjectStore> store,
+                                          std::string name, std::string kind, std::string command);
+    static QCoro::Task<void> retiringTest(QPointer<LifecycleTestsPage> page, QPointer<AppModel> model,
+                                          std::shared_ptr<ProjectStore> store, QUuid test);
+    void published();
+    void rebuildBar();
+    void rebuildContent();
+    // `rowsChanged` false: only which folders are open changed.
+    void rebuildLines(bool rowsChanged = true);
+    QWidget *makeLine(int index, QWidget *parent);
+    int approvingLine() const;
+    QWidget *folderRow(const TestListLine::Folder &line, bool striped, QWidget *parent);
+    QWidget *testRow(const TestRow &row, int depth, bool striped, QWidget *parent);
+    std::string project() const;
+    // The page actions the batch runs through; none, with the reason in the
+    // session's issue line.
+    std::shared_ptr<LifecycleActing> batchActions() const;
+    TestBatchRuns::Report batchReport() const;
+    bool busy(const QUuid &test) const;
+    void decidePeek();
+
+    QPointer<AppModel> m_model;
+    Services m_services;
+    TestBatchRuns &m_batches;
+    std::unique_ptr<LifecycleLoader<TestsSnapshot>> m_loader;
+    ShownReload *m_reload = nullptr;
+    TestsPageRules m_rules;
+    std::map<QUuid, const TestRow *> m_rows;
+    std::vector<TestFolder> m_folders;
+    std::vector<TestListLine> m_lines;
+    std::optional<QUuid> m_peek;
+    std::optional<QUuid> m_approving;
+    std::set<QUuid> m_retiring;
+    QHBoxLayout *m_bar = nullptr;
+    QVBoxLayout *m_content = nullptr;
+    QWidget *m_contentHolder = nullptr;
+    TestList *m_list = nullptr;
+    QPointer<QWidget> m_newButton;
+    QPointer<TestsPopover> m_creating;
+    QPointer<TestsPopover> m_approvePopover;
+    std::map<QUuid, QPointer<QWidget>> m_approveButtons;
+    WorkPeek *m_peekCard = nullptr;
+    QPointer<TestPopout> m_popout;
+    std::optional<QUuid> m_popoutFor;
+    // Counts the changes that can alter any row's content.
+    std::uint64_t m_rowsGeneration = 0;
+};
+
+} // namespace quorl

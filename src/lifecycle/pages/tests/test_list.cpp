@@ -1,0 +1,110 @@
+#include "lifecycle/pages/tests/test_list.h"
+
+#include "lifecycle/pages/releases/scroll_ground.h"
+#include "lifecycle/pages/tests/test_list_cells.h"
+#include "lifecycle/views/view_lengths.h"
+
+#include <QEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace quorl {
+
+TestList::TestList(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("testList"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new TestListHead(this));
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("testListScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_canvas = new QWidget;
+    m_canvas->setObjectName(QStringLiteral("testListCanvas"));
+    m_canvas->setAutoFillBackground(false);
+    m_scroll->setWidget(m_canvas);
+    clearScrollGround(*m_scroll);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->viewport()->installEventFilter(this);
+    m_canvas->installEventFilter(this);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeVisible(); });
+    column->addWidget(m_scroll, 1);
+}
+
+void TestList::setLines(int count, RowKey key, MakeRow make)
+{
+    m_spare.clear();
+    for (auto &[line, made] : m_made)
+        m_spare.emplace(made.first, made.second);
+    m_made.clear();
+    m_count = count;
+    m_key = std::move(key);
+    m_make = std::move(make);
+    m_canvas->setMinimumHeight(int(std::ceil(count * TestListRow::rowHeight)));
+    makeVisible();
+    for (auto &[key, widget] : m_spare) {
+        widget->hide();
+        widget->deleteLater();
+    }
+    m_spare.clear();
+}
+
+QWidget *TestList::row(int line)
+{
+    if (line < 0 || line >= m_count || !m_make)
+        return nullptr;
+    if (const auto made = m_made.find(line); made != m_made.end())
+        return made->second.second;
+    const std::string key = m_key ? m_key(line) : std::string();
+    QWidget *widget = nullptr;
+    if (m_key && !m_spare.empty()) {
+        const auto spare = m_spare.find(key);
+        if (spare != m_spare.end()) {
+            widget = spare->second;
+            m_spare.erase(spare);
+            // Odd lines are striped, counted over the whole list.
+            if (auto *row = qobject_cast<TestListRow *>(widget))
+                row->setStriped(line % 2 == 1);
+        }
+    }
+    if (!widget)
+        widget = m_make(line, m_canvas);
+    if (!widget)
+        return nullptr;
+    widget->setGeometry(0, int(std::lround(line * TestListRow::rowHeight)), m_canvas->width(), px(TestListRow::rowHeight));
+    widget->show();
+    m_made.emplace(line, std::make_pair(key, widget));
+    return widget;
+}
+
+void TestList::makeVisible()
+{
+    if (m_count == 0)
+        return;
+    const int top = m_scroll->verticalScrollBar()->value();
+    // Before the first layout the viewport has no height of its own yet.
+    const int height = std::max(m_scroll->viewport()->height(), this->height());
+    const int first = std::max(0, int(top / TestListRow::rowHeight) - 2);
+    const int last = std::min(m_count - 1, int((top + height) / TestListRow::rowHeight) + 2);
+    for (int line = first; line <= last; ++line)
+        row(line);
+}
+
+bool TestList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == m_canvas)
+            for (auto &[line, made] : m_made)
+                made.second->resize(m_canvas->width(), made.second->height());
+        makeVisible();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace quorl

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QScrollArea>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quorl {
+
+// The Tests page's list: the column head pinned above a scrolling column
+// of rows of one height, of which only those in view are made, so a
+// catalogue of thousands opens or closes a folder within a frame.
+class TestList final : public QWidget {
+    Q_OBJECT
+public:
+    // Makes the row of the line at a position; null draws nothing there.
+    using MakeRow = std::function<QWidget *(int line, QWidget *parent)>;
+
+    explicit TestList(QWidget *parent = nullptr);
+
+    // What a line's row shows: a row made for an equal key is kept.
+    using RowKey = std::function<std::string(int line)>;
+
+    // Replaces the lines; rows already made are kept for the lines of equal
+    // keys, moved to their new places, and dropped otherwise.
+    void setLines(int count, RowKey key, MakeRow make);
+    int lineCount() const { return m_count; }
+    // The row of the line, made now when it was not yet; null outside.
+    QWidget *row(int line);
+    int madeRows() const { return int(m_made.size()); }
+    QScrollArea &scroll() const { return *m_scroll; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void makeVisible();
+
+    QScrollArea *m_scroll;
+    QWidget *m_canvas;
+    int m_count = 0;
+    RowKey m_key;
+    MakeRow m_make;
+    // Each made row with the key it was made for: the lines it was made
+    // from may be gone by the next setLines.
+    std::map<int, std::pair<std::string, QWidget *>> m_made;
+    // Rows of the previous lines, by key, until a line takes them over.
+    std::map<std::string, QWidget *> m_spare;
+};
+
+} // namespace quorl

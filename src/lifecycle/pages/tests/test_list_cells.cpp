@@ -1,0 +1,388 @@
+#include "lifecycle/pages/tests/test_list_cells.h"
+
+#include "lifecycle/views/button_looks.h"
+#include "lifecycle/views/elided_label.h"
+#include "lifecycle/views/lean_story.h"
+#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/stage_bar.h"
+#include "lifecycle/views/stage_pill.h"
+#include "lifecycle/views/status_pill.h"
+#include "lifecycle/views/symbol_view.h"
+#include "lifecycle/views/themed_label.h"
+#include "lifecycle/views/view_lengths.h"
+#include "platform/symbols.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace quorl {
+
+namespace {
+
+// A fixed-width column whose content starts `inset` in.
+QWidget *cellsColumn(QWidget *content, double width, double inset, Qt::Alignment alignment, QWidget *parent)
+{
+    auto *column = new QWidget(parent);
+    column->setFixedWidth(px(width));
+    auto *row = new QHBoxLayout(column);
+    row->setContentsMargins(px(inset), 0, 0, 0);
+    row->setSpacing(0);
+    if (content)
+        row->addWidget(content, alignment == Qt::AlignRight ? 0 : 1, alignment | Qt::AlignVCenter);
+    return column;
+}
+
+// The 7-point mark of a finished, queued or never-run result.
+class CellsResultMark final : public QWidget {
+public:
+    CellsResultMark(TestLast::Tone tone, QWidget *parent) : QWidget(parent), m_tone(tone)
+    {
+        setObjectName(QStringLiteral("mark"));
+        setFixedSize(7, 7);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF area(rect());
+        if (m_tone == TestLast::Tone::queued) {
+            painter.setPen(QPen(LifecycleStyle::blueStrong.in(palette()), 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(area.adjusted(0.75, 0.75, -0.75, -0.75));
+            return;
+        }
+        QColor colour = m_tone == TestLast::Tone::passed   ? LifecycleStyle::success.in(palette())
+                        : m_tone == TestLast::Tone::failed ? LifecycleStyle::red.in(palette())
+                        : m_tone == TestLast::Tone::flaky  ? LifecycleStyle::amber.in(palette())
+                                                           : LifecycleStyle::mutedForeground.in(palette());
+        if (m_tone == TestLast::Tone::never)
+            colour.setAlphaF(colour.alphaF() * 0.4);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawEllipse(area);
+    }
+
+private:
+    TestLast::Tone m_tone;
+};
+
+// The small plain look of a run button, its label blue while it stops.
+class CellsRunLook final : public ButtonPaintStyle {
+public:
+    explicit CellsRunLook(bool busy) : ButtonPaintStyle(true), m_base(LifecycleParts::ButtonLook::Size::small, false), m_busy(busy) {}
+
+    ButtonPaint paint(const QPalette &palette, State state) const override
+    {
+        ButtonPaint look = m_base.paint(palette, state);
+        look.font = QuorlTheme::font(11, QFont::Medium);
+        look.label = m_busy ? LifecycleStyle::blueStrong.in(palette) : LifecycleStyle::foreground.in(palette);
+        return look;
+    }
+
+private:
+    LifecycleParts::ButtonLook m_base;
+    bool m_busy;
+};
+
+} // namespace
+
+TestListHead::TestListHead(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("testListHead"));
+    setFixedHeight(px(headHeight));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(px(TestListColumns::sidePadding), 0, px(TestListColumns::sidePadding), 0);
+    row->setSpacing(0);
+    const QFont font = QuorlTheme::font(11, QFont::Medium);
+    auto title = [&](const QString &text) { return new ThemedLabel(text, LifecycleStyle::mutedForeground, font); };
+    auto *name = new QWidget;
+    auto *nameRow = new QHBoxLayout(name);
+    nameRow->setContentsMargins(0, 0, 0, 0);
+    nameRow->addWidget(title(QStringLiteral("Name")));
+    row->addWidget(name, 1);
+    const std::pair<const char *, double> divided[] = {{"Kind", TestListColumns::kind},
+                                                       {"Median", TestListColumns::median},
+                                                       {"Last run", TestListColumns::lastRun},
+                                                       {"Stories", TestListColumns::stories}};
+    for (const auto &[text, width] : divided) {
+        QWidget *cell = cellsColumn(title(QString::fromLatin1(text)), width, TestListColumns::inset, Qt::AlignLeft, this);
+        m_divided.push_back(cell);
+        row->addWidget(cell);
+    }
+    row->addWidget(cellsColumn(nullptr, TestListColumns::action, 0, Qt::AlignRight, this));
+}
+
+void TestListHead::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), LifecycleStyle::background.in(palette()));
+    const QColor rule = LifecycleStyle::border.in(palette());
+    for (QWidget *cell : m_divided)
+        painter.fillRect(QRect(cell->x(), 0, 1, height()), rule);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), rule);
+}
+
+TestListRow::TestListRow(Fields fields, QWidget *name, QWidget *last, QWidget *stories, Action action,
+                         QWidget *parent)
+    : QWidget(parent), m_fields(std::move(fields)), m_makeAction(std::move(action))
+{
+    setObjectName(QStringLiteral("testListRow"));
+    setFixedHeight(px(rowHeight));
+    setFont(QuorlTheme::font(12.5));
+    setAttribute(Qt::WA_Hover);
+    // Columns are spacings and fixed widths rather than widgets of their
+    // own: a long list makes many rows.
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(px(TestListColumns::sidePadding + m_fields.depth * TestListColumns::indent), 0,
+                            px(TestListColumns::sidePadding), 0);
+    row->setSpacing(0);
+    if (name)
+        row->addWidget(name, 1);
+    else
+        row->addStretch(1);
+    auto column = [&](QWidget *content, double width) {
+        row->addSpacing(px(TestListColumns::inset));
+        const int inner = px(width) - px(TestListColumns::inset);
+        if (!content) {
+            row->addSpacing(inner);
+            return;
+        }
+        content->setFixedWidth(inner);
+        row->addWidget(content, 0, Qt::AlignVCenter);
+    };
+    auto *kind = new ThemedLabel(m_fields.kind, LifecycleStyle::mutedForeground, QuorlTheme::font(12.5));
+    kind->setObjectName(QStringLiteral("kind"));
+    column(kind, TestListColumns::kind);
+    auto *median = new ThemedLabel(
+        m_fields.median, m_fields.mutedMedian ? LifecycleStyle::mutedForeground : LifecycleStyle::foreground,
+        QuorlTheme::font(12.5, m_fields.medianBold ? QFont::DemiBold : QFont::Normal));
+    median->setObjectName(QStringLiteral("median"));
+    column(median, TestListColumns::median);
+    column(last, TestListColumns::lastRun);
+    column(stories, TestListColumns::stories);
+    m_actionColumn = new QWidget(this);
+    m_actionColumn->setFixedWidth(px(TestListColumns::action));
+    auto *actionRow = new QHBoxLayout(m_actionColumn);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->addStretch(1);
+    row->addWidget(m_actionColumn);
+    followAction();
+}
+
+bool TestListRow::actionShown() const
+{
+    return m_makeAction && (m_hover || m_fields.busy);
+}
+
+void TestListRow::followAction()
+{
+    if (!m_action && actionShown()) {
+        m_action = m_makeAction();
+        if (m_action)
+            m_actionColumn->layout()->addWidget(m_action);
+    }
+    if (m_action)
+        m_action->setVisible(actionShown());
+}
+
+void TestListRow::setHovered(bool hover)
+{
+    if (hover == m_hover)
+        return;
+    m_hover = hover;
+    followAction();
+    update();
+}
+
+void TestListRow::setStriped(bool striped)
+{
+    if (striped == m_fields.striped)
+        return;
+    m_fields.striped = striped;
+    update();
+}
+
+void TestListRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (m_hover) {
+        QColor fill = LifecycleStyle::blue.in(palette());
+        fill.setAlphaF(0.08);
+        painter.fillRect(rect(), fill);
+    } else if (m_fields.striped) {
+        QColor fill = LifecycleStyle::muted.in(palette());
+        fill.setAlphaF(fill.alphaF() * 0.45);
+        painter.fillRect(rect(), fill);
+    }
+}
+
+void TestListRow::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    setHovered(true);
+}
+
+void TestListRow::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    setHovered(false);
+}
+
+TestNameCell::TestNameCell(bool open, std::function<void(bool everything)> toggle, const QString &name,
+                           const QString &help, QWidget *parent)
+    : QWidget(parent), m_toggle(std::move(toggle))
+{
+    setObjectName(QStringLiteral("folderName"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(px(5.76));
+    m_disclosure = new QPushButton(this);
+    m_disclosure->setObjectName(QStringLiteral("disclosure"));
+    m_disclosure->setFlat(true);
+    m_disclosure->setFixedSize(14, 14);
+    m_disclosure->setCursor(Qt::PointingHandCursor);
+    m_disclosure->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"));
+    m_disclosure->setToolTip(open ? QStringLiteral("Close · Alt-click closes everything inside")
+                                  : QStringLiteral("Open · Alt-click opens everything inside"));
+    m_disclosure->setAccessibleName(open ? QStringLiteral("Close") : QStringLiteral("Open"));
+    auto *chevron = new SymbolView(QStringLiteral("chevron.right"), 9, LifecycleStyle::mutedForeground, m_disclosure);
+    chevron->setGeometry(0, 0, 14, 14);
+    chevron->setTurn(open ? 90 : 0);
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(m_disclosure, &QPushButton::clicked, this,
+            [this] { disclose(QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier)); });
+    row->addWidget(m_disclosure);
+    row->addWidget(new SymbolView(QStringLiteral("folder"), 12, LifecycleStyle::mutedForeground, this));
+    auto *title = new ElidedLabel(name, LifecycleStyle::foreground, QuorlTheme::font(12.5, QFont::DemiBold), this);
+    title->setObjectName(QStringLiteral("name"));
+    title->setToolTip(help);
+    row->addWidget(title, 1);
+}
+
+TestNameCell::TestNameCell(const QString &name, std::function<void()> activate, QWidget *parent)
+    : QWidget(parent), m_activate(std::move(activate))
+{
+    setObjectName(QStringLiteral("testName"));
+    setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(px(5.76));
+    auto *room = new QWidget(this);
+    room->setFixedSize(14, 14);
+    row->addWidget(room);
+    row->addWidget(new SymbolView(QStringLiteral("flask"), 11, LifecycleStyle::mutedForeground, this));
+    auto *title = new ElidedLabel(name, LifecycleStyle::foreground, QuorlTheme::font(12.5), this);
+    title->setObjectName(QStringLiteral("name"));
+    row->addWidget(title, 1);
+}
+
+void TestNameCell::disclose(bool alt)
+{
+    if (m_toggle)
+        m_toggle(alt);
+}
+
+void TestNameCell::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (m_activate && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        m_activate();
+}
+
+TestLastRun::TestLastRun(TestLast last, QWidget *parent) : QWidget(parent), m_last(std::move(last))
+{
+    setObjectName(QStringLiteral("lastRun"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(5);
+    if (m_last.tone == TestLast::Tone::running)
+        row->addWidget(new LifecycleMark(LifecycleMark::Kind::run, 7, this), 0, Qt::AlignVCenter);
+    else
+        row->addWidget(new CellsResultMark(m_last.tone, this), 0, Qt::AlignVCenter);
+    const ThemeColour colour = m_last.tone == TestLast::Tone::running ? LifecycleStyle::blueStrong
+                               : m_last.tone == TestLast::Tone::never ? LifecycleStyle::mutedForeground
+                                                                      : LifecycleStyle::foreground;
+    auto *text = new ThemedLabel(QString::fromStdString(m_last.text), colour, QuorlTheme::font(12.5), this);
+    text->setObjectName(QStringLiteral("text"));
+    row->addWidget(text, 1);
+}
+
+QColor TestLastRun::textColour() const
+{
+    const auto *text = findChild<QLabel *>(QStringLiteral("text"));
+    return text ? text->palette().color(QPalette::WindowText) : QColor();
+}
+
+TestStoriesCell::TestStoriesCell(std::vector<LeanStory> stories, std::function<void(const LeanStory &)> open,
+                                 QWidget *parent)
+    : QWidget(parent), m_stories(std::move(stories)), m_open(std::move(open))
+{
+    setObjectName(QStringLiteral("stories"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(px(5.76));
+    if (m_stories.empty())
+        return;
+    setCursor(Qt::PointingHandCursor);
+    QStringList titles;
+    for (const LeanStory &story : m_stories)
+        titles.push_back(QString::fromStdString(story.title));
+    setToolTip(titles.join(QLatin1Char('\n')));
+    const LeanStory &first = m_stories.front();
+    if (const auto *segments = std::get_if<std::vector<StageSegment>>(&first.bar)) {
+        if (!segments->empty())
+            row->addWidget(new StageBar(*segments, StageBarForm::short_, true, {}, std::nullopt, this), 0,
+                           Qt::AlignVCenter);
+    } else {
+        const auto &label = std::get<LeanStory::Label>(first.bar);
+        row->addWidget(new LifecycleParts::StagePill(QString::fromStdString(label.text), label.state, this), 0,
+                       Qt::AlignVCenter);
+    }
+    auto *title = new ElidedLabel(QString::fromStdString(first.title), LifecycleStyle::foreground,
+                                  QuorlTheme::font(11.5), this);
+    title->setObjectName(QStringLiteral("title"));
+    row->addWidget(title, 1);
+    if (m_stories.size() >= 2) {
+        auto *more = new ThemedLabel(QStringLiteral("+") + QString::number(m_stories.size() - 1),
+                                     LifecycleStyle::mutedForeground, QuorlTheme::font(11), this);
+        more->setObjectName(QStringLiteral("more"));
+        row->addWidget(more);
+    }
+}
+
+void TestStoriesCell::activate()
+{
+    if (!m_stories.empty() && m_open)
+        m_open(m_stories.front());
+}
+
+void TestStoriesCell::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        activate();
+}
+
+TestRunButton::TestRunButton(bool busy, std::function<void()> action, QWidget *parent)
+    : QPushButton(busy ? QStringLiteral("Stop") : QStringLiteral("Run"), parent), m_busy(busy)
+{
+    setObjectName(QStringLiteral("run"));
+    // Drawn once: a long list makes a button for every row in view.
+    static const QIcon play(QPixmap::fromImage(drawSymbol(QStringLiteral("play"), 11, Qt::black, 2.0)));
+    static const QIcon stop(QPixmap::fromImage(drawSymbol(QStringLiteral("stop"), 11, Qt::black, 2.0)));
+    setIcon(busy ? stop : play);
+    setIconSize(QSize(11, 11));
+    (new CellsRunLook(busy))->apply(*this);
+    connect(this, &QPushButton::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+}
+
+} // namespace quorl

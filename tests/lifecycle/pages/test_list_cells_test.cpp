@@ -1,0 +1,96 @@
+#include "lifecycle/pages/tests/test_list_cells.h"
+#include "lifecycle/views/lean_story.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quorl::testing {
+namespace {
+
+LeanStory cellsStory(const std::string &title)
+{
+    LeanStory story;
+    story.subject = QUuid::createUuid();
+    story.title = title;
+    story.bar = LeanStory::Label{"Planning", SegmentState::next};
+    return story;
+}
+
+TEST(TestListCellsTest, TheStoriesCellShowsTheFirstWithACountAndOpensIt)
+{
+    std::vector<LeanStory> opened;
+    TestStoriesCell one({cellsStory("Checkout")}, [&](const LeanStory &story) { opened.push_back(story); });
+    EXPECT_EQ(one.findChild<QLabel *>(QStringLiteral("more")), nullptr);
+    const std::vector<LeanStory> three{cellsStory("Checkout"), cellsStory("Refunds"), cellsStory("Search")};
+    TestStoriesCell many(three, [&](const LeanStory &story) { opened.push_back(story); });
+    ASSERT_NE(many.findChild<QLabel *>(QStringLiteral("more")), nullptr);
+    EXPECT_EQ(many.findChild<QLabel *>(QStringLiteral("more"))->text(), QStringLiteral("+2"));
+    EXPECT_EQ(many.toolTip(), QStringLiteral("Checkout\nRefunds\nSearch"));
+    many.resize(300, 20);
+    QTest::mouseClick(&many, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].subject, three[0].subject);
+    TestStoriesCell none({}, [&](const LeanStory &story) { opened.push_back(story); });
+    none.activate();
+    EXPECT_EQ(opened.size(), 1u) << "no stories, nothing to open";
+}
+
+TEST(TestListCellsTest, TheChevronTellsWhetherAltWasHeldAndSaysWhatItDoes)
+{
+    std::vector<bool> toggles;
+    TestNameCell closed(false, [&](bool everything) { toggles.push_back(everything); }, QStringLiteral("Web"),
+                        QStringLiteral("web/**"));
+    EXPECT_EQ(closed.disclosure()->toolTip(), QStringLiteral("Open · Alt-click opens everything inside"));
+    QTest::mouseClick(closed.disclosure(), Qt::LeftButton, Qt::AltModifier);
+    QTest::mouseClick(closed.disclosure(), Qt::LeftButton);
+    EXPECT_EQ(toggles, (std::vector<bool>{true, false}));
+    TestNameCell open(true, [](bool) {}, QStringLiteral("Web"), {});
+    EXPECT_EQ(open.disclosure()->toolTip(), QStringLiteral("Close · Alt-click closes everything inside"));
+}
+
+TEST(TestListCellsTest, RowsIndentByDepthAndShowTheirActionOnHoverOrWhileBusy)
+{
+    struct Case {
+        int depth;
+        bool busy;
+        bool hover;
+        bool shown;
+    };
+    const Case cases[] = {{0, false, false, false}, {2, false, true, true}, {1, true, false, true}};
+    for (const Case &check : cases) {
+        TestListRow row({check.depth, true, QStringLiteral("unit"), QStringLiteral("4s"), false, false, check.busy},
+                        new QWidget, nullptr, nullptr, [] { return new TestRunButton(false, [] {}); });
+        row.setHovered(check.hover);
+        EXPECT_EQ(row.actionShown(), check.shown) << check.depth;
+        EXPECT_EQ(row.action() && row.action()->isVisibleTo(&row), check.shown);
+        EXPECT_EQ(row.layout()->contentsMargins().left(),
+                  int(std::lround(TestListColumns::sidePadding + check.depth * TestListColumns::indent)));
+    }
+}
+
+TEST(TestListCellsTest, TheRunButtonSaysStopWhileBusy)
+{
+    int pressed = 0;
+    TestRunButton idle(false, [&] { ++pressed; });
+    TestRunButton busy(true, [&] { ++pressed; });
+    EXPECT_EQ(idle.text(), QStringLiteral("Run"));
+    EXPECT_EQ(busy.text(), QStringLiteral("Stop"));
+    busy.click();
+    EXPECT_EQ(pressed, 1);
+}
+
+TEST(TestListCellsTest, LastRunTextsTakeTheirTonesColour)
+{
+    TestLastRun running({TestLast::Tone::running, "running"});
+    TestLastRun passed({TestLast::Tone::passed, "10:00"});
+    TestLastRun never({TestLast::Tone::never, "never"});
+    EXPECT_EQ(running.textColour(), QColor(0x25, 0x63, 0xeb));
+    EXPECT_NE(passed.textColour(), never.textColour());
+}
+
+} // namespace
+} // namespace quorl::testing

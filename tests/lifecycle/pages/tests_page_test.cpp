@@ -1,0 +1,371 @@
+#include "app/model/app_model.h"
+#include "app/model/app_services.h"
+#include "conversations/recording_actions.h"
+#include "lifecycle/pages/tests/lifecycle_tests_page.h"
+#include "lifecycle/pages/tests/test_forms.h"
+#include "lifecycle/pages/tests/test_list.h"
+#include "lifecycle/pages/tests/test_list_cells.h"
+#include "lifecycle/pages/tests/test_popout.h"
+#include "lifecycle/views/test_batch_runs.h"
+#include "record/operations/test_scope_operations.h"
+#include "record/project_store.h"
+#include "record/queries/proof_queries.h"
+#include "record/store_session.h"
+#include "record/types/project_test.h"
+#include "record/types/scope.h"
+#include "record/types/test_scope.h"
+#include "support/run_task.h"
+#include "support/views/fixed_motion.h"
+#include "app/app_model_fixture.h"
+#include "support/wait_until.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QSettings>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quorl::testing {
+namespace {
+
+// A project's session over a real record, its page actions recorded.
+// The batch runner and the popouts die before the session they act for.
+class TestsPageTest : public ::testing::Test, public AppModelFixture {
+protected:
+    void SetUp() override
+    {
+        root = makeRoot(false);
+        session = root->openSession(makeProject("shop"));
+        ASSERT_TRUE(session && session->record());
+        session->pageActions = acting;
+    }
+
+    ProjectStore &record() const { return *session->record(); }
+
+    ProjectTest addTest(const std::string &name, TestStatus status, const std::string &kind = "unit")
+    {
+        std::optional<std::string> proves;
+        if (status != TestStatus::discovered)
+            proves = "that " + name + " works";
+        return runTask(record().insert(ProjectTest(name, kind, "run " + name, proves, status, std::nullopt,
+                                                   std::nullopt, std::nullopt, std::nullopt, std::nullopt)));
+    }
+    Scope addScope(const std::string &name, ScopeKind kind)
+    {
+        return runTask(record().perform([name, kind](StoreSession &store) { return setScope(store, name, kind, {}, {}); }));
+    }
+
+    std::unique_ptr<LifecycleTestsPage> shownPage()
+    {
+        auto page = std::make_unique<LifecycleTestsPage>(*session, LifecycleTestsPage::Services{nullptr, &still, &batches});
+        page->resize(1180, 820);
+        page->show();
+        EXPECT_TRUE(waitUntil([&] { return page->loader().value().has_value(); }));
+        return page;
+    }
+
+    static void settle()
+    {
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents();
+    }
+
+    std::vector<ProjectTest> tests() { return runTask(record().list<ProjectTest>()); }
+
+    std::unique_ptr<AppModel> root;
+    AppModel *session = nullptr;
+    std::shared_ptr<RecordingActions> acting = std::make_shared<RecordingActions>();
+    TestBatchRuns batches;
+    FixedMotion still{true};
+};
+
+TEST_F(TestsPageTest, CreatingTrimsTheTextsStoresAFoundTestByYouAndOpensItsPeek)
+{
+    auto page = shownPage();
+    page->setCreating(true);
+    NewTestForm *form = page->newTestForm();
+    ASSERT_NE(form, nullptr);
+    QTest::keyClicks(&form->nameField(), QStringLiteral("  smoke "));
+    QTest::keyClicks(&form->kindField(), QStringLiteral(" e2e"));
+    EXPECT_FALSE(form->addButton().isEnabled());
+    QTest::keyClicks(&form->commandField(), QStringLiteral("\tnpm run smoke"));
+    ASSERT_TRUE(form->addButton().isEnabled());
+    form->addButton().click();
+    ASSERT_TRUE(waitUntil([&] { return page->peek().has_value(); }));
+    const std::vector<ProjectTest> stored = tests();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].name, "smoke");
+    EXPECT_EQ(stored[0].kind, "e2e");
+    EXPECT_EQ(stored[0].command, "npm run smoke");
+    EXPECT_EQ(stored[0].status, TestStatus::discovered);
+    EXPECT_EQ(stored[0].addedBy, std::optional<std::string>("You"));
+    EXPECT_EQ(page->peek(), stored[0].id);
+    EXPECT_FALSE(page->creating()) << "the form closes once the record has the test";
+    ASSERT_NE(page->popout(), nullptr);
+}
+
+TEST_F(TestsPageTest, AFailedCreateKeepsTheFormWithItsTextsAndTheReason)
+{
+    auto page = shownPage();
+    runTask(record().perform([](StoreSession &store) {
+        store.database().execute("CREATE TEMP TRIGGER refuseTests BEFORE INSERT ON tests "
+                                 "BEGIN SELECT RAISE(ABORT, 'no new tests today'); END");
+    }));
+    page->setCreating(true);
+    NewTestForm *form = page->newTestForm();
+    form->nameField().setText(QStringLiteral("login"));
+    form->kindField().setText(QStringLiteral("unit"));
+    form->commandField().setText(QStringLiteral("make login"));
+    form->addButton().click();
+    EXPECT_FALSE(form->addButton().isEnabled()) << "no second create while one runs";
+    ASSERT_TRUE(waitUntil([&] { return !form->errorLine().isHidden(); }));
+    EXPECT_TRUE(page->creating());
+    EXPECT_EQ(page->newTestForm(), form);
+    EXPECT_EQ(form->nameField().text(), QStringLiteral("login"));
+    EXPECT_EQ(form->commandField().text(), QStringLiteral("make login"));
+    EXPECT_NE(form->errorLine().text().toStdString().find("no new tests today"), std::string::npos)
+        << form->errorLine().text().toStdString();
+    EXPECT_TRUE(form->addButton().isEnabled());
+    EXPECT_FALSE(page->peek().has_value());
+    EXPECT_TRUE(tests().empty());
+}
+
+TEST_F(TestsPageTest, ApprovingPassesTheTickedScopesInTheChoicesOrderAndASecondPressDoesNothing)
+{
+    const Scope web = addScope("Web", ScopeKind::app);
+    const Scope admin = addScope("Admin", ScopeKind::app);
+    const Scope checkout = addScope("checkout", ScopeKind::feature);
+    const ProjectTest found = addTest("pays by card", TestStatus::discovered);
+    runTask(record().insert(TestScope(found.id, web.id)));
+    auto page = shownPage();
+    page->setApproving(found.id);
+    ApproveTestForm *form = page->approveForm();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return form->loaded(); }));
+    ASSERT_EQ(form->choices().size(), 3u);
+    EXPECT_EQ(form->choices()[0].name, "Admin");
+    EXPECT_EQ(form->scopes(), std::set<QUuid>{web.id}) << "its current scope starts ticked";
+    EXPECT_FALSE(form->approveButton().isEnabled());
+    form->provesField().setPlainText(QStringLiteral("\n  paying by card works  \n"));
+    form->checkBox(checkout.id)->setChecked(true);
+    form->checkBox(admin.id)->setChecked(true);
+    form->checkBox(web.id)->setChecked(false);
+    form->setTicked(QUuid::createUuid(), true);
+    int commits = 0;
+    auto counting = session->services().hub.subscribe(std::string(ProjectStore::didChange),
+                                                      [&commits](QObject *) { ++commits; });
+    form->approveButton().click();
+    EXPECT_FALSE(form->approveButton().isEnabled());
+    form->approve();
+    form->approveButton().click();
+    ASSERT_TRUE(waitUntil([&] { return !page->approving().has_value(); })) << "done closes the popover";
+    settle();
+    EXPECT_EQ(commits, 1) << "one approval, however often it was pressed";
+    const std::optional<ProjectTest> approved = runTask(record().fetch<ProjectTest>(found.id));
+    EXPECT_EQ(approved->status, TestStatus::approved);
+    EXPECT_EQ(approved->proves, std::optional<std::string>("paying by card works"));
+    EXPECT_EQ(approved->addedBy, std::nullopt);
+    const std::vector<Scope> linked =
+        runTask(record().perform([id = found.id](StoreSession &store) { return scopesOfTest(store, id); }));
+    std::set<QUuid> ids;
+    for (const Scope &scope : linked)
+        ids.insert(scope.id);
+    EXPECT_EQ(ids, (std::set<QUuid>{admin.id, checkout.id})) << "unticked Web is dropped, the unknown id too";
+}
+
+TEST_F(TestsPageTest, RetireRunsOnceAndRunAndStopGoThroughTheBatch)
+{
+    const ProjectTest found = addTest("flaky login", TestStatus::discovered);
+    const ProjectTest approved = addTest("checkout", TestStatus::approved);
+    auto page = shownPage();
+    acting->holdingRuns = true;
+    page->run({approved.id});
+    settle();
+    EXPECT_EQ(acting->runs, std::vector<QUuid>{approved.id});
+    EXPECT_TRUE(batches.isBusy(approved.id, session->project()->string()));
+    page->stop({approved.id});
+    acting->holdingRuns = false;
+    acting->finishRun();
+    settle();
+    page->retire(found.id);
+    EXPECT_TRUE(page->retiring(found.id));
+    page->retire(found.id);
+    ASSERT_TRUE(waitUntil([&] { return !page->retiring(found.id); }));
+    EXPECT_EQ(runTask(record().fetch<ProjectTest>(found.id))->status, TestStatus::retired);
+    EXPECT_FALSE(session->issue().has_value()) << session->issue().value_or("");
+}
+
+TEST_F(TestsPageTest, TheListShowsFoldersByAppAndAFolderOpensOnToggle)
+{
+    const Scope web = addScope("Web", ScopeKind::app);
+    const ProjectTest login = addTest("login", TestStatus::approved);
+    runTask(record().insert(TestScope(login.id, web.id)));
+    addTest("found one", TestStatus::discovered, "e2e");
+    auto page = shownPage();
+    ASSERT_NE(page->list(), nullptr);
+    const std::vector<TestListLine> &lines = page->lines();
+    ASSERT_GE(lines.size(), 3u);
+    const auto *first = std::get_if<TestListLine::Folder>(&lines[0].line);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->folder.name, "Web");
+    EXPECT_TRUE(first->open);
+    auto *row = qobject_cast<TestListRow *>(page->lineRow(1));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->fields().striped) << "the second line is striped";
+    EXPECT_FALSE(qobject_cast<TestListRow *>(page->lineRow(0))->fields().striped);
+    EXPECT_FALSE(row->actionShown());
+    row->setHovered(true);
+    EXPECT_TRUE(row->actionShown());
+    const TestFolder web0 = first->folder;
+    QWidget *foundFolder = page->lineRow(2);
+    page->toggle(web0, false, false);
+    EXPECT_FALSE(std::get<TestListLine::Folder>(page->lines()[0].line).open);
+    EXPECT_EQ(page->lineRow(1), foundFolder) << "a toggle keeps the rows it does not change";
+    EXPECT_TRUE(qobject_cast<TestListRow *>(foundFolder)->fields().striped) << "and restripes them by place";
+    page->setSearch(QStringLiteral("LOG"));
+    EXPECT_TRUE(std::get<TestListLine::Folder>(page->lines()[0].line).open) << "a search opens every folder";
+    page->setGrouping(TestGrouping::feature);
+    QSettings defaults(QString::fromStdString(session->shared().userDefaults().string()), QSettings::IniFormat);
+    EXPECT_EQ(defaults.value(QStringLiteral("quorl.tests.grouping")).toString(), QStringLiteral("feature"));
+}
+
+TEST_F(TestsPageTest, ARecordWithoutTestsShowsOnlyNewTestAndTheEmptyState)
+{
+    auto page = shownPage();
+    settle();
+    EXPECT_EQ(page->list(), nullptr);
+    EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("newTest")), nullptr);
+    EXPECT_EQ(page->findChild<QLineEdit *>(), nullptr) << "no search over an empty catalogue";
+}
+
+class TestPopoutTest : public TestsPageTest {
+protected:
+    std::unique_ptr<TestPopout> shownPopout(const QUuid &test)
+    {
+        auto popout = std::make_unique<TestPopout>(*session, session->record(), test, std::nullopt, false,
+                                                   TestPopout::Hooks{{}, [this] { ++closed; }, {}});
+        popout->resize(1180, 820);
+        popout->show();
+        EXPECT_TRUE(waitUntil([&] { return popout->detail().has_value() || popout->error().has_value(); }));
+        return popout;
+    }
+    int closed = 0;
+};
+
+TEST_F(TestPopoutTest, TheBarFollowsTheStatusAndTheEditing)
+{
+    const ProjectTest found = addTest("found", TestStatus::discovered);
+    const ProjectTest approved = addTest("approved", TestStatus::approved);
+    const ProjectTest retired = addTest("retired", TestStatus::retired);
+    struct Case {
+        QUuid test;
+        QStringList buttons;
+        QString request;
+    };
+    const Case cases[] = {
+        {found.id, {QStringLiteral("Approve"), QStringLiteral("Edit"), QStringLiteral("Retire")},
+         QStringLiteral("Review found: what does it prove, and which apps and features does it cover?")},
+        {approved.id, {QStringLiteral("Run now"), QStringLiteral("Edit"), QStringLiteral("Retire")},
+         QStringLiteral("Review approved: does it still prove what it says?")},
+        {retired.id, {QStringLiteral("Run now"), QStringLiteral("Edit"), QStringLiteral("Retire")},
+         QStringLiteral("Review retired: does it still prove what it says?")},
+    };
+    for (const Case &check : cases) {
+        auto popout = shownPopout(check.test);
+        ASSERT_TRUE(popout->detail());
+        EXPECT_EQ(popout->barButtons(), check.buttons);
+        EXPECT_EQ(TestPopout::reviewRequest(popout->detail()->test), check.request);
+        EXPECT_EQ(popout->findChild<QWidget *>(QStringLiteral("runs")) != nullptr,
+                  popout->detail()->test.status != TestStatus::discovered);
+        popout->edit();
+        EXPECT_EQ(popout->barButtons(), (QStringList{QStringLiteral("Save"), QStringLiteral("Cancel")}));
+    }
+}
+
+TEST_F(TestPopoutTest, AReloadDuringEditingKeepsTheEditsAndASaveWritesThem)
+{
+    const Scope web = addScope("Web", ScopeKind::app);
+    const Scope admin = addScope("Admin", ScopeKind::app);
+    const ProjectTest approved = addTest("checkout", TestStatus::approved);
+    runTask(record().insert(TestScope(approved.id, web.id)));
+    auto popout = shownPopout(approved.id);
+    popout->edit();
+    popout->setText(&ProjectTest::name, QStringLiteral("checkout by card"));
+    popout->setOptionalText(&ProjectTest::proves, QString());
+    EXPECT_EQ(popout->editing()->proves, std::nullopt) << "an emptied field is absent";
+    popout->setOptionalText(&ProjectTest::proves, QStringLiteral("paying by card works"));
+    popout->setOptionalText(&ProjectTest::cwd, QStringLiteral("web"));
+    popout->setAtOnce(QStringLiteral("2x"));
+    popout->setScopeTicked(admin.id, true);
+    popout->setScopeTicked(QUuid::createUuid(), true);
+    addTest("another", TestStatus::approved);
+    runTask(popout->load());
+    ASSERT_TRUE(popout->editing());
+    EXPECT_EQ(popout->editing()->name, "checkout by card");
+    EXPECT_EQ(popout->editing()->atOnce, std::optional<std::int64_t>(2));
+    EXPECT_EQ(popout->editingScopes().size(), 3u);
+    EXPECT_EQ(popout->detail()->test.name, "checkout") << "the title keeps the stored name";
+    popout->save();
+    ASSERT_TRUE(waitUntil([&] { return !popout->editing(); })) << popout->error().value_or("");
+    const std::optional<ProjectTest> saved = runTask(record().fetch<ProjectTest>(approved.id));
+    EXPECT_EQ(saved->name, "checkout by card");
+    EXPECT_EQ(saved->cwd, std::optional<std::string>("web"));
+    EXPECT_EQ(saved->proves, std::optional<std::string>("paying by card works"));
+    EXPECT_EQ(saved->atOnce, std::optional<std::int64_t>(2));
+    const std::vector<Scope> linked =
+        runTask(record().perform([id = approved.id](StoreSession &store) { return scopesOfTest(store, id); }));
+    EXPECT_EQ(linked.size(), 2u);
+}
+
+TEST_F(TestPopoutTest, OfTwoOverlappingLoadsTheLastToFinishIsShown)
+{
+    const ProjectTest approved = addTest("checkout", TestStatus::approved);
+    auto popout = shownPopout(approved.id);
+    auto first = popout->load();
+    ProjectTest renamed = approved;
+    renamed.name = "checkout again";
+    runTask(record().update(renamed));
+    auto second = popout->load();
+    runTask(std::move(second));
+    runTask(std::move(first));
+    settle();
+    ASSERT_TRUE(popout->detail());
+    EXPECT_EQ(popout->detail()->test.name, "checkout again");
+}
+
+TEST_F(TestPopoutTest, ATestGoneFromTheRecordShowsTheSentenceAndRetireCloses)
+{
+    const ProjectTest approved = addTest("checkout", TestStatus::approved);
+    auto gone = shownPopout(QUuid::createUuid());
+    EXPECT_EQ(gone->error(), std::optional<std::string>("This test is no longer in the record."));
+    EXPECT_FALSE(gone->detail());
+    auto popout = shownPopout(approved.id);
+    popout->retire();
+    ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
+    EXPECT_EQ(runTask(record().fetch<ProjectTest>(approved.id))->status, TestStatus::retired);
+}
+
+TEST_F(TestPopoutTest, RunNowShowsRunningThenTheOutcomeOrTheFailure)
+{
+    const ProjectTest approved = addTest("checkout", TestStatus::approved);
+    auto popout = shownPopout(approved.id);
+    acting->holdingRuns = true;
+    popout->runNow();
+    EXPECT_TRUE(popout->running());
+    EXPECT_EQ(popout->runText(), std::optional<std::string>("running"));
+    EXPECT_FALSE(popout->button(QStringLiteral("Run now"))->isEnabled());
+    popout->runNow();
+    settle();
+    EXPECT_EQ(acting->runs, std::vector<QUuid>{approved.id});
+    acting->finishRun();
+    ASSERT_TRUE(waitUntil([&] { return !popout->running(); }));
+    EXPECT_EQ(popout->runText(), std::optional<std::string>("ran")) << popout->error().value_or("");
+}
+
+} // namespace
+} // namespace quorl::testing
