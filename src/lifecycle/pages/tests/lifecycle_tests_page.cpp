@@ -33,6 +33,7 @@
 #include "workspace_kit/page_bar.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSettings>
