@@ -41,6 +41,7 @@
 #include "shell/views/project_window_registry.h"
 #include "shell/views/quorl_menu_bars.h"
 #include "shell/views/quorl_native_app.h"
+#include "shell/views/surface_detail_content.h"
 #include "workspace/views/terminal_window.h"
 #include "workspace/workspace_git_model.h"
 
@@ -299,6 +300,11 @@ int main(int argc, char *argv[])
         quorl::openDecisionWindow(scenes, target);
     };
     quorl::declareConversationScene(scenes, root, quorl::conversationWindowView(conversationServices));
+    // The window of one item, test or surface; a kind without its content
+    // yet is not opened.
+    quorl::LifecycleDetailWindow::Contents detailContents;
+    detailContents.surface = quorl::surfaceDetailContent();
+    quorl::declareLifecycleDetailScene(scenes, root, detailContents);
     quorl::NativeDocuments documents(scenes, quorl::NativeDocuments::standardServices(fileWatching, clock));
     {
         auto gitReads = std::make_shared<const quorl::ConversationGit>(clock);
@@ -306,8 +312,12 @@ int main(int argc, char *argv[])
         conversationServices.inspector.reveal = reveal;
         conversationServices.inspector.openConversation = conversationServices.openConversationWindow;
         // The detail window shows once its scene is declared.
-        conversationServices.inspector.openDetail = [&scenes](const quorl::LifecycleDetailTarget &target) {
-            if (scenes.scene(QStringLiteral("lifecycle-detail")))
+        conversationServices.inspector.openDetail = [&scenes, detailContents](const quorl::LifecycleDetailTarget &target) {
+            using Kind = quorl::LifecycleDetailTarget::Kind;
+            const bool built = target.kind == Kind::item   ? bool(detailContents.item)
+                               : target.kind == Kind::test ? bool(detailContents.test)
+                                                           : bool(detailContents.surface);
+            if (built && scenes.scene(QStringLiteral("lifecycle-detail")))
                 scenes.open(QStringLiteral("lifecycle-detail"), quorl::windowValue(target));
         };
         conversationServices.inspector.makeFiles = [gitReads, reveal, &documents, &clock](

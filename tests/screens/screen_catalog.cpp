@@ -42,6 +42,7 @@ ScreenCatalog allScreens()
     addCoverageScreens(catalog);
     addDecisionScreens(catalog);
     addReleasesScreens(catalog);
+    addSurfacesScreens(catalog);
     addShellLifecycleScreens(catalog);
     return catalog;
 }

@@ -68,6 +68,7 @@ void addEpicSettingsScreens(ScreenCatalog &catalog);
 void addCoverageScreens(ScreenCatalog &catalog);
 void addDecisionScreens(ScreenCatalog &catalog);
 void addReleasesScreens(ScreenCatalog &catalog);
+void addSurfacesScreens(ScreenCatalog &catalog);
 // The project window's lifecycle parts.
 void addShellLifecycleScreens(ScreenCatalog &catalog);
 

@@ -8,6 +8,7 @@
 #include "lifecycle/pages/governance/governance_matching_files.h"
 #include "lifecycle/pages/git/project_git_section.h"
 #include "lifecycle/pages/releases/lifecycle_releases_page.h"
+#include "lifecycle/pages/surfaces/lifecycle_surfaces_page.h"
 #include "lifecycle/pages/workspace_processes.h"
 #include "platform/file_reveal.h"
 
@@ -55,6 +56,8 @@ WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents, LifecyclePag
                                          parent);
         case WorkspaceSection::releases:
             return new LifecycleReleasesPage(session, {hosts.scenes, hosts.conversations, hosts.motion}, parent);
+        case WorkspaceSection::surfaces:
+            return new LifecycleSurfacesPage(session, {hosts.scenes, hosts.motion}, parent);
         default:
             return nullptr;
         }
