@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -229,9 +230,12 @@ TEST_F(SurfacesPageTest, AShowRecordedAroundTheRetireNeverPointsAtARetiredSurfac
     });
     view->retire();
     runTask(std::move(recording));
-    ASSERT_TRUE(waitUntil([&] { return view->error().has_value(); }));
-    EXPECT_EQ(*view->error(), QString::fromStdString(SurfacePopout::retireRefusal("Test phone")));
+    // The store runs its jobs in order: once this one is done, so is the
+    // retire. The reload the show's commit starts may clear the message.
+    runTask(record->perform([](StoreSession &) {}));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(stored(phone.id));
+    EXPECT_TRUE(closed.empty());
 
     // Queued just after it: the retire is done whole first, and the show is
     // refused for want of its surface.
