@@ -4,6 +4,7 @@
 #include "lifecycle/pages/surfaces/surface_form.h"
 #include "lifecycle/pages/surfaces/surface_popout.h"
 #include "record/project_store.h"
+#include "record/queries/stage_completion.h"
 #include "record/types/input.h"
 #include "record/types/item.h"
 #include "record/types/role_conversation.h"
@@ -41,7 +42,11 @@ Item surfacesSampleStory(ProjectStore &store, const std::string &title, const QU
                Resolution::story, at, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                std::nullopt, false, PrototypeWish::optional);
     story.developerConversationID = developer;
-    return runTask(store.insert(std::move(story)));
+    story = runTask(store.insert(std::move(story)));
+    // Drafted and split into subtasks: what is shown is its build.
+    runTask(store.insert(StageCompletion(Stage::story(StoryStage::draft), story.id, at, Party::person())));
+    runTask(store.insert(StageCompletion(Stage::story(StoryStage::subtasks), story.id, at + 1h, Party::person())));
+    return story;
 }
 
 Surface surfacesSampleSurface(ProjectStore &store, const std::string &name, SurfaceKind kind, std::string target,
