@@ -13,6 +13,8 @@
 #include "record/types/show.h"
 #include "record/types/surface.h"
 #include "screens/screen_catalog.h"
+#include "shell/views/lifecycle_detail_window.h"
+#include "shell/views/surface_detail_content.h"
 #include "support/run_task.h"
 #include "support/views/fixed_motion.h"
 #include "support/views/view_fixture.h"
@@ -163,6 +165,23 @@ QWidget *surfacePeek(ViewFixture &fixture)
     return scene;
 }
 
+// The phone in its own window, with the project's trail in its head.
+QWidget *surfaceOwnWindow(ViewFixture &fixture)
+{
+    SurfacesSample sample = surfacesSample(fixture, true);
+    if (!sample.session || !sample.phone)
+        return new QWidget;
+    LifecycleDetailWindow::Contents contents;
+    contents.surface = surfaceDetailContent();
+    auto *window = new LifecycleDetailWindow(
+        *sample.session,
+        {sample.session->project()->string(), LifecycleDetailTarget::Kind::surface, *sample.phone, std::nullopt},
+        contents, nullptr);
+    if (auto *popout = window->findChild<SurfacePopout *>())
+        runTask(popout->load());
+    return window;
+}
+
 } // namespace
 
 void addSurfacesScreens(ScreenCatalog &catalog)
@@ -176,6 +195,7 @@ void addSurfacesScreens(ScreenCatalog &catalog)
     catalog.add({QStringLiteral("surfaces"), QStringLiteral("new-surface-phone"), QSize(1180, 820),
                  [](ViewFixture &fixture) { return newSurface(fixture, SurfaceKind::phone); }});
     catalog.add({QStringLiteral("surfaces"), QStringLiteral("popout"), QSize(1180, 820), surfacePeek});
+    catalog.add({QStringLiteral("surfaces"), QStringLiteral("own-window"), QSize(1180, 820), surfaceOwnWindow});
 }
 
 } // namespace quorl::testing

@@ -272,7 +272,11 @@ QWidget *SurfacePopout::makeHead()
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(px(9.6));
         const SurfaceKind kind = m_detail->surface.kind;
-        row->addWidget(new SymbolView(QString::fromLatin1(surfaceSymbol(kind)), 13, LifecycleStyle::mutedForeground));
+        // In its window the head stands on the project's colours.
+        const QRgb projectMuted = m_model ? m_model->projectPalette().muted.rgba() : QRgb(0);
+        const ThemeColour muted =
+            m_windowed && m_model ? ThemeColour{projectMuted, projectMuted} : LifecycleStyle::mutedForeground;
+        row->addWidget(new SymbolView(QString::fromLatin1(surfaceSymbol(kind)), 13, muted));
         auto *tag = new KindTag(QString::fromStdString(std::string(rawValue(kind))));
         tag->setObjectName(QStringLiteral("kindTag"));
         row->addWidget(tag);
