@@ -10,7 +10,10 @@
 #include "lifecycle/views/lifecycle_blocks.h"
 #include "lifecycle/views/lifecycle_record_issue.h"
 #include "lifecycle/views/lifecycle_tiles.h"
+#include "lifecycle/views/lifecycle_detail_target.h"
 #include "lifecycle/views/work_route.h"
+#include "platform/views/scene_registry.h"
+#include "platform/views/window_value.h"
 #include "platform/views/browser_picker.h"
 #include "record/operations/show_operations.h"
 #include "record/project_store.h"
@@ -352,6 +355,40 @@ TEST_F(SurfacesPageTest, SearchLooksAtNamesAndTheFilterAtKinds)
     EXPECT_TRUE(names().empty());
     EXPECT_EQ(page.findChild<LifecycleEmptyState *>(), nullptr) << "a filter that keeps nothing is no empty record";
     EXPECT_NE(page.findChild<LifecycleTileGrid *>(), nullptr);
+}
+
+TEST_F(SurfacesPageTest, PoppingASurfaceOutOpensItsWindowAndClosesThePeek)
+{
+    const Surface phone = surface("Test phone");
+    SceneRegistry scenes;
+    std::vector<LifecycleDetailTarget> opened;
+    Scene detail;
+    detail.id = QString::fromLatin1(LifecycleSurfacesPage::detailScene);
+    detail.content = [&opened](const std::optional<WindowValue> &value) -> QWidget * {
+        if (value && value->value.canConvert<LifecycleDetailTarget>())
+            opened.push_back(value->value.value<LifecycleDetailTarget>());
+        return new QWidget;
+    };
+    scenes.declare(std::move(detail));
+    LifecycleSurfacesPage page(*session, {&scenes, nullptr});
+    page.resize(1180, 820);
+    page.show();
+    runTask(page.reload());
+    page.setPeek(phone.id);
+    ASSERT_NE(page.popout(), nullptr);
+    page.open(phone.id);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].kind, LifecycleDetailTarget::Kind::surface);
+    EXPECT_EQ(opened[0].id, phone.id);
+    EXPECT_EQ(opened[0].project, session->project()->string());
+    EXPECT_EQ(opened[0].story, std::nullopt);
+    EXPECT_EQ(page.peek(), std::nullopt);
+
+    // Without the window's scene the popout stays where it is.
+    LifecycleSurfacesPage alone(*session, {});
+    alone.setPeek(phone.id);
+    alone.open(phone.id);
+    EXPECT_EQ(alone.peek(), phone.id);
 }
 
 TEST_F(SurfacesPageTest, TheSurfacesSectionAndTheDetailWindowShowTheirViews)
