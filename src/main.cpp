@@ -34,16 +34,17 @@
 #include "shell/views/about_box.h"
 #include "shell/views/attention_tray.h"
 #include "shell/views/conversation_scene.h"
-#include "shell/views/input_popout_window.h"
-#include "shell/views/lifecycle_environments_window.h"
-#include "shell/views/lifecycle_detail_window.h"
-#include "shell/views/test_window_content.h"
 #include "shell/views/conversation_window_view.h"
+#include "shell/views/input_popout_window.h"
+#include "shell/views/lifecycle_detail_window.h"
+#include "shell/views/lifecycle_environments_window.h"
 #include "shell/views/native_documents.h"
 #include "shell/views/project_manager_dock.h"
 #include "shell/views/project_window_registry.h"
 #include "shell/views/quorl_menu_bars.h"
 #include "shell/views/quorl_native_app.h"
+#include "shell/views/surface_detail_content.h"
+#include "shell/views/test_window_content.h"
 #include "workspace/views/terminal_window.h"
 #include "workspace/workspace_git_model.h"
 
@@ -303,10 +304,12 @@ int main(int argc, char *argv[])
         quorl::openDecisionWindow(scenes, target);
     };
     quorl::declareConversationScene(scenes, root, quorl::conversationWindowView(conversationServices));
-    // The windows of one item, test or surface of a record.
+    // The windows of one item, test or surface of a record; a kind without
+    // its content yet is not opened.
     {
         quorl::LifecycleDetailWindow::Contents detailContents;
         detailContents.test = quorl::testWindowContent();
+        detailContents.surface = quorl::surfaceDetailContent();
         quorl::declareLifecycleDetailScene(scenes, root, std::move(detailContents));
     }
     quorl::NativeDocuments documents(scenes, quorl::NativeDocuments::standardServices(fileWatching, clock));
@@ -316,8 +319,12 @@ int main(int argc, char *argv[])
         conversationServices.inspector.reveal = reveal;
         conversationServices.inspector.openConversation = conversationServices.openConversationWindow;
         // The detail window shows once its scene is declared.
-        conversationServices.inspector.openDetail = [&scenes](const quorl::LifecycleDetailTarget &target) {
-            if (scenes.scene(QStringLiteral("lifecycle-detail")))
+        conversationServices.inspector.openDetail = [&scenes, detailContents](const quorl::LifecycleDetailTarget &target) {
+            using Kind = quorl::LifecycleDetailTarget::Kind;
+            const bool built = target.kind == Kind::item   ? bool(detailContents.item)
+                               : target.kind == Kind::test ? bool(detailContents.test)
+                                                           : bool(detailContents.surface);
+            if (built && scenes.scene(QStringLiteral("lifecycle-detail")))
                 scenes.open(QStringLiteral("lifecycle-detail"), quorl::windowValue(target));
         };
         conversationServices.inspector.makeFiles = [gitReads, reveal, &documents, &clock](

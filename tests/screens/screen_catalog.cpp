@@ -45,6 +45,7 @@ ScreenCatalog allScreens()
     addReleasesScreens(catalog);
     addPlanningScreens(catalog);
     addTestsScreens(catalog);
+    addSurfacesScreens(catalog);
     addShellLifecycleScreens(catalog);
     // The story panes and pop-out.
     addStoryScreens(catalog);

@@ -72,6 +72,7 @@ void addReleasesScreens(ScreenCatalog &catalog);
 void addPlanningScreens(ScreenCatalog &catalog);
 void addProjectScreens(ScreenCatalog &catalog);
 void addTestsScreens(ScreenCatalog &catalog);
+void addSurfacesScreens(ScreenCatalog &catalog);
 // The project window's lifecycle parts.
 void addShellLifecycleScreens(ScreenCatalog &catalog);
 // The story panes and pop-out.

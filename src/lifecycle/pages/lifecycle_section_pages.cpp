@@ -9,6 +9,7 @@
 #include "lifecycle/pages/git/project_git_section.h"
 #include "lifecycle/pages/planning/lifecycle_planning_page.h"
 #include "lifecycle/pages/releases/lifecycle_releases_page.h"
+#include "lifecycle/pages/surfaces/lifecycle_surfaces_page.h"
 #include "lifecycle/pages/tests/lifecycle_tests_page.h"
 #include "lifecycle/pages/workspace_processes.h"
 #include "platform/file_reveal.h"
@@ -61,6 +62,8 @@ WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents, LifecyclePag
             return new LifecyclePlanningPage(session, {hosts.scenes, hosts.defaults, {}}, parent);
         case WorkspaceSection::tests:
             return new LifecycleTestsPage(session, {hosts.scenes, hosts.motion, nullptr}, parent);
+        case WorkspaceSection::surfaces:
+            return new LifecycleSurfacesPage(session, {hosts.scenes, hosts.motion}, parent);
         default:
             return nullptr;
         }

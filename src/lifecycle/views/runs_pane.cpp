@@ -156,19 +156,20 @@ LifecycleParts::RunsPane::RunsPane(const QString &symbol, const QString &title, 
             title->setTextFormat(Qt::RichText);
             title->setWordWrap(true);
             title->setObjectName(QStringLiteral("runTitle"));
-            // At most two lines: the rest is cut.
-            title->setMaximumHeight(int(std::ceil(QFontMetricsF(regular).lineSpacing() * 2)));
+            const int pad = px(8.64);
+            // At most two lines, within the padding every cell has: the rest is cut.
+            title->setMaximumHeight(int(std::ceil(QFontMetricsF(regular).lineSpacing() * 2)) + 2 * pad);
             auto *duration = new ThemedLabel(QString::fromStdString(line.duration), LifecycleStyle::foreground,
                                              regular, body);
             duration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             auto *result = new ResultLabel(QString::fromStdString(line.result), toneColour(line.tone), line.blinks(),
                                            body);
             result->setObjectName(QStringLiteral("runResult"));
-            const int pad = px(8.64);
             for (QWidget *cell : std::initializer_list<QWidget *>{when, title, duration, result})
                 cell->setContentsMargins(0, pad, 0, pad);
             grid->addWidget(when, at, 0, Qt::AlignLeft | Qt::AlignTop);
-            grid->addWidget(title, at, 1, Qt::AlignLeft | Qt::AlignTop);
+            // Filling its cell, so that it wraps at the column's width.
+            grid->addWidget(title, at, 1);
             grid->addWidget(duration, at, 2, Qt::AlignRight | Qt::AlignTop);
             grid->addWidget(result, at, 3, Qt::AlignLeft | Qt::AlignTop);
             ++at;

@@ -1,0 +1,283 @@
+#include "lifecycle/pages/surfaces/lifecycle_surfaces_page.h"
+
+#include "app/detached_task.h"
+#include "app/model/app_model.h"
+#include "app/model/app_services.h"
+#include "app/model/app_shared.h"
+#include "lifecycle/engine/decision/input_kind_words.h"
+#include "lifecycle/pages/surfaces/surface_form.h"
+#include "lifecycle/pages/surfaces/surface_popout.h"
+#include "lifecycle/views/lifecycle_blocks.h"
+#include "lifecycle/views/lifecycle_detail_target.h"
+#include "lifecycle/views/lifecycle_record_issue.h"
+#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/lifecycle_tiles.h"
+#include "lifecycle/views/peek.h"
+#include "lifecycle/views/project_manager_command.h"
+#include "lifecycle/views/release_cards.h"
+#include "lifecycle/views/shown_reload.h"
+#include "lifecycle/views/themed_label.h"
+#include "platform/views/layout_emptying.h"
+#include "platform/views/scene_registry.h"
+#include "platform/views/window_value.h"
+#include "record/store_enum.h"
+#include "workspace_kit/page_bar.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quorl {
+
+const char *const LifecycleSurfacesPage::detailScene = "lifecycle-detail";
+
+LifecycleSurfacesPage::LifecycleSurfacesPage(AppModel &model, Services services, QWidget *parent)
+    : QWidget(parent), m_model(&model), m_services(services), m_loader(model.services().clock)
+{
+    setObjectName(QStringLiteral("surfacesPage"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *toolbar = new LifecycleToolbar;
+    m_bar = &toolbar->row();
+    m_newButton = PageBar::newButton(QStringLiteral("New surface"), [this] { setCreating(true); });
+    m_newButton->setObjectName(QStringLiteral("newSurface"));
+    m_bar->addWidget(m_newButton);
+    m_searchField = PageBar::search(
+        QStringLiteral("Search"), {[this] { return m_search; }, [this](QString text) { setSearch(std::move(text)); }},
+        searchWidth);
+    m_searchField->setObjectName(QStringLiteral("search"));
+    m_bar->addWidget(m_searchField);
+    m_bar->addStretch(1);
+    m_review = new ProjectManagerCommand(QStringLiteral("Review"),
+                                         QStringLiteral("Review Surfaces: does each one install, show and stop?"), false);
+    m_review->setObjectName(QStringLiteral("review"));
+    m_bar->addWidget(m_review);
+    column->addWidget(toolbar);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("content"));
+    m_content = new QVBoxLayout(content);
+    m_content->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(content, 1);
+
+    m_peekView = new LifecycleParts::Peek(
+        this,
+        [this](const QUuid &id) -> QWidget * {
+            if (!m_model || !m_model->record())
+                return nullptr;
+            SurfacePopout::Hooks hooks;
+            hooks.open = [this, id] { open(id); };
+            hooks.close = [this] { setPeek(std::nullopt); };
+            return new SurfacePopout(*m_model, m_model->record(), id, false, std::move(hooks));
+        },
+        m_services.motion);
+    connect(m_peekView, &LifecycleParts::Peek::idChanged, this, [this](const std::optional<QUuid> &id) {
+        if (!id)
+            m_peek.reset();
+    });
+    connect(&m_loader, &LifecycleLoading::published, this, [this] { published(); });
+    QPointer<AppModel> session(&model);
+    m_reload = new ShownReload(
+        *this, model, [session] { return session ? session->record() : nullptr; }, model.services().clock,
+        model.services().hub, [this] { return reload(); });
+    published();
+}
+
+LifecycleSurfacesPage::~LifecycleSurfacesPage() = default;
+
+QCoro::Task<void> LifecycleSurfacesPage::reload()
+{
+    if (!m_model)
+        co_return;
+    auto loading = m_loader.load(m_model->record(), [](std::shared_ptr<ProjectStore> store, Date now) {
+        return SurfacesSnapshot::load(std::move(store), now);
+    });
+    co_await std::move(loading);
+}
+
+std::vector<SurfaceTile> LifecycleSurfacesPage::tiles() const
+{
+    std::vector<SurfaceTile> kept;
+    if (!m_loader.value())
+        return kept;
+    const QString query = trimmedOfSpacesAndTabs(m_search);
+    const QLocale locale;
+    for (const SurfaceTile &tile : m_loader.value()->tiles) {
+        const QString name = QString::fromStdString(tile.name);
+        if (!query.isEmpty() && !locale.toLower(name).contains(locale.toLower(query)))
+            continue;
+        if (m_kind && *m_kind != QString::fromStdString(std::string(rawValue(tile.kind))))
+            continue;
+        kept.push_back(tile);
+    }
+    return kept;
+}
+
+void LifecycleSurfacesPage::setSearch(const QString &search)
+{
+    if (search == m_search)
+        return;
+    m_search = search;
+    rebuildContent();
+}
+
+void LifecycleSurfacesPage::setKind(std::optional<QString> kind)
+{
+    if (kind == m_kind)
+        return;
+    m_kind = std::move(kind);
+    rebuildBar();
+    rebuildContent();
+}
+
+void LifecycleSurfacesPage::published()
+{
+    rebuildBar();
+    rebuildContent();
+}
+
+void LifecycleSurfacesPage::rebuildBar()
+{
+    const std::optional<SurfacesSnapshot> &snapshot = m_loader.value();
+    delete m_filter;
+    delete m_note;
+    QStringList kinds;
+    if (snapshot)
+        for (const std::string &kind : snapshot->kinds)
+            kinds.push_back(QString::fromStdString(kind));
+    m_filter = PageBar::filter(
+        Binding<std::optional<QString>>{[this] { return m_kind; },
+                                        [this](std::optional<QString> kind) { setKind(std::move(kind)); }},
+        QStringLiteral("Any kind"), kinds);
+    m_filter->setObjectName(QStringLiteral("kindFilter"));
+    m_bar->insertWidget(m_bar->indexOf(m_searchField) + 1, m_filter);
+    m_note = PageBar::note(QStringLiteral("clock"), snapshot ? QString::fromStdString(snapshot->note) : QString(),
+                           QStringLiteral("Time shows spent queued for a surface this week"));
+    m_note->setObjectName(QStringLiteral("note"));
+    m_bar->insertWidget(m_bar->indexOf(m_review), m_note);
+    // An empty record offers only "New surface".
+    const bool shown = !snapshot || !snapshot->tiles.empty();
+    for (QWidget *item : {m_searchField, m_filter, m_note, m_review})
+        item->setVisible(shown);
+}
+
+void LifecycleSurfacesPage::rebuildContent()
+{
+    emptyLayoutLater(*m_content);
+    if (const std::optional<std::string> &issue = m_loader.issue()) {
+        m_content->addWidget(new LifecycleRecordIssue(QString::fromStdString(*issue)));
+        m_content->addStretch(1);
+        return;
+    }
+    const std::optional<SurfacesSnapshot> &snapshot = m_loader.value();
+    if (snapshot && snapshot->tiles.empty()) {
+        auto *empty = new LifecycleEmptyState(QStringLiteral("macbook.and.iphone"), QStringLiteral("No surfaces"),
+                                              QStringLiteral("Ask the project manager to set up surfaces"),
+                                              SetupPart::surfaces);
+        empty->setObjectName(QStringLiteral("emptyState"));
+        m_content->addWidget(empty, 1);
+        return;
+    }
+    std::vector<QWidget *> cells;
+    for (const SurfaceTile &tile : tiles())
+        cells.push_back(cell(tile));
+    auto *grid = new LifecycleTileGrid(std::move(cells));
+    grid->setObjectName(QStringLiteral("tiles"));
+    m_content->addWidget(grid, 1);
+}
+
+QWidget *LifecycleSurfacesPage::cell(const SurfaceTile &tile)
+{
+    auto *slots = new ThemedLabel(QString::number(tile.inUse) + QLatin1Char('/') + QString::number(tile.slots),
+                                  LifecycleStyle::foreground, QuorlTheme::font(12, QFont::DemiBold));
+    slots->setObjectName(QStringLiteral("slots"));
+    slots->setToolTip(QStringLiteral("Slots in use"));
+    auto *head = new TileHead(QString::fromLatin1(surfaceSymbol(tile.kind)), QString::fromStdString(tile.name),
+                              QString::fromStdString(std::string(rawValue(tile.kind))), slots);
+    head->setObjectName(QStringLiteral("head"));
+    head->setCursor(Qt::PointingHandCursor);
+    head->setAccessibleName(QString::fromStdString(tile.name));
+    new ClickOpens(*head, [this, id = tile.id] { setPeek(id); });
+    std::vector<QWidget *> lines = m_model ? SurfaceLines::rows(*m_model, tile.showing, tile.queued)
+                                           : std::vector<QWidget *>{};
+    auto *made = new LifecycleTile(false, head, std::move(lines));
+    made->setObjectName(QStringLiteral("tile.") + tile.id.toString(QUuid::WithoutBraces));
+    return made;
+}
+
+void LifecycleSurfacesPage::setPeek(std::optional<QUuid> peek)
+{
+    m_peek = peek;
+    m_peekView->setId(peek);
+}
+
+void LifecycleSurfacesPage::open(const QUuid &surface)
+{
+    if (!m_model || !m_model->project())
+        return;
+    if (!m_services.scenes || !m_services.scenes->scene(QString::fromLatin1(detailScene)))
+        return;
+    LifecycleDetailTarget target;
+    target.project = m_model->project()->string();
+    target.kind = LifecycleDetailTarget::Kind::surface;
+    target.id = surface;
+    m_services.scenes->open(QString::fromLatin1(detailScene), windowValue(target));
+    setPeek(std::nullopt);
+}
+
+void LifecycleSurfacesPage::setCreating(bool creating)
+{
+    if (!creating) {
+        if (m_popover) {
+            m_popover->hide();
+            m_popover->deleteLater();
+        }
+        m_popover = nullptr;
+        m_form = nullptr;
+        return;
+    }
+    setCreating(false);
+    auto *popover = new QFrame(this, Qt::Popup);
+    popover->setObjectName(QStringLiteral("newSurfacePopover"));
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->setFrameShape(QFrame::StyledPanel);
+    auto *column = new QVBoxLayout(popover);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (m_model && m_model->record()) {
+        m_form = new SurfaceForm(m_model->record(), m_model->shared().browserCatalog(),
+                                 [this](std::optional<QUuid> surface) { formDone(surface); });
+        column->addWidget(m_form);
+    }
+    m_popover = popover;
+    // Dismissed by a click elsewhere or Escape: the popover is gone.
+    connect(popover, &QObject::destroyed, this, [this] { m_form = nullptr; });
+    popover->adjustSize();
+    popover->move(m_newButton->mapToGlobal(QPoint(0, m_newButton->height())));
+    popover->show();
+}
+
+void LifecycleSurfacesPage::formDone(std::optional<QUuid> surface)
+{
+    setCreating(false);
+    if (surface)
+        setPeek(surface);
+}
+
+SurfaceForm *LifecycleSurfacesPage::form() const
+{
+    return m_form;
+}
+
+SurfacePopout *LifecycleSurfacesPage::popout() const
+{
+    return qobject_cast<SurfacePopout *>(m_peekView->popout());
+}
+
+void LifecycleSurfacesPage::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), LifecycleStyle::background.in(palette()));
+}
+
+} // namespace quorl
