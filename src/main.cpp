@@ -306,12 +306,10 @@ int main(int argc, char *argv[])
     quorl::declareConversationScene(scenes, root, quorl::conversationWindowView(conversationServices));
     // The windows of one item, test or surface of a record; a kind without
     // its content yet is not opened.
-    {
-        quorl::LifecycleDetailWindow::Contents detailContents;
-        detailContents.test = quorl::testWindowContent();
-        detailContents.surface = quorl::surfaceDetailContent();
-        quorl::declareLifecycleDetailScene(scenes, root, std::move(detailContents));
-    }
+    quorl::LifecycleDetailWindow::Contents detailContents;
+    detailContents.test = quorl::testWindowContent();
+    detailContents.surface = quorl::surfaceDetailContent();
+    quorl::declareLifecycleDetailScene(scenes, root, detailContents);
     quorl::NativeDocuments documents(scenes, quorl::NativeDocuments::standardServices(fileWatching, clock));
     {
         auto gitReads = std::make_shared<const quorl::ConversationGit>(clock);
