@@ -306,24 +306,21 @@ int main(int argc, char *argv[])
     quorl::declareConversationScene(scenes, root, quorl::conversationWindowView(conversationServices));
     // The windows of one item, test or surface of a record; a kind without
     // its content yet is not opened.
-    quorl::LifecycleDetailWindow::Contents detailContents;
-    detailContents.test = quorl::testWindowContent();
-    detailContents.surface = quorl::surfaceDetailContent();
-    quorl::declareLifecycleDetailScene(scenes, root, detailContents);
+    {
+        quorl::LifecycleDetailWindow::Contents detailContents;
+        detailContents.test = quorl::testWindowContent();
+        detailContents.surface = quorl::surfaceDetailContent();
+        quorl::declareLifecycleDetailScene(scenes, root, std::move(detailContents));
+    }
     quorl::NativeDocuments documents(scenes, quorl::NativeDocuments::standardServices(fileWatching, clock));
     {
         auto gitReads = std::make_shared<const quorl::ConversationGit>(clock);
         auto reveal = std::make_shared<quorl::DesktopFileReveal>();
         conversationServices.inspector.reveal = reveal;
         conversationServices.inspector.openConversation = conversationServices.openConversationWindow;
-        // The detail window shows once its scene is declared.
-        conversationServices.inspector.openDetail = [&scenes, detailContents](const quorl::LifecycleDetailTarget &target) {
-            using Kind = quorl::LifecycleDetailTarget::Kind;
-            const bool built = target.kind == Kind::item   ? bool(detailContents.item)
-                               : target.kind == Kind::test ? bool(detailContents.test)
-                                                           : bool(detailContents.surface);
-            if (built && scenes.scene(QStringLiteral("lifecycle-detail")))
-                scenes.open(QStringLiteral("lifecycle-detail"), quorl::windowValue(target));
+        // A kind whose window is not there yet opens nothing.
+        conversationServices.inspector.openDetail = [&scenes](const quorl::LifecycleDetailTarget &target) {
+            scenes.open(QStringLiteral("lifecycle-detail"), quorl::windowValue(target));
         };
         conversationServices.inspector.makeFiles = [gitReads, reveal, &documents, &clock](
                                                        std::shared_ptr<quorl::ConversationRuntime> runtime,

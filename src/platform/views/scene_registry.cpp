@@ -45,6 +45,8 @@ QWidget *SceneRegistry::open(const QString &sceneId, const std::optional<WindowV
     } else {
         // A new window is shown in front already.
         window = make(*scene, value);
+        if (!window)
+            return nullptr;
         window->show();
     }
     window->activateWindow();
@@ -77,9 +79,16 @@ QWidget *SceneRegistry::find(const Scene &scene, const std::optional<WindowValue
 
 QWidget *SceneRegistry::make(const Scene &scene, const std::optional<WindowValue> &value)
 {
-    QWidget *window = scene.content ? scene.content(value) : nullptr;
-    if (!window)
+    // A scene whose content declines the value opens nothing: an empty
+    // window would only have to be closed again.
+    QWidget *window = nullptr;
+    if (scene.content) {
+        window = scene.content(value);
+        if (!window)
+            return nullptr;
+    } else {
         window = new QWidget;
+    }
     window->setParent(nullptr, Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(scene.title);

@@ -49,7 +49,8 @@ public:
     void declare(Scene scene);
     const Scene *scene(const QString &id) const;
 
-    // The window now showing the value, made or raised and activated.
+    // The window now showing the value, made or raised and activated; none
+    // when the scene is unknown or its content declines the value.
     QWidget *open(const QString &sceneId, const std::optional<WindowValue> &value = std::nullopt);
     std::vector<QWidget *> windows(const QString &sceneId) const;
 

@@ -19,14 +19,24 @@ LifecycleDetailWindow::Body LifecycleDetailWindow::body(const std::optional<std:
     return recordWindowBody(project, recordOpen, recordIssue, target);
 }
 
+const LifecycleDetailWindow::Content &LifecycleDetailWindow::Contents::of(LifecycleDetailTarget::Kind kind) const
+{
+    switch (kind) {
+    case LifecycleDetailTarget::Kind::item:
+        return item;
+    case LifecycleDetailTarget::Kind::test:
+        return test;
+    case LifecycleDetailTarget::Kind::surface:
+        break;
+    }
+    return surface;
+}
+
 LifecycleDetailWindow::LifecycleDetailWindow(AppModel &session, LifecycleDetailTarget target, Contents contents,
                                              SceneRegistry *scenes, QWidget *parent)
     : ProjectRecordWindow(session, target.project, minimumWindowSize, scenes,
                           [target, contents](AppModel &model, std::function<void()> close, QWidget *parent) -> QWidget * {
-                              const Content &make = target.kind == LifecycleDetailTarget::Kind::item ? contents.item
-                                                    : target.kind == LifecycleDetailTarget::Kind::test
-                                                        ? contents.test
-                                                        : contents.surface;
+                              const Content &make = contents.of(target.kind);
                               return make ? make(model, target, std::move(close), parent) : nullptr;
                           },
                           parent)
@@ -49,6 +59,9 @@ void declareLifecycleDetailScene(SceneRegistry &scenes, AppModel &root, Lifecycl
         if (!value || !model || !value->value.canConvert<LifecycleDetailTarget>())
             return nullptr;
         const auto target = value->value.value<LifecycleDetailTarget>();
+        // A kind whose window is not there yet opens nothing.
+        if (!contents.of(target.kind))
+            return nullptr;
         return new ProjectScoped(*model, target.project, false,
                                  [target, contents, registry](AppModel &session, QWidget *parent) {
                                      return new LifecycleDetailWindow(session, target, contents, registry, parent);

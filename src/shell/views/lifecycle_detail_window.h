@@ -33,6 +33,8 @@ public:
         Content item;
         Content test;
         Content surface;
+
+        const Content &of(LifecycleDetailTarget::Kind kind) const;
     };
     using Body = RecordWindowBody;
 

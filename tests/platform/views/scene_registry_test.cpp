@@ -83,5 +83,22 @@ TEST_F(SceneRegistryTest, KeepsOneSingleWindowAndMakesAGroupWindowPerOpeningWith
     EXPECT_EQ(built, 3);
 }
 
+TEST_F(SceneRegistryTest, AContentThatDeclinesTheValueOpensNoWindow)
+{
+    registry.declare({QStringLiteral("detail"), QStringLiteral("Detail"), SceneKind::windowGroup, QSize(), QSize(),
+                      SceneStyle::hiddenTitleBar,
+                      [](const std::optional<WindowValue> &value) -> QWidget * {
+                          if (!value || value->value.value<TabbedTarget>().tab != QLatin1String("made"))
+                              return nullptr;
+                          return new QLabel;
+                      }});
+    EXPECT_EQ(registry.open(QStringLiteral("detail"), windowValue(TabbedTarget{QStringLiteral("a"), QStringLiteral("missing")})),
+              nullptr);
+    EXPECT_TRUE(registry.windows(QStringLiteral("detail")).empty());
+    EXPECT_NE(registry.open(QStringLiteral("detail"), windowValue(TabbedTarget{QStringLiteral("a"), QStringLiteral("made")})),
+              nullptr);
+    EXPECT_EQ(registry.windows(QStringLiteral("detail")).size(), 1u);
+}
+
 } // namespace
 } // namespace quorl
