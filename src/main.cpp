@@ -38,6 +38,7 @@
 #include "shell/views/input_popout_window.h"
 #include "shell/views/lifecycle_detail_window.h"
 #include "shell/views/lifecycle_environments_window.h"
+#include "shell/views/migration_assistant_window.h"
 #include "shell/views/native_documents.h"
 #include "shell/views/project_manager_dock.h"
 #include "shell/views/project_window_registry.h"
@@ -300,6 +301,7 @@ int main(int argc, char *argv[])
         return quorl::DecisionServices{clock, shows, root.shared().browserCatalog(), &scenes, {}};
     });
     quorl::declareEnvironmentsScene(scenes, root, {clock, hub});
+    quorl::declareMigrationAssistantScene(scenes, root);
     conversationServices.openDecision = [&scenes](const quorl::InputPopoutTarget &target) {
         quorl::openDecisionWindow(scenes, target);
     };
@@ -353,7 +355,8 @@ int main(int argc, char *argv[])
                scenes.scene(QStringLiteral("project-manager"))
                    ? std::function<void(quorl::AppModel &)>(
                          [&scenes](quorl::AppModel &session) { quorl::openProjectManagerWindow(session, &scenes); })
-                   : nullptr});
+                   : nullptr,
+               [&scenes](quorl::AppModel &session) { quorl::openMigrationAssistant(scenes, session); }});
     // The terminals the projects share get windows of their own, and the
     // conversations that wait on the person show in the tray.
     quorl::TerminalWindow::presentFor(root.shared());

@@ -230,6 +230,9 @@ CommandMenu QuorlCommands::fileMenu() const
     if (m_editorInstalled)
         items.push_back(Item::make(QStringLiteral("Open in VS Code"), {}, hasProject,
                                    actingOn(session, [](AppModel &model) { model.openProjectInEditor(); })));
+    if (m_hooks.openMigrationAssistant)
+        items.push_back(Item::make(QStringLiteral("Migration Assistant…"), {}, hasProject,
+                                   actingOn(session, m_hooks.openMigrationAssistant)));
     items.push_back(Item::separator());
     const auto project = session.project();
     items.push_back(Item::make(QStringLiteral("Open Document…"), commandKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_D),

@@ -90,6 +90,8 @@ struct CommandHooks {
     std::function<void(const std::optional<std::filesystem::path> &folder)> openDocument;
     // Opens the project manager's own window for the session's project.
     std::function<void(AppModel &session)> openProjectManagerWindow = {};
+    // Opens the session's migration assistant, or brings it forward.
+    std::function<void(AppModel &session)> openMigrationAssistant = {};
 };
 
 // The items of the View menu that switch the target session's workspace to

@@ -27,6 +27,7 @@ ScreenCatalog allScreens()
     addConversationViewScreens(catalog);
     addEnvironmentsScreens(catalog);
     addEnvironmentsWindowScreens(catalog);
+    addMigrationScreens(catalog);
     addShellEntryScreens(catalog);
     addWorkspaceScreens(catalog);
     addLauncherScreens(catalog);

@@ -53,6 +53,8 @@ void addMenusScreens(ScreenCatalog &catalog);
 void addConversationViewScreens(ScreenCatalog &catalog);
 void addEnvironmentsScreens(ScreenCatalog &catalog);
 void addEnvironmentsWindowScreens(ScreenCatalog &catalog);
+// The migration assistant.
+void addMigrationScreens(ScreenCatalog &catalog);
 void addShellEntryScreens(ScreenCatalog &catalog);
 void addWorkspaceScreens(ScreenCatalog &catalog);
 void addLauncherScreens(ScreenCatalog &catalog);

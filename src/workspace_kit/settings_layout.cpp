@@ -1,0 +1,147 @@
+#include "workspace_kit/settings_layout.h"
+
+#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/themed_label.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace quorl {
+namespace {
+
+constexpr int settingsRowInset = 14;
+constexpr int settingsRowPadding = 10;
+
+QLabel *settingsWrappingLabel(const QString &text, ThemeColour colour, const QFont &font, QWidget *parent)
+{
+    auto *label = new ThemedLabel(text, colour, font, parent);
+    label->setWordWrap(true);
+    QSizePolicy wrapping(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    wrapping.setHeightForWidth(true);
+    label->setSizePolicy(wrapping);
+    return label;
+}
+
+// A line across the box, from the row's inset to the trailing edge.
+class SettingsDivider final : public QWidget {
+public:
+    explicit SettingsDivider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(settingsRowInset, 0, width() - settingsRowInset, 1),
+                         faded(QuorlTheme::ink.in(palette()), 0.1));
+    }
+};
+
+} // namespace
+
+SettingsValue::SettingsValue(const QString &text, QWidget *parent) : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_text = settingsWrappingLabel(text, QuorlTheme::muted, QuorlTheme::font(13), this);
+    m_text->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    row->addWidget(m_text);
+    // A text takes the row's width before it wraps.
+    QSizePolicy taking(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    taking.setHeightForWidth(true);
+    setSizePolicy(taking);
+}
+
+QString SettingsValue::text() const
+{
+    return m_text->text();
+}
+
+SettingsRow::SettingsRow(const QString &label, QWidget *control, QWidget *parent) : QWidget(parent), m_control(control)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    setMinimumHeight(22);
+    if (label.isEmpty()) {
+        row->addWidget(control, 0, Qt::AlignTop);
+        row->addStretch(1);
+        return;
+    }
+    m_label = new ThemedLabel(label, QuorlTheme::ink, QuorlTheme::font(13), this);
+    m_label->setMinimumWidth(labelWidth);
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    row->addWidget(m_label, 0, Qt::AlignTop);
+    // A control that takes the room it is given (a wrapping text) starts
+    // 12 after the label; any other keeps to the trailing edge.
+    if (control->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag)
+        row->addSpacing(12);
+    else
+        row->addStretch(1);
+    row->addWidget(control, 1, Qt::AlignTop);
+}
+
+SettingsRow *SettingsRow::value(const QString &label, const QString &text, QWidget *parent)
+{
+    return new SettingsRow(label, new SettingsValue(text), parent);
+}
+
+SettingsBox::SettingsBox(QWidget *parent) : QWidget(parent)
+{
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+}
+
+void SettingsBox::addRow(QWidget *row)
+{
+    if (m_rows > 0)
+        m_column->addWidget(new SettingsDivider(this));
+    auto *padded = new QWidget(this);
+    auto *inner = new QVBoxLayout(padded);
+    inner->setContentsMargins(settingsRowInset, settingsRowPadding, settingsRowInset, settingsRowPadding);
+    inner->addWidget(row);
+    m_column->addWidget(padded);
+    ++m_rows;
+}
+
+void SettingsBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath rounded;
+    rounded.addRoundedRect(box, 8, 8);
+    painter.fillPath(rounded, faded(QuorlTheme::card.in(palette()), 0.6));
+    painter.setPen(QPen(faded(QuorlTheme::ink.in(palette()), 0.1), 1));
+    painter.drawPath(rounded);
+}
+
+SettingsGroup::SettingsGroup(const QString &title, const QString &explainer, const std::optional<QString> &note,
+                             QWidget *parent)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *head = new QVBoxLayout;
+    head->setSpacing(2);
+    head->addWidget(new ThemedLabel(title, QuorlTheme::ink, QuorlTheme::font(15, QFont::DemiBold), this));
+    head->addWidget(settingsWrappingLabel(explainer, QuorlTheme::muted, QuorlTheme::font(12), this));
+    if (note) {
+        m_note = settingsWrappingLabel(*note, QuorlTheme::muted, QuorlTheme::font(12), this);
+        head->addWidget(m_note);
+    }
+    column->addLayout(head);
+    m_box = new SettingsBox(this);
+    column->addWidget(m_box);
+}
+
+void SettingsGroup::addRow(QWidget *row)
+{
+    m_box->addRow(row);
+}
+
+} // namespace quorl

@@ -1,0 +1,105 @@
+#include "screens/screen_catalog.h"
+#include "shell/views/migration_assistant_window.h"
+
+namespace quorl::testing {
+
+namespace {
+
+using Quorl2Migration::Epic;
+using Quorl2Migration::Problem;
+using Quorl2Migration::Report;
+using Quorl2Migration::Story;
+using Quorl2Migration::Survey;
+
+Story migrationStory(const std::string &slug, bool done, bool started = false)
+{
+    Story story;
+    story.slug = slug;
+    story.title = slug;
+    story.done = done;
+    story.started = started;
+    return story;
+}
+
+Survey migrationSurvey()
+{
+    Survey survey;
+    survey.project = "/home/ann/harbour";
+    survey.folder = "stories";
+    survey.stories = {migrationStory("basket", false), migrationStory("pay-by-card", false, true),
+                      migrationStory("receipt", true), migrationStory("search", false)};
+    Epic checkout;
+    checkout.slug = "checkout";
+    checkout.title = "Checkout";
+    Epic old;
+    old.slug = "accounts";
+    old.title = "Accounts";
+    old.done = true;
+    survey.epics = {checkout, old};
+    survey.attachments = {"/home/ann/harbour/stories/attachments/flow.png",
+                          "/home/ann/harbour/stories/attachments/receipt.pdf"};
+    return survey;
+}
+
+QWidget *migrationView(const MigrationAssistantState &state)
+{
+    auto *view = new MigrationAssistantView({});
+    view->present(state);
+    return view;
+}
+
+MigrationAssistantState migrationState()
+{
+    MigrationAssistantState state;
+    state.projectLine = QStringLiteral("Harbour site · ~/harbour");
+    state.checked = true;
+    state.canMigrate = true;
+    return state;
+}
+
+} // namespace
+
+void addMigrationScreens(ScreenCatalog &catalog)
+{
+    const QString area = QStringLiteral("migration");
+    const QSize size = MigrationAssistantWindow::defaultWindowSize;
+    catalog.add({area, QStringLiteral("survey-before-you-start"), size, [](ViewFixture &) {
+                     MigrationAssistantState state = migrationState();
+                     Survey survey = migrationSurvey();
+                     Epic running;
+                     running.slug = "search";
+                     running.title = "Search that forgives typos";
+                     running.running = true;
+                     survey.epics.push_back(running);
+                     survey.uncommitted = {"stories/basket.md", "stories/search.md"};
+                     survey.unreadable = {Problem{"stories/notes.md", "its frontmatter is not a mapping"}};
+                     state.survey = survey;
+                     return migrationView(state);
+                 }});
+    catalog.add({area, QStringLiteral("survey-clean"), size, [](ViewFixture &) {
+                     MigrationAssistantState state = migrationState();
+                     Survey survey = migrationSurvey();
+                     survey.stories[1].started = false;
+                     state.survey = survey;
+                     return migrationView(state);
+                 }});
+    catalog.add({area, QStringLiteral("report-with-problems"), size, [](ViewFixture &) {
+                     MigrationAssistantState state = migrationState();
+                     Report report;
+                     report.imported = {"Checkout", "Basket", "Pay by card"};
+                     report.removed = {"stories/epics/checkout.md", "stories/basket.md", "stories/pay-by-card.md",
+                                       "stories/receipt.md"};
+                     report.failed = {Problem{"stories/search.md",
+                                              "not removed: Permission denied"}};
+                     report.left = {"stories/attachments/sketches/first.png", "stories/search.md"};
+                     report.attachments = 2;
+                     report.stateRemoved = true;
+                     state.report = report;
+                     return migrationView(state);
+                 }});
+    catalog.add({area, QStringLiteral("nothing-to-migrate"), size, [](ViewFixture &) {
+                     return migrationView(migrationState());
+                 }});
+}
+
+} // namespace quorl::testing
