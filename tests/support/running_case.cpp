@@ -38,9 +38,11 @@ namespace {
 // Written before each case, read by the sanitizer as the process dies:
 // a fixed buffer, since nothing may be allocated then.
 char runningCase[512];
+#ifdef QUORL_SANITIZED
 // The leak checker lists every unfreed block each time it is asked, so
 // after the first leak the cases after it are left to the check at exit.
 bool leakFound = false;
+#endif
 
 // Work a case left on the shared pool (a knowledge refresh still writing
 // when its session closed) ends, and the coroutines it resumes on the main
