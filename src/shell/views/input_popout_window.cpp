@@ -3,7 +3,7 @@
 #include "app/model/app_model.h"
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_value.h"
-#include "shell/views/project_scoped.h"
+#include "shell/views/project_scene_content.h"
 
 namespace quorl {
 
@@ -30,18 +30,13 @@ void declareInputPopoutScene(SceneRegistry &scenes, AppModel &root, std::functio
     scene.defaultSize = InputPopoutWindow::defaultWindowSize;
     scene.minimumSize = InputPopoutWindow::minimumWindowSize;
     scene.style = SceneStyle::hiddenTitleBar;
-    QPointer<AppModel> model(&root);
     QPointer<SceneRegistry> registry(&scenes);
-    scene.content = [model, registry, makeServices = std::move(makeServices)](
-                        const std::optional<WindowValue> &value) -> QWidget * {
-        if (!value || !model || !value->value.canConvert<InputPopoutTarget>())
-            return nullptr;
-        const auto target = value->value.value<InputPopoutTarget>();
-        return new ProjectScoped(*model, target.project, false,
-                                 [target, makeServices, registry](AppModel &session, QWidget *parent) {
-                                     return new InputPopoutWindow(session, target, makeServices, registry, parent);
-                                 });
-    };
+    scene.content = projectSceneContent<InputPopoutTarget>(
+        root, &InputPopoutTarget::project,
+        [makeServices = std::move(makeServices), registry](AppModel &session, const InputPopoutTarget &target,
+                                                           QWidget *parent) -> QWidget * {
+            return new InputPopoutWindow(session, target, makeServices, registry, parent);
+        });
     scenes.declare(std::move(scene));
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/model/app_model.h"
 #include "platform/views/scene_registry.h"
-#include "shell/views/project_scoped.h"
+#include "shell/views/project_scene_content.h"
 
 namespace quorl {
 
@@ -53,20 +53,14 @@ void declareLifecycleDetailScene(SceneRegistry &scenes, AppModel &root, Lifecycl
     scene.defaultSize = LifecycleDetailWindow::defaultWindowSize;
     scene.minimumSize = LifecycleDetailWindow::minimumWindowSize;
     scene.style = SceneStyle::hiddenTitleBar;
-    QPointer<AppModel> model(&root);
     QPointer<SceneRegistry> registry(&scenes);
-    scene.content = [model, registry, contents](const std::optional<WindowValue> &value) -> QWidget * {
-        if (!value || !model || !value->value.canConvert<LifecycleDetailTarget>())
-            return nullptr;
-        const auto target = value->value.value<LifecycleDetailTarget>();
+    scene.content = projectSceneContent<LifecycleDetailTarget>(
+        root, &LifecycleDetailTarget::project,
+        [contents, registry](AppModel &session, const LifecycleDetailTarget &target, QWidget *parent) -> QWidget * {
+            return new LifecycleDetailWindow(session, target, contents, registry, parent);
+        },
         // A kind whose window is not there yet opens nothing.
-        if (!contents.of(target.kind))
-            return nullptr;
-        return new ProjectScoped(*model, target.project, false,
-                                 [target, contents, registry](AppModel &session, QWidget *parent) {
-                                     return new LifecycleDetailWindow(session, target, contents, registry, parent);
-                                 });
-    };
+        [contents](const LifecycleDetailTarget &target) { return bool(contents.of(target.kind)); });
     scenes.declare(std::move(scene));
 }
 

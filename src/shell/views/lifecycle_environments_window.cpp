@@ -12,6 +12,7 @@
 #include "platform/views/window_value.h"
 #include "record/project_store.h"
 #include "shell/project_window_target.h"
+#include "shell/views/project_scene_content.h"
 #include "shell/views/project_scoped.h"
 #include "shell/views/window_head.h"
 
@@ -188,16 +189,12 @@ void declareEnvironmentsScene(SceneRegistry &scenes, AppModel &root, LifecycleEn
     scene.defaultSize = LifecycleEnvironmentsWindow::defaultWindowSize;
     scene.minimumSize = LifecycleEnvironmentsWindow::minimumWindowSize;
     scene.style = SceneStyle::hiddenTitleBar;
-    QPointer<AppModel> model(&root);
     services.scenes = &scenes;
-    scene.content = [model, services](const std::optional<WindowValue> &value) -> QWidget * {
-        if (!value || !model || !value->value.canConvert<ProjectWindowTarget>())
-            return nullptr;
-        const auto target = value->value.value<ProjectWindowTarget>();
-        return new ProjectScoped(*model, target.path, false, [services](AppModel &session, QWidget *parent) {
+    scene.content = projectSceneContent<ProjectWindowTarget>(
+        root, &ProjectWindowTarget::path,
+        [services](AppModel &session, const ProjectWindowTarget &, QWidget *parent) -> QWidget * {
             return new LifecycleEnvironmentsWindow(session, services, parent);
         });
-    };
     scenes.declare(std::move(scene));
 }
 

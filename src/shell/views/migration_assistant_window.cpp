@@ -14,6 +14,7 @@
 #include "shell/project_window_target.h"
 #include "shell/quorl2_migration_run.h"
 #include "shell/quorl2_migration_texts.h"
+#include "shell/views/project_scene_content.h"
 #include "shell/views/project_scoped.h"
 #include "workspace_kit/settings_layout.h"
 
@@ -311,15 +312,10 @@ void declareMigrationAssistantScene(SceneRegistry &scenes, AppModel &root)
     scene.defaultSize = MigrationAssistantWindow::defaultWindowSize;
     scene.minimumSize = MigrationAssistantWindow::minimumWindowSize;
     scene.style = SceneStyle::standard;
-    QPointer<AppModel> model(&root);
-    scene.content = [model](const std::optional<WindowValue> &value) -> QWidget * {
-        if (!value || !model || !value->value.canConvert<ProjectWindowTarget>())
-            return nullptr;
-        const auto target = value->value.value<ProjectWindowTarget>();
-        return new ProjectScoped(*model, target.path, false, [](AppModel &session, QWidget *parent) {
+    scene.content = projectSceneContent<ProjectWindowTarget>(
+        root, &ProjectWindowTarget::path, [](AppModel &session, const ProjectWindowTarget &, QWidget *parent) -> QWidget * {
             return new MigrationAssistantWindow(session, parent);
         });
-    };
     scenes.declare(std::move(scene));
 }
 
