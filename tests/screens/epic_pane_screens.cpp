@@ -95,6 +95,14 @@ QWidget *epicPlanScene(ViewFixture &fixture, bool planned)
 QWidget *epicPerformanceScene(ViewFixture &fixture)
 {
     const Epic epic = epicPaneSample(fixture);
+    // The coordinator's day: two working stretches around a wait for the person.
+    const auto stretch = [&](StretchKind kind, int from, int to) {
+        fixture.addStretch(epic.id, kind, fixture.now - std::chrono::hours(from), fixture.now - std::chrono::hours(to),
+                           {}, StretchSubjectKind::epic);
+    };
+    stretch(StretchKind::working, 20, 17);
+    stretch(StretchKind::waitingForInput, 17, 15);
+    stretch(StretchKind::working, 9, 6);
     const WorkSnapshot snapshot = epicPaneSnapshot(fixture);
     auto *scene = new EpicPaneScene(fixture);
     scene->show(new EpicPerformancePane(fixture.clock, fixture.store, snapshot, *snapshot.epic(epic.id)));
