@@ -50,6 +50,8 @@ ScreenCatalog allScreens()
     addShellLifecycleScreens(catalog);
     // The story panes and pop-out.
     addStoryScreens(catalog);
+    // The epic window's plan, performance and retro panes.
+    addEpicPaneScreens(catalog);
     addProjectScreens(catalog);
     return catalog;
 }

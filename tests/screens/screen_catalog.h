@@ -79,6 +79,8 @@ void addSurfacesScreens(ScreenCatalog &catalog);
 void addShellLifecycleScreens(ScreenCatalog &catalog);
 // The story panes and pop-out.
 void addStoryScreens(ScreenCatalog &catalog);
+// The epic window's plan, performance and retro panes.
+void addEpicPaneScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

@@ -114,23 +114,8 @@ std::string EpicProgressText::kicker(const EpicEntry &epic, const WorkSnapshot &
     case EpicColumn::inProgress:
         return "Epic · in progress" + (epic.pickedUpAt ? " since " + WorkFormat::date(*epic.pickedUpAt) : std::string());
     case EpicColumn::retro: {
-        std::string standing = "its report card is written";
-        if (epic.retroStanding) {
-            switch (*epic.retroStanding) {
-            case RetroState::notStarted:
-                standing = "its retro has not started";
-                break;
-            case RetroState::writing:
-                standing = "writing its report card";
-                break;
-            case RetroState::heldByLimit:
-                standing = "its retro is held by a usage limit";
-                break;
-            case RetroState::stopped:
-                standing = "its retro stopped without a report card";
-                break;
-            }
-        }
+        const std::string standing =
+            epic.retroStanding ? noteText(*epic.retroStanding) : std::string("its report card is written");
         return "Epic · ready " + (epic.readyAt ? WorkFormat::date(*epic.readyAt) : std::string()) + progressDot
                + standing;
     }

@@ -24,6 +24,8 @@
 
 namespace quorl {
 
+struct RetroRow;
+
 class AppLog;
 class ProjectStore;
 
@@ -245,6 +247,11 @@ struct WorkSnapshot {
     std::optional<double> medianStorySeconds() const;
 
     std::vector<CardLine> storyLines(const EpicEntry &epic) const;
+
+    // The ready epics' retro rows: the open ones by ready date, latest
+    // first, then the ticked-off ones by tick date, latest first; equal
+    // dates keep the epics' order.
+    std::vector<RetroRow> retros() const;
 };
 
 } // namespace quorl

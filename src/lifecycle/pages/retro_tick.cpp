@@ -1,0 +1,69 @@
+#include "lifecycle/pages/retro_tick.h"
+
+#include "app/detached_task.h"
+#include "app/model/app_model.h"
+#include "core/quorl_error.h"
+#include "lifecycle/views/button_looks.h"
+#include "platform/quorl_theme.h"
+#include "platform/symbols.h"
+#include "record/operations/pick_up_operations.h"
+#include "record/project_store.h"
+
+#include <QEvent>
+
+namespace quorl {
+
+RetroTick::RetroTick(bool closed, std::function<void()> action, QWidget *parent)
+    : QPushButton(closed ? QStringLiteral("Ticked off") : QStringLiteral("Tick off"), parent), m_closed(closed)
+{
+    setObjectName(QStringLiteral("retroTick"));
+    setToolTip(QString::fromLatin1(closed ? closedHelp : openHelp));
+    setIconSize(QSize(12, 12));
+    (new LifecycleParts::ButtonLook(LifecycleParts::ButtonLook::Size::small, false))->apply(*this);
+    resolveIcon();
+    connect(this, &QPushButton::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+}
+
+QString RetroTick::symbol() const
+{
+    return m_closed ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle");
+}
+
+void RetroTick::changeEvent(QEvent *event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        resolveIcon();
+}
+
+void RetroTick::resolveIcon()
+{
+    setIcon(QIcon(
+        QPixmap::fromImage(drawSymbol(symbol(), 12, QuorlTheme::ink.in(palette()), devicePixelRatioF()))));
+}
+
+void RetroActions::tick(const QUuid &epic, bool closed, std::shared_ptr<ProjectStore> store, AppModel &model)
+{
+    startDetached(run(epic, closed, std::move(store), QPointer<AppModel>(&model)));
+}
+
+QCoro::Task<void> RetroActions::run(QUuid epic, bool closed, std::shared_ptr<ProjectStore> store,
+                                    QPointer<AppModel> model)
+{
+    std::optional<std::string> failure;
+    try {
+        if (!store)
+            throw QuorlError("No project record is open.");
+        auto writing = store->perform([epic, closed](StoreSession &session) { closeRetro(session, epic, closed); });
+        co_await std::move(writing);
+    } catch (...) {
+        failure = errorDescription(std::current_exception());
+    }
+    if (failure && model)
+        model->setIssue(*failure);
+}
+
+} // namespace quorl
