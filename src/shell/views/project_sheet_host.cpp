@@ -2,6 +2,7 @@
 
 #include "app/model/app_model.h"
 #include "conversations/views/transcript/after_change.h"
+#include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "platform/views/project_manager_action.h"
 #include "shell/views/project_sheet.h"
 
