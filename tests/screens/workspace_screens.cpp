@@ -1,6 +1,8 @@
 #include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
 #include "conversations/views/conversation_view.h"
+#include "core/file_access.h"
+#include "governance/governance_store.h"
 #include "platform/views/scene_registry.h"
 #include "screens/screen_catalog.h"
 #include "shell/views/conversations_section.h"
@@ -109,6 +111,20 @@ void emptyConversations(ViewFixture &fixture, AppModel &model)
     model.setSelection(std::nullopt);
 }
 
+// Two patterns and a principle in the project, so the header's tabs count
+// the catalog's documents; the status bar shows every item it has.
+void headerWithPatterns(ViewFixture &fixture, AppModel &model)
+{
+    emptyConversations(fixture, model);
+    const auto write = [&](GovernanceKind kind, const std::string &file, const std::string &name) {
+        writeFileAtomically(GovernanceStore(fixture.projectRoot, kind).directory() / file,
+                            "---\nname: " + name + "\n---\n" + name + " in a few lines.\n");
+    };
+    write(GovernanceKind::patterns, "logging.md", "Logging");
+    write(GovernanceKind::patterns, "errors.md", "Errors");
+    write(GovernanceKind::principles, "money.md", "Money is whole cents");
+}
+
 } // namespace
 
 void addWorkspaceScreens(ScreenCatalog &catalog)
@@ -120,6 +136,8 @@ void addWorkspaceScreens(ScreenCatalog &catalog)
     // The window's own minimum: everything, the status bar too, still fits.
     catalog.add({QStringLiteral("shell"), QStringLiteral("project-window-minimum"), QSize(1100, 650),
                  [](ViewFixture &fixture) { return workspace(fixture, conversationsWithBanners); }});
+    catalog.add({QStringLiteral("workspace"), QStringLiteral("header-and-status-bar"), QSize(1180, 650),
+                 [](ViewFixture &fixture) { return workspace(fixture, headerWithPatterns); }});
 }
 
 } // namespace quorl::testing

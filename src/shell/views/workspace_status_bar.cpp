@@ -521,8 +521,10 @@ void RegistryAccountButton::paintEvent(QPaintEvent *)
     painter.setFont(font());
     const QFontMetricsF metrics(font());
     const double baseline = (height() - metrics.height()) / 2 + metrics.ascent();
-    // The lead takes the system's text colour, not the project's palette.
-    painter.setPen(m_usingTest ? SystemColours::orange.in(palette()) : faded(QuorlTheme::ink.in(palette()), 0.65));
+    // The lead is drawn in the bar's own ink, as the Claude account's is:
+    // the project's palette stays light in a dark theme, where the
+    // desktop's light text would all but vanish on it.
+    painter.setPen(m_usingTest ? SystemColours::orange.in(palette()) : faded(m_foreground, 0.65));
     painter.drawText(QPointF(0, baseline), m_lead);
     painter.setPen(m_foreground);
     painter.drawText(QPointF(metrics.horizontalAdvance(m_lead) + 4, baseline), m_name);
