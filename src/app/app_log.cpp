@@ -3,8 +3,6 @@
 #include "app/diagnostics_file.h"
 #include "core/system_log.h"
 
-#include <QDateTime>
-
 #include <array>
 #include <exception>
 #include <mutex>
@@ -16,14 +14,6 @@ namespace {
 constexpr std::array appLogCategories{LogCategory::app,     LogCategory::rpc,      LogCategory::engine,
                                       LogCategory::queue,   LogCategory::windows,  LogCategory::accounts,
                                       LogCategory::addOns};
-
-std::string appLogSecondStamp(Date date)
-{
-    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
-    return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC)
-        .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
-        .toStdString();
-}
 
 // Only a line feed standing alone ends a piece: a carriage return before it
 // keeps the pair inside the piece. Empty pieces are dropped.
@@ -109,7 +99,7 @@ AppLog::~AppLog() = default;
 void AppLog::record(const std::string &message, LogCategory category)
 {
     const Date at = m_clock.now();
-    const std::string stamp = appLogSecondStamp(at);
+    const std::string stamp = DiagnosticsFile::stamp(at, false);
     const SystemLogger &logger = QuorlLog::logger(category);
     for (const std::string &piece : appLogPieces(message)) {
         m_lines.push_back(stamp + ' ' + piece);

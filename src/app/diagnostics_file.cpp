@@ -16,14 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string diagnosticsMillisecondStamp(Date at)
-{
-    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
-    return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC)
-        .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
-        .toStdString();
-}
-
 // The whole file when it can be read and is UTF-8; a file that is neither
 // contributes nothing to the tail.
 std::optional<std::string> diagnosticsReadText(const fs::path &file)
@@ -60,6 +52,14 @@ std::vector<std::string> diagnosticsLinesOf(const std::string &text)
 }
 
 } // namespace
+
+std::string DiagnosticsFile::stamp(Date at, bool milliseconds)
+{
+    const auto count = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(count, Qt::UTC)
+        .toString(milliseconds ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz") : QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+        .toStdString();
+}
 
 fs::path DiagnosticsFile::current() const
 {
@@ -137,7 +137,7 @@ std::string DiagnosticsFile::line(Date at, std::string_view category, std::strin
 {
     try {
         return JSONValue::makeObject(
-                   {{"at", diagnosticsMillisecondStamp(at)}, {"category", category}, {"message", message}})
+                   {{"at", stamp(at, true)}, {"category", category}, {"message", message}})
             .encode();
     } catch (const JSONError &) {
         return {};

@@ -34,6 +34,9 @@ struct DiagnosticsFile {
     // reads older files only while the newer ones hold too few lines.
     std::vector<std::string> tail(std::size_t count) const;
 
+    // The UTC time without a zone designator: "2026-03-05T14:07:09.250",
+    // or to the second for the memory lines.
+    static std::string stamp(Date at, bool milliseconds);
     // One file line (compact JSON, sorted keys, "/" unescaped), without its
     // line feed; empty when the message cannot be written as JSON.
     static std::string line(Date at, std::string_view category, std::string_view message);
