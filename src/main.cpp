@@ -13,6 +13,7 @@
 #include "platform/views/browser_alert.h"
 #include "governance/governance_updates.h"
 #include "registry/registry_publication.h"
+#include "registry/registry_library.h"
 #include "registry/shared_registry.h"
 #include "record/project_store.h"
 #include "conversations/conversation_git.h"
@@ -337,7 +338,8 @@ int main(int argc, char *argv[])
     quorl::QuorlNativeApp shell(root, scenes, projectWindows,
                                 {scenes, conversationServices, git,
                                  quorl::lifecycleSectionPages(documents,
-                                                              {&scenes, &conversationServices, &motion, &defaults})});
+                                                              {&scenes, &conversationServices, &motion, &defaults}),
+                                 [&registry] { return &registry.library().account(); }});
     shell.delegate().quit.editedDocuments = [&documents] { return !documents.editedDocuments().empty(); };
     // Work that must not be cut off by quitting, one entry for each kind.
     shell.delegate().quit.recording = quorl::AppDelegate::QuitChecks::anyUnderWay({

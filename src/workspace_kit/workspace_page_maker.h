@@ -11,6 +11,7 @@ namespace quorl {
 class AppModel;
 class ConversationGitReads;
 class LifecycleOverviewModel;
+class RegistryAccount;
 class SceneRegistry;
 struct ConversationViewServices;
 struct WorkspaceSnapshot;
@@ -38,6 +39,8 @@ struct HostedViewContext {
     // (the lifecycle pages); none, or a null page, leaves a section to the
     // workspace's own.
     WorkspacePageMaker sectionPage = {};
+    // The registry sign-in the status bars show; none shows "Sign in".
+    std::function<RegistryAccount *()> registryAccount = {};
 };
 
 } // namespace quorl

@@ -113,7 +113,7 @@ TEST_F(AddOnTest, OnePasswordServerIsTheFirstExecutableInSearchOrder)
               JSONValue::decode(R"({"type": "stdio", "command": "/x/1password-mcp", "args": []})"));
 }
 
-TEST(AppLog, KeepsJSONLinesInMemoryAndInItsFile)
+TEST(AppLog, KeepsStampedLinesInMemoryAndJSONLinesInItsFile)
 {
     QTemporaryDir dir;
     testing::ManualClock clock;
@@ -121,20 +121,18 @@ TEST(AppLog, KeepsJSONLinesInMemoryAndInItsFile)
     AppLog log(folder, clock);
     log.record("first", LogCategory::app);
     log.record("second", LogCategory::accounts);
-    const std::string tail = log.tail(1);
-    EXPECT_EQ(JSONValue::decode(tail)["message"].string(), "second");
-    EXPECT_EQ(JSONValue::decode(tail)["category"].string(), "accounts");
+    EXPECT_EQ(log.tail(1), "2027-01-15T08:00:00.000 [accounts] second");
     std::ifstream file(folder / "quorl.jsonl");
     std::string line;
     std::getline(file, line);
     EXPECT_EQ(JSONValue::decode(line)["message"].string(), "first");
-    EXPECT_EQ(JSONValue::decode(line)["at"].string(), "2027-01-15T08:00:00.000Z");
+    EXPECT_EQ(JSONValue::decode(line)["at"].string(), "2027-01-15T08:00:00.000");
 
     AppLog memory(std::nullopt, clock);
     for (std::size_t index = 0; index < AppLog::memoryLines + 5; ++index)
         memory.record(std::to_string(index), LogCategory::app);
-    EXPECT_EQ(JSONValue::decode(memory.tail(AppLog::memoryLines).substr(0, memory.tail(AppLog::memoryLines).find('\n')))["message"].string(),
-              "5");
+    const std::string lines = memory.tail(AppLog::memoryLines);
+    EXPECT_EQ(lines.substr(0, lines.find('\n')), "2027-01-15T08:00:00 5");
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
 #include "conversations/views/conversation_view.h"
+#include "core/file_access.h"
+#include "governance/governance_store.h"
 #include "platform/views/scene_registry.h"
 #include "screens/screen_catalog.h"
 #include "shell/views/conversations_section.h"
+#include "shell/views/native_commands_view.h"
 #include "shell/views/workspace_view.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/canned_git_reads.h"
@@ -109,6 +112,40 @@ void emptyConversations(ViewFixture &fixture, AppModel &model)
     model.setSelection(std::nullopt);
 }
 
+// Two patterns and a principle in the project, so the header's tabs count
+// the catalog's documents; the status bar shows every item it has.
+void headerWithPatterns(ViewFixture &fixture, AppModel &model)
+{
+    emptyConversations(fixture, model);
+    const auto write = [&](GovernanceKind kind, const std::string &file, const std::string &name) {
+        writeFileAtomically(GovernanceStore(fixture.projectRoot, kind).directory() / file,
+                            "---\nname: " + name + "\n---\n" + name + " in a few lines.\n");
+    };
+    write(GovernanceKind::patterns, "logging.md", "Logging");
+    write(GovernanceKind::patterns, "errors.md", "Errors");
+    write(GovernanceKind::principles, "money.md", "Money is whole cents");
+}
+
+// The Slash Commands window over the selected conversation: with the
+// commands Claude advertised, or with none yet.
+QWidget *slashCommands(ViewFixture &fixture, bool advertised)
+{
+    AppModel &model = session(fixture);
+    auto runtime = listed(fixture, "Move the pay button up", 12min, {});
+    if (advertised)
+        runtime->setCommands({JSONValue::makeObject({{"name", "review"},
+                                                     {"description", "Review the uncommitted changes"}}),
+                              JSONValue::makeObject({{"name", "compact"},
+                                                     {"description", "Summarise the conversation so far to free "
+                                                                     "room in the context"}}),
+                              JSONValue::makeObject({{"command", "init"}}),
+                              JSONValue::makeObject({{"description", "A command without a name"}})});
+    fixture.root().shared().setConversations({runtime});
+    model.setSelection(runtime->id());
+    fixture.clock.advance(ConversationRuntime::publicationDelay);
+    return new NativeCommandsView(model);
+}
+
 } // namespace
 
 void addWorkspaceScreens(ScreenCatalog &catalog)
@@ -120,6 +157,12 @@ void addWorkspaceScreens(ScreenCatalog &catalog)
     // The window's own minimum: everything, the status bar too, still fits.
     catalog.add({QStringLiteral("shell"), QStringLiteral("project-window-minimum"), QSize(1100, 650),
                  [](ViewFixture &fixture) { return workspace(fixture, conversationsWithBanners); }});
+    catalog.add({QStringLiteral("workspace"), QStringLiteral("header-and-status-bar"), QSize(1180, 650),
+                 [](ViewFixture &fixture) { return workspace(fixture, headerWithPatterns); }});
+    catalog.add({QStringLiteral("workspace"), QStringLiteral("slash-commands"), QSize(640, 480),
+                 [](ViewFixture &fixture) { return slashCommands(fixture, true); }});
+    catalog.add({QStringLiteral("workspace"), QStringLiteral("slash-commands-empty"), QSize(640, 480),
+                 [](ViewFixture &fixture) { return slashCommands(fixture, false); }});
 }
 
 } // namespace quorl::testing

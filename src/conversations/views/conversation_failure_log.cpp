@@ -2,7 +2,6 @@
 
 #include "app/app_log.h"
 #include "conversations/views/conversation_view_parts.h"
-#include "core/json_value.h"
 
 #include <QDateTime>
 #include <QString>
@@ -30,19 +29,22 @@ std::optional<QString> loggedLineOfError(const AppLog &log, const std::string &e
         const std::size_t first = start == std::string::npos ? 0 : start + 1;
         const std::string_view line(lines.data() + first, end - first);
         end = start == std::string::npos ? 0 : start;
-        try {
-            const JSONValue entry = JSONValue::decode(line);
-            const std::string message = entry["message"].string().value_or("");
-            const std::string_view said = saidInLine(message);
-            if (said.empty() || error.find(said) == std::string::npos)
-                continue;
-            const QString at = QString::fromStdString(entry["at"].string().value_or(""));
-            const QDateTime moment = QDateTime::fromString(at, Qt::ISODateWithMs);
-            const QString when = moment.isValid() ? ConversationViewParts::abbreviatedDateTime(moment.toLocalTime()) : at;
-            return when + QStringLiteral("  ") + QString::fromStdString(message);
-        } catch (const JSONError &) {
+        // A line reads "stamp message" from memory, "stamp [category]
+        // message" from the log files; the stamp is UTC.
+        const std::size_t space = line.find(' ');
+        if (space == std::string_view::npos)
             continue;
-        }
+        std::string_view message = line.substr(space + 1);
+        if (message.starts_with('[') && message.find("] ") != std::string_view::npos)
+            message = message.substr(message.find("] ") + 2);
+        const std::string_view said = saidInLine(message);
+        if (said.empty() || error.find(said) == std::string::npos)
+            continue;
+        const QString at = QString::fromUtf8(line.data(), qsizetype(space));
+        QDateTime moment = QDateTime::fromString(at, Qt::ISODateWithMs);
+        moment.setTimeSpec(Qt::UTC);
+        const QString when = moment.isValid() ? ConversationViewParts::abbreviatedDateTime(moment.toLocalTime()) : at;
+        return when + QStringLiteral("  ") + QString::fromUtf8(message.data(), qsizetype(message.size()));
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "shell/views/workspace_header.h"
 
 #include "app/model/app_model.h"
+#include "app/workspace_catalog.h"
 #include "app/conversations/conversation_runtime.h"
 #include "core/qt_text.h"
 #include "lifecycle/views/lifecycle_style.h"
@@ -82,7 +83,8 @@ void HeaderIconButton::paintEvent(QPaintEvent *)
 
 WorkspaceHeader::WorkspaceHeader(AppModel &model, QWidget *parent)
     : QWidget(parent), m_model(&model), m_activity(new WorkspaceActivityObserver(this)),
-      m_background(QuorlTheme::header.in(palette())), m_foreground(QuorlTheme::ink.in(palette()))
+      m_catalogCounts(counts({}, WorkspaceSnapshot{})), m_background(QuorlTheme::header.in(palette())),
+      m_foreground(QuorlTheme::ink.in(palette()))
 {
     setObjectName(QStringLiteral("workspaceHeader"));
     setFixedHeight(int(std::round(barHeight)));
@@ -152,9 +154,21 @@ void WorkspaceHeader::setTabs(Counts tabs)
     refresh();
 }
 
-void WorkspaceHeader::setGitChanges(std::optional<int> changes)
+WorkspaceHeader::Counts WorkspaceHeader::counts(Counts tabs, const WorkspaceSnapshot &snapshot)
 {
-    m_gitChanges = changes;
+    const int patterns = int(snapshot.documentsOf(WorkspaceDocument::Kind::pattern).size());
+    const int principles = int(snapshot.documentsOf(WorkspaceDocument::Kind::principle).size());
+    const PatternSyncCounts &sync = snapshot.patternSync;
+    tabs[WorkspaceSection::patterns] =
+        TabCount{sync.updateAvailable + sync.localChanges, patterns, sync.help(patterns)};
+    tabs[WorkspaceSection::principles] = TabCount{0, principles, std::to_string(principles) + " principles"};
+    return tabs;
+}
+
+void WorkspaceHeader::setCatalog(const WorkspaceSnapshot &snapshot)
+{
+    m_catalogCounts = counts({}, snapshot);
+    m_gitChanges = snapshot.gitChanges;
     refresh();
 }
 
@@ -187,18 +201,21 @@ void WorkspaceHeader::refresh()
         button->show(button->section() == section, number, m_foreground);
         button->setToolTip(QString::fromStdString(help(button->section(), number)));
     }
-    if (!m_navigation || m_shownSection != section || m_shownCounts != m_tabs)
-        rebuildNavigation();
+    Counts shown = m_tabs;
+    for (const auto &[key, entry] : m_catalogCounts)
+        shown[key] = entry;
+    if (!m_navigation || m_shownSection != section || m_shownCounts != shown)
+        rebuildNavigation(shown);
     update();
 }
 
-void WorkspaceHeader::rebuildNavigation()
+void WorkspaceHeader::rebuildNavigation(const Counts &shown)
 {
     delete m_navigation;
-    m_navigation = new WorkspaceNavigation(quorl::navigation(*m_model), m_tabs, m_foreground, this);
+    m_navigation = new WorkspaceNavigation(quorl::navigation(*m_model), shown, m_foreground, this);
     m_navigation->setObjectName(QStringLiteral("sectionTabs"));
     m_shownSection = m_model ? std::optional(m_model->section()) : std::nullopt;
-    m_shownCounts = m_tabs;
+    m_shownCounts = shown;
     place();
     m_navigation->show();
 }

@@ -19,6 +19,7 @@ namespace quorl {
 
 class AppModel;
 class HeaderIconButton;
+struct WorkspaceSnapshot;
 class WorkspaceActivityObserver;
 class WorkspaceNavigation;
 
@@ -54,10 +55,15 @@ public:
     // The icon button's tooltip.
     static std::string help(WorkspaceSection section, std::optional<int> count);
 
-    // The overview's counts per section and the catalog's uncommitted files.
+    // The tab strip's counts: the overview's, with the patterns and
+    // principles entries always the catalog's own.
+    static Counts counts(Counts tabs, const WorkspaceSnapshot &snapshot);
+
+    // The overview's counts per section.
     void setTabs(Counts tabs);
     const Counts &tabs() const { return m_tabs; }
-    void setGitChanges(std::optional<int> changes);
+    // The catalog's documents, pattern sync and uncommitted files.
+    void setCatalog(const WorkspaceSnapshot &snapshot);
     void setColours(const QColor &background, const QColor &foreground);
 
     WorkspaceNavigation *navigation() const { return m_navigation; }
@@ -69,12 +75,14 @@ protected:
 
 private:
     void refresh();
-    void rebuildNavigation();
+    void rebuildNavigation(const Counts &shown);
     void place();
 
     QPointer<AppModel> m_model;
     WorkspaceActivityObserver *m_activity;
     Counts m_tabs;
+    // The catalog's patterns and principles entries.
+    Counts m_catalogCounts;
     std::optional<int> m_gitChanges;
     QColor m_background;
     QColor m_foreground;

@@ -3,6 +3,9 @@
 #include "app/model/app_model.h"
 #include "app/editor_program.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/detached_task.h"
+#include "platform/system_colours.h"
+#include "registry/registry_account.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "platform/quorl_theme.h"
 #include "platform/symbols.h"
@@ -35,6 +38,10 @@ constexpr double iconBoxWidth = 21.6;
 constexpr double dotSide = 9;
 constexpr const char *launcherScene = "workspace";
 constexpr const char *environmentsScene = "environments";
+constexpr const char *projectSettingsScene = "project-settings";
+constexpr const char *appSettingsScene = "app-settings";
+constexpr const char *guideScene = "app-guide";
+constexpr const char *registryNameSignedOut = "Sign in";
 
 QFont barFont()
 {
@@ -44,6 +51,33 @@ QFont barFont()
 QString text(const std::string &value)
 {
     return QString::fromStdString(value);
+}
+
+// A thin upright rule between the bar's groups, black at 15 %.
+class StatusBarSeparator final : public QWidget {
+public:
+    StatusBarSeparator(const QString &name, QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(name);
+        setFixedSize(1, int(std::round(14.4)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, 38));
+    }
+};
+
+// Waits for the registry's stored sign-in; the account keeps a restore
+// that ran or runs from being repeated by further bars.
+QCoro::Task<void> statusBarRestore(QPointer<RegistryAccount> account)
+{
+    if (!account)
+        co_return;
+    auto restoring = account->restore();
+    co_await std::move(restoring);
 }
 
 } // namespace
@@ -156,11 +190,17 @@ WorkspaceStatusBar::WorkspaceStatusBar(AppModel &model, SceneRegistry *scenes, P
       m_activity(new WorkspaceActivityObserver(this)), m_background(QuorlTheme::header.in(palette())),
       m_foreground(QuorlTheme::ink.in(palette())), m_project(new ProjectNameButton(this)),
       m_openElsewhere(new QWidget(this)),
+      m_settings(new StatusBarIconButton(QStringLiteral("gearshape"), 11, 0.6, QStringLiteral("Project settings"),
+                                         m_openElsewhere)),
       m_folder(new StatusBarIconButton(QStringLiteral("folder"), 12, 1, QStringLiteral("Open the project folder"),
                                        m_openElsewhere)),
       m_editor(new StatusBarIconButton(QStringLiteral("chevron.left.forwardslash.chevron.right"), 15, 1,
                                        QStringLiteral("Open the project in VS Code"), m_openElsewhere)),
       m_environments(new EnvironmentsItem(this)), m_claude(new ClaudeAccountIndicator(model, scenes, this)),
+      m_registry(new RegistryAccountButton(this)),
+      m_help(new StatusBarIconButton(QStringLiteral("questionmark.circle"), 13, 1, QStringLiteral("How Quorl works"),
+                                     this)),
+      m_appSettings(new StatusBarIconButton(QStringLiteral("gearshape"), 13, 1, QStringLiteral("Settings"), this)),
       m_launcher(new ProjectManagerLauncher(&model.projectManager(), this))
 {
     setObjectName(QStringLiteral("workspaceStatusBar"));
@@ -181,18 +221,15 @@ WorkspaceStatusBar::WorkspaceStatusBar(AppModel &model, SceneRegistry *scenes, P
     auto *group = new QHBoxLayout(m_openElsewhere);
     group->setContentsMargins(0, 0, 2, 0);
     group->setSpacing(2);
+    m_settings->setObjectName(QStringLiteral("openProjectSettings"));
     m_folder->setObjectName(QStringLiteral("openFolder"));
     m_editor->setObjectName(QStringLiteral("openInEditor"));
+    group->addWidget(m_settings);
     group->addWidget(m_folder);
     group->addWidget(m_editor);
     m_openElsewhere->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     row->addWidget(m_openElsewhere, 0);
-    auto *separator = new QWidget(this);
-    separator->setObjectName(QStringLiteral("environmentsSeparator"));
-    separator->setFixedSize(1, 14);
-    separator->setAutoFillBackground(true);
-    m_separator = separator;
-    row->addWidget(separator, 0, Qt::AlignVCenter);
+    row->addWidget(new StatusBarSeparator(QStringLiteral("environmentsSeparator"), this), 0, Qt::AlignVCenter);
     row->addWidget(m_environments, 0);
     row->addStretch(1);
     row->addSpacing(int(std::round(rightGap)));
@@ -200,8 +237,21 @@ WorkspaceStatusBar::WorkspaceStatusBar(AppModel &model, SceneRegistry *scenes, P
     auto *right = new QHBoxLayout;
     right->setSpacing(int(std::round(rightGap)));
     right->addWidget(m_claude, 0);
+    right->addWidget(new StatusBarSeparator(QStringLiteral("claudeSeparator"), this), 0, Qt::AlignVCenter);
+    right->addWidget(m_registry, 0);
+    right->addWidget(new StatusBarSeparator(QStringLiteral("registrySeparator"), this), 0, Qt::AlignVCenter);
+    m_help->setObjectName(QStringLiteral("help"));
+    m_help->setAccessibleName(QStringLiteral("Help"));
+    m_appSettings->setObjectName(QStringLiteral("appSettings"));
+    right->addWidget(m_help, 0);
+    right->addWidget(m_appSettings, 0);
     right->addWidget(m_launcher, 0);
     row->addLayout(right, 0);
+
+    connect(m_settings, &QAbstractButton::clicked, this, &WorkspaceStatusBar::openProjectSettings);
+    connect(m_registry, &QAbstractButton::clicked, this, [this] { openScene(appSettingsScene); });
+    connect(m_help, &QAbstractButton::clicked, this, [this] { openScene(guideScene); });
+    connect(m_appSettings, &QAbstractButton::clicked, this, [this] { openScene(appSettingsScene); });
 
     connect(m_folder, &QAbstractButton::clicked, this, [this] {
         if (m_model && m_model->project() && m_actions.reveal)
@@ -212,7 +262,7 @@ WorkspaceStatusBar::WorkspaceStatusBar(AppModel &model, SceneRegistry *scenes, P
             m_actions.openInEditor();
     });
     connect(m_environments, &QAbstractButton::clicked, this, &WorkspaceStatusBar::openEnvironments);
-    connect(m_project, &QAbstractButton::clicked, this, [this] { showProjectMenu(QPoint(0, 0)); });
+    connect(m_project, &QAbstractButton::clicked, this, &WorkspaceStatusBar::openProjectSettings);
     connect(m_project, &QWidget::customContextMenuRequested, this, &WorkspaceStatusBar::showProjectMenu);
     // A newly installed or removed editor shows once the person is back.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -276,6 +326,76 @@ void WorkspaceStatusBar::openEnvironments()
                    windowValue(ProjectWindowTarget{standardProjectPath(*m_model->project())}));
 }
 
+void WorkspaceStatusBar::openProjectSettings()
+{
+    // Declared once the project settings page exists; until then the
+    // button and the menu item do nothing.
+    if (!m_model || !m_model->project() || !m_scenes
+        || !m_scenes->scene(QString::fromLatin1(projectSettingsScene)))
+        return;
+    m_scenes->open(QString::fromLatin1(projectSettingsScene),
+                   windowValue(ProjectWindowTarget{standardProjectPath(*m_model->project())}));
+}
+
+void WorkspaceStatusBar::openScene(const char *identifier)
+{
+    if (m_scenes && m_scenes->scene(QString::fromLatin1(identifier)))
+        m_scenes->open(QString::fromLatin1(identifier));
+}
+
+QString WorkspaceStatusBar::registryLead(bool usingTest)
+{
+    return usingTest ? QStringLiteral("Quorl test registry:") : QStringLiteral("Quorl:");
+}
+
+QString WorkspaceStatusBar::registryName(const std::optional<RegistryUser> &user)
+{
+    if (user && user->email)
+        return text(*user->email);
+    if (user && user->name)
+        return text(*user->name);
+    return QString::fromLatin1(registryNameSignedOut);
+}
+
+QString WorkspaceStatusBar::registryHelp(bool usingTest)
+{
+    return usingTest ? QStringLiteral("Quorl account on the test registry. Switch back in Settings \u203a Debug")
+                     : QStringLiteral("Quorl account");
+}
+
+void WorkspaceStatusBar::setRegistryAccount(RegistryAccount *account)
+{
+    if (m_account)
+        disconnect(m_account, nullptr, this, nullptr);
+    m_account = account;
+    if (m_account)
+        connect(m_account, &RegistryAccount::changed, this, &WorkspaceStatusBar::refresh);
+    m_restoreStarted = false;
+    if (isVisible())
+        showEvent(nullptr);
+    refresh();
+}
+
+QAbstractButton *WorkspaceStatusBar::helpButton() const
+{
+    return m_help;
+}
+
+QAbstractButton *WorkspaceStatusBar::settingsButton() const
+{
+    return m_appSettings;
+}
+
+void WorkspaceStatusBar::showEvent(QShowEvent *event)
+{
+    if (event)
+        QWidget::showEvent(event);
+    if (m_restoreStarted || !m_account)
+        return;
+    m_restoreStarted = true;
+    startDetached(statusBarRestore(m_account), m_model ? m_model->sharedLog() : nullptr);
+}
+
 void WorkspaceStatusBar::setColours(const QColor &background, const QColor &foreground)
 {
     m_background = background;
@@ -290,7 +410,7 @@ QWidget *WorkspaceStatusBar::projectButton() const
 
 std::vector<QWidget *> WorkspaceStatusBar::openElsewhereButtons() const
 {
-    std::vector<QWidget *> shown{m_folder};
+    std::vector<QWidget *> shown{m_settings, m_folder};
     if (m_vscode)
         shown.push_back(m_editor);
     return shown;
@@ -301,6 +421,11 @@ QMenu *WorkspaceStatusBar::projectMenu(QWidget *parent)
     auto *menu = new QMenu(parent);
     QPointer<AppModel> model = m_model;
     const bool hasProject = model && model->project();
+    QPointer<WorkspaceStatusBar> bar(this);
+    menu->addAction(QStringLiteral("Project Settings"), menu, [bar] {
+        if (bar)
+            bar->openProjectSettings();
+    });
     menu->addAction(QStringLiteral("Open Project Folder"), menu, [model, hasProject, run = m_actions.reveal] {
         if (model && hasProject && run)
             run();
@@ -343,6 +468,7 @@ void WorkspaceStatusBar::refresh()
     m_project->show(projectTitle(*m_model), m_background, m_foreground);
     m_project->setToolTip(projectHelp(*m_model));
     m_openElsewhere->setEnabled(hasProject);
+    m_settings->setForeground(m_foreground);
     m_folder->setForeground(m_foreground);
     m_editor->setForeground(m_foreground);
     m_editor->setVisible(m_vscode.has_value());
@@ -350,14 +476,58 @@ void WorkspaceStatusBar::refresh()
         m_editor->setApplicationIcon(QIcon::fromTheme(QStringLiteral("com.visualstudio.code"),
                                                       QIcon::fromTheme(QStringLiteral("code"))));
     m_environments->show(m_environmentCount, m_environmentDiskKB, m_foreground);
-    QPalette separator = m_separator->palette();
-    separator.setColor(QPalette::Window, faded(m_foreground, 0.25));
-    m_separator->setPalette(separator);
     m_claude->setForeground(m_foreground);
     m_claude->refresh();
+    const bool usingTest = m_account && m_account->usingTest();
+    m_registry->show(registryLead(usingTest), registryName(m_account ? m_account->user() : std::nullopt), usingTest,
+                     m_foreground);
+    m_registry->setToolTip(registryHelp(usingTest));
+    m_help->setForeground(m_foreground);
+    m_appSettings->setForeground(m_foreground);
     const auto projectManager = m_model->projectManagerConversation();
     m_launcher->setBusy(projectManager && projectManager->busy());
     update();
+}
+
+RegistryAccountButton::RegistryAccountButton(QWidget *parent) : QAbstractButton(parent)
+{
+    setObjectName(QStringLiteral("registryAccount"));
+    setFont(barFont());
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+}
+
+void RegistryAccountButton::show(const QString &lead, const QString &name, bool usingTest, const QColor &foreground)
+{
+    m_lead = lead;
+    m_name = name;
+    m_usingTest = usingTest;
+    m_foreground = foreground;
+    setAccessibleName(lead + QLatin1Char(' ') + name);
+    updateGeometry();
+    update();
+}
+
+QSize RegistryAccountButton::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    return QSize(int(std::ceil(metrics.horizontalAdvance(m_lead) + 4 + metrics.horizontalAdvance(m_name))),
+                 int(std::ceil(metrics.height())));
+}
+
+void RegistryAccountButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    const QFontMetricsF metrics(font());
+    const double baseline = (height() - metrics.height()) / 2 + metrics.ascent();
+    // The lead is drawn in the bar's own ink, as the Claude account's is:
+    // the project's palette stays light in a dark theme, where the
+    // desktop's light text would all but vanish on it.
+    painter.setPen(m_usingTest ? SystemColours::orange.in(palette()) : faded(m_foreground, 0.65));
+    painter.drawText(QPointF(0, baseline), m_lead);
+    painter.setPen(m_foreground);
+    painter.drawText(QPointF(metrics.horizontalAdvance(m_lead) + 4, baseline), m_name);
 }
 
 void WorkspaceStatusBar::paintEvent(QPaintEvent *)

@@ -428,7 +428,7 @@ void WorkspaceView::refreshFrame()
 
     if (auto *page = dynamic_cast<WorkspaceCatalogPage *>(m_page))
         page->showCatalog(snapshot);
-    m_header->setGitChanges(snapshot.gitChanges);
+    m_header->setCatalog(snapshot);
     const ProjectPalette palette = m_model->projectPalette();
     m_header->setColours(palette.background, palette.foreground);
     m_statusBar->setColours(palette.background, palette.foreground);

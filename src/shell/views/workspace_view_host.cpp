@@ -1,5 +1,6 @@
 #include "shell/views/hosted_views.h"
 
+#include "shell/views/workspace_status_bar.h"
 #include "shell/views/workspace_view.h"
 
 namespace quorl {
@@ -9,6 +10,8 @@ QWidget *makeWorkspaceView(AppModel &session, const HostedViewContext &context, 
     auto *view = new WorkspaceView(session, context.conversations, context.scenes, context.git,
                                    QTimeZone::systemTimeZone(), parent);
     view->setSectionPages(context.sectionPage);
+    if (context.registryAccount)
+        view->statusBar()->setRegistryAccount(context.registryAccount());
     return view;
 }
 

@@ -1,6 +1,5 @@
 #include "overview_fixture.h"
 
-#include "core/json_value.h"
 #include "record/types/event.h"
 
 #include <QString>
@@ -69,8 +68,9 @@ std::vector<std::string> OverviewTest::logged() const
 {
     std::vector<std::string> messages;
     const QString tail = QString::fromStdString(log->tail(AppLog::memoryLines));
+    // Each memory line is its time stamp, one space and the message.
     for (const QString &line : tail.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        messages.push_back(JSONValue::decode(line.toStdString())["message"].string().value_or(""));
+        messages.push_back(line.mid(line.indexOf(QLatin1Char(' ')) + 1).toStdString());
     return messages;
 }
 

@@ -6,6 +6,7 @@
 #include "app/model/app_model.h"
 #include "app/app_model_fixture.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/workspace_catalog.h"
 #include "platform/views/scene_registry.h"
 
 #include <QApplication>
@@ -140,10 +141,69 @@ TEST_F(WorkspaceBarsTest, HeaderButtonsNavigateAndFollowTheSectionAndActivity)
     EXPECT_EQ(session->section(), S::git);
     EXPECT_TRUE(header.iconButton(S::git)->selected());
     EXPECT_FALSE(conversations->selected());
-    header.setGitChanges(1);
+    WorkspaceSnapshot oneChange;
+    oneChange.gitChanges = 1;
+    header.setCatalog(oneChange);
     EXPECT_EQ(header.iconButton(S::git)->toolTip(), QStringLiteral("Git · 1 uncommitted file"));
     ASSERT_NE(header.navigation(), nullptr);
     EXPECT_EQ(header.navigation()->parentWidget(), &header);
+}
+
+// The patterns and principles tabs count the catalog's own documents,
+// whatever the overview said of them.
+TEST_F(WorkspaceBarsTest, HeaderCountsPatternsAndPrinciplesFromTheCatalog)
+{
+    using S = WorkspaceSection;
+    const auto documents = [](int patterns, int principles) {
+        std::vector<WorkspaceDocument> list;
+        for (int index = 0; index < patterns; ++index)
+            list.push_back({"/p/" + std::to_string(index), "p", WorkspaceDocument::Kind::pattern, {}, {}, {}});
+        for (int index = 0; index < principles; ++index)
+            list.push_back({"/q/" + std::to_string(index), "q", WorkspaceDocument::Kind::principle, {}, {}, {}});
+        return list;
+    };
+    struct Case {
+        std::string name;
+        int patterns;
+        int principles;
+        PatternSyncCounts sync;
+        TabCount patternEntry;
+        TabCount principleEntry;
+    };
+    const std::vector<Case> cases{
+        {"two patterns in step", 2, 0, {}, {0, 2, "2 patterns"}, {0, 0, "0 principles"}},
+        {"updates and local changes", 3, 1, {2, 1},
+         {3, 3, "3 patterns \u00b7 2 updates available \u00b7 1 with local changes"}, {0, 1, "1 principles"}},
+        {"an empty catalog", 0, 0, {}, {0, 0, "0 patterns"}, {0, 0, "0 principles"}},
+    };
+    const WorkspaceHeader::Counts overview{{S::patterns, {9, 9, "overview"}},
+                                           {S::principles, {7, 8, "overview"}},
+                                           {S::conversations, {1, 4, "kept"}}};
+    for (const Case &entry : cases) {
+        WorkspaceSnapshot snapshot;
+        snapshot.documents = documents(entry.patterns, entry.principles);
+        snapshot.patternSync = entry.sync;
+        const WorkspaceHeader::Counts counts = WorkspaceHeader::counts(overview, snapshot);
+        EXPECT_EQ(counts.at(S::patterns), entry.patternEntry) << entry.name;
+        EXPECT_EQ(counts.at(S::principles), entry.principleEntry) << entry.name;
+        EXPECT_EQ(counts.at(S::conversations), overview.at(S::conversations)) << entry.name;
+    }
+
+    WorkspaceHeader header(*session);
+    header.resize(1400, 58);
+    header.setTabs(overview);
+    WorkspaceSnapshot snapshot;
+    snapshot.documents = documents(2, 0);
+    header.setCatalog(snapshot);
+    header.show();
+    settle();
+    QStringList patternTips;
+    for (auto *tab : header.navigation()->findChildren<SectionTab *>())
+        if (tab->section() == S::patterns)
+            patternTips << tab->toolTip();
+    ASSERT_FALSE(patternTips.isEmpty());
+    for (const QString &tip : patternTips)
+        EXPECT_EQ(tip, QStringLiteral("2 patterns")) << "the strip shows the catalog's entry, not the overview's";
 }
 
 TEST_F(WorkspaceBarsTest, ClaudeAccountLineAndTooltipFollowEverySlotsProblem)

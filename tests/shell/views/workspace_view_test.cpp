@@ -12,6 +12,11 @@
 #include "lifecycle/views/lifecycle_peek_dimming.h"
 #include "lifecycle/views/lifecycle_record_issue.h"
 #include "record/project_store.h"
+#include "platform/browser_opener.h"
+#include "platform/owner_file_secret_store.h"
+#include "registry/registry_account.h"
+#include "registry/registry_client.h"
+#include "support/manual_clock.h"
 #include "platform/views/scene_registry.h"
 #include "shell/views/conversations_section.h"
 #include "shell/views/environments_item.h"
@@ -33,6 +38,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QSplitter>
 #include <QTest>
 #include <QThreadPool>
@@ -522,17 +529,18 @@ TEST_F(WorkspaceStatusBarTest, NamesTheProjectAndOffersTheEditorOnlyWhenInstalle
     EXPECT_EQ(WorkspaceStatusBar::projectTitle(*session), QStringLiteral("shop"));
     EXPECT_EQ(WorkspaceStatusBar::projectHelp(*session),
               QStringLiteral("Project settings · ~/shop"));
-    EXPECT_EQ(bar.openElsewhereButtons().size(), 1u);
+    EXPECT_EQ(bar.openElsewhereButtons().size(), 2u);
     std::unique_ptr<QMenu> menu(bar.projectMenu(nullptr));
-    EXPECT_EQ(items(*menu), (QStringList{QStringLiteral("Open Project Folder"), QStringLiteral("Open Project…"),
-                                        QStringLiteral("Recent Projects…")}));
+    EXPECT_EQ(items(*menu), (QStringList{QStringLiteral("Project Settings"), QStringLiteral("Open Project Folder"),
+                                        QStringLiteral("Open Project…"), QStringLiteral("Recent Projects…")}));
 
     editor = fs::path("/usr/share/applications/code.desktop");
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_EQ(bar.openElsewhereButtons().size(), 2u) << "found again once the application is active";
+    EXPECT_EQ(bar.openElsewhereButtons().size(), 3u) << "found again once the application is active";
     menu.reset(bar.projectMenu(nullptr));
-    EXPECT_EQ(items(*menu), (QStringList{QStringLiteral("Open Project Folder"), QStringLiteral("Open in VS Code"),
-                                        QStringLiteral("Open Project…"), QStringLiteral("Recent Projects…")}));
+    EXPECT_EQ(items(*menu), (QStringList{QStringLiteral("Project Settings"), QStringLiteral("Open Project Folder"),
+                                        QStringLiteral("Open in VS Code"), QStringLiteral("Open Project…"),
+                                        QStringLiteral("Recent Projects…")}));
 }
 
 TEST_F(WorkspaceStatusBarTest, AWindowWithoutAProjectSaysSoAndOpensNothing)
@@ -597,6 +605,106 @@ TEST_F(WorkspaceStatusBarTest, TheEnvironmentsItemCountsThemAndTheirDisk)
     EXPECT_EQ(opened.size(), 1u) << "nothing without a project";
     for (QWidget *window : scenes.windows(QStringLiteral("environments")))
         delete window;
+}
+
+// The project button, the gearshape and the menu's first item all open the
+// project's settings window, and only for a window with a project.
+TEST_F(WorkspaceStatusBarTest, ProjectSettingsOpenFromTheButtonTheIconAndTheMenu)
+{
+    std::vector<std::string> opened;
+    const auto declare = [&](const char *identifier) {
+        scenes.declare(Scene{QString::fromLatin1(identifier), QString::fromLatin1(identifier), SceneKind::windowGroup,
+                             QSize(), QSize(), SceneStyle::standard, [&, identifier](const std::optional<WindowValue> &value) {
+                                 opened.push_back(std::string(identifier) + " "
+                                                  + (value ? value->identity.toStdString() : std::string()));
+                                 return new QWidget;
+                             }});
+    };
+    WorkspaceStatusBar bar(*session, &scenes, {}, [] { return std::nullopt; });
+    WorkspaceStatusBar bare(*root, &scenes, {}, [] { return std::nullopt; });
+    // An open window is only raised again, so each way closes it after.
+    const auto closeAll = [&] {
+        for (QWidget *window : scenes.windows(QStringLiteral("project-settings")))
+            delete window;
+    };
+    const auto openAll = [&](WorkspaceStatusBar &target) {
+        qobject_cast<QAbstractButton *>(target.projectButton())->click();
+        closeAll();
+        qobject_cast<QAbstractButton *>(target.openElsewhereButtons().front())->click();
+        closeAll();
+        std::unique_ptr<QMenu> menu(target.projectMenu(nullptr));
+        menu->actions().front()->trigger();
+        closeAll();
+    };
+    openAll(bar);
+    EXPECT_TRUE(opened.empty()) << "nothing until the window is declared";
+    declare("project-settings");
+    openAll(bar);
+    ASSERT_EQ(opened.size(), 3u);
+    for (const std::string &entry : opened)
+        EXPECT_NE(entry.find("project-settings "), std::string::npos) << entry;
+    EXPECT_NE(opened[0].find("shop"), std::string::npos) << opened[0];
+    openAll(bare);
+    EXPECT_EQ(opened.size(), 3u) << "nothing without a project";
+
+    declare("app-guide");
+    declare("app-settings");
+    opened.clear();
+    bar.helpButton()->click();
+    bar.settingsButton()->click();
+    bar.registryButton()->click();
+    EXPECT_EQ(opened, (std::vector<std::string>{"app-guide ", "app-settings ", "app-settings "}));
+    EXPECT_EQ(bar.helpButton()->toolTip(), QStringLiteral("How Quorl works"));
+    EXPECT_EQ(bar.helpButton()->accessibleName(), QStringLiteral("Help"));
+    EXPECT_EQ(bar.settingsButton()->toolTip(), QStringLiteral("Settings"));
+    for (const char *scene : {"project-settings", "app-guide", "app-settings"})
+        for (QWidget *window : scenes.windows(QString::fromLatin1(scene)))
+            delete window;
+}
+
+// The registry part names who is signed in, and says so in orange while
+// the test registry is in use.
+TEST_F(WorkspaceStatusBarTest, TheRegistryAccountShowsWhoIsSignedInAndWhichRegistry)
+{
+    struct NameCase {
+        std::optional<RegistryUser> user;
+        const char *name;
+    };
+    const std::vector<NameCase> names{
+        {std::nullopt, "Sign in"},
+        {RegistryUser{"u1", std::nullopt, std::nullopt}, "Sign in"},
+        {RegistryUser{"u1", std::string("Ann"), std::nullopt}, "Ann"},
+        {RegistryUser{"u1", std::string("Ann"), std::string("ann@example.com")}, "ann@example.com"},
+    };
+    for (const NameCase &entry : names)
+        EXPECT_EQ(WorkspaceStatusBar::registryName(entry.user), QString::fromLatin1(entry.name)) << entry.name;
+
+    WorkspaceStatusBar bar(*session, &scenes, {}, [] { return std::nullopt; });
+    EXPECT_EQ(bar.registryButton()->lead(), QStringLiteral("Quorl:"));
+    EXPECT_EQ(bar.registryButton()->name(), QStringLiteral("Sign in")) << "no account reads as signed out";
+    EXPECT_EQ(bar.registryButton()->toolTip(), QStringLiteral("Quorl account"));
+
+    class NoBrowser final : public BrowserDesktop {
+    public:
+        bool openWithDefault(const QUrl &) override { return false; }
+        void alert(const BrowserOpenFailure &) override {}
+    } browser;
+    testing::ManualClock clock;
+    QTemporaryDir folder;
+    OwnerFileSecretStore secrets(fs::path(folder.path().toStdString()) / "sign-in.json");
+    QSettings defaults(folder.path() + QStringLiteral("/Quorl.conf"), QSettings::IniFormat);
+    defaults.setValue(QStringLiteral("registry.useTest"), true);
+    const RegistryConfiguration configuration{"127.0.0.1", "client", "audience", "https://127.0.0.1:9/api",
+                                              "http://localhost:3000/callback", "https://127.0.0.1:9/test"};
+    RegistryAccount account(configuration, {clock, browser, secrets, &defaults, RegistryHTTP(), {}, 3000});
+    ASSERT_TRUE(account.usingTest());
+    bar.setRegistryAccount(&account);
+    bar.show();
+    EXPECT_EQ(bar.registryButton()->lead(), QStringLiteral("Quorl test registry:"));
+    EXPECT_TRUE(bar.registryButton()->usingTest());
+    EXPECT_EQ(bar.registryButton()->name(), QStringLiteral("Sign in"));
+    EXPECT_EQ(bar.registryButton()->toolTip(),
+              QStringLiteral("Quorl account on the test registry. Switch back in Settings \u203a Debug"));
 }
 
 TEST_F(WorkspaceStatusBarTest, TheHomeFolderReadsAsATildeInTheTooltip)
