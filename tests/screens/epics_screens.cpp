@@ -2,7 +2,11 @@
 #include "lifecycle/engine/snapshot/work_snapshot.h"
 #include "lifecycle/pages/epics/epics_board.h"
 #include "lifecycle/pages/epics/queue_notes.h"
+#include "governance/coverage/coverage_model.h"
+#include "governance/governance_library.h"
+#include "lifecycle/pages/home/coverage_panel.h"
 #include "lifecycle/pages/home/housekeeping_list.h"
+#include "support/git_setup.h"
 #include "lifecycle/views/lifecycle_blocks.h"
 #include "record/project_store.h"
 #include "record/types/epic.h"
@@ -121,6 +125,80 @@ QWidget *housekeepingListScene(ViewFixture &fixture)
     return scene;
 }
 
+// Classifies the sample's files by folder: patterns govern src/, principles
+// govern docs/ and src/checkout/.
+class HomeCoverageLibrary final : public GovernanceLibrary {
+public:
+    QCoro::Task<GovernanceListing> list(std::filesystem::path, GovernanceKind) override
+    {
+        co_return GovernanceListing{};
+    }
+    QCoro::Task<std::vector<bool>> covering(std::filesystem::path, std::vector<std::string>,
+                                            std::vector<std::vector<std::string>>) override
+    {
+        co_return {};
+    }
+    QCoro::Task<std::vector<std::vector<std::int64_t>>> classify(std::vector<std::string> files,
+                                                                 std::vector<std::vector<std::string>> groups) override
+    {
+        std::vector<std::vector<std::int64_t>> reply;
+        for (const auto &prefixes : groups) {
+            std::vector<std::int64_t> matched;
+            for (std::size_t index = 0; index < files.size(); ++index)
+                for (const std::string &prefix : prefixes)
+                    if (files[index].starts_with(prefix)) {
+                        matched.push_back(std::int64_t(index));
+                        break;
+                    }
+            reply.push_back(std::move(matched));
+        }
+        co_return reply;
+    }
+};
+
+GovernanceItem homeCoverageItem(const std::filesystem::path &project, GovernanceKind kind, const char *file,
+                                std::vector<std::string> prefixes)
+{
+    GovernanceItem item;
+    item.kind = kind;
+    item.url = project / file;
+    item.name = file;
+    item.globs = std::move(prefixes);
+    return item;
+}
+
+// Home's coverage summary over a small scanned project.
+QWidget *coveragePanelScene(ViewFixture &fixture)
+{
+    static int drawings = 0;
+    const std::filesystem::path project = fixture.app.makeProject("shop-coverage-" + std::to_string(++drawings));
+    auto *scene = new QWidget;
+    auto *column = new QVBoxLayout(scene);
+    column->setContentsMargins(29, 29, 29, 29);
+    AppModel *session = fixture.root().openSession(project);
+    if (!session)
+        return scene;
+    const std::vector<std::pair<std::string, int>> files{
+        {"src/checkout/cart.ts", 420}, {"src/checkout/payment.ts", 260}, {"src/search/index.ts", 380},
+        {"src/search/typos.ts", 150},  {"src/profile/avatar.ts", 90},    {"README.md", 40},
+        {"docs/setup.md", 120},        {"tests/cart.test.ts", 210}};
+    for (const auto &[path, lines] : files) {
+        std::string text;
+        for (int line = 0; line < lines; ++line)
+            text += "line\n";
+        std::filesystem::create_directories((project / path).parent_path());
+        writeTestFile(project / path, text);
+    }
+    auto *coverage = new CoverageModel(std::make_shared<HomeCoverageLibrary>(), fixture.clock, session);
+    runTask(coverage->ensure(project, {homeCoverageItem(project, GovernanceKind::patterns, ".quorl/patterns/src.md",
+                                                        {"src/"}),
+                                       homeCoverageItem(project, GovernanceKind::principles, "docs/plain.md",
+                                                        {"docs/", "src/checkout/"})}));
+    column->addWidget(new CoveragePanel(*coverage, project, [] {}));
+    column->addStretch(1);
+    return scene;
+}
+
 } // namespace
 
 void addEpicsScreens(ScreenCatalog &catalog)
@@ -128,6 +206,7 @@ void addEpicsScreens(ScreenCatalog &catalog)
     catalog.add({QStringLiteral("home-epics"), QStringLiteral("epics-board"), QSize(1180, 820), epicsBoardScene});
     catalog.add({QStringLiteral("home-epics"), QStringLiteral("housekeeping-list"), QSize(1180, 820),
                  housekeepingListScene});
+    catalog.add({QStringLiteral("home-epics"), QStringLiteral("coverage-panel"), QSize(1180, 820), coveragePanelScene});
 }
 
 } // namespace quorl::testing
