@@ -1,6 +1,9 @@
 #include "app/model/app_model.h"
 #include "lifecycle/engine/snapshot/work_snapshot.h"
 #include "lifecycle/pages/epics/epics_board.h"
+#include "lifecycle/pages/epics/lifecycle_epics_page.h"
+#include "lifecycle/engine/snapshot/work_board_model.h"
+#include "record/queries/stage_completion.h"
 #include "lifecycle/pages/epics/queue_notes.h"
 #include "governance/coverage/coverage_model.h"
 #include "governance/governance_library.h"
@@ -86,6 +89,32 @@ QWidget *epicsBoardScene(ViewFixture &fixture)
     column->addWidget(toolbar);
     column->addWidget(new EpicsBoard(*session, nullptr, snapshot, {}), 1);
     return scene;
+}
+
+// The table of finished epics: every stage of each is done.
+QWidget *epicsHistoryScene(ViewFixture &fixture)
+{
+    static int drawings = 0;
+    AppModel *session = fixture.root().openSession(fixture.app.makeProject("shop-history-" + std::to_string(++drawings)));
+    if (!session || !session->record())
+        return new QWidget;
+    ProjectStore &store = *session->record();
+    int days = 0;
+    for (const char *title : {"Pay by card at checkout", "Search with typos forgiven", "Profiles with avatars"}) {
+        const Date at = fixture.now - std::chrono::hours(24 * (++days * 3));
+        Epic epic = epicsSampleEpic(store, title, "");
+        epic.planHash = "h";
+        epic.signedOffAt = at;
+        epic.buildStartedAt = at;
+        epic.pickedUpAt = at;
+        epic = runTask(store.update(epic));
+        for (EpicStage stage :
+             {EpicStage::proposal, EpicStage::queued, EpicStage::phases, EpicStage::gate, EpicStage::retro})
+            runTask(store.insert(StageCompletion(Stage::epic(stage), epic.id, at + 2h, Party::quorl())));
+    }
+    auto *page = new LifecycleEpicsPage(*session, LifecycleEpicsPage::Pane::history);
+    runTask(page->board().load(session->record(), session->project()));
+    return page;
 }
 
 // The project manager's whole list: two warnings, proposed, open and done
@@ -204,6 +233,7 @@ QWidget *coveragePanelScene(ViewFixture &fixture)
 void addEpicsScreens(ScreenCatalog &catalog)
 {
     catalog.add({QStringLiteral("home-epics"), QStringLiteral("epics-board"), QSize(1180, 820), epicsBoardScene});
+    catalog.add({QStringLiteral("home-epics"), QStringLiteral("epics-history"), QSize(1180, 820), epicsHistoryScene});
     catalog.add({QStringLiteral("home-epics"), QStringLiteral("housekeeping-list"), QSize(1180, 820),
                  housekeepingListScene});
     catalog.add({QStringLiteral("home-epics"), QStringLiteral("coverage-panel"), QSize(1180, 820), coveragePanelScene});
