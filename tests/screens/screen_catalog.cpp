@@ -44,6 +44,7 @@ ScreenCatalog allScreens()
     addCoverageScreens(catalog);
     addDecisionScreens(catalog);
     addReleasesScreens(catalog);
+    addEpicsScreens(catalog);
     addPlanningScreens(catalog);
     addTestsScreens(catalog);
     addSurfacesScreens(catalog);

@@ -71,6 +71,8 @@ void addEpicSettingsScreens(ScreenCatalog &catalog);
 void addCoverageScreens(ScreenCatalog &catalog);
 void addDecisionScreens(ScreenCatalog &catalog);
 void addReleasesScreens(ScreenCatalog &catalog);
+// The Home and Epics pages.
+void addEpicsScreens(ScreenCatalog &catalog);
 void addPlanningScreens(ScreenCatalog &catalog);
 void addProjectScreens(ScreenCatalog &catalog);
 void addTestsScreens(ScreenCatalog &catalog);

@@ -7,6 +7,7 @@
 #include "lifecycle/pages/git/git_sheet.h"
 #include "lifecycle/pages/governance/governance_matching_files.h"
 #include "lifecycle/pages/git/project_git_section.h"
+#include "lifecycle/pages/epics/lifecycle_epics_page.h"
 #include "lifecycle/pages/planning/lifecycle_planning_page.h"
 #include "lifecycle/pages/releases/lifecycle_releases_page.h"
 #include "lifecycle/pages/surfaces/lifecycle_surfaces_page.h"
@@ -62,6 +63,8 @@ WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents, LifecyclePag
             return new LifecyclePlanningPage(session, {hosts.scenes, hosts.defaults, {}}, parent);
         case WorkspaceSection::tests:
             return new LifecycleTestsPage(session, {hosts.scenes, hosts.motion, nullptr}, parent);
+        case WorkspaceSection::epics:
+            return new LifecycleEpicsPage(session, LifecycleEpicsPage::Pane::board, parent);
         case WorkspaceSection::surfaces:
             return new LifecycleSurfacesPage(session, {hosts.scenes, hosts.motion}, parent);
         default:

@@ -13,6 +13,8 @@
 #include "support/views/recording_documents.h"
 #include "support/wait_until.h"
 
+#include <QLabel>
+
 namespace quorl::testing {
 namespace {
 

@@ -1,0 +1,390 @@
+#include "lifecycle/pages/epics/lifecycle_epics_page.h"
+
+#include "app/detached_task.h"
+#include "app/model/app_model.h"
+#include "app/model/app_services.h"
+#include "conversations/lifecycle/lifecycle_acting.h"
+#include "conversations/lifecycle/work_format.h"
+#include "conversations/views/transcript/after_change.h"
+#include "core/search_fold.h"
+#include "lifecycle/engine/queue/epic_queue.h"
+#include "lifecycle/engine/queue/lifecycle_queue.h"
+#include "lifecycle/engine/snapshot/work_board_model.h"
+#include "lifecycle/pages/epics/epics_board.h"
+#include "lifecycle/pages/epics/queue_notes.h"
+#include "lifecycle/views/epic_story_picker.h"
+#include "lifecycle/views/lifecycle_blocks.h"
+#include "lifecycle/views/lifecycle_record_issue.h"
+#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/lifecycle_table.h"
+#include "lifecycle/views/project_manager_command.h"
+#include "lifecycle/views/table_cells.h"
+#include "lifecycle/views/themed_label.h"
+#include "lifecycle/views/work_list.h"
+#include "lifecycle/views/work_route.h"
+#include "platform/views/layout_emptying.h"
+#include "workspace_kit/page_bar.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quorl {
+
+namespace {
+
+std::string epicsPageFailure(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return error.what();
+    }
+    return {};
+}
+
+QCoro::Task<void> epicsPagePlace(QPointer<AppModel> model, std::vector<QUuid> order,
+                                 std::shared_ptr<ProjectStore> store)
+{
+    std::exception_ptr failure;
+    try {
+        auto placing = EpicQueue::place(std::move(order), std::move(store));
+        co_await std::move(placing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && model)
+        model->setIssue(epicsPageFailure(failure));
+}
+
+QCoro::Task<void> epicsPageCompose(QPointer<AppModel> model, QPointer<LifecycleEpicsPage> page, std::string title,
+                                   std::vector<QUuid> stories)
+{
+    std::exception_ptr failure;
+    std::optional<QUuid> composed;
+    try {
+        if (!model)
+            co_return;
+        std::shared_ptr<LifecycleActing> actions = model->actions();
+        auto composing = actions->composeEpic(std::move(title), std::move(stories));
+        composed = co_await std::move(composing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (model)
+            model->setIssue(epicsPageFailure(failure));
+        co_return;
+    }
+    if (page && composed)
+        page->openEpic(*composed, EpicSection{EpicSection::Kind::planner, std::nullopt});
+}
+
+// A number cell of the history table.
+QWidget *epicsHistoryNumber(const std::string &text, const QString &help = {},
+                            ThemeColour colour = LifecycleStyle::foreground)
+{
+    auto *label = new ThemedLabel(QString::fromStdString(text), colour, QuorlTheme::font(12, QFont::Normal, true));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setToolTip(help);
+    return label;
+}
+
+} // namespace
+
+LifecycleEpicsPage::LifecycleEpicsPage(AppModel &model, Pane pane, QWidget *parent)
+    : QWidget(parent), m_model(&model),
+      m_board(std::make_unique<WorkBoardModel>(model.services().clock, model.services().hub)), m_pane(pane)
+{
+    setObjectName(QStringLiteral("epicsPage"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *toolbar = new LifecycleToolbar;
+    m_toolbarRow = &toolbar->row();
+    m_newButton = PageBar::action(QStringLiteral("New epic"), QStringLiteral("plus"), [this] { startComposing(); });
+    m_newButton->setObjectName(QStringLiteral("newEpic"));
+    m_newButton->setToolTip(QStringLiteral("An epic from stories ready to build"));
+    m_toolbarRow->addWidget(m_newButton);
+    m_toolbarRow->addWidget(PageBar::search(
+        QStringLiteral("Search"), {[this] { return m_query; }, [this](QString text) { setQuery(std::move(text)); }},
+        searchWidth));
+    m_toolbarRow->addStretch(1);
+    m_notesIndex = m_toolbarRow->count();
+    m_switch = PageBar::segments<Pane>({[this] { return m_pane; }, [this](Pane value) { setPane(value); }},
+                                       {{Pane::board, QStringLiteral("Board")}, {Pane::history, QStringLiteral("History")}});
+    m_switch->setObjectName(QStringLiteral("epicsPane"));
+    m_toolbarRow->addWidget(m_switch);
+    m_toolbarRow->addWidget(new ProjectManagerCommand(
+        QStringLiteral("Review"), QStringLiteral("Review Epics: does the queue still fit main?"), false));
+    column->addWidget(toolbar);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("content"));
+    m_content = new QVBoxLayout(content);
+    m_content->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(content, 1);
+
+    connect(&m_board->loading(), &LifecycleLoading::published, this, [this] { published(); });
+    connect(&WorkRoute::shared(), &WorkRoute::epicChanged, this, [this] {
+        if (isVisible())
+            follow();
+    });
+    refreshAfterChanges(model, *this, [this] {
+        if (isVisible())
+            keepCurrent();
+        watchQueue();
+    });
+    watchQueue();
+    rebuildContent();
+}
+
+LifecycleEpicsPage::~LifecycleEpicsPage()
+{
+    m_board->hidden();
+}
+
+EpicSection LifecycleEpicsPage::opensAt(const EpicEntry &epic)
+{
+    if (epic.pickedUpAt)
+        return {EpicSection::Kind::coordinator, std::nullopt};
+    if (!epic.planHash && epic.plannedHere)
+        return {EpicSection::Kind::planner, std::nullopt};
+    return {EpicSection::Kind::plan, std::nullopt};
+}
+
+bool LifecycleEpicsPage::matches(const EpicEntry &epic) const
+{
+    return foldedContains(epic.title, m_query);
+}
+
+void LifecycleEpicsPage::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    rebuildContent();
+}
+
+void LifecycleEpicsPage::setPane(Pane pane)
+{
+    if (pane == m_pane)
+        return;
+    m_pane = pane;
+    rebuildContent();
+}
+
+void LifecycleEpicsPage::reorder(const QUuid &moved, const std::optional<QUuid> &before)
+{
+    if (!m_model)
+        return;
+    std::shared_ptr<ProjectStore> store = m_model->record();
+    const WorkSnapshot *snapshot = m_board->snapshot();
+    if (!store || !snapshot)
+        return;
+    // The whole queue, not only what the search shows, so hidden epics
+    // keep their places.
+    std::vector<QUuid> queue;
+    for (const EpicEntry &epic : snapshot->queued())
+        queue.push_back(epic.id);
+    std::optional<std::vector<QUuid>> order = EpicQueue::reordered(queue, moved, before);
+    if (!order)
+        return;
+    // The store runs one job at a time and each order is one transaction,
+    // so drops in quick succession are written one after the other.
+    startDetached(epicsPagePlace(m_model, std::move(*order), std::move(store)));
+}
+
+void LifecycleEpicsPage::openEpic(const QUuid &epic, EpicSection section)
+{
+    m_section = std::move(section);
+    m_open = epic;
+}
+
+void LifecycleEpicsPage::follow()
+{
+    WorkRoute &route = WorkRoute::shared();
+    const std::optional<EpicRoute> taken = route.epic();
+    if (!taken)
+        return;
+    route.setEpic(std::nullopt);
+    openEpic(taken->id, taken->section);
+}
+
+void LifecycleEpicsPage::startComposing()
+{
+    if (m_composer) {
+        m_composer->close();
+        m_composer->deleteLater();
+    }
+    m_composer = new QFrame(this, Qt::Popup);
+    m_composer->setObjectName(QStringLiteral("epicComposer"));
+    m_composer->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(m_composer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (const WorkSnapshot *snapshot = m_board->snapshot()) {
+        QPointer<QFrame> composer = m_composer;
+        layout->addWidget(new EpicStoryPicker(
+            std::nullopt, *snapshot,
+            [this](const std::string &title, const std::vector<QUuid> &stories) { compose(title, stories); },
+            [composer] {
+                if (composer)
+                    composer->close();
+            }));
+    }
+    m_composer->adjustSize();
+    m_composer->move(m_newButton->mapToGlobal(QPoint(0, m_newButton->height() + 4)));
+    m_composer->show();
+}
+
+void LifecycleEpicsPage::compose(const std::string &title, const std::vector<QUuid> &stories)
+{
+    if (m_composer)
+        m_composer->close();
+    startDetached(epicsPageCompose(m_model, this, title, stories));
+}
+
+void LifecycleEpicsPage::keepCurrent()
+{
+    if (!m_model)
+        return;
+    const std::shared_ptr<ProjectStore> &store = m_model->record();
+    if (store && !m_shownStore.expired() && m_shownStore.lock() == store && m_board->keepingCurrent())
+        return;
+    m_shownStore = store;
+    m_board->shown(store, m_model->project());
+}
+
+void LifecycleEpicsPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    keepCurrent();
+    follow();
+}
+
+void LifecycleEpicsPage::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_board->hidden();
+    m_shownStore.reset();
+}
+
+void LifecycleEpicsPage::published()
+{
+    rebuildNotes();
+    rebuildContent();
+}
+
+void LifecycleEpicsPage::watchQueue()
+{
+    auto *queue = m_model ? dynamic_cast<LifecycleQueue *>(m_model->queue()) : nullptr;
+    if (queue == m_watchedQueue && (queue || !m_queueWatch))
+        return;
+    delete m_queueWatch;
+    m_watchedQueue = queue;
+    if (queue) {
+        m_queueWatch = new QObject(this);
+        refreshAfterChanges(*queue, *m_queueWatch, [this] { rebuildNotes(); });
+    }
+    rebuildNotes();
+}
+
+void LifecycleEpicsPage::rebuildNotes()
+{
+    for (QWidget *note : m_notes)
+        delete note;
+    m_notes.clear();
+    const WorkSnapshot *snapshot = m_board->snapshot();
+    int at = m_notesIndex;
+    const auto add = [&](QWidget *widget) {
+        if (!widget)
+            return;
+        m_toolbarRow->insertWidget(at++, widget);
+        m_notes.push_back(widget);
+    };
+    if (m_watchedQueue) {
+        add(QueueNotes::noteWidget(QueueNotes::queue(QueueReading::of(*m_watchedQueue), snapshot)));
+        add(QueueNotes::pauseButton(*m_watchedQueue));
+    } else {
+        add(QueueNotes::noteWidget(QueueNotes::next(snapshot)));
+    }
+}
+
+void LifecycleEpicsPage::rebuildContent()
+{
+    emptyLayoutLater(*m_content);
+    if (const std::optional<std::string> &issue = m_board->issue()) {
+        m_content->addWidget(new LifecycleRecordIssue(QString::fromStdString(*issue)));
+        return;
+    }
+    const WorkSnapshot *snapshot = m_board->snapshot();
+    if (!snapshot || !m_model) {
+        // Only the bar shows until the first load lands.
+        m_content->addStretch(1);
+        return;
+    }
+    if (m_pane == Pane::history) {
+        m_content->addWidget(history(*snapshot));
+        return;
+    }
+    EpicsBoard::Actions actions;
+    actions.matches = [this](const EpicEntry &epic) { return matches(epic); };
+    actions.open = [this](const EpicEntry &epic) { openEpic(epic.id, opensAt(epic)); };
+    actions.reorder = [this](const QUuid &moved, const std::optional<QUuid> &before) { reorder(moved, before); };
+    m_content->addWidget(new EpicsBoard(*m_model, nullptr, *snapshot, std::move(actions)));
+}
+
+QWidget *LifecycleEpicsPage::history(const WorkSnapshot &snapshot)
+{
+    std::vector<EpicEntry> rows;
+    for (EpicEntry &epic : snapshot.epicsIn(EpicColumn::history))
+        if (matches(epic))
+            rows.push_back(std::move(epic));
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    auto *table = new LifecycleTable({{QStringLiteral("Epic"), Qt::AlignLeft | Qt::AlignVCenter, true},
+                                      {QStringLiteral("Ready"), Qt::AlignLeft | Qt::AlignVCenter, false},
+                                      {QStringLiteral("Stories"), right, false},
+                                      {QStringLiteral("Agent time"), right, false},
+                                      {QStringLiteral("Tokens"), right, false},
+                                      {QStringLiteral("Waiting on you"), right, false}},
+                                     true);
+    table->setObjectName(QStringLiteral("epicsHistory"));
+    LifecycleTable::Rows tableRows;
+    tableRows.count = static_cast<int>(rows.size());
+    tableRows.id = [rows](int row) { return rows[std::size_t(row)].id.toString(); };
+    tableRows.cells = [rows](int row) {
+        const EpicEntry &epic = rows[std::size_t(row)];
+        QWidget *tokens
+            = epic.tokens < 1
+                  ? epicsHistoryNumber("\u2014", QStringLiteral("No turn of this epic's conversations was counted"),
+                                       LifecycleStyle::mutedForeground)
+                  : epicsHistoryNumber(
+                        WorkFormat::tokenCount(epic.tokens),
+                        QStringLiteral("Agent time and tokens are summed from the epic's stories and its own "
+                                       "conversations. Tokens count what the provider handled: sent, generated, read "
+                                       "from and written to the prompt cache. Quorl keeps no cost figure: a "
+                                       "subscription makes one meaningless."));
+        return std::vector<QWidget *>{
+            new TableTitle(QString::fromStdString(epic.title), std::nullopt, QFont::Medium),
+            new TableSecondary(epic.readyAt ? QString::fromStdString(WorkFormat::date(*epic.readyAt)) : QString(),
+                               std::nullopt),
+            epicsHistoryNumber(std::to_string(epic.stories.size())),
+            epicsHistoryNumber(WorkFormat::duration(epic.agentSeconds)),
+            tokens,
+            epicsHistoryNumber(WorkFormat::duration(epic.waitingSeconds)),
+        };
+    };
+    tableRows.select = [this, rows](int row) {
+        openEpic(rows[std::size_t(row)].id, EpicSection{EpicSection::Kind::retro, std::nullopt});
+    };
+    table->setRows(std::move(tableRows));
+    const std::string caption = WorkFormat::count(static_cast<std::int64_t>(rows.size()), "epic") + " done";
+    return new WorkList(QString::fromStdString(caption), table);
+}
+
+void LifecycleEpicsPage::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), LifecycleStyle::background.in(palette()));
+}
+
+} // namespace quorl

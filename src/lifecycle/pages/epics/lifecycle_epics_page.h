@@ -1,0 +1,97 @@
+#pragma once
+
+#include "lifecycle/views/work_popout_target.h"
+
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QFrame;
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace quorl {
+
+class AppModel;
+class LifecycleQueue;
+class ProjectStore;
+class SceneRegistry;
+class WorkBoardModel;
+struct EpicEntry;
+struct WorkSnapshot;
+
+// The Epics section of a project window: the page bar ("New epic", the
+// search, the queue's note and pause button, the Board / History switch
+// and the project manager's review) over the epics board or the table of
+// finished epics. Dragging a queued card changes the queue order; a click
+// asks for the epic, which other pages ask for through the work route.
+class LifecycleEpicsPage final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Pane { board, history };
+    static constexpr double searchWidth = 230.4;
+
+    LifecycleEpicsPage(AppModel &model, Pane pane, QWidget *parent = nullptr);
+    ~LifecycleEpicsPage() override;
+
+    // Where an epic opens from the board.
+    static EpicSection opensAt(const EpicEntry &epic);
+    // Case and accents aside, the title holds the query as typed.
+    bool matches(const EpicEntry &epic) const;
+    void setQuery(const QString &query);
+    const QString &query() const { return m_query; }
+    Pane pane() const { return m_pane; }
+    void setPane(Pane pane);
+
+    // The whole queue of the current snapshot with `moved` directly before
+    // `before`, written in one go; a failure becomes the session's issue.
+    void reorder(const QUuid &moved, const std::optional<QUuid> &before);
+    void openEpic(const QUuid &epic, EpicSection section);
+    const std::optional<QUuid> &openEpicID() const { return m_open; }
+    EpicSection section() const { return m_section; }
+    // Takes the work route's epic, once.
+    void follow();
+    void startComposing();
+    // The story picker's done action.
+    void compose(const std::string &title, const std::vector<QUuid> &stories);
+
+    WorkBoardModel &board() const { return *m_board; }
+    QFrame *composer() const { return m_composer; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void keepCurrent();
+    void published();
+    void rebuildContent();
+    void rebuildNotes();
+    void watchQueue();
+    QWidget *history(const WorkSnapshot &snapshot);
+
+    QPointer<AppModel> m_model;
+    std::unique_ptr<WorkBoardModel> m_board;
+    std::weak_ptr<ProjectStore> m_shownStore;
+    Pane m_pane;
+    QString m_query;
+    std::optional<QUuid> m_open;
+    EpicSection m_section;
+    QHBoxLayout *m_toolbarRow = nullptr;
+    QWidget *m_newButton = nullptr;
+    QWidget *m_switch = nullptr;
+    int m_notesIndex = 0;
+    std::vector<QWidget *> m_notes;
+    QVBoxLayout *m_content = nullptr;
+    QPointer<QFrame> m_composer;
+    QPointer<LifecycleQueue> m_watchedQueue;
+    QPointer<QObject> m_queueWatch;
+};
+
+} // namespace quorl

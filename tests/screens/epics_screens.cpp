@@ -1,0 +1,242 @@
+#include "app/model/app_model.h"
+#include "lifecycle/engine/snapshot/work_snapshot.h"
+#include "lifecycle/pages/epics/epics_board.h"
+#include "lifecycle/pages/epics/lifecycle_epics_page.h"
+#include "lifecycle/engine/snapshot/work_board_model.h"
+#include "record/queries/stage_completion.h"
+#include "lifecycle/pages/epics/queue_notes.h"
+#include "governance/coverage/coverage_model.h"
+#include "governance/governance_library.h"
+#include "lifecycle/pages/home/coverage_panel.h"
+#include "lifecycle/pages/home/housekeeping_list.h"
+#include "support/git_setup.h"
+#include "lifecycle/views/lifecycle_blocks.h"
+#include "record/project_store.h"
+#include "record/types/epic.h"
+#include "record/types/item.h"
+#include "screens/screen_catalog.h"
+#include "support/run_task.h"
+#include "support/views/view_fixture.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace quorl::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+Epic epicsSampleEpic(ProjectStore &store, const std::string &title, const std::string &paragraph)
+{
+    Epic epic(std::nullopt, title, paragraph, "", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+              std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false, false);
+    return runTask(store.insert(std::move(epic)));
+}
+
+// A shop's epics: two proposals, four queued (one set for tonight), one
+// being built.
+QWidget *epicsBoardScene(ViewFixture &fixture)
+{
+    auto *scene = new QWidget;
+    auto *column = new QVBoxLayout(scene);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    static int drawings = 0;
+    AppModel *session = fixture.root().openSession(fixture.app.makeProject("shop-epics-" + std::to_string(++drawings)));
+    if (!session || !session->record())
+        return scene;
+    ProjectStore &store = *session->record();
+    const Date at = fixture.now - 5h;
+
+    Epic gifts = epicsSampleEpic(store, "Gift cards", "Sell and redeem gift cards.");
+    Epic wishlist = epicsSampleEpic(store, "Wish lists", "Save products for later.");
+    wishlist.planHash = "a1";
+    wishlist.planOutOfDateAt = fixture.now - 1h;
+    runTask(store.update(wishlist));
+    int position = 0;
+    const auto queue = [&](const std::string &title, bool tonight) {
+        Epic epic = epicsSampleEpic(store, title, "");
+        epic.planHash = "b" + std::to_string(position);
+        epic.signedOffAt = at;
+        epic.buildStartedAt = at;
+        epic.queueOrder = ++position;
+        epic.tonight = tonight;
+        return runTask(store.update(epic));
+    };
+    queue("Pay by card at checkout", false);
+    queue("Search with typos forgiven", false);
+    queue("Invoices as PDF", true);
+    queue("Order tracking by email", false);
+    Epic building = epicsSampleEpic(store, "Profiles with avatars", "");
+    building.planHash = "c1";
+    building.signedOffAt = at;
+    building.buildStartedAt = at;
+    building.pickedUpAt = at + 1h;
+    runTask(store.update(building));
+    for (const char *story : {"Upload an avatar", "Crop the avatar"}) {
+        runTask(store.insert(Item(story, "", ItemPriority::normal, 0, ItemSourceKind::person, 1, std::nullopt,
+                                  std::nullopt, Resolution::story, at, std::nullopt, building.id, std::nullopt,
+                                  std::nullopt, std::nullopt, std::nullopt, false, PrototypeWish::optional)));
+    }
+
+    static WorkSnapshot snapshot;
+    snapshot = runTask(WorkSnapshot::load(session->record(), fixture.now, std::string("22:00")));
+    auto *toolbar = new LifecycleToolbar;
+    toolbar->row().addStretch(1);
+    if (QWidget *note = QueueNotes::noteWidget(QueueNotes::next(&snapshot)))
+        toolbar->row().addWidget(note);
+    column->addWidget(toolbar);
+    column->addWidget(new EpicsBoard(*session, nullptr, snapshot, {}), 1);
+    return scene;
+}
+
+// The table of finished epics: every stage of each is done.
+QWidget *epicsHistoryScene(ViewFixture &fixture)
+{
+    static int drawings = 0;
+    AppModel *session = fixture.root().openSession(fixture.app.makeProject("shop-history-" + std::to_string(++drawings)));
+    if (!session || !session->record())
+        return new QWidget;
+    ProjectStore &store = *session->record();
+    int days = 0;
+    for (const char *title : {"Pay by card at checkout", "Search with typos forgiven", "Profiles with avatars"}) {
+        const Date at = fixture.now - std::chrono::hours(24 * (++days * 3));
+        Epic epic = epicsSampleEpic(store, title, "");
+        epic.planHash = "h";
+        epic.signedOffAt = at;
+        epic.buildStartedAt = at;
+        epic.pickedUpAt = at;
+        epic = runTask(store.update(epic));
+        for (EpicStage stage :
+             {EpicStage::proposal, EpicStage::queued, EpicStage::phases, EpicStage::gate, EpicStage::retro})
+            runTask(store.insert(StageCompletion(Stage::epic(stage), epic.id, at + 2h, Party::quorl())));
+    }
+    auto *page = new LifecycleEpicsPage(*session, LifecycleEpicsPage::Pane::history);
+    runTask(page->board().load(session->record(), session->project()));
+    return page;
+}
+
+// The project manager's whole list: two warnings, proposed, open and done
+// rows.
+QWidget *housekeepingListScene(ViewFixture &fixture)
+{
+    LifecycleOverview overview;
+    overview.warnings = {"Story ‘Crop the avatar’ lost its epic.", "Story ‘Crop the avatar’ lost its epic.",
+                         "Epic ‘Gift cards’ has a plan with no phase."};
+    const auto row = [](std::string what, std::string why, std::string where, std::string age,
+                        HousekeepingRow::Status status) {
+        HousekeepingRow made;
+        made.id = QUuid::createUuid();
+        made.what = std::move(what);
+        made.why = std::move(why);
+        made.location = std::move(where);
+        made.age = std::move(age);
+        made.status = status;
+        if (status == HousekeepingRow::Status::proposed)
+            made.input = QUuid::createUuid();
+        return made;
+    };
+    overview.housekeeping = {
+        row("Remove the merged branch story/checkout", "It was merged two weeks ago.", "git", "3d ago",
+            HousekeepingRow::Status::proposed),
+        row("Delete the stale worktree of Search", "Nothing has used it for a week.", ".quorl/worktrees", "8d ago",
+            HousekeepingRow::Status::proposed),
+        row("Close the finished retro of Invoices", "Its report card is written.", "Epics", "1d ago",
+            HousekeepingRow::Status::toDo),
+        row("Pruned three old environments", "Their stories were merged.", "Environments", "12 Dec",
+            HousekeepingRow::Status::done),
+    };
+    auto *scene = new QWidget;
+    auto *column = new QVBoxLayout(scene);
+    column->setContentsMargins(29, 29, 29, 29);
+    column->addWidget(new HousekeepingList(fixture.root(), overview, {}, std::nullopt));
+    return scene;
+}
+
+// Classifies the sample's files by folder: patterns govern src/, principles
+// govern docs/ and src/checkout/.
+class HomeCoverageLibrary final : public GovernanceLibrary {
+public:
+    QCoro::Task<GovernanceListing> list(std::filesystem::path, GovernanceKind) override
+    {
+        co_return GovernanceListing{};
+    }
+    QCoro::Task<std::vector<bool>> covering(std::filesystem::path, std::vector<std::string>,
+                                            std::vector<std::vector<std::string>>) override
+    {
+        co_return {};
+    }
+    QCoro::Task<std::vector<std::vector<std::int64_t>>> classify(std::vector<std::string> files,
+                                                                 std::vector<std::vector<std::string>> groups) override
+    {
+        std::vector<std::vector<std::int64_t>> reply;
+        for (const auto &prefixes : groups) {
+            std::vector<std::int64_t> matched;
+            for (std::size_t index = 0; index < files.size(); ++index)
+                for (const std::string &prefix : prefixes)
+                    if (files[index].starts_with(prefix)) {
+                        matched.push_back(std::int64_t(index));
+                        break;
+                    }
+            reply.push_back(std::move(matched));
+        }
+        co_return reply;
+    }
+};
+
+GovernanceItem homeCoverageItem(const std::filesystem::path &project, GovernanceKind kind, const char *file,
+                                std::vector<std::string> prefixes)
+{
+    GovernanceItem item;
+    item.kind = kind;
+    item.url = project / file;
+    item.name = file;
+    item.globs = std::move(prefixes);
+    return item;
+}
+
+// Home's coverage summary over a small scanned project.
+QWidget *coveragePanelScene(ViewFixture &fixture)
+{
+    static int drawings = 0;
+    const std::filesystem::path project = fixture.app.makeProject("shop-coverage-" + std::to_string(++drawings));
+    auto *scene = new QWidget;
+    auto *column = new QVBoxLayout(scene);
+    column->setContentsMargins(29, 29, 29, 29);
+    AppModel *session = fixture.root().openSession(project);
+    if (!session)
+        return scene;
+    const std::vector<std::pair<std::string, int>> files{
+        {"src/checkout/cart.ts", 420}, {"src/checkout/payment.ts", 260}, {"src/search/index.ts", 380},
+        {"src/search/typos.ts", 150},  {"src/profile/avatar.ts", 90},    {"README.md", 40},
+        {"docs/setup.md", 120},        {"tests/cart.test.ts", 210}};
+    for (const auto &[path, lines] : files) {
+        std::string text;
+        for (int line = 0; line < lines; ++line)
+            text += "line\n";
+        std::filesystem::create_directories((project / path).parent_path());
+        writeTestFile(project / path, text);
+    }
+    auto *coverage = new CoverageModel(std::make_shared<HomeCoverageLibrary>(), fixture.clock, session);
+    runTask(coverage->ensure(project, {homeCoverageItem(project, GovernanceKind::patterns, ".quorl/patterns/src.md",
+                                                        {"src/"}),
+                                       homeCoverageItem(project, GovernanceKind::principles, "docs/plain.md",
+                                                        {"docs/", "src/checkout/"})}));
+    column->addWidget(new CoveragePanel(*coverage, project, [] {}));
+    column->addStretch(1);
+    return scene;
+}
+
+} // namespace
+
+void addEpicsScreens(ScreenCatalog &catalog)
+{
+    catalog.add({QStringLiteral("home-epics"), QStringLiteral("epics-board"), QSize(1180, 820), epicsBoardScene});
+    catalog.add({QStringLiteral("home-epics"), QStringLiteral("epics-history"), QSize(1180, 820), epicsHistoryScene});
+    catalog.add({QStringLiteral("home-epics"), QStringLiteral("housekeeping-list"), QSize(1180, 820),
+                 housekeepingListScene});
+    catalog.add({QStringLiteral("home-epics"), QStringLiteral("coverage-panel"), QSize(1180, 820), coveragePanelScene});
+}
+
+} // namespace quorl::testing
