@@ -50,6 +50,7 @@ ScreenCatalog allScreens()
     // The story panes and pop-out.
     addStoryScreens(catalog);
     addProjectScreens(catalog);
+    addItemWindowScreens(catalog);
     return catalog;
 }
 

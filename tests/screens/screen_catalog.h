@@ -77,6 +77,8 @@ void addSurfacesScreens(ScreenCatalog &catalog);
 void addShellLifecycleScreens(ScreenCatalog &catalog);
 // The story panes and pop-out.
 void addStoryScreens(ScreenCatalog &catalog);
+// The item window and its brief.
+void addItemWindowScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();
