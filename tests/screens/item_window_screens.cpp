@@ -5,9 +5,16 @@
 #include "record/types/item_finding.h"
 #include "record/types/option.h"
 #include "screens/screen_catalog.h"
+#include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "shell/views/item_brief.h"
+#include "shell/views/item_window.h"
+#include "support/views/conversation_view_fixture.h"
 #include "support/run_task.h"
 #include "support/views/view_fixture.h"
+
+#include <QSettings>
+#include <QVBoxLayout>
 
 namespace quorl::testing {
 namespace {
@@ -52,6 +59,50 @@ QWidget *itemWindowDiscussion(ViewFixture &f)
     return itemWindowBrief(f, item);
 }
 
+// What the window points to for as long as it lives: the conversation
+// views' services and the split's place.
+class ItemWindowScene final : public QWidget {
+public:
+    explicit ItemWindowScene(ViewFixture &f)
+        : host(f.clock, f.app.hub, LifecycleReading{nullptr, f.london, "/home/ann"}),
+          defaults(QString::fromStdString((f.projectRoot / "item-defaults.conf").string()), QSettings::IniFormat)
+    {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+    }
+
+    ConversationViewFixture host;
+    QSettings defaults;
+};
+
+QWidget *itemWindowOf(ViewFixture &f, const Item &item, bool planner)
+{
+    f.root().setRecord(f.store);
+    if (planner) {
+        const Conversation record = ViewFixture::conversation(ConversationRole::planner, subjectOf("item", item.id),
+                                                              f.minutesAgo(60), f.projectRoot.string());
+        f.root().shared().setConversations({std::make_shared<ConversationRuntime>(record, f.clock)});
+    }
+    auto *scene = new ItemWindowScene(f);
+    auto *window = new ItemWindow(f.root(), f.store, item.id, {[] {}, &scene->host.services, &scene->defaults});
+    runTask(window->load());
+    scene->layout()->addWidget(window);
+    return scene;
+}
+
+QWidget *itemWindowNew(ViewFixture &f)
+{
+    return itemWindowOf(f, itemWindowSample(f), false);
+}
+
+QWidget *itemWindowTalking(ViewFixture &f)
+{
+    auto *brief = static_cast<ItemBrief *>(itemWindowDiscussion(f));
+    const Item item = *runTask(f.store->fetch<Item>(brief->detail().id));
+    delete brief;
+    return itemWindowOf(f, item, true);
+}
+
 } // namespace
 
 void addItemWindowScreens(ScreenCatalog &catalog)
@@ -60,6 +111,9 @@ void addItemWindowScreens(ScreenCatalog &catalog)
     const QSize brief(595, 1037);
     catalog.add({area, QStringLiteral("brief-not-started"), brief, itemWindowNotStarted});
     catalog.add({area, QStringLiteral("brief-in-discussion"), brief, itemWindowDiscussion});
+    const QSize window(1190, 1037);
+    catalog.add({area, QStringLiteral("not-started"), window, itemWindowNew});
+    catalog.add({area, QStringLiteral("in-discussion"), window, itemWindowTalking});
 }
 
 } // namespace quorl::testing
