@@ -3,6 +3,7 @@
 #include "app/model/app_model.h"
 #include "core/workspace_section.h"
 #include "lifecycle/pages/planning/item_question_cards.h"
+#include "lifecycle/pages/planning/item_settings_grid.h"
 #include "lifecycle/views/button_looks.h"
 #include "lifecycle/views/item_brief_sections.h"
 #include "lifecycle/views/item_next_step.h"
@@ -92,6 +93,17 @@ protected:
         painter.fillRect(rect(), fill);
     }
 };
+
+// Holds the session's page actions for as long as the action runs.
+using ItemBriefAction = std::function<QCoro::Task<void>(LifecycleActing &actions)>;
+QCoro::Task<void> itemBriefRun(QPointer<AppModel> model, ItemBriefAction action)
+{
+    if (!model)
+        co_return;
+    const std::shared_ptr<LifecycleActing> actions = model->actions();
+    auto running = action(*actions);
+    co_await std::move(running);
+}
 
 } // namespace
 
@@ -197,10 +209,8 @@ void ItemBrief::buildNextStep()
         if (const auto *start = std::get_if<ItemNextStep::Start>(&*step.action)) {
             button = new QPushButton(QString::fromStdString(start->title));
             connect(button, &QPushButton::clicked, this, [this, model, item] {
-                act([model, item] {
-                    const std::shared_ptr<LifecycleActing> actions = model->actions();
-                    return actions->startPlanner(item);
-                });
+                ItemBriefAction starting = [item](LifecycleActing &actions) { return actions.startPlanner(item); };
+                act([model, starting] { return itemBriefRun(model, starting); });
             });
         } else if (const auto *epic = std::get_if<ItemNextStep::OpenEpic>(&*step.action)) {
             button = new QPushButton(QStringLiteral("View epic"));
@@ -211,10 +221,8 @@ void ItemBrief::buildNextStep()
         } else if (const auto *story = std::get_if<ItemNextStep::StartNow>(&*step.action)) {
             button = new QPushButton(QStringLiteral("Start now"));
             connect(button, &QPushButton::clicked, this, [this, model, id = story->story] {
-                act([model, id] {
-                    const std::shared_ptr<LifecycleActing> actions = model->actions();
-                    return actions->start(id);
-                });
+                ItemBriefAction starting = [id](LifecycleActing &actions) { return actions.start(id); };
+                act([model, starting] { return itemBriefRun(model, starting); });
             });
         }
         button->setObjectName(QStringLiteral("nextStepAction"));
@@ -277,6 +285,28 @@ void ItemBrief::buildSections()
     m_sections->addWidget(m_end);
     m_sections->addStretch(1);
     m_cards->setDetail(m_detail);
+    fillSettings();
+}
+
+void ItemBrief::fillSettings()
+{
+    if (m_settings)
+        m_settings->deleteLater();
+    const QPointer<ItemBrief> self(this);
+    m_settings = ItemSettingsGrid::make(m_detail, [self](ItemSettingsChange change) {
+        if (self)
+            self->setSettings(change);
+    });
+    m_shown.at(ItemSection::settings).body->addWidget(m_settings);
+}
+
+void ItemBrief::setSettings(ItemSettingsChange change)
+{
+    const QPointer<AppModel> model(&m_model);
+    ItemBriefAction setting = [item = m_detail.id, change](LifecycleActing &actions) {
+        return actions.setSettings(item, change);
+    };
+    act([model, setting] { return itemBriefRun(model, setting); });
 }
 
 bool ItemBrief::isOpen(ItemSection section) const
@@ -320,6 +350,7 @@ void ItemBrief::setDetail(ItemDetail detail)
     m_head = head;
     buildNextStep();
     m_cards->setDetail(m_detail);
+    fillSettings();
     for (ItemSection section : allItemSections())
         redraw(section);
     const std::array<std::size_t, 7> filled = m_detail.filled();

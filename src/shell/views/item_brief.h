@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversations/lifecycle/lifecycle_acting.h"
 #include "lifecycle/pages/planning/item_brief_runner.h"
 #include "lifecycle/views/item_detail.h"
 #include "lifecycle/views/work_route.h"
@@ -41,6 +42,9 @@ public:
     const ItemDetail &detail() const { return m_detail; }
 
     void act(ItemBriefRunner::Work work, std::function<void()> then = {});
+    // Writes only the settings the change gives; the others stay as the
+    // record has them when the write lands.
+    void setSettings(ItemSettingsChange change);
     const ItemBriefRunner &runner() const { return *m_runner; }
 
     const std::set<ItemSection> &folded() const { return m_folded; }
@@ -79,6 +83,7 @@ private:
     void redraw(ItemSection section);
     void fillContents(ItemSection section, QVBoxLayout &body);
     void take();
+    void fillSettings();
     void jump(ItemSection section);
     void scrollTo(int value);
     void follow();
@@ -101,6 +106,7 @@ private:
     QWidget *m_end;
     std::map<ItemSection, Section> m_shown;
     ItemQuestionCards *m_cards;
+    QWidget *m_settings = nullptr;
     QPropertyAnimation *m_scrolling;
 };
 

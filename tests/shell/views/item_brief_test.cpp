@@ -5,11 +5,13 @@
 #include "lifecycle/views/item_section_request.h"
 #include "lifecycle/views/question_drafts.h"
 #include "record/project_store.h"
+#include "record/operations/planning_operations.h"
 #include "record/types/item_finding.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -149,6 +151,68 @@ TEST_F(ItemBriefTest, AFailedActionSaysWhyUnderTheBarUntilOneSucceeds)
 
     brief->act([] { return []() -> QCoro::Task<void> { co_return; }(); });
     EXPECT_FALSE(issue->isVisibleTo(brief.get()));
+}
+
+TEST_F(ItemBriefTest, EachSettingsChoiceWritesOnlyItsOwnSetting)
+{
+    const Item item = addItem("Login page");
+    const auto brief = shown(item);
+    auto *becomes = brief->findChild<QWidget *>(QStringLiteral("becomesChoice"));
+    auto *priority = brief->findChild<QWidget *>(QStringLiteral("priorityChoice"));
+    ASSERT_TRUE(becomes && priority);
+    EXPECT_EQ(becomes->toolTip(), QStringLiteral("The planner proposes what it becomes"));
+    // Another window asks for a prototype after this brief was drawn.
+    testing::runTask(store->perform([id = item.id](StoreSession &session) {
+        return setPlanning(session, id, std::nullopt, PrototypeWish::required);
+    }));
+    QTest::mouseClick(becomes, Qt::LeftButton, {}, QPoint(becomes->width() - 4, becomes->height() / 2));
+    ASSERT_TRUE(testing::waitUntil([&] { return !brief->runner().sending(); }));
+    EXPECT_EQ(brief->runner().issue(), std::nullopt);
+    Item after = *testing::runTask(store->fetch<Item>(item.id));
+    EXPECT_EQ(after.becomes, ItemShape::epic);
+    EXPECT_EQ(after.prototype, PrototypeWish::required) << "the wish set elsewhere stays";
+    EXPECT_EQ(after.priority, item.priority);
+
+    QTest::mouseClick(priority, Qt::LeftButton, {}, QPoint(priority->width() - 4, priority->height() / 2));
+    ASSERT_TRUE(testing::waitUntil([&] { return !brief->runner().sending(); }));
+    after = *testing::runTask(store->fetch<Item>(item.id));
+    EXPECT_EQ(after.priority, ItemPriority::high);
+    EXPECT_EQ(after.becomes, ItemShape::epic) << "the brief still shows no shape, and writes none back";
+}
+
+TEST_F(ItemBriefTest, AnOutcomeLocksTheShapeAndPrototypeAndLeavingPlanningLocksAll)
+{
+    struct Case {
+        const char *name;
+        bool outcome;
+        bool resolved;
+        bool gridEnabled;
+        bool shapeEnabled;
+        bool note;
+    };
+    const Case cases[] = {
+        {"still open", false, false, true, true, false},
+        {"an outcome proposed", true, false, true, false, true},
+        {"resolved", true, true, false, false, false},
+    };
+    const Item item = addItem("Login page");
+    const auto brief = shown(item);
+    for (const Case &c : cases) {
+        ItemDetail changed = detail(item);
+        if (c.outcome)
+            changed.outcome = ItemDetail::Outcome{ItemShape::story, "Login", {}, now, false};
+        if (c.resolved)
+            changed.resolution = Resolution::story;
+        brief->setDetail(changed);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto *grid = brief->findChild<QWidget *>(QStringLiteral("settingsGrid"));
+        EXPECT_EQ(grid->isEnabled(), c.gridEnabled) << c.name;
+        EXPECT_EQ(grid->findChild<QWidget *>(QStringLiteral("becomesChoice"))->isEnabledTo(grid), c.shapeEnabled)
+            << c.name;
+        EXPECT_EQ(grid->findChild<QWidget *>(QStringLiteral("prototypeChoice"))->isEnabledTo(grid), c.shapeEnabled)
+            << c.name;
+        EXPECT_EQ(grid->findChild<QLabel *>(QStringLiteral("settingsFixedNote")) != nullptr, c.note) << c.name;
+    }
 }
 
 } // namespace
