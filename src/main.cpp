@@ -46,6 +46,7 @@
 #include "shell/views/quorl_menu_bars.h"
 #include "shell/views/quorl_native_app.h"
 #include "shell/views/surface_detail_content.h"
+#include "shell/views/item_window_content.h"
 #include "shell/views/test_window_content.h"
 #include "workspace/views/terminal_window.h"
 #include "workspace/workspace_git_model.h"
@@ -313,6 +314,7 @@ int main(int argc, char *argv[])
         quorl::LifecycleDetailWindow::Contents detailContents;
         detailContents.test = quorl::testWindowContent();
         detailContents.surface = quorl::surfaceDetailContent();
+        detailContents.item = quorl::itemWindowContent(&conversationServices, &defaults);
         quorl::declareLifecycleDetailScene(scenes, root, std::move(detailContents));
     }
     quorl::NativeDocuments documents(scenes, quorl::NativeDocuments::standardServices(fileWatching, clock));

@@ -154,7 +154,7 @@ public:
     QCoro::Task<void> changeAnswer(QUuid) override { unrecorded(); co_return; }
     QCoro::Task<void> keepAnswer(QUuid) override { unrecorded(); co_return; }
     QCoro::Task<void> editDescription(QUuid, std::string) override { unrecorded(); co_return; }
-    QCoro::Task<void> setSettings(QUuid, ItemPriority, std::optional<ItemShape>, PrototypeWish) override
+    QCoro::Task<void> setSettings(QUuid, ItemSettingsChange) override
     {
         unrecorded();
         co_return;

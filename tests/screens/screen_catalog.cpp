@@ -54,6 +54,7 @@ ScreenCatalog allScreens()
     // The epic window's plan, performance and retro panes.
     addEpicPaneScreens(catalog);
     addProjectScreens(catalog);
+    addItemWindowScreens(catalog);
     return catalog;
 }
 

@@ -26,6 +26,15 @@ struct QuestionAnswer {
     bool operator==(const QuestionAnswer &) const = default;
 };
 
+// The settings the person changed on an item in Planning; each one left out
+// keeps the record's value as it stands when the change is written. For the
+// shape, leaving it out differs from choosing no shape.
+struct ItemSettingsChange {
+    std::optional<ItemPriority> priority;
+    std::optional<std::optional<ItemShape>> becomes;
+    std::optional<PrototypeWish> prototype;
+};
+
 // The person's verdict on an item of Planning; never stored. Won't do drops
 // it with its reason; dig deeper sends it back to its planner with a note.
 enum class ItemVerdict { wontDo, digDeeper };
@@ -61,8 +70,7 @@ public:
     virtual QCoro::Task<void> changeAnswer(QUuid question) = 0;
     virtual QCoro::Task<void> keepAnswer(QUuid question) = 0;
     virtual QCoro::Task<void> editDescription(QUuid item, std::string body) = 0;
-    virtual QCoro::Task<void> setSettings(QUuid item, ItemPriority priority, std::optional<ItemShape> becomes,
-                                          PrototypeWish prototype) = 0;
+    virtual QCoro::Task<void> setSettings(QUuid item, ItemSettingsChange change) = 0;
     // Signs off, or sends back with a note, the item's proposed outcome.
     virtual QCoro::Task<void> signOff(QUuid item) = 0;
     virtual QCoro::Task<void> sendBack(QUuid item, std::string note) = 0;

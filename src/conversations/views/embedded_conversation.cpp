@@ -13,9 +13,9 @@ namespace quorl {
 
 EmbeddedConversation::EmbeddedConversation(AppModel &model, std::shared_ptr<ConversationRuntime> runtime,
                                            EmbeddedPopOut popOut, const ConversationViewServices &services,
-                                           QWidget *parent)
+                                           QWidget *parent, ConversationHosting hosting)
     : QWidget(parent), m_model(&model), m_runtime(std::move(runtime)), m_popOut(std::move(popOut)),
-      m_services(services)
+      m_hosting(hosting), m_services(services)
 {
     setObjectName(QStringLiteral("embeddedConversation"));
     auto *column = new QVBoxLayout(this);
@@ -29,6 +29,7 @@ void EmbeddedConversation::build()
 {
     delete std::exchange(m_view, nullptr);
     ConversationViewOptions options;
+    options.hosting = m_hosting;
     QPointer<EmbeddedConversation> self(this);
     options.popOutAction = [self] {
         if (self)

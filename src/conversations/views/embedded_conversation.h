@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conversations/conversation_hosting.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -33,8 +35,11 @@ class EmbeddedConversation final : public QWidget {
     Q_OBJECT
 
 public:
+    // A host that shows the conversation's questions or review itself
+    // leaves them out of the conversation view through `hosting`.
     EmbeddedConversation(AppModel &model, std::shared_ptr<ConversationRuntime> runtime, EmbeddedPopOut popOut,
-                         const ConversationViewServices &services, QWidget *parent = nullptr);
+                         const ConversationViewServices &services, QWidget *parent = nullptr,
+                         ConversationHosting hosting = {});
     ~EmbeddedConversation() override;
 
     // Shows another conversation; the same one keeps its view.
@@ -55,6 +60,7 @@ private:
     QPointer<AppModel> m_model;
     std::shared_ptr<ConversationRuntime> m_runtime;
     EmbeddedPopOut m_popOut;
+    ConversationHosting m_hosting;
     const ConversationViewServices &m_services;
     ConversationView *m_view = nullptr;
 };

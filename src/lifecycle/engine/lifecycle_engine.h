@@ -595,8 +595,7 @@ public:
     QCoro::Task<void> changeAnswer(QUuid question) override;
     QCoro::Task<void> keepAnswer(QUuid question) override;
     QCoro::Task<void> editDescription(QUuid item, std::string body) override;
-    QCoro::Task<void> setSettings(QUuid item, ItemPriority priority, std::optional<ItemShape> becomes,
-                                  PrototypeWish prototype) override;
+    QCoro::Task<void> setSettings(QUuid item, ItemSettingsChange change) override;
     QCoro::Task<void> signOff(QUuid item) override;
     QCoro::Task<void> sendBack(QUuid item, std::string note) override;
     QCoro::Task<void> deleteItem(QUuid item) override;

@@ -179,6 +179,15 @@ Item setPlanning(StoreSession &session, const QUuid &itemID, const std::optional
     });
 }
 
+Item changePlanning(StoreSession &session, const QUuid &itemID, const std::optional<std::optional<ItemShape>> &becomes,
+                    const std::optional<PrototypeWish> &prototype)
+{
+    return session.transaction([&] {
+        const Item stored = session.require<Item>(itemID);
+        return setPlanning(session, itemID, becomes.value_or(stored.becomes), prototype.value_or(stored.prototype));
+    });
+}
+
 ItemFinding recordFinding(StoreSession &session, const QUuid &itemID, const std::string &text,
                           const std::optional<QUuid> &by)
 {

@@ -37,6 +37,12 @@ Item editDescription(StoreSession &session, const QUuid &itemID, const std::stri
 // proposed.
 Item setPlanning(StoreSession &session, const QUuid &itemID, const std::optional<ItemShape> &becomes,
                  PrototypeWish prototype);
+// The same for only the wishes the person changed: one left out keeps the
+// stored value, read in the same transaction, so a window that loaded the
+// item earlier cannot write back a value changed since. For the shape,
+// leaving it out differs from choosing none.
+Item changePlanning(StoreSession &session, const QUuid &itemID, const std::optional<std::optional<ItemShape>> &becomes,
+                    const std::optional<PrototypeWish> &prototype);
 ItemFinding recordFinding(StoreSession &session, const QUuid &itemID, const std::string &text,
                           const std::optional<QUuid> &by);
 // The planner's proposal, replacing an earlier one, with the person's

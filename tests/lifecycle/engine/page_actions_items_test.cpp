@@ -303,15 +303,51 @@ TEST_F(PageActionsItemsTest, ANewPriorityComesLastAmongItsItemsAndAnUnchangedOne
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(failure(engine().setSettings(c.item, c.priority, ItemShape::story, PrototypeWish::none)), c.sentence);
+        EXPECT_EQ(failure(engine().setSettings(c.item, {c.priority, ItemShape::story, PrototypeWish::none})), c.sentence);
         const Item after = item(c.item);
         EXPECT_EQ(after.priority, c.priority);
         EXPECT_EQ(after.rank, c.rank);
     }
     EXPECT_EQ(item(cases[2].item).becomes, ItemShape::story);
-    EXPECT_EQ(failure(engine().setSettings(fixedID("99"), ItemPriority::low, std::nullopt, PrototypeWish::none)),
+    EXPECT_EQ(failure(engine().setSettings(fixedID("99"), {ItemPriority::low, std::nullopt, PrototypeWish::none})),
               "The record has no item " + lower(fixedID("99")) + ".");
     EXPECT_EQ(reloads(), 3);
+}
+
+TEST_F(PageActionsItemsTest, ASettingLeftOutKeepsWhatAnotherWindowWroteMeanwhile)
+{
+    openEngine();
+    Item planned = itemRecord("Scales");
+    planned.prototype = PrototypeWish::optional;
+    const QUuid scales = runTask(store().insert(std::move(planned))).id;
+    using Shape = std::optional<ItemShape>;
+    struct Step {
+        const char *name;
+        ItemSettingsChange change;
+        ItemPriority priority;
+        Shape becomes;
+        PrototypeWish prototype;
+    };
+    // Each step is what one window sends, knowing nothing of the others.
+    const std::vector<Step> steps{
+        {"a shape chosen in one window", {std::nullopt, Shape(ItemShape::epic), std::nullopt}, ItemPriority::normal,
+         ItemShape::epic, PrototypeWish::optional},
+        {"a priority from a window loaded before", {ItemPriority::high, std::nullopt, std::nullopt}, ItemPriority::high,
+         ItemShape::epic, PrototypeWish::optional},
+        {"a prototype wish alone", {std::nullopt, std::nullopt, PrototypeWish::required}, ItemPriority::high,
+         ItemShape::epic, PrototypeWish::required},
+        {"no shape chosen, which differs from leaving it out", {std::nullopt, Shape(), std::nullopt},
+         ItemPriority::high, std::nullopt, PrototypeWish::required},
+        {"nothing given", {}, ItemPriority::high, std::nullopt, PrototypeWish::required},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(failure(engine().setSettings(scales, step.change)), "");
+        const Item after = item(scales);
+        EXPECT_EQ(after.priority, step.priority);
+        EXPECT_EQ(after.becomes, step.becomes);
+        EXPECT_EQ(after.prototype, step.prototype);
+    }
 }
 
 TEST_F(PageActionsItemsTest, PagesActThroughTheSessionsEngineUnlessGivenActionsOfTheirOwn)

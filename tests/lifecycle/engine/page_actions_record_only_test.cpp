@@ -91,7 +91,7 @@ TEST_F(RecordOnlyActionsTest, TheRecordsOwnWritesGoThroughTheStore)
     Item ranked = itemRecord("Scales");
     ranked.rank = 7;
     const QUuid scales = add(ranked).id;
-    EXPECT_EQ(failure(actions.setSettings(scales, ItemPriority::high, ItemShape::epic, PrototypeWish::required)), "");
+    EXPECT_EQ(failure(actions.setSettings(scales, {ItemPriority::high, ItemShape::epic, PrototypeWish::required})), "");
     EXPECT_EQ(item(scales).priority, ItemPriority::high);
     EXPECT_EQ(item(scales).rank, 7);
     EXPECT_EQ(item(scales).becomes, ItemShape::epic);
@@ -100,7 +100,7 @@ TEST_F(RecordOnlyActionsTest, TheRecordsOwnWritesGoThroughTheStore)
 
     remove<Item>(scales);
     const auto before = rowCounts();
-    EXPECT_EQ(failure(actions.setSettings(scales, ItemPriority::low, std::nullopt, PrototypeWish::none)),
+    EXPECT_EQ(failure(actions.setSettings(scales, {ItemPriority::low, std::nullopt, PrototypeWish::none})),
               "That item is no longer in the record.");
     EXPECT_EQ(rowCounts(), before);
 }

@@ -73,25 +73,33 @@ QCoro::Task<void> LifecycleEngine::editDescription(QUuid item, std::string body)
     m_stretches->reloadSoon();
 }
 
-QCoro::Task<void> LifecycleEngine::setSettings(QUuid item, ItemPriority priority, std::optional<ItemShape> becomes,
-                                               PrototypeWish prototype)
+QCoro::Task<void> LifecycleEngine::setSettings(QUuid item, ItemSettingsChange change)
 {
     const std::shared_ptr<ProjectStore> store = m_store;
-    auto reading = lookups().require<Item>(item);
-    Item found = co_await std::move(reading);
-    if (found.priority != priority) {
-        // Read and written apart: a change landing in between may share the
-        // rank, and the store's order then decides.
-        auto listing =
-            store->perform([](StoreSession &session) { return items(session, ResolutionFilter::unresolved()); });
-        const std::vector<Item> unresolved = co_await std::move(listing);
-        found.priority = priority;
-        found.rank = nextRank(unresolved, priority);
-        auto updating = store->update(found);
-        co_await std::move(updating);
+    if (change.priority) {
+        // The item is read and written in one transaction, so a setting
+        // changed elsewhere since this window loaded is not written back.
+        const ItemPriority priority = *change.priority;
+        auto moving = store->perform([item, priority](StoreSession &session) {
+            return session.transaction([&] {
+                std::optional<Item> fetched = session.fetch<Item>(item);
+                if (!fetched)
+                    failMissingRecord("item", item);
+                Item found = std::move(*fetched);
+                if (found.priority == priority)
+                    return found;
+                const std::vector<Item> unresolved = items(session, ResolutionFilter::unresolved());
+                found.priority = priority;
+                found.rank = nextRank(unresolved, priority);
+                return session.updateRow(found);
+            });
+        });
+        co_await std::move(moving);
     }
-    auto planning = store->perform(
-        [item, becomes, prototype](StoreSession &session) { return setPlanning(session, item, becomes, prototype); });
+    const ItemSettingsChange wishes = change;
+    auto planning = store->perform([item, wishes](StoreSession &session) {
+        return changePlanning(session, item, wishes.becomes, wishes.prototype);
+    });
     co_await std::move(planning);
     m_stretches->reloadSoon();
 }

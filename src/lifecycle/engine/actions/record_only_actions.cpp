@@ -164,20 +164,31 @@ QCoro::Task<void> RecordOnlyActions::editDescription(QUuid item, std::string bod
     co_await std::move(job);
 }
 
-QCoro::Task<void> RecordOnlyActions::setSettings(QUuid item, ItemPriority priority, std::optional<ItemShape> becomes,
-                                                 PrototypeWish prototype)
+QCoro::Task<void> RecordOnlyActions::setSettings(QUuid item, ItemSettingsChange change)
 {
     const std::shared_ptr<ProjectStore> store = m_store;
     auto fetching = store->fetch<Item>(item);
-    std::optional<Item> found = co_await std::move(fetching);
+    const std::optional<Item> found = co_await std::move(fetching);
     if (!found)
         throw QuorlError("That item is no longer in the record.");
-    if (found->priority != priority) {
-        found->priority = priority;
-        auto updating = store->update(*found);
-        co_await std::move(updating);
+    if (change.priority) {
+        // Read again inside the write: only the priority of the row as it
+        // stands now changes.
+        const ItemPriority priority = *change.priority;
+        auto moving = write(store, [=](StoreSession &session) {
+            return session.transaction([&] {
+                Item current = session.require<Item>(item);
+                if (current.priority == priority)
+                    return current;
+                current.priority = priority;
+                return session.updateRow(current);
+            });
+        });
+        co_await std::move(moving);
     }
-    auto job = write(store, [=](StoreSession &session) { return setPlanning(session, item, becomes, prototype); });
+    auto job = write(store, [=](StoreSession &session) {
+        return changePlanning(session, item, change.becomes, change.prototype);
+    });
     co_await std::move(job);
 }
 

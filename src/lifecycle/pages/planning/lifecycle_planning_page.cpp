@@ -74,6 +74,12 @@ QCoro::Task<void> planningWrite(QPointer<AppModel> model, std::function<QCoro::T
         model->setIssue(planningFailure(failure));
 }
 
+QString planningDeleteTitle(const std::optional<std::string> &title)
+{
+    const QString named = title ? QString::fromStdString(*title) : QStringLiteral("this item");
+    return QStringLiteral("Delete \u2018") + named + QStringLiteral("\u2019?");
+}
+
 QCoro::Task<void> planningApply(std::vector<PlanningPlacement> placements, std::shared_ptr<ProjectStore> store)
 {
     auto applying = PlanningOrder::apply(std::move(placements), std::move(store));
@@ -221,8 +227,7 @@ LifecyclePlanningPage::Place LifecyclePlanningPage::place(Grouping grouping, con
 
 QString LifecyclePlanningPage::deleteTitle(const std::optional<PlanningRow> &row)
 {
-    const QString title = row ? QString::fromStdString(row->title) : QStringLiteral("this item");
-    return QStringLiteral("Delete \u2018") + title + QStringLiteral("\u2019?");
+    return planningDeleteTitle(row ? std::optional(row->title) : std::nullopt);
 }
 
 QCoro::Task<void> LifecyclePlanningPage::reload()
@@ -371,10 +376,15 @@ void LifecyclePlanningPage::move(const QUuid &id, ItemPriority priority)
 
 QMessageBox *LifecyclePlanningPage::deleteConfirmation(const std::optional<PlanningRow> &row, QWidget *parent)
 {
+    return deleteConfirmation(row ? std::optional(row->title) : std::nullopt, parent);
+}
+
+QMessageBox *LifecyclePlanningPage::deleteConfirmation(const std::optional<std::string> &title, QWidget *parent)
+{
     auto *box = new QMessageBox(parent);
     box->setObjectName(QStringLiteral("deleteConfirmation"));
     box->setIcon(QMessageBox::Warning);
-    const QString question = deleteTitle(row);
+    const QString question = planningDeleteTitle(title);
     box->setWindowTitle(question);
     box->setText(question);
     box->setInformativeText(QStringLiteral("It leaves Planning, and its prototypes are cleared away."));

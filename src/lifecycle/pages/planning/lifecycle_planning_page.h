@@ -72,6 +72,8 @@ public:
     static QString deleteTitle(const std::optional<PlanningRow> &row);
     // "Delete ‘<title>’?" with its one destructive "Delete" and Cancel.
     static QMessageBox *deleteConfirmation(const std::optional<PlanningRow> &row, QWidget *parent);
+    // The same for an item known by its title only, as its window knows it.
+    static QMessageBox *deleteConfirmation(const std::optional<std::string> &title, QWidget *parent);
 
     LifecycleLoader<PlanningSnapshot> &loader() { return m_loader; }
     QCoro::Task<void> reload();
