@@ -248,6 +248,13 @@ WorkspaceStatusBar::WorkspaceStatusBar(AppModel &model, SceneRegistry *scenes, P
     right->addWidget(m_launcher, 0);
     row->addLayout(right, 0);
 
+    // A button whose window is not declared in this build would do nothing:
+    // it stays out of the bar until it is.
+    const auto declared = [scenes](const char *scene) { return scenes && scenes->scene(QString::fromLatin1(scene)); };
+    m_settings->setVisible(declared(projectSettingsScene));
+    m_help->setVisible(declared(guideScene));
+    m_appSettings->setVisible(declared(appSettingsScene));
+
     connect(m_settings, &QAbstractButton::clicked, this, &WorkspaceStatusBar::openProjectSettings);
     connect(m_registry, &QAbstractButton::clicked, this, [this] { openScene(appSettingsScene); });
     connect(m_help, &QAbstractButton::clicked, this, [this] { openScene(guideScene); });
@@ -422,10 +429,11 @@ QMenu *WorkspaceStatusBar::projectMenu(QWidget *parent)
     QPointer<AppModel> model = m_model;
     const bool hasProject = model && model->project();
     QPointer<WorkspaceStatusBar> bar(this);
-    menu->addAction(QStringLiteral("Project Settings"), menu, [bar] {
-        if (bar)
-            bar->openProjectSettings();
-    });
+    if (m_scenes && m_scenes->scene(QString::fromLatin1(projectSettingsScene)))
+        menu->addAction(QStringLiteral("Project Settings"), menu, [bar] {
+            if (bar)
+                bar->openProjectSettings();
+        });
     menu->addAction(QStringLiteral("Open Project Folder"), menu, [model, hasProject, run = m_actions.reveal] {
         if (model && hasProject && run)
             run();

@@ -525,7 +525,19 @@ protected:
 TEST_F(WorkspaceStatusBarTest, NamesTheProjectAndOffersTheEditorOnlyWhenInstalled)
 {
     std::optional<fs::path> editor;
+    {
+        // Without the project settings window in this build its icon and
+        // menu item would do nothing, so neither is there.
+        WorkspaceStatusBar undeclared(*session, &scenes, {}, [&] { return editor; });
+        EXPECT_TRUE(undeclared.findChild<QWidget *>(QStringLiteral("openProjectSettings"))->isHidden());
+        std::unique_ptr<QMenu> menu(undeclared.projectMenu(nullptr));
+        EXPECT_EQ(items(*menu), (QStringList{QStringLiteral("Open Project Folder"), QStringLiteral("Open Project…"),
+                                            QStringLiteral("Recent Projects…")}));
+    }
+    scenes.declare({QStringLiteral("project-settings"), QStringLiteral("Settings"), SceneKind::windowGroup, QSize(),
+                    QSize(), SceneStyle::standard, nullptr});
     WorkspaceStatusBar bar(*session, &scenes, {}, [&] { return editor; });
+    EXPECT_FALSE(bar.findChild<QWidget *>(QStringLiteral("openProjectSettings"))->isHidden());
     EXPECT_EQ(WorkspaceStatusBar::projectTitle(*session), QStringLiteral("shop"));
     EXPECT_EQ(WorkspaceStatusBar::projectHelp(*session),
               QStringLiteral("Project settings · ~/shop"));
