@@ -14,6 +14,7 @@
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/more_menu.h"
 #include "lifecycle/views/question_drafts.h"
+#include "lifecycle/views/store_change_watch.h"
 #include "lifecycle/views/themed_label.h"
 #include "record/project_store.h"
 #include "shell/views/item_brief.h"
@@ -88,12 +89,10 @@ ItemWindow::ItemWindow(AppModel &model, std::shared_ptr<ProjectStore> store, QUu
     m_layout->addWidget(m_split, 1);
 
     const std::shared_ptr<bool> alive = m_alive;
-    ProjectStore *watched = m_store.get();
-    m_changes = model.services().hub.subscribe(std::string(ProjectStore::didChange),
-                                               [this, alive, watched](QObject *sender) {
-                                                   if (*alive && sender == watched)
-                                                       startDetached(load());
-                                               });
+    m_changes = watchStoreChanges(model.services().hub, m_store.get(), [this, alive] {
+        if (*alive)
+            startDetached(load());
+    });
     rebuild();
 }
 

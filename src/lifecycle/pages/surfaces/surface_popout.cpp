@@ -19,6 +19,7 @@
 #include "lifecycle/views/project_manager_command.h"
 #include "lifecycle/views/release_cards.h"
 #include "lifecycle/views/runs_pane.h"
+#include "lifecycle/views/store_change_watch.h"
 #include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"
 #include "lifecycle/views/view_lengths.h"
@@ -102,12 +103,10 @@ SurfacePopout::SurfacePopout(AppModel &model, std::shared_ptr<ProjectStore> stor
     // Every commit of this popout's own record reloads it, whatever it
     // touched; the loads run alongside and the last to end is shown.
     const std::shared_ptr<bool> alive = m_alive;
-    ProjectStore *watched = m_store.get();
-    m_changes = model.services().hub.subscribe(std::string(ProjectStore::didChange),
-                                               [this, alive, watched](QObject *sender) {
-                                                   if (*alive && sender == watched)
-                                                       startDetached(load());
-                                               });
+    m_changes = watchStoreChanges(model.services().hub, m_store.get(), [this, alive] {
+        if (*alive)
+            startDetached(load());
+    });
     rebuild();
 }
 

@@ -19,6 +19,7 @@
 #include "lifecycle/views/project_manager_command.h"
 #include "lifecycle/views/runs_pane.h"
 #include "lifecycle/views/status_pill.h"
+#include "lifecycle/views/store_change_watch.h"
 #include "lifecycle/views/test_edits.h"
 #include "lifecycle/views/themed_label.h"
 #include "lifecycle/views/view_lengths.h"
@@ -80,12 +81,10 @@ TestPopout::TestPopout(AppModel &model, std::shared_ptr<ProjectStore> store, QUu
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    ProjectStore *watched = m_store.get();
     const std::shared_ptr<bool> alive = m_alive;
-    m_changes = model.services().hub.subscribe(std::string(ProjectStore::didChange), [this, watched, alive](QObject *sender) {
-        if (!*alive || sender != watched)
-            return;
-        startDetached(load());
+    m_changes = watchStoreChanges(model.services().hub, m_store.get(), [this, alive] {
+        if (*alive)
+            startDetached(load());
     });
     rebuild();
 }
