@@ -1,11 +1,13 @@
 #include "platform/symbols.h"
 
+#include <QCache>
 #include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QtDebug>
 
 #include <cmath>
+#include <mutex>
 
 namespace quorl {
 
@@ -56,8 +58,10 @@ QImage drawSymbol(const QString &name, double size, const QColor &tint, double d
     return drawSymbol(name, size, tint, devicePixelRatio, SymbolWeight::regular);
 }
 
-QImage drawSymbol(const QString &name, double size, const QColor &tint, double devicePixelRatio,
-                  SymbolWeight weight)
+namespace {
+
+QImage renderSymbol(const QString &name, double size, const QColor &tint, double devicePixelRatio,
+                    SymbolWeight weight)
 {
     const std::optional<QString> file = SymbolTable::bundled().file(name);
     if (!file) {
@@ -86,6 +90,38 @@ QImage drawSymbol(const QString &name, double size, const QColor &tint, double d
     painter.fillRect(image.rect(), tint);
     painter.end();
     image.setDevicePixelRatio(devicePixelRatio);
+    return image;
+}
+
+} // namespace
+
+QImage drawSymbol(const QString &name, double size, const QColor &tint, double devicePixelRatio,
+                  SymbolWeight weight)
+{
+    // Every paint of a row, button or chip asks for its symbols again, and
+    // reading and rendering the SVG is most of what drawing a list row
+    // costs; a list that makes rows as it scrolls asks for the same few
+    // symbols in the same few tints, so the drawn images are kept, up to a
+    // few megabytes. Views paint on the main thread, the screens and the
+    // tests from others as well.
+    static std::mutex lock;
+    static QCache<QString, QImage> drawn(8 * 1024 * 1024);
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(name)
+                            .arg(size)
+                            .arg(quint64(tint.rgba64()), 0, 16)
+                            .arg(devicePixelRatio)
+                            .arg(int(weight));
+    {
+        const std::lock_guard guard(lock);
+        if (const QImage *image = drawn.object(key))
+            return *image;
+    }
+    QImage image = renderSymbol(name, size, tint, devicePixelRatio, weight);
+    if (!image.isNull()) {
+        const std::lock_guard guard(lock);
+        drawn.insert(key, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes(), 8 * 1024 * 1024)));
+    }
     return image;
 }
 

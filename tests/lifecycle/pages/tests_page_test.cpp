@@ -223,10 +223,16 @@ TEST_F(TestsPageTest, TheListShowsFoldersByAppAndAFolderOpensOnToggle)
     EXPECT_TRUE(row->actionShown());
     const TestFolder web0 = first->folder;
     QWidget *foundFolder = page->lineRow(2);
+    QWidget *loginRow = page->lineRow(1);
     page->toggle(web0, false, false);
     EXPECT_FALSE(std::get<TestListLine::Folder>(page->lines()[0].line).open);
     EXPECT_EQ(page->lineRow(1), foundFolder) << "a toggle keeps the rows it does not change";
     EXPECT_TRUE(qobject_cast<TestListRow *>(foundFolder)->fields().striped) << "and restripes them by place";
+    EXPECT_FALSE(loginRow->isVisible()) << "the closed folder's row waits hidden";
+    page->toggle(std::get<TestListLine::Folder>(page->lines()[0].line).folder, true, false);
+    EXPECT_EQ(page->lineRow(1), loginRow) << "opening the folder again takes its row back";
+    EXPECT_TRUE(loginRow->isVisible());
+    EXPECT_FALSE(qobject_cast<TestListRow *>(foundFolder)->fields().striped);
     page->setSearch(QStringLiteral("LOG"));
     EXPECT_TRUE(std::get<TestListLine::Folder>(page->lines()[0].line).open) << "a search opens every folder";
     page->setGrouping(TestGrouping::feature);

@@ -51,6 +51,32 @@ TEST(Symbols, DrawsEveryTableEntryFromAValidResourceInTheAskedTint)
     }
 }
 
+// Drawings are kept for the next paint; one kept for a name must never be
+// handed out for another tint, size, pixel ratio or weight, and the second
+// warning of a missing name still comes.
+TEST(Symbols, AKeptDrawingAnswersOnlyTheSameAsk)
+{
+    const QString name = QStringLiteral("stop.fill");
+    const QImage first = drawSymbol(name, 16, QColor(200, 0, 0), 1.0);
+    EXPECT_EQ(drawSymbol(name, 16, QColor(200, 0, 0), 1.0), first);
+    const auto inkOf = [](const QImage &image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() == 255)
+                    return image.pixelColor(x, y).rgb();
+        return QRgb(0);
+    };
+    drawSymbol(name, 24, QColor(200, 0, 0), 2.0);
+    EXPECT_EQ(inkOf(drawSymbol(name, 24, QColor(200, 0, 1), 2.0)), QColor(200, 0, 1).rgb());
+    EXPECT_EQ(drawSymbol(name, 18, QColor(200, 0, 0), 1.0).size(), QSize(18, 18));
+    EXPECT_EQ(drawSymbol(name, 16, QColor(200, 0, 0), 2.0).size(), QSize(32, 32));
+    const QImage semibold = drawSymbol(name, 16, QColor(200, 0, 0), 1.0, SymbolWeight::semibold);
+    EXPECT_NE(semibold, first);
+    EXPECT_EQ(drawSymbol(name, 16, QColor(200, 0, 0), 1.0, SymbolWeight::semibold), semibold);
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(warningsOf([] { drawSymbol(QStringLiteral("no.such.symbol"), 16, Qt::red); }).size(), 1);
+}
+
 TEST(Symbols, WarnsOfANameTheTableLacks)
 {
     QImage image;

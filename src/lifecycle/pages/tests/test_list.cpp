@@ -39,20 +39,49 @@ TestList::TestList(QWidget *parent) : QWidget(parent)
 
 void TestList::setLines(int count, RowKey key, MakeRow make)
 {
+    // Rows no line took at the last call stay hidden for one more: a folder
+    // closed and opened again, or opened and closed, finds its rows.
+    std::map<std::string, QWidget *> older = std::move(m_spare);
     m_spare.clear();
     for (auto &[line, made] : m_made)
-        m_spare.emplace(made.first, made.second);
+        keepSpare(m_spare, made.first, made.second);
+    for (auto &[rowKey, widget] : older)
+        keepSpare(m_older, rowKey, widget);
     m_made.clear();
     m_count = count;
     m_key = std::move(key);
     m_make = std::move(make);
     m_canvas->setMinimumHeight(int(std::ceil(count * TestListRow::rowHeight)));
     makeVisible();
-    for (auto &[key, widget] : m_spare) {
+    for (auto &[rowKey, widget] : m_older)
+        widget->deleteLater();
+    m_older.clear();
+    for (auto &[rowKey, widget] : m_spare)
+        widget->hide();
+    m_older = std::move(m_spare);
+    m_spare.clear();
+}
+
+void TestList::keepSpare(std::map<std::string, QWidget *> &spares, const std::string &rowKey, QWidget *widget)
+{
+    // Two rows of one key cannot both wait for a line: the later goes.
+    if (!spares.emplace(rowKey, widget).second) {
         widget->hide();
         widget->deleteLater();
     }
-    m_spare.clear();
+}
+
+QWidget *TestList::takeSpare(const std::string &rowKey)
+{
+    for (std::map<std::string, QWidget *> *spares : {&m_spare, &m_older}) {
+        const auto spare = spares->find(rowKey);
+        if (spare == spares->end())
+            continue;
+        QWidget *widget = spare->second;
+        spares->erase(spare);
+        return widget;
+    }
+    return nullptr;
 }
 
 QWidget *TestList::row(int line)
@@ -62,17 +91,10 @@ QWidget *TestList::row(int line)
     if (const auto made = m_made.find(line); made != m_made.end())
         return made->second.second;
     const std::string key = m_key ? m_key(line) : std::string();
-    QWidget *widget = nullptr;
-    if (m_key && !m_spare.empty()) {
-        const auto spare = m_spare.find(key);
-        if (spare != m_spare.end()) {
-            widget = spare->second;
-            m_spare.erase(spare);
-            // Odd lines are striped, counted over the whole list.
-            if (auto *row = qobject_cast<TestListRow *>(widget))
-                row->setStriped(line % 2 == 1);
-        }
-    }
+    QWidget *widget = m_key ? takeSpare(key) : nullptr;
+    // Odd lines are striped, counted over the whole list.
+    if (auto *row = qobject_cast<TestListRow *>(widget))
+        row->setStriped(line % 2 == 1);
     if (!widget)
         widget = m_make(line, m_canvas);
     if (!widget)

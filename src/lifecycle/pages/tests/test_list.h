@@ -24,7 +24,8 @@ public:
     using RowKey = std::function<std::string(int line)>;
 
     // Replaces the lines; rows already made are kept for the lines of equal
-    // keys, moved to their new places, and dropped otherwise.
+    // keys and moved to their new places; a row no line takes waits hidden
+    // through one more call before it goes.
     void setLines(int count, RowKey key, MakeRow make);
     int lineCount() const { return m_count; }
     // The row of the line, made now when it was not yet; null outside.
@@ -37,6 +38,8 @@ protected:
 
 private:
     void makeVisible();
+    static void keepSpare(std::map<std::string, QWidget *> &spares, const std::string &rowKey, QWidget *widget);
+    QWidget *takeSpare(const std::string &rowKey);
 
     QScrollArea *m_scroll;
     QWidget *m_canvas;
@@ -46,8 +49,10 @@ private:
     // Each made row with the key it was made for: the lines it was made
     // from may be gone by the next setLines.
     std::map<int, std::pair<std::string, QWidget *>> m_made;
-    // Rows of the previous lines, by key, until a line takes them over.
+    // Rows of the previous lines, by key, until a line takes them over; and
+    // those no line took at the call before, kept hidden for one more call.
     std::map<std::string, QWidget *> m_spare;
+    std::map<std::string, QWidget *> m_older;
 };
 
 } // namespace quorl
