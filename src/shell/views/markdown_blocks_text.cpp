@@ -182,6 +182,11 @@ double gapAbove(const MarkdownBlock &block, const MarkdownBlock *previous)
 
 } // namespace
 
+QString MarkdownBlocksText::inlineHtml(const QString &text, const QFont &font, const QColor &link)
+{
+    return blockHtml({text, font}, link);
+}
+
 std::vector<Run> MarkdownBlocksText::inlineRuns(const QString &text)
 {
     const MarkdownDocument document(text.toStdString());
