@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace quorl {
 
@@ -65,6 +66,45 @@ QPushButton *briefPartsButton(const QString &title, VerdictButtonStyle::Style st
     (new VerdictButtonStyle(style))->apply(*button);
     return button;
 }
+
+// A wrapping rich text whose colours are those of the appearance it is
+// drawn in: its text is made again whenever that changes.
+class BriefPartsRichText final : public QLabel {
+public:
+    using Make = std::function<QString(const QPalette &palette)>;
+
+    BriefPartsRichText(Make make, ThemeColour colour, const QFont &font) : m_make(std::move(make)), m_colour(colour)
+    {
+        setFont(font);
+        setTextFormat(Qt::RichText);
+        setWordWrap(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        resolve();
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange && !m_resolving)
+            resolve();
+    }
+
+private:
+    void resolve()
+    {
+        m_resolving = true;
+        QPalette colours = palette();
+        colours.setColor(QPalette::WindowText, m_colour.in(colours));
+        setPalette(colours);
+        setText(m_make(colours));
+        m_resolving = false;
+    }
+
+    Make m_make;
+    ThemeColour m_colour;
+    bool m_resolving = false;
+};
 
 // A rounded card filled with the card colour and outlined inside its shape.
 class BriefPartsCard final : public QWidget {
@@ -368,13 +408,12 @@ QWidget *ItemBriefParts::findings(const ItemDetail &detail)
         auto *row = new QHBoxLayout;
         row->setSpacing(briefPartsPoints(9.6));
         row->addWidget(new BriefPartsDot(font), 0, Qt::AlignTop);
-        auto *text = new ThemedLabel({}, LifecycleStyle::foreground, font);
+        auto *text = new BriefPartsRichText(
+            [markdown = QString::fromStdString(finding), font](const QPalette &palette) {
+                return MarkdownBlocksText::inlineHtml(markdown, font, LifecycleStyle::link.in(palette));
+            },
+            LifecycleStyle::foreground, font);
         text->setObjectName(QStringLiteral("finding"));
-        text->setTextFormat(Qt::RichText);
-        text->setWordWrap(true);
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        text->setText(MarkdownBlocksText::inlineHtml(QString::fromStdString(finding), font,
-                                                     LifecycleStyle::link.in(findings->palette())));
         row->addWidget(text, 1);
         column->addLayout(row);
     }
@@ -393,14 +432,15 @@ QWidget *ItemBriefParts::answered(ItemBrief &brief, const ItemDetail &detail)
         auto *check = briefPartsSymbol(QStringLiteral("checkmark"), 10, LifecycleStyle::success, *answered);
         check->setContentsMargins(0, 4, 0, 0);
         row->addWidget(check, 0, Qt::AlignTop);
-        const QColor muted = LifecycleStyle::mutedForeground.in(answered->palette());
-        auto *text = briefPartsText(QString::fromStdString(asked.text).toHtmlEscaped() +
-                                        QStringLiteral(" \u00b7 <span style=\"color:%1\">").arg(muted.name()) +
-                                        QString::fromStdString(asked.answer.value_or("")).toHtmlEscaped() +
-                                        QStringLiteral("</span>"),
-                                    LifecycleStyle::foreground, QuorlTheme::font(15.6));
+        auto *text = new BriefPartsRichText(
+            [question = QString::fromStdString(asked.text).toHtmlEscaped(),
+             answer = QString::fromStdString(asked.answer.value_or("")).toHtmlEscaped()](const QPalette &palette) {
+                return question + QStringLiteral(" \u00b7 <span style=\"color:%1\">")
+                                      .arg(LifecycleStyle::mutedForeground.in(palette).name()) +
+                       answer + QStringLiteral("</span>");
+            },
+            LifecycleStyle::foreground, QuorlTheme::font(15.6));
         text->setObjectName(QStringLiteral("answeredQuestion"));
-        text->setTextFormat(Qt::RichText);
         row->addWidget(text, 1);
         if (ItemOutcomeTexts::offersChange(detail, asked)) {
             auto *change = new NextStepLink(QStringLiteral("Change"));

@@ -4,7 +4,9 @@
 #include "lifecycle/engine/actions/record_only_actions.h"
 #include "lifecycle/views/item_section_request.h"
 #include "lifecycle/views/question_drafts.h"
+#include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/words_field.h"
+#include "platform/appearance.h"
 #include "record/project_store.h"
 #include "record/types/item_finding.h"
 #include "record/types/party.h"
@@ -235,6 +237,24 @@ TEST_F(ItemBriefContentsTest, ChangeReopensOnlyThePersonsOwnAnswer)
         EXPECT_FALSE(named<QLabel>(*brief, "answeredQuestion")) << "the question is open again";
         EXPECT_EQ(brief->detail().openQuestions().size(), 1u);
     }
+}
+
+TEST_F(ItemBriefContentsTest, AnAnsweredRowTakesTheColoursOfANewAppearance)
+{
+    const Item item = answeredBy(true);
+    const auto brief = shown(item);
+    brief->setPalette(Appearance::palette(ColourScheme::light));
+    flush();
+    auto *row = named<QLabel>(*brief, "answeredQuestion");
+    ASSERT_TRUE(row);
+    const QString light = LifecycleStyle::mutedForeground.in(ColourScheme::light).name();
+    const QString dark = LifecycleStyle::mutedForeground.in(ColourScheme::dark).name();
+    ASSERT_NE(light, dark);
+    EXPECT_TRUE(row->text().contains(light));
+    brief->setPalette(Appearance::palette(ColourScheme::dark));
+    flush();
+    EXPECT_TRUE(row->text().contains(dark)) << row->text().toStdString();
+    EXPECT_FALSE(row->text().contains(light));
 }
 
 TEST_F(ItemBriefContentsTest, OneRedirectFieldAtATimeInPlaceOfItsDirectionButtons)
