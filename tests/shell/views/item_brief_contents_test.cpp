@@ -10,7 +10,9 @@
 #include "record/project_store.h"
 #include "record/types/item_finding.h"
 #include "record/types/party.h"
+#include "record/types/prototype.h"
 #include "shell/views/item_brief_description.h"
+#include "support/views/conversation_view_fixture.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 
@@ -255,6 +257,49 @@ TEST_F(ItemBriefContentsTest, AnAnsweredRowTakesTheColoursOfANewAppearance)
     flush();
     EXPECT_TRUE(row->text().contains(dark)) << row->text().toStdString();
     EXPECT_FALSE(row->text().contains(light));
+}
+
+TEST_F(ItemBriefContentsTest, APrototypeCardTellsWhereToLookAndOpensOnlyAShowsPlace)
+{
+    const Item item = showing();
+    add(Prototype(item.id, PrototypeMode::worktree, "/tmp/prototypes/saved-cards"));
+    add(Prototype(item.id, PrototypeMode::scratch, "/tmp/prototypes/sketch", std::nullopt, "A quick sketch"));
+    testing::ConversationViewFixture host(clock, app.hub, reading());
+    auto brief = std::make_unique<ItemBrief>(model, detail(item), drafts, requests, &host.services);
+    brief->resize(560, 1200);
+    brief->show();
+    flush();
+    const QList<QWidget *> cards = brief->findChildren<QWidget *>(QStringLiteral("prototypeCard"));
+    ASSERT_EQ(cards.size(), 4);
+    struct Case {
+        const char *name;
+        QString what;
+        std::optional<QString> under;
+        bool open;
+    };
+    const Case cases[] = {
+        {"a show", QStringLiteral("The web checkout"), std::nullopt, true},
+        {"another show", QStringLiteral("The admin checkout"), std::nullopt, true},
+        {"a proof of concept", QStringLiteral("saved-cards"), QStringLiteral("Proof of concept"), false},
+        {"a scratch prototype", QStringLiteral("A quick sketch"), std::nullopt, false},
+    };
+    for (qsizetype n = 0; n < cards.size(); ++n) {
+        const Case &c = cases[n];
+        QStringList texts;
+        for (QLabel *label : cards[n]->findChildren<QLabel *>())
+            if (!label->text().isEmpty())
+                texts << label->text();
+        EXPECT_EQ(texts.value(0), c.what) << c.name;
+        if (c.under)
+            EXPECT_EQ(texts.value(1), *c.under) << c.name;
+        else
+            EXPECT_EQ(texts.size(), 1) << c.name << ": " << texts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(cards[n]->findChild<QPushButton *>(QStringLiteral("openPrototype")) != nullptr, c.open) << c.name;
+    }
+    click(cards[0]->findChild<QPushButton *>(QStringLiteral("openPrototype")));
+    ASSERT_EQ(host.browsers.desktop.defaults.size(), 1u);
+    EXPECT_EQ(host.browsers.desktop.defaults[0], QUrl(QStringLiteral("http://localhost:5173")));
+    EXPECT_FALSE(brief->runner().sending()) << "opening a place is no action of the brief";
 }
 
 TEST_F(ItemBriefContentsTest, OneRedirectFieldAtATimeInPlaceOfItsDirectionButtons)
