@@ -13,6 +13,7 @@
 #include "platform/symbols.h"
 #include "shell/views/item_brief.h"
 #include "shell/views/markdown_blocks_text.h"
+#include "shell/views/themed_rich_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,45 +67,6 @@ QPushButton *briefPartsButton(const QString &title, VerdictButtonStyle::Style st
     (new VerdictButtonStyle(style))->apply(*button);
     return button;
 }
-
-// A wrapping rich text whose colours are those of the appearance it is
-// drawn in: its text is made again whenever that changes.
-class BriefPartsRichText final : public QLabel {
-public:
-    using Make = std::function<QString(const QPalette &palette)>;
-
-    BriefPartsRichText(Make make, ThemeColour colour, const QFont &font) : m_make(std::move(make)), m_colour(colour)
-    {
-        setFont(font);
-        setTextFormat(Qt::RichText);
-        setWordWrap(true);
-        setTextInteractionFlags(Qt::TextSelectableByMouse);
-        resolve();
-    }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange && !m_resolving)
-            resolve();
-    }
-
-private:
-    void resolve()
-    {
-        m_resolving = true;
-        QPalette colours = palette();
-        colours.setColor(QPalette::WindowText, m_colour.in(colours));
-        setPalette(colours);
-        setText(m_make(colours));
-        m_resolving = false;
-    }
-
-    Make m_make;
-    ThemeColour m_colour;
-    bool m_resolving = false;
-};
 
 // A rounded card filled with the card colour and outlined inside its shape.
 class BriefPartsCard final : public QWidget {
@@ -408,12 +370,13 @@ QWidget *ItemBriefParts::findings(const ItemDetail &detail)
         auto *row = new QHBoxLayout;
         row->setSpacing(briefPartsPoints(9.6));
         row->addWidget(new BriefPartsDot(font), 0, Qt::AlignTop);
-        auto *text = new BriefPartsRichText(
+        auto *text = new ThemedRichLabel(
             [markdown = QString::fromStdString(finding), font](const QPalette &palette) {
                 return MarkdownBlocksText::inlineHtml(markdown, font, LifecycleStyle::link.in(palette));
             },
             LifecycleStyle::foreground, font);
         text->setObjectName(QStringLiteral("finding"));
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(text, 1);
         column->addLayout(row);
     }
@@ -432,7 +395,7 @@ QWidget *ItemBriefParts::answered(ItemBrief &brief, const ItemDetail &detail)
         auto *check = briefPartsSymbol(QStringLiteral("checkmark"), 10, LifecycleStyle::success, *answered);
         check->setContentsMargins(0, 4, 0, 0);
         row->addWidget(check, 0, Qt::AlignTop);
-        auto *text = new BriefPartsRichText(
+        auto *text = new ThemedRichLabel(
             [question = QString::fromStdString(asked.text).toHtmlEscaped(),
              answer = QString::fromStdString(asked.answer.value_or("")).toHtmlEscaped()](const QPalette &palette) {
                 return question + QStringLiteral(" \u00b7 <span style=\"color:%1\">")
@@ -441,6 +404,7 @@ QWidget *ItemBriefParts::answered(ItemBrief &brief, const ItemDetail &detail)
             },
             LifecycleStyle::foreground, QuorlTheme::font(15.6));
         text->setObjectName(QStringLiteral("answeredQuestion"));
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(text, 1);
         if (ItemOutcomeTexts::offersChange(detail, asked)) {
             auto *change = new NextStepLink(QStringLiteral("Change"));

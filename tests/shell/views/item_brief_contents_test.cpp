@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quorl {
 namespace {
 
@@ -283,18 +285,24 @@ TEST_F(ItemBriefContentsTest, APrototypeCardTellsWhereToLookAndOpensOnlyAShowsPl
         {"a proof of concept", QStringLiteral("saved-cards"), QStringLiteral("Proof of concept"), false},
         {"a scratch prototype", QStringLiteral("A quick sketch"), std::nullopt, false},
     };
-    for (qsizetype n = 0; n < cards.size(); ++n) {
-        const Case &c = cases[n];
+    // Two records made at one moment may come in either order.
+    auto textsOf = [](QWidget *card) {
         QStringList texts;
-        for (QLabel *label : cards[n]->findChildren<QLabel *>())
+        for (QLabel *label : card->findChildren<QLabel *>())
             if (!label->text().isEmpty())
                 texts << label->text();
-        EXPECT_EQ(texts.value(0), c.what) << c.name;
+        return texts;
+    };
+    for (const Case &c : cases) {
+        const auto card = std::find_if(cards.begin(), cards.end(),
+                                       [&](QWidget *shown) { return textsOf(shown).value(0) == c.what; });
+        ASSERT_NE(card, cards.end()) << c.name;
+        const QStringList texts = textsOf(*card);
         if (c.under)
             EXPECT_EQ(texts.value(1), *c.under) << c.name;
         else
             EXPECT_EQ(texts.size(), 1) << c.name << ": " << texts.join(QStringLiteral(" | ")).toStdString();
-        EXPECT_EQ(cards[n]->findChild<QPushButton *>(QStringLiteral("openPrototype")) != nullptr, c.open) << c.name;
+        EXPECT_EQ((*card)->findChild<QPushButton *>(QStringLiteral("openPrototype")) != nullptr, c.open) << c.name;
     }
     click(cards[0]->findChild<QPushButton *>(QStringLiteral("openPrototype")));
     ASSERT_EQ(host.browsers.desktop.defaults.size(), 1u);
