@@ -4,6 +4,8 @@
 #include "record/project_store.h"
 #include "record/types/item_finding.h"
 #include "record/types/option.h"
+#include "record/types/outcome_story.h"
+#include "record/types/party.h"
 #include "screens/screen_catalog.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_shared.h"
@@ -103,6 +105,69 @@ QWidget *itemWindowTalking(ViewFixture &f)
     return itemWindowOf(f, item, true);
 }
 
+// The sample in discussion with its findings and the person's answer to
+// the planner's first question, the planner's conversation beside it.
+struct ItemWindowTalk {
+    Item item;
+    RoleConversation talk;
+};
+ItemWindowTalk itemWindowAnswered(ViewFixture &f)
+{
+    const Item item = itemWindowSample(f);
+    const RoleConversation talk =
+        f.addRoleConversation(ConversationRole::planner, ConversationAboutKind::item, item.id, f.minutesAgo(90));
+    f.add(ItemFinding(item.id, talk.id, "Most returning customers already have a card on file."));
+    f.add(ItemFinding(item.id, talk.id, "The payment provider keeps the cards; we hold only a *token*."));
+    Question which = f.addQuestion(talk.id, "Which cards should be offered first?", f.minutesAgo(60));
+    which.answer = "The last one used";
+    which.answeredBy = Party::person();
+    which.answeredAt = f.minutesAgo(40);
+    f.change(std::move(which));
+    return {item, talk};
+}
+
+QWidget *itemWindowPrototypeReview(ViewFixture &f)
+{
+    const ItemWindowTalk sample = itemWindowAnswered(f);
+    const Show show = f.addShow(sample.item.id, std::nullopt, f.addSurface("Storefront").id, sample.talk.id,
+                                f.minutesAgo(10), std::nullopt,
+                                "Checkout with the saved card picked\nand the others a tap away");
+    f.addInput(InputKind::direction, show.id, f.minutesAgo(10), sample.item.id);
+    return itemWindowOf(f, sample.item, true);
+}
+
+// The planner's proposal: an epic of three stories.
+Item itemWindowProposed(ViewFixture &f, const ItemWindowTalk &sample)
+{
+    Item item = sample.item;
+    item.outcome = ItemShape::epic;
+    item.outcomeName = "Saved cards";
+    item.outcomeProposedAt = f.minutesAgo(5);
+    item = f.change(std::move(item));
+    const char *stories[] = {"Save a card at checkout", "Pay with a saved card", "Manage saved cards"};
+    for (std::int64_t n = 0; n < 3; ++n)
+        f.add(OutcomeStory(item.id, n, stories[n]));
+    return item;
+}
+
+QWidget *itemWindowAwaitingSignOff(ViewFixture &f)
+{
+    const Item item = itemWindowProposed(f, itemWindowAnswered(f));
+    f.addInput(InputKind::signOff, item.id, f.minutesAgo(5));
+    return itemWindowOf(f, item, true);
+}
+
+QWidget *itemWindowWrittenUp(ViewFixture &f)
+{
+    Item item = itemWindowProposed(f, itemWindowAnswered(f));
+    item.signedOffAt = f.minutesAgo(3);
+    item.resolution = Resolution::planned;
+    item.resolvedAt = f.minutesAgo(3);
+    item = f.change(std::move(item));
+    f.addEpic("Saved cards", item.id);
+    return itemWindowOf(f, item, true);
+}
+
 } // namespace
 
 void addItemWindowScreens(ScreenCatalog &catalog)
@@ -114,6 +179,9 @@ void addItemWindowScreens(ScreenCatalog &catalog)
     const QSize window(1190, 1037);
     catalog.add({area, QStringLiteral("not-started"), window, itemWindowNew});
     catalog.add({area, QStringLiteral("in-discussion"), window, itemWindowTalking});
+    catalog.add({area, QStringLiteral("prototype-review"), window, itemWindowPrototypeReview});
+    catalog.add({area, QStringLiteral("awaiting-sign-off"), window, itemWindowAwaitingSignOff});
+    catalog.add({area, QStringLiteral("written-up"), window, itemWindowWrittenUp});
 }
 
 } // namespace quorl::testing

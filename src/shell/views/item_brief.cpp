@@ -14,6 +14,9 @@
 #include "lifecycle/views/question_drafts.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/symbols.h"
+#include "conversations/views/conversation_view_services.h"
+#include "shell/views/item_brief_description.h"
+#include "shell/views/item_brief_parts.h"
 
 #include <QAbstractButton>
 #include <QEasingCurve>
@@ -94,23 +97,12 @@ protected:
     }
 };
 
-// Holds the session's page actions for as long as the action runs.
-using ItemBriefAction = std::function<QCoro::Task<void>(LifecycleActing &actions)>;
-QCoro::Task<void> itemBriefRun(QPointer<AppModel> model, ItemBriefAction action)
-{
-    if (!model)
-        co_return;
-    const std::shared_ptr<LifecycleActing> actions = model->actions();
-    auto running = action(*actions);
-    co_await std::move(running);
-}
-
 } // namespace
 
 ItemBrief::ItemBrief(AppModel &model, ItemDetail detail, QuestionDrafts &drafts, ItemSectionRequest &requests,
-                     QWidget *parent)
+                     const ConversationViewServices *services, QWidget *parent)
     : QWidget(parent), m_model(model), m_detail(std::move(detail)), m_drafts(&drafts), m_requests(&requests),
-      m_runner(new ItemBriefRunner(this))
+      m_runner(new ItemBriefRunner(this)), m_services(services)
 {
     setFont(QuorlTheme::font(15.6));
     m_layout = new QVBoxLayout(this);
@@ -137,6 +129,13 @@ ItemBrief::ItemBrief(AppModel &model, ItemDetail detail, QuestionDrafts &drafts,
     m_column->setWidget(body);
 
     m_cards = new ItemQuestionCards(model, drafts, [this](ItemQuestionCards::Action action) { act(std::move(action)); });
+    const QPointer<ItemBrief> self(this);
+    m_description = new ItemBriefDescription([self](std::string draft, std::function<void()> done) {
+        if (self)
+            self->perform([item = self->m_detail.id, draft](
+                              LifecycleActing &actions) { return actions.editDescription(item, draft); },
+                          std::move(done));
+    });
 
     m_head = head();
     m_layout->addWidget(m_head);
@@ -208,9 +207,8 @@ void ItemBrief::buildNextStep()
         AppModel *model = &m_model;
         if (const auto *start = std::get_if<ItemNextStep::Start>(&*step.action)) {
             button = new QPushButton(QString::fromStdString(start->title));
-            connect(button, &QPushButton::clicked, this, [this, model, item] {
-                ItemBriefAction starting = [item](LifecycleActing &actions) { return actions.startPlanner(item); };
-                act([model, starting] { return itemBriefRun(model, starting); });
+            connect(button, &QPushButton::clicked, this, [this, item] {
+                perform([item](LifecycleActing &actions) { return actions.startPlanner(item); });
             });
         } else if (const auto *epic = std::get_if<ItemNextStep::OpenEpic>(&*step.action)) {
             button = new QPushButton(QStringLiteral("View epic"));
@@ -220,9 +218,8 @@ void ItemBrief::buildNextStep()
             });
         } else if (const auto *story = std::get_if<ItemNextStep::StartNow>(&*step.action)) {
             button = new QPushButton(QStringLiteral("Start now"));
-            connect(button, &QPushButton::clicked, this, [this, model, id = story->story] {
-                ItemBriefAction starting = [id](LifecycleActing &actions) { return actions.start(id); };
-                act([model, starting] { return itemBriefRun(model, starting); });
+            connect(button, &QPushButton::clicked, this, [this, id = story->story] {
+                perform([id](LifecycleActing &actions) { return actions.start(id); });
             });
         }
         button->setObjectName(QStringLiteral("nextStepAction"));
@@ -273,6 +270,8 @@ void ItemBrief::buildSections()
         shown.body->setContentsMargins(briefPoints(21.6), 0, 0, briefPoints(12));
         if (section == ItemSection::questions)
             shown.body->addWidget(m_cards);
+        if (section == ItemSection::description)
+            shown.body->addWidget(m_description);
         column->addWidget(shown.contents);
 
         m_sections->addWidget(shown.frame);
@@ -286,6 +285,73 @@ void ItemBrief::buildSections()
     m_sections->addStretch(1);
     m_cards->setDetail(m_detail);
     fillSettings();
+    m_description->setDetail(m_detail);
+    for (ItemSection section : {ItemSection::findings, ItemSection::questions, ItemSection::prototype,
+                                ItemSection::outcome})
+        fillContents(section, true);
+    m_built = m_detail;
+}
+
+namespace {
+
+// Whether two details show the same in a section built by the brief's parts.
+bool itemBriefSameContents(ItemSection section, const ItemDetail &a, const ItemDetail &b)
+{
+    switch (section) {
+    case ItemSection::findings:
+        return a.findings == b.findings;
+    case ItemSection::questions:
+        return a.answered() == b.answered() && a.answersChange() == b.answersChange();
+    case ItemSection::prototype:
+        return a.prototypes == b.prototypes;
+    case ItemSection::outcome:
+        return a.outcome == b.outcome && a.stage == b.stage && a.becomes == b.becomes && a.written == b.written &&
+               a.signedOffAt == b.signedOffAt && a.openQuestions().empty() == b.openQuestions().empty();
+    case ItemSection::settings:
+    case ItemSection::description:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+QWidget *ItemBrief::contents(ItemSection section)
+{
+    switch (section) {
+    case ItemSection::findings:
+        return ItemBriefParts::findings(m_detail);
+    case ItemSection::questions:
+        return ItemBriefParts::answered(*this, m_detail);
+    case ItemSection::prototype:
+        if (m_services) {
+            const ItemBriefParts::Shows shows{m_services->shows, m_services->browsers};
+            return ItemBriefParts::prototypes(*this, m_detail, &shows);
+        }
+        return ItemBriefParts::prototypes(*this, m_detail, nullptr);
+    case ItemSection::outcome:
+        return ItemBriefParts::outcome(*this, m_detail);
+    case ItemSection::settings:
+    case ItemSection::description:
+        break;
+    }
+    return nullptr;
+}
+
+void ItemBrief::fillContents(ItemSection section, bool always)
+{
+    if (!always && m_built && itemBriefSameContents(section, *m_built, m_detail))
+        return;
+    // The old contents may hold the button being clicked: they go once the
+    // click is over.
+    if (QWidget *old = m_parts[section]) {
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    QWidget *shown = contents(section);
+    m_parts[section] = shown;
+    m_shown.at(section).body->addWidget(shown);
 }
 
 void ItemBrief::fillSettings()
@@ -298,15 +364,6 @@ void ItemBrief::fillSettings()
             self->setSettings(change);
     });
     m_shown.at(ItemSection::settings).body->addWidget(m_settings);
-}
-
-void ItemBrief::setSettings(ItemSettingsChange change)
-{
-    const QPointer<AppModel> model(&m_model);
-    ItemBriefAction setting = [item = m_detail.id, change](LifecycleActing &actions) {
-        return actions.setSettings(item, change);
-    };
-    act([model, setting] { return itemBriefRun(model, setting); });
 }
 
 bool ItemBrief::isOpen(ItemSection section) const
@@ -351,6 +408,11 @@ void ItemBrief::setDetail(ItemDetail detail)
     buildNextStep();
     m_cards->setDetail(m_detail);
     fillSettings();
+    m_description->setDetail(m_detail);
+    for (ItemSection section : {ItemSection::findings, ItemSection::questions, ItemSection::prototype,
+                                ItemSection::outcome})
+        fillContents(section, false);
+    m_built = m_detail;
     for (ItemSection section : allItemSections())
         redraw(section);
     const std::array<std::size_t, 7> filled = m_detail.filled();

@@ -22,10 +22,12 @@ class QVBoxLayout;
 namespace quorl {
 
 class AppModel;
+class ItemBriefDescription;
 class ItemQuestionCards;
 class ItemSectionRequest;
 class QuestionDrafts;
 class ThemedLabel;
+struct ConversationViewServices;
 
 // The left pane of an item window: the item's head, its next step with the
 // last failure under it, and a column of six foldable sections. It keeps
@@ -35,8 +37,15 @@ class ThemedLabel;
 class ItemBrief final : public QWidget {
     Q_OBJECT
 public:
+    // The prototype being redirected and the words typed for it so far.
+    struct Redirecting {
+        QUuid input;
+        QString words;
+    };
+
+    // Without `services` a prototype's place is told but not opened.
     ItemBrief(AppModel &model, ItemDetail detail, QuestionDrafts &drafts, ItemSectionRequest &requests,
-              QWidget *parent = nullptr);
+              const ConversationViewServices *services = nullptr, QWidget *parent = nullptr);
 
     void setDetail(ItemDetail detail);
     const ItemDetail &detail() const { return m_detail; }
@@ -46,6 +55,25 @@ public:
     // record has them when the write lands.
     void setSettings(ItemSettingsChange change);
     const ItemBriefRunner &runner() const { return *m_runner; }
+
+    ItemBriefDescription &description() const { return *m_description; }
+
+    // Reopens the person's answer to a question.
+    void changeAnswer(QUuid question);
+    void approveDirection(QUuid input);
+    // Opens the redirect words of one prototype, closing any other's.
+    void startRedirect(QUuid input);
+    void setRedirectWords(const QString &words);
+    void redirect();
+    void cancelRedirect();
+    const std::optional<Redirecting> &redirecting() const { return m_redirecting; }
+
+    void signOff();
+    void startSendBack();
+    void setSendBackNote(const QString &note);
+    void sendBack();
+    void cancelSendBack();
+    const std::optional<QString> &sendingBack() const { return m_sendingBack; }
 
     const std::set<ItemSection> &folded() const { return m_folded; }
     // Filled and not folded.
@@ -81,7 +109,13 @@ private:
     void buildNextStep();
     void buildSections();
     void redraw(ItemSection section);
-    void fillContents(ItemSection section, QVBoxLayout &body);
+    using Action = std::function<QCoro::Task<void>(LifecycleActing &actions)>;
+    // Runs one page action through the runner with the session's actions.
+    void perform(Action action, std::function<void()> then = {});
+    // Builds a section's contents again when what they show changed since
+    // they were last built; a words field being typed in is kept otherwise.
+    void fillContents(ItemSection section, bool always);
+    QWidget *contents(ItemSection section);
     void take();
     void fillSettings();
     void jump(ItemSection section);
@@ -107,6 +141,12 @@ private:
     std::map<ItemSection, Section> m_shown;
     ItemQuestionCards *m_cards;
     QWidget *m_settings = nullptr;
+    ItemBriefDescription *m_description;
+    const ConversationViewServices *m_services;
+    std::map<ItemSection, QWidget *> m_parts;
+    std::optional<ItemDetail> m_built;
+    std::optional<Redirecting> m_redirecting;
+    std::optional<QString> m_sendingBack;
     QPropertyAnimation *m_scrolling;
 };
 

@@ -179,7 +179,8 @@ void ItemWindow::rebuild()
         m_brief->setDetail(*m_detail);
         return;
     }
-    m_brief = new ItemBrief(*m_model, *m_detail, QuestionDrafts::shared(), ItemSectionRequest::shared());
+    m_brief = new ItemBrief(*m_model, *m_detail, QuestionDrafts::shared(), ItemSectionRequest::shared(),
+                            m_hooks.conversations);
     m_leftLayout->addWidget(m_brief);
 }
 

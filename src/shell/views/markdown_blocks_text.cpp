@@ -4,6 +4,7 @@
 #include "lifecycle/views/lifecycle_style.h"
 #include "platform/link_opener.h"
 #include "shell/markdown_blocks.h"
+#include "shell/views/themed_rich_label.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -117,14 +118,13 @@ QString blockHtml(const BlockSource &source, const QColor &link)
 }
 
 // A label whose text and link colours follow the appearance it is shown in.
-class BlockLabel final : public QLabel {
+class BlockLabel final : public ThemedRichLabel {
 public:
     BlockLabel(BlockSource source, ThemeColour colour, LinkOpener *opener, QWidget *parent)
-        : QLabel(parent), m_source(std::move(source)), m_colour(colour)
+        : ThemedRichLabel(
+              [source](const QPalette &palette) { return blockHtml(source, LifecycleStyle::link.in(palette)); },
+              colour, source.font, parent)
     {
-        setFont(m_source.font);
-        setTextFormat(Qt::RichText);
-        setWordWrap(true);
         setOpenExternalLinks(false);
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
         wrapWithin(QSizePolicy::Expanding);
@@ -133,7 +133,6 @@ public:
             if (opener && isOpenableLink(url))
                 opener->open(url);
         });
-        resolve();
     }
 
     // Wrapping text is measured by its height at a width.
@@ -143,30 +142,6 @@ public:
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
     }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange && !m_resolving)
-            resolve();
-    }
-
-private:
-    void resolve()
-    {
-        m_resolving = true;
-        QPalette colours = palette();
-        colours.setColor(QPalette::WindowText, m_colour.in(colours));
-        colours.setColor(QPalette::Text, m_colour.in(colours));
-        setPalette(colours);
-        setText(blockHtml(m_source, LifecycleStyle::link.in(colours)));
-        m_resolving = false;
-    }
-
-    BlockSource m_source;
-    ThemeColour m_colour;
-    bool m_resolving = false;
 };
 
 double gapAbove(const MarkdownBlock &block, const MarkdownBlock *previous)
@@ -181,6 +156,11 @@ double gapAbove(const MarkdownBlock &block, const MarkdownBlock *previous)
 }
 
 } // namespace
+
+QString MarkdownBlocksText::inlineHtml(const QString &text, const QFont &font, const QColor &link)
+{
+    return blockHtml({text, font}, link);
+}
 
 std::vector<Run> MarkdownBlocksText::inlineRuns(const QString &text)
 {

@@ -26,6 +26,9 @@ public:
     // spans, strikethrough and links. Text that does not read as exactly one
     // paragraph comes back unchanged as one plain run.
     static std::vector<Run> inlineRuns(const QString &text);
+    // One line of inline markdown as a label's rich text, its links in
+    // `link`.
+    static QString inlineHtml(const QString &text, const QFont &font, const QColor &link);
 };
 
 } // namespace quorl
