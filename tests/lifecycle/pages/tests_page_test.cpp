@@ -228,10 +228,10 @@ TEST_F(TestsPageTest, TheListShowsFoldersByAppAndAFolderOpensOnToggle)
     EXPECT_FALSE(std::get<TestListLine::Folder>(page->lines()[0].line).open);
     EXPECT_EQ(page->lineRow(1), foundFolder) << "a toggle keeps the rows it does not change";
     EXPECT_TRUE(qobject_cast<TestListRow *>(foundFolder)->fields().striped) << "and restripes them by place";
-    EXPECT_FALSE(loginRow->isVisible()) << "the closed folder's row waits hidden";
+    EXPECT_TRUE(loginRow->isHidden()) << "the closed folder's row waits hidden";
     page->toggle(std::get<TestListLine::Folder>(page->lines()[0].line).folder, true, false);
     EXPECT_EQ(page->lineRow(1), loginRow) << "opening the folder again takes its row back";
-    EXPECT_TRUE(loginRow->isVisible());
+    EXPECT_FALSE(loginRow->isHidden());
     EXPECT_FALSE(qobject_cast<TestListRow *>(foundFolder)->fields().striped);
     page->setSearch(QStringLiteral("LOG"));
     EXPECT_TRUE(std::get<TestListLine::Folder>(page->lines()[0].line).open) << "a search opens every folder";
