@@ -1,8 +1,13 @@
+#include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
+#include "app/workspace_catalog.h"
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "platform/browser_opener.h"
 #include "platform/owner_file_secret_store.h"
+#include "lifecycle/pages/workspace_search.h"
 #include "registry/registry_account.h"
+#include "screens/inert_openers.h"
 #include "screens/screen_catalog.h"
 #include "shell/native_guide.h"
 #include "shell/views/native_feedback_form.h"
@@ -89,6 +94,57 @@ QWidget *feedbackAfterFailure(ViewFixture &fixture)
     return scene;
 }
 
+std::vector<WorkspaceDocument> searchDocuments(const std::filesystem::path &project)
+{
+    const std::filesystem::path patterns = project / ".quorl" / "patterns";
+    return {
+        {patterns / "logging.md", "Logging", WorkspaceDocument::Kind::pattern, "One line per event",
+         "# Logging\n\nWrite **one line per event**, with the order id and the step it reached.\n\n"
+         "- Log at the boundary: requests in, answers out.\n- Never log a card number or a token.\n",
+         ""},
+        {patterns / "log-levels.md", "Log levels", WorkspaceDocument::Kind::pattern, "When to warn",
+         "Warn when a person will notice; log errors with their cause.", ""},
+        {project / ".quorl" / "principles" / "observability.md", "Observable by default",
+         WorkspaceDocument::Kind::principle, "Every change can be seen in the logs", "Every change logs.", ""},
+    };
+}
+
+// The search page over three documents and two conversations, for "log".
+QWidget *searchResults(ViewFixture &fixture)
+{
+    AppModel *opened = fixture.root().openSession(fixture.projectRoot);
+    AppModel &session = opened ? *opened : fixture.root();
+    RuntimeList conversations;
+    for (const char *title : {"Add request logging to checkout", "Quieter logs in tests", "Move the pay button"}) {
+        Conversation record = Conversation::create(Provider::claude, fixture.projectRoot.string(), fixture.now);
+        record.title = title;
+        conversations.push_back(std::make_shared<ConversationRuntime>(record, fixture.clock));
+    }
+    fixture.root().shared().setConversations(conversations);
+    fixture.clock.advance(ConversationRuntime::publicationDelay);
+    static NoDocuments documents;
+    auto *page = new WorkspaceSearch(session, documents);
+    WorkspaceSnapshot snapshot;
+    snapshot.documents = searchDocuments(fixture.projectRoot);
+    page->showCatalog(snapshot);
+    page->setQuery(QStringLiteral("log"));
+    return page;
+}
+
+QWidget *searchSheet(ViewFixture &fixture)
+{
+    static NoDocuments documents;
+    auto *holder = new QWidget;
+    auto *viewport = new TranscriptViewport(holder);
+    auto *sheet = new WorkspaceSearchSheet(searchDocuments(fixture.projectRoot).front(), fixture.projectRoot,
+                                           *viewport, fixture.clock, documents, [] {});
+    sheet->setParent(holder);
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(sheet);
+    return holder;
+}
+
 } // namespace
 
 void addHelpScreens(ScreenCatalog &catalog)
@@ -97,6 +153,10 @@ void addHelpScreens(ScreenCatalog &catalog)
                  [](ViewFixture &fixture) { return guide(fixture, "from-idea-to-release"); }});
     catalog.add({QStringLiteral("workspace"), QStringLiteral("help-guide-feedback"), QSize(1080, 720),
                  [](ViewFixture &fixture) { return guide(fixture, NativeGuideView::feedbackId); }});
+    catalog.add({QStringLiteral("workspace"), QStringLiteral("search-results"), QSize(1000, 600),
+                 [](ViewFixture &fixture) { return searchResults(fixture); }});
+    catalog.add({QStringLiteral("workspace"), QStringLiteral("search-reading-sheet"), QSize(800, 640),
+                 [](ViewFixture &fixture) { return searchSheet(fixture); }});
     catalog.add({QStringLiteral("workspace"), QStringLiteral("feedback-after-failure"), QSize(720, 640),
                  [](ViewFixture &fixture) { return feedbackAfterFailure(fixture); }});
 }
