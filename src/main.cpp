@@ -311,15 +311,17 @@ int main(int argc, char *argv[])
     // its Feedback entry), the slash commands of the project last in front,
     // and feedback.
     quorl::RegistryAccount *registryAccount = &registry.library().account();
+    quorl::FrontProjectSession frontSession(root);
+    const auto frontPage = [&frontSession] { return frontSession.session().section(); };
     quorl::declareGuideScene(scenes,
                              packaged ? *resources.packaged : std::filesystem::path(resources.development), clock,
-                             [&root, registryAccount](QWidget *parent) {
-                                 return quorl::NativeFeedbackView::framed(
-                                     new quorl::NativeFeedbackForm(root, registryAccount), parent);
+                             [&root, registryAccount, frontPage](QWidget *parent) {
+                                 auto *form = new quorl::NativeFeedbackForm(root, registryAccount);
+                                 form->setPlace(frontPage);
+                                 return quorl::NativeFeedbackView::framed(form, parent);
                              });
-    quorl::FrontProjectSession frontSession(root);
     quorl::declareCommandsScene(scenes, frontSession);
-    quorl::declareFeedbackScene(scenes, root, registryAccount);
+    quorl::declareFeedbackScene(scenes, root, registryAccount, frontPage);
     conversationServices.openDecision = [&scenes](const quorl::InputPopoutTarget &target) {
         quorl::openDecisionWindow(scenes, target);
     };

@@ -240,8 +240,12 @@ FeedbackSubmission NativeFeedbackForm::submission() const
             made.extras = std::move(log);
     }
     // The page the person is on as the note leaves, not as the form opened.
-    made.client = FeedbackSubmission::runningClient(
-        m_model ? std::optional(std::string(rawValue(m_model->section()))) : std::nullopt);
+    std::optional<std::string> view;
+    if (m_place)
+        view = std::string(rawValue(m_place()));
+    else if (m_model)
+        view = std::string(rawValue(m_model->section()));
+    made.client = FeedbackSubmission::runningClient(std::move(view));
     return made;
 }
 
@@ -383,7 +387,8 @@ QWidget *NativeFeedbackView::framed(QWidget *form, QWidget *parent)
     return scroll;
 }
 
-void declareFeedbackScene(SceneRegistry &scenes, AppModel &root, RegistryAccount *account)
+void declareFeedbackScene(SceneRegistry &scenes, AppModel &root, RegistryAccount *account,
+                          std::function<WorkspaceSection()> place)
 {
     Scene scene;
     scene.id = QString::fromLatin1(NativeFeedbackView::sceneId);
@@ -393,8 +398,12 @@ void declareFeedbackScene(SceneRegistry &scenes, AppModel &root, RegistryAccount
     scene.style = SceneStyle::standard;
     QPointer<AppModel> model(&root);
     QPointer<RegistryAccount> registryAccount(account);
-    scene.content = [model, registryAccount](const std::optional<WindowValue> &) -> QWidget * {
-        return model ? new NativeFeedbackView(*model, registryAccount) : nullptr;
+    scene.content = [model, registryAccount, place](const std::optional<WindowValue> &) -> QWidget * {
+        if (!model)
+            return nullptr;
+        auto *view = new NativeFeedbackView(*model, registryAccount);
+        view->form().setPlace(place);
+        return view;
     };
     scenes.declare(std::move(scene));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/workspace_section.h"
 #include "registry/feedback_client.h"
 
 #include <QPointer>
@@ -68,6 +69,10 @@ public:
     // Asks for a file and writes the note there, off the main thread.
     void save();
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    // The page the person is on, read as the note leaves; the model's own
+    // section when unset. The application's windows belong to no project,
+    // so they ask the project window last in front.
+    void setPlace(std::function<WorkspaceSection()> place) { m_place = std::move(place); }
 
 Q_SIGNALS:
     // A send or a save has finished.
@@ -83,6 +88,7 @@ private:
     QPointer<AppModel> m_model;
     QPointer<RegistryAccount> m_account;
     FileChooser m_chooseFile;
+    std::function<WorkspaceSection()> m_place;
     Kind m_kind = Kind::bug;
     bool m_includeLog = false;
     bool m_sending = false;
@@ -125,7 +131,9 @@ private:
     NativeFeedbackForm *m_form;
 };
 
-// The "Feedback" window for the application's registry account.
-void declareFeedbackScene(SceneRegistry &scenes, AppModel &root, RegistryAccount *account);
+// The "Feedback" window for the application's registry account; `place`
+// says which page a note is written about.
+void declareFeedbackScene(SceneRegistry &scenes, AppModel &root, RegistryAccount *account,
+                          std::function<WorkspaceSection()> place = {});
 
 } // namespace quorl

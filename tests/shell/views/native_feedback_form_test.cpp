@@ -200,6 +200,12 @@ TEST_F(FeedbackFormTest, SendsTheNoteAndClearsItOnlyOnSuccess)
                              + R"("comment":"Totals are wrong on a/b","type":"feature"})"))
         << "the trimmed note, the page as it is sent, no extras for the log left off";
     EXPECT_TRUE(feedbackRequests()[0]["headers"]["authorization"].isNull()) << "signed out";
+    form.setPlace([] { return WorkspaceSection::git; });
+    type(form, QStringLiteral("From the Git page"));
+    sendAndWait(form);
+    ASSERT_EQ(feedbackRequests().size(), 2u);
+    EXPECT_EQ(JSONValue::decode(*feedbackRequests()[1]["body"].string())["client"]["view"].string(), "git")
+        << "the page of the project window in front";
     EXPECT_EQ(line(form, "sentLine"), QStringLiteral("Sent. Reference fb-1."));
     EXPECT_EQ(form.note(), "");
     EXPECT_EQ(form.kind(), NativeFeedbackForm::Kind::feature);
