@@ -1,6 +1,8 @@
 #include "shell/views/native_guide_view.h"
 
+#include "app/detached_task.h"
 #include "conversations/views/transcript/transcript_view.h"
+#include "core/background_work.h"
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "lifecycle/views/heads.h"
 #include "lifecycle/views/lifecycle_style.h"
@@ -266,9 +268,11 @@ void declareGuideScene(SceneRegistry &scenes, std::filesystem::path resourceFold
     scene.defaultSize = NativeGuideView::defaultWindowSize;
     scene.minimumSize = NativeGuideView::minimumWindowSize;
     scene.style = SceneStyle::hiddenTitleBar;
+    // The guide is read once, away from the window; a window opened before
+    // that has finished waits for the same reading.
+    startDetached(runInBackground([resourceFolder] { NativeGuide::topics(resourceFolder); }));
     scene.content = [resourceFolder = std::move(resourceFolder), &clock,
                      feedbackForm = std::move(feedbackForm)](const std::optional<WindowValue> &) -> QWidget * {
-        // Read on the first window, kept for the life of the process.
         return new NativeGuideView(NativeGuide::topics(resourceFolder), resourceFolder, clock, feedbackForm);
     };
     scenes.declare(std::move(scene));
