@@ -34,6 +34,7 @@
 #include "shell/single_instance.h"
 #include "shell/views/about_box.h"
 #include "shell/views/attention_tray.h"
+#include "shell/views/commands_window.h"
 #include "shell/views/conversation_scene.h"
 #include "shell/views/conversation_window_view.h"
 #include "shell/views/input_popout_window.h"
@@ -41,6 +42,8 @@
 #include "shell/views/lifecycle_environments_window.h"
 #include "shell/views/migration_assistant_window.h"
 #include "shell/views/native_documents.h"
+#include "shell/views/native_feedback_form.h"
+#include "shell/views/native_guide_view.h"
 #include "shell/views/project_manager_dock.h"
 #include "shell/views/project_window_registry.h"
 #include "shell/views/quorl_menu_bars.h"
@@ -304,6 +307,21 @@ int main(int argc, char *argv[])
     });
     quorl::declareEnvironmentsScene(scenes, root, {clock, hub});
     quorl::declareMigrationAssistantScene(scenes, root);
+    // The application's own windows: the guide (with the feedback form under
+    // its Feedback entry), the slash commands of the project last in front,
+    // and feedback.
+    quorl::RegistryAccount *registryAccount = &registry.library().account();
+    quorl::FrontProjectSession frontSession(root);
+    const auto frontPage = [&frontSession] { return frontSession.session().section(); };
+    quorl::declareGuideScene(scenes,
+                             packaged ? *resources.packaged : std::filesystem::path(resources.development), clock,
+                             [&root, registryAccount, frontPage](QWidget *parent) {
+                                 auto *form = new quorl::NativeFeedbackForm(root, registryAccount);
+                                 form->setPlace(frontPage);
+                                 return quorl::NativeFeedbackView::framed(form, parent);
+                             });
+    quorl::declareCommandsScene(scenes, frontSession);
+    quorl::declareFeedbackScene(scenes, root, registryAccount, frontPage);
     conversationServices.openDecision = [&scenes](const quorl::InputPopoutTarget &target) {
         quorl::openDecisionWindow(scenes, target);
     };
@@ -360,7 +378,8 @@ int main(int argc, char *argv[])
                    ? std::function<void(quorl::AppModel &)>(
                          [&scenes](quorl::AppModel &session) { quorl::openProjectManagerWindow(session, &scenes); })
                    : nullptr,
-               [&scenes](quorl::AppModel &session) { quorl::openMigrationAssistant(scenes, session); }});
+               [&scenes](quorl::AppModel &session) { quorl::openMigrationAssistant(scenes, session); },
+               [&scenes](const QString &scene) { return scenes.scene(scene) != nullptr; }});
     // The terminals the projects share get windows of their own, and the
     // conversations that wait on the person show in the tray.
     quorl::TerminalWindow::presentFor(root.shared());

@@ -397,8 +397,17 @@ CommandMenu QuorlCommands::windowMenu() const
 CommandMenu QuorlCommands::helpMenu() const
 {
     CommandMenu menu{QStringLiteral("Help"), {}};
-    // The guide, the slash commands and feedback go above About; the update
-    // item follows it once updates exist.
+    const auto window = [this, &menu](const char *title, const char *scene) {
+        const QString id = QString::fromLatin1(scene);
+        if (m_hooks.hasScene && m_hooks.hasScene(id) && m_hooks.openScene)
+            menu.items.push_back(Item::make(QString::fromUtf8(title), {}, true, [open = m_hooks.openScene, id] { open(id); }));
+    };
+    window("Guide", "app-guide");
+    window("Slash Commands", "app-commands");
+    menu.items.push_back(Item::separator());
+    window("Send Feedback…", "app-feedback");
+    menu.items.push_back(Item::separator());
+    // The update item follows About once updates exist.
     menu.items.push_back(Item::make(QStringLiteral("About Quorl"), {}, bool(m_hooks.about), runIfSet(m_hooks.about)));
     return menu;
 }

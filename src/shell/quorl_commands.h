@@ -92,6 +92,9 @@ struct CommandHooks {
     std::function<void(AppModel &session)> openProjectManagerWindow = {};
     // Opens the session's migration assistant, or brings it forward.
     std::function<void(AppModel &session)> openMigrationAssistant = {};
+    // Whether the application has the scene's window; items opening a
+    // window that is not there are left out.
+    std::function<bool(const QString &sceneId)> hasScene = {};
 };
 
 // The items of the View menu that switch the target session's workspace to

@@ -30,6 +30,7 @@ ScreenCatalog allScreens()
     addMigrationScreens(catalog);
     addShellEntryScreens(catalog);
     addWorkspaceScreens(catalog);
+    addHelpScreens(catalog);
     addLauncherScreens(catalog);
     addPerformanceChartScreens(catalog);
     addProposalScreens(catalog);

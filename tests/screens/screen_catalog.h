@@ -57,6 +57,8 @@ void addEnvironmentsWindowScreens(ScreenCatalog &catalog);
 void addMigrationScreens(ScreenCatalog &catalog);
 void addShellEntryScreens(ScreenCatalog &catalog);
 void addWorkspaceScreens(ScreenCatalog &catalog);
+// The help guide, the feedback window and the project search.
+void addHelpScreens(ScreenCatalog &catalog);
 void addLauncherScreens(ScreenCatalog &catalog);
 void addPerformanceChartScreens(ScreenCatalog &catalog);
 void addProposalScreens(ScreenCatalog &catalog);

@@ -30,6 +30,10 @@ public:
         : host(fixture.clock, fixture.app.hub, LifecycleReading{nullptr, fixture.london, "/home/ann"})
     {
         setObjectName(QStringLiteral("workspaceScene"));
+        // The help guide is there, as in the application: the status bar
+        // offers its question mark.
+        scenes.declare({QStringLiteral("app-guide"), QStringLiteral("Help"), SceneKind::singleWindow, QSize(), QSize(),
+                        SceneStyle::hiddenTitleBar, {}});
         git.onSnapshot = [](const std::string &project) {
             return ConversationGitSnapshot{"main", {{"src/Cart.tsx", " M"}, {"src/Pay.tsx", " M"}}, project};
         };

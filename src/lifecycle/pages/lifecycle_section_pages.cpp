@@ -13,6 +13,7 @@
 #include "lifecycle/pages/surfaces/lifecycle_surfaces_page.h"
 #include "lifecycle/pages/tests/lifecycle_tests_page.h"
 #include "lifecycle/pages/workspace_processes.h"
+#include "lifecycle/pages/workspace_search.h"
 #include "platform/file_reveal.h"
 
 #include <QApplication>
@@ -67,6 +68,9 @@ WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents, LifecyclePag
             return new LifecycleEpicsPage(session, LifecycleEpicsPage::Pane::board, parent);
         case WorkspaceSection::surfaces:
             return new LifecycleSurfacesPage(session, {hosts.scenes, hosts.motion}, parent);
+        case WorkspaceSection::search:
+            // The documents come with the window's catalog snapshot.
+            return new WorkspaceSearch(session, documents, parent);
         default:
             return nullptr;
         }

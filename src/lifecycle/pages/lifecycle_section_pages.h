@@ -24,8 +24,8 @@ struct LifecyclePageHosts {
 // The workspace pages the lifecycle pages draw, for a project window's
 // sections: the Services page for `processes`, the Git page for `git` and
 // the Coverage page for `coverage`, the Releases page for `releases`, the
-// Planning page for `planning`, the Tests page for `tests` and the Surfaces
-// page for `surfaces`.
+// Planning page for `planning`, the Tests page for `tests`, the Surfaces
+// page for `surfaces` and the project search for `search`.
 // `documents` opens the files the pages offer and must outlive every
 // window.
 WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents, LifecyclePageHosts hosts = {});

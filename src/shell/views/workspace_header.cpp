@@ -91,8 +91,6 @@ WorkspaceHeader::WorkspaceHeader(AppModel &model, QWidget *parent)
     for (std::size_t index = 0; index < iconSections.size(); ++index) {
         const WorkspaceSection section = iconSections[index];
         auto *button = new HeaderIconButton(section, this);
-        button->setVisible(std::find(builtIconSections.begin(), builtIconSections.end(), section)
-                           != builtIconSections.end());
         connect(button, &QAbstractButton::clicked, this, [this, section] {
             if (m_model)
                 m_model->navigate(section);

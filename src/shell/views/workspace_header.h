@@ -38,10 +38,6 @@ public:
     static constexpr std::array<WorkspaceSection, 4> iconSections{
         WorkspaceSection::conversations, WorkspaceSection::search, WorkspaceSection::git,
         WorkspaceSection::processes};
-    // The icon sections whose pages exist; the others' buttons stay hidden
-    // until their pages are built, rather than lead to a dead page.
-    static constexpr std::array<WorkspaceSection, 3> builtIconSections{
-        WorkspaceSection::conversations, WorkspaceSection::git, WorkspaceSection::processes};
 
     explicit WorkspaceHeader(AppModel &model, QWidget *parent = nullptr);
     ~WorkspaceHeader() override;

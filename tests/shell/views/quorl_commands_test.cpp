@@ -11,6 +11,8 @@
 #include "support/wait_until.h"
 #include "workspace/terminal_session.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -453,6 +455,43 @@ TEST_F(QuorlCommandsTest, ItemsOfFeaturesNotHereAreAbsentAndEmptyMenusAreNotShow
 }
 
 // The editor's item is there only where the editor can be started.
+TEST_F(QuorlCommandsTest, HelpOpensTheWindowsTheApplicationHasAboveAbout)
+{
+    struct HelpCase {
+        std::vector<std::string> scenes;
+        std::vector<std::string> items;
+    };
+    const std::vector<HelpCase> cases{
+        {{"app-guide", "app-commands", "app-feedback"},
+         {"Guide", "Slash Commands", "—", "Send Feedback…", "—", "About Quorl"}},
+        {{"app-commands"}, {"Slash Commands", "—", "About Quorl"}},
+        {{}, {"About Quorl"}},
+    };
+    for (const HelpCase &entry : cases) {
+        CommandHooks declared = hooks;
+        declared.hasScene = [scenes = entry.scenes](const QString &id) {
+            return std::find(scenes.begin(), scenes.end(), id.toStdString()) != scenes.end();
+        };
+        commands = std::make_unique<QuorlCommands>(*root, declared);
+        const std::vector<CommandMenu> menus = commands->menus();
+        const CommandMenu *help = menuNamed(menus, QStringLiteral("Help"));
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(titlesOf(help->items), entry.items);
+        asked.clear();
+        for (const CommandItem &item : help->items) {
+            if (item.kind != CommandItem::Kind::action || item.title == QStringLiteral("About Quorl"))
+                continue;
+            EXPECT_TRUE(item.enabled) << item.title.toStdString();
+            EXPECT_TRUE(item.shortcut.isEmpty()) << item.title.toStdString();
+            item.action();
+        }
+        std::vector<std::string> opened;
+        for (const std::string &scene : entry.scenes)
+            opened.push_back("open " + scene);
+        EXPECT_EQ(asked, opened);
+    }
+}
+
 TEST_F(QuorlCommandsTest, OpenInVSCodeIsOfferedOnlyWhenItIsInstalled)
 {
     EXPECT_EQ(itemNamed(commands->menus(), QStringLiteral("Open in VS Code")), nullptr);

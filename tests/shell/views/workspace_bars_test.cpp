@@ -125,11 +125,11 @@ TEST_F(WorkspaceBarsTest, HeaderButtonsNavigateAndFollowTheSectionAndActivity)
     ASSERT_NE(conversations, nullptr);
     EXPECT_EQ(conversations->badge(), 0);
     EXPECT_EQ(conversations->toolTip(), QStringLiteral("Conversations"));
-    // Only the pages that exist have a button.
+    // Every place where work runs has its button.
     EXPECT_TRUE(conversations->isVisible());
     EXPECT_TRUE(header.iconButton(S::processes)->isVisible());
     EXPECT_TRUE(header.iconButton(S::git)->isVisible());
-    EXPECT_FALSE(header.iconButton(S::search)->isVisible());
+    EXPECT_TRUE(header.iconButton(S::search)->isVisible());
 
     runtime->setTurnID("turn");
     settle();
