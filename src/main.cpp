@@ -37,6 +37,7 @@
 #include "shell/views/conversation_scene.h"
 #include "shell/views/conversation_window_view.h"
 #include "shell/views/input_popout_window.h"
+#include "shell/views/work_popout_window.h"
 #include "shell/views/lifecycle_detail_window.h"
 #include "shell/views/lifecycle_environments_window.h"
 #include "shell/views/migration_assistant_window.h"
@@ -308,6 +309,8 @@ int main(int argc, char *argv[])
         quorl::openDecisionWindow(scenes, target);
     };
     quorl::declareConversationScene(scenes, root, quorl::conversationWindowView(conversationServices));
+    // An epic, a story or a release of a project in a window of its own.
+    quorl::declareWorkPopoutScene(scenes, root, {&conversationServices, &defaults});
     // The windows of one item, test or surface of a record; a kind without
     // its content yet is not opened.
     {
