@@ -11,6 +11,7 @@
 #include "record/releases/release_composition_operations.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
+#include "record/types/phase.h"
 #include "screens/screen_catalog.h"
 #include "shell/views/epic_performance_pane.h"
 #include "shell/views/epic_plan_pane.h"
@@ -77,10 +78,29 @@ Epic epicWindowSample(ViewFixture &fixture, EpicWindowStage stage)
 {
     Epic epic = fixture.addEpic("Checkout");
     epic.paragraph = "Let a shopper pay by card without leaving the checkout.";
-    for (const char *title : {"Basket summary", "Card form", "Receipt email"}) {
+    const bool planned = stage == EpicWindowStage::inProgress || stage == EpicWindowStage::ready;
+    // Once planned: the basket phase under way, the paying phase not yet.
+    std::optional<QUuid> basket;
+    std::optional<QUuid> paying;
+    if (planned) {
+        basket = fixture.add(Phase(epic.id, 0, "Basket", "the basket adds up before paying")).id;
+        paying = fixture.add(Phase(epic.id, 1, "Paying", "a card payment goes through")).id;
+    }
+    const std::pair<const char *, std::optional<QUuid>> stories[] = {
+        {"Basket summary", basket}, {"Card form", paying}, {"Receipt email", paying}, {"Order history", std::nullopt}};
+    for (const auto &[title, phase] : stories) {
         Item story = fixture.addStory(title);
         story.epicID = epic.id;
-        fixture.change(story);
+        story.phaseID = phase;
+        story = fixture.change(story);
+        if (planned && phase == basket) {
+            story.developerConversationID = fixture
+                                                .addRoleConversation(ConversationRole::developer,
+                                                                     ConversationAboutKind::story, story.id,
+                                                                     fixture.now - 20h)
+                                                .id;
+            fixture.change(story);
+        }
     }
     if (stage != EpicWindowStage::proposal) {
         epic.planHash = "4f2a9c1";

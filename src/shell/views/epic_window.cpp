@@ -13,7 +13,9 @@
 #include "lifecycle/engine/snapshot/epic_progress_text.h"
 #include "lifecycle/pages/epic_settings_pane.h"
 #include "lifecycle/views/button_looks.h"
+#include "lifecycle/views/epic_proposal_stories.h"
 #include "lifecycle/views/epic_sections.h"
+#include "lifecycle/views/epic_story_picker.h"
 #include "lifecycle/views/lifecycle_record_issue.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/next_step_bar.h"
@@ -29,12 +31,17 @@
 #include "shell/views/epic_plan_pane.h"
 #include "shell/views/epic_retro_pane.h"
 #include "shell/views/epic_section_list.h"
+#include "shell/views/epic_story_list.h"
 #include "shell/views/story_detail_pane.h"
 #include "shell/views/window_trail.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorl {
@@ -115,7 +122,12 @@ EpicWindow::EpicWindow(AppModel &model, std::shared_ptr<ProjectStore> store, Wor
     refresh();
 }
 
-EpicWindow::~EpicWindow() = default;
+EpicWindow::~EpicWindow()
+{
+    // A picker not yet deleted must not tell a window half gone.
+    for (QFrame *frame : findChildren<QFrame *>(QStringLiteral("storyPicker"), Qt::FindDirectChildrenOnly))
+        frame->disconnect(this);
+}
 
 void EpicWindow::setSnapshot(WorkSnapshot snapshot)
 {
@@ -203,6 +215,11 @@ void EpicWindow::refresh()
 
 void EpicWindow::rebuildSidebar(const EpicEntry &epic)
 {
+    // The stories keep their scroll place across a rebuild.
+    const int scrolled = m_storyScroll ? m_storyScroll->verticalScrollBar()->value() : 0;
+    m_storyScroll = nullptr;
+    m_proposalStories = nullptr;
+    m_storyList = nullptr;
     while (QLayoutItem *item = m_sidebarColumn->takeAt(0)) {
         QWidget *widget = item->widget();
         epicWindowDrop(widget);
@@ -232,7 +249,145 @@ void EpicWindow::rebuildSidebar(const EpicEntry &epic)
                                                 window->setSection(section);
                                         });
     m_sidebarColumn->addWidget(m_sectionList);
-    m_sidebarColumn->addStretch(1);
+
+    m_storyScroll = new QScrollArea;
+    m_storyScroll->setObjectName(QStringLiteral("storyScroll"));
+    m_storyScroll->setFrameShape(QFrame::NoFrame);
+    m_storyScroll->setWidgetResizable(true);
+    m_storyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_storyScroll->viewport()->setAutoFillBackground(false);
+    QWidget *stories = storyArea(epic);
+    m_storyScroll->setWidget(stories);
+    // The scroll area fills its content by default; the sidebar's ground shows instead.
+    stories->setAutoFillBackground(false);
+    m_sidebarColumn->addWidget(m_storyScroll, 1);
+    if (scrolled > 0)
+        QTimer::singleShot(0, m_storyScroll, [scroll = QPointer<QScrollArea>(m_storyScroll), scrolled] {
+            if (scroll)
+                scroll->verticalScrollBar()->setValue(scrolled);
+        });
+}
+
+QWidget *EpicWindow::storyArea(const EpicEntry &epic)
+{
+    const QPointer<EpicWindow> self(this);
+    if (epic.pickedUpAt) {
+        EpicStoryList::Hooks hooks;
+        hooks.pick = [self](const EpicSection &section) {
+            if (self)
+                self->setSection(section);
+        };
+        hooks.toggle = [self](const QUuid &phase, bool open) {
+            if (!self)
+                return;
+            self->m_phaseOpen[phase] = open;
+            self->refresh();
+        };
+        hooks.openInput = [self](const QUuid &input) {
+            if (self)
+                self->openInput(input);
+        };
+        m_storyList = new EpicStoryList(epic, m_snapshot, m_section, m_phaseOpen, std::move(hooks));
+        return m_storyList;
+    }
+    std::function<void()> change;
+    // Stories change only before the build and while no planner writes.
+    if (!epic.buildStartedAt && !epic.plannerWorking)
+        change = [self] {
+            if (self)
+                self->changeStories();
+        };
+    auto *area = new QWidget;
+    auto *column = new QVBoxLayout(area);
+    column->setContentsMargins(px(12), px(9.6), px(12), px(14.4));
+    m_proposalStories = new EpicProposalStories(epic, m_snapshot, std::move(change));
+    column->addWidget(m_proposalStories);
+    column->addStretch(1);
+    if (m_settingStories && m_proposalStories->changeButton())
+        m_proposalStories->changeButton()->setEnabled(false);
+    return area;
+}
+
+EpicStoryPicker *EpicWindow::picker() const
+{
+    return m_pickerFrame ? m_pickerFrame->findChild<EpicStoryPicker *>() : nullptr;
+}
+
+void EpicWindow::changeStories()
+{
+    const EpicEntry *epic = m_snapshot.epic(m_epicID);
+    if (!epic || m_settingStories)
+        return;
+    closePicker();
+    m_changing = true;
+    auto *frame = new QFrame(this, Qt::Popup);
+    frame->setObjectName(QStringLiteral("storyPicker"));
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const QPointer<EpicWindow> self(this);
+    layout->addWidget(new EpicStoryPicker(
+        *epic, m_snapshot,
+        [self](const std::string &, const std::vector<QUuid> &stories) {
+            if (self)
+                self->setStories(stories);
+        },
+        [self] {
+            if (self)
+                self->closePicker();
+        }));
+    // Dismissed by a click outside, it is no longer changing.
+    connect(frame, &QObject::destroyed, this, [self] {
+        if (self)
+            self->m_changing = false;
+    });
+    m_pickerFrame = frame;
+    frame->adjustSize();
+    // Beside the proposed stories, at their trailing edge.
+    QWidget *anchor = m_proposalStories ? static_cast<QWidget *>(m_proposalStories) : m_sidebar;
+    frame->move(anchor->mapToGlobal(QPoint(anchor->width(), 0)));
+    frame->show();
+}
+
+void EpicWindow::closePicker()
+{
+    m_changing = false;
+    if (m_pickerFrame) {
+        QFrame *frame = m_pickerFrame;
+        m_pickerFrame = nullptr;
+        frame->close();
+    }
+}
+
+void EpicWindow::setStories(std::vector<QUuid> stories)
+{
+    closePicker();
+    if (m_settingStories)
+        return;
+    m_settingStories = true;
+    if (m_proposalStories && m_proposalStories->changeButton())
+        m_proposalStories->changeButton()->setEnabled(false);
+    startDetached(runSetStories(QPointer<EpicWindow>(this), m_model, m_epicID, std::move(stories)));
+}
+
+QCoro::Task<void> EpicWindow::runSetStories(QPointer<EpicWindow> window, QPointer<AppModel> model, QUuid epic,
+                                            std::vector<QUuid> stories)
+{
+    std::optional<std::string> failure;
+    try {
+        if (!model)
+            throw QuorlError("No project record is open.");
+        std::shared_ptr<LifecycleActing> actions = model->actions();
+        auto changing = actions->setStories(epic, std::move(stories));
+        co_await std::move(changing);
+    } catch (...) {
+        failure = errorDescription(std::current_exception());
+    }
+    if (!window)
+        co_return;
+    window->m_settingStories = false;
+    window->m_issue = std::move(failure);
+    window->refresh();
 }
 
 QWidget *EpicWindow::nextStepArea(const EpicEntry &epic)

@@ -9,19 +9,25 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
+class QFrame;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace quorl {
 
 class AppModel;
 class ConversationRuntime;
+class EpicProposalStories;
 class EpicSectionList;
+class EpicStoryList;
+class EpicStoryPicker;
 class NextStepBar;
 class ProjectStore;
 class WorkPopoutHead;
@@ -64,6 +70,14 @@ public:
     // Moves to the step's section at once, then runs the step's page action.
     void take(EpicNextStep::Action action, const EpicEntry &epic);
     void openInput(const QUuid &input);
+    // Opens the story picker beside the proposed stories.
+    void changeStories();
+    // Closes the picker first, then replaces the epic's stories; a change
+    // still running ignores another.
+    void setStories(std::vector<QUuid> stories);
+    bool changing() const { return m_changing; }
+    bool settingStories() const { return m_settingStories; }
+    const std::map<QUuid, bool> &phaseOpen() const { return m_phaseOpen; }
     // In a peek: the story into its own work window, then the peek closes.
     void popOutStory(const QUuid &story);
 
@@ -74,6 +88,11 @@ public:
     QPushButton *nextStepButton() const { return m_nextStepButton; }
     QLabel *issueLine() const { return m_issueLine; }
     QWidget *detail() const { return m_detail; }
+    // One of the two is set, by the epic's form.
+    EpicProposalStories *proposalStories() const { return m_proposalStories; }
+    EpicStoryList *storyList() const { return m_storyList; }
+    // Null unless the picker is open.
+    EpicStoryPicker *picker() const;
 
 private:
     // What the detail area holds; an equal key keeps the pane and hands it
@@ -85,6 +104,8 @@ private:
         bool operator==(const DetailKey &) const = default;
     };
 
+    static QCoro::Task<void> runSetStories(QPointer<EpicWindow> window, QPointer<AppModel> model, QUuid epic,
+                                           std::vector<QUuid> stories);
     static QCoro::Task<void> runTake(QPointer<EpicWindow> window, QPointer<AppModel> model,
                                      EpicNextStep::Action action, QUuid epic);
     std::shared_ptr<ConversationRuntime> roleConversation(const std::optional<QUuid> &id) const;
@@ -92,6 +113,8 @@ private:
     void refresh();
     void rebuildSidebar(const EpicEntry &epic);
     QWidget *nextStepArea(const EpicEntry &epic);
+    QWidget *storyArea(const EpicEntry &epic);
+    void closePicker();
     void refreshDetail(const EpicEntry &epic);
     bool updateDetail(const EpicEntry &epic);
     QWidget *makeDetail(const EpicEntry &epic, const DetailKey &key);
@@ -106,6 +129,9 @@ private:
     Hooks m_hooks;
     std::optional<std::string> m_issue;
     bool m_taking = false;
+    std::map<QUuid, bool> m_phaseOpen;
+    bool m_changing = false;
+    bool m_settingStories = false;
 
     QVBoxLayout *m_layout;
     QWidget *m_body = nullptr;
@@ -116,6 +142,10 @@ private:
     NextStepBar *m_nextStep = nullptr;
     QPushButton *m_nextStepButton = nullptr;
     QLabel *m_issueLine = nullptr;
+    QScrollArea *m_storyScroll = nullptr;
+    EpicProposalStories *m_proposalStories = nullptr;
+    EpicStoryList *m_storyList = nullptr;
+    QPointer<QFrame> m_pickerFrame;
     QVBoxLayout *m_detailColumn = nullptr;
     QWidget *m_detail = nullptr;
     std::optional<DetailKey> m_detailKey;
