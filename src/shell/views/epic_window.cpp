@@ -32,6 +32,7 @@
 #include "shell/views/epic_retro_pane.h"
 #include "shell/views/epic_section_list.h"
 #include "shell/views/epic_story_list.h"
+#include "shell/views/epic_window_head.h"
 #include "shell/views/story_detail_pane.h"
 #include "shell/views/window_trail.h"
 
@@ -155,6 +156,7 @@ void EpicWindow::refresh()
             return;
         epicWindowDrop(m_body);
         m_head = nullptr;
+        m_sidebarHead = nullptr;
         m_sectionList = nullptr;
         m_nextStep = nullptr;
         m_nextStepButton = nullptr;
@@ -229,17 +231,9 @@ void EpicWindow::rebuildSidebar(const EpicEntry &epic)
     m_nextStepButton = nullptr;
     m_issueLine = nullptr;
 
-    auto *headBlock = new QWidget;
-    headBlock->setObjectName(QStringLiteral("sidebarHead"));
-    auto *headColumn = new QVBoxLayout(headBlock);
-    headColumn->setContentsMargins(px(14.4), px(12), px(14.4), px(12));
-    headColumn->setSpacing(px(7.2));
-    auto *title = new ThemedLabel(QString::fromStdString(epic.title), LifecycleStyle::foreground,
-                                  QuorlTheme::font(19.2, QFont::DemiBold));
-    title->setObjectName(QStringLiteral("epicTitle"));
-    title->setWordWrap(true);
-    headColumn->addWidget(title);
-    m_sidebarColumn->addWidget(headBlock);
+    m_sidebarHead = new EpicWindowHead(*m_model, epic, m_snapshot, m_windowed, m_hooks.popOut,
+                                       m_hooks.conversations ? m_hooks.conversations->scenes : nullptr);
+    m_sidebarColumn->addWidget(m_sidebarHead);
 
     if (!epic.pickedUpAt)
         m_sidebarColumn->addWidget(nextStepArea(epic));

@@ -28,6 +28,7 @@ class EpicProposalStories;
 class EpicSectionList;
 class EpicStoryList;
 class EpicStoryPicker;
+class EpicWindowHead;
 class NextStepBar;
 class ProjectStore;
 class WorkPopoutHead;
@@ -83,6 +84,7 @@ public:
 
     // Null while the epic is gone from the snapshot.
     WorkPopoutHead *head() const { return m_head; }
+    EpicWindowHead *sidebarHead() const { return m_sidebarHead; }
     EpicSectionList *sectionList() const { return m_sectionList; }
     NextStepBar *nextStep() const { return m_nextStep; }
     QPushButton *nextStepButton() const { return m_nextStepButton; }
@@ -138,6 +140,7 @@ private:
     WorkPopoutHead *m_head = nullptr;
     QWidget *m_sidebar = nullptr;
     QVBoxLayout *m_sidebarColumn = nullptr;
+    EpicWindowHead *m_sidebarHead = nullptr;
     EpicSectionList *m_sectionList = nullptr;
     NextStepBar *m_nextStep = nullptr;
     QPushButton *m_nextStepButton = nullptr;

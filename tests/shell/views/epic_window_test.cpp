@@ -16,12 +16,16 @@
 #include "shell/views/epic_plan_pane.h"
 #include "shell/views/epic_retro_pane.h"
 #include "shell/views/epic_section_list.h"
+#include "shell/views/epic_window_head.h"
+#include "lifecycle/views/more_menu.h"
+#include "platform/views/project_manager_action.h"
 #include "shell/views/story_detail_pane.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -292,6 +296,63 @@ TEST_F(EpicWindowTest, TheSectionListSelectsThePickedSectionAndAPickMovesTheDeta
     ASSERT_TRUE(shown->sectionList());
     EXPECT_TRUE(entryButton(*shown, "Coordinator")->selected());
     EXPECT_FALSE(entryButton(*shown, "Plan")->selected());
+}
+
+TEST_F(EpicWindowTest, TheHeadOffersItsOwnWindowOnlyInAPeekAndAsksTheProjectManagerAboutTheEpic)
+{
+    QWidget host;
+    std::vector<std::optional<std::string>> asked;
+    ProjectManagerAction action;
+    action.run = [&asked](const std::optional<std::string> &request) { asked.push_back(request); };
+    setProjectManagerAction(&host, action);
+    for (const bool windowed : {false, true}) {
+        auto shown = window(epicWindowSection(WindowKind::plan), windowed);
+        shown->setParent(&host);
+        auto *head = shown->sidebarHead();
+        ASSERT_TRUE(head);
+        QMenu menu;
+        head->actions()->fill(menu);
+        std::vector<QString> titles;
+        for (QAction *item : menu.actions())
+            titles.push_back(item->text());
+        const std::vector<QString> expected =
+            windowed ? std::vector<QString>{QStringLiteral("Ask the project manager about it")}
+                     : std::vector<QString>{QStringLiteral("Open in its own window"),
+                                            QStringLiteral("Ask the project manager about it")};
+        EXPECT_EQ(titles, expected) << windowed;
+        if (!windowed)
+            menu.actions().front()->trigger();
+        EXPECT_EQ(poppedOut, 1) << windowed;
+        menu.actions().back()->trigger();
+        shown->setParent(nullptr);
+    }
+    EXPECT_EQ(asked, (std::vector<std::optional<std::string>>(
+                         2, std::string("Where does the epic Checkout stand, and is anything in its way?"))));
+}
+
+TEST_F(EpicWindowTest, TheProgressLineShowsOnceTheBuildHasStartedAndTheRuleOncePickedUp)
+{
+    auto proposal = window(epicWindowSection(WindowKind::plan));
+    auto *head = proposal->sidebarHead();
+    ASSERT_TRUE(head);
+    EXPECT_FALSE(head->findChild<QLabel *>(QStringLiteral("progressLine")));
+    EXPECT_FALSE(head->ruled());
+    EXPECT_EQ(head->findChild<QWidget *>(QStringLiteral("storyCount"))->toolTip(), QStringLiteral("1 story"));
+
+    checkout.planHash = "plan";
+    checkout.signedOffAt = minutesAgo(30);
+    checkout.buildStartedAt = minutesAgo(20);
+    checkout = change(checkout);
+    proposal->setSnapshot(snapshot());
+    head = proposal->sidebarHead();
+    ASSERT_TRUE(head);
+    EXPECT_TRUE(head->findChild<QLabel *>(QStringLiteral("progressLine")));
+    EXPECT_FALSE(head->ruled());
+
+    checkout.pickedUpAt = minutesAgo(10);
+    checkout = change(checkout);
+    auto pickedUp = window(epicWindowSection(WindowKind::coordinator));
+    EXPECT_TRUE(pickedUp->sidebarHead()->ruled());
 }
 
 TEST_F(EpicWindowTest, AStoryGoneFromTheRecordSaysSoInTheDetailAlone)
