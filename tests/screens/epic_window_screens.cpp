@@ -12,6 +12,7 @@
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "record/types/phase.h"
+#include "screens/epic_pane_scene.h"
 #include "screens/screen_catalog.h"
 #include "shell/views/epic_performance_pane.h"
 #include "shell/views/epic_plan_pane.h"
@@ -39,37 +40,6 @@ const char *const epicWindowCard =
     "### What went well\n\n"
     "- The basket summary was reused as planned.\n"
     "- The card form's gate stayed green on the first run.\n";
-
-// The scene's own widget: the views' services, and the panes' reads let
-// end before it goes.
-class EpicWindowScene final : public QWidget {
-public:
-    explicit EpicWindowScene(ViewFixture &fixture)
-        : host(fixture.clock, fixture.app.hub, LifecycleReading{nullptr, fixture.london, "/home/ann"})
-    {
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-    }
-    ~EpicWindowScene() override { settle(); }
-    void settle()
-    {
-        waitUntil([this] {
-            for (EpicPlanPane *pane : findChildren<EpicPlanPane *>())
-                if (pane->loading())
-                    return false;
-            for (EpicPerformancePane *pane : findChildren<EpicPerformancePane *>())
-                if (pane->loading())
-                    return false;
-            return true;
-        });
-    }
-    void show(QWidget *content)
-    {
-        layout()->addWidget(content);
-        settle();
-    }
-    ConversationViewFixture host;
-};
 
 enum class EpicWindowStage { proposal, queued, inProgress, ready };
 
@@ -118,7 +88,7 @@ Epic epicWindowSample(ViewFixture &fixture, EpicWindowStage stage)
 QWidget *epicWindowScene(ViewFixture &fixture, EpicWindowStage stage, EpicSection section, bool windowed)
 {
     Epic epic = epicWindowSample(fixture, stage);
-    auto *scene = new EpicWindowScene(fixture);
+    auto *scene = new EpicPaneScene(fixture);
     if (stage == EpicWindowStage::inProgress) {
         const RoleConversation role = fixture.addRoleConversation(ConversationRole::coordinator,
                                                                   ConversationAboutKind::epic, epic.id, fixture.now);
@@ -182,7 +152,7 @@ QWidget *workPopoutScene(ViewFixture &fixture)
     epic.buildStartedAt = fixture.now - 4h;
     epic.pickedUpAt = fixture.now - 4h;
     runTask(store.update(epic));
-    auto *scene = new EpicWindowScene(fixture);
+    auto *scene = new EpicPaneScene(fixture);
     WorkPopoutTarget target;
     target.project = session->project()->string() + "/";
     target.epic = epic.id;
@@ -214,7 +184,7 @@ QWidget *releaseTargetScene(ViewFixture &fixture)
     WorkPopoutTarget target;
     target.project = session->project()->string();
     target.release = release.id;
-    auto *scene = new EpicWindowScene(fixture);
+    auto *scene = new EpicPaneScene(fixture);
     auto *window = new WorkPopoutWindow(*session, target, {&scene->host.services, nullptr});
     if (ReleasePopoutWindow *own = window->releaseWindow())
         runTask(own->board().load(session->record(), session->project()));

@@ -6,7 +6,7 @@
 #include "lifecycle/engine/snapshot/work_board_model.h"
 #include "lifecycle/pages/releases/release_action.h"
 #include "lifecycle/pages/releases/release_popout_window.h"
-#include "lifecycle/views/lifecycle_record_issue.h"
+#include "lifecycle/views/work_window_line.h"
 #include "platform/views/layout_emptying.h"
 #include "platform/views/scene_registry.h"
 #include "record/project_store.h"
@@ -16,7 +16,6 @@
 #include "shell/views/story_popout.h"
 #include "shell/views/window_trail.h"
 
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace quorl {
@@ -186,20 +185,9 @@ void WorkPopoutWindow::showLine(Body body, const QString &text)
         return;
     m_body = body;
     m_shownText = text.toStdString();
-    emptyLayout(*m_column);
     m_epic = nullptr;
     m_story = nullptr;
-    if (body == Body::loading) {
-        // A small busy indicator until the first snapshot lands.
-        auto *busy = new QProgressBar;
-        busy->setObjectName(QStringLiteral("loading"));
-        busy->setRange(0, 0);
-        busy->setTextVisible(false);
-        busy->setFixedWidth(120);
-        m_column->addWidget(busy, 0, Qt::AlignCenter);
-        return;
-    }
-    m_column->addWidget(new LifecycleRecordIssue(text));
+    showWorkWindowLine(*m_column, body == Body::loading, text);
 }
 
 void WorkPopoutWindow::closeWindow()
