@@ -37,6 +37,7 @@
 #include "shell/views/conversation_scene.h"
 #include "shell/views/conversation_window_view.h"
 #include "shell/views/input_popout_window.h"
+#include "shell/views/epic_window.h"
 #include "shell/views/work_popout_window.h"
 #include "shell/views/lifecycle_detail_window.h"
 #include "shell/views/lifecycle_environments_window.h"
@@ -343,7 +344,8 @@ int main(int argc, char *argv[])
     quorl::QuorlNativeApp shell(root, scenes, projectWindows,
                                 {scenes, conversationServices, git,
                                  quorl::lifecycleSectionPages(documents,
-                                                              {&scenes, &conversationServices, &motion, &defaults}),
+                                                              {&scenes, &conversationServices, &motion, &defaults,
+                                                               quorl::epicPeekCards(&conversationServices)}),
                                  [&registry] { return &registry.library().account(); }});
     shell.delegate().quit.editedDocuments = [&documents] { return !documents.editedDocuments().empty(); };
     // Work that must not be cut off by quitting, one entry for each kind.

@@ -616,4 +616,17 @@ QWidget *EpicWindow::rolePlaceholder(const QString &label, const QString &note, 
     return pane;
 }
 
+EpicCardMaker epicPeekCards(const ConversationViewServices *services)
+{
+    return [services](AppModel &session, EpicPeekRequest request) -> QWidget * {
+        EpicWindow::Hooks hooks;
+        hooks.popOut = std::move(request.popOut);
+        hooks.close = std::move(request.close);
+        hooks.sectionChanged = std::move(request.sectionChanged);
+        hooks.conversations = services;
+        return new EpicWindow(session, std::move(request.store), std::move(request.snapshot), request.epic,
+                              std::move(request.section), false, std::move(hooks));
+    };
+}
+
 } // namespace quorl

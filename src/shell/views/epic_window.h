@@ -2,6 +2,7 @@
 
 #include "lifecycle/engine/snapshot/work_snapshot.h"
 #include "lifecycle/views/epic_next_step.h"
+#include "lifecycle/views/epic_peek_card.h"
 #include "lifecycle/views/work_popout_target.h"
 
 #include <QCoro/QCoroTask>
@@ -39,7 +40,7 @@ struct ConversationViewServices;
 // host hands in, looks the epic up again on every change and acts only
 // through the session's page actions. In a peek a popped-out conversation
 // first moves the epic (or the story) into its own work window.
-class EpicWindow final : public QWidget {
+class EpicWindow final : public QWidget, public SnapshotCard {
     Q_OBJECT
 public:
     static constexpr double sidebarWidth = 320;
@@ -59,7 +60,7 @@ public:
     ~EpicWindow() override;
 
     // The host's newer snapshot; the panes shown take it as well.
-    void setSnapshot(WorkSnapshot snapshot);
+    void setSnapshot(WorkSnapshot snapshot) override;
     void setSection(const EpicSection &section);
 
     const EpicSection &section() const { return m_section; }
@@ -153,5 +154,8 @@ private:
     QWidget *m_detail = nullptr;
     std::optional<DetailKey> m_detailKey;
 };
+
+// The epic window as a page's peek, its conversations shown with `services`.
+EpicCardMaker epicPeekCards(const ConversationViewServices *services);
 
 } // namespace quorl
