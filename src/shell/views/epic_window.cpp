@@ -161,8 +161,12 @@ void EpicWindow::refresh()
         m_nextStep = nullptr;
         m_nextStepButton = nullptr;
         m_issueLine = nullptr;
+        m_storyScroll = nullptr;
+        m_proposalStories = nullptr;
+        m_storyList = nullptr;
         m_detail = nullptr;
         m_detailKey.reset();
+        closePicker();
         m_body = new LifecycleRecordIssue(QStringLiteral("This epic is no longer in the record."));
         m_layout->addWidget(m_body);
         return;

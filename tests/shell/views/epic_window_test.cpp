@@ -117,6 +117,8 @@ TEST_F(EpicWindowTest, AnEpicGoneFromTheRecordLeavesOnlyItsNotice)
     shown->setSnapshot(snapshot());
     EXPECT_FALSE(shown->head());
     EXPECT_FALSE(shown->sectionList());
+    EXPECT_FALSE(shown->proposalStories());
+    EXPECT_FALSE(shown->detail());
     auto *issue = shown->findChild<LifecycleRecordIssue *>();
     ASSERT_TRUE(issue);
     EXPECT_TRUE(issue->isVisibleTo(shown.get()));
