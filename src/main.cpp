@@ -38,6 +38,8 @@
 #include "shell/views/conversation_scene.h"
 #include "shell/views/conversation_window_view.h"
 #include "shell/views/input_popout_window.h"
+#include "shell/views/epic_window.h"
+#include "shell/views/work_popout_window.h"
 #include "shell/views/lifecycle_detail_window.h"
 #include "shell/views/lifecycle_environments_window.h"
 #include "shell/views/migration_assistant_window.h"
@@ -326,6 +328,8 @@ int main(int argc, char *argv[])
         quorl::openDecisionWindow(scenes, target);
     };
     quorl::declareConversationScene(scenes, root, quorl::conversationWindowView(conversationServices));
+    // An epic, a story or a release of a project in a window of its own.
+    quorl::declareWorkPopoutScene(scenes, root, {&conversationServices, &defaults});
     // The windows of one item, test or surface of a record; a kind without
     // its content yet is not opened.
     {
@@ -358,7 +362,8 @@ int main(int argc, char *argv[])
     quorl::QuorlNativeApp shell(root, scenes, projectWindows,
                                 {scenes, conversationServices, git,
                                  quorl::lifecycleSectionPages(documents,
-                                                              {&scenes, &conversationServices, &motion, &defaults}),
+                                                              {&scenes, &conversationServices, &motion, &defaults,
+                                                               quorl::epicPeekCards(&conversationServices)}),
                                  [&registry] { return &registry.library().account(); }});
     shell.delegate().quit.editedDocuments = [&documents] { return !documents.editedDocuments().empty(); };
     // Work that must not be cut off by quitting, one entry for each kind.

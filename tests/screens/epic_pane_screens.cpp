@@ -1,12 +1,12 @@
 #include "app/model/app_model.h"
 #include "lifecycle/engine/snapshot/work_snapshot.h"
 #include "record/project_store.h"
+#include "screens/epic_pane_scene.h"
 #include "screens/screen_catalog.h"
 #include "shell/views/epic_performance_pane.h"
 #include "shell/views/epic_plan_pane.h"
 #include "shell/views/epic_retro_pane.h"
 #include "support/run_task.h"
-#include "support/views/conversation_view_fixture.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 
@@ -26,37 +26,6 @@ const char *const epicPaneCard =
     "- The card form's gate stayed green on the first run.\n\n"
     "### For the project manager\n\n"
     "- Add a lint step before the story gate: two reviews sent back formatting only.\n";
-
-// The scene's own widget: it holds the views' services and lets the
-// panes' reads end before it goes, while the record is still open.
-class EpicPaneScene final : public QWidget {
-public:
-    explicit EpicPaneScene(ViewFixture &fixture)
-        : host(fixture.clock, fixture.app.hub, LifecycleReading{nullptr, fixture.london, "/home/ann"})
-    {
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-    }
-    ~EpicPaneScene() override { settle(); }
-    void settle()
-    {
-        waitUntil([this] {
-            for (EpicPlanPane *pane : findChildren<EpicPlanPane *>())
-                if (pane->loading())
-                    return false;
-            for (EpicPerformancePane *pane : findChildren<EpicPerformancePane *>())
-                if (pane->loading())
-                    return false;
-            return true;
-        });
-    }
-    void show(QWidget *content)
-    {
-        layout()->addWidget(content);
-        settle();
-    }
-    ConversationViewFixture host;
-};
 
 // "Checkout", planned and signed off, its build started yesterday.
 Epic epicPaneSample(ViewFixture &fixture)

@@ -54,6 +54,7 @@ ScreenCatalog allScreens()
     addStoryScreens(catalog);
     // The epic window's plan, performance and retro panes.
     addEpicPaneScreens(catalog);
+    addEpicWindowScreens(catalog);
     addProjectScreens(catalog);
     addItemWindowScreens(catalog);
     return catalog;

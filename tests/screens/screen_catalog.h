@@ -85,6 +85,7 @@ void addShellLifecycleScreens(ScreenCatalog &catalog);
 void addStoryScreens(ScreenCatalog &catalog);
 // The epic window's plan, performance and retro panes.
 void addEpicPaneScreens(ScreenCatalog &catalog);
+void addEpicWindowScreens(ScreenCatalog &catalog);
 // The item window and its brief.
 void addItemWindowScreens(ScreenCatalog &catalog);
 

@@ -65,7 +65,8 @@ WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents, LifecyclePag
         case WorkspaceSection::tests:
             return new LifecycleTestsPage(session, {hosts.scenes, hosts.motion, nullptr}, parent);
         case WorkspaceSection::epics:
-            return new LifecycleEpicsPage(session, LifecycleEpicsPage::Pane::board, parent);
+            return new LifecycleEpicsPage(session, LifecycleEpicsPage::Pane::board,
+                                          {hosts.scenes, hosts.motion, hosts.epicCard}, parent);
         case WorkspaceSection::surfaces:
             return new LifecycleSurfacesPage(session, {hosts.scenes, hosts.motion}, parent);
         case WorkspaceSection::search:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lifecycle/views/epic_peek_card.h"
 #include "workspace_kit/workspace_page_maker.h"
 
 class QSettings;
@@ -19,6 +20,8 @@ struct LifecyclePageHosts {
     SystemMotion *motion = nullptr;
     // The user defaults, where pages keep their presentation choices.
     QSettings *defaults = nullptr;
+    // The epic window the Epics page shows as its peek; none opens no epic.
+    EpicCardMaker epicCard = {};
 };
 
 // The workspace pages the lifecycle pages draw, for a project window's

@@ -21,8 +21,11 @@
 #include "lifecycle/views/table_cells.h"
 #include "lifecycle/views/themed_label.h"
 #include "lifecycle/views/work_list.h"
+#include "lifecycle/views/work_peek.h"
 #include "lifecycle/views/work_route.h"
 #include "platform/views/layout_emptying.h"
+#include "platform/views/scene_registry.h"
+#include "platform/views/window_value.h"
 #include "workspace_kit/page_bar.h"
 
 #include <QFrame>
@@ -94,8 +97,14 @@ QWidget *epicsHistoryNumber(const std::string &text, const QString &help = {},
 } // namespace
 
 LifecycleEpicsPage::LifecycleEpicsPage(AppModel &model, Pane pane, QWidget *parent)
+    : LifecycleEpicsPage(model, pane, {}, parent)
+{
+}
+
+LifecycleEpicsPage::LifecycleEpicsPage(AppModel &model, Pane pane, Services services, QWidget *parent)
     : QWidget(parent), m_model(&model),
-      m_board(std::make_unique<WorkBoardModel>(model.services().clock, model.services().hub)), m_pane(pane)
+      m_board(std::make_unique<WorkBoardModel>(model.services().clock, model.services().hub)), m_pane(pane),
+      m_services(std::move(services))
 {
     setObjectName(QStringLiteral("epicsPage"));
     auto *column = new QVBoxLayout(this);
@@ -125,7 +134,11 @@ LifecycleEpicsPage::LifecycleEpicsPage(AppModel &model, Pane pane, QWidget *pare
     m_content->setContentsMargins(0, 0, 0, 0);
     column->addWidget(content, 1);
 
-    connect(&m_board->loading(), &LifecycleLoading::published, this, [this] { published(); });
+    m_peek = new WorkPeek(this, true, [this] { closeEpic(); }, m_services.motion);
+    connect(&m_board->loading(), &LifecycleLoading::published, this, [this] {
+        ++m_publications;
+        published();
+    });
     connect(&WorkRoute::shared(), &WorkRoute::epicChanged, this, [this] {
         if (isVisible())
             follow();
@@ -134,6 +147,7 @@ LifecycleEpicsPage::LifecycleEpicsPage(AppModel &model, Pane pane, QWidget *pare
         if (isVisible())
             keepCurrent();
         watchQueue();
+        decidePeek();
     });
     watchQueue();
     rebuildContent();
@@ -199,6 +213,66 @@ void LifecycleEpicsPage::openEpic(const QUuid &epic, EpicSection section)
 {
     m_section = std::move(section);
     m_open = epic;
+    decidePeek();
+}
+
+void LifecycleEpicsPage::closeEpic()
+{
+    m_open.reset();
+    decidePeek();
+}
+
+void LifecycleEpicsPage::decidePeek()
+{
+    if (!m_model)
+        return;
+    const WorkSnapshot *snapshot = m_board->snapshot();
+    // Only while the record is open and the board has a snapshot.
+    if (!m_open || !m_services.epicCard || !m_model->record() || !snapshot) {
+        if (m_peek->card())
+            m_peek->setCard(nullptr);
+        m_card = nullptr;
+        m_cardFor.reset();
+        return;
+    }
+    if (m_card && m_cardFor == m_open) {
+        // Redrawn only for a new snapshot, not for every change of the session.
+        if (m_cardPublication != m_publications)
+            if (auto *card = dynamic_cast<SnapshotCard *>(m_card.data()))
+                card->setSnapshot(*snapshot);
+        m_cardPublication = m_publications;
+        return;
+    }
+    EpicPeekRequest request;
+    request.store = m_model->record();
+    request.snapshot = *snapshot;
+    request.epic = *m_open;
+    request.section = m_section;
+    request.sectionChanged = [this](const EpicSection &section) { m_section = section; };
+    if (canPopOut())
+        request.popOut = [this] { popOut(); };
+    request.close = [this] { closeEpic(); };
+    m_card = m_services.epicCard(*m_model, std::move(request));
+    m_cardFor = m_open;
+    m_cardPublication = m_publications;
+    m_peek->setCard(m_card);
+}
+
+bool LifecycleEpicsPage::canPopOut() const
+{
+    return m_services.scenes && m_services.scenes->scene(QStringLiteral("lifecycle-work"));
+}
+
+void LifecycleEpicsPage::popOut()
+{
+    if (!canPopOut() || !m_model || !m_open)
+        return;
+    WorkPopoutTarget target;
+    target.project = m_model->project() ? m_model->project()->string() : std::string();
+    target.epic = m_open;
+    target.section = m_section;
+    m_services.scenes->open(QStringLiteral("lifecycle-work"), windowValue(target));
+    closeEpic();
 }
 
 void LifecycleEpicsPage::follow()
@@ -273,6 +347,7 @@ void LifecycleEpicsPage::published()
 {
     rebuildNotes();
     rebuildContent();
+    decidePeek();
 }
 
 void LifecycleEpicsPage::watchQueue()

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "lifecycle/views/epic_peek_card.h"
 #include "lifecycle/views/work_popout_target.h"
 
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,7 +23,9 @@ class AppModel;
 class LifecycleQueue;
 class ProjectStore;
 class SceneRegistry;
+class SystemMotion;
 class WorkBoardModel;
+class WorkPeek;
 struct EpicEntry;
 struct WorkSnapshot;
 
@@ -36,7 +40,17 @@ public:
     enum class Pane { board, history };
     static constexpr double searchWidth = 230.4;
 
+    struct Services {
+        // Pops an open epic out into its own window; null, or a registry
+        // without the work windows, leaves the pop-out out.
+        SceneRegistry *scenes = nullptr;
+        SystemMotion *motion = nullptr;
+        // The epic's card in the peek; none opens no peek.
+        EpicCardMaker epicCard = {};
+    };
+
     LifecycleEpicsPage(AppModel &model, Pane pane, QWidget *parent = nullptr);
+    LifecycleEpicsPage(AppModel &model, Pane pane, Services services, QWidget *parent = nullptr);
     ~LifecycleEpicsPage() override;
 
     // Where an epic opens from the board.
@@ -53,6 +67,9 @@ public:
     void reorder(const QUuid &moved, const std::optional<QUuid> &before);
     void openEpic(const QUuid &epic, EpicSection section);
     const std::optional<QUuid> &openEpicID() const { return m_open; }
+    void closeEpic();
+    // Null unless an epic is open in the peek.
+    QWidget *epicCard() const { return m_card; }
     EpicSection section() const { return m_section; }
     // Takes the work route's epic, once.
     void follow();
@@ -71,6 +88,9 @@ protected:
 private:
     void keepCurrent();
     void published();
+    void decidePeek();
+    bool canPopOut() const;
+    void popOut();
     void rebuildContent();
     void rebuildNotes();
     void watchQueue();
@@ -83,6 +103,12 @@ private:
     QString m_query;
     std::optional<QUuid> m_open;
     EpicSection m_section;
+    Services m_services;
+    WorkPeek *m_peek = nullptr;
+    QPointer<QWidget> m_card;
+    std::optional<QUuid> m_cardFor;
+    std::int64_t m_publications = 0;
+    std::int64_t m_cardPublication = -1;
     QHBoxLayout *m_toolbarRow = nullptr;
     QWidget *m_newButton = nullptr;
     QWidget *m_switch = nullptr;

@@ -2,15 +2,14 @@
 
 #include "app/model/app_model.h"
 #include "app/model/app_services.h"
-#include "app/recent_projects.h"
 #include "conversations/views/transcript/after_change.h"
 #include "lifecycle/engine/releases/releases_board_model.h"
 #include "lifecycle/pages/releases/release_action.h"
 #include "lifecycle/pages/releases/release_window.h"
-#include "lifecycle/views/lifecycle_record_issue.h"
+#include "lifecycle/views/work_window_line.h"
 #include "platform/views/layout_emptying.h"
+#include "shell/project_window_target.h"
 
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace quorl {
@@ -46,8 +45,9 @@ ReleaseWindow *ReleasePopoutWindow::release() const
 
 bool ReleasePopoutWindow::sameProject() const
 {
+    // Both sides in the standard form the project's windows are keyed by.
     return m_session && m_session->project()
-           && standardizedPath(m_session->project()->string()) == standardizedPath(m_target.project);
+           && standardProjectPath(*m_session->project()) == standardProjectPath(m_target.project);
 }
 
 void ReleasePopoutWindow::showEvent(QShowEvent *event)
@@ -109,19 +109,8 @@ void ReleasePopoutWindow::showBody(Body body, const QString &text)
         return;
     m_body = body;
     m_shownText = text.toStdString();
-    emptyLayout(*m_column);
     m_release = nullptr;
-    if (body == Body::loading) {
-        // A small busy indicator until the first snapshot lands.
-        auto *busy = new QProgressBar;
-        busy->setObjectName(QStringLiteral("loading"));
-        busy->setRange(0, 0);
-        busy->setTextVisible(false);
-        busy->setFixedWidth(120);
-        m_column->addWidget(busy, 0, Qt::AlignCenter);
-        return;
-    }
-    m_column->addWidget(new LifecycleRecordIssue(text));
+    showWorkWindowLine(*m_column, body == Body::loading, text);
 }
 
 } // namespace quorl
