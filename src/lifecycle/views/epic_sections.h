@@ -19,7 +19,7 @@ struct EpicNavEntry {
     QString label;
     bool live = false;
     bool working = false;
-    std::optional<QString> badge;
+    std::optional<QString> badge = {};
     // The badge in full weight and colour: the person is asked to act.
     bool attention = false;
 

@@ -15,6 +15,7 @@
 #include "support/wait_until.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
