@@ -120,6 +120,22 @@ QWidget *epicsHistoryScene(ViewFixture &fixture)
     return page;
 }
 
+// A housekeeping row; a proposed one waits on its input.
+HousekeepingRow epicsSampleRow(std::string what, std::string why, std::string where, std::string age,
+                               HousekeepingRow::Status status)
+{
+    HousekeepingRow made;
+    made.id = QUuid::createUuid();
+    made.what = std::move(what);
+    made.why = std::move(why);
+    made.location = std::move(where);
+    made.age = std::move(age);
+    made.status = status;
+    if (status == HousekeepingRow::Status::proposed)
+        made.input = QUuid::createUuid();
+    return made;
+}
+
 // The project manager's whole list: two warnings, proposed, open and done
 // rows.
 QWidget *housekeepingListScene(ViewFixture &fixture)
@@ -127,19 +143,7 @@ QWidget *housekeepingListScene(ViewFixture &fixture)
     LifecycleOverview overview;
     overview.warnings = {"Story ‘Crop the avatar’ lost its epic.", "Story ‘Crop the avatar’ lost its epic.",
                          "Epic ‘Gift cards’ has a plan with no phase."};
-    const auto row = [](std::string what, std::string why, std::string where, std::string age,
-                        HousekeepingRow::Status status) {
-        HousekeepingRow made;
-        made.id = QUuid::createUuid();
-        made.what = std::move(what);
-        made.why = std::move(why);
-        made.location = std::move(where);
-        made.age = std::move(age);
-        made.status = status;
-        if (status == HousekeepingRow::Status::proposed)
-            made.input = QUuid::createUuid();
-        return made;
-    };
+    const auto row = epicsSampleRow;
     overview.housekeeping = {
         row("Remove the merged branch story/checkout", "It was merged two weeks ago.", "git", "3d ago",
             HousekeepingRow::Status::proposed),
@@ -283,23 +287,14 @@ LifecycleOverview homeSampleOverview()
     overview.needsYou = {look,
                          input(InputKind::signOff, "Sign off the outcome of Wish lists", false),
                          input(InputKind::answer, "Should a typo of two letters still find the product?", true)};
-    const auto row = [](std::string what, std::string why, std::string where, std::string age,
-                        HousekeepingRow::Status status) {
-        HousekeepingRow made;
-        made.id = QUuid::createUuid();
-        made.what = std::move(what);
-        made.why = std::move(why);
-        made.location = std::move(where);
-        made.age = std::move(age);
-        made.status = status;
-        return made;
-    };
+    const auto row = epicsSampleRow;
+    // A part of setup only detected waits on no input.
     HousekeepingRow setUp = row("Tests", "No test command is set for the project.", "Tests", "2d ago",
                                 HousekeepingRow::Status::proposed);
     setUp.part = SetupPart::tests;
+    setUp.input.reset();
     HousekeepingRow worktree = row("Orphan worktree shop-search", "No environment uses it.", ".quorl/worktrees",
                                    "8d ago", HousekeepingRow::Status::proposed);
-    worktree.input = QUuid::createUuid();
     overview.housekeeping = {setUp, worktree,
                              row("Close the finished retro of Invoices", "Its report card is written.", "Epics",
                                  "1d ago", HousekeepingRow::Status::toDo),

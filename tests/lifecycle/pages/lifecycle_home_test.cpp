@@ -5,6 +5,7 @@
 #include "conversations/conversation_git.h"
 #include "governance/coverage/coverage_scan.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
+#include "lifecycle/pages/home/coverage_panel.h"
 #include "lifecycle/pages/home/housekeeping_list.h"
 #include "lifecycle/pages/home/lifecycle_home.h"
 #include "lifecycle/pages/lifecycle_section_pages.h"
@@ -279,10 +280,14 @@ TEST_F(LifecycleHomeTest, TheSectionsShowTheOverviewAndItsPillsAndRowsAct)
 
     // A decision taken elsewhere reaches Home through the overview's
     // next load.
+    CoveragePanel *coverage = home->findChild<CoveragePanel *>();
     served->needsYou.erase(served->needsYou.begin());
     runTask(overview->load(session->record()));
     homeSettle();
-    EXPECT_EQ(sectionCount(*home, "homeNeedsYou"), QStringLiteral("1 · 1 soon"));
+    EXPECT_EQ(sectionCount(*home, "homeNeedsYou"), QStringLiteral("1 \u00b7 1 soon"));
+    EXPECT_EQ(home->findChild<CoveragePanel *>(), coverage) << "the coverage section is kept, not laid out again";
+    ASSERT_TRUE(coverage);
+    EXPECT_TRUE(coverage->isVisible());
 }
 
 TEST_F(LifecycleHomeTest, AllOpensTheProjectManagersWindowOnlyWhileThatWindowExists)

@@ -240,6 +240,7 @@ void LifecycleHome::rebuild()
     m_builtProject = m_model->project();
     m_builtOverview = m_lifecycle->overview();
     if (m_builtIssue) {
+        dropCoverage();
         emptyLayoutLater(*m_body);
         m_content = nullptr;
         m_columns = nullptr;
@@ -267,6 +268,9 @@ void LifecycleHome::rebuild()
         m_content = scroll;
         m_body->addWidget(scroll, 1);
     }
+    // Taken out first, so that emptying the columns keeps it.
+    if (m_coverage)
+        m_coverage->setParent(nullptr);
     emptyLayoutLater(*m_columnsLayout);
     m_columnsLayout->addWidget(leftColumn(), 1);
     m_columnsLayout->addWidget(rightColumn(), 1);
@@ -293,12 +297,30 @@ QWidget *LifecycleHome::leftColumn()
         if (model)
             model->navigate(WorkspaceSection::coverage);
     };
-    auto *coverage = new HomeSection(
-        QStringLiteral("square.grid.2x2"), QStringLiteral("Coverage"), std::nullopt,
-        HomeSections::headerAction(QStringLiteral("Full Map"), QString(), openMap),
-        new CoveragePanel(CoverageModel::of(*m_model), m_model->project(), openMap));
-    coverage->setObjectName(QStringLiteral("homeCoverage"));
-    return homeColumn({goingOn, needsYou, coverage});
+    // The coverage section follows the coverage model by itself: a new
+    // overview keeps it, and its treemap is laid out again only for
+    // another project.
+    if (!m_coverage || m_coverageProject != m_model->project()) {
+        dropCoverage();
+        m_coverageProject = m_model->project();
+        m_coverage = new HomeSection(QStringLiteral("square.grid.2x2"), QStringLiteral("Coverage"), std::nullopt,
+                                     HomeSections::headerAction(QStringLiteral("Full Map"), QString(), openMap),
+                                     new CoveragePanel(CoverageModel::of(*m_model), m_coverageProject, openMap));
+        m_coverage->setObjectName(QStringLiteral("homeCoverage"));
+    }
+    QWidget *column = homeColumn({goingOn, needsYou, m_coverage});
+    // Taken out of the last columns, it is shown again in these.
+    m_coverage->show();
+    return column;
+}
+
+void LifecycleHome::dropCoverage()
+{
+    if (!m_coverage)
+        return;
+    m_coverage->hide();
+    m_coverage->deleteLater();
+    m_coverage = nullptr;
 }
 
 QWidget *LifecycleHome::rightColumn()

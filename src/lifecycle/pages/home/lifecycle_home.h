@@ -87,6 +87,7 @@ private:
     void placeColumns();
     void keepCoverageCurrent();
     QWidget *leftColumn();
+    void dropCoverage();
     QWidget *rightColumn();
 
     QPointer<AppModel> m_model;
@@ -105,6 +106,8 @@ private:
     QWidget *m_content = nullptr;
     QWidget *m_columns = nullptr;
     QBoxLayout *m_columnsLayout = nullptr;
+    QPointer<QWidget> m_coverage;
+    std::optional<std::filesystem::path> m_coverageProject;
 };
 
 } // namespace quorl
