@@ -1,24 +1,26 @@
 #include "app/model/app_model.h"
-#include "lifecycle/engine/snapshot/work_snapshot.h"
-#include "lifecycle/pages/epics/epics_board.h"
-#include "lifecycle/pages/epics/lifecycle_epics_page.h"
-#include "lifecycle/engine/snapshot/work_board_model.h"
-#include "record/queries/stage_completion.h"
-#include "lifecycle/pages/epics/queue_notes.h"
+#include "app/workspace_catalog.h"
 #include "governance/coverage/coverage_model.h"
 #include "governance/governance_library.h"
+#include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
+#include "lifecycle/engine/snapshot/work_board_model.h"
+#include "lifecycle/pages/epics/lifecycle_epics_page.h"
 #include "lifecycle/pages/home/coverage_panel.h"
 #include "lifecycle/pages/home/housekeeping_list.h"
-#include "support/git_setup.h"
-#include "lifecycle/views/lifecycle_blocks.h"
+#include "lifecycle/pages/home/lifecycle_home.h"
+#include "lifecycle/views/show_opener.h"
+#include "platform/views/scene_registry.h"
 #include "record/project_store.h"
+#include "record/queries/stage_completion.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "screens/screen_catalog.h"
+#include "support/git_setup.h"
 #include "support/run_task.h"
+#include "support/views/browser_catalog_fixture.h"
+#include "support/views/inert_desktop_files.h"
 #include "support/views/view_fixture.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace quorl::testing {
@@ -80,14 +82,10 @@ QWidget *epicsBoardScene(ViewFixture &fixture)
                                   std::nullopt, std::nullopt, std::nullopt, false, PrototypeWish::optional)));
     }
 
-    static WorkSnapshot snapshot;
-    snapshot = runTask(WorkSnapshot::load(session->record(), fixture.now, std::string("22:00")));
-    auto *toolbar = new LifecycleToolbar;
-    toolbar->row().addStretch(1);
-    if (QWidget *note = QueueNotes::noteWidget(QueueNotes::next(&snapshot)))
-        toolbar->row().addWidget(note);
-    column->addWidget(toolbar);
-    column->addWidget(new EpicsBoard(*session, nullptr, snapshot, {}), 1);
+    // The whole page, its bar over the board.
+    auto *page = new LifecycleEpicsPage(*session, LifecycleEpicsPage::Pane::board);
+    runTask(page->board().load(session->record(), session->project()));
+    column->addWidget(page, 1);
     return scene;
 }
 
@@ -117,6 +115,22 @@ QWidget *epicsHistoryScene(ViewFixture &fixture)
     return page;
 }
 
+// A housekeeping row; a proposed one waits on its input.
+HousekeepingRow epicsSampleRow(std::string what, std::string why, std::string where, std::string age,
+                               HousekeepingRow::Status status)
+{
+    HousekeepingRow made;
+    made.id = QUuid::createUuid();
+    made.what = std::move(what);
+    made.why = std::move(why);
+    made.location = std::move(where);
+    made.age = std::move(age);
+    made.status = status;
+    if (status == HousekeepingRow::Status::proposed)
+        made.input = QUuid::createUuid();
+    return made;
+}
+
 // The project manager's whole list: two warnings, proposed, open and done
 // rows.
 QWidget *housekeepingListScene(ViewFixture &fixture)
@@ -124,19 +138,7 @@ QWidget *housekeepingListScene(ViewFixture &fixture)
     LifecycleOverview overview;
     overview.warnings = {"Story ‘Crop the avatar’ lost its epic.", "Story ‘Crop the avatar’ lost its epic.",
                          "Epic ‘Gift cards’ has a plan with no phase."};
-    const auto row = [](std::string what, std::string why, std::string where, std::string age,
-                        HousekeepingRow::Status status) {
-        HousekeepingRow made;
-        made.id = QUuid::createUuid();
-        made.what = std::move(what);
-        made.why = std::move(why);
-        made.location = std::move(where);
-        made.age = std::move(age);
-        made.status = status;
-        if (status == HousekeepingRow::Status::proposed)
-            made.input = QUuid::createUuid();
-        return made;
-    };
+    const auto row = epicsSampleRow;
     overview.housekeeping = {
         row("Remove the merged branch story/checkout", "It was merged two weeks ago.", "git", "3d ago",
             HousekeepingRow::Status::proposed),
@@ -228,6 +230,111 @@ QWidget *coveragePanelScene(ViewFixture &fixture)
     return scene;
 }
 
+// What Home points to, kept as long as the scene.
+class HomeSceneHolder final : public QObject {
+public:
+    HomeSceneHolder(Clock &clock, LifecycleOverview overview, QObject *parent)
+        : QObject(parent),
+          overview(clock, [overview](std::shared_ptr<ProjectStore>, Date) -> QCoro::Task<LifecycleOverview> {
+              LifecycleOverview copy = overview;
+              co_return copy;
+          })
+    {
+        Scene projectManager;
+        projectManager.id = QStringLiteral("project-manager");
+        projectManager.content = [](const std::optional<WindowValue> &) { return nullptr; };
+        scenes.declare(projectManager);
+    }
+
+    LifecycleOverviewModel overview;
+    SceneRegistry scenes;
+    BrowserCatalogFixture browsers{BrowserCatalogFixture::sample()};
+    InertDesktopFiles files;
+    ShowOpener opener{browsers.opener, files, [](const QString &) {}};
+};
+
+// A shop's day: agents coding and exploring, three inputs waiting (one
+// that can wait), a part of setup to do and two proposed findings.
+LifecycleOverview homeSampleOverview()
+{
+    LifecycleOverview overview;
+    overview.goingOn = {GoingOn{GoingOn::State::exploring, {"Gift cards"}},
+                        GoingOn{GoingOn::State::coding, {"Pay by card at checkout", "Search with typos forgiven"}},
+                        GoingOn{GoingOn::State::gate, {"Invoices as PDF"}}};
+    const auto input = [](InputKind kind, std::string what, bool soon) {
+        NeedsYouRow row;
+        row.id = QUuid::createUuid();
+        row.kind = kind;
+        row.what = std::move(what);
+        row.soon = soon;
+        row.inputIDs = {row.id};
+        return row;
+    };
+    NeedsYouRow look = input(InputKind::look, "Does the card form show one error line per field?", false);
+    look.surface = "Shop in the browser";
+    look.surfaceKind = SurfaceKind::browser;
+    ShowPlace place;
+    place.surface = "Shop in the browser";
+    place.kind = SurfaceKind::browser;
+    place.target = "http://localhost:3000";
+    place.address = "http://localhost:3000/checkout/card";
+    look.place = place;
+    overview.needsYou = {look,
+                         input(InputKind::signOff, "Sign off the outcome of Wish lists", false),
+                         input(InputKind::answer, "Should a typo of two letters still find the product?", true)};
+    const auto row = epicsSampleRow;
+    // A part of setup only detected waits on no input.
+    HousekeepingRow setUp = row("Tests", "No test command is set for the project.", "Tests", "2d ago",
+                                HousekeepingRow::Status::proposed);
+    setUp.part = SetupPart::tests;
+    setUp.input.reset();
+    HousekeepingRow worktree = row("Orphan worktree shop-search", "No environment uses it.", ".quorl/worktrees",
+                                   "8d ago", HousekeepingRow::Status::proposed);
+    overview.housekeeping = {setUp, worktree,
+                             row("Close the finished retro of Invoices", "Its report card is written.", "Epics",
+                                 "1d ago", HousekeepingRow::Status::toDo),
+                             row("Remove the merged branch story/checkout", "It was merged two weeks ago.", "git",
+                                 "3d ago", HousekeepingRow::Status::toDo)};
+    overview.housekeepingSetUp = 1;
+    overview.housekeepingProposed = 1;
+    overview.housekeepingOpen = 3;
+    overview.warnings = {"Epic ‘Gift cards’ has a plan with no phase."};
+    return overview;
+}
+
+// Home over a scanned project, drawn at the scene's width.
+QWidget *homeScene(ViewFixture &fixture)
+{
+    static int drawings = 0;
+    const std::filesystem::path project = fixture.app.makeProject("shop-home-" + std::to_string(++drawings));
+    AppModel *session = fixture.root().openSession(project);
+    if (!session || !session->record())
+        return new QWidget;
+    for (const auto &[path, lines] : std::vector<std::pair<std::string, int>>{
+             {"src/checkout/cart.ts", 420}, {"src/checkout/payment.ts", 260}, {"src/search/index.ts", 380},
+             {"src/profile/avatar.ts", 90}, {"docs/setup.md", 120}, {"tests/cart.test.ts", 210}}) {
+        std::filesystem::create_directories((project / path).parent_path());
+        writeTestFile(project / path, std::string(std::size_t(lines) * 5, 'x'));
+    }
+    // Home reaches the session's coverage model, which this puts in place.
+    auto *coverage = new CoverageModel(std::make_shared<HomeCoverageLibrary>(), fixture.clock, session);
+    WorkspaceSnapshot catalog;
+    catalog.governanceItems = {homeCoverageItem(project, GovernanceKind::patterns, ".quorl/patterns/src.md", {"src/"}),
+                               homeCoverageItem(project, GovernanceKind::principles, "docs/plain.md",
+                                                {"docs/", "src/checkout/"})};
+    runTask(coverage->ensure(project, catalog.governanceItems));
+    auto *scene = new QWidget;
+    auto *column = new QVBoxLayout(scene);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *holder = new HomeSceneHolder(fixture.clock, homeSampleOverview(), scene);
+    runTask(holder->overview.load(session->record()));
+    auto *home = new LifecycleHome(*session, holder->overview,
+                                   {&holder->scenes, &holder->opener, &holder->browsers.catalog});
+    home->showCatalog(catalog);
+    column->addWidget(home);
+    return scene;
+}
+
 } // namespace
 
 void addEpicsScreens(ScreenCatalog &catalog)
@@ -237,6 +344,9 @@ void addEpicsScreens(ScreenCatalog &catalog)
     catalog.add({QStringLiteral("home-epics"), QStringLiteral("housekeeping-list"), QSize(1180, 820),
                  housekeepingListScene});
     catalog.add({QStringLiteral("home-epics"), QStringLiteral("coverage-panel"), QSize(1180, 820), coveragePanelScene});
+    catalog.add({QStringLiteral("home-epics"), QStringLiteral("home"), QSize(1180, 820), homeScene});
+    // Below the width at which the columns stand side by side.
+    catalog.add({QStringLiteral("home-epics"), QStringLiteral("home-stacked"), QSize(860, 1180), homeScene});
 }
 
 } // namespace quorl::testing

@@ -75,6 +75,8 @@ HousekeepingRow projectScreensSetupRow(std::string what, std::string why, SetupP
     row.why = std::move(why);
     row.location = std::string(page(part));
     row.age = std::move(age);
+    // As the overview gives a part of setup still to do.
+    row.status = HousekeepingRow::Status::proposed;
     row.part = part;
     return row;
 }

@@ -2,12 +2,14 @@
 
 #include "app/model/app_model.h"
 #include "app/model/app_services.h"
+#include "conversations/views/conversation_view_services.h"
 #include "governance/governance_project_library.h"
 #include "governance/views/workspace_coverage.h"
 #include "lifecycle/pages/git/git_sheet.h"
 #include "lifecycle/pages/governance/governance_matching_files.h"
 #include "lifecycle/pages/git/project_git_section.h"
 #include "lifecycle/pages/epics/lifecycle_epics_page.h"
+#include "lifecycle/pages/home/lifecycle_home.h"
 #include "lifecycle/pages/planning/lifecycle_planning_page.h"
 #include "lifecycle/pages/releases/lifecycle_releases_page.h"
 #include "lifecycle/pages/surfaces/lifecycle_surfaces_page.h"
@@ -42,9 +44,14 @@ CoverageFilePanel::MatchingSheet matchingFilesSheet(AppModel &session, DocumentO
 
 WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents, LifecyclePageHosts hosts)
 {
-    return [&documents, hosts](AppModel &session, WorkspaceSection section, const WorkspacePageInputs &,
+    return [&documents, hosts](AppModel &session, WorkspaceSection section, const WorkspacePageInputs &inputs,
                                QWidget *parent) -> QWidget * {
         switch (section) {
+        case WorkspaceSection::home:
+            return new LifecycleHome(session, inputs.overview,
+                                     {hosts.scenes, hosts.conversations ? &hosts.conversations->shows : nullptr,
+                                      hosts.conversations ? &hosts.conversations->browsers : nullptr},
+                                     parent);
         case WorkspaceSection::processes:
             return new WorkspaceProcesses(session, documents, parent);
         case WorkspaceSection::git:

@@ -25,7 +25,7 @@ struct LifecyclePageHosts {
 };
 
 // The workspace pages the lifecycle pages draw, for a project window's
-// sections: the Services page for `processes`, the Git page for `git` and
+// sections: Home for `home`, the Services page for `processes`, the Git page for `git` and
 // the Coverage page for `coverage`, the Releases page for `releases`, the
 // Planning page for `planning`, the Tests page for `tests`, the Surfaces
 // page for `surfaces` and the project search for `search`.

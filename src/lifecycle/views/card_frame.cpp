@@ -114,7 +114,12 @@ CardTitle::CardTitle(const QString &title, ThemeColour colour, QWidget *trailing
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(px(titleSpacing));
     m_title->setWordWrap(true);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The title gives way to the trailing item, and keeps its height for
+    // the width it gets: without the flag a card is as tall as its title
+    // wrapped at the label's own preferred width.
+    QSizePolicy giving(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    giving.setHeightForWidth(true);
+    m_title->setSizePolicy(giving);
     row->addWidget(m_title, 1, Qt::AlignTop);
     if (trailing) {
         auto *lowered = new QVBoxLayout;

@@ -10,9 +10,10 @@
 
 namespace quorl {
 
-// Housekeeping rows under the heads "Item", "Where", "Age" and "Status";
-// an open row carries "Do it" and "Dismiss", which hand the row and the
-// verdict to `decide`.
+// Housekeeping rows under the heads "Item", "Where", "Age" and "Status",
+// done rows muted. A proposed row carries "Resolve" and a dismiss button,
+// which hand the row and the verdict to `decide`; the table never acts on
+// the record itself.
 class HousekeepingTable final : public QWidget {
     Q_OBJECT
 
@@ -22,6 +23,12 @@ public:
     HousekeepingTable(std::vector<HousekeepingRow> rows, Decide decide, QWidget *parent = nullptr);
 
     static QString statusText(HousekeepingRow::Status status);
+    // "Proposed", or "Set up" on a part of setup.
+    static QString proposedText(const HousekeepingRow &row);
+    // The hover text of "Resolve": what the project manager is asked.
+    static QString resolveHelp(const HousekeepingRow &row);
+    // "Dismiss", or "None for this project" on a part of setup.
+    static QString dismissText(const HousekeepingRow &row);
 };
 
 } // namespace quorl

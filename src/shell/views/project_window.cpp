@@ -29,10 +29,6 @@ QVBoxLayout *bareLayout(QWidget *host)
 ProjectWindowContent::ProjectWindowContent(AppModel &session, const HostedViewContext &context, QWidget *parent)
     : QWidget(parent), m_session(&session)
 {
-    // The Home page is not built yet: a window opens on Conversations
-    // rather than on a page that says it is missing.
-    if (session.section() == WorkspaceSection::home)
-        session.setSection(WorkspaceSection::conversations);
     m_view = makeWorkspaceView(session, context, this);
     bareLayout(this)->addWidget(m_view);
     if (auto *workspace = qobject_cast<WorkspaceView *>(m_view))

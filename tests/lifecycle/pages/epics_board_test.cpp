@@ -207,6 +207,24 @@ TEST_F(EpicsBoardTest, TheColumnsCountOnlyTheCardsTheSearchLeavesAndDropEmptiedG
     EXPECT_TRUE(epicsBoardLabels(*columns[0]).contains(QStringLiteral("Proposals")));
 }
 
+TEST_F(EpicsBoardTest, ACardIsAsTallAsItsTitleNeedsAtTheColumnsWidth)
+{
+    WorkSnapshot work;
+    work.epics = {epicsBoardEntry("Gift cards", EpicColumn::proposals),
+                  epicsBoardEntry("Search with typos forgiven", EpicColumn::proposals),
+                  epicsBoardEntry("Pay by card at checkout, in one step, with the card saved for the next order",
+                                  EpicColumn::proposals)};
+    EpicsBoard board(*session, nullptr, work, {});
+    board.resize(1180, 820);
+    board.show();
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    const std::vector<CardFrame *> cards = epicsBoardCards(*board.findChildren<BoardColumn *>().front());
+    ASSERT_EQ(cards.size(), 3u);
+    EXPECT_EQ(cards[1]->height(), cards[0]->height()) << "a title that fits one line takes one line";
+    EXPECT_GT(cards[2]->height(), cards[0]->height()) << "a title that wraps takes its lines";
+}
+
 TEST_F(EpicsBoardTest, ADropOnAQueuedCardReordersTheRecordAndOtherDropsAreDeclined)
 {
     const Epic a = queuedEpic("A", 1);

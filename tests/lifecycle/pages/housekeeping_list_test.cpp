@@ -1,7 +1,13 @@
 #include "conversation_tools_fixture.h"
 
 #include "lifecycle/pages/home/housekeeping_list.h"
+#include "app/project_manager.h"
 #include "lifecycle/views/housekeeping_table.h"
+#include "lifecycle/views/status_pill.h"
+#include "lifecycle/views/table_cells.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
 
 #include <QLabel>
 #include <QLayout>
@@ -55,6 +61,62 @@ TEST(HousekeepingListRows, ALimitCountsOnlyOpenRowsAndNoLimitKeepsEveryRow)
     };
     for (const Case &each : cases)
         EXPECT_EQ(housekeepingListNames(HousekeepingList::rows(each.rows, each.limit)), each.shown) << each.name;
+}
+
+TEST(HousekeepingTableRows, OnlyProposedRowsOfferResolveAndDismissWordedForTheirKind)
+{
+    using Status = HousekeepingRow::Status;
+    HousekeepingRow setUp = housekeepingListRow("Tests", Status::proposed);
+    setUp.part = SetupPart::tests;
+    HousekeepingRow finding = housekeepingListRow("Orphan worktree shop-x", Status::proposed);
+    finding.input = QUuid::createUuid();
+    struct Case {
+        HousekeepingRow row;
+        QString pill;
+        bool buttons;
+        QString help;
+        QString dismiss;
+    };
+    const std::vector<Case> cases{
+        {setUp, QStringLiteral("Set up"), true,
+         QStringLiteral("Ask the project manager: ") + QString::fromStdString(FirstContact::request(SetupPart::tests)),
+         QStringLiteral("None for this project")},
+        {finding, QStringLiteral("Proposed"), true, QStringLiteral("Ask the project manager: Orphan worktree shop-x"),
+         QStringLiteral("Dismiss")},
+        {housekeepingListRow("Prune", Status::working), QStringLiteral("Working"), false, {}, {}},
+        {housekeepingListRow("Prune", Status::toDo), QStringLiteral("To do"), false, {}, {}},
+        {housekeepingListRow("Prune", Status::done), QStringLiteral("Done"), false, {}, {}},
+    };
+    for (const Case &each : cases) {
+        std::vector<std::pair<QUuid, InputVerdict>> decided;
+        HousekeepingTable table({each.row}, [&](const HousekeepingRow &row, InputVerdict verdict) {
+            decided.emplace_back(row.id, verdict);
+        });
+        table.resize(900, 200);
+        table.show();
+        QCoreApplication::processEvents();
+        const QString name = QString::fromStdString(each.row.what) + QLatin1Char(' ') + each.pill;
+        auto *pill = table.findChild<StatusPill *>();
+        ASSERT_TRUE(pill) << name.toStdString();
+        EXPECT_EQ(pill->look().text, each.pill) << name.toStdString();
+        auto *resolve = table.findChild<QAbstractButton *>(QStringLiteral("doIt"));
+        auto *dismiss = table.findChild<QAbstractButton *>(QStringLiteral("dismiss"));
+        EXPECT_EQ(resolve != nullptr, each.buttons) << name.toStdString();
+        EXPECT_EQ(dismiss != nullptr, each.buttons) << name.toStdString();
+        auto *title = table.findChild<TableTitle *>();
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->title().font().weight(), each.row.status == Status::done ? QFont::Normal : QFont::Medium);
+        if (!resolve || !dismiss)
+            continue;
+        EXPECT_EQ(resolve->toolTip(), each.help);
+        EXPECT_EQ(dismiss->toolTip(), each.dismiss);
+        EXPECT_EQ(dismiss->accessibleName(), each.dismiss);
+        resolve->click();
+        dismiss->click();
+        const std::vector<std::pair<QUuid, InputVerdict>> both{{each.row.id, InputVerdict::doIt},
+                                                               {each.row.id, InputVerdict::dismiss}};
+        EXPECT_EQ(decided, both) << name.toStdString();
+    }
 }
 
 class HousekeepingListTest : public ConversationToolsTest {

@@ -6,6 +6,8 @@
 #include "conversations/conversation_git.h"
 #include "conversations/conversation_link.h"
 #include "core/json_value.h"
+#include "lifecycle/pages/home/lifecycle_home.h"
+#include "lifecycle/pages/lifecycle_section_pages.h"
 #include "conversations/conversation_window_target.h"
 #include "platform/views/focused_values.h"
 #include "platform/views/scene_registry.h"
@@ -16,6 +18,7 @@
 #include "shell/views/project_window.h"
 #include "shell/views/project_window_registry.h"
 #include "support/views/conversation_view_fixture.h"
+#include "support/views/recording_documents.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -47,7 +50,9 @@ protected:
             return new QLabel;
         };
         scenes.declare(conversation);
-        shell = std::make_unique<QuorlNativeApp>(*root, scenes, registry, HostedViewContext{scenes, host.services, git});
+        shell = std::make_unique<QuorlNativeApp>(
+            *root, scenes, registry,
+            HostedViewContext{scenes, host.services, git, lifecycleSectionPages(documents, {&scenes, &host.services})});
     }
 
     ~ApplicationShellTest() override
@@ -96,6 +101,7 @@ protected:
     testing::ConversationViewFixture host{clock, hub, LifecycleReading{nullptr, QTimeZone("Europe/London"), "/home"}};
     ConversationGit git{clock};
     SceneRegistry scenes;
+    testing::RecordingDocuments documents;
     std::vector<Prompted> prompts;
     ProjectWindowRegistry registry{[this](QWidget *, const ClosePrompt &prompt, std::function<void(bool)> done) {
         prompts.push_back({prompt, std::move(done)});
@@ -304,8 +310,9 @@ TEST_F(ApplicationShellTest, TheRegistryCountsWindowsAndClosesTheSessionWithItsL
     AppModel *session = showProject(project);
     ASSERT_TRUE(session);
     auto *workspace = windowsOf<ProjectWindow>().front();
-    // The window opens on a page that exists.
-    EXPECT_EQ(session->section(), WorkspaceSection::conversations);
+    // A new window opens on Home.
+    EXPECT_EQ(session->section(), WorkspaceSection::home);
+    EXPECT_NE(workspace->findChild<LifecycleHome *>(), nullptr);
     EXPECT_EQ(workspace->findChild<QWidget *>(QStringLiteral("pageMissing")), nullptr);
     QWidget secondary;
     secondary.show();

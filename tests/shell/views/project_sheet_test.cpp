@@ -118,6 +118,7 @@ protected:
         HousekeepingRow row;
         row.id = QUuid::createUuid();
         row.what = std::string(title(part));
+        row.status = HousekeepingRow::Status::proposed;
         row.part = part;
         row.input = input;
         return row;

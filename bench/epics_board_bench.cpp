@@ -1,0 +1,96 @@
+#include "work_record_generator.h"
+
+#include "app/app_model_fixture.h"
+#include "app/model/app_model.h"
+#include "lifecycle/engine/snapshot/work_snapshot.h"
+#include "lifecycle/pages/epics/epics_board.h"
+#include "record/project_store.h"
+#include "record/store_session.h"
+#include "record/types/epic.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace quorl {
+namespace {
+
+double epicsBoardMilliseconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One record change as the Epics page meets it: an epic renamed, the
+// snapshot read again, and the board of every epic made anew from it and
+// laid out in a shown window. Only the rebuild is timed: it is what the
+// person waits for on the main thread once the snapshot has loaded.
+void epicsBoardRebuild(benchmark::State &state, LargeProject &project, AppModel &model)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    window.resize(1180, 820);
+    window.show();
+    QApplication::processEvents();
+    // The snapshot a board was made from lives as long as the board.
+    std::unique_ptr<WorkSnapshot> shown;
+    EpicsBoard *board = nullptr;
+    int round = 0;
+    double longest = 0;
+    std::size_t epics = 0;
+    for (auto _ : state) {
+        auto renaming = project.store->transaction([round](StoreSession &session) {
+            std::vector<Epic> all = session.list<Epic>();
+            if (all.empty())
+                return;
+            all.front().title = "Renamed epic " + std::to_string(round);
+            session.updateRow(all.front());
+        });
+        QCoro::waitFor(std::move(renaming));
+        auto load = WorkSnapshot::load(project.store, project.store->now(), std::nullopt);
+        auto next = std::make_unique<WorkSnapshot>(QCoro::waitFor(std::move(load)));
+        epics = next->epics.size();
+        const auto start = std::chrono::steady_clock::now();
+        auto *made = new EpicsBoard(model, nullptr, *next, {});
+        column->addWidget(made);
+        delete board;
+        board = made;
+        shown = std::move(next);
+        QApplication::processEvents();
+        const double rebuilt = epicsBoardMilliseconds(start);
+        longest = std::max(longest, rebuilt);
+        state.SetIterationTime(rebuilt / 1e3);
+        ++round;
+    }
+    state.counters["epics"] = double(epics);
+    state.counters["longest_rebuild_ms"] = longest;
+}
+
+} // namespace
+} // namespace quorl
+
+// Widgets need an application object; offscreen unless told otherwise.
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    quorl::LargeProject project;
+    quorl::testing::AppModelFixture fixture;
+    const std::unique_ptr<quorl::AppModel> root = fixture.makeRoot(false, false);
+    benchmark::RegisterBenchmark("EpicsBoardRebuild", [&project, &root](benchmark::State &state) {
+        quorl::epicsBoardRebuild(state, project, *root);
+    })->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
