@@ -125,7 +125,8 @@ bool EpicStoryList::phaseOpenByDefault(const std::vector<StoryEntry> &stories, c
 }
 
 EpicStoryList::EpicStoryList(const EpicEntry &epic, const WorkSnapshot &snapshot, const EpicSection &section,
-                             const std::map<QUuid, bool> &phaseOpen, Hooks hooks, QWidget *parent)
+                             const std::map<QUuid, bool> &phaseOpen, Hooks hooks, std::optional<QUuid> eased,
+                             QWidget *parent)
     : QWidget(parent), m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("storyList"));
@@ -157,15 +158,13 @@ EpicStoryList::EpicStoryList(const EpicEntry &epic, const WorkSnapshot &snapshot
         m_rows.push_back(row);
         blockColumn->addWidget(row);
         blockColumn->addSpacing(px(4.8));
-        if (open) {
-            auto *meta = new ThemedLabel(QString::fromStdString(EpicProgressText::phaseMeta(phase, epic)),
-                                         LifecycleStyle::mutedForeground, QuorlTheme::font(13.2), block);
-            meta->setObjectName(QStringLiteral("phaseMeta"));
-            meta->setWordWrap(true);
-            meta->setContentsMargins(px(2), 0, px(2), 0);
-            blockColumn->addWidget(meta);
-            blockColumn->addSpacing(px(4.8));
-            blockColumn->addWidget(cardColumn(stories, section));
+        const bool easing = eased == phase.id;
+        // A phase just closed keeps its stories until they have folded away.
+        if (open || easing) {
+            QWidget *body = phaseBody(phase, epic, stories, section, block);
+            blockColumn->addWidget(body);
+            if (easing)
+                ease(body, open);
         }
         column->addWidget(block);
     }
@@ -177,6 +176,48 @@ EpicStoryList::EpicStoryList(const EpicEntry &epic, const WorkSnapshot &snapshot
     if (!unphased.empty())
         column->addWidget(cardColumn(unphased, section));
     column->addStretch(1);
+}
+
+QWidget *EpicStoryList::phaseBody(const PhaseEntry &phase, const EpicEntry &epic,
+                                  const std::vector<StoryEntry> &stories, const EpicSection &section, QWidget *parent)
+{
+    auto *body = new QWidget(parent);
+    body->setObjectName(QStringLiteral("phaseBody"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(px(1));
+    auto *meta = new ThemedLabel(QString::fromStdString(EpicProgressText::phaseMeta(phase, epic)),
+                                 LifecycleStyle::mutedForeground, QuorlTheme::font(13.2), body);
+    meta->setObjectName(QStringLiteral("phaseMeta"));
+    meta->setWordWrap(true);
+    meta->setContentsMargins(px(2), 0, px(2), 0);
+    column->addWidget(meta);
+    column->addSpacing(px(4.8));
+    column->addWidget(cardColumn(stories, section));
+    return body;
+}
+
+void EpicStoryList::ease(QWidget *body, bool open)
+{
+    // The body's height goes between none and what its stories need; the
+    // list below moves with it.
+    const int full = body->sizeHint().height();
+    auto *easing = new QVariantAnimation(this);
+    easing->setDuration(150);
+    easing->setEasingCurve(QEasingCurve::InOutQuad);
+    easing->setStartValue(open ? 0 : full);
+    easing->setEndValue(open ? full : 0);
+    body->setMaximumHeight(open ? 0 : full);
+    connect(easing, &QVariantAnimation::valueChanged, body,
+            [body](const QVariant &height) { body->setMaximumHeight(height.toInt()); });
+    connect(easing, &QVariantAnimation::finished, body, [body, open] {
+        if (open)
+            body->setMaximumHeight(QWIDGETSIZE_MAX);
+        else
+            body->hide();
+    });
+    m_easing = easing;
+    easing->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QWidget *EpicStoryList::cardColumn(const std::vector<StoryEntry> &stories, const EpicSection &section)

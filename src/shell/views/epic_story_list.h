@@ -4,10 +4,13 @@
 #include "lifecycle/views/work_popout_target.h"
 
 #include <QAbstractButton>
+#include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace quorl {
@@ -48,8 +51,11 @@ public:
         std::function<void(const QUuid &)> openInput;
     };
 
+    // `eased` is the phase just opened or closed: its stories unfold or
+    // fold in 0.15 s, eased in and out, instead of standing there at once.
     EpicStoryList(const EpicEntry &epic, const WorkSnapshot &snapshot, const EpicSection &section,
-                  const std::map<QUuid, bool> &phaseOpen, Hooks hooks, QWidget *parent = nullptr);
+                  const std::map<QUuid, bool> &phaseOpen, Hooks hooks, std::optional<QUuid> eased = std::nullopt,
+                  QWidget *parent = nullptr);
 
     // Open when it holds the story shown; closed when empty or all merged;
     // else open once one of its stories has started or merged.
@@ -58,13 +64,22 @@ public:
     const std::vector<EpicPhaseRow *> &phaseRows() const { return m_rows; }
     // The cards in drawing order, each with its story.
     const std::vector<std::pair<QUuid, QWidget *>> &cards() const { return m_cards; }
+    // The unfolding or folding of the eased phase while it runs; null after.
+    QVariantAnimation *easing() const
+    {
+        return m_easing && m_easing->state() == QAbstractAnimation::Running ? m_easing.data() : nullptr;
+    }
 
 private:
     QWidget *cardColumn(const std::vector<StoryEntry> &stories, const EpicSection &section);
+    QWidget *phaseBody(const PhaseEntry &phase, const EpicEntry &epic, const std::vector<StoryEntry> &stories,
+                       const EpicSection &section, QWidget *parent);
+    void ease(QWidget *body, bool open);
 
     Hooks m_hooks;
     std::vector<EpicPhaseRow *> m_rows;
     std::vector<std::pair<QUuid, QWidget *>> m_cards;
+    QPointer<QVariantAnimation> m_easing;
 };
 
 } // namespace quorl

@@ -45,6 +45,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quorl {
 
 const char *const EpicWindow::workScene = "lifecycle-work";
@@ -279,13 +281,15 @@ QWidget *EpicWindow::storyArea(const EpicEntry &epic)
             if (!self)
                 return;
             self->m_phaseOpen[phase] = open;
+            self->m_easedPhase = phase;
             self->refresh();
         };
         hooks.openInput = [self](const QUuid &input) {
             if (self)
                 self->openInput(input);
         };
-        m_storyList = new EpicStoryList(epic, m_snapshot, m_section, m_phaseOpen, std::move(hooks));
+        m_storyList = new EpicStoryList(epic, m_snapshot, m_section, m_phaseOpen, std::move(hooks),
+                                        std::exchange(m_easedPhase, std::nullopt));
         return m_storyList;
     }
     std::function<void()> change;

@@ -133,6 +133,8 @@ private:
     std::optional<std::string> m_issue;
     bool m_taking = false;
     std::map<QUuid, bool> m_phaseOpen;
+    // The phase the person just opened or closed, eased by the next list.
+    std::optional<QUuid> m_easedPhase;
     bool m_changing = false;
     bool m_settingStories = false;
 

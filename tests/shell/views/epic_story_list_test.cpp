@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,43 @@ TEST_F(EpicStoryListTest, APhaseClosedByHandStaysClosedWhenItsStoryIsPicked)
                       Qt::NoModifier);
     QCoreApplication::sendEvent(shown->storyList()->cards().front().second, &press);
     EXPECT_EQ(shown->section(), EpicSection::storySection(summary.id));
+}
+
+// A phase opened or closed by hand unfolds or folds its stories over 0.15 s
+// instead of jumping; the list below moves with the body's height.
+TEST_F(EpicStoryListTest, APhaseFoldsAndUnfoldsItsStoriesInsteadOfJumping)
+{
+    pickUp();
+    auto shown = window(EpicSection::storySection(card.id));
+    shown->resize(1240, 860);
+    shown->show();
+    EXPECT_FALSE(shown->storyList()->easing()) << "a list drawn for a new snapshot stands at once";
+    row(*shown, "2 \u00b7 Paying")->click();
+    QVariantAnimation *folding = shown->storyList()->easing();
+    ASSERT_TRUE(folding);
+    EXPECT_EQ(folding->duration(), 150);
+    EXPECT_EQ(folding->easingCurve().type(), QEasingCurve::InOutQuad);
+    const auto bodies = [&shown] { return shown->storyList()->findChildren<QWidget *>(QStringLiteral("phaseBody")); };
+    ASSERT_EQ(bodies().size(), 1) << "the closed phase keeps its stories while they fold";
+    QWidget *body = bodies().front();
+    const int full = body->maximumHeight();
+    EXPECT_GT(full, 0);
+    folding->setCurrentTime(75);
+    EXPECT_LT(body->maximumHeight(), full);
+    EXPECT_GT(body->maximumHeight(), 0);
+    folding->setCurrentTime(150);
+    EXPECT_TRUE(body->isHidden());
+    EXPECT_FALSE(shown->storyList()->easing());
+
+    row(*shown, "2 \u00b7 Paying")->click();
+    QVariantAnimation *unfolding = shown->storyList()->easing();
+    ASSERT_TRUE(unfolding);
+    ASSERT_EQ(bodies().size(), 1);
+    body = bodies().front();
+    EXPECT_EQ(body->maximumHeight(), 0);
+    unfolding->setCurrentTime(150);
+    EXPECT_EQ(body->maximumHeight(), QWIDGETSIZE_MAX);
+    EXPECT_FALSE(body->isHidden());
 }
 
 TEST_F(EpicStoryListTest, ChangingTheStoriesClosesThePickerFirstAndAFailureShowsItsSentence)
