@@ -4,6 +4,9 @@
 #include "record/types/gate_run.h"
 #include "record/queries/history_queries.h"
 #include "record/types/input.h"
+#include "record/types/needs_you.h"
+#include "record/queries/backlog_order.h"
+#include "record/queries/work_queries.h"
 #include "record/database/live_select.h"
 #include "record/queries/read_order.h"
 #include "record/types/phase.h"
@@ -18,9 +21,12 @@
 #include "record/types/subtask.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -29,9 +35,20 @@ namespace quorl {
 namespace {
 
 // Ordered maps of ids compare whole ids at every step, which the reads of a
-// large record felt; a hash finds the bucket in one step.
+// large record felt; a hash finds the bucket in one step. The hash folds
+// the id's two halves with a multiply: the map hashes a key again for
+// every entry it passes in a bucket, and Qt's hash of an id cost more
+// than the lookups around it.
 struct IdHash {
-    std::size_t operator()(const QUuid &id) const noexcept { return qHash(id); }
+    std::size_t operator()(const QUuid &id) const noexcept
+    {
+        static_assert(sizeof(QUuid) == 16);
+        std::uint64_t high = 0;
+        std::uint64_t low = 0;
+        std::memcpy(&high, &id, sizeof high);
+        std::memcpy(&low, reinterpret_cast<const char *>(&id) + sizeof high, sizeof low);
+        return std::size_t((high ^ (low * 0x9E3779B97F4A7C15ull)) * 0x9E3779B97F4A7C15ull);
+    }
 };
 
 template<typename V>
@@ -65,9 +82,11 @@ public:
     std::vector<T> of(const QUuid &key) const
     {
         std::vector<T> rows;
-        if (const auto found = m_places.find(key); found != m_places.end())
+        if (const auto found = m_places.find(key); found != m_places.end()) {
+            rows.reserve(found->second.size());
             for (std::size_t index : found->second)
                 rows.push_back(m_rows[index]);
+        }
         return rows;
     }
 
@@ -121,11 +140,10 @@ std::vector<Stretch> spans(StoreSession &session, std::string_view order)
         "SELECT subject_kind, subject_id, kind, started_at, ended_at, input_tokens, output_tokens, cache_read_tokens,"
         " cache_write_tokens FROM stretches WHERE deleted_at IS NULL ORDER BY " + std::string(order),
         {}, "stretches", [&stretches](const Row &row) {
-            const TokenCount tokens{row.integer("input_tokens"), row.integer("output_tokens"),
-                                    row.integer("cache_read_tokens"), row.integer("cache_write_tokens")};
-            stretches.emplace_back(row.requiredEnum<StretchSubjectKind>("subject_kind"), row.uuid("subject_id"),
-                                   row.requiredEnum<StretchKind>("kind"), row.date("started_at"),
-                                   row.optionalDate("ended_at"), tokens);
+            // By the places of the statement's columns.
+            const TokenCount tokens{row.integerAt(5), row.integerAt(6), row.integerAt(7), row.integerAt(8)};
+            stretches.emplace_back(row.requiredEnumAt<StretchSubjectKind>(0), row.uuidAt(1),
+                                   row.requiredEnumAt<StretchKind>(2), row.dateAt(3), row.optionalDateAt(4), tokens);
         });
     return stretches;
 }
@@ -142,6 +160,106 @@ std::vector<Stretch> spans(StoreSession &session)
     }
 }
 
+// Every warning, and the verdicts on epics' plans, which are about the
+// epic or one of its phases: with only the columns the load reads, in
+// `order`.
+std::vector<Event> warningsAndVerdicts(StoreSession &session, std::string_view order)
+{
+    std::vector<Event> events;
+    session.database().forEachRow(
+        "SELECT at, kind, subject_kind, subject_id, detail, created_at FROM events WHERE deleted_at IS NULL AND "
+        "(kind = 'warning' OR (kind = 'verdict' AND (subject_id IN (SELECT id FROM epics) OR subject_id IN "
+        "(SELECT id FROM phases)))) ORDER BY "
+            + std::string(order),
+        {}, "events", [&events](const Row &row) {
+            // By the places of the statement's columns.
+            Event event(row.dateAt(0), row.requiredEnumAt<EventKind>(1), row.requiredEnumAt<EventSubjectKind>(2),
+                        row.uuidAt(3), std::nullopt, std::nullopt, row.optionalTextAt(4));
+            event.createdAt = row.dateAt(5);
+            events.push_back(std::move(event));
+        });
+    return events;
+}
+
+// In the order of "at, created_at, rowid", read as selectLiveInOrder reads.
+std::vector<Event> warningsAndVerdicts(StoreSession &session)
+{
+    try {
+        std::vector<Event> events = warningsAndVerdicts(session, "rowid");
+        putInKeyOrder(events, [](const Event &event) { return std::pair(event.at, event.createdAt); });
+        return events;
+    } catch (const QuorlError &) {
+        return warningsAndVerdicts(session, "at, created_at, rowid");
+    }
+}
+
+// The items of epics and phases in the plan's order, and the stories in
+// the backlog's order. Unread stories are read when asked for.
+struct GatheredItems {
+    std::vector<Item> planned;
+    std::optional<std::vector<Item>> stories;
+};
+
+constexpr const char *plannedItems = "epic_id IS NOT NULL OR phase_id IS NOT NULL";
+// The items of one phase share its position, so in the epics' order they
+// stand in the phases' order.
+constexpr const char *plannedOrder
+    = "(SELECT position FROM phases WHERE phases.id = items.phase_id), plan_order, created_at, rowid";
+
+// Both sets in one read, each put in its order in memory: the items are the
+// widest rows the load reads, and the plan's order made SQLite sort them
+// after looking up each one's phase.
+GatheredItems itemsInBothOrders(StoreSession &session)
+{
+    // Deleted phases too, as the order's lookup finds them.
+    IdMap<std::int64_t> positions;
+    session.database().forEachRow("SELECT id, position FROM phases", {}, "phases", [&positions](const Row &row) {
+        positions.emplace(row.uuidAt(0), row.integerAt(1));
+    });
+    GatheredItems items;
+    items.stories.emplace();
+    for (Item &item : selectLive<Item>(session, std::string(plannedItems) + " OR resolution = ?", "rowid",
+                                       {sql(Resolution::story)})) {
+        if (item.resolution == Resolution::story)
+            items.stories->push_back(item);
+        if (item.epicID || item.phaseID)
+            items.planned.push_back(std::move(item));
+    }
+    putInKeyOrder(items.planned, [&positions](const Item &item) {
+        std::optional<std::int64_t> position;
+        if (item.phaseID)
+            if (const auto found = positions.find(*item.phaseID); found != positions.end())
+                position = found->second;
+        return std::tuple(position, item.planOrder, item.createdAt);
+    });
+    putInKeyOrder(*items.stories, backlogKey);
+    return items;
+}
+
+GatheredItems gatheredItems(StoreSession &session)
+{
+    try {
+        return itemsInBothOrders(session);
+    } catch (const QuorlError &) {
+        // A row that cannot be read fails the load as the two reads in
+        // their own orders fail on it, each where the load makes it.
+        return {selectLive<Item>(session, plannedItems, plannedOrder), std::nullopt};
+    }
+}
+
+// Ids in the order of their stored lower-case text, which is the order of
+// their bytes; QUuid's own order looks at the variant first.
+bool beforeInTextOrder(const QUuid &a, const QUuid &b)
+{
+    if (a.data1 != b.data1)
+        return a.data1 < b.data1;
+    if (a.data2 != b.data2)
+        return a.data2 < b.data2;
+    if (a.data3 != b.data3)
+        return a.data3 < b.data3;
+    return std::memcmp(a.data4, b.data4, sizeof a.data4) < 0;
+}
+
 void addOnce(std::vector<QUuid> &ids, const QUuid &id)
 {
     if (std::find(ids.begin(), ids.end(), id) == ids.end())
@@ -150,15 +268,13 @@ void addOnce(std::vector<QUuid> &ids, const QUuid &id)
 
 class GatheredWorkReads final : public WorkReads {
 public:
-    explicit GatheredWorkReads(StoreSession &session)
+    explicit GatheredWorkReads(StoreSession &session) : GatheredWorkReads(session, gatheredItems(session)) {}
+
+    GatheredWorkReads(StoreSession &session, GatheredItems items)
         : m_session(session),
-          // One read serves both: the items of one phase share its position,
-          // so in the epics' order they stand in the phases' order.
-          m_epicItems(selectLive<Item>(session, "epic_id IS NOT NULL OR phase_id IS NOT NULL",
-                                       "(SELECT position FROM phases WHERE phases.id = items.phase_id), plan_order, "
-                                       "created_at, rowid"),
-                      [](const Item &item) { return item.epicID; }),
+          m_epicItems(std::move(items.planned), [](const Item &item) { return item.epicID; }),
           m_phaseItems(m_epicItems.rows(), [](const Item &item) { return item.phaseID; }),
+          m_stories(std::move(items.stories)),
           // Live positions are unique within an epic and a story, and only the
           // rows of one epic or story are ever taken together.
           m_phases(selectLiveInOrder<Phase>(session, "1", "position", [](const Phase &phase) { return phase.position; }),
@@ -183,14 +299,7 @@ public:
           m_openInputs(selectLiveInOrder<Input>(session, "answered_at IS NULL", "opened_at, rowid",
                                                [](const Input &input) { return input.openedAt; }),
                        [](const Input &input) { return std::optional(input.aboutID); }),
-          // Every warning, and the verdicts on epics' plans, which are about
-          // the epic or one of its phases.
-          m_events(selectLiveInOrder<Event>(session,
-                                     "kind = 'warning' OR (kind = 'verdict' AND (subject_id IN (SELECT id FROM epics) "
-                                     "OR subject_id IN (SELECT id FROM phases)))",
-                                     "at, created_at, rowid",
-                                            [](const Event &event) { return std::pair(event.at, event.createdAt); }),
-                   [](const Event &event) { return std::optional(event.subjectID); }),
+          m_events(warningsAndVerdicts(session), [](const Event &event) { return std::optional(event.subjectID); }),
           m_tests(selectLive<ProjectTest>(session, "1", "name, rowid"), [](const ProjectTest &) {
               return std::optional<QUuid>();
           }),
@@ -255,6 +364,32 @@ public:
         return EpicProgress(epic, completions(StageSubjectKind::epic, epic.id), std::move(phases), std::move(phaseRuns),
                             latestRun(GateKind::epic, epic.id), openInputs(working, storyIDs),
                             anyOpen(working, {StretchKind::working}), latestWarnings(epic.id));
+    }
+
+    std::vector<Item> stories() override
+    {
+        if (!m_stories)
+            return items(m_session, ResolutionFilter::resolved(Resolution::story));
+        return *m_stories;
+    }
+
+    std::vector<Input> needsYou() override
+    {
+        std::vector<const Input *> open;
+        open.reserve(m_openInputs.rows().size());
+        for (const Input &input : m_openInputs.rows())
+            open.push_back(&input);
+        // The store's order of needsYou: by creation time, then by id.
+        std::sort(open.begin(), open.end(), [](const Input *a, const Input *b) {
+            if (a->createdAt != b->createdAt)
+                return a->createdAt < b->createdAt;
+            return beforeInTextOrder(a->id, b->id);
+        });
+        std::vector<Input> inStoreOrder;
+        inStoreOrder.reserve(open.size());
+        for (const Input *input : open)
+            inStoreOrder.push_back(*input);
+        return NeedsYou::order(inStoreOrder);
     }
 
     std::vector<Item> storiesOfEpic(const QUuid &epicID) override { return m_epicItems.of(epicID); }
@@ -364,6 +499,7 @@ private:
     StoreSession &m_session;
     Buckets<Item> m_epicItems;
     Buckets<Item> m_phaseItems;
+    std::optional<std::vector<Item>> m_stories;
     Buckets<Phase> m_phases;
     Buckets<Subtask> m_subtasks;
     Buckets<Show> m_shows;
