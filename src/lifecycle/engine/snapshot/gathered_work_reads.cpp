@@ -1,14 +1,14 @@
 #include "lifecycle/engine/snapshot/work_reads.h"
 
+#include "lifecycle/engine/snapshot/work_table_reads.h"
+
 #include "core/quorl_error.h"
 #include "record/types/gate_run.h"
 #include "record/queries/history_queries.h"
 #include "record/types/input.h"
 #include "record/types/needs_you.h"
-#include "record/queries/backlog_order.h"
-#include "record/queries/work_queries.h"
-#include "record/database/live_select.h"
 #include "record/queries/read_order.h"
+#include "record/queries/work_queries.h"
 #include "record/types/phase.h"
 #include "record/row.h"
 #include "record/database/sqlite_database.h"
@@ -16,8 +16,6 @@
 #include "record/types/show.h"
 #include "record/queries/stage_completion.h"
 #include "record/store_session.h"
-#include "record/types/story_test.h"
-#include "record/types/item_scope.h"
 #include "record/types/subtask.h"
 
 #include <algorithm>
@@ -26,7 +24,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -74,18 +71,40 @@ public:
     template<typename Key>
     Buckets(std::vector<T> rows, Key key) : m_rows(std::move(rows))
     {
-        for (std::size_t index = 0; index < m_rows.size(); ++index)
-            if (const std::optional<QUuid> found = key(m_rows[index]))
-                m_places[*found].push_back(index);
+        std::size_t size = 16;
+        m_shift = 60;
+        while (size < 2 * m_rows.size()) {
+            size *= 2;
+            --m_shift;
+        }
+        m_slots.assign(size, Slot{});
+        std::vector<std::pair<std::size_t, std::size_t>> keyed;
+        keyed.reserve(m_rows.size());
+        for (std::size_t index = 0; index < m_rows.size(); ++index) {
+            if (const std::optional<QUuid> found = key(m_rows[index])) {
+                const std::size_t slot = claim(*found);
+                ++m_slots[slot].count;
+                keyed.emplace_back(slot, index);
+            }
+        }
+        std::uint32_t begin = 0;
+        for (Slot &slot : m_slots) {
+            slot.begin = begin;
+            begin += slot.count;
+        }
+        m_places.resize(begin);
+        for (const auto &[slot, index] : keyed)
+            m_places[m_slots[slot].begin++] = index;
+        for (Slot &slot : m_slots)
+            slot.begin -= slot.count;
     }
 
     std::vector<T> of(const QUuid &key) const
     {
         std::vector<T> rows;
-        if (const auto found = m_places.find(key); found != m_places.end()) {
-            rows.reserve(found->second.size());
-            for (std::size_t index : found->second)
-                rows.push_back(m_rows[index]);
+        if (const Slot *slot = find(key)) {
+            rows.reserve(slot->count);
+            eachPlace(*slot, [&](std::size_t index) { rows.push_back(m_rows[index]); });
         }
         return rows;
     }
@@ -95,8 +114,8 @@ public:
     {
         std::vector<std::size_t> places;
         for (const QUuid &key : keys)
-            if (const auto found = m_places.find(key); found != m_places.end())
-                places.insert(places.end(), found->second.begin(), found->second.end());
+            if (const Slot *slot = find(key))
+                eachPlace(*slot, [&](std::size_t index) { places.push_back(index); });
         return rowsAt(m_rows, std::move(places));
     }
 
@@ -104,9 +123,8 @@ public:
     template<typename Visit>
     void each(const QUuid &key, Visit visit) const
     {
-        if (const auto found = m_places.find(key); found != m_places.end())
-            for (std::size_t index : found->second)
-                visit(m_rows[index]);
+        if (const Slot *slot = find(key))
+            eachPlace(*slot, [&](std::size_t index) { visit(m_rows[index]); });
     }
 
     // Whether a row of any of the keys meets `test`, with no row copied:
@@ -115,9 +133,9 @@ public:
     bool anyOf(const std::vector<QUuid> &keys, Test test) const
     {
         for (const QUuid &key : keys)
-            if (const auto found = m_places.find(key); found != m_places.end())
-                for (std::size_t index : found->second)
-                    if (test(m_rows[index]))
+            if (const Slot *slot = find(key))
+                for (std::uint32_t place = slot->begin; place < slot->begin + slot->count; ++place)
+                    if (test(m_rows[m_places[place]]))
                         return true;
         return false;
     }
@@ -125,127 +143,50 @@ public:
     const std::vector<T> &rows() const { return m_rows; }
 
 private:
+    // A key with the run of its rows' places in m_places, in the rows'
+    // order; no rows means a free slot. The loads ask the buckets some
+    // hundred thousand times, and one probe of this open-addressed table
+    // touches one line of memory where a node-based map touched three.
+    struct Slot {
+        QUuid key;
+        std::uint32_t begin = 0;
+        std::uint32_t count = 0;
+    };
+
+    std::size_t slotOf(const QUuid &key) const { return IdHash()(key) >> m_shift; }
+
+    std::size_t claim(const QUuid &key)
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t slot = slotOf(key);
+        while (m_slots[slot].count && m_slots[slot].key != key)
+            slot = (slot + 1) & mask;
+        m_slots[slot].key = key;
+        return slot;
+    }
+
+    const Slot *find(const QUuid &key) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t slot = slotOf(key); m_slots[slot].count; slot = (slot + 1) & mask)
+            if (m_slots[slot].key == key)
+                return &m_slots[slot];
+        return nullptr;
+    }
+
+    template<typename Visit>
+    void eachPlace(const Slot &slot, Visit visit) const
+    {
+        for (std::uint32_t place = slot.begin; place < slot.begin + slot.count; ++place)
+            visit(m_places[place]);
+    }
+
     std::vector<T> m_rows;
-    IdMap<std::vector<std::size_t>> m_places;
+    std::vector<Slot> m_slots;
+    std::vector<std::size_t> m_places;
+    // The slot of a hash is its top bits: 64 less the table's size in bits.
+    int m_shift = 0;
 };
-
-// The live stretches with only the columns the load reads, in `order`: a
-// large record holds more stretches than all else the load reads together.
-std::vector<Stretch> spans(StoreSession &session, std::string_view order)
-{
-    std::vector<Stretch> stretches;
-    // The ids are not read; none is drawn for each stretch either.
-    const RecordDecoding decoding;
-    session.database().forEachRow(
-        "SELECT subject_kind, subject_id, kind, started_at, ended_at, input_tokens, output_tokens, cache_read_tokens,"
-        " cache_write_tokens FROM stretches WHERE deleted_at IS NULL ORDER BY " + std::string(order),
-        {}, "stretches", [&stretches](const Row &row) {
-            // By the places of the statement's columns.
-            const TokenCount tokens{row.integerAt(5), row.integerAt(6), row.integerAt(7), row.integerAt(8)};
-            stretches.emplace_back(row.requiredEnumAt<StretchSubjectKind>(0), row.uuidAt(1),
-                                   row.requiredEnumAt<StretchKind>(2), row.dateAt(3), row.optionalDateAt(4), tokens);
-        });
-    return stretches;
-}
-
-// In the order of "started_at, rowid", read as selectLiveInOrder reads.
-std::vector<Stretch> spans(StoreSession &session)
-{
-    try {
-        std::vector<Stretch> stretches = spans(session, "rowid");
-        putInKeyOrder(stretches, [](const Stretch &stretch) { return stretch.startedAt; });
-        return stretches;
-    } catch (const QuorlError &) {
-        return spans(session, "started_at, rowid");
-    }
-}
-
-// Every warning, and the verdicts on epics' plans, which are about the
-// epic or one of its phases: with only the columns the load reads, in
-// `order`.
-std::vector<Event> warningsAndVerdicts(StoreSession &session, std::string_view order)
-{
-    std::vector<Event> events;
-    session.database().forEachRow(
-        "SELECT at, kind, subject_kind, subject_id, detail, created_at FROM events WHERE deleted_at IS NULL AND "
-        "(kind = 'warning' OR (kind = 'verdict' AND (subject_id IN (SELECT id FROM epics) OR subject_id IN "
-        "(SELECT id FROM phases)))) ORDER BY "
-            + std::string(order),
-        {}, "events", [&events](const Row &row) {
-            // By the places of the statement's columns.
-            Event event(row.dateAt(0), row.requiredEnumAt<EventKind>(1), row.requiredEnumAt<EventSubjectKind>(2),
-                        row.uuidAt(3), std::nullopt, std::nullopt, row.optionalTextAt(4));
-            event.createdAt = row.dateAt(5);
-            events.push_back(std::move(event));
-        });
-    return events;
-}
-
-// In the order of "at, created_at, rowid", read as selectLiveInOrder reads.
-std::vector<Event> warningsAndVerdicts(StoreSession &session)
-{
-    try {
-        std::vector<Event> events = warningsAndVerdicts(session, "rowid");
-        putInKeyOrder(events, [](const Event &event) { return std::pair(event.at, event.createdAt); });
-        return events;
-    } catch (const QuorlError &) {
-        return warningsAndVerdicts(session, "at, created_at, rowid");
-    }
-}
-
-// The items of epics and phases in the plan's order, and the stories in
-// the backlog's order. Unread stories are read when asked for.
-struct GatheredItems {
-    std::vector<Item> planned;
-    std::optional<std::vector<Item>> stories;
-};
-
-constexpr const char *plannedItems = "epic_id IS NOT NULL OR phase_id IS NOT NULL";
-// The items of one phase share its position, so in the epics' order they
-// stand in the phases' order.
-constexpr const char *plannedOrder
-    = "(SELECT position FROM phases WHERE phases.id = items.phase_id), plan_order, created_at, rowid";
-
-// Both sets in one read, each put in its order in memory: the items are the
-// widest rows the load reads, and the plan's order made SQLite sort them
-// after looking up each one's phase.
-GatheredItems itemsInBothOrders(StoreSession &session)
-{
-    // Deleted phases too, as the order's lookup finds them.
-    IdMap<std::int64_t> positions;
-    session.database().forEachRow("SELECT id, position FROM phases", {}, "phases", [&positions](const Row &row) {
-        positions.emplace(row.uuidAt(0), row.integerAt(1));
-    });
-    GatheredItems items;
-    items.stories.emplace();
-    for (Item &item : selectLive<Item>(session, std::string(plannedItems) + " OR resolution = ?", "rowid",
-                                       {sql(Resolution::story)})) {
-        if (item.resolution == Resolution::story)
-            items.stories->push_back(item);
-        if (item.epicID || item.phaseID)
-            items.planned.push_back(std::move(item));
-    }
-    putInKeyOrder(items.planned, [&positions](const Item &item) {
-        std::optional<std::int64_t> position;
-        if (item.phaseID)
-            if (const auto found = positions.find(*item.phaseID); found != positions.end())
-                position = found->second;
-        return std::tuple(position, item.planOrder, item.createdAt);
-    });
-    putInKeyOrder(*items.stories, backlogKey);
-    return items;
-}
-
-GatheredItems gatheredItems(StoreSession &session)
-{
-    try {
-        return itemsInBothOrders(session);
-    } catch (const QuorlError &) {
-        // A row that cannot be read fails the load as the two reads in
-        // their own orders fail on it, each where the load makes it.
-        return {selectLive<Item>(session, plannedItems, plannedOrder), std::nullopt};
-    }
-}
 
 // Ids in the order of their stored lower-case text, which is the order of
 // their bytes; QUuid's own order looks at the variant first.
@@ -295,7 +236,7 @@ public:
                               session, "1", "opened_at, rowid",
                               [](const RoleConversation &conversation) { return conversation.openedAt; }),
                           [](const RoleConversation &conversation) { return conversation.aboutID; }),
-          m_stretches(spans(session), [](const Stretch &stretch) { return std::optional(stretch.subjectID); }),
+          m_stretches(liveStretchSpans(session), [](const Stretch &stretch) { return std::optional(stretch.subjectID); }),
           m_openInputs(selectLiveInOrder<Input>(session, "answered_at IS NULL", "opened_at, rowid",
                                                [](const Input &input) { return input.openedAt; }),
                        [](const Input &input) { return std::optional(input.aboutID); }),
@@ -325,14 +266,22 @@ public:
             m_latestRuns[run.kind].try_emplace(run.subjectID, run);
         for (std::size_t index = 0; index < m_tests.rows().size(); ++index)
             m_testPlaces[m_tests.rows()[index].id] = index;
-        for (const StoryTest &link : selectLive<StoryTest>(session, "selected = 1", "rowid"))
-            if (const auto place = m_testPlaces.find(link.testID); place != m_testPlaces.end())
-                m_selected[link.itemID].push_back(place->second);
+        // Of the links the load reads only the two ids, by their places in
+        // the statement.
+        session.database().forEachRow(
+            "SELECT item_id, test_id FROM story_tests WHERE deleted_at IS NULL AND selected = 1 ORDER BY rowid", {},
+            "story_tests", [this](const Row &row) {
+                if (const auto place = m_testPlaces.find(row.uuidAt(1)); place != m_testPlaces.end())
+                    m_selected[row.uuidAt(0)].push_back(place->second);
+            });
         for (std::size_t index = 0; index < m_scopes.rows().size(); ++index)
             m_scopePlaces[m_scopes.rows()[index].id] = index;
-        for (const ItemScope &link : selectLive<ItemScope>(session, "1", "rowid"))
-            if (const auto place = m_scopePlaces.find(link.scopeID); place != m_scopePlaces.end())
-                m_linkedScopes[link.itemID].push_back(place->second);
+        session.database().forEachRow("SELECT item_id, scope_id FROM item_scopes WHERE deleted_at IS NULL ORDER BY rowid",
+                                      {}, "item_scopes", [this](const Row &row) {
+                                          if (const auto place = m_scopePlaces.find(row.uuidAt(1));
+                                              place != m_scopePlaces.end())
+                                              m_linkedScopes[row.uuidAt(0)].push_back(place->second);
+                                      });
     }
 
     StoreSession &session() override { return m_session; }
