@@ -110,9 +110,14 @@ Row::Values Row::values() const
 
 const SQLValue &Row::value(std::string_view column) const
 {
-    if (const auto index = m_columns->find(column))
-        return m_cells[*index];
-    throw QuorlError(table() + " has no column " + std::string(column) + ".");
+    return m_cells[columnIndex(column)];
+}
+
+std::size_t Row::columnIndex(std::string_view name) const
+{
+    if (const auto index = m_columns->find(name))
+        return *index;
+    throw QuorlError(table() + " has no column " + std::string(name) + ".");
 }
 
 void Row::fail(std::string_view column, std::string_view description) const
@@ -120,9 +125,14 @@ void Row::fail(std::string_view column, std::string_view description) const
     throw QuorlError(table() + "." + std::string(column) + " is not " + std::string(description) + ".");
 }
 
-const std::string *Row::optionalTextCell(std::string_view column) const
+void Row::fail(std::size_t column, std::string_view description) const
 {
-    const SQLValue &stored = value(column);
+    fail(std::string_view(m_columns->names()[column]), description);
+}
+
+const std::string *Row::optionalTextCell(std::size_t column) const
+{
+    const SQLValue &stored = m_cells[column];
     if (stored.isNull())
         return nullptr;
     if (!stored.text())
@@ -130,23 +140,23 @@ const std::string *Row::optionalTextCell(std::string_view column) const
     return stored.text();
 }
 
-std::optional<std::string> Row::optionalText(std::string_view column) const
+std::optional<std::string> Row::optionalTextAt(std::size_t column) const
 {
     if (const std::string *text = optionalTextCell(column))
         return *text;
     return std::nullopt;
 }
 
-std::string Row::text(std::string_view column) const
+std::string Row::textAt(std::size_t column) const
 {
     if (const std::string *text = optionalTextCell(column))
         return *text;
     fail(column, "present");
 }
 
-std::optional<std::int64_t> Row::optionalInteger(std::string_view column) const
+std::optional<std::int64_t> Row::optionalIntegerAt(std::size_t column) const
 {
-    const SQLValue &stored = value(column);
+    const SQLValue &stored = m_cells[column];
     if (stored.isNull())
         return std::nullopt;
     if (!stored.integer())
@@ -154,22 +164,22 @@ std::optional<std::int64_t> Row::optionalInteger(std::string_view column) const
     return *stored.integer();
 }
 
-std::int64_t Row::integer(std::string_view column) const
+std::int64_t Row::integerAt(std::size_t column) const
 {
-    if (const auto number = optionalInteger(column))
+    if (const auto number = optionalIntegerAt(column))
         return *number;
     fail(column, "present");
 }
 
-bool Row::boolean(std::string_view column) const
+bool Row::booleanAt(std::size_t column) const
 {
-    const std::int64_t number = integer(column);
+    const std::int64_t number = integerAt(column);
     if (number != 0 && number != 1)
         fail(column, "a boolean");
     return number == 1;
 }
 
-std::optional<QUuid> Row::optionalUUID(std::string_view column) const
+std::optional<QUuid> Row::optionalUUIDAt(std::size_t column) const
 {
     const std::string *text = optionalTextCell(column);
     if (!text)
@@ -179,14 +189,14 @@ std::optional<QUuid> Row::optionalUUID(std::string_view column) const
     fail(column, "a UUID");
 }
 
-QUuid Row::uuid(std::string_view column) const
+QUuid Row::uuidAt(std::size_t column) const
 {
-    if (const auto id = optionalUUID(column))
+    if (const auto id = optionalUUIDAt(column))
         return *id;
     fail(column, "present");
 }
 
-std::optional<Date> Row::optionalDate(std::string_view column) const
+std::optional<Date> Row::optionalDateAt(std::size_t column) const
 {
     const std::string *text = optionalTextCell(column);
     if (!text)
@@ -194,14 +204,14 @@ std::optional<Date> Row::optionalDate(std::string_view column) const
     return Timestamp::parse(*text);
 }
 
-Date Row::date(std::string_view column) const
+Date Row::dateAt(std::size_t column) const
 {
-    if (const auto date = optionalDate(column))
+    if (const auto date = optionalDateAt(column))
         return *date;
     fail(column, "present");
 }
 
-std::optional<std::size_t> Row::optionalEnumIndex(std::string_view column,
+std::optional<std::size_t> Row::optionalEnumIndex(std::size_t column,
                                                   const std::vector<std::string_view> &rawValues) const
 {
     const std::string *text = optionalTextCell(column);
@@ -220,7 +230,7 @@ std::optional<std::size_t> Row::optionalEnumIndex(std::string_view column,
 
 std::optional<Party> Row::optionalParty(std::string_view column) const
 {
-    if (const std::string *text = optionalTextCell(column))
+    if (const std::string *text = optionalTextCell(columnIndex(column)))
         return Party(*text);
     return std::nullopt;
 }

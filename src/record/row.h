@@ -88,16 +88,24 @@ public:
 
     // Throws "<table> has no column <column>." for a column the row lacks.
     const SQLValue &value(std::string_view column) const;
+    // The place of the column among the row's cells, with the same refusal.
+    std::size_t columnIndex(std::string_view name) const;
 
-    QUuid uuid(std::string_view column) const;
-    std::optional<QUuid> optionalUUID(std::string_view column) const;
-    Date date(std::string_view column) const;
-    std::optional<Date> optionalDate(std::string_view column) const;
-    bool boolean(std::string_view column) const;
-    std::string text(std::string_view column) const;
-    std::optional<std::string> optionalText(std::string_view column) const;
-    std::int64_t integer(std::string_view column) const;
-    std::optional<std::int64_t> optionalInteger(std::string_view column) const;
+    QUuid uuid(std::string_view column) const { return uuidAt(columnIndex(column)); }
+    std::optional<QUuid> optionalUUID(std::string_view column) const { return optionalUUIDAt(columnIndex(column)); }
+    Date date(std::string_view column) const { return dateAt(columnIndex(column)); }
+    std::optional<Date> optionalDate(std::string_view column) const { return optionalDateAt(columnIndex(column)); }
+    bool boolean(std::string_view column) const { return booleanAt(columnIndex(column)); }
+    std::string text(std::string_view column) const { return textAt(columnIndex(column)); }
+    std::optional<std::string> optionalText(std::string_view column) const
+    {
+        return optionalTextAt(columnIndex(column));
+    }
+    std::int64_t integer(std::string_view column) const { return integerAt(columnIndex(column)); }
+    std::optional<std::int64_t> optionalInteger(std::string_view column) const
+    {
+        return optionalIntegerAt(columnIndex(column));
+    }
     // A stored party text; an unknown text fails with the party's own
     // sentence.
     std::optional<Party> optionalParty(std::string_view column) const;
@@ -105,15 +113,41 @@ public:
     template<StoreEnum E>
     std::optional<E> optionalEnum(std::string_view column) const
     {
+        return optionalEnumAt<E>(columnIndex(column));
+    }
+
+    template<StoreEnum E>
+    E requiredEnum(std::string_view column) const
+    {
+        return requiredEnumAt<E>(columnIndex(column));
+    }
+
+    // The same reads by the column's place, for readers of a long result
+    // that name their columns in the statement and so know each place: a
+    // lookup by name for every cell of every row costs more than the read.
+    // Their refusals name the column as the reads by name do.
+    QUuid uuidAt(std::size_t column) const;
+    std::optional<QUuid> optionalUUIDAt(std::size_t column) const;
+    Date dateAt(std::size_t column) const;
+    std::optional<Date> optionalDateAt(std::size_t column) const;
+    bool booleanAt(std::size_t column) const;
+    std::string textAt(std::size_t column) const;
+    std::optional<std::string> optionalTextAt(std::size_t column) const;
+    std::int64_t integerAt(std::size_t column) const;
+    std::optional<std::int64_t> optionalIntegerAt(std::size_t column) const;
+
+    template<StoreEnum E>
+    std::optional<E> optionalEnumAt(std::size_t column) const
+    {
         if (const auto index = optionalEnumIndex(column, storeEnumRawValues<E>()))
             return static_cast<E>(*index);
         return std::nullopt;
     }
 
     template<StoreEnum E>
-    E requiredEnum(std::string_view column) const
+    E requiredEnumAt(std::size_t column) const
     {
-        if (const auto value = optionalEnum<E>(column))
+        if (const auto value = optionalEnumAt<E>(column))
             return *value;
         fail(column, "present");
     }
@@ -128,14 +162,15 @@ public:
     }
 
     [[noreturn]] void fail(std::string_view column, std::string_view description) const;
+    [[noreturn]] void fail(std::size_t column, std::string_view description) const;
 
 private:
     // Refills the cells of one row for each step of a statement.
     friend class SQLiteDatabase;
 
     // The stored text, or null for a null value.
-    const std::string *optionalTextCell(std::string_view column) const;
-    std::optional<std::size_t> optionalEnumIndex(std::string_view column,
+    const std::string *optionalTextCell(std::size_t column) const;
+    std::optional<std::size_t> optionalEnumIndex(std::size_t column,
                                                  const std::vector<std::string_view> &rawValues) const;
     void stamp(StoreRecord &record) const;
 

@@ -62,6 +62,7 @@ struct IsolationProof;
 struct Item;
 struct PickedUp;
 struct ProjectCommands;
+struct ReleaseDrivingReads;
 struct OptionDraft;
 struct Phase;
 struct Prototype;
@@ -647,9 +648,12 @@ public:
     // ready epics become releases, moved epic branches are warned about, then
     // the release under way keeps its agent or the first started release whose
     // epics are all ready is begun, unless the disk is below the floor.
-    QCoro::Task<void> driveReleases(ProjectQueueSettings settings, std::vector<std::string> &waits);
-    QCoro::Task<void> releaseTonightsReadyEpics();
-    QCoro::Task<void> warnReadyEpicsMoved();
+    // `read` is what the tick read already, taken while the record is as it
+    // was then.
+    QCoro::Task<void> driveReleases(ProjectQueueSettings settings, std::vector<std::string> &waits,
+                                    std::shared_ptr<const ReleaseDrivingReads> read = nullptr);
+    QCoro::Task<void> releaseTonightsReadyEpics(std::shared_ptr<const ReleaseDrivingReads> read);
+    QCoro::Task<void> warnReadyEpicsMoved(std::shared_ptr<const ReleaseDrivingReads> read);
     // Records the warning unless the subject already has one with the same
     // one-line text.
     QCoro::Task<void> warnOnce(EventSubjectKind kind, QUuid id, std::string text, std::optional<std::string> commit);

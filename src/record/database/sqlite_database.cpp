@@ -210,6 +210,11 @@ std::optional<std::string> SQLiteDatabase::queryText(std::string_view sql)
     return std::nullopt;
 }
 
+ChangeMark SQLiteDatabase::changeMark()
+{
+    return {std::int64_t(sqlite3_total_changes64(m_handle)), queryInt("PRAGMA data_version").value_or(-1)};
+}
+
 void SQLiteDatabase::runTransaction(const std::function<void()> &body)
 {
     if (m_transactionDepth >= 1)

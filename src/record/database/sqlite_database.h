@@ -19,6 +19,16 @@ namespace quorl {
 
 class StatementCache;
 
+// Where the file stands: the rows this connection changed since it opened
+// (rolled back ones too) and the commits of other connections. Two equal
+// marks mean nothing was written in between, so a read made at the first
+// still holds at the second.
+struct ChangeMark {
+    std::int64_t ownChanges = -1;
+    std::int64_t otherCommits = -1;
+    bool operator==(const ChangeMark &) const = default;
+};
+
 // The one connection to a project's record database. Opening insists on a
 // busy timeout of three seconds, write-ahead logging and enforced foreign
 // keys. Statements of run and query are kept compiled by their text for the
@@ -58,6 +68,8 @@ public:
     // The first row's only column when it is of the asked kind.
     std::optional<std::int64_t> queryInt(std::string_view sql, const std::vector<SQLValue> &arguments = {});
     std::optional<std::string> queryText(std::string_view sql);
+
+    ChangeMark changeMark();
 
     template<typename F>
     std::invoke_result_t<F &> transaction(F &&body);

@@ -89,7 +89,11 @@ std::map<QUuid, Date> epicReleaseTimes(StoreSession &session)
 
 std::set<QUuid> readyEpics(StoreSession &session)
 {
-    const std::map<QUuid, Date> released = epicReleaseTimes(session);
+    return readyEpics(session, epicReleaseTimes(session));
+}
+
+std::set<QUuid> readyEpics(StoreSession &session, const std::map<QUuid, Date> &released)
+{
     const Stage gate = Stage::epic(EpicStage::gate);
     std::set<QUuid> ready;
     session.database().forEachRow(

@@ -40,6 +40,8 @@ bool isReady(StoreSession &session, const QUuid &epicID);
 std::map<QUuid, Date> epicReleaseTimes(StoreSession &session);
 // The epics isReady holds for, in two statements.
 std::set<QUuid> readyEpics(StoreSession &session);
+// The same with the release times already read (epicReleaseTimes).
+std::set<QUuid> readyEpics(StoreSession &session, const std::map<QUuid, Date> &released);
 
 // Every live release, released ones too, by creation.
 std::vector<Release> releases(StoreSession &session);

@@ -3,13 +3,16 @@
 #include "app/conversations/conversation_runtime.h"
 #include "core/file_access.h"
 #include "lifecycle/engine/queue/lifecycle_queue.h"
+#include "lifecycle/engine/releases/release_driving_reads.h"
 #include "lifecycle/engine/releases/releases_snapshot.h"
 #include "lifecycle/engine/project_commands.h"
 #include "project/project_queue_settings.h"
 #include "record/releases/deployment.h"
 #include "record/releases/deployment_operations.h"
 #include "record/types/environment.h"
+#include "record/database/sqlite_database.h"
 #include "record/types/epic.h"
+#include "record/types/event.h"
 #include "record/types/finding.h"
 #include "record/types/gate_run.h"
 #include "record/releases/release.h"
@@ -556,6 +559,42 @@ TEST_F(ReleaseEngineTest, AReadyEpicWhoseWorktreeWasDeletedIsWarnedOnceAndReleas
                                        + ". A release takes the branch as it is."});
     EXPECT_EQ(warnings(closed.epic.id), std::vector<std::string>{});
     EXPECT_TRUE(fetched(started.id).isUnderWay());
+}
+
+// The tick hands the release driving what it read of the record; a write
+// since then must not leave the driving deciding on the old record.
+TEST_F(ReleaseEngineTest, DrivingReadsAgainWhatChangedSinceTheTickReadIt)
+{
+    openReleases();
+    const Built tonight = builtEpic("Cart totals", "cart.txt");
+    const Built moved = builtEpic("Search", "search.txt");
+    writeFileAtomically(fs::path(moved.environment.path) / "late.txt", "late\n");
+    git(moved.environment.path, {"add", "late.txt"});
+    git(moved.environment.path, {"commit", "-q", "-m", "Late"});
+    const auto read = runTask(store().perform([](StoreSession &session) {
+        auto tick = std::make_shared<ReleaseDrivingReads>();
+        tick->epics = session.list<Epic>();
+        tick->epicsMark = session.database().changeMark();
+        tick->releaseTimes = epicReleaseTimes(session);
+        tick->releaseTimesMark = session.database().changeMark();
+        return std::shared_ptr<const ReleaseDrivingReads>(tick);
+    }));
+    // After the tick's read: one epic is marked for tonight, the other went out.
+    Epic marked = *runTask(store().fetch<Epic>(tonight.epic.id));
+    marked.tonight = true;
+    runTask(store().update(marked));
+    runTask(store().insert(Event(clock.now(), EventKind::released, EventSubjectKind::epic, moved.epic.id)));
+
+    ProjectQueueSettings settings;
+    settings.diskFloorGB = 1'000'000'000;
+    std::vector<std::string> waits;
+    runTask(engine().driveReleases(settings, waits, read));
+    const std::optional<Release> holding = runTask(store().perform(
+        [&](StoreSession &session) { return releaseHolding(session, tonight.epic.id); }));
+    ASSERT_TRUE(holding);
+    EXPECT_TRUE(holding->isStarted());
+    // Released, it is no longer ready, so its moved branch is not warned about.
+    EXPECT_EQ(warnings(moved.epic.id), std::vector<std::string>{});
 }
 
 TEST_F(ReleaseEngineTest, DrivingBeginsOneReadyStartedReleaseAtATime)

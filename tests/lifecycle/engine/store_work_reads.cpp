@@ -19,6 +19,8 @@ public:
     StoreSession &session() override { return m_session; }
     StoryProgress storyProgress(const Item &story) override { return quorl::storyProgress(m_session, story.id); }
     EpicProgress epicProgress(const Epic &epic) override { return quorl::epicProgress(m_session, epic.id); }
+    std::vector<Item> stories() override { return items(m_session, ResolutionFilter::resolved(Resolution::story)); }
+    std::vector<Input> needsYou() override { return quorl::needsYou(m_session); }
     std::vector<Item> storiesOfEpic(const QUuid &id) override { return quorl::storiesOfEpic(m_session, id); }
     std::vector<Item> storiesOfPhase(const QUuid &id) override { return quorl::storiesOfPhase(m_session, id); }
     std::vector<ProjectTest> selectedTests(const QUuid &id) override { return selectedTestsOfStory(m_session, id); }

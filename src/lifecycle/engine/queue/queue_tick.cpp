@@ -7,6 +7,7 @@
 #include "lifecycle/engine/agent_message.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/queue/epic_go_ahead.h"
+#include "lifecycle/engine/releases/release_driving_reads.h"
 #include "lifecycle/engine/environments/picked_up.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
 #include "project/project_queue_settings.h"
@@ -16,6 +17,7 @@
 #include "record/types/item.h"
 #include "record/types/phase.h"
 #include "record/project_store.h"
+#include "record/database/sqlite_database.h"
 #include "record/releases/release_queries.h"
 #include "record/queries/stage_completion.h"
 #include "record/queries/work_queries.h"
@@ -347,6 +349,9 @@ QCoro::Task<void> LifecycleQueue::tick()
     struct Standing {
         std::set<QUuid> gated;
         std::set<QUuid> released;
+        // Handed on to the release driving.
+        std::map<QUuid, Date> releaseTimes;
+        ChangeMark mark;
     };
     // Two statements for all of them: one pair per epic took a good part of
     // a tick over a large project.
@@ -357,12 +362,14 @@ QCoro::Task<void> LifecycleQueue::tick()
             if (std::find(stages.begin(), stages.end(), gate) != stages.end())
                 found.gated.insert(id);
         const std::set<QUuid> picked(pickedUp.begin(), pickedUp.end());
-        for (const auto &[id, at] : epicReleaseTimes(session))
+        found.releaseTimes = epicReleaseTimes(session);
+        found.mark = session.database().changeMark();
+        for (const auto &[id, at] : found.releaseTimes)
             if (picked.contains(id))
                 found.released.insert(id);
         return found;
     });
-    const Standing standing = co_await std::move(pending3);
+    Standing standing = co_await std::move(pending3);
     goOn(alive);
 
     std::vector<Epic> running;
@@ -393,8 +400,17 @@ QCoro::Task<void> LifecycleQueue::tick()
     co_await pickUpEpics(epics, queued, standing.released, settings, at, waits);
     goOn(alive);
 
-    const std::vector<Epic> again = co_await store->list<Epic>();
+    auto listing = store->perform([](StoreSession &session) {
+        auto read = std::make_shared<ReleaseDrivingReads>();
+        read->epics = session.list<Epic>();
+        read->epicsMark = session.database().changeMark();
+        return read;
+    });
+    const std::shared_ptr<ReleaseDrivingReads> read = co_await std::move(listing);
     goOn(alive);
+    read->releaseTimes = std::move(standing.releaseTimes);
+    read->releaseTimesMark = standing.mark;
+    const std::vector<Epic> &again = read->epics;
     std::vector<Epic> nowRunning;
     for (const Epic &epic : again)
         if (epic.pickedUpAt && !standing.gated.contains(epic.id))
@@ -425,7 +441,8 @@ QCoro::Task<void> LifecycleQueue::tick()
     }
 
     // Releases go on while a usage limit holds story work.
-    co_await engine->driveReleases(settings, waits);
+    auto driving = engine->driveReleases(settings, waits, read);
+    co_await std::move(driving);
     goOn(alive);
 
     if (held != m_held)

@@ -4,6 +4,7 @@
 #include "core/cancellation_token.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/engine_task.h"
+#include "lifecycle/engine/releases/release_driving_reads.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
 #include "project/project_queue_settings.h"
 #include "record/types/environment.h"
@@ -19,6 +20,8 @@
 #include "record/releases/release_composition_operations.h"
 #include "record/releases/release_progression_operations.h"
 #include "record/releases/release_queries.h"
+#include "record/database/sqlite_database.h"
+#include "record/store_session.h"
 
 namespace quorl {
 
@@ -38,6 +41,15 @@ struct MovedCandidate {
     std::string green;
 };
 
+// The tick's list of epics while the record is as it was when the tick
+// read it, else the list as it is now.
+std::vector<Epic> tickEpics(StoreSession &session, const ReleaseDrivingReads *read)
+{
+    if (read && read->epicsMark == session.database().changeMark())
+        return read->epics;
+    return session.list<Epic>();
+}
+
 } // namespace
 
 void LifecycleEngine::releaseMoved()
@@ -47,14 +59,15 @@ void LifecycleEngine::releaseMoved()
         model->queue()->poke();
 }
 
-QCoro::Task<void> LifecycleEngine::driveReleases(ProjectQueueSettings settings, std::vector<std::string> &waits)
+QCoro::Task<void> LifecycleEngine::driveReleases(ProjectQueueSettings settings, std::vector<std::string> &waits,
+                                                 std::shared_ptr<const ReleaseDrivingReads> read)
 {
     const std::shared_ptr<bool> alive = m_alive;
     const std::shared_ptr<ProjectStore> store = m_store;
-    auto tonight = releaseTonightsReadyEpics();
+    auto tonight = releaseTonightsReadyEpics(read);
     co_await std::move(tonight);
     drivingGoesOn(alive);
-    auto moved = warnReadyEpicsMoved();
+    auto moved = warnReadyEpicsMoved(read);
     co_await std::move(moved);
     drivingGoesOn(alive);
     if (!m_releaseBeginnings.empty())
@@ -102,17 +115,20 @@ QCoro::Task<void> LifecycleEngine::driveReleases(ProjectQueueSettings settings, 
 
 // Tonight's epics are released one by one, each in a minor release of its
 // own, started in the person's name: the person marked them for tonight.
-QCoro::Task<void> LifecycleEngine::releaseTonightsReadyEpics()
+QCoro::Task<void> LifecycleEngine::releaseTonightsReadyEpics(std::shared_ptr<const ReleaseDrivingReads> read)
 {
     const std::shared_ptr<bool> alive = m_alive;
     const std::shared_ptr<ProjectStore> store = m_store;
-    auto listing = store->list<Epic>();
-    const std::vector<Epic> epics = co_await std::move(listing);
+    auto listing = store->perform([read](StoreSession &session) {
+        std::vector<QUuid> tonight;
+        for (const Epic &epic : tickEpics(session, read.get()))
+            if (epic.tonight)
+                tonight.push_back(epic.id);
+        return tonight;
+    });
+    const std::vector<QUuid> tonight = co_await std::move(listing);
     drivingGoesOn(alive);
-    for (const Epic &epic : epics) {
-        if (!epic.tonight)
-            continue;
-        const QUuid epicID = epic.id;
+    for (const QUuid &epicID : tonight) {
         auto job = store->perform([epicID](StoreSession &session) {
             if (!isReady(session, epicID) || releaseHolding(session, epicID))
                 return false;
@@ -127,14 +143,17 @@ QCoro::Task<void> LifecycleEngine::releaseTonightsReadyEpics()
     }
 }
 
-QCoro::Task<void> LifecycleEngine::warnReadyEpicsMoved()
+QCoro::Task<void> LifecycleEngine::warnReadyEpicsMoved(std::shared_ptr<const ReleaseDrivingReads> read)
 {
     const std::shared_ptr<bool> alive = m_alive;
     const std::shared_ptr<ProjectStore> store = m_store;
-    auto reading = store->perform([](StoreSession &session) {
+    auto reading = store->perform([read](StoreSession &session) {
         std::vector<MovedCandidate> candidates;
-        const std::set<QUuid> ready = readyEpics(session);
-        for (const Epic &epic : session.list<Epic>()) {
+        const ChangeMark mark = session.database().changeMark();
+        const std::set<QUuid> ready = read && read->releaseTimesMark == mark
+                                          ? readyEpics(session, read->releaseTimes)
+                                          : readyEpics(session);
+        for (const Epic &epic : tickEpics(session, read.get())) {
             if (!ready.contains(epic.id) || !epic.environmentID)
                 continue;
             // A closed worktree has no head of its own to compare.

@@ -1,11 +1,14 @@
 #include "lifecycle/engine/snapshot/work_reads.h"
 
+#include "lifecycle/engine/snapshot/work_table_reads.h"
+
 #include "core/quorl_error.h"
 #include "record/types/gate_run.h"
 #include "record/queries/history_queries.h"
 #include "record/types/input.h"
-#include "record/database/live_select.h"
+#include "record/types/needs_you.h"
 #include "record/queries/read_order.h"
+#include "record/queries/work_queries.h"
 #include "record/types/phase.h"
 #include "record/row.h"
 #include "record/database/sqlite_database.h"
@@ -13,11 +16,11 @@
 #include "record/types/show.h"
 #include "record/queries/stage_completion.h"
 #include "record/store_session.h"
-#include "record/types/story_test.h"
-#include "record/types/item_scope.h"
 #include "record/types/subtask.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -29,9 +32,20 @@ namespace quorl {
 namespace {
 
 // Ordered maps of ids compare whole ids at every step, which the reads of a
-// large record felt; a hash finds the bucket in one step.
+// large record felt; a hash finds the bucket in one step. The hash folds
+// the id's two halves with a multiply: the map hashes a key again for
+// every entry it passes in a bucket, and Qt's hash of an id cost more
+// than the lookups around it.
 struct IdHash {
-    std::size_t operator()(const QUuid &id) const noexcept { return qHash(id); }
+    std::size_t operator()(const QUuid &id) const noexcept
+    {
+        static_assert(sizeof(QUuid) == 16);
+        std::uint64_t high = 0;
+        std::uint64_t low = 0;
+        std::memcpy(&high, &id, sizeof high);
+        std::memcpy(&low, reinterpret_cast<const char *>(&id) + sizeof high, sizeof low);
+        return std::size_t((high ^ (low * 0x9E3779B97F4A7C15ull)) * 0x9E3779B97F4A7C15ull);
+    }
 };
 
 template<typename V>
@@ -57,17 +71,41 @@ public:
     template<typename Key>
     Buckets(std::vector<T> rows, Key key) : m_rows(std::move(rows))
     {
-        for (std::size_t index = 0; index < m_rows.size(); ++index)
-            if (const std::optional<QUuid> found = key(m_rows[index]))
-                m_places[*found].push_back(index);
+        std::size_t size = 16;
+        m_shift = 60;
+        while (size < 2 * m_rows.size()) {
+            size *= 2;
+            --m_shift;
+        }
+        m_slots.assign(size, Slot{});
+        std::vector<std::pair<std::size_t, std::size_t>> keyed;
+        keyed.reserve(m_rows.size());
+        for (std::size_t index = 0; index < m_rows.size(); ++index) {
+            if (const std::optional<QUuid> found = key(m_rows[index])) {
+                const std::size_t slot = claim(*found);
+                ++m_slots[slot].count;
+                keyed.emplace_back(slot, index);
+            }
+        }
+        std::uint32_t begin = 0;
+        for (Slot &slot : m_slots) {
+            slot.begin = begin;
+            begin += slot.count;
+        }
+        m_places.resize(begin);
+        for (const auto &[slot, index] : keyed)
+            m_places[m_slots[slot].begin++] = index;
+        for (Slot &slot : m_slots)
+            slot.begin -= slot.count;
     }
 
     std::vector<T> of(const QUuid &key) const
     {
         std::vector<T> rows;
-        if (const auto found = m_places.find(key); found != m_places.end())
-            for (std::size_t index : found->second)
-                rows.push_back(m_rows[index]);
+        if (const Slot *slot = find(key)) {
+            rows.reserve(slot->count);
+            eachPlace(*slot, [&](std::size_t index) { rows.push_back(m_rows[index]); });
+        }
         return rows;
     }
 
@@ -76,8 +114,8 @@ public:
     {
         std::vector<std::size_t> places;
         for (const QUuid &key : keys)
-            if (const auto found = m_places.find(key); found != m_places.end())
-                places.insert(places.end(), found->second.begin(), found->second.end());
+            if (const Slot *slot = find(key))
+                eachPlace(*slot, [&](std::size_t index) { places.push_back(index); });
         return rowsAt(m_rows, std::move(places));
     }
 
@@ -85,9 +123,8 @@ public:
     template<typename Visit>
     void each(const QUuid &key, Visit visit) const
     {
-        if (const auto found = m_places.find(key); found != m_places.end())
-            for (std::size_t index : found->second)
-                visit(m_rows[index]);
+        if (const Slot *slot = find(key))
+            eachPlace(*slot, [&](std::size_t index) { visit(m_rows[index]); });
     }
 
     // Whether a row of any of the keys meets `test`, with no row copied:
@@ -96,9 +133,9 @@ public:
     bool anyOf(const std::vector<QUuid> &keys, Test test) const
     {
         for (const QUuid &key : keys)
-            if (const auto found = m_places.find(key); found != m_places.end())
-                for (std::size_t index : found->second)
-                    if (test(m_rows[index]))
+            if (const Slot *slot = find(key))
+                for (std::uint32_t place = slot->begin; place < slot->begin + slot->count; ++place)
+                    if (test(m_rows[m_places[place]]))
                         return true;
         return false;
     }
@@ -106,40 +143,62 @@ public:
     const std::vector<T> &rows() const { return m_rows; }
 
 private:
+    // A key with the run of its rows' places in m_places, in the rows'
+    // order; no rows means a free slot. The loads ask the buckets some
+    // hundred thousand times, and one probe of this open-addressed table
+    // touches one line of memory where a node-based map touched three.
+    struct Slot {
+        QUuid key;
+        std::uint32_t begin = 0;
+        std::uint32_t count = 0;
+    };
+
+    std::size_t slotOf(const QUuid &key) const { return IdHash()(key) >> m_shift; }
+
+    std::size_t claim(const QUuid &key)
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t slot = slotOf(key);
+        while (m_slots[slot].count && m_slots[slot].key != key)
+            slot = (slot + 1) & mask;
+        m_slots[slot].key = key;
+        return slot;
+    }
+
+    const Slot *find(const QUuid &key) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t slot = slotOf(key); m_slots[slot].count; slot = (slot + 1) & mask)
+            if (m_slots[slot].key == key)
+                return &m_slots[slot];
+        return nullptr;
+    }
+
+    template<typename Visit>
+    void eachPlace(const Slot &slot, Visit visit) const
+    {
+        for (std::uint32_t place = slot.begin; place < slot.begin + slot.count; ++place)
+            visit(m_places[place]);
+    }
+
     std::vector<T> m_rows;
-    IdMap<std::vector<std::size_t>> m_places;
+    std::vector<Slot> m_slots;
+    std::vector<std::size_t> m_places;
+    // The slot of a hash is its top bits: 64 less the table's size in bits.
+    int m_shift = 0;
 };
 
-// The live stretches with only the columns the load reads, in `order`: a
-// large record holds more stretches than all else the load reads together.
-std::vector<Stretch> spans(StoreSession &session, std::string_view order)
+// Ids in the order of their stored lower-case text, which is the order of
+// their bytes; QUuid's own order looks at the variant first.
+bool beforeInTextOrder(const QUuid &a, const QUuid &b)
 {
-    std::vector<Stretch> stretches;
-    // The ids are not read; none is drawn for each stretch either.
-    const RecordDecoding decoding;
-    session.database().forEachRow(
-        "SELECT subject_kind, subject_id, kind, started_at, ended_at, input_tokens, output_tokens, cache_read_tokens,"
-        " cache_write_tokens FROM stretches WHERE deleted_at IS NULL ORDER BY " + std::string(order),
-        {}, "stretches", [&stretches](const Row &row) {
-            const TokenCount tokens{row.integer("input_tokens"), row.integer("output_tokens"),
-                                    row.integer("cache_read_tokens"), row.integer("cache_write_tokens")};
-            stretches.emplace_back(row.requiredEnum<StretchSubjectKind>("subject_kind"), row.uuid("subject_id"),
-                                   row.requiredEnum<StretchKind>("kind"), row.date("started_at"),
-                                   row.optionalDate("ended_at"), tokens);
-        });
-    return stretches;
-}
-
-// In the order of "started_at, rowid", read as selectLiveInOrder reads.
-std::vector<Stretch> spans(StoreSession &session)
-{
-    try {
-        std::vector<Stretch> stretches = spans(session, "rowid");
-        putInKeyOrder(stretches, [](const Stretch &stretch) { return stretch.startedAt; });
-        return stretches;
-    } catch (const QuorlError &) {
-        return spans(session, "started_at, rowid");
-    }
+    if (a.data1 != b.data1)
+        return a.data1 < b.data1;
+    if (a.data2 != b.data2)
+        return a.data2 < b.data2;
+    if (a.data3 != b.data3)
+        return a.data3 < b.data3;
+    return std::memcmp(a.data4, b.data4, sizeof a.data4) < 0;
 }
 
 void addOnce(std::vector<QUuid> &ids, const QUuid &id)
@@ -150,15 +209,13 @@ void addOnce(std::vector<QUuid> &ids, const QUuid &id)
 
 class GatheredWorkReads final : public WorkReads {
 public:
-    explicit GatheredWorkReads(StoreSession &session)
+    explicit GatheredWorkReads(StoreSession &session) : GatheredWorkReads(session, gatheredItems(session)) {}
+
+    GatheredWorkReads(StoreSession &session, GatheredItems items)
         : m_session(session),
-          // One read serves both: the items of one phase share its position,
-          // so in the epics' order they stand in the phases' order.
-          m_epicItems(selectLive<Item>(session, "epic_id IS NOT NULL OR phase_id IS NOT NULL",
-                                       "(SELECT position FROM phases WHERE phases.id = items.phase_id), plan_order, "
-                                       "created_at, rowid"),
-                      [](const Item &item) { return item.epicID; }),
+          m_epicItems(std::move(items.planned), [](const Item &item) { return item.epicID; }),
           m_phaseItems(m_epicItems.rows(), [](const Item &item) { return item.phaseID; }),
+          m_stories(std::move(items.stories)),
           // Live positions are unique within an epic and a story, and only the
           // rows of one epic or story are ever taken together.
           m_phases(selectLiveInOrder<Phase>(session, "1", "position", [](const Phase &phase) { return phase.position; }),
@@ -179,18 +236,11 @@ public:
                               session, "1", "opened_at, rowid",
                               [](const RoleConversation &conversation) { return conversation.openedAt; }),
                           [](const RoleConversation &conversation) { return conversation.aboutID; }),
-          m_stretches(spans(session), [](const Stretch &stretch) { return std::optional(stretch.subjectID); }),
+          m_stretches(liveStretchSpans(session), [](const Stretch &stretch) { return std::optional(stretch.subjectID); }),
           m_openInputs(selectLiveInOrder<Input>(session, "answered_at IS NULL", "opened_at, rowid",
                                                [](const Input &input) { return input.openedAt; }),
                        [](const Input &input) { return std::optional(input.aboutID); }),
-          // Every warning, and the verdicts on epics' plans, which are about
-          // the epic or one of its phases.
-          m_events(selectLiveInOrder<Event>(session,
-                                     "kind = 'warning' OR (kind = 'verdict' AND (subject_id IN (SELECT id FROM epics) "
-                                     "OR subject_id IN (SELECT id FROM phases)))",
-                                     "at, created_at, rowid",
-                                            [](const Event &event) { return std::pair(event.at, event.createdAt); }),
-                   [](const Event &event) { return std::optional(event.subjectID); }),
+          m_events(warningsAndVerdicts(session), [](const Event &event) { return std::optional(event.subjectID); }),
           m_tests(selectLive<ProjectTest>(session, "1", "name, rowid"), [](const ProjectTest &) {
               return std::optional<QUuid>();
           }),
@@ -216,14 +266,22 @@ public:
             m_latestRuns[run.kind].try_emplace(run.subjectID, run);
         for (std::size_t index = 0; index < m_tests.rows().size(); ++index)
             m_testPlaces[m_tests.rows()[index].id] = index;
-        for (const StoryTest &link : selectLive<StoryTest>(session, "selected = 1", "rowid"))
-            if (const auto place = m_testPlaces.find(link.testID); place != m_testPlaces.end())
-                m_selected[link.itemID].push_back(place->second);
+        // Of the links the load reads only the two ids, by their places in
+        // the statement.
+        session.database().forEachRow(
+            "SELECT item_id, test_id FROM story_tests WHERE deleted_at IS NULL AND selected = 1 ORDER BY rowid", {},
+            "story_tests", [this](const Row &row) {
+                if (const auto place = m_testPlaces.find(row.uuidAt(1)); place != m_testPlaces.end())
+                    m_selected[row.uuidAt(0)].push_back(place->second);
+            });
         for (std::size_t index = 0; index < m_scopes.rows().size(); ++index)
             m_scopePlaces[m_scopes.rows()[index].id] = index;
-        for (const ItemScope &link : selectLive<ItemScope>(session, "1", "rowid"))
-            if (const auto place = m_scopePlaces.find(link.scopeID); place != m_scopePlaces.end())
-                m_linkedScopes[link.itemID].push_back(place->second);
+        session.database().forEachRow("SELECT item_id, scope_id FROM item_scopes WHERE deleted_at IS NULL ORDER BY rowid",
+                                      {}, "item_scopes", [this](const Row &row) {
+                                          if (const auto place = m_scopePlaces.find(row.uuidAt(1));
+                                              place != m_scopePlaces.end())
+                                              m_linkedScopes[row.uuidAt(0)].push_back(place->second);
+                                      });
     }
 
     StoreSession &session() override { return m_session; }
@@ -255,6 +313,32 @@ public:
         return EpicProgress(epic, completions(StageSubjectKind::epic, epic.id), std::move(phases), std::move(phaseRuns),
                             latestRun(GateKind::epic, epic.id), openInputs(working, storyIDs),
                             anyOpen(working, {StretchKind::working}), latestWarnings(epic.id));
+    }
+
+    std::vector<Item> stories() override
+    {
+        if (!m_stories)
+            return items(m_session, ResolutionFilter::resolved(Resolution::story));
+        return *m_stories;
+    }
+
+    std::vector<Input> needsYou() override
+    {
+        std::vector<const Input *> open;
+        open.reserve(m_openInputs.rows().size());
+        for (const Input &input : m_openInputs.rows())
+            open.push_back(&input);
+        // The store's order of needsYou: by creation time, then by id.
+        std::sort(open.begin(), open.end(), [](const Input *a, const Input *b) {
+            if (a->createdAt != b->createdAt)
+                return a->createdAt < b->createdAt;
+            return beforeInTextOrder(a->id, b->id);
+        });
+        std::vector<Input> inStoreOrder;
+        inStoreOrder.reserve(open.size());
+        for (const Input *input : open)
+            inStoreOrder.push_back(*input);
+        return NeedsYou::order(inStoreOrder);
     }
 
     std::vector<Item> storiesOfEpic(const QUuid &epicID) override { return m_epicItems.of(epicID); }
@@ -364,6 +448,7 @@ private:
     StoreSession &m_session;
     Buckets<Item> m_epicItems;
     Buckets<Item> m_phaseItems;
+    std::optional<std::vector<Item>> m_stories;
     Buckets<Phase> m_phases;
     Buckets<Subtask> m_subtasks;
     Buckets<Show> m_shows;

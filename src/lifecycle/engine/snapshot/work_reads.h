@@ -5,6 +5,7 @@
 #include "record/queries/epic_progress.h"
 #include "record/types/event.h"
 #include "record/types/finding.h"
+#include "record/types/input.h"
 #include "record/types/item.h"
 #include "record/types/project_test.h"
 #include "record/types/role_conversation.h"
@@ -37,6 +38,10 @@ public:
 
     virtual StoryProgress storyProgress(const Item &story) = 0;
     virtual EpicProgress epicProgress(const Epic &epic) = 0;
+    // The items resolved as stories, in the backlog's order.
+    virtual std::vector<Item> stories() = 0;
+    // Every open input in the order the person is asked (needsYou).
+    virtual std::vector<Input> needsYou() = 0;
     virtual std::vector<Item> storiesOfEpic(const QUuid &epicID) = 0;
     virtual std::vector<Item> storiesOfPhase(const QUuid &phaseID) = 0;
     virtual std::vector<ProjectTest> selectedTests(const QUuid &storyID) = 0;
@@ -51,7 +56,8 @@ public:
     // The live finding, asked only for those of open set-up inputs.
     virtual std::optional<Finding> finding(const QUuid &id) = 0;
     // At least the warnings of `eventsFor` and, for an epic, its verdicts,
-    // in its order.
+    // in its order; the load reads only their kinds and details, so the
+    // rest may be left unread.
     virtual std::vector<Event> eventsFor(const QUuid &subjectID) = 0;
 };
 

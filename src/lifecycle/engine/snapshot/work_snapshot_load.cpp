@@ -398,13 +398,13 @@ WorkSnapshot buildWorkSnapshot(WorkReads &reads, Date now, std::optional<std::st
     maps.released = epicReleaseTimes(session);
     for (Surface &surface : session.list<Surface>())
         maps.surfaces.emplace(surface.id, std::move(surface));
-    for (Input &input : needsYou(session))
+    for (Input &input : reads.needsYou())
         if (input.kind == InputKind::housekeeping && input.holds)
             maps.held[*input.holds].push_back(std::move(input));
     for (const Epic &epic : session.list<Epic>())
         snapshot.epics.push_back(epicEntry(reads, epic, now, maps));
     std::int64_t index = 0;
-    for (const Item &item : items(session, ResolutionFilter::resolved(Resolution::story)))
+    for (const Item &item : reads.stories())
         snapshot.stories.push_back(storyEntry(reads, item, index++, maps));
     missing.insert(missing.end(), maps.missing.begin(), maps.missing.end());
     return snapshot;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "record/types/event.h"
+#include "record/types/item.h"
+#include "record/types/stretch.h"
+
+#include <optional>
+#include <vector>
+
+namespace quorl {
+
+class StoreSession;
+
+// The table reads of the work snapshot's load that take only the columns
+// the load reads, by their places in the statement, or serve two orders
+// with one read. Each gives its rows in the order its store operation
+// sorts by, and a row that cannot be read fails it as that operation's
+// own read fails on the first such row in that order.
+
+// The live stretches in the order of "started_at, rowid", with only their
+// subjects, kinds, times and tokens.
+std::vector<Stretch> liveStretchSpans(StoreSession &session);
+
+// Every live warning, and the verdicts on epics' plans (about the epic or
+// one of its phases), in the order of "at, created_at, rowid", with only
+// their times, kinds, subjects and details.
+std::vector<Event> warningsAndVerdicts(StoreSession &session);
+
+// The items of epics and phases in the plan's order (by their phase's
+// position, plan order, creation), and the stories in the backlog's order.
+// Where a row cannot be read, only the first set is read here and the
+// stories are left to be read in their own order when asked for.
+struct GatheredItems {
+    std::vector<Item> planned;
+    std::optional<std::vector<Item>> stories;
+};
+GatheredItems gatheredItems(StoreSession &session);
+
+} // namespace quorl
