@@ -40,6 +40,8 @@
 #include "shell/views/lifecycle_detail_window.h"
 #include "shell/views/lifecycle_environments_window.h"
 #include "shell/views/migration_assistant_window.h"
+#include "shell/views/settings_scene.h"
+#include "shell/update_controller.h"
 #include "shell/views/native_documents.h"
 #include "shell/views/project_manager_dock.h"
 #include "shell/views/project_window_registry.h"
@@ -304,6 +306,12 @@ int main(int argc, char *argv[])
     });
     quorl::declareEnvironmentsScene(scenes, root, {clock, hub});
     quorl::declareMigrationAssistantScene(scenes, root);
+    // Linux has no update framework: the checker says so and never reaches
+    // the feed.
+    quorl::UpdateController updates(std::make_unique<quorl::UnavailableSoftwareUpdater>(), clock, "updates.quorl.app");
+    quorl::declareSettingsScene(scenes, root, registry.configuration() && registry.configuration()->testAPIURL,
+                                {&appearance, [&registry] { return &registry.library().account(); }, &updates,
+                                 [&scenes](const QString &scene) { scenes.open(scene); }});
     conversationServices.openDecision = [&scenes](const quorl::InputPopoutTarget &target) {
         quorl::openDecisionWindow(scenes, target);
     };
@@ -360,7 +368,8 @@ int main(int argc, char *argv[])
                    ? std::function<void(quorl::AppModel &)>(
                          [&scenes](quorl::AppModel &session) { quorl::openProjectManagerWindow(session, &scenes); })
                    : nullptr,
-               [&scenes](quorl::AppModel &session) { quorl::openMigrationAssistant(scenes, session); }});
+               [&scenes](quorl::AppModel &session) { quorl::openMigrationAssistant(scenes, session); },
+               [&scenes] { scenes.open(QStringLiteral("app-settings")); }, &updates});
     // The terminals the projects share get windows of their own, and the
     // conversations that wait on the person show in the tray.
     quorl::TerminalWindow::presentFor(root.shared());
@@ -411,6 +420,7 @@ int main(int argc, char *argv[])
     // Every window carries the menu bar, the first launcher too.
     quorl::QuorlMenuBars menuBars(commands);
     shell.start();
+    updates.start({{}, packaged});
     const int status = application.exec();
     finishSetupRefreshes(root);
     // What the shutdown ended (requests to agents that were still being

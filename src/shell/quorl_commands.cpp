@@ -7,6 +7,7 @@
 #include "app/editor_program.h"
 #include "app/governance_editor_commands.h"
 #include "core/workspace_section.h"
+#include "shell/update_controller.h"
 #include "workspace/terminal_session.h"
 
 #include <QTimer>
@@ -132,6 +133,8 @@ QuorlCommands::QuorlCommands(AppModel &root, CommandHooks hooks, QObject *parent
 {
     watch(&root);
     watch(&root.shared());
+    if (m_hooks.updates)
+        connect(m_hooks.updates, &UpdateController::changed, this, &QuorlCommands::announce);
 }
 
 QuorlCommands::~QuorlCommands() = default;
@@ -287,7 +290,11 @@ CommandMenu QuorlCommands::editMenu() const
     // Items after the text-editing ones go here.
     menu.items.push_back(Item::make(QStringLiteral("Dictate"), commandKeys(Qt::CTRL | Qt::Key_D), bool(m_focus.dictate),
                                     runIfSet(m_focus.dictate)));
-    // The settings item ends this menu once the settings window exists.
+    if (m_hooks.openSettings) {
+        menu.items.push_back(Item::separator());
+        menu.items.push_back(Item::make(QStringLiteral("Settings…"), commandKeys(Qt::CTRL | Qt::Key_Comma), true,
+                                        runIfSet(m_hooks.openSettings)));
+    }
     return menu;
 }
 
@@ -398,8 +405,19 @@ CommandMenu QuorlCommands::helpMenu() const
 {
     CommandMenu menu{QStringLiteral("Help"), {}};
     // The guide, the slash commands and feedback go above About; the update
-    // item follows it once updates exist.
+    // item follows it.
     menu.items.push_back(Item::make(QStringLiteral("About Quorl"), {}, bool(m_hooks.about), runIfSet(m_hooks.about)));
+    if (UpdateController *updates = m_hooks.updates) {
+        const UpdateStatus::Kind kind = updates->status().kind;
+        const bool ready = kind == UpdateStatus::Kind::ready;
+        const bool enabled = kind != UpdateStatus::Kind::disabled && kind != UpdateStatus::Kind::checking
+                             && kind != UpdateStatus::Kind::downloading;
+        menu.items.push_back(Item::make(ready ? QStringLiteral("Relaunch to Update…") : QStringLiteral("Check for Updates…"),
+                                        {}, enabled, [updates = QPointer<UpdateController>(updates)] {
+                                            if (updates)
+                                                updates->checkForUpdates();
+                                        }));
+    }
     return menu;
 }
 

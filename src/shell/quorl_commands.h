@@ -16,6 +16,7 @@ namespace quorl {
 class AppModel;
 struct ConversationCommands;
 struct GovernanceEditorCommands;
+class UpdateController;
 
 // One line of a menu: an item, a separator or a submenu. An item's action
 // holds what it acts on weakly and does nothing once that has gone.
@@ -92,6 +93,10 @@ struct CommandHooks {
     std::function<void(AppModel &session)> openProjectManagerWindow = {};
     // Opens the session's migration assistant, or brings it forward.
     std::function<void(AppModel &session)> openMigrationAssistant = {};
+    // Opens the settings window; its item is left out without it.
+    std::function<void()> openSettings = {};
+    // The update checker, whose item follows About; none leaves it out.
+    UpdateController *updates = nullptr;
 };
 
 // The items of the View menu that switch the target session's workspace to

@@ -55,6 +55,7 @@ ScreenCatalog allScreens()
     addEpicPaneScreens(catalog);
     addProjectScreens(catalog);
     addItemWindowScreens(catalog);
+    addSettingsScreens(catalog);
     return catalog;
 }
 

@@ -85,6 +85,8 @@ void addStoryScreens(ScreenCatalog &catalog);
 void addEpicPaneScreens(ScreenCatalog &catalog);
 // The item window and its brief.
 void addItemWindowScreens(ScreenCatalog &catalog);
+// The settings window's sections.
+void addSettingsScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

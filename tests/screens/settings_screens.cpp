@@ -1,0 +1,79 @@
+#include "screens/screen_catalog.h"
+
+#include "platform/appearance.h"
+#include "platform/system_colour_scheme.h"
+#include "app/model/app_model.h"
+#include "support/views/view_fixture.h"
+#include "shell/views/native_settings_view.h"
+#include "shell/views/settings_sections.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace quorl::testing {
+
+namespace {
+
+// The scheme the scene is drawn in, so the appearance the General section
+// is given keeps the palette the harness set.
+class SettingsScreenScheme final : public SystemColourScheme {
+public:
+    ColourScheme scheme() const override
+    {
+        return QApplication::palette().color(QPalette::Window).lightness() < 128 ? ColourScheme::dark
+                                                                                 : ColourScheme::light;
+    }
+};
+
+// What the window's sections are given in a scene, owned by the window.
+class SettingsScreenServices final : public QObject {
+public:
+    explicit SettingsScreenServices(QObject *parent)
+        : QObject(parent), defaults(folder.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat),
+          appearance(defaults, scheme)
+    {
+    }
+
+    QTemporaryDir folder;
+    QSettings defaults;
+    SettingsScreenScheme scheme;
+    Appearance appearance;
+};
+
+QWidget *settingsWindow(ViewFixture &fixture, SettingsSection section, bool registryHasTestAPI = false)
+{
+    AppModel &root = fixture.root();
+    auto *holder = new QObject;
+    auto *services = new SettingsScreenServices(holder);
+    NativeSettingsView::Services view;
+    view.registryHasTestAPI = registryHasTestAPI;
+    view.makeSection = [&root, services](SettingsSection shown, QWidget *parent) {
+        return makeSettingsSection(shown, root, {&services->appearance, {}, nullptr, {}}, parent);
+    };
+    auto *window = new NativeSettingsView(root, std::move(view));
+    holder->setParent(window);
+    window->select(section);
+    return window;
+}
+
+} // namespace
+
+void addSettingsScreens(ScreenCatalog &catalog)
+{
+    const QString area = QStringLiteral("settings");
+    const QSize size = NativeSettingsView::defaultWindowSize;
+    for (SettingsSection section : SettingsSections::all())
+        catalog.add({area, QString::fromStdString(SettingsSections::rawValue(section)), size,
+                     [section](ViewFixture &fixture) {
+                         return settingsWindow(fixture, section, section == SettingsSection::debug);
+                     }});
+    catalog.add({area, QStringLiteral("general-with-issue"), size, [](ViewFixture &fixture) {
+                     fixture.root().shared().setSettingsIssue(
+                         std::string("Settings could not be saved: No space left on device."));
+                     return settingsWindow(fixture, SettingsSection::general);
+                 }});
+}
+
+} // namespace quorl::testing
