@@ -55,6 +55,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -308,10 +309,12 @@ int main(int argc, char *argv[])
     quorl::declareMigrationAssistantScene(scenes, root);
     // Linux has no update framework: the checker says so and never reaches
     // the feed.
+    quorl::DesktopFileReveal settingsReveal;
     quorl::UpdateController updates(std::make_unique<quorl::UnavailableSoftwareUpdater>(), clock, "updates.quorl.app");
     quorl::declareSettingsScene(scenes, root, registry.configuration() && registry.configuration()->testAPIURL,
-                                {&appearance, [&registry] { return &registry.library().account(); }, &updates,
-                                 [&scenes](const QString &scene) { scenes.open(scene); }});
+                                {&appearance, [&registry] { return &registry.library(); }, &updates,
+                                 [&scenes](const QString &scene) { scenes.open(scene); },
+                                 [](const QUrl &folder) { QDesktopServices::openUrl(folder); }, &settingsReveal});
     conversationServices.openDecision = [&scenes](const quorl::InputPopoutTarget &target) {
         quorl::openDecisionWindow(scenes, target);
     };

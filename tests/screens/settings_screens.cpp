@@ -3,7 +3,9 @@
 #include "platform/appearance.h"
 #include "platform/system_colour_scheme.h"
 #include "app/model/app_model.h"
+#include "support/manual_clock.h"
 #include "support/views/view_fixture.h"
+#include "shell/update_controller.h"
 #include "shell/views/native_settings_view.h"
 #include "shell/views/settings_sections.h"
 
@@ -34,12 +36,16 @@ public:
         : QObject(parent), defaults(folder.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat),
           appearance(defaults, scheme)
     {
+        updates.start({});
     }
 
     QTemporaryDir folder;
     QSettings defaults;
     SettingsScreenScheme scheme;
     Appearance appearance;
+    testing::ManualClock clock;
+    // The shipped checker, which says this build does not update itself.
+    UpdateController updates{std::make_unique<UnavailableSoftwareUpdater>(), clock, "updates.quorl.app"};
 };
 
 QWidget *settingsWindow(ViewFixture &fixture, SettingsSection section, bool registryHasTestAPI = false)
@@ -50,7 +56,10 @@ QWidget *settingsWindow(ViewFixture &fixture, SettingsSection section, bool regi
     NativeSettingsView::Services view;
     view.registryHasTestAPI = registryHasTestAPI;
     view.makeSection = [&root, services](SettingsSection shown, QWidget *parent) {
-        return makeSettingsSection(shown, root, {&services->appearance, {}, nullptr, {}}, parent);
+        SettingsSectionServices sections;
+        sections.appearance = &services->appearance;
+        sections.updates = &services->updates;
+        return makeSettingsSection(shown, root, sections, parent);
     };
     auto *window = new NativeSettingsView(root, std::move(view));
     holder->setParent(window);

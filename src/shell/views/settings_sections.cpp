@@ -1,8 +1,11 @@
 #include "shell/views/settings_sections.h"
 
+#include "registry/registry_library.h"
+#include "shell/views/settings_about.h"
 #include "shell/views/settings_agents.h"
 #include "shell/views/settings_context.h"
 #include "shell/views/settings_general.h"
+#include "shell/views/settings_storage.h"
 
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
@@ -25,9 +28,13 @@ QWidget *makeSettingsSection(SettingsSection section, AppModel &root, const Sett
     case SettingsSection::accounts:
     case SettingsSection::addOns:
     case SettingsSection::storage:
+        return new SettingsStorage(root, services.openFolder, parent);
     case SettingsSection::debug:
-    case SettingsSection::about:
+        if (RegistryLibrary *library = services.registryLibrary ? services.registryLibrary() : nullptr)
+            return new SettingsDebug(*library, parent);
         break;
+    case SettingsSection::about:
+        return new SettingsAbout(root, {services.updates, services.reveal, services.openScene}, parent);
     }
     return nullptr;
 }

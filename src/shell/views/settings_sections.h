@@ -3,6 +3,7 @@
 #include "shell/settings_section.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -13,7 +14,8 @@ namespace quorl {
 
 class AppModel;
 class Appearance;
-class RegistryAccount;
+class FileReveal;
+class RegistryLibrary;
 class UpdateController;
 
 // What the settings sections edit and call beyond the application model.
@@ -21,11 +23,14 @@ class UpdateController;
 // absent part leaves the rows it would drive out.
 struct SettingsSectionServices {
     Appearance *appearance = nullptr;
-    // The registry sign-in, made on first use.
-    std::function<RegistryAccount *()> registryAccount;
+    // The registry library with its sign-in, made on first use.
+    std::function<RegistryLibrary *()> registryLibrary;
     UpdateController *updates = nullptr;
     // Opens a window by its scene's identifier.
     std::function<void(const QString &sceneId)> openScene;
+    // Opens a folder in the file manager.
+    std::function<void(const QUrl &folder)> openFolder;
+    FileReveal *reveal = nullptr;
 };
 
 // The view of one section, or none for a section that has no view yet.

@@ -159,9 +159,10 @@ TEST_F(SettingsGeneralTest, TheDesktopsLimitsAreSaidBesideTheirRows)
 TEST_F(SettingsGeneralTest, ChoosingAnAppearanceSwitchesItAndRecoloursTheOpenWindow)
 {
     Appearance appearance(defaults, system);
+    SettingsSectionServices services;
+    services.appearance = &appearance;
     NativeSettingsView window(*root, {false, [&](SettingsSection section, QWidget *parent) {
-                                          return makeSettingsSection(section, *root, {&appearance, {}, nullptr, {}},
-                                                                     parent);
+                                          return makeSettingsSection(section, *root, services, parent);
                                       }});
     window.resize(860, 620);
     window.show();
