@@ -78,6 +78,24 @@ void addSettingsScreens(ScreenCatalog &catalog)
                      [section](ViewFixture &fixture) {
                          return settingsWindow(fixture, section, section == SettingsSection::debug);
                      }});
+    catalog.add({area, QStringLiteral("accounts-refused-slot"), size, [](ViewFixture &fixture) {
+                     AppShared &shared = fixture.root().shared();
+                     ClaudeAccountState primary;
+                     primary.status = ClaudeAccountState::Status::signedIn;
+                     primary.email = "ann@example.com";
+                     primary.plan = "Max";
+                     shared.setClaudeAccount(primary);
+                     shared.setClaudeAccounts(ClaudeAccountsFile(
+                         {ClaudeAccountSlot::primary, {"account-2", fixture.now + std::chrono::hours(3)},
+                          {"account-3", std::nullopt}},
+                         {{"c1", "account-2"}, {"c2", "account-2"}}));
+                     shared.setClaudeSignIns({{"account-2", ClaudeSignIn{"bo@example.com \u00b7 Pro", "", std::nullopt}},
+                                              {"account-3", ClaudeSignIn{"Not signed in", "", std::nullopt}}});
+                     shared.setClaudeRefusals(
+                         {{"account-2", ClaudeRefusal{std::string("bo@example.com"),
+                                                      "You've hit your usage limit.", fixture.now}}});
+                     return settingsWindow(fixture, SettingsSection::accounts);
+                 }});
     catalog.add({area, QStringLiteral("general-with-issue"), size, [](ViewFixture &fixture) {
                      fixture.root().shared().setSettingsIssue(
                          std::string("Settings could not be saved: No space left on device."));

@@ -1,7 +1,9 @@
 #include "shell/views/settings_sections.h"
 
 #include "registry/registry_library.h"
+#include "shell/views/registry_account_controls.h"
 #include "shell/views/settings_about.h"
+#include "shell/views/settings_accounts.h"
 #include "shell/views/settings_agents.h"
 #include "shell/views/settings_context.h"
 #include "shell/views/settings_general.h"
@@ -26,6 +28,12 @@ QWidget *makeSettingsSection(SettingsSection section, AppModel &root, const Sett
     case SettingsSection::agents:
         return new SettingsAgents(root, parent);
     case SettingsSection::accounts:
+        return new SettingsAccounts(root,
+                                    [registryLibrary = services.registryLibrary](QWidget *group) -> QWidget * {
+                                        RegistryLibrary *library = registryLibrary ? registryLibrary() : nullptr;
+                                        return library ? new RegistryAccountControls(*library, group) : nullptr;
+                                    },
+                                    parent);
     case SettingsSection::addOns:
     case SettingsSection::storage:
         return new SettingsStorage(root, services.openFolder, parent);

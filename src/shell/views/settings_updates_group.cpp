@@ -30,7 +30,7 @@ QString SettingsUpdatesGroup::lastCheckText(const std::optional<Date> &lastCheck
         std::chrono::duration_cast<std::chrono::milliseconds>(lastCheck->time_since_epoch()).count());
     const QLocale locale;
     return locale.toString(when.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ")
-           + locale.toString(when.time(), QLocale::ShortFormat);
+           + locale.toString(when.time(), QStringLiteral("HH:mm"));
 }
 
 void SettingsUpdatesGroup::rebuild()
