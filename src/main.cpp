@@ -314,7 +314,8 @@ int main(int argc, char *argv[])
     quorl::declareSettingsScene(scenes, root, registry.configuration() && registry.configuration()->testAPIURL,
                                 {&appearance, [&registry] { return &registry.library(); }, &updates,
                                  [&scenes](const QString &scene) { scenes.open(scene); },
-                                 [](const QUrl &folder) { QDesktopServices::openUrl(folder); }, &settingsReveal});
+                                 [](const QUrl &folder) { QDesktopServices::openUrl(folder); },
+                                 [](const QUrl &link) { QDesktopServices::openUrl(link); }, &settingsReveal});
     conversationServices.openDecision = [&scenes](const quorl::InputPopoutTarget &target) {
         quorl::openDecisionWindow(scenes, target);
     };

@@ -96,6 +96,16 @@ void addSettingsScreens(ScreenCatalog &catalog)
                                                       "You've hit your usage limit.", fixture.now}}});
                      return settingsWindow(fixture, SettingsSection::accounts);
                  }});
+    catalog.add({area, QStringLiteral("addOns-installed"), size, [](ViewFixture &fixture) {
+                     AddOnState keyhold;
+                     keyhold.appURL = "/usr/share/applications/dev.keyhold.Keyhold.desktop";
+                     keyhold.version = "1.2";
+                     AddOnState dictel;
+                     dictel.appURL = "/usr/share/applications/dev.dictel.Dictel.desktop";
+                     dictel.version = "0.9";
+                     fixture.root().shared().setAddOns({{AddOn::ID::keyhold, keyhold}, {AddOn::ID::dictel, dictel}});
+                     return settingsWindow(fixture, SettingsSection::addOns);
+                 }});
     catalog.add({area, QStringLiteral("general-with-issue"), size, [](ViewFixture &fixture) {
                      fixture.root().shared().setSettingsIssue(
                          std::string("Settings could not be saved: No space left on device."));

@@ -2,7 +2,9 @@
 
 #include "registry/registry_library.h"
 #include "shell/views/registry_account_controls.h"
+#include "platform/desktop_entry.h"
 #include "shell/views/settings_about.h"
+#include "shell/views/settings_add_ons.h"
 #include "shell/views/settings_accounts.h"
 #include "shell/views/settings_agents.h"
 #include "shell/views/settings_context.h"
@@ -34,7 +36,17 @@ QWidget *makeSettingsSection(SettingsSection section, AppModel &root, const Sett
                                         return library ? new RegistryAccountControls(*library, group) : nullptr;
                                     },
                                     parent);
-    case SettingsSection::addOns:
+    case SettingsSection::addOns: {
+        SettingsAddOns::Services addOns;
+        addOns.openLink = services.openLink;
+        // The add-on's program, started on its own; a failure to start it
+        // is not reported, as for any application the desktop opens.
+        addOns.openAddOn = [](const AddOnState &state) {
+            if (state.executable)
+                (void)startDetachedWords({QString::fromStdString(state.executable->string())});
+        };
+        return new SettingsAddOns(root, std::move(addOns), parent);
+    }
     case SettingsSection::storage:
         return new SettingsStorage(root, services.openFolder, parent);
     case SettingsSection::debug:

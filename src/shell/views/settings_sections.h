@@ -30,6 +30,8 @@ struct SettingsSectionServices {
     std::function<void(const QString &sceneId)> openScene;
     // Opens a folder in the file manager.
     std::function<void(const QUrl &folder)> openFolder;
+    // Opens a web page the way the desktop opens links.
+    std::function<void(const QUrl &link)> openLink;
     FileReveal *reveal = nullptr;
 };
 
