@@ -1,6 +1,10 @@
 #include "screens/screen_catalog.h"
 
 #include "platform/appearance.h"
+#include "platform/browser_opener.h"
+#include "platform/owner_file_secret_store.h"
+#include "registry/registry_account.h"
+#include "registry/registry_library.h"
 #include "platform/system_colour_scheme.h"
 #include "app/model/app_model.h"
 #include "support/manual_clock.h"
@@ -29,14 +33,29 @@ public:
     }
 };
 
+// A browser the scenes never open.
+class SettingsScreenBrowser final : public BrowserDesktop {
+public:
+    bool openWithDefault(const QUrl &) override { return false; }
+    void alert(const BrowserOpenFailure &) override {}
+};
+
 // What the window's sections are given in a scene, owned by the window.
 class SettingsScreenServices final : public QObject {
 public:
     explicit SettingsScreenServices(QObject *parent)
         : QObject(parent), defaults(folder.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat),
-          appearance(defaults, scheme)
+          appearance(defaults, scheme), secrets(std::filesystem::path(folder.path().toStdString()) / "sign-in.json")
     {
         updates.start({});
+        RegistryConfiguration configuration;
+        configuration.apiURL = "https://registry.quorl.app/api";
+        configuration.testAPIURL = "https://test.registry.quorl.app/api";
+        auto account = std::make_unique<RegistryAccount>(
+            configuration, RegistryAccount::Services{clock, browser, secrets, &defaults, RegistryHTTP(), {}, 3000});
+        library = std::make_unique<RegistryLibrary>(
+            std::move(account),
+            RegistryLibrary::Services{clock, std::filesystem::path(folder.path().toStdString()) / "journal"});
     }
 
     QTemporaryDir folder;
@@ -46,6 +65,9 @@ public:
     testing::ManualClock clock;
     // The shipped checker, which says this build does not update itself.
     UpdateController updates{std::make_unique<UnavailableSoftwareUpdater>(), clock, "updates.quorl.app"};
+    SettingsScreenBrowser browser;
+    OwnerFileSecretStore secrets;
+    std::unique_ptr<RegistryLibrary> library;
 };
 
 QWidget *settingsWindow(ViewFixture &fixture, SettingsSection section, bool registryHasTestAPI = false)
@@ -59,6 +81,7 @@ QWidget *settingsWindow(ViewFixture &fixture, SettingsSection section, bool regi
         SettingsSectionServices sections;
         sections.appearance = &services->appearance;
         sections.updates = &services->updates;
+        sections.registryLibrary = [services] { return services->library.get(); };
         return makeSettingsSection(shown, root, sections, parent);
     };
     auto *window = new NativeSettingsView(root, std::move(view));
