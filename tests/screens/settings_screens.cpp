@@ -129,6 +129,9 @@ void addSettingsScreens(ScreenCatalog &catalog)
                      fixture.root().shared().setAddOns({{AddOn::ID::keyhold, keyhold}, {AddOn::ID::dictel, dictel}});
                      return settingsWindow(fixture, SettingsSection::addOns);
                  }});
+    // The smallest window the settings allow.
+    catalog.add({area, QStringLiteral("agents-smallest"), NativeSettingsView::minimumWindowSize,
+                 [](ViewFixture &fixture) { return settingsWindow(fixture, SettingsSection::agents); }});
     catalog.add({area, QStringLiteral("general-with-issue"), size, [](ViewFixture &fixture) {
                      fixture.root().shared().setSettingsIssue(
                          std::string("Settings could not be saved: No space left on device."));

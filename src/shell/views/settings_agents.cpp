@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -16,8 +17,9 @@ namespace quorl {
 
 namespace {
 
-// The pickers are narrower than the row's full room would allow, so that
-// all three stand beside the title in the window's default width.
+// The pickers' widths where the row has room for them, which is narrower
+// than its full room would allow, so all three stand beside the title in
+// the window's default width.
 constexpr int agentsTitleWidth = 120;
 constexpr int agentsModelWidth = 170;
 constexpr int agentsEffortWidth = 130;
@@ -96,6 +98,9 @@ void SettingsAgents::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
+    if (QWidget *viewport = scrollViewport())
+        viewport->installEventFilter(this);
+    fitColumns();
     const AppServices &services = m_root.services();
     startDetached(agentsShown(this, &m_root, ClaudeDefaults::file(services.environment, services.home)));
 }
@@ -178,6 +183,7 @@ void SettingsAgents::rebuild()
     m_shownSources = choices;
     m_shownAgents = agents;
     m_pickers.clear();
+    m_headerCells.clear();
     delete m_roles;
     delete m_adhoc;
     const std::optional<std::string> note = AgentDefaultsChoices::modelListNote(choices);
@@ -200,7 +206,7 @@ void SettingsAgents::rebuild()
         if (text.isEmpty())
             cell->setMinimumWidth(width);
         else
-            cell->setFixedWidth(width);
+            m_headerCells.push_back(cell);
         titles->addWidget(cell);
     }
     titles->addStretch(1);
@@ -212,6 +218,51 @@ void SettingsAgents::rebuild()
     m_adhoc->addRow(row(QStringLiteral("New conversation"), ConversationRole::adhoc));
     m_column->addWidget(m_roles);
     m_column->addWidget(m_adhoc);
+    fitColumns();
+}
+
+void SettingsAgents::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitColumns();
+}
+
+bool SettingsAgents::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+QWidget *SettingsAgents::scrollViewport() const
+{
+    for (QWidget *above = parentWidget(); above; above = above->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(above))
+            return area->viewport();
+    return nullptr;
+}
+
+void SettingsAgents::fitColumns()
+{
+    // The three columns keep their widths while the row has room for them,
+    // and narrow together when the window is made smaller, so that the
+    // header and every row stay in line.
+    const int full = agentsModelWidth + agentsEffortWidth + agentsPermissionsWidth;
+    // The section's own width never falls below what its pickers take, so
+    // the room is read from the scroll area it is shown in.
+    const QWidget *viewport = scrollViewport();
+    const int available = viewport ? viewport->width() - 48 : width();
+    const int room = available - 2 * 14 - agentsTitleWidth - 3 * 8 - 8;
+    const double scale = std::clamp(double(room) / full, 0.6, 1.0);
+    const int widths[] = {int(agentsModelWidth * scale), int(agentsEffortWidth * scale),
+                          int(agentsPermissionsWidth * scale)};
+    for (std::size_t column = 0; column < m_headerCells.size() && column < 3; ++column)
+        m_headerCells[column]->setFixedWidth(widths[column]);
+    for (const auto &[role, pickers] : m_pickers) {
+        pickers.model->setFixedWidth(widths[0]);
+        pickers.effort->setFixedWidth(widths[1]);
+        pickers.permissions->setFixedWidth(widths[2]);
+    }
 }
 
 } // namespace quorl

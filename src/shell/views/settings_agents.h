@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 class QComboBox;
 class QVBoxLayout;
@@ -40,9 +41,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
+    void fitColumns();
+    QWidget *scrollViewport() const;
     void pick(ConversationRole role, const std::function<void(AgentDefaults &)> &edit);
     AgentChoiceSources sources() const;
     QWidget *row(const QString &title, ConversationRole role);
@@ -53,6 +58,7 @@ private:
     SettingsGroup *m_roles = nullptr;
     SettingsGroup *m_adhoc = nullptr;
     std::map<ConversationRole, RowPickers> m_pickers;
+    std::vector<QWidget *> m_headerCells;
     std::optional<AgentChoiceSources> m_shownSources;
     std::optional<std::map<std::string, AgentDefaults>> m_shownAgents;
 };

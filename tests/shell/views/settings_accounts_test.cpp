@@ -204,6 +204,25 @@ TEST_F(SettingsAccountsTest, ExtraSlotsOfferSignInOrCheckAndRemoveWithTheLinuxTo
     EXPECT_FALSE(root->settings().switchClaudeAccountOnLimit);
 }
 
+// Appearing checks the primary account only while nothing is known of it:
+// the check the fixture's Claude answers with a failure shows in place.
+TEST_F(SettingsAccountsTest, AppearingChecksTheAccountOnlyWhileItsStatusIsUnknown)
+{
+    for (Status known : {Status::signedOut, Status::expired, Status::signedIn}) {
+        root->shared().setClaudeAccount(state(known));
+        SettingsAccounts accounts(*root, {});
+        accounts.show();
+        EXPECT_FALSE(root->shared().claudeAccount().checking) << int(known);
+        settle();
+        EXPECT_EQ(root->shared().claudeAccount().status, known);
+    }
+    root->shared().setClaudeAccount(state(Status::unknown));
+    SettingsAccounts accounts(*root, {});
+    accounts.show();
+    EXPECT_TRUE(testing::waitUntil([&] { return root->shared().claudeAccount().status != Status::unknown; }));
+    EXPECT_FALSE(root->shared().claudeAccount().checking);
+}
+
 TEST_F(SettingsAccountsTest, APrimaryRefusalShowsInItsOwnRow)
 {
     root->shared().setClaudeRefusals(
