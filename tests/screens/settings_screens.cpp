@@ -11,12 +11,15 @@
 #include "support/views/view_fixture.h"
 #include "shell/update_controller.h"
 #include "shell/views/native_settings_view.h"
+#include "shell/views/registry_account_controls.h"
+#include "workspace_kit/settings_layout.h"
 #include "shell/views/settings_sections.h"
 
 #include <QApplication>
 #include <QPalette>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 namespace quorl::testing {
 
@@ -43,11 +46,12 @@ public:
 // What the window's sections are given in a scene, owned by the window.
 class SettingsScreenServices final : public QObject {
 public:
-    explicit SettingsScreenServices(QObject *parent)
+    SettingsScreenServices(QObject *parent, bool usingTestRegistry)
         : QObject(parent), defaults(folder.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat),
           appearance(defaults, scheme), secrets(std::filesystem::path(folder.path().toStdString()) / "sign-in.json")
     {
         updates.start({});
+        defaults.setValue(QStringLiteral("registry.useTest"), usingTestRegistry);
         RegistryConfiguration configuration;
         configuration.apiURL = "https://registry.quorl.app/api";
         configuration.testAPIURL = "https://test.registry.quorl.app/api";
@@ -70,11 +74,12 @@ public:
     std::unique_ptr<RegistryLibrary> library;
 };
 
-QWidget *settingsWindow(ViewFixture &fixture, SettingsSection section, bool registryHasTestAPI = false)
+QWidget *settingsWindow(ViewFixture &fixture, SettingsSection section, bool registryHasTestAPI = false,
+                        bool usingTestRegistry = false)
 {
     AppModel &root = fixture.root();
     auto *holder = new QObject;
-    auto *services = new SettingsScreenServices(holder);
+    auto *services = new SettingsScreenServices(holder, usingTestRegistry);
     NativeSettingsView::Services view;
     view.registryHasTestAPI = registryHasTestAPI;
     view.makeSection = [&root, services](SettingsSection shown, QWidget *parent) {
@@ -128,6 +133,21 @@ void addSettingsScreens(ScreenCatalog &catalog)
                      dictel.version = "0.9";
                      fixture.root().shared().setAddOns({{AddOn::ID::keyhold, keyhold}, {AddOn::ID::dictel, dictel}});
                      return settingsWindow(fixture, SettingsSection::addOns);
+                 }});
+    // The registry group alone, while the test registry is in use.
+    catalog.add({area, QStringLiteral("registry-controls-test"), QSize(620, 160), [](ViewFixture &) {
+                     auto *page = new QWidget;
+                     auto *services = new SettingsScreenServices(page, true);
+                     auto *column = new QVBoxLayout(page);
+                     column->setContentsMargins(24, 20, 24, 20);
+                     auto *group = new SettingsGroup(QStringLiteral("Quorl registry"),
+                                                     QStringLiteral("Your account on the pattern registry, for saving "
+                                                                    "patterns and reusing them across projects."),
+                                                     std::nullopt, page);
+                     group->addRow(new RegistryAccountControls(*services->library, group));
+                     column->addWidget(group);
+                     column->addStretch(1);
+                     return page;
                  }});
     // The smallest window the settings allow.
     catalog.add({area, QStringLiteral("agents-smallest"), NativeSettingsView::minimumWindowSize,

@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
@@ -22,6 +23,33 @@ namespace {
 
 // Orange as words on the badge's light wash.
 constexpr ThemeColour registryBadgeText = QuorlTheme::adaptive("#a84f00", "#ffb340");
+
+// "Test registry" on a capsule of the desktop's orange at 12 %.
+class RegistryTestBadge final : public QLabel {
+public:
+    RegistryTestBadge() : QLabel(QStringLiteral("Test registry"))
+    {
+        setFont(QuorlTheme::font(11, QFont::DemiBold));
+        setContentsMargins(6, 2, 6, 2);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        QColor wash = SystemColours::orange.in(palette());
+        wash.setAlphaF(0.12f);
+        painter.setBrush(wash);
+        const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+        painter.setPen(registryBadgeText.in(palette()));
+        painter.setFont(font());
+        painter.drawText(contentsRect(), Qt::AlignCenter, text());
+    }
+};
 
 QCoro::Task<void> registryControlsSignIn(QPointer<RegistryAccount> account)
 {
@@ -43,7 +71,7 @@ QCoro::Task<void> registryControlsRestore(QPointer<RegistryAccount> account)
 
 RegistryAccountControls::RegistryAccountControls(RegistryLibrary &library, QWidget *parent)
     : QWidget(parent), m_library(&library), m_account(&library.account()),
-      m_badge(new ThemedLabel(QStringLiteral("Test registry"), registryBadgeText, QuorlTheme::font(11, QFont::DemiBold))),
+      m_badge(new RegistryTestBadge),
       m_state(new ThemedLabel(QString(), QuorlTheme::ink, QuorlTheme::font(13))),
       m_secondary(new ThemedLabel(QString(), QuorlTheme::muted, QuorlTheme::font(13))), m_progress(new QProgressBar),
       m_signIn(new QPushButton(QStringLiteral("Sign in to Quorl"))),
@@ -62,7 +90,6 @@ RegistryAccountControls::RegistryAccountControls(RegistryLibrary &library, QWidg
     person->setPixmap(QPixmap::fromImage(drawSymbol(QStringLiteral("person.crop.circle"), 16,
                                                     QuorlTheme::ink.in(palette()), devicePixelRatioF())));
     row->addWidget(person);
-    m_badge->setContentsMargins(6, 2, 6, 2);
     m_badge->setObjectName(QStringLiteral("testRegistryBadge"));
     row->addWidget(m_badge);
     m_state->setWordWrap(true);
