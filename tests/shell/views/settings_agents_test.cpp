@@ -2,6 +2,7 @@
 
 #include "app/app_model_fixture.h"
 #include "app/model/app_model.h"
+#include "support/wait_until.h"
 #include "workspace_kit/settings_layout.h"
 
 #include <QComboBox>
@@ -128,6 +129,24 @@ TEST_F(SettingsAgentsTest, AStaleStoredModelStaysSelectedAndTheNoteFollowsTheLis
     settle();
     EXPECT_EQ(agents.rolesGroup()->note(), nullptr);
     EXPECT_EQ(agents.pickers(ConversationRole::developer).model->itemText(0), QStringLiteral("Default (Opus)"));
+}
+
+// Showing the section reads the Claude CLI's settings again, so an edit made
+// meanwhile names the default the next time.
+TEST_F(SettingsAgentsTest, ShowingTheSectionRereadsTheCLIDefaults)
+{
+    write(home / ".claude" / "settings.json", R"({"model": "opus", "modelSettings": {"opus": {"effortLevel": "high"}}})");
+    SettingsAgents agents(*root);
+    agents.show();
+    ASSERT_TRUE(testing::waitUntil([&] { return agents.cli().model.has_value(); }));
+    EXPECT_EQ(agents.pickers(ConversationRole::developer).model->itemText(0), QStringLiteral("Default (Opus)"));
+    EXPECT_EQ(agents.pickers(ConversationRole::developer).effort->itemText(0), QStringLiteral("Default (high)"));
+
+    agents.hide();
+    write(home / ".claude" / "settings.json", R"({"model": "claude-haiku-4-5"})");
+    agents.show();
+    ASSERT_TRUE(testing::waitUntil([&] { return agents.cli().model == std::optional<std::string>("claude-haiku-4-5"); }));
+    EXPECT_EQ(agents.pickers(ConversationRole::developer).model->itemText(0), QStringLiteral("Default (Haiku)"));
 }
 
 } // namespace
