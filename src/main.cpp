@@ -43,6 +43,8 @@
 #include "shell/views/lifecycle_detail_window.h"
 #include "shell/views/lifecycle_environments_window.h"
 #include "shell/views/migration_assistant_window.h"
+#include "shell/views/settings_scene.h"
+#include "shell/update_controller.h"
 #include "shell/views/native_documents.h"
 #include "shell/views/native_feedback_form.h"
 #include "shell/views/native_guide_view.h"
@@ -58,6 +60,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -324,6 +327,15 @@ int main(int argc, char *argv[])
                              });
     quorl::declareCommandsScene(scenes, frontSession);
     quorl::declareFeedbackScene(scenes, root, registryAccount, frontPage);
+    // Linux has no update framework: the checker says so and never reaches
+    // the feed.
+    quorl::DesktopFileReveal settingsReveal;
+    quorl::UpdateController updates(std::make_unique<quorl::UnavailableSoftwareUpdater>(), clock, "updates.quorl.app");
+    quorl::declareSettingsScene(scenes, root, registry.configuration() && registry.configuration()->testAPIURL,
+                                {&appearance, [&registry] { return &registry.library(); }, &updates,
+                                 [&scenes](const QString &scene) { scenes.open(scene); },
+                                 [](const QUrl &folder) { QDesktopServices::openUrl(folder); },
+                                 [](const QUrl &link) { QDesktopServices::openUrl(link); }, &settingsReveal});
     conversationServices.openDecision = [&scenes](const quorl::InputPopoutTarget &target) {
         quorl::openDecisionWindow(scenes, target);
     };
@@ -384,7 +396,8 @@ int main(int argc, char *argv[])
                          [&scenes](quorl::AppModel &session) { quorl::openProjectManagerWindow(session, &scenes); })
                    : nullptr,
                [&scenes](quorl::AppModel &session) { quorl::openMigrationAssistant(scenes, session); },
-               [&scenes](const QString &scene) { return scenes.scene(scene) != nullptr; }});
+               [&scenes](const QString &scene) { return scenes.scene(scene) != nullptr; },
+               [&scenes] { scenes.open(QStringLiteral("app-settings")); }, &updates});
     // The terminals the projects share get windows of their own, and the
     // conversations that wait on the person show in the tray.
     quorl::TerminalWindow::presentFor(root.shared());
@@ -435,6 +448,7 @@ int main(int argc, char *argv[])
     // Every window carries the menu bar, the first launcher too.
     quorl::QuorlMenuBars menuBars(commands);
     shell.start();
+    updates.start({{}, packaged});
     const int status = application.exec();
     finishSetupRefreshes(root);
     // What the shutdown ended (requests to agents that were still being

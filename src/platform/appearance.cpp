@@ -61,8 +61,11 @@ QString Appearance::choice() const
 
 void Appearance::setChoice(const QString &choice)
 {
+    const bool differs = choice != this->choice();
     m_defaults.setValue(QLatin1String(defaultsKey), choice);
     apply();
+    if (differs)
+        Q_EMIT choiceChanged();
 }
 
 ColourScheme Appearance::scheme() const

@@ -37,7 +37,10 @@ public:
     ColourScheme scheme() const;
 
 Q_SIGNALS:
+    // The scheme in force changed.
     void changed();
+    // The stored choice changed, whether or not the scheme did.
+    void choiceChanged();
 
 private:
     void apply();

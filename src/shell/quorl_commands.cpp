@@ -7,6 +7,7 @@
 #include "app/editor_program.h"
 #include "app/governance_editor_commands.h"
 #include "core/workspace_section.h"
+#include "shell/update_controller.h"
 #include "workspace/terminal_session.h"
 
 #include <QTimer>
@@ -14,8 +15,6 @@
 namespace quorl {
 
 namespace {
-
-using Item = CommandItem;
 
 QKeySequence commandKeys(QKeyCombination combination)
 {
@@ -41,25 +40,25 @@ std::function<void()> runIfSet(const std::function<void()> &action)
 }
 
 // Separators only between items: none first, none last, never two in a row.
-std::vector<Item> tidiedItems(std::vector<Item> items)
+std::vector<CommandItem> tidiedItems(std::vector<CommandItem> items)
 {
-    std::vector<Item> result;
-    for (Item &item : items) {
-        if (item.kind == Item::Kind::separator
-            && (result.empty() || result.back().kind == Item::Kind::separator))
+    std::vector<CommandItem> result;
+    for (CommandItem &item : items) {
+        if (item.kind == CommandItem::Kind::separator
+            && (result.empty() || result.back().kind == CommandItem::Kind::separator))
             continue;
-        if (item.kind == Item::Kind::submenu)
+        if (item.kind == CommandItem::Kind::submenu)
             item.items = tidiedItems(std::move(item.items));
         result.push_back(std::move(item));
     }
-    while (!result.empty() && result.back().kind == Item::Kind::separator)
+    while (!result.empty() && result.back().kind == CommandItem::Kind::separator)
         result.pop_back();
     return result;
 }
 
-Item conversationItem(const ConversationMenuItem &each)
+CommandItem conversationItem(const ConversationMenuItem &each)
 {
-    return Item::make(each.title, each.shortcut, each.enabled, each.action);
+    return CommandItem::make(each.title, each.shortcut, each.enabled, each.action);
 }
 
 struct EditWords {
@@ -83,9 +82,9 @@ const std::vector<EditWords> &editWords()
 
 } // namespace
 
-Item CommandItem::make(QString title, QKeySequence shortcut, bool enabled, std::function<void()> action)
+CommandItem CommandItem::make(QString title, QKeySequence shortcut, bool enabled, std::function<void()> action)
 {
-    Item item;
+    CommandItem item;
     item.title = std::move(title);
     item.shortcut = std::move(shortcut);
     item.enabled = enabled;
@@ -93,16 +92,16 @@ Item CommandItem::make(QString title, QKeySequence shortcut, bool enabled, std::
     return item;
 }
 
-Item CommandItem::separator()
+CommandItem CommandItem::separator()
 {
-    Item item;
+    CommandItem item;
     item.kind = Kind::separator;
     return item;
 }
 
-Item CommandItem::submenu(QString title, std::vector<CommandItem> items)
+CommandItem CommandItem::submenu(QString title, std::vector<CommandItem> items)
 {
-    Item item;
+    CommandItem item;
     item.kind = Kind::submenu;
     item.title = std::move(title);
     item.items = std::move(items);
@@ -111,7 +110,7 @@ Item CommandItem::submenu(QString title, std::vector<CommandItem> items)
 
 std::vector<CommandItem> SectionShortcuts::items(AppModel &session)
 {
-    std::vector<Item> result;
+    std::vector<CommandItem> result;
     const bool hasProject = session.project().has_value();
     int digit = 1;
     // A shortcut is one digit, so only the first nine sections get one.
@@ -119,7 +118,7 @@ std::vector<CommandItem> SectionShortcuts::items(AppModel &session)
         if (digit > 9)
             break;
         const auto key = Qt::Key(Qt::Key_0 + digit++);
-        result.push_back(Item::make(QString::fromUtf8(title(section).data(), qsizetype(title(section).size())),
+        result.push_back(CommandItem::make(QString::fromUtf8(title(section).data(), qsizetype(title(section).size())),
                                     commandKeys(Qt::CTRL | key), hasProject,
                                     actingOn(session, [section](AppModel &model) { model.navigate(section); })));
     }
@@ -132,6 +131,8 @@ QuorlCommands::QuorlCommands(AppModel &root, CommandHooks hooks, QObject *parent
 {
     watch(&root);
     watch(&root.shared());
+    if (m_hooks.updates)
+        connect(m_hooks.updates, &UpdateController::changed, this, &QuorlCommands::announce);
 }
 
 QuorlCommands::~QuorlCommands() = default;
@@ -213,34 +214,34 @@ CommandMenu QuorlCommands::fileMenu() const
     };
     CommandMenu menu{QStringLiteral("File"), {}};
     auto &items = menu.items;
-    items.push_back(Item::make(QStringLiteral("New Window"), commandKeys(Qt::CTRL | Qt::Key_N), true, openScene(workspaceScene)));
-    items.push_back(Item::separator());
-    items.push_back(Item::make(QStringLiteral("Open Project…"), commandKeys(Qt::CTRL | Qt::Key_O), true,
+    items.push_back(CommandItem::make(QStringLiteral("New Window"), commandKeys(Qt::CTRL | Qt::Key_N), true, openScene(workspaceScene)));
+    items.push_back(CommandItem::separator());
+    items.push_back(CommandItem::make(QStringLiteral("Open Project…"), commandKeys(Qt::CTRL | Qt::Key_O), true,
                                actingOn(m_root, [](AppModel &root) { root.chooseProject(); })));
-    items.push_back(Item::make(QStringLiteral("Create Project…"), commandKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_N), true,
+    items.push_back(CommandItem::make(QStringLiteral("Create Project…"), commandKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_N), true,
                                actingOn(m_root, [](AppModel &root) {
                                    // Runs to its end on its own; the menu wants no answer.
                                    [[maybe_unused]] auto creating = root.createProject();
                                })));
-    items.push_back(Item::make(QStringLiteral("Recent Projects…"), commandKeys(Qt::CTRL | Qt::ALT | Qt::Key_O), true,
+    items.push_back(CommandItem::make(QStringLiteral("Recent Projects…"), commandKeys(Qt::CTRL | Qt::ALT | Qt::Key_O), true,
                                openScene(workspaceScene)));
-    items.push_back(Item::separator());
-    items.push_back(Item::make(QStringLiteral("Open Project Folder"), commandKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+    items.push_back(CommandItem::separator());
+    items.push_back(CommandItem::make(QStringLiteral("Open Project Folder"), commandKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
                                hasProject, actingOn(session, [](AppModel &model) { model.revealProject(); })));
     if (m_editorInstalled)
-        items.push_back(Item::make(QStringLiteral("Open in VS Code"), {}, hasProject,
+        items.push_back(CommandItem::make(QStringLiteral("Open in VS Code"), {}, hasProject,
                                    actingOn(session, [](AppModel &model) { model.openProjectInEditor(); })));
     if (m_hooks.openMigrationAssistant)
-        items.push_back(Item::make(QStringLiteral("Migration Assistant…"), {}, hasProject,
+        items.push_back(CommandItem::make(QStringLiteral("Migration Assistant…"), {}, hasProject,
                                    actingOn(session, m_hooks.openMigrationAssistant)));
-    items.push_back(Item::separator());
+    items.push_back(CommandItem::separator());
     const auto project = session.project();
-    items.push_back(Item::make(QStringLiteral("Open Document…"), commandKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
+    items.push_back(CommandItem::make(QStringLiteral("Open Document…"), commandKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
                                bool(m_hooks.openDocument), [hook = m_hooks.openDocument, project] {
                                    if (hook)
                                        hook(project);
                                }));
-    items.push_back(Item::separator());
+    items.push_back(CommandItem::separator());
 
     // A pattern or principle editor in front saves through itself; the
     // other two belong to plain documents. Without either in front nothing
@@ -248,20 +249,20 @@ CommandMenu QuorlCommands::fileMenu() const
     const auto &editor = m_focus.governanceEditor;
     const auto &document = m_focus.document;
     if (editor) {
-        items.push_back(Item::make(QStringLiteral("Save"), commandKeys(Qt::CTRL | Qt::Key_S), editor->canSave, [editor] {
+        items.push_back(CommandItem::make(QStringLiteral("Save"), commandKeys(Qt::CTRL | Qt::Key_S), editor->canSave, [editor] {
             if (editor->canSave && editor->save)
                 editor->save();
         }));
     } else {
-        items.push_back(Item::make(QStringLiteral("Save"), commandKeys(Qt::CTRL | Qt::Key_S), document.has_value(),
+        items.push_back(CommandItem::make(QStringLiteral("Save"), commandKeys(Qt::CTRL | Qt::Key_S), document.has_value(),
                                    runIfSet(document ? document->save : nullptr)));
     }
     const bool plain = !editor && document;
-    items.push_back(Item::make(QStringLiteral("Save As…"), commandKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_S), plain,
+    items.push_back(CommandItem::make(QStringLiteral("Save As…"), commandKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_S), plain,
                                runIfSet(plain ? document->saveAs : nullptr)));
-    items.push_back(Item::make(QStringLiteral("Revert to Saved…"), {}, plain, runIfSet(plain ? document->revert : nullptr)));
-    items.push_back(Item::separator());
-    items.push_back(Item::make(QStringLiteral("Quit Quorl"), commandKeys(Qt::CTRL | Qt::Key_Q), bool(m_hooks.quit),
+    items.push_back(CommandItem::make(QStringLiteral("Revert to Saved…"), {}, plain, runIfSet(plain ? document->revert : nullptr)));
+    items.push_back(CommandItem::separator());
+    items.push_back(CommandItem::make(QStringLiteral("Quit Quorl"), commandKeys(Qt::CTRL | Qt::Key_Q), bool(m_hooks.quit),
                                runIfSet(m_hooks.quit)));
     return menu;
 }
@@ -273,9 +274,9 @@ CommandMenu QuorlCommands::editMenu() const
     const auto &edit = m_focus.edit;
     for (const EditWords &each : editWords()) {
         if (each.action == TextEditAction::cut)
-            menu.items.push_back(Item::separator());
+            menu.items.push_back(CommandItem::separator());
         const auto enabled = [edit, canEdit, action = each.action] { return canEdit && edit && canEdit(action); };
-        Item item = Item::make(QString::fromLatin1(each.title), each.shortcut, enabled(),
+        CommandItem item = CommandItem::make(QString::fromLatin1(each.title), each.shortcut, enabled(),
                                [enabled, edit, action = each.action] {
                                    if (enabled())
                                        edit(action);
@@ -283,11 +284,15 @@ CommandMenu QuorlCommands::editMenu() const
         item.enabledNow = enabled;
         menu.items.push_back(std::move(item));
     }
-    menu.items.push_back(Item::separator());
+    menu.items.push_back(CommandItem::separator());
     // Items after the text-editing ones go here.
-    menu.items.push_back(Item::make(QStringLiteral("Dictate"), commandKeys(Qt::CTRL | Qt::Key_D), bool(m_focus.dictate),
+    menu.items.push_back(CommandItem::make(QStringLiteral("Dictate"), commandKeys(Qt::CTRL | Qt::Key_D), bool(m_focus.dictate),
                                     runIfSet(m_focus.dictate)));
-    // The settings item ends this menu once the settings window exists.
+    if (m_hooks.openSettings) {
+        menu.items.push_back(CommandItem::separator());
+        menu.items.push_back(CommandItem::make(QStringLiteral("Settings…"), commandKeys(Qt::CTRL | Qt::Key_Comma), true,
+                                        runIfSet(m_hooks.openSettings)));
+    }
     return menu;
 }
 
@@ -296,22 +301,22 @@ CommandMenu QuorlCommands::viewMenu() const
     AppModel &session = target();
     CommandMenu menu{QStringLiteral("View"), SectionShortcuts::items(session)};
     auto &items = menu.items;
-    items.push_back(Item::separator());
+    items.push_back(CommandItem::separator());
     // The project manager's items go here.
     const bool hasProject = session.project().has_value();
-    Item dock = Item::make(QStringLiteral("Project Manager"), commandKeys(Qt::CTRL | Qt::Key_0), hasProject,
+    CommandItem dock = CommandItem::make(QStringLiteral("Project Manager"), commandKeys(Qt::CTRL | Qt::Key_0), hasProject,
                            actingOn(session, [](AppModel &model) { toggleProjectManagerDock(model); }));
     dock.toolTip = QStringLiteral("Show or hide the docked project manager");
     items.push_back(std::move(dock));
     // Absent while the application has no project-manager window.
     if (m_hooks.openProjectManagerWindow)
-        items.push_back(Item::make(QStringLiteral("Project Manager Window"),
+        items.push_back(CommandItem::make(QStringLiteral("Project Manager Window"),
                                    commandKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_0), hasProject,
                                    actingOn(session, m_hooks.openProjectManagerWindow)));
-    items.push_back(Item::separator());
+    items.push_back(CommandItem::separator());
     const auto reload = actingOn(session, [](AppModel &model) { model.reloadWorkspace(); });
-    items.push_back(Item::make(QStringLiteral("Reload"), commandKeys(Qt::CTRL | Qt::Key_R), true, reload));
-    Item force = Item::make(QStringLiteral("Force Reload"), commandKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_R), true, reload);
+    items.push_back(CommandItem::make(QStringLiteral("Reload"), commandKeys(Qt::CTRL | Qt::Key_R), true, reload));
+    CommandItem force = CommandItem::make(QStringLiteral("Force Reload"), commandKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_R), true, reload);
     force.toolTip = QStringLiteral("Reload the current native view; there is no renderer cache");
     items.push_back(std::move(force));
     return menu;
@@ -322,13 +327,13 @@ CommandMenu QuorlCommands::conversationMenu() const
     AppModel &session = target();
     CommandMenu menu{QStringLiteral("Conversation"), {}};
     auto &items = menu.items;
-    items.push_back(Item::make(QStringLiteral("New Conversation"), commandKeys(Qt::CTRL | Qt::ALT | Qt::Key_N),
+    items.push_back(CommandItem::make(QStringLiteral("New Conversation"), commandKeys(Qt::CTRL | Qt::ALT | Qt::Key_N),
                                session.project().has_value(),
                                actingOn(session, [](AppModel &model) { model.newConversation(); })));
     const auto &find = m_focus.findInTranscript;
-    items.push_back(Item::make(QStringLiteral("Find in Conversation…"), commandKeys(Qt::CTRL | Qt::Key_F), bool(find),
+    items.push_back(CommandItem::make(QStringLiteral("Find in Conversation…"), commandKeys(Qt::CTRL | Qt::Key_F), bool(find),
                                runIfSet(find)));
-    items.push_back(Item::separator());
+    items.push_back(CommandItem::separator());
     for (const ConversationMenuItem &each : ConversationMenuActions::itemsFor(m_focus.conversationCommands.get()))
         items.push_back(conversationItem(each));
     return menu;
@@ -339,27 +344,27 @@ CommandMenu QuorlCommands::terminalMenu() const
     AppModel &session = target();
     CommandMenu menu{QStringLiteral("Terminal"), {}};
     auto &items = menu.items;
-    items.push_back(Item::make(QStringLiteral("Open Terminal"), commandKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_T), true,
+    items.push_back(CommandItem::make(QStringLiteral("Open Terminal"), commandKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_T), true,
                                actingOn(session, [](AppModel &model) { model.startTerminal(); })));
-    items.push_back(Item::make(QStringLiteral("Open Shared View"), {}, true,
+    items.push_back(CommandItem::make(QStringLiteral("Open Shared View"), {}, true,
                                actingOn(session, [](AppModel &model) { model.popOutTerminal(); })));
-    items.push_back(Item::make(QStringLiteral("Stop Terminal"), {}, true,
+    items.push_back(CommandItem::make(QStringLiteral("Stop Terminal"), {}, true,
                                actingOn(session, [](AppModel &model) { model.stopFocusedTerminal(); })));
     // The code runs are the whole application's, whichever window is in
     // front.
     const auto &runs = m_root.shared().codeRunSessions();
     if (!runs.empty()) {
-        std::vector<Item> entries;
+        std::vector<CommandItem> entries;
         for (const auto &run : runs) {
             const std::weak_ptr<TerminalSession> weak = run;
-            entries.push_back(Item::make(QString::fromStdString(run->title()), {}, true,
+            entries.push_back(CommandItem::make(QString::fromStdString(run->title()), {}, true,
                                          actingOn(m_root, [weak](AppModel &root) {
                                              if (const auto alive = weak.lock())
                                                  root.reopenCodeTerminal(alive);
                                          })));
         }
-        items.push_back(Item::separator());
-        items.push_back(Item::submenu(QStringLiteral("Code runs"), std::move(entries)));
+        items.push_back(CommandItem::separator());
+        items.push_back(CommandItem::submenu(QStringLiteral("Code runs"), std::move(entries)));
     }
     return menu;
 }
@@ -368,21 +373,21 @@ CommandMenu QuorlCommands::windowMenu() const
 {
     CommandMenu menu{QStringLiteral("Window"), {}};
     auto &items = menu.items;
-    items.push_back(Item::make(QStringLiteral("Minimise"), commandKeys(Qt::CTRL | Qt::Key_M), bool(m_focus.minimise),
+    items.push_back(CommandItem::make(QStringLiteral("Minimise"), commandKeys(Qt::CTRL | Qt::Key_M), bool(m_focus.minimise),
                                runIfSet(m_focus.minimise)));
-    items.push_back(Item::separator());
+    items.push_back(CommandItem::separator());
     for (const CommandWindow &window : m_focus.windows) {
-        Item item = Item::make(window.title, {}, true, runIfSet(window.raise));
+        CommandItem item = CommandItem::make(window.title, {}, true, runIfSet(window.raise));
         // The window in front carries the checkmark; the others no box.
         if (window.active)
             item.checked = true;
         items.push_back(std::move(item));
     }
-    items.push_back(Item::separator());
+    items.push_back(CommandItem::separator());
     // The floating panel is the whole application's: the root's settings,
     // whichever window is in front.
     const bool shown = m_root.shared().settings().showProjectPanel;
-    Item panel = Item::make(QStringLiteral("Project Panel"), commandKeys(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_P),
+    CommandItem panel = CommandItem::make(QStringLiteral("Project Panel"), commandKeys(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_P),
                             true, actingOn(m_root, [](AppModel &root) {
                                 AppSettings settings = root.shared().settings();
                                 settings.showProjectPanel = !settings.showProjectPanel;
@@ -400,15 +405,26 @@ CommandMenu QuorlCommands::helpMenu() const
     const auto window = [this, &menu](const char *title, const char *scene) {
         const QString id = QString::fromLatin1(scene);
         if (m_hooks.hasScene && m_hooks.hasScene(id) && m_hooks.openScene)
-            menu.items.push_back(Item::make(QString::fromUtf8(title), {}, true, [open = m_hooks.openScene, id] { open(id); }));
+            menu.items.push_back(CommandItem::make(QString::fromUtf8(title), {}, true, [open = m_hooks.openScene, id] { open(id); }));
     };
     window("Guide", "app-guide");
     window("Slash Commands", "app-commands");
-    menu.items.push_back(Item::separator());
+    menu.items.push_back(CommandItem::separator());
     window("Send Feedback…", "app-feedback");
-    menu.items.push_back(Item::separator());
-    // The update item follows About once updates exist.
-    menu.items.push_back(Item::make(QStringLiteral("About Quorl"), {}, bool(m_hooks.about), runIfSet(m_hooks.about)));
+    menu.items.push_back(CommandItem::separator());
+    // The update item follows About.
+    menu.items.push_back(CommandItem::make(QStringLiteral("About Quorl"), {}, bool(m_hooks.about), runIfSet(m_hooks.about)));
+    if (UpdateController *updates = m_hooks.updates) {
+        const UpdateStatus::Kind kind = updates->status().kind;
+        const bool ready = kind == UpdateStatus::Kind::ready;
+        const bool enabled = kind != UpdateStatus::Kind::disabled && kind != UpdateStatus::Kind::checking
+                             && kind != UpdateStatus::Kind::downloading;
+        menu.items.push_back(CommandItem::make(ready ? QStringLiteral("Relaunch to Update…") : QStringLiteral("Check for Updates…"),
+                                        {}, enabled, [updates = QPointer<UpdateController>(updates)] {
+                                            if (updates)
+                                                updates->checkForUpdates();
+                                        }));
+    }
     return menu;
 }
 

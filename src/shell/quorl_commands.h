@@ -16,6 +16,7 @@ namespace quorl {
 class AppModel;
 struct ConversationCommands;
 struct GovernanceEditorCommands;
+class UpdateController;
 
 // One line of a menu: an item, a separator or a submenu. An item's action
 // holds what it acts on weakly and does nothing once that has gone.
@@ -95,6 +96,10 @@ struct CommandHooks {
     // Whether the application has the scene's window; items opening a
     // window that is not there are left out.
     std::function<bool(const QString &sceneId)> hasScene = {};
+    // Opens the settings window; its item is left out without it.
+    std::function<void()> openSettings = {};
+    // The update checker, whose item follows About; none leaves it out.
+    UpdateController *updates = nullptr;
 };
 
 // The items of the View menu that switch the target session's workspace to

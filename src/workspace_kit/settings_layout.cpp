@@ -73,14 +73,17 @@ SettingsRow::SettingsRow(const QString &label, QWidget *control, QWidget *parent
     m_label = new ThemedLabel(label, QuorlTheme::ink, QuorlTheme::font(13), this);
     m_label->setMinimumWidth(labelWidth);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    row->addWidget(m_label, 0, Qt::AlignTop);
     // A control that takes the room it is given (a wrapping text) starts
-    // 12 after the label; any other keeps to the trailing edge.
-    if (control->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag)
+    // 12 after the label, both from the top; any other keeps to the
+    // trailing edge, its one line level with the label's.
+    const bool takesRoom = control->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag;
+    const Qt::Alignment level = takesRoom ? Qt::AlignTop : Qt::AlignVCenter;
+    row->addWidget(m_label, 0, level);
+    if (takesRoom)
         row->addSpacing(12);
     else
         row->addStretch(1);
-    row->addWidget(control, 1, Qt::AlignTop);
+    row->addWidget(control, 1, level);
 }
 
 SettingsRow *SettingsRow::value(const QString &label, const QString &text, QWidget *parent)

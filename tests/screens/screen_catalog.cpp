@@ -57,6 +57,7 @@ ScreenCatalog allScreens()
     addEpicWindowScreens(catalog);
     addProjectScreens(catalog);
     addItemWindowScreens(catalog);
+    addSettingsScreens(catalog);
     return catalog;
 }
 

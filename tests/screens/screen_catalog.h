@@ -88,6 +88,8 @@ void addEpicPaneScreens(ScreenCatalog &catalog);
 void addEpicWindowScreens(ScreenCatalog &catalog);
 // The item window and its brief.
 void addItemWindowScreens(ScreenCatalog &catalog);
+// The settings window's sections.
+void addSettingsScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

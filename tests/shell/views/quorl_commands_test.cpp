@@ -7,6 +7,8 @@
 #include "platform/views/focused_values.h"
 #include "shell/views/native_document.h"
 #include "shell/views/quorl_menu_bars.h"
+#include "shell/update_controller.h"
+#include "support/manual_clock.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 #include "workspace/terminal_session.h"
@@ -452,6 +454,55 @@ TEST_F(QuorlCommandsTest, ItemsOfFeaturesNotHereAreAbsentAndEmptyMenusAreNotShow
     choose(QStringLiteral("Recent Projects…"));
     choose(QStringLiteral("Quit Quorl"));
     EXPECT_EQ(asked, (std::vector<std::string>{"open workspace", "open workspace", "quit"}));
+}
+
+// With the settings window and the update checker, Settings ends Edit on
+// Ctrl+, and the update item follows About, its title and state after the
+// checker's status.
+TEST_F(QuorlCommandsTest, SettingsEndsEditAndTheUpdateItemFollowsAbout)
+{
+    testing::ManualClock clock;
+    UpdateController updates(std::make_unique<UnavailableSoftwareUpdater>(), clock, "updates.example.org");
+    CommandHooks withSettings = hooks;
+    withSettings.openSettings = [this] { asked.push_back("settings"); };
+    withSettings.updates = &updates;
+    commands = std::make_unique<QuorlCommands>(*root, withSettings);
+    std::vector<CommandMenu> menus = commands->menus();
+    const std::vector<CommandItem> &edit = menuNamed(menus, QStringLiteral("Edit"))->items;
+    EXPECT_EQ(edit.back().title, QStringLiteral("Settings…"));
+    EXPECT_EQ(edit.back().shortcut, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_TRUE(edit.back().enabled);
+    EXPECT_FALSE(QuorlCommands::isDesktopReserved(edit.back().shortcut));
+    std::vector<std::pair<QString, QKeySequence>> shortcuts;
+    for (const CommandMenu &menu : menus)
+        collectShortcuts(menu.items, shortcuts);
+    for (const auto &[title, sequence] : shortcuts)
+        if (title != QStringLiteral("Settings…"))
+            EXPECT_NE(sequence, edit.back().shortcut) << title.toStdString();
+    choose(QStringLiteral("Settings…"));
+    EXPECT_EQ(asked, (std::vector<std::string>{"settings"}));
+
+    struct Case {
+        std::function<void()> arrange;
+        const char *title;
+        bool enabled;
+    };
+    const std::vector<Case> cases{
+        {[] {}, "Check for Updates…", true},
+        {[&] { updates.mayPerformUpdateCheck(); }, "Check for Updates…", false},
+        {[&] { updates.willDownloadUpdate("2.1"); }, "Check for Updates…", false},
+        {[&] { updates.didFailToDownloadUpdate("2.1", {"NSURLErrorDomain", 1, "Offline."}); }, "Check for Updates…", true},
+        {[&] { updates.willInstallUpdateOnQuit("2.1", [] {}); }, "Relaunch to Update…", true},
+        {[&] { updates.start({}); }, "Check for Updates…", false},
+    };
+    for (const Case &c : cases) {
+        c.arrange();
+        menus = commands->menus();
+        EXPECT_EQ(titlesOf(menuNamed(menus, QStringLiteral("Help"))->items),
+                  (std::vector<std::string>{"About Quorl", c.title}))
+            << updates.status().label();
+        EXPECT_EQ(itemNamed(menus, QString::fromUtf8(c.title))->enabled, c.enabled) << updates.status().label();
+    }
 }
 
 // The editor's item is there only where the editor can be started.
