@@ -15,6 +15,7 @@
 #include "record_builders.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
+#include "platform/symbols.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -152,6 +153,8 @@ TEST(EpicsBoardNotes, ThePauseButtonOffersTheOppositeOfTheQueuesState)
     EXPECT_EQ(QueueNotes::pause(true), (QueuePauseLook{QStringLiteral("play"), QStringLiteral("Resume the queue"), true}));
     EXPECT_EQ(QueueNotes::pause(false),
               (QueuePauseLook{QStringLiteral("pause"), QStringLiteral("Pause the queue"), false}));
+    for (const bool paused : {true, false})
+        EXPECT_TRUE(SymbolTable::bundled().file(QueueNotes::pause(paused).symbol)) << "the button draws its symbol";
 }
 
 class EpicsBoardTest : public ConversationToolsTest {
