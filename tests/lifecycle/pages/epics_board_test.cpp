@@ -127,8 +127,11 @@ TEST(EpicsBoardNotes, TheQueueNoteTakesTheFailureThenTheWaitsThenTheNextEpicThen
          QueueNoteLook{QStringLiteral("hand.raised"), QStringLiteral("Waiting for your sign-off \u00B7 Checkout"),
                        QStringLiteral("Waiting for your sign-off \u00B7 Checkout"), false}},
     };
-    for (const Case &each : cases)
+    for (const Case &each : cases) {
         EXPECT_EQ(QueueNotes::queue(each.queue, &snapshot), each.look) << each.name;
+        if (each.look)
+            EXPECT_TRUE(SymbolTable::bundled().file(each.look->symbol)) << each.name << " draws its symbol";
+    }
 }
 
 TEST(EpicsBoardNotes, TheNextNoteSkipsTonightEpicsAndIsEmptyWhileLoading)
