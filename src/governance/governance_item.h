@@ -27,24 +27,24 @@ std::string_view governanceKindSingular(GovernanceKind kind);
 // One pattern or principle file of a project's library, as read.
 struct GovernanceItem {
     // In a listing the path with links resolved; after a save the path written.
-    std::filesystem::path url;
+    std::filesystem::path url = {};
     GovernanceKind kind = GovernanceKind::patterns;
     // The file's exact bytes: the writer reads the whole frontmatter from them
     // again and the editors notice changes on disk by them.
-    QByteArray source;
-    std::string name;
-    std::string summary;
-    std::string content;
+    QByteArray source = {};
+    std::string name = {};
+    std::string summary = {};
+    std::string content = {};
     std::int64_t version = 1;
-    std::string match;
+    std::string match = {};
     // The globs naming the files the item governs.
-    std::vector<std::string> globs;
-    std::vector<std::string> categories;
+    std::vector<std::string> globs = {};
+    std::vector<std::string> categories = {};
     // The sub-folder of the library holding the file; empty for patterns.
-    std::string folder;
-    std::optional<std::string> registryID;
-    std::optional<std::string> lastSyncedHash;
-    std::optional<std::string> lastSyncedMetadataHash;
+    std::string folder = {};
+    std::optional<std::string> registryID = {};
+    std::optional<std::string> lastSyncedHash = {};
+    std::optional<std::string> lastSyncedMetadataHash = {};
     std::string visibility = "public";
     std::int64_t contentMatchCount = 0;
     // Filled in by a listing; the distant past otherwise.

@@ -212,8 +212,9 @@ TEST_F(LifecycleEndToEndTest, AnIdeaIsPlannedBuiltGatedMergedAndReleasedThroughT
     for (const std::shared_ptr<ConversationRuntime> &runtime : wiring->root().shared().conversations())
         for (const TranscriptEntry &entry : runtime->entries()) {
             calls += entry.tool && entry.tool->id ? 1 : 0;
-            if (entry.result)
+            if (entry.result) {
                 EXPECT_FALSE(entry.result->isError) << runtime->record().title << ": " << entry.result->text;
+            }
         }
     EXPECT_GT(calls, 20u);
     EXPECT_EQ(service->failures(), std::vector<std::string>());

@@ -87,8 +87,9 @@ TEST_F(ProjectSheet, OpensFromTheProfileOrFromTheFolder)
         EXPECT_EQ(model.conventions(), testCase.conventions) << what;
         EXPECT_EQ(model.expanded(), std::set<std::string>{"general"}) << what;
         EXPECT_EQ(model.error().has_value(), testCase.failed) << what;
-        if (testCase.failed)
+        if (testCase.failed) {
             EXPECT_EQ(model.saved(), ProjectProfile());
+        }
     }
 }
 

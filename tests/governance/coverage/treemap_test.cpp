@@ -71,8 +71,9 @@ TEST(TreemapTest, SquarifiedRectanglesTileTheirParentWithoutOverlap)
                 EXPECT_LT(overlap.width() * overlap.height(), 1e-6) << round << ": " << index << " and " << other;
             }
         }
-        if (anyWeight)
+        if (anyWeight) {
             EXPECT_NEAR(covered, rect.width() * rect.height(), 1e-6 * rect.width() * rect.height()) << round;
+        }
     }
 }
 

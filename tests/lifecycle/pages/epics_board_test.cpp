@@ -129,8 +129,9 @@ TEST(EpicsBoardNotes, TheQueueNoteTakesTheFailureThenTheWaitsThenTheNextEpicThen
     };
     for (const Case &each : cases) {
         EXPECT_EQ(QueueNotes::queue(each.queue, &snapshot), each.look) << each.name;
-        if (each.look)
+        if (each.look) {
             EXPECT_TRUE(SymbolTable::bundled().file(each.look->symbol)) << each.name << " draws its symbol";
+        }
     }
 }
 

@@ -227,8 +227,9 @@ TEST_F(LifecycleHomeTest, EmptySectionsSayNothingIsThereAndTheColumnsStackBelowN
         homeSettle();
         EXPECT_EQ(home->showsSideBySide(), together) << width;
         EXPECT_EQ(sideBySide(), together) << width;
-        if (!together)
+        if (!together) {
             EXPECT_GT(right->geometry().top(), left->geometry().bottom()) << width;
+        }
     }
     home->resize(1800, 820);
     homeSettle();

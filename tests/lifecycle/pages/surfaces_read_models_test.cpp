@@ -208,10 +208,12 @@ TEST_F(SurfacesRecordTest, FactsFollowTheKind)
         EXPECT_EQ(loaded.facts.front().text, "http://localhost:3000");
         EXPECT_EQ(loaded.facts.front().mono, c.monoTarget) << rawValue(c.kind);
         EXPECT_EQ(fact(loaded, "Slots")->text, "3");
-        if (c.remote)
+        if (c.remote) {
             EXPECT_EQ(fact(loaded, "Remote")->text, "QuorlRemote \u00b7 verdicts from the phone");
-        if (const LifecycleFact *opens = fact(loaded, "Opens in"))
+        }
+        if (const LifecycleFact *opens = fact(loaded, "Opens in")) {
             EXPECT_EQ(opens->text, browsers.catalog.label(std::nullopt)) << "no browser chosen: the default";
+        }
     }
 }
 

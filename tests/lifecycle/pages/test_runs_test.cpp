@@ -140,8 +140,9 @@ TEST_F(TestRunsTest, TheMedianCountsOnlyRunsThatWereNotSkippedAndHaveADuration)
             given.push_back({GateRunTest(gate.id, QUuid::createUuid(), result, duration, false), gate});
         const std::optional<double> median = TestRuns::median(given);
         ASSERT_EQ(median.has_value(), one.median.has_value()) << one.name;
-        if (median)
+        if (median) {
             EXPECT_DOUBLE_EQ(*median, *one.median) << one.name;
+        }
     }
 }
 

@@ -69,8 +69,9 @@ TEST(StoryStatusCircle, OpensOnlyAQuestionOrReviewWithAnInputAndAnOpener)
         EXPECT_EQ(circle.clickable(), test.clickable);
         QTest::mouseClick(&circle, Qt::LeftButton);
         EXPECT_EQ(opened.size(), test.clickable ? 1u : 0u);
-        if (test.clickable)
+        if (test.clickable) {
             EXPECT_EQ(opened[0], input);
+        }
         const QString label = StoryStatusCircle::label(test.status, test.chip);
         EXPECT_EQ(circle.toolTip(), test.clickable ? QStringLiteral("Open: ") + label : label);
         EXPECT_EQ(circle.pulsing(), test.status == StoryStatus::working) << "only working pulses";

@@ -102,10 +102,12 @@ TEST_F(EpicRetroPaneTest, ControlsAndBodyFollowTheCardTheConversationAndWhetherI
         const std::string body = c.body;
         EXPECT_EQ(pane.card() != nullptr, body == "card") << c.label;
         EXPECT_EQ(pane.embedded() != nullptr, body == "conversation") << c.label;
-        if (body != "card" && body != "conversation")
+        if (body != "card" && body != "conversation") {
             EXPECT_EQ(line(pane), QString::fromStdString(body)) << c.label;
-        if (pane.startControl())
+        }
+        if (pane.startControl()) {
             EXPECT_EQ(pane.startControl()->toolTip(), QString::fromLatin1(EpicRetroPane::startHelp)) << c.label;
+        }
         EXPECT_EQ(pane.header()->note()->text(), QString::fromStdString(RetroTexts::note(epic(c.card, false))))
             << c.label;
     }
@@ -176,8 +178,9 @@ TEST_F(EpicRetroPaneTest, TheCardStaysAtMostItsWidthAtTheLeadingEdge)
         QCoreApplication::processEvents();
         EXPECT_LE(inset->width(), qRound(EpicRetroPane::cardWidth) + 1) << width;
         EXPECT_EQ(inset->x(), 0) << width;
-        if (width < EpicRetroPane::cardWidth)
+        if (width < EpicRetroPane::cardWidth) {
             EXPECT_GE(inset->width(), width - 40) << width;
+        }
     }
 }
 

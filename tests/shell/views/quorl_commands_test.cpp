@@ -477,8 +477,9 @@ TEST_F(QuorlCommandsTest, SettingsEndsEditAndTheUpdateItemFollowsAbout)
     for (const CommandMenu &menu : menus)
         collectShortcuts(menu.items, shortcuts);
     for (const auto &[title, sequence] : shortcuts)
-        if (title != QStringLiteral("Settings…"))
+        if (title != QStringLiteral("Settings…")) {
             EXPECT_NE(sequence, edit.back().shortcut) << title.toStdString();
+        }
     choose(QStringLiteral("Settings…"));
     EXPECT_EQ(asked, (std::vector<std::string>{"settings"}));
 

@@ -268,8 +268,9 @@ TEST_F(WorkspaceViewTest, TheRecordGateShowsTheRecordsIssueOnlyWithoutARecord)
         ASSERT_NE(shown->page(), nullptr);
         EXPECT_EQ(shown->page()->objectName(), c.shows)
             << "section " << int(c.section) << (c.record ? " with" : " without") << " a record";
-        if (auto *line = qobject_cast<LifecycleRecordIssue *>(shown->page()))
+        if (auto *line = qobject_cast<LifecycleRecordIssue *>(shown->page())) {
             EXPECT_EQ(line->text().text().toStdString(), reason);
+        }
     }
     EXPECT_EQ(givenOverview, &shown->lifecycle()) << "the pages read the window's own overview";
     for (S section : {S::planning, S::stories, S::epics, S::releases, S::tests, S::surfaces})
@@ -346,8 +347,9 @@ TEST_F(WorkspaceViewTest, LeavingForAPageOrComingBackReloadsTheCatalogThenTheOve
         c.act();
         QCoreApplication::processEvents();
         EXPECT_EQ(shown->catalogLoads(), catalogs + 1) << c.trigger;
-        if (shown->catalog().loading())
+        if (shown->catalog().loading()) {
             EXPECT_EQ(shown->overviewLoads(), overviews) << c.trigger << ": the overview waits for the catalog";
+        }
         EXPECT_TRUE(testing::waitUntil([&] { return shown->overviewLoads() == overviews + 1; })) << c.trigger;
         settle();
     }
