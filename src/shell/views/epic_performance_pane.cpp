@@ -17,30 +17,17 @@ namespace quorl {
 
 EpicPerformancePane::EpicPerformancePane(Clock &clock, std::shared_ptr<ProjectStore> store, WorkSnapshot snapshot,
                                          EpicEntry epic, Reader read, QWidget *parent)
-    : QWidget(parent), m_clock(clock), m_store(std::move(store)), m_snapshot(std::move(snapshot)),
-      m_epic(std::move(epic)), m_read(std::move(read)), m_layout(new QVBoxLayout(this))
+    : EpicReadPane(std::move(store), std::move(snapshot), std::move(epic), parent), m_clock(clock),
+      m_read(std::move(read))
 {
     if (!m_read)
         m_read = [](EpicEntry shown, WorkSnapshot of, std::shared_ptr<ProjectStore> from, Date now) {
             return PerformanceChart::epic(std::move(shown), std::move(of), std::move(from), now);
         };
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-    rebuild();
-    startRead();
+    refresh();
 }
 
 EpicPerformancePane::~EpicPerformancePane() = default;
-
-void EpicPerformancePane::setSnapshot(WorkSnapshot snapshot, EpicEntry epic)
-{
-    if (snapshot == m_snapshot && epic == m_epic)
-        return;
-    m_snapshot = std::move(snapshot);
-    m_epic = std::move(epic);
-    rebuild();
-    startRead();
-}
 
 QString EpicPerformancePane::note(const EpicEntry &epic)
 {
@@ -49,11 +36,10 @@ QString EpicPerformancePane::note(const EpicEntry &epic)
     return QStringLiteral("last 24 hours");
 }
 
-void EpicPerformancePane::startRead()
+void EpicPerformancePane::read(std::int64_t generation)
 {
-    m_loading = true;
     startDetached(
-        runRead(QPointer<EpicPerformancePane>(this), ++m_generation, m_read, m_epic, m_snapshot, m_store, m_clock.now()));
+        runRead(QPointer<EpicPerformancePane>(this), generation, m_read, m_epic, m_snapshot, m_store, m_clock.now()));
 }
 
 QCoro::Task<void> EpicPerformancePane::runRead(QPointer<EpicPerformancePane> pane, std::int64_t generation,
@@ -68,18 +54,11 @@ QCoro::Task<void> EpicPerformancePane::runRead(QPointer<EpicPerformancePane> pan
     } catch (...) {
         failure = errorDescription(std::current_exception());
     }
-    // A read overtaken by a newer snapshot's read never writes.
-    if (!pane || pane->m_generation != generation)
+    if (!pane || !pane->mayWrite(generation))
         co_return;
-    if (chart) {
+    if (chart)
         pane->m_chart = std::move(chart);
-        pane->m_error.reset();
-    } else {
-        pane->m_error = std::move(failure);
-    }
-    pane->m_loading = false;
-    pane->rebuild();
-    Q_EMIT pane->readEnded();
+    pane->endRead(std::move(failure));
 }
 
 void EpicPerformancePane::rebuild()
@@ -109,8 +88,8 @@ void EpicPerformancePane::rebuild()
         inset->addStretch(1);
         scroll->setWidget(content);
         m_body = scroll;
-    } else if (m_error) {
-        m_body = new LifecycleRecordIssue(QString::fromStdString(*m_error));
+    } else if (error()) {
+        m_body = new LifecycleRecordIssue(QString::fromStdString(*error()));
     } else {
         m_body = epicPaneSpinner();
     }

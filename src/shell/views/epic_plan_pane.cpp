@@ -17,30 +17,17 @@ namespace quorl {
 
 EpicPlanPane::EpicPlanPane(LifecycleActionSource &model, std::shared_ptr<ProjectStore> store, WorkSnapshot snapshot,
                            EpicEntry epic, Reader read, QWidget *parent)
-    : QWidget(parent), m_model(model), m_store(std::move(store)), m_snapshot(std::move(snapshot)),
-      m_epic(std::move(epic)), m_read(std::move(read)), m_layout(new QVBoxLayout(this))
+    : EpicReadPane(std::move(store), std::move(snapshot), std::move(epic), parent), m_model(model),
+      m_read(std::move(read))
 {
     if (!m_read)
         m_read = [](EpicEntry shown, WorkSnapshot of, std::shared_ptr<ProjectStore> from, Date now) {
             return ProposalDocument::load(std::move(shown), std::move(of), std::move(from), now);
         };
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-    rebuild();
-    startRead();
+    refresh();
 }
 
 EpicPlanPane::~EpicPlanPane() = default;
-
-void EpicPlanPane::setSnapshot(WorkSnapshot snapshot, EpicEntry epic)
-{
-    if (snapshot == m_snapshot && epic == m_epic)
-        return;
-    m_snapshot = std::move(snapshot);
-    m_epic = std::move(epic);
-    rebuild();
-    startRead();
-}
 
 std::optional<QString> EpicPlanPane::approvedNote(const std::optional<ProposalDocument> &document)
 {
@@ -53,10 +40,9 @@ std::optional<QString> EpicPlanPane::approvedNote(const std::optional<ProposalDo
     return note;
 }
 
-void EpicPlanPane::startRead()
+void EpicPlanPane::read(std::int64_t generation)
 {
-    m_loading = true;
-    startDetached(runRead(QPointer<EpicPlanPane>(this), ++m_generation, m_read, m_epic, m_snapshot, m_store));
+    startDetached(runRead(QPointer<EpicPlanPane>(this), generation, m_read, m_epic, m_snapshot, m_store));
 }
 
 QCoro::Task<void> EpicPlanPane::runRead(QPointer<EpicPlanPane> pane, std::int64_t generation, Reader read,
@@ -71,18 +57,11 @@ QCoro::Task<void> EpicPlanPane::runRead(QPointer<EpicPlanPane> pane, std::int64_
     } catch (...) {
         failure = errorDescription(std::current_exception());
     }
-    // A read overtaken by a newer snapshot's read never writes.
-    if (!pane || pane->m_generation != generation)
+    if (!pane || !pane->mayWrite(generation))
         co_return;
-    if (document) {
+    if (document)
         pane->m_document = std::move(document);
-        pane->m_error.reset();
-    } else {
-        pane->m_error = std::move(failure);
-    }
-    pane->m_loading = false;
-    pane->rebuild();
-    Q_EMIT pane->readEnded();
+    pane->endRead(std::move(failure));
 }
 
 void EpicPlanPane::rebuild()
@@ -114,8 +93,8 @@ void EpicPlanPane::rebuild()
     } else if (m_document) {
         m_view = new ProposalView(m_model, *m_document, m_store);
         m_body = m_view;
-    } else if (m_error) {
-        m_body = new LifecycleRecordIssue(QString::fromStdString(*m_error));
+    } else if (error()) {
+        m_body = new LifecycleRecordIssue(QString::fromStdString(*error()));
     } else {
         m_body = epicPaneSpinner();
     }
