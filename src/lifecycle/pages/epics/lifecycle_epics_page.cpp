@@ -320,13 +320,9 @@ void LifecycleEpicsPage::compose(const std::string &title, const std::vector<QUu
 
 void LifecycleEpicsPage::keepCurrent()
 {
-    if (!m_model)
-        return;
-    const std::shared_ptr<ProjectStore> &store = m_model->record();
-    if (store && !m_shownStore.expired() && m_shownStore.lock() == store && m_board->keepingCurrent())
-        return;
-    m_shownStore = store;
-    m_board->shown(store, m_model->project());
+    // Shown again over the record it keeps current, the board goes on as it was.
+    if (m_model)
+        m_board->shown(m_model->record(), m_model->project());
 }
 
 void LifecycleEpicsPage::showEvent(QShowEvent *event)
@@ -340,7 +336,6 @@ void LifecycleEpicsPage::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     m_board->hidden();
-    m_shownStore.reset();
 }
 
 void LifecycleEpicsPage::published()

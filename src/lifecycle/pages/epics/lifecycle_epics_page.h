@@ -21,7 +21,6 @@ namespace quorl {
 
 class AppModel;
 class LifecycleQueue;
-class ProjectStore;
 class SceneRegistry;
 class SystemMotion;
 class WorkBoardModel;
@@ -98,7 +97,6 @@ private:
 
     QPointer<AppModel> m_model;
     std::unique_ptr<WorkBoardModel> m_board;
-    std::weak_ptr<ProjectStore> m_shownStore;
     Pane m_pane;
     QString m_query;
     std::optional<QUuid> m_open;

@@ -97,13 +97,9 @@ void LifecycleReleasesPage::setQuery(const QString &query)
 
 void LifecycleReleasesPage::keepCurrent()
 {
-    if (!m_model)
-        return;
-    const std::shared_ptr<ProjectStore> &store = m_model->record();
-    if (store && !m_shownStore.expired() && m_shownStore.lock() == store && m_board->keepingCurrent())
-        return;
-    m_shownStore = store;
-    m_board->shown(store, m_model->project());
+    // Shown again over the record it keeps current, the board goes on as it was.
+    if (m_model)
+        m_board->shown(m_model->record(), m_model->project());
 }
 
 void LifecycleReleasesPage::showEvent(QShowEvent *event)
@@ -116,7 +112,6 @@ void LifecycleReleasesPage::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     m_board->hidden();
-    m_shownStore.reset();
 }
 
 void LifecycleReleasesPage::published()

@@ -17,7 +17,6 @@ namespace quorl {
 class AppModel;
 class DeploymentPopout;
 class NewReleaseDialog;
-class ProjectStore;
 class ReleasesBoardModel;
 class ReleaseWindow;
 class SceneRegistry;
@@ -87,7 +86,6 @@ private:
     QPointer<AppModel> m_model;
     Services m_services;
     std::unique_ptr<ReleasesBoardModel> m_board;
-    std::weak_ptr<ProjectStore> m_shownStore;
     QString m_query;
     std::optional<QUuid> m_open;
     ReleaseSection m_section = ReleaseSection::agent;
