@@ -1,7 +1,7 @@
 #include "app/workspace_catalog.h"
 
 #include "conversations/conversation_git.h"
-#include "conversations/name_order.h"
+#include "core/name_order.h"
 #include "core/background_work.h"
 #include "core/file_descriptor.h"
 #include "core/quorl_error.h"

@@ -1,6 +1,6 @@
 #include "conversations/conversation_references.h"
 
-#include "conversations/name_order.h"
+#include "core/name_order.h"
 #include "core/background_work.h"
 #include "core/project_file.h"
 #include "core/quorl_error.h"

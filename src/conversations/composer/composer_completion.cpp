@@ -1,6 +1,6 @@
 #include "conversations/composer/composer_completion.h"
 
-#include "conversations/name_order.h"
+#include "core/name_order.h"
 #include "core/json_value.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "lifecycle/views/tests_snapshot.h"
 
-#include "conversations/name_order.h"
+#include "core/name_order.h"
 #include "lifecycle/views/lifecycle_clock.h"
 #include "lifecycle/views/test_runs.h"
 #include "record/project_store.h"

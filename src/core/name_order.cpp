@@ -1,4 +1,4 @@
-#include "conversations/name_order.h"
+#include "core/name_order.h"
 
 #include <QCollator>
 
