@@ -10,13 +10,13 @@ Columns encode(const ProjectRow &)
     return {};
 }
 
-ProjectRow decode(const Row &row)
+ProjectRow decodeProjectRow(const Row &row)
 {
     return row.stamped(ProjectRow(row.uuid("id")));
 }
 
 } // namespace
 
-const RecordSchema<ProjectRow> ProjectRow::schema{"project", encode, decode, acceptEveryRecord<ProjectRow>};
+const RecordSchema<ProjectRow> ProjectRow::schema{"project", encode, decodeProjectRow, acceptEveryRecord<ProjectRow>};
 
 } // namespace quorl

@@ -27,11 +27,6 @@ void refuseRepeats(const std::vector<QUuid> &stories)
     }
 }
 
-void recordOnEpic(StoreSession &session, const QUuid &epicID, std::string detail)
-{
-    recordEvent(session, EventKind::verdict, EventSubjectKind::epic, epicID, std::nullopt, std::move(detail));
-}
-
 Item joinEpic(StoreSession &session, Item story, const QUuid &epicID, std::int64_t planOrder)
 {
     story.epicID = epicID;
@@ -109,7 +104,7 @@ Epic composeEpic(StoreSession &session, const std::string &title, const std::vec
         std::int64_t position = 0;
         for (Item &story : ready)
             joinEpic(session, std::move(story), epic.id, position++);
-        recordOnEpic(session, epic.id,
+        recordOnEpic(session, EventKind::verdict, epic.id,
                      "composed from " + std::to_string(stories.size()) + (stories.size() == 1 ? " story" : " stories"));
         return epic;
     });
@@ -157,7 +152,7 @@ Epic setStoriesOfEpic(StoreSession &session, const QUuid &epicID, const std::vec
                     session.remove<Input>(input.id);
             }
         }
-        recordOnEpic(session, epicID, storiesChangedDetail(added.size(), takenOut, planned));
+        recordOnEpic(session, EventKind::verdict, epicID, storiesChangedDetail(added.size(), takenOut, planned));
         return epic;
     });
 }
@@ -182,7 +177,7 @@ void deleteProposal(StoreSession &session, const QUuid &epicID)
             closeConversation(session, conversation.id);
         }
         session.remove<Epic>(epicID);
-        recordOnEpic(session, epicID, "deleted; its stories are back on Stories");
+        recordOnEpic(session, EventKind::verdict, epicID, "deleted; its stories are back on Stories");
     });
 }
 

@@ -12,4 +12,9 @@ Event recordEvent(StoreSession &session, EventKind kind, EventSubjectKind subjec
                                    std::move(detail), std::nullopt));
 }
 
+Event recordOnEpic(StoreSession &session, EventKind kind, const QUuid &epicID, std::optional<std::string> detail)
+{
+    return recordEvent(session, kind, EventSubjectKind::epic, epicID, std::nullopt, std::move(detail));
+}
+
 } // namespace quorl

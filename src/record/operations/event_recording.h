@@ -19,4 +19,7 @@ Event recordEvent(StoreSession &session, EventKind kind, EventSubjectKind subjec
                   std::optional<std::string> detail = std::nullopt,
                   std::optional<std::string> commitSHA = std::nullopt);
 
+// A line of an epic's history written by no conversation.
+Event recordOnEpic(StoreSession &session, EventKind kind, const QUuid &epicID, std::optional<std::string> detail);
+
 } // namespace quorl

@@ -20,11 +20,6 @@ std::string quoted(const Epic &epic)
     return "\u2018" + epic.title + "\u2019";
 }
 
-void recordOnEpic(StoreSession &session, EventKind kind, const QUuid &epicID, std::optional<std::string> detail)
-{
-    recordEvent(session, kind, EventSubjectKind::epic, epicID, std::nullopt, std::move(detail));
-}
-
 } // namespace
 
 std::optional<Input> submitPlan(StoreSession &session, const QUuid &epicID, const QUuid &by,

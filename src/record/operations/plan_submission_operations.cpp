@@ -48,11 +48,6 @@ Input openGreenLight(StoreSession &session, const QUuid &epicID, const QUuid &by
                                        std::nullopt, std::nullopt));
 }
 
-void recordOnEpic(StoreSession &session, EventKind kind, const QUuid &epicID, std::string detail)
-{
-    recordEvent(session, kind, EventSubjectKind::epic, epicID, std::nullopt, std::move(detail));
-}
-
 void replacePlan(StoreSession &session, Epic epic, const std::string &planHash, const std::string &changes,
                  const QUuid &by, const std::optional<std::string> &previousPlan)
 {

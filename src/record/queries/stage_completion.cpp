@@ -17,7 +17,7 @@ Columns encode(const StageCompletion &completion)
     };
 }
 
-StageCompletion decode(const Row &row)
+StageCompletion decodeStageCompletion(const Row &row)
 {
     const auto kind = row.requiredEnum<StageSubjectKind>("subject_kind");
     const Stage stage = Stage::parse(kind, row.text("stage"));
@@ -42,6 +42,6 @@ StageCompletion::StageCompletion(const Stage &stage,
 }
 
 const RecordSchema<StageCompletion> StageCompletion::schema{
-    "stage_completions", encode, decode, acceptEveryRecord<StageCompletion>};
+    "stage_completions", encode, decodeStageCompletion, acceptEveryRecord<StageCompletion>};
 
 } // namespace quorl

@@ -18,7 +18,7 @@ Columns encode(const Deployment &deployment)
     };
 }
 
-Deployment decode(const Row &row)
+Deployment decodeDeployment(const Row &row)
 {
     std::string name = row.text("name");
     const std::int64_t position = row.integer("position");
@@ -55,6 +55,6 @@ Deployment::Deployment(std::string name,
 {
 }
 
-const RecordSchema<Deployment> Deployment::schema{"deployments", encode, decode, validate};
+const RecordSchema<Deployment> Deployment::schema{"deployments", encode, decodeDeployment, validate};
 
 } // namespace quorl

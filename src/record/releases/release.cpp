@@ -22,7 +22,7 @@ Columns encode(const Release &release)
     };
 }
 
-Release decode(const Row &row)
+Release decodeRelease(const Row &row)
 {
     const auto kind = row.requiredEnum<ReleaseKind>("kind");
     const auto deploys = row.requiredEnum<ReleaseDeploys>("deploys");
@@ -77,6 +77,6 @@ std::optional<std::string> Release::branch() const
     return "release/" + *version;
 }
 
-const RecordSchema<Release> Release::schema{"releases", encode, decode, validate};
+const RecordSchema<Release> Release::schema{"releases", encode, decodeRelease, validate};
 
 } // namespace quorl

@@ -13,7 +13,7 @@ Columns encode(const ReleaseDeployment &link)
     };
 }
 
-ReleaseDeployment decode(const Row &row)
+ReleaseDeployment decodeReleaseDeployment(const Row &row)
 {
     const QUuid releaseID = row.uuid("release_id");
     const QUuid deploymentID = row.uuid("deployment_id");
@@ -28,6 +28,6 @@ ReleaseDeployment::ReleaseDeployment(const QUuid &releaseID, const QUuid &deploy
 }
 
 const RecordSchema<ReleaseDeployment> ReleaseDeployment::schema{
-    "release_deployments", encode, decode, acceptEveryRecord<ReleaseDeployment>};
+    "release_deployments", encode, decodeReleaseDeployment, acceptEveryRecord<ReleaseDeployment>};
 
 } // namespace quorl

@@ -15,7 +15,7 @@ Columns encode(const ReleaseEpic &link)
     };
 }
 
-ReleaseEpic decode(const Row &row)
+ReleaseEpic decodeReleaseEpic(const Row &row)
 {
     const QUuid releaseID = row.uuid("release_id");
     const QUuid epicID = row.uuid("epic_id");
@@ -36,6 +36,6 @@ ReleaseEpic::ReleaseEpic(const QUuid &releaseID, const QUuid &epicID, std::int64
 {
 }
 
-const RecordSchema<ReleaseEpic> ReleaseEpic::schema{"release_epics", encode, decode, validate};
+const RecordSchema<ReleaseEpic> ReleaseEpic::schema{"release_epics", encode, decodeReleaseEpic, validate};
 
 } // namespace quorl

@@ -29,7 +29,7 @@ Columns encode(const Environment &environment)
     };
 }
 
-Environment decode(const Row &row)
+Environment decodeEnvironment(const Row &row)
 {
     const std::int64_t index = row.integer("index");
     const auto mode = row.requiredEnum<EnvironmentMode>("mode");
@@ -102,6 +102,6 @@ Environment::Environment(std::int64_t index,
 {
 }
 
-const RecordSchema<Environment> Environment::schema{"environments", encode, decode, validate};
+const RecordSchema<Environment> Environment::schema{"environments", encode, decodeEnvironment, validate};
 
 } // namespace quorl

@@ -31,7 +31,7 @@ Columns encode(const Epic &epic)
     };
 }
 
-Epic decode(const Row &row)
+Epic decodeEpic(const Row &row)
 {
     const auto itemID = row.optionalUUID("item_id");
     std::string title = row.text("title");
@@ -108,6 +108,6 @@ Epic::Epic(const std::optional<QUuid> &itemID,
 {
 }
 
-const RecordSchema<Epic> Epic::schema{"epics", encode, decode, validate};
+const RecordSchema<Epic> Epic::schema{"epics", encode, decodeEpic, validate};
 
 } // namespace quorl

@@ -21,7 +21,7 @@ Columns encode(const Event &event)
     };
 }
 
-Event decode(const Row &row)
+Event decodeEvent(const Row &row)
 {
     const Date at = row.date("at");
     const auto kind = row.requiredEnum<EventKind>("kind");
@@ -58,6 +58,6 @@ Event::Event(Date at, EventKind kind, EventSubjectKind subjectKind, const QUuid 
 {
 }
 
-const RecordSchema<Event> Event::schema{"events", encode, decode, validate};
+const RecordSchema<Event> Event::schema{"events", encode, decodeEvent, validate};
 
 } // namespace quorl

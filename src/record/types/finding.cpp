@@ -21,7 +21,7 @@ Columns encode(const Finding &finding)
     };
 }
 
-Finding decode(const Row &row)
+Finding decodeFinding(const Row &row)
 {
     const auto kind = row.requiredEnum<FindingKind>("kind");
     std::string what = row.text("what");
@@ -60,6 +60,6 @@ Finding::Finding(FindingKind kind, std::string what, std::string why, std::strin
 {
 }
 
-const RecordSchema<Finding> Finding::schema{"housekeeping", encode, decode, validate};
+const RecordSchema<Finding> Finding::schema{"housekeeping", encode, decodeFinding, validate};
 
 } // namespace quorl

@@ -22,7 +22,7 @@ Columns encode(const GateRun &run)
     };
 }
 
-GateRun decode(const Row &row)
+GateRun decodeGateRun(const Row &row)
 {
     const auto kind = row.requiredEnum<GateKind>("kind");
     const QUuid subjectID = row.uuid("subject_id");
@@ -64,6 +64,6 @@ GateRun::GateRun(GateKind kind, const QUuid &subjectID, std::string commitSHA, G
 {
 }
 
-const RecordSchema<GateRun> GateRun::schema{"gate_runs", encode, decode, validate};
+const RecordSchema<GateRun> GateRun::schema{"gate_runs", encode, decodeGateRun, validate};
 
 } // namespace quorl

@@ -16,7 +16,7 @@ Columns encode(const GateRunTest &outcome)
     };
 }
 
-GateRunTest decode(const Row &row)
+GateRunTest decodeGateRunTest(const Row &row)
 {
     const QUuid gateRunID = row.uuid("gate_run_id");
     const QUuid testID = row.uuid("test_id");
@@ -34,6 +34,7 @@ GateRunTest::GateRunTest(const QUuid &gateRunID, const QUuid &testID, TestResult
 {
 }
 
-const RecordSchema<GateRunTest> GateRunTest::schema{"gate_run_tests", encode, decode, acceptEveryRecord<GateRunTest>};
+const RecordSchema<GateRunTest> GateRunTest::schema{"gate_run_tests", encode, decodeGateRunTest,
+                                                    acceptEveryRecord<GateRunTest>};
 
 } // namespace quorl

@@ -27,7 +27,7 @@ Columns encode(const Input &input)
     };
 }
 
-Input decode(const Row &row)
+Input decodeInput(const Row &row)
 {
     const auto kind = row.requiredEnum<InputKind>("kind");
     const QUuid aboutID = row.uuid("about_id");
@@ -91,7 +91,7 @@ Input::Input(InputKind kind, const QUuid &aboutID, std::optional<QUuid> surfaceI
 {
 }
 
-const RecordSchema<Input> Input::schema{"inputs", encode, decode, validate};
+const RecordSchema<Input> Input::schema{"inputs", encode, decodeInput, validate};
 
 bool anyGreenLight(const std::vector<Input> &inputs)
 {

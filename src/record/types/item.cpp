@@ -37,7 +37,7 @@ Columns encode(const Item &item)
     };
 }
 
-Item decode(const Row &row)
+Item decodeItem(const Row &row)
 {
     std::string title = row.text("title");
     std::string body = row.text("body");
@@ -149,6 +149,6 @@ Item::Item(std::string title,
 {
 }
 
-const RecordSchema<Item> Item::schema{"items", encode, decode, validate};
+const RecordSchema<Item> Item::schema{"items", encode, decodeItem, validate};
 
 } // namespace quorl

@@ -15,7 +15,7 @@ Columns encode(const ItemFinding &finding)
     };
 }
 
-ItemFinding decode(const Row &row)
+ItemFinding decodeItemFinding(const Row &row)
 {
     const QUuid itemID = row.uuid("item_id");
     const auto conversationID = row.optionalUUID("conversation_id");
@@ -36,6 +36,6 @@ ItemFinding::ItemFinding(const QUuid &itemID, const std::optional<QUuid> &conver
 {
 }
 
-const RecordSchema<ItemFinding> ItemFinding::schema{"item_findings", encode, decode, validate};
+const RecordSchema<ItemFinding> ItemFinding::schema{"item_findings", encode, decodeItemFinding, validate};
 
 } // namespace quorl

@@ -10,7 +10,7 @@ Columns encode(const ItemScope &link)
     return {{"item_id", sqlUUID(link.itemID)}, {"scope_id", sqlUUID(link.scopeID)}};
 }
 
-ItemScope decode(const Row &row)
+ItemScope decodeItemScope(const Row &row)
 {
     const QUuid itemID = row.uuid("item_id");
     const QUuid scopeID = row.uuid("scope_id");
@@ -21,6 +21,6 @@ ItemScope decode(const Row &row)
 
 ItemScope::ItemScope(const QUuid &itemID, const QUuid &scopeID) : itemID(itemID), scopeID(scopeID) {}
 
-const RecordSchema<ItemScope> ItemScope::schema{"item_scopes", encode, decode, acceptEveryRecord<ItemScope>};
+const RecordSchema<ItemScope> ItemScope::schema{"item_scopes", encode, decodeItemScope, acceptEveryRecord<ItemScope>};
 
 } // namespace quorl

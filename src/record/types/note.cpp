@@ -17,7 +17,7 @@ Columns encode(const Note &note)
     };
 }
 
-Note decode(const Row &row)
+Note decodeNote(const Row &row)
 {
     const auto aboutKind = row.requiredEnum<NoteAboutKind>("about_kind");
     const QUuid aboutID = row.uuid("about_id");
@@ -40,6 +40,6 @@ Note::Note(NoteAboutKind aboutKind, const QUuid &aboutID, std::optional<QUuid> c
 {
 }
 
-const RecordSchema<Note> Note::schema{"notes", encode, decode, validate};
+const RecordSchema<Note> Note::schema{"notes", encode, decodeNote, validate};
 
 } // namespace quorl

@@ -19,7 +19,7 @@ Columns encode(const Option &option)
     };
 }
 
-Option decode(const Row &row)
+Option decodeOption(const Row &row)
 {
     const auto aboutKind = row.requiredEnum<OptionAboutKind>("about_kind");
     const QUuid aboutID = row.uuid("about_id");
@@ -51,6 +51,6 @@ Option::Option(OptionAboutKind aboutKind, const QUuid &aboutID, std::int64_t pos
 {
 }
 
-const RecordSchema<Option> Option::schema{"options", encode, decode, validate};
+const RecordSchema<Option> Option::schema{"options", encode, decodeOption, validate};
 
 } // namespace quorl

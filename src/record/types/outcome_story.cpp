@@ -16,7 +16,7 @@ Columns encode(const OutcomeStory &story)
     };
 }
 
-OutcomeStory decode(const Row &row)
+OutcomeStory decodeOutcomeStory(const Row &row)
 {
     const QUuid itemID = row.uuid("item_id");
     const std::int64_t position = row.integer("position");
@@ -39,6 +39,6 @@ OutcomeStory::OutcomeStory(const QUuid &itemID, std::int64_t position, std::stri
 {
 }
 
-const RecordSchema<OutcomeStory> OutcomeStory::schema{"outcome_stories", encode, decode, validate};
+const RecordSchema<OutcomeStory> OutcomeStory::schema{"outcome_stories", encode, decodeOutcomeStory, validate};
 
 } // namespace quorl

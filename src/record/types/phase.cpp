@@ -16,7 +16,7 @@ Columns encode(const Phase &phase)
     };
 }
 
-Phase decode(const Row &row)
+Phase decodePhase(const Row &row)
 {
     const QUuid epicID = row.uuid("epic_id");
     const std::int64_t position = row.integer("position");
@@ -37,6 +37,6 @@ Phase::Phase(const QUuid &epicID, std::int64_t position, std::string name, std::
 {
 }
 
-const RecordSchema<Phase> Phase::schema{"phases", encode, decode, validate};
+const RecordSchema<Phase> Phase::schema{"phases", encode, decodePhase, validate};
 
 } // namespace quorl

@@ -23,7 +23,7 @@ Columns encode(const ProjectTest &test)
     };
 }
 
-ProjectTest decode(const Row &row)
+ProjectTest decodeProjectTest(const Row &row)
 {
     std::string name = row.text("name");
     std::string kind = row.text("kind");
@@ -72,6 +72,6 @@ ProjectTest::ProjectTest(std::string name, std::string kind, std::string command
 {
 }
 
-const RecordSchema<ProjectTest> ProjectTest::schema{"tests", encode, decode, validate};
+const RecordSchema<ProjectTest> ProjectTest::schema{"tests", encode, decodeProjectTest, validate};
 
 } // namespace quorl

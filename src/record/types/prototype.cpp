@@ -18,7 +18,7 @@ Columns encode(const Prototype &prototype)
     };
 }
 
-Prototype decode(const Row &row)
+Prototype decodePrototype(const Row &row)
 {
     const QUuid itemID = row.uuid("item_id");
     const auto mode = row.requiredEnum<PrototypeMode>("mode");
@@ -51,6 +51,6 @@ Prototype::Prototype(const QUuid &itemID,
 {
 }
 
-const RecordSchema<Prototype> Prototype::schema{"prototypes", encode, decode, validate};
+const RecordSchema<Prototype> Prototype::schema{"prototypes", encode, decodePrototype, validate};
 
 } // namespace quorl

@@ -24,7 +24,7 @@ Columns encode(const Question &question)
     };
 }
 
-Question decode(const Row &row)
+Question decodeQuestion(const Row &row)
 {
     const QUuid conversationID = row.uuid("conversation_id");
     std::string text = row.text("text");
@@ -77,6 +77,6 @@ Question::Question(const QUuid &conversationID, std::string text, std::optional<
 {
 }
 
-const RecordSchema<Question> Question::schema{"questions", encode, decode, validate};
+const RecordSchema<Question> Question::schema{"questions", encode, decodeQuestion, validate};
 
 } // namespace quorl

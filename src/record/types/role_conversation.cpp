@@ -20,7 +20,7 @@ Columns encode(const RoleConversation &conversation)
     };
 }
 
-RoleConversation decode(const Row &row)
+RoleConversation decodeRoleConversation(const Row &row)
 {
     const auto role = row.requiredEnum<ConversationRole>("role");
     const auto aboutKind = row.optionalEnum<ConversationAboutKind>("about_kind");
@@ -57,6 +57,7 @@ RoleConversation::RoleConversation(ConversationRole role, std::optional<Conversa
 {
 }
 
-const RecordSchema<RoleConversation> RoleConversation::schema{"conversations", encode, decode, validate};
+const RecordSchema<RoleConversation> RoleConversation::schema{"conversations", encode, decodeRoleConversation,
+                                                              validate};
 
 } // namespace quorl

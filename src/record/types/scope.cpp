@@ -11,7 +11,7 @@ Columns encode(const Scope &scope)
     return {{"name", SQLValue(scope.name)}, {"kind", sql(scope.kind)}};
 }
 
-Scope decode(const Row &row)
+Scope decodeScope(const Row &row)
 {
     std::string name = row.text("name");
     const auto kind = row.requiredEnum<ScopeKind>("kind");
@@ -27,6 +27,6 @@ void validate(const Scope &scope)
 
 Scope::Scope(std::string name, ScopeKind kind) : name(std::move(name)), kind(kind) {}
 
-const RecordSchema<Scope> Scope::schema{"scopes", encode, decode, validate};
+const RecordSchema<Scope> Scope::schema{"scopes", encode, decodeScope, validate};
 
 } // namespace quorl

@@ -11,7 +11,7 @@ Columns encode(const ScopePath &path)
     return {{"scope_id", sqlUUID(path.scopeID)}, {"pattern", SQLValue(path.pattern)}};
 }
 
-ScopePath decode(const Row &row)
+ScopePath decodeScopePath(const Row &row)
 {
     const QUuid scopeID = row.uuid("scope_id");
     std::string pattern = row.text("pattern");
@@ -27,6 +27,6 @@ void validate(const ScopePath &path)
 
 ScopePath::ScopePath(const QUuid &scopeID, std::string pattern) : scopeID(scopeID), pattern(std::move(pattern)) {}
 
-const RecordSchema<ScopePath> ScopePath::schema{"scope_paths", encode, decode, validate};
+const RecordSchema<ScopePath> ScopePath::schema{"scope_paths", encode, decodeScopePath, validate};
 
 } // namespace quorl

@@ -10,7 +10,7 @@ Columns encode(const ScopeSurface &link)
     return {{"scope_id", sqlUUID(link.scopeID)}, {"surface_id", sqlUUID(link.surfaceID)}};
 }
 
-ScopeSurface decode(const Row &row)
+ScopeSurface decodeScopeSurface(const Row &row)
 {
     const QUuid scopeID = row.uuid("scope_id");
     const QUuid surfaceID = row.uuid("surface_id");
@@ -22,6 +22,6 @@ ScopeSurface decode(const Row &row)
 ScopeSurface::ScopeSurface(const QUuid &scopeID, const QUuid &surfaceID) : scopeID(scopeID), surfaceID(surfaceID) {}
 
 const RecordSchema<ScopeSurface> ScopeSurface::schema{
-    "scope_surfaces", encode, decode, acceptEveryRecord<ScopeSurface>};
+    "scope_surfaces", encode, decodeScopeSurface, acceptEveryRecord<ScopeSurface>};
 
 } // namespace quorl

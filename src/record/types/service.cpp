@@ -106,7 +106,7 @@ Columns encode(const Service &service)
     };
 }
 
-Service decode(const Row &row)
+Service decodeService(const Row &row)
 {
     const auto conversationID = row.optionalUUID("conversation_id");
     const auto environmentID = row.optionalUUID("environment_id");
@@ -177,6 +177,6 @@ std::vector<std::int64_t> Service::portNumbers(const std::optional<std::string> 
     return numbers;
 }
 
-const RecordSchema<Service> Service::schema{"services", encode, decode, validate};
+const RecordSchema<Service> Service::schema{"services", encode, decodeService, validate};
 
 } // namespace quorl

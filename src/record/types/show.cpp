@@ -27,7 +27,7 @@ Columns encode(const Show &show)
     };
 }
 
-Show decode(const Row &row)
+Show decodeShow(const Row &row)
 {
     const QUuid storyID = row.uuid("story_id");
     const auto subtaskID = row.optionalUUID("subtask_id");
@@ -83,6 +83,6 @@ Show::Show(const QUuid &storyID, std::optional<QUuid> subtaskID, const QUuid &su
 {
 }
 
-const RecordSchema<Show> Show::schema{"shows", encode, decode, validate};
+const RecordSchema<Show> Show::schema{"shows", encode, decodeShow, validate};
 
 } // namespace quorl

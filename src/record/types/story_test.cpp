@@ -15,7 +15,7 @@ Columns encode(const StoryTest &link)
     };
 }
 
-StoryTest decode(const Row &row)
+StoryTest decodeStoryTest(const Row &row)
 {
     const QUuid itemID = row.uuid("item_id");
     const QUuid testID = row.uuid("test_id");
@@ -31,6 +31,6 @@ StoryTest::StoryTest(const QUuid &itemID, const QUuid &testID, bool selected, st
 {
 }
 
-const RecordSchema<StoryTest> StoryTest::schema{"story_tests", encode, decode, acceptEveryRecord<StoryTest>};
+const RecordSchema<StoryTest> StoryTest::schema{"story_tests", encode, decodeStoryTest, acceptEveryRecord<StoryTest>};
 
 } // namespace quorl

@@ -24,7 +24,7 @@ Columns encode(const Stretch &stretch)
     };
 }
 
-Stretch decode(const Row &row)
+Stretch decodeStretch(const Row &row)
 {
     const auto subjectKind = row.requiredEnum<StretchSubjectKind>("subject_kind");
     const QUuid subjectID = row.uuid("subject_id");
@@ -66,6 +66,6 @@ double Stretch::seconds(std::optional<Date> from, Date to) const
     return std::chrono::duration<double>(end - start).count();
 }
 
-const RecordSchema<Stretch> Stretch::schema{"stretches", encode, decode, validate};
+const RecordSchema<Stretch> Stretch::schema{"stretches", encode, decodeStretch, validate};
 
 } // namespace quorl

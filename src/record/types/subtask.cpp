@@ -19,7 +19,7 @@ Columns encode(const Subtask &subtask)
     };
 }
 
-Subtask decode(const Row &row)
+Subtask decodeSubtask(const Row &row)
 {
     const QUuid storyID = row.uuid("story_id");
     const std::int64_t position = row.integer("position");
@@ -56,6 +56,6 @@ Subtask::Subtask(const QUuid &storyID,
 {
 }
 
-const RecordSchema<Subtask> Subtask::schema{"subtasks", encode, decode, validate};
+const RecordSchema<Subtask> Subtask::schema{"subtasks", encode, decodeSubtask, validate};
 
 } // namespace quorl

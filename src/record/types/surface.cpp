@@ -22,7 +22,7 @@ Columns encode(const Surface &surface)
     };
 }
 
-Surface decode(const Row &row)
+Surface decodeSurface(const Row &row)
 {
     std::string name = row.text("name");
     const auto kind = row.requiredEnum<SurfaceKind>("kind");
@@ -68,6 +68,6 @@ Surface::Surface(std::string name, SurfaceKind kind, std::string target, std::in
 {
 }
 
-const RecordSchema<Surface> Surface::schema{"surfaces", encode, decode, validate};
+const RecordSchema<Surface> Surface::schema{"surfaces", encode, decodeSurface, validate};
 
 } // namespace quorl

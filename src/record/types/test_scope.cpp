@@ -10,7 +10,7 @@ Columns encode(const TestScope &link)
     return {{"test_id", sqlUUID(link.testID)}, {"scope_id", sqlUUID(link.scopeID)}};
 }
 
-TestScope decode(const Row &row)
+TestScope decodeTestScope(const Row &row)
 {
     const QUuid testID = row.uuid("test_id");
     const QUuid scopeID = row.uuid("scope_id");
@@ -21,6 +21,6 @@ TestScope decode(const Row &row)
 
 TestScope::TestScope(const QUuid &testID, const QUuid &scopeID) : testID(testID), scopeID(scopeID) {}
 
-const RecordSchema<TestScope> TestScope::schema{"test_scopes", encode, decode, acceptEveryRecord<TestScope>};
+const RecordSchema<TestScope> TestScope::schema{"test_scopes", encode, decodeTestScope, acceptEveryRecord<TestScope>};
 
 } // namespace quorl
