@@ -32,6 +32,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -78,11 +79,11 @@ protected:
         ConversationToolsTest::TearDown();
     }
 
-    Item story(const std::string &title, std::optional<QUuid> epic = std::nullopt)
+    Item story(const std::string &title, std::optional<QUuid> epic = std::nullopt, bool tonight = false)
     {
         return insert(Item(title, "", ItemPriority::normal, 0, ItemSourceKind::person, 1, std::nullopt, std::nullopt,
                         Resolution::story, session->services().clock.now(), std::nullopt, epic, std::nullopt,
-                        std::nullopt, std::nullopt, std::nullopt, false, PrototypeWish::optional));
+                        std::nullopt, std::nullopt, std::nullopt, tonight, PrototypeWish::optional));
     }
 
     std::unique_ptr<LifecycleStoriesPage> page(bool shown = true)
@@ -252,6 +253,23 @@ TEST_F(StoriesPageTest, AStoryPeekOpensItsEpicAtTheStoryAndTheEpicPopsOutAtItsSh
     EXPECT_EQ(opened[0].section, (EpicSection{EpicSection::Kind::settings, std::nullopt}));
     EXPECT_FALSE(opened[0].story);
     EXPECT_FALSE(shown->peekCard());
+}
+
+TEST_F(StoriesPageTest, TheTonightNoteNamesTonightsStoriesInBothPanes)
+{
+    story("Gift cards", std::nullopt, true);
+    story("Wish lists", std::nullopt, true);
+    story("Coupons");
+    auto shown = page();
+    for (LifecycleStoriesPage::Pane pane : {LifecycleStoriesPage::Pane::ready, LifecycleStoriesPage::Pane::history}) {
+        shown->setPane(pane);
+        storiesSettle();
+        auto *note = shown->findChild<QWidget *>(QStringLiteral("storiesTonight"));
+        ASSERT_TRUE(note);
+        EXPECT_TRUE(note->isVisibleTo(shown.get()));
+        EXPECT_EQ(note->toolTip(), QStringLiteral("Tonight's batch: Gift cards; Wish lists"));
+        EXPECT_TRUE(note->findChild<QLabel *>()->text().startsWith(QStringLiteral("Tonight \u00b7 2 stories")));
+    }
 }
 
 TEST_F(StoriesPageTest, TheGroupingIsKeptInTheDefaultsAndTheSectionPagesDrawThePage)

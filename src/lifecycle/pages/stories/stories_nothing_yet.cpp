@@ -1,37 +1,17 @@
 #include "lifecycle/pages/stories/stories_nothing_yet.h"
 
+#include "lifecycle/views/face_button.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/quorl_theme.h"
 
-#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace quorl {
 
 namespace {
-
-// A link whose face is the widgets laid into it; they leave the pointer to
-// the button, which draws nothing of its own.
-class StoriesLink final : public QAbstractButton {
-public:
-    explicit StoriesLink(QWidget *face, QWidget *parent = nullptr) : QAbstractButton(parent)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        face->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(face);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return layout()->sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {}
-};
 
 // The muted colour at half strength, in either appearance.
 ThemeColour storiesFaded(ThemeColour colour)
@@ -63,7 +43,7 @@ StoriesNothingYet::StoriesNothingYet(std::function<void()> openPlanning, QWidget
     row->addWidget(new SymbolView(QStringLiteral("lightbulb"), 11, LifecycleStyle::mutedForeground));
     row->addWidget(new ThemedLabel(QStringLiteral("Stories come from Planning"), LifecycleStyle::mutedForeground,
                                    QuorlTheme::font(14.4)));
-    auto *link = new StoriesLink(face);
+    auto *link = new FaceButton(face);
     link->setObjectName(QStringLiteral("openPlanning"));
     link->setToolTip(QStringLiteral("Open Planning"));
     link->setAccessibleName(QStringLiteral("Stories come from Planning"));
