@@ -3,6 +3,7 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "conversations/views/embedded_conversation.h"
+#include "lifecycle/engine/actions/housekeeping_decision.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "lifecycle/engine/snapshot/work_board_model.h"
 #include "lifecycle/pages/home/housekeeping_list.h"
@@ -267,6 +268,34 @@ TEST_F(ProjectManagerWindowTest, OpenStartsTheConversationAndAnAskFromAnyPaneSho
     EXPECT_EQ(shown->section(), ProjectManagerSection::conversation);
     EXPECT_EQ(shown->conversation()->runtime(), manager) << "the same conversation";
 
+}
+
+TEST_F(ProjectManagerWindowTest, ReviewRunsTheHousekeepingThenAsksAndShowsTheConversation)
+{
+    auto shown = window(*session);
+    shown->setSection(ProjectManagerSection::housekeeping);
+    pmSettle();
+    EXPECT_EQ(shown->entry(ProjectManagerSection::housekeeping)->width(),
+              shown->entry(ProjectManagerSection::retros)->width());
+    auto *review = shown->pane()->findChild<QAbstractButton *>(QStringLiteral("reviewHousekeeping"));
+    ASSERT_TRUE(review);
+    EXPECT_EQ(review->toolTip(), QString::fromLatin1(ProjectManagerWindow::reviewHelp));
+    review->click();
+    ASSERT_TRUE(waitUntil([&] { return shown->section() == ProjectManagerSection::conversation; }));
+    const auto manager = session->projectManagerConversation();
+    ASSERT_TRUE(manager);
+    ASSERT_TRUE(waitUntil([&] { return !turns(manager->id()).empty(); }));
+    EXPECT_TRUE(turns(manager->id()).front().ends_with(HousekeepingDecision::reviewRequest));
+    pmSettle();
+    EXPECT_EQ(shown->conversation()->runtime(), manager);
+
+    // At every width the sidebar keeps its 220.
+    for (int width : {900, 1180, 1600}) {
+        shown->resize(width, 760);
+        pmSettle();
+        EXPECT_EQ(shown->findChild<QWidget *>(QStringLiteral("projectManagerSidebar"))->width(),
+                  int(ProjectManagerWindow::sidebarWidth));
+    }
 }
 
 TEST_F(ProjectManagerWindowTest, TheConversationsDotShowsOnlyWhileItWorksAndItNeverHasABadge)
