@@ -383,16 +383,17 @@ void LifecycleStoriesPage::rebuildContent()
         m_content->addWidget(historyList(*snapshot));
         return;
     }
-    if (m_query.isEmpty() && snapshot->outsideEpics().empty()) {
+    std::vector<StoryEntry> outside = snapshot->outsideEpics();
+    if (m_query.isEmpty() && outside.empty()) {
         m_content->addWidget(new StoriesNothingYet([this] { openPlanning(); }));
         return;
     }
-    m_content->addWidget(readyList(*snapshot));
+    m_content->addWidget(readyList(*snapshot, std::move(outside)));
 }
 
-QWidget *LifecycleStoriesPage::readyList(const WorkSnapshot &snapshot)
+QWidget *LifecycleStoriesPage::readyList(const WorkSnapshot &snapshot, std::vector<StoryEntry> outside)
 {
-    auto rows = std::make_shared<const std::vector<StoryEntry>>(readyRows(snapshot, m_query, m_grouping));
+    auto rows = std::make_shared<const std::vector<StoryEntry>>(readyRows(std::move(outside), m_query, m_grouping));
     const auto leading = Qt::AlignLeft | Qt::AlignVCenter;
     auto *table = new LifecycleTable({{QStringLiteral("Priority"), leading, false},
                                       {QStringLiteral("Story"), leading, true},

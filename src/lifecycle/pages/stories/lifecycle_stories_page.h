@@ -86,6 +86,8 @@ public:
     // The ready rows: the stories of no epic whose title holds the query,
     // in their groups' order.
     static std::vector<StoryEntry> readyRows(const WorkSnapshot &snapshot, const QString &query, Grouping grouping);
+    // The same of the stories of no epic already taken from a snapshot.
+    static std::vector<StoryEntry> readyRows(std::vector<StoryEntry> outside, const QString &query, Grouping grouping);
     // "Ready to build · 2 stories · 1 in progress on their own".
     static std::string readyCaption(const std::vector<StoryEntry> &rows);
     // The last 30 days of stories on main, or all that match a search.
@@ -136,7 +138,7 @@ private:
     bool canPopOut() const;
     void popOutStory(const QUuid &story);
     void popOutEpic(const QUuid &epic);
-    QWidget *readyList(const WorkSnapshot &snapshot);
+    QWidget *readyList(const WorkSnapshot &snapshot, std::vector<StoryEntry> outside);
     QWidget *historyList(const WorkSnapshot &snapshot);
 
     QPointer<AppModel> m_model;

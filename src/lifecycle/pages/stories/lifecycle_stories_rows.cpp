@@ -81,8 +81,14 @@ std::string LifecycleStoriesPage::parts(const StoryEntry &story)
 std::vector<StoryEntry> LifecycleStoriesPage::readyRows(const WorkSnapshot &snapshot, const QString &query,
                                                         Grouping grouping)
 {
+    return readyRows(snapshot.outsideEpics(), query, grouping);
+}
+
+std::vector<StoryEntry> LifecycleStoriesPage::readyRows(std::vector<StoryEntry> outside, const QString &query,
+                                                        Grouping grouping)
+{
     std::vector<StoryEntry> rows;
-    for (StoryEntry &story : snapshot.outsideEpics())
+    for (StoryEntry &story : outside)
         if (foldedContains(story.title, query))
             rows.push_back(std::move(story));
     if (grouping == Grouping::none)
