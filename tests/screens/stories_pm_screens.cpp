@@ -165,6 +165,18 @@ QWidget *storiesScene(ViewFixture &fixture, LifecycleStoriesPage::Pane pane, Lif
     return scene;
 }
 
+// The page of a project with no story yet.
+QWidget *storiesEmptyScene(ViewFixture &fixture)
+{
+    static int drawings = 0;
+    AppModel *session = fixture.root().openSession(fixture.app.makeProject("shop-empty-" + std::to_string(++drawings)));
+    if (!session || !session->record())
+        return new QWidget;
+    auto *page = new LifecycleStoriesPage(*session, LifecycleStoriesPage::Pane::ready, {});
+    runTask(page->board().load(session->record(), session->project()));
+    return page;
+}
+
 // The project manager's window of the fixture's project: its conversation
 // with a short exchange, two ready epics (one card written, one still
 // being written) and the housekeeping of two findings.
@@ -233,6 +245,7 @@ void addStoriesScreens(ScreenCatalog &catalog)
     catalog.add({area, QStringLiteral("stories-history"), size, [](ViewFixture &fixture) {
                      return storiesScene(fixture, Pane::history, Grouping::none, false, false);
                  }});
+    catalog.add({area, QStringLiteral("stories-nothing-yet"), size, storiesEmptyScene});
     catalog.add({area, QStringLiteral("stories-story-peek"), size, [](ViewFixture &fixture) {
                      return storiesScene(fixture, Pane::ready, Grouping::none, true, false);
                  }});
