@@ -39,6 +39,8 @@
 #include "shell/views/conversation_window_view.h"
 #include "shell/views/input_popout_window.h"
 #include "shell/views/epic_window.h"
+#include "shell/views/project_manager_window.h"
+#include "shell/views/stories_peek_cards.h"
 #include "shell/views/work_popout_window.h"
 #include "shell/views/lifecycle_detail_window.h"
 #include "shell/views/lifecycle_environments_window.h"
@@ -342,6 +344,9 @@ int main(int argc, char *argv[])
     quorl::declareConversationScene(scenes, root, quorl::conversationWindowView(conversationServices));
     // An epic, a story or a release of a project in a window of its own.
     quorl::declareWorkPopoutScene(scenes, root, {&conversationServices, &defaults});
+    // The project manager's own window of each project; declared before the
+    // commands, whose View menu offers it once it exists.
+    quorl::declareProjectManagerScene(scenes, root, {&conversationServices, &scenes});
     // The windows of one item, test or surface of a record; a kind without
     // its content yet is not opened.
     {
@@ -375,7 +380,9 @@ int main(int argc, char *argv[])
                                 {scenes, conversationServices, git,
                                  quorl::lifecycleSectionPages(documents,
                                                               {&scenes, &conversationServices, &motion, &defaults,
-                                                               quorl::epicPeekCards(&conversationServices)}),
+                                                               quorl::epicPeekCards(&conversationServices),
+                                                               quorl::storyPeekCards(&conversationServices, &defaults),
+                                                               quorl::inputPeekCards(&conversationServices)}),
                                  [&registry] { return &registry.library().account(); }});
     shell.delegate().quit.editedDocuments = [&documents] { return !documents.editedDocuments().empty(); };
     // Work that must not be cut off by quitting, one entry for each kind.

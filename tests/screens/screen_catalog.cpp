@@ -46,6 +46,7 @@ ScreenCatalog allScreens()
     addDecisionScreens(catalog);
     addReleasesScreens(catalog);
     addEpicsScreens(catalog);
+    addStoriesScreens(catalog);
     addPlanningScreens(catalog);
     addTestsScreens(catalog);
     addSurfacesScreens(catalog);

@@ -75,6 +75,8 @@ void addDecisionScreens(ScreenCatalog &catalog);
 void addReleasesScreens(ScreenCatalog &catalog);
 // The Home and Epics pages.
 void addEpicsScreens(ScreenCatalog &catalog);
+// The Stories page and the project manager's window.
+void addStoriesScreens(ScreenCatalog &catalog);
 void addPlanningScreens(ScreenCatalog &catalog);
 void addProjectScreens(ScreenCatalog &catalog);
 void addTestsScreens(ScreenCatalog &catalog);

@@ -12,6 +12,7 @@
 #include "lifecycle/pages/home/lifecycle_home.h"
 #include "lifecycle/pages/planning/lifecycle_planning_page.h"
 #include "lifecycle/pages/releases/lifecycle_releases_page.h"
+#include "lifecycle/pages/stories/lifecycle_stories_page.h"
 #include "lifecycle/pages/surfaces/lifecycle_surfaces_page.h"
 #include "lifecycle/pages/tests/lifecycle_tests_page.h"
 #include "lifecycle/pages/workspace_processes.h"
@@ -74,6 +75,10 @@ WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents, LifecyclePag
         case WorkspaceSection::epics:
             return new LifecycleEpicsPage(session, LifecycleEpicsPage::Pane::board,
                                           {hosts.scenes, hosts.motion, hosts.epicCard}, parent);
+        case WorkspaceSection::stories:
+            return new LifecycleStoriesPage(
+                session, LifecycleStoriesPage::Pane::ready,
+                {hosts.scenes, hosts.motion, hosts.defaults, hosts.epicCard, hosts.storyCard, hosts.inputCard}, parent);
         case WorkspaceSection::surfaces:
             return new LifecycleSurfacesPage(session, {hosts.scenes, hosts.motion}, parent);
         case WorkspaceSection::search:

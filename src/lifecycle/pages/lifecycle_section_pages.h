@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lifecycle/views/epic_peek_card.h"
+#include "lifecycle/views/story_peek_card.h"
 #include "workspace_kit/workspace_page_maker.h"
 
 class QSettings;
@@ -22,12 +23,15 @@ struct LifecyclePageHosts {
     QSettings *defaults = nullptr;
     // The epic window the Epics page shows as its peek; none opens no epic.
     EpicCardMaker epicCard = {};
+    // The story and decision pop-outs the Stories page shows as its peeks.
+    StoryCardMaker storyCard = {};
+    InputCardMaker inputCard = {};
 };
 
 // The workspace pages the lifecycle pages draw, for a project window's
 // sections: Home for `home`, the Services page for `processes`, the Git page for `git` and
 // the Coverage page for `coverage`, the Releases page for `releases`, the
-// Planning page for `planning`, the Tests page for `tests`, the Surfaces
+// Planning page for `planning`, the Stories page for `stories`, the Tests page for `tests`, the Surfaces
 // page for `surfaces` and the project search for `search`.
 // `documents` opens the files the pages offer and must outlive every
 // window.

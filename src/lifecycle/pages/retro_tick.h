@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace quorl {
 
@@ -44,6 +45,9 @@ struct RetroActions {
     // call of its own task; a failure becomes the model's issue line, whole.
     // Repeated clicks each write: ticking a ticked card keeps its date.
     static void tick(const QUuid &epic, bool closed, std::shared_ptr<ProjectStore> store, AppModel &model);
+    // What "Act on it" asks the project manager about the epic's card; the
+    // title stands in it as it is, a prompt text and nothing more.
+    static QString actRequest(const std::string &title);
 
 private:
     static QCoro::Task<void> run(QUuid epic, bool closed, std::shared_ptr<ProjectStore> store,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
 
 namespace quorl {
@@ -69,6 +70,16 @@ std::vector<TableSection> TableGroups::sections(int rowCount, const Group &group
         sections[*place].rows.push_back(row);
     }
     return sections;
+}
+
+std::vector<std::size_t> TableGroups::orderedPositions(const std::vector<int> &keys)
+{
+    std::vector<std::size_t> positions(keys.size());
+    std::iota(positions.begin(), positions.end(), std::size_t(0));
+    std::sort(positions.begin(), positions.end(), [&keys](std::size_t lhs, std::size_t rhs) {
+        return keys[lhs] != keys[rhs] ? keys[lhs] < keys[rhs] : lhs < rhs;
+    });
+    return positions;
 }
 
 } // namespace quorl

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -46,6 +47,25 @@ using Group = std::function<QString(int row)>;
 // Without a group function one untitled section of every row (also of no
 // rows); with one, a section per key in the order keys first appear.
 std::vector<TableSection> sections(int rowCount, const Group &group);
+
+// The positions 0 … n-1 sorted by ascending key; equal keys keep their
+// order, so grouped rows stay in the order the list gave them.
+std::vector<std::size_t> orderedPositions(const std::vector<int> &keys);
+
+// The rows sorted by ascending key, rows of one key in their input order.
+template <typename Row, typename Key>
+std::vector<Row> ordered(const std::vector<Row> &rows, Key key)
+{
+    std::vector<int> keys;
+    keys.reserve(rows.size());
+    for (const Row &row : rows)
+        keys.push_back(key(row));
+    std::vector<Row> result;
+    result.reserve(rows.size());
+    for (std::size_t position : orderedPositions(keys))
+        result.push_back(rows[position]);
+    return result;
+}
 
 } // namespace TableGroups
 

@@ -68,9 +68,7 @@ void EpicRetroPane::setEpic(EpicEntry epic)
 
 QString EpicRetroPane::actRequest(const std::string &title)
 {
-    return QStringLiteral("Act on the report card of the epic \u2018") + QString::fromStdString(title)
-           + QStringLiteral("\u2019 (read_record on the epic shows it): make the changes to the project's setup ")
-           + QStringLiteral("it addresses to you, and say in a few lines what you changed, and what you left and why.");
+    return RetroActions::actRequest(title);
 }
 
 std::shared_ptr<ConversationRuntime> EpicRetroPane::runtime() const

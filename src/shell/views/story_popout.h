@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lifecycle/engine/snapshot/work_snapshot.h"
+#include "lifecycle/views/story_peek_card.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -28,7 +29,7 @@ struct ConversationViewServices;
 // one, then in its own window its record beside its developer
 // conversation, else the story detail pane. Its one action of its own
 // sends an unallocated story back to Planning with the person's words.
-class StoryPopout final : public QWidget {
+class StoryPopout final : public QWidget, public StorySnapshotCard {
     Q_OBJECT
 public:
     struct Hooks {
@@ -46,7 +47,7 @@ public:
                 bool windowed, Hooks hooks, QWidget *parent = nullptr);
     ~StoryPopout() override;
 
-    void setSnapshot(WorkSnapshot snapshot, StoryEntry story);
+    void setSnapshot(WorkSnapshot snapshot, StoryEntry story) override;
 
     WorkPopoutHead *head() const { return m_head; }
     // Null without the epic bar.

@@ -62,6 +62,30 @@ TEST(TableGroups, SectionsFollowTheFirstAppearanceOfEachKey)
     EXPECT_TRUE(TableGroups::sections(0, group).empty());
 }
 
+TEST(TableGroups, OrderedSortsByKeyAndKeepsTheInputOrderWithinAKey)
+{
+    struct Case {
+        std::vector<std::pair<char, int>> rows;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{{'a', 0}}, "a"},
+        {{{'a', 2}, {'b', 0}, {'c', 1}}, "bca"},
+        // Equal keys stay as given, however many.
+        {{{'a', 1}, {'b', 0}, {'c', 1}, {'d', 0}, {'e', 1}, {'f', 0}}, "bdface"},
+        {{{'a', 3}, {'b', -1}, {'c', 3}, {'d', -1}}, "bdac"},
+    };
+    for (const Case &test : cases) {
+        const auto sorted
+            = TableGroups::ordered(test.rows, [](const std::pair<char, int> &row) { return row.second; });
+        std::string names;
+        for (const auto &row : sorted)
+            names += row.first;
+        EXPECT_EQ(names, test.expected);
+    }
+}
+
 TEST(CellRows, CountsColumnsAndCellsFromTheWidth)
 {
     struct Case {

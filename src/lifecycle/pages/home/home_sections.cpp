@@ -1,5 +1,6 @@
 #include "lifecycle/pages/home/home_sections.h"
 
+#include "lifecycle/views/face_button.h"
 #include "lifecycle/views/input_chip.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/lifecycle_table.h"
@@ -20,25 +21,7 @@ namespace quorl {
 
 namespace {
 
-// A plain button whose face is the widgets laid into it; they leave the
-// pointer to the button.
-class HomePressable final : public QAbstractButton {
-public:
-    explicit HomePressable(QWidget *face, QWidget *parent = nullptr) : QAbstractButton(parent)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        face->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(face);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return layout()->sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {}
-};
+using HomePressable = FaceButton;
 
 ThemedLabel *homeMutedLine(const QString &text, const QString &name)
 {

@@ -262,9 +262,7 @@ std::vector<PlanningRow> LifecyclePlanningPage::rows() const
         kept.push_back(row);
     }
     if (m_grouping != Grouping::none)
-        std::stable_sort(kept.begin(), kept.end(), [this](const PlanningRow &lhs, const PlanningRow &rhs) {
-            return place(m_grouping, lhs).rank < place(m_grouping, rhs).rank;
-        });
+        return TableGroups::ordered(kept, [this](const PlanningRow &row) { return place(m_grouping, row).rank; });
     return kept;
 }
 
