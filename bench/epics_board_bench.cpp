@@ -26,11 +26,21 @@ double epicsBoardMilliseconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// How a board of the whole record comes to show a record change.
+enum class EpicsBoardPass {
+    // The board on screen takes the new snapshot in place, as the Epics
+    // page does.
+    inPlace,
+    // A board made anew from the snapshot takes the old one's place, as on
+    // the page's first build.
+    anew,
+};
+
 // One record change as the Epics page meets it: an epic renamed, the
-// snapshot read again, and the board of every epic made anew from it and
-// laid out in a shown window. Only the rebuild is timed: it is what the
-// person waits for on the main thread once the snapshot has loaded.
-void epicsBoardRebuild(benchmark::State &state, LargeProject &project, AppModel &model)
+// snapshot read again, and the board of every epic brought up to date in a
+// shown window and laid out. Only the board's part is timed: it is what
+// the person waits for on the main thread once the snapshot has loaded.
+void epicsBoardRebuild(benchmark::State &state, LargeProject &project, AppModel &model, EpicsBoardPass pass)
 {
     QWidget window;
     auto *column = new QVBoxLayout(&window);
@@ -38,9 +48,16 @@ void epicsBoardRebuild(benchmark::State &state, LargeProject &project, AppModel 
     window.resize(1180, 820);
     window.show();
     QApplication::processEvents();
-    // The snapshot a board was made from lives as long as the board.
-    std::unique_ptr<WorkSnapshot> shown;
+    const auto load = [&project] {
+        auto loading = WorkSnapshot::load(project.store, project.store->now(), std::nullopt);
+        return QCoro::waitFor(std::move(loading));
+    };
     EpicsBoard *board = nullptr;
+    if (pass == EpicsBoardPass::inPlace) {
+        board = new EpicsBoard(model, nullptr, load(), {});
+        column->addWidget(board);
+        QApplication::processEvents();
+    }
     int round = 0;
     double longest = 0;
     std::size_t epics = 0;
@@ -53,15 +70,17 @@ void epicsBoardRebuild(benchmark::State &state, LargeProject &project, AppModel 
             session.updateRow(all.front());
         });
         QCoro::waitFor(std::move(renaming));
-        auto load = WorkSnapshot::load(project.store, project.store->now(), std::nullopt);
-        auto next = std::make_unique<WorkSnapshot>(QCoro::waitFor(std::move(load)));
-        epics = next->epics.size();
+        const WorkSnapshot next = load();
+        epics = next.epics.size();
         const auto start = std::chrono::steady_clock::now();
-        auto *made = new EpicsBoard(model, nullptr, *next, {});
-        column->addWidget(made);
-        delete board;
-        board = made;
-        shown = std::move(next);
+        if (pass == EpicsBoardPass::inPlace) {
+            board->present(next);
+        } else {
+            auto *made = new EpicsBoard(model, nullptr, next, {});
+            column->addWidget(made);
+            delete board;
+            board = made;
+        }
         QApplication::processEvents();
         const double rebuilt = epicsBoardMilliseconds(start);
         longest = std::max(longest, rebuilt);
@@ -88,7 +107,10 @@ int main(int argc, char **argv)
     quorl::testing::AppModelFixture fixture;
     const std::unique_ptr<quorl::AppModel> root = fixture.makeRoot(false, false);
     benchmark::RegisterBenchmark("EpicsBoardRebuild", [&project, &root](benchmark::State &state) {
-        quorl::epicsBoardRebuild(state, project, *root);
+        quorl::epicsBoardRebuild(state, project, *root, quorl::EpicsBoardPass::inPlace);
+    })->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+    benchmark::RegisterBenchmark("EpicsBoardFirstBuild", [&project, &root](benchmark::State &state) {
+        quorl::epicsBoardRebuild(state, project, *root, quorl::EpicsBoardPass::anew);
     })->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
