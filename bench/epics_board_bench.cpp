@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,11 +27,56 @@ double epicsBoardMilliseconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One record change as the Epics page meets it: an epic renamed, the
-// snapshot read again, and the board of every epic made anew from it and
-// laid out in a shown window. Only the rebuild is timed: it is what the
-// person waits for on the main thread once the snapshot has loaded.
-void epicsBoardRebuild(benchmark::State &state, LargeProject &project, AppModel &model)
+// How a board of the whole record comes to show a record change.
+enum class EpicsBoardPass {
+    // The board on screen takes the new snapshot in place, as the Epics
+    // page does.
+    inPlace,
+    // A board made anew from the snapshot takes the old one's place, as on
+    // the page's first build.
+    anew,
+};
+
+// What changes in the record between two snapshots.
+enum class EpicsBoardChange {
+    // One epic's title: one card to make again.
+    rename,
+    // The queue's last epic moved to its front: every queued card moves.
+    reorder,
+};
+
+void epicsBoardChangeRecord(StoreSession &session, EpicsBoardChange change, int round)
+{
+    std::vector<Epic> all = session.list<Epic>();
+    if (all.empty())
+        return;
+    if (change == EpicsBoardChange::rename) {
+        all.front().title = "Renamed epic " + std::to_string(round);
+        session.updateRow(all.front());
+        return;
+    }
+    std::vector<Epic> queued;
+    for (const Epic &epic : all)
+        if (epic.buildStartedAt && !epic.pickedUpAt)
+            queued.push_back(epic);
+    if (queued.empty())
+        return;
+    std::sort(queued.begin(), queued.end(),
+              [](const Epic &one, const Epic &other) { return one.queueOrder < other.queueOrder; });
+    std::rotate(queued.begin(), queued.end() - 1, queued.end());
+    std::int64_t position = 0;
+    for (Epic &epic : queued) {
+        epic.queueOrder = ++position;
+        session.updateRow(epic);
+    }
+}
+
+// One record change as the Epics page meets it: the record changed, the
+// snapshot read again, and the board of every epic brought up to date in a
+// shown window and laid out. Only the board's part is timed: it is what
+// the person waits for on the main thread once the snapshot has loaded.
+void epicsBoardRebuild(benchmark::State &state, LargeProject &project, AppModel &model, EpicsBoardPass pass,
+                       EpicsBoardChange change)
 {
     QWidget window;
     auto *column = new QVBoxLayout(&window);
@@ -38,30 +84,34 @@ void epicsBoardRebuild(benchmark::State &state, LargeProject &project, AppModel 
     window.resize(1180, 820);
     window.show();
     QApplication::processEvents();
-    // The snapshot a board was made from lives as long as the board.
-    std::unique_ptr<WorkSnapshot> shown;
+    const auto load = [&project] {
+        auto loading = WorkSnapshot::load(project.store, project.store->now(), std::nullopt);
+        return QCoro::waitFor(std::move(loading));
+    };
     EpicsBoard *board = nullptr;
+    if (pass == EpicsBoardPass::inPlace) {
+        board = new EpicsBoard(model, nullptr, load(), {});
+        column->addWidget(board);
+        QApplication::processEvents();
+    }
     int round = 0;
     double longest = 0;
     std::size_t epics = 0;
     for (auto _ : state) {
-        auto renaming = project.store->transaction([round](StoreSession &session) {
-            std::vector<Epic> all = session.list<Epic>();
-            if (all.empty())
-                return;
-            all.front().title = "Renamed epic " + std::to_string(round);
-            session.updateRow(all.front());
-        });
-        QCoro::waitFor(std::move(renaming));
-        auto load = WorkSnapshot::load(project.store, project.store->now(), std::nullopt);
-        auto next = std::make_unique<WorkSnapshot>(QCoro::waitFor(std::move(load)));
-        epics = next->epics.size();
+        auto changing = project.store->transaction(
+            [change, round](StoreSession &session) { epicsBoardChangeRecord(session, change, round); });
+        QCoro::waitFor(std::move(changing));
+        const WorkSnapshot next = load();
+        epics = next.epics.size();
         const auto start = std::chrono::steady_clock::now();
-        auto *made = new EpicsBoard(model, nullptr, *next, {});
-        column->addWidget(made);
-        delete board;
-        board = made;
-        shown = std::move(next);
+        if (pass == EpicsBoardPass::inPlace) {
+            board->present(next);
+        } else {
+            auto *made = new EpicsBoard(model, nullptr, next, {});
+            column->addWidget(made);
+            delete board;
+            board = made;
+        }
         QApplication::processEvents();
         const double rebuilt = epicsBoardMilliseconds(start);
         longest = std::max(longest, rebuilt);
@@ -88,7 +138,15 @@ int main(int argc, char **argv)
     quorl::testing::AppModelFixture fixture;
     const std::unique_ptr<quorl::AppModel> root = fixture.makeRoot(false, false);
     benchmark::RegisterBenchmark("EpicsBoardRebuild", [&project, &root](benchmark::State &state) {
-        quorl::epicsBoardRebuild(state, project, *root);
+        quorl::epicsBoardRebuild(state, project, *root, quorl::EpicsBoardPass::inPlace,
+                                 quorl::EpicsBoardChange::rename);
+    })->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+    benchmark::RegisterBenchmark("EpicsBoardReorder", [&project, &root](benchmark::State &state) {
+        quorl::epicsBoardRebuild(state, project, *root, quorl::EpicsBoardPass::inPlace,
+                                 quorl::EpicsBoardChange::reorder);
+    })->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+    benchmark::RegisterBenchmark("EpicsBoardFirstBuild", [&project, &root](benchmark::State &state) {
+        quorl::epicsBoardRebuild(state, project, *root, quorl::EpicsBoardPass::anew, quorl::EpicsBoardChange::rename);
     })->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -23,6 +23,8 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorl::testing {
 
 namespace {
@@ -37,8 +39,10 @@ Epic epicsSampleEpic(ProjectStore &store, const std::string &title, const std::s
 }
 
 // A shop's epics: two proposals, four queued (one set for tonight), one
-// being built.
-QWidget *epicsBoardScene(ViewFixture &fixture)
+// being built. Reordered, the board shown takes the record's next snapshot
+// in place: the first queued epic picked up, the last moved to the front
+// and a proposal queued last.
+QWidget *epicsBoardSample(ViewFixture &fixture, bool reordered)
 {
     auto *scene = new QWidget;
     auto *column = new QVBoxLayout(scene);
@@ -66,10 +70,8 @@ QWidget *epicsBoardScene(ViewFixture &fixture)
         epic.tonight = tonight;
         return runTask(store.update(epic));
     };
-    queue("Pay by card at checkout", false);
-    queue("Search with typos forgiven", false);
-    queue("Invoices as PDF", true);
-    queue("Order tracking by email", false);
+    std::vector<Epic> queued{queue("Pay by card at checkout", false), queue("Search with typos forgiven", false),
+                             queue("Invoices as PDF", true), queue("Order tracking by email", false)};
     Epic building = epicsSampleEpic(store, "Profiles with avatars", "");
     building.planHash = "c1";
     building.signedOffAt = at;
@@ -86,7 +88,36 @@ QWidget *epicsBoardScene(ViewFixture &fixture)
     auto *page = new LifecycleEpicsPage(*session, LifecycleEpicsPage::Pane::board);
     runTask(page->board().load(session->record(), session->project()));
     column->addWidget(page, 1);
+    if (!reordered)
+        return scene;
+
+    Epic picked = queued.front();
+    picked.pickedUpAt = at + 2h;
+    runTask(store.update(picked));
+    queued.erase(queued.begin());
+    std::rotate(queued.begin(), queued.end() - 1, queued.end());
+    position = 0;
+    for (Epic &epic : queued) {
+        epic.queueOrder = ++position;
+        runTask(store.update(epic));
+    }
+    gifts.planHash = "d1";
+    gifts.signedOffAt = at;
+    gifts.buildStartedAt = at;
+    gifts.queueOrder = ++position;
+    runTask(store.update(gifts));
+    runTask(page->board().load(session->record(), session->project()));
     return scene;
+}
+
+QWidget *epicsBoardScene(ViewFixture &fixture)
+{
+    return epicsBoardSample(fixture, false);
+}
+
+QWidget *epicsBoardReorderedScene(ViewFixture &fixture)
+{
+    return epicsBoardSample(fixture, true);
 }
 
 // The table of finished epics: every stage of each is done.
@@ -340,6 +371,8 @@ QWidget *homeScene(ViewFixture &fixture)
 void addEpicsScreens(ScreenCatalog &catalog)
 {
     catalog.add({QStringLiteral("home-epics"), QStringLiteral("epics-board"), QSize(1180, 820), epicsBoardScene});
+    catalog.add({QStringLiteral("home-epics"), QStringLiteral("epics-board-reordered"), QSize(1180, 820),
+                 epicsBoardReorderedScene});
     catalog.add({QStringLiteral("home-epics"), QStringLiteral("epics-history"), QSize(1180, 820), epicsHistoryScene});
     catalog.add({QStringLiteral("home-epics"), QStringLiteral("housekeeping-list"), QSize(1180, 820),
                  housekeepingListScene});

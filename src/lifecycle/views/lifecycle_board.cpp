@@ -65,7 +65,8 @@ protected:
 
 BoardColumn::BoardColumn(const QString &label, std::optional<long long> count, bool attention, bool first,
                          std::vector<QWidget *> items, QWidget *parent)
-    : QWidget(parent), m_first(first), m_header(new ColumnHeader(this)), m_items(new QScrollArea(this))
+    : QWidget(parent), m_first(first), m_header(new ColumnHeader(this)), m_items(new QScrollArea(this)),
+      m_stack(new QWidget), m_list(new QVBoxLayout(m_stack))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto *column = new QVBoxLayout(this);
@@ -80,31 +81,93 @@ BoardColumn::BoardColumn(const QString &label, std::optional<long long> count, b
         new ThemedLabel(label, LifecycleStyle::foreground, capitalsFont(14.4, QFont::DemiBold, 0.72), m_header);
     title->setObjectName(QStringLiteral("columnLabel"));
     head->addWidget(title);
-    if (count) {
-        const QString number = QString::number(*count);
-        QWidget *shown = attention ? static_cast<QWidget *>(new CountBadge(number, m_header))
-                                   : new ThemedLabel(number, LifecycleStyle::mutedForeground, QuorlTheme::font(10),
-                                                     m_header);
-        shown->setObjectName(QStringLiteral("columnCount"));
-        head->addWidget(shown);
-    }
     head->addStretch(1);
+    setCount(count, attention);
     column->addWidget(m_header);
 
     m_items->setFrameShape(QFrame::NoFrame);
     m_items->setWidgetResizable(true);
     m_items->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_items->viewport()->setAutoFillBackground(false);
-    auto *stack = new QWidget;
-    stack->setAutoFillBackground(false);
-    auto *list = new QVBoxLayout(stack);
-    list->setContentsMargins(px(9.6), px(9.6), px(9.6), px(9.6));
-    list->setSpacing(px(itemSpacing));
+    m_stack->setAutoFillBackground(false);
+    m_list->setContentsMargins(px(9.6), px(9.6), px(9.6), px(9.6));
+    m_list->setSpacing(px(itemSpacing));
     for (QWidget *item : items)
-        list->addWidget(item);
-    list->addStretch(1);
-    m_items->setWidget(stack);
+        m_list->addWidget(item);
+    m_list->addStretch(1);
+    m_items->setWidget(m_stack);
     column->addWidget(m_items, 1);
+}
+
+std::vector<QWidget *> BoardColumn::shownItems() const
+{
+    std::vector<QWidget *> shown;
+    for (int at = 0; at < m_list->count(); ++at)
+        if (QWidget *item = m_list->itemAt(at)->widget())
+            shown.push_back(item);
+    return shown;
+}
+
+void BoardColumn::setItems(const std::vector<QWidget *> &items)
+{
+    // Items move within the layout by their own layout entries, so a kept
+    // item keeps its cached height for the column's width and only what
+    // came in is measured anew.
+    int at = 0;
+    for (QWidget *item : items) {
+        QLayoutItem *there = m_list->itemAt(at);
+        if (!there || there->widget() != item) {
+            const int found = m_list->indexOf(item);
+            if (found > at) {
+                m_list->insertItem(at, m_list->takeAt(found));
+            } else {
+                const bool arriving = item->parentWidget() != m_stack;
+                m_list->insertWidget(at, item);
+                // Shown at once rather than on the next turn of the event
+                // loop, so the column is painted whole in one go.
+                if (arriving && m_stack->isVisible())
+                    item->show();
+            }
+        }
+        ++at;
+    }
+    std::vector<QWidget *> leftOver;
+    for (int rest = at; rest < m_list->count(); ++rest)
+        if (QWidget *item = m_list->itemAt(rest)->widget())
+            leftOver.push_back(item);
+    for (QWidget *item : leftOver) {
+        // Out of the tree at once; deleted later, as it may be the one
+        // whose event led here.
+        item->setParent(nullptr);
+        item->deleteLater();
+    }
+}
+
+void BoardColumn::release(QWidget &item)
+{
+    m_list->removeWidget(&item);
+}
+
+void BoardColumn::setCount(std::optional<long long> count, bool attention)
+{
+    if (m_count && count == m_shownCount && attention == m_attention)
+        return;
+    if (!m_count && !count)
+        return;
+    delete m_count;
+    m_count = nullptr;
+    m_shownCount = count;
+    m_attention = attention;
+    if (!count)
+        return;
+    const QString number = QString::number(*count);
+    m_count = attention ? static_cast<QWidget *>(new CountBadge(number, m_header))
+                        : new ThemedLabel(number, LifecycleStyle::mutedForeground, QuorlTheme::font(10), m_header);
+    m_count->setObjectName(QStringLiteral("columnCount"));
+    // After the label, before the stretch.
+    static_cast<QHBoxLayout *>(m_header->layout())->insertWidget(1, m_count);
+    if (m_header->isVisible())
+        m_count->show();
 }
 
 void BoardColumn::paintEvent(QPaintEvent *)

@@ -6,6 +6,7 @@
 #include <vector>
 
 class QScrollArea;
+class QVBoxLayout;
 
 namespace quorl {
 
@@ -25,6 +26,18 @@ public:
     QScrollArea &items() const { return *m_items; }
     QWidget &header() const { return *m_header; }
 
+    // The column's items in their order.
+    std::vector<QWidget *> shownItems() const;
+    // Shows `items` in this order. Items already in the column stay where
+    // they are in the widget tree (keeping their laid-out sizes and the
+    // scroll position), the others come in, and the column's items that
+    // `items` leaves out are deleted. An item taken from another column is
+    // released there first.
+    void setItems(const std::vector<QWidget *> &items);
+    // Takes `item` out of the column without deleting it.
+    void release(QWidget &item);
+    void setCount(std::optional<long long> count, bool attention);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -32,6 +45,11 @@ private:
     bool m_first;
     QWidget *m_header;
     QScrollArea *m_items;
+    QWidget *m_stack;
+    QVBoxLayout *m_list;
+    QWidget *m_count = nullptr;
+    std::optional<long long> m_shownCount;
+    bool m_attention = false;
 };
 
 // A row of equal columns filling the page; below the columns' minimum

@@ -79,6 +79,8 @@ struct EpicCardValues {
     std::vector<CardLine> stories;
     std::vector<std::string> warnings;
     std::optional<std::string> note;
+
+    bool operator==(const EpicCardValues &) const = default;
 };
 CardFrame *epicCard(const EpicCardValues &epic, QWidget *releasePointer, QWidget *parent = nullptr);
 

@@ -1,4 +1,4 @@
-#include "conversation_tools_fixture.h"
+#include "epics_board_fixture.h"
 
 #include "lifecycle/engine/queue/epic_queue.h"
 #include "lifecycle/engine/queue/lifecycle_queue.h"
@@ -53,19 +53,6 @@ QStringList epicsBoardLabels(QWidget &widget)
     for (QLabel *label : widget.findChildren<QLabel *>())
         texts << label->text();
     return texts;
-}
-
-bool epicsBoardDrop(QWidget &card, const QString &text)
-{
-    // As a drag delivers it: the card that takes the drag's entry is the
-    // one the drop goes to.
-    QMimeData mime;
-    mime.setText(text);
-    QDragEnterEvent enter(QPoint(4, 4), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&card, &enter);
-    QDropEvent drop(QPointF(4, 4), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&card, &drop);
-    return drop.isAccepted();
 }
 
 TEST(EpicsBoardNotes, ThePlanNoteSaysWhyAPlanCannotBeBuiltOnYet)
@@ -161,33 +148,7 @@ TEST(EpicsBoardNotes, ThePauseButtonOffersTheOppositeOfTheQueuesState)
         EXPECT_TRUE(SymbolTable::bundled().file(QueueNotes::pause(paused).symbol)) << "the button draws its symbol";
 }
 
-class EpicsBoardTest : public ConversationToolsTest {
-protected:
-    void SetUp() override
-    {
-        ConversationToolsTest::SetUp();
-        open();
-    }
-    Epic queuedEpic(const std::string &title, std::int64_t order)
-    {
-        Epic epic = epicRecord(title);
-        epic.signedOffAt = clock.now();
-        epic.buildStartedAt = clock.now();
-        epic.queueOrder = order;
-        return runTask(store().insert(std::move(epic)));
-    }
-    WorkSnapshot snapshot()
-    {
-        return runTask(WorkSnapshot::load(session->record(), clock.now(), std::nullopt));
-    }
-    std::vector<std::string> queue()
-    {
-        std::vector<std::string> titles;
-        for (const EpicEntry &epic : snapshot().queued())
-            titles.push_back(epic.title);
-        return titles;
-    }
-};
+using EpicsBoardTest = EpicsBoardFixture;
 
 TEST_F(EpicsBoardTest, TheColumnsCountOnlyTheCardsTheSearchLeavesAndDropEmptiedGroups)
 {

@@ -5,6 +5,7 @@
 #include "lifecycle/views/housekeeping_table.h"
 #include "lifecycle/views/status_pill.h"
 #include "lifecycle/views/table_cells.h"
+#include "lifecycle/views/themed_label.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -19,8 +20,6 @@
 #include <utility>
 
 namespace quorl {
-
-namespace {
 
 // What a card does with the pointer: a click opens its epic; a queued card
 // is also dragged away by its epic's id and takes an epic dropped on it.
@@ -32,6 +31,18 @@ public:
         card.installEventFilter(this);
         card.setCursor(Qt::PointingHandCursor);
         card.setAcceptDrops(queued);
+    }
+
+    // A kept card opens its epic as the newest snapshot has it, and is
+    // dragged only while it is queued.
+    void setEpic(EpicEntry epic, bool queued)
+    {
+        m_epic = std::move(epic);
+        if (queued == m_queued)
+            return;
+        m_queued = queued;
+        m_pressedAt.reset();
+        m_card.setAcceptDrops(queued);
     }
 
 protected:
@@ -125,8 +136,6 @@ private:
     std::optional<QPoint> m_pressedAt;
 };
 
-} // namespace
-
 std::optional<std::string> EpicsBoard::planNote(const EpicEntry &epic)
 {
     if (epic.buildStartedAt)
@@ -138,57 +147,27 @@ std::optional<std::string> EpicsBoard::planNote(const EpicEntry &epic)
     return std::nullopt;
 }
 
+// What a card was made from: it is kept while its epic shows the same.
+struct EpicsBoard::Card {
+    CardFrame *frame = nullptr;
+    EpicsBoardCardEvents *events = nullptr;
+    EpicCardValues values;
+    std::optional<EpicReleasePointer> pointer;
+    int column = 0;
+};
+
 EpicsBoard::EpicsBoard(AppModel &model, SceneRegistry *scenes, const WorkSnapshot &snapshot, Actions actions,
                        QWidget *parent)
-    : QWidget(parent)
+    : QWidget(parent), m_model(model), m_scenes(scenes), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("epicsBoard"));
-    const auto matches = [&actions](const EpicEntry &epic) { return !actions.matches || actions.matches(epic); };
-    const auto card = [&](const EpicEntry &epic, bool queued) -> QWidget * {
-        QWidget *pointer = nullptr;
-        if (epic.releasePointer)
-            pointer = new EpicReleasePointerView(model, *epic.releasePointer, scenes);
-        CardFrame *frame = epicCard({epic.title, epic.chip, epic.segments, snapshot.storyLines(epic), epic.warnings,
-                                     planNote(epic)},
-                                    pointer);
-        frame->setObjectName(QStringLiteral("epicCard"));
-        frame->setProperty("epicID", epic.id);
-        frame->setFocusPolicy(Qt::StrongFocus);
-        frame->setAccessibleName(QString::fromStdString(epic.title));
-        new EpicsBoardCardEvents(*frame, epic, queued, actions);
-        return frame;
-    };
-    const auto plainColumn = [&](EpicColumn column, const QString &label, bool first) {
-        std::vector<QWidget *> items;
-        for (const EpicEntry &epic : snapshot.epicsIn(column))
-            if (matches(epic))
-                items.push_back(card(epic, false));
-        return new BoardColumn(label, static_cast<long long>(items.size()), false, first, items);
-    };
-
+    const std::array<QString, 4> labels{QStringLiteral("Proposals"), QStringLiteral("Queued"),
+                                        QStringLiteral("In progress"), QStringLiteral("Retro")};
     std::vector<BoardColumn *> columns;
-    columns.push_back(plainColumn(EpicColumn::proposals, QStringLiteral("Proposals"), true));
-
-    // Headings come from the snapshot before the search: a group the
-    // search empties goes with its heading, the others keep theirs.
-    std::vector<QWidget *> queuedItems;
-    long long queuedShown = 0;
-    for (const EpicGroup &group : snapshot.queuedGroups()) {
-        std::vector<QWidget *> cards;
-        for (const EpicEntry &epic : group.epics)
-            if (matches(epic))
-                cards.push_back(card(epic, true));
-        if (cards.empty())
-            continue;
-        queuedShown += static_cast<long long>(cards.size());
-        queuedItems.push_back(new BoardGroupHeading(QString::fromStdString(group.heading)));
-        queuedItems.insert(queuedItems.end(), cards.begin(), cards.end());
+    for (std::size_t at = 0; at < labels.size(); ++at) {
+        m_columns[at] = new BoardColumn(labels[at], 0, false, at == 0, {});
+        columns.push_back(m_columns[at]);
     }
-    columns.push_back(new BoardColumn(QStringLiteral("Queued"), queuedShown, false, false, queuedItems));
-
-    columns.push_back(plainColumn(EpicColumn::inProgress, QStringLiteral("In progress"), false));
-    columns.push_back(plainColumn(EpicColumn::retro, QStringLiteral("Retro"), false));
-
     m_board = new LifecycleBoard(minColumnWidth, 4, columns, this);
     // The page's ground shows through the sideways scroller.
     m_board->scroller().viewport()->setAutoFillBackground(false);
@@ -196,6 +175,123 @@ EpicsBoard::EpicsBoard(AppModel &model, SceneRegistry *scenes, const WorkSnapsho
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_board);
+    present(snapshot);
+}
+
+EpicsBoard::~EpicsBoard() = default;
+
+CardFrame *EpicsBoard::card(const WorkSnapshot &snapshot, const EpicEntry &epic, bool queued, int column,
+                            QHash<QUuid, Card> &made)
+{
+    EpicCardValues values{epic.title, epic.chip, epic.segments, snapshot.storyLines(epic), epic.warnings,
+                          planNote(epic)};
+    const auto kept = m_cards.find(epic.id);
+    if (kept != m_cards.end() && kept->values == values && kept->pointer == epic.releasePointer) {
+        Card card = *kept;
+        m_cards.erase(kept);
+        card.events->setEpic(epic, queued);
+        if (card.column != column)
+            m_moving.emplace_back(card.frame, card.column);
+        card.column = column;
+        made.insert(epic.id, card);
+        return card.frame;
+    }
+    QWidget *pointer = nullptr;
+    if (epic.releasePointer)
+        pointer = new EpicReleasePointerView(m_model, *epic.releasePointer, m_scenes);
+    Card card;
+    card.frame = epicCard(values, pointer);
+    card.frame->setObjectName(QStringLiteral("epicCard"));
+    card.frame->setProperty("epicID", epic.id);
+    card.frame->setFocusPolicy(Qt::StrongFocus);
+    card.frame->setAccessibleName(QString::fromStdString(epic.title));
+    card.events = new EpicsBoardCardEvents(*card.frame, epic, queued, m_actions);
+    card.values = std::move(values);
+    card.pointer = epic.releasePointer;
+    card.column = column;
+    made.insert(epic.id, card);
+    return card.frame;
+}
+
+void EpicsBoard::present(const WorkSnapshot &snapshot)
+{
+    const auto matches = [this](const EpicEntry &epic) { return !m_actions.matches || m_actions.matches(epic); };
+    // The focused card's epic, to give the focus back to its card.
+    const QPointer<QWidget> focus = window()->focusWidget();
+    std::optional<QUuid> focused;
+    if (focus)
+        for (auto at = m_cards.cbegin(); at != m_cards.cend(); ++at)
+            if (at->frame == focus || at->frame->isAncestorOf(focus))
+                focused = at.key();
+    m_moving.clear();
+
+    QHash<QUuid, Card> made;
+    std::array<std::vector<QWidget *>, 4> items;
+    std::array<long long, 4> counts{};
+    const auto plainColumn = [&](EpicColumn column, int at) {
+        for (const EpicEntry &epic : snapshot.epicsIn(column))
+            if (matches(epic))
+                items[std::size_t(at)].push_back(card(snapshot, epic, false, at, made));
+        counts[std::size_t(at)] = static_cast<long long>(items[std::size_t(at)].size());
+    };
+    plainColumn(EpicColumn::proposals, 0);
+
+    // Headings come from the snapshot before the search: a group the
+    // search empties goes with its heading, the others keep theirs.
+    // Headings repeat ("Then" for each group after the first): one shown
+    // heading is taken again per new heading with its text.
+    std::vector<std::pair<QString, QWidget *>> headings;
+    for (const EpicGroup &group : snapshot.queuedGroups()) {
+        std::vector<QWidget *> cards;
+        for (const EpicEntry &epic : group.epics)
+            if (matches(epic))
+                cards.push_back(card(snapshot, epic, true, 1, made));
+        if (cards.empty())
+            continue;
+        counts[1] += static_cast<long long>(cards.size());
+        const QString heading = QString::fromStdString(group.heading);
+        QWidget *shown = nullptr;
+        const auto unused = std::find_if(m_headings.begin(), m_headings.end(), [&heading](const auto &old) {
+            return old.second && old.first == heading;
+        });
+        if (unused != m_headings.end())
+            shown = std::exchange(unused->second, nullptr);
+        else
+            shown = new BoardGroupHeading(heading);
+        headings.emplace_back(heading, shown);
+        items[1].push_back(shown);
+        items[1].insert(items[1].end(), cards.begin(), cards.end());
+    }
+    plainColumn(EpicColumn::inProgress, 2);
+    plainColumn(EpicColumn::retro, 3);
+
+    // A focused widget that leaves its place would hand the focus on and
+    // scroll the columns to the next card: the focus is put back below.
+    if (focused) {
+        const auto leaving = m_cards.constFind(*focused);
+        const bool moving = std::any_of(m_moving.begin(), m_moving.end(), [&made, &focused](const auto &move) {
+            return move.first == made.value(*focused).frame;
+        });
+        if (leaving != m_cards.cend() || moving)
+            focus->clearFocus();
+    }
+    for (const auto &[frame, column] : m_moving)
+        m_columns[std::size_t(column)]->release(*frame);
+    m_moving.clear();
+    // The cards and headings not taken again leave with their columns'
+    // new items.
+    for (std::size_t at = 0; at < m_columns.size(); ++at) {
+        m_columns[at]->setItems(items[at]);
+        m_columns[at]->setCount(counts[at], false);
+    }
+    m_cards = std::move(made);
+    m_headings = std::move(headings);
+    if (focused && !window()->focusWidget()) {
+        if (focus && isAncestorOf(focus))
+            focus->setFocus(Qt::OtherFocusReason);
+        else if (const auto found = m_cards.constFind(*focused); found != m_cards.cend())
+            found->frame->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 } // namespace quorl

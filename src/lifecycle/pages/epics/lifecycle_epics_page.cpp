@@ -382,12 +382,19 @@ void LifecycleEpicsPage::rebuildNotes()
 
 void LifecycleEpicsPage::rebuildContent()
 {
+    const WorkSnapshot *snapshot = m_board->snapshot();
+    // A board on screen takes a new snapshot or search in place, keeping
+    // its cards, scroll positions and focus.
+    if (m_epicsBoard && m_pane == Pane::board && snapshot && m_model && !m_board->issue()) {
+        m_epicsBoard->present(*snapshot);
+        return;
+    }
     emptyLayoutLater(*m_content);
+    m_epicsBoard = nullptr;
     if (const std::optional<std::string> &issue = m_board->issue()) {
         m_content->addWidget(new LifecycleRecordIssue(QString::fromStdString(*issue)));
         return;
     }
-    const WorkSnapshot *snapshot = m_board->snapshot();
     if (!snapshot || !m_model) {
         // Only the bar shows until the first load lands.
         m_content->addStretch(1);
@@ -401,7 +408,8 @@ void LifecycleEpicsPage::rebuildContent()
     actions.matches = [this](const EpicEntry &epic) { return matches(epic); };
     actions.open = [this](const EpicEntry &epic) { openEpic(epic.id, opensAt(epic)); };
     actions.reorder = [this](const QUuid &moved, const std::optional<QUuid> &before) { reorder(moved, before); };
-    m_content->addWidget(new EpicsBoard(*m_model, nullptr, *snapshot, std::move(actions)));
+    m_epicsBoard = new EpicsBoard(*m_model, nullptr, *snapshot, std::move(actions));
+    m_content->addWidget(m_epicsBoard);
 }
 
 QWidget *LifecycleEpicsPage::history(const WorkSnapshot &snapshot)

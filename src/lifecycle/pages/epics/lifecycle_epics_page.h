@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace quorl {
 
 class AppModel;
+class EpicsBoard;
 class LifecycleQueue;
 class SceneRegistry;
 class SystemMotion;
@@ -113,6 +114,7 @@ private:
     int m_notesIndex = 0;
     std::vector<QWidget *> m_notes;
     QVBoxLayout *m_content = nullptr;
+    QPointer<EpicsBoard> m_epicsBoard;
     QPointer<QFrame> m_composer;
     QPointer<LifecycleQueue> m_watchedQueue;
     QPointer<QObject> m_queueWatch;

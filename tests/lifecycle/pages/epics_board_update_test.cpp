@@ -1,0 +1,321 @@
+#include "epics_board_fixture.h"
+
+#include "app/model/app_model.h"
+#include "lifecycle/engine/snapshot/work_board_model.h"
+#include "lifecycle/pages/epics/epics_board.h"
+#include "lifecycle/pages/epics/lifecycle_epics_page.h"
+#include "lifecycle/views/card_frame.h"
+#include "lifecycle/views/lifecycle_blocks.h"
+#include "lifecycle/views/lifecycle_board.h"
+#include "record/project_store.h"
+#include "record/types/epic.h"
+#include "record_builders.h"
+#include "support/run_task.h"
+#include "support/wait_until.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <map>
+
+namespace quorl::testing {
+namespace {
+
+EpicEntry epicsUpdateEntry(const std::string &title, EpicColumn column, int made, int order = 0)
+{
+    EpicEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.title = title;
+    entry.column = column;
+    entry.planHash = "plan";
+    entry.createdAt = Date(Duration(1000 * made));
+    if (order > 0)
+        entry.queueOrder = order;
+    return entry;
+}
+
+EpicEntry &epicsUpdateFind(std::vector<EpicEntry> &epics, const std::string &title)
+{
+    const auto found = std::find_if(epics.begin(), epics.end(), [&](const EpicEntry &epic) {
+        return epic.title == title;
+    });
+    EXPECT_NE(found, epics.end()) << title;
+    return *found;
+}
+
+std::vector<BoardColumn *> epicsUpdateColumns(EpicsBoard &board)
+{
+    const QList<BoardColumn *> found = board.findChildren<BoardColumn *>();
+    return {found.begin(), found.end()};
+}
+
+std::vector<CardFrame *> epicsUpdateCards(const BoardColumn &column)
+{
+    std::vector<CardFrame *> cards;
+    for (QWidget *item : column.shownItems())
+        if (auto *card = qobject_cast<CardFrame *>(item); card && card->objectName() == QLatin1String("epicCard"))
+            cards.push_back(card);
+    return cards;
+}
+
+// A column as the person reads it, top to bottom: each card by its epic's
+// title, each group heading as "# " and its text.
+std::vector<std::string> epicsUpdateReading(const BoardColumn &column)
+{
+    std::vector<std::string> read;
+    for (QWidget *item : column.shownItems()) {
+        if (qobject_cast<BoardGroupHeading *>(item)) {
+            const QLabel *label = item->findChild<QLabel *>();
+            read.push_back("# " + (label ? label->text().toStdString() : std::string()));
+        } else {
+            read.push_back(item->accessibleName().toStdString());
+        }
+    }
+    return read;
+}
+
+std::string epicsUpdateCount(const BoardColumn &column)
+{
+    const auto *count = column.header().findChild<QLabel *>(QStringLiteral("columnCount"));
+    return count ? count->text().toStdString() : std::string("none");
+}
+
+WorkSnapshot epicsUpdateSnapshot(std::vector<EpicEntry> epics)
+{
+    WorkSnapshot snapshot;
+    snapshot.epics = std::move(epics);
+    return snapshot;
+}
+
+using EpicsBoardUpdateTest = EpicsBoardFixture;
+
+TEST_F(EpicsBoardUpdateTest, ANewSnapshotPlacesEveryCardAndMakesAnewOnlyTheCardsThatShowDifferently)
+{
+    const std::vector<EpicEntry> before{
+        epicsUpdateEntry("P1", EpicColumn::proposals, 1),     epicsUpdateEntry("P2", EpicColumn::proposals, 2),
+        epicsUpdateEntry("Q1", EpicColumn::queued, 3, 1),     epicsUpdateEntry("Q2", EpicColumn::queued, 4, 2),
+        epicsUpdateEntry("Q3", EpicColumn::queued, 5, 3),     epicsUpdateEntry("I1", EpicColumn::inProgress, 6),
+        epicsUpdateEntry("R1", EpicColumn::retro, 7)};
+    using Columns = std::array<std::vector<std::string>, 4>;
+    struct Case {
+        const char *name;
+        std::function<void(std::vector<EpicEntry> &)> change;
+        Columns columns;
+        // The epics whose cards are new widgets; every other card is the
+        // one shown before.
+        std::vector<std::string> remade;
+    };
+    const std::vector<Case> cases{
+        {"nothing changed", [](std::vector<EpicEntry> &) {},
+         {{{"P1", "P2"}, {"# Next", "Q1", "# Then", "Q2", "# Then", "Q3"}, {"I1"}, {"R1"}}},
+         {}},
+        {"the queue reordered",
+         [](std::vector<EpicEntry> &epics) {
+             epicsUpdateFind(epics, "Q3").queueOrder = 1;
+             epicsUpdateFind(epics, "Q1").queueOrder = 2;
+             epicsUpdateFind(epics, "Q2").queueOrder = 3;
+         },
+         {{{"P1", "P2"}, {"# Next", "Q3", "# Then", "Q1", "# Then", "Q2"}, {"I1"}, {"R1"}}},
+         {}},
+        {"a proposal queued last",
+         [](std::vector<EpicEntry> &epics) {
+             EpicEntry &p1 = epicsUpdateFind(epics, "P1");
+             p1.column = EpicColumn::queued;
+             p1.queueOrder = 4;
+         },
+         {{{"P2"}, {"# Next", "Q1", "# Then", "Q2", "# Then", "Q3", "# Then", "P1"}, {"I1"}, {"R1"}}},
+         {}},
+        {"the first queued epic under way",
+         [](std::vector<EpicEntry> &epics) { epicsUpdateFind(epics, "Q1").column = EpicColumn::inProgress; },
+         {{{"P1", "P2"}, {"# Next", "Q2", "# Then", "Q3"}, {"Q1", "I1"}, {"R1"}}},
+         {}},
+        {"epics gone from the record",
+         [](std::vector<EpicEntry> &epics) {
+             std::erase_if(epics, [](const EpicEntry &epic) { return epic.title == "I1" || epic.title == "Q2"; });
+         },
+         {{{"P1", "P2"}, {"# Next", "Q1", "# Then", "Q3"}, {}, {"R1"}}},
+         {}},
+        {"epics added",
+         [](std::vector<EpicEntry> &epics) {
+             epics.push_back(epicsUpdateEntry("P0", EpicColumn::proposals, 0));
+             epics.push_back(epicsUpdateEntry("Q0", EpicColumn::queued, 8, 0));
+         },
+         {{{"P0", "P1", "P2"}, {"# Next", "Q1", "# Then", "Q2", "# Then", "Q3", "# Then", "Q0"}, {"I1"}, {"R1"}}},
+         {"P0", "Q0"}},
+        {"an epic renamed and another's plan out of date",
+         [](std::vector<EpicEntry> &epics) {
+             epicsUpdateFind(epics, "Q2").title = "Q2 renamed";
+             epicsUpdateFind(epics, "P2").planOutOfDateAt = Date(Duration(9000));
+         },
+         {{{"P1", "P2"}, {"# Next", "Q1", "# Then", "Q2 renamed", "# Then", "Q3"}, {"I1"}, {"R1"}}},
+         {"Q2 renamed", "P2"}},
+        {"only figures the card does not show changed",
+         [](std::vector<EpicEntry> &epics) {
+             epicsUpdateFind(epics, "I1").agentSeconds = 420;
+             epicsUpdateFind(epics, "Q1").tokens = 12000;
+         },
+         {{{"P1", "P2"}, {"# Next", "Q1", "# Then", "Q2", "# Then", "Q3"}, {"I1"}, {"R1"}}},
+         {}},
+    };
+    for (const Case &each : cases) {
+        EpicsBoard board(*session, nullptr, epicsUpdateSnapshot(before), {});
+        const std::vector<BoardColumn *> columns = epicsUpdateColumns(board);
+        ASSERT_EQ(columns.size(), 4u);
+        std::map<QUuid, QPointer<CardFrame>> shown;
+        std::vector<QPointer<QWidget>> headings;
+        for (BoardColumn *column : columns) {
+            for (CardFrame *card : epicsUpdateCards(*column))
+                shown[card->property("epicID").toUuid()] = card;
+            for (QWidget *item : column->shownItems())
+                if (qobject_cast<BoardGroupHeading *>(item))
+                    headings.emplace_back(item);
+        }
+
+        std::vector<EpicEntry> after = before;
+        each.change(after);
+        board.present(epicsUpdateSnapshot(after));
+
+        ASSERT_EQ(epicsUpdateColumns(board), columns) << each.name << ": the columns stay";
+        for (std::size_t at = 0; at < columns.size(); ++at) {
+            EXPECT_EQ(epicsUpdateReading(*columns[at]), each.columns[at]) << each.name << ", column " << at;
+            EXPECT_EQ(epicsUpdateCount(*columns[at]), std::to_string(epicsUpdateCards(*columns[at]).size()))
+                << each.name << ", column " << at;
+            for (CardFrame *card : epicsUpdateCards(*columns[at])) {
+                const std::string title = card->accessibleName().toStdString();
+                const bool remade = std::find(each.remade.begin(), each.remade.end(), title) != each.remade.end();
+                const auto old = shown.find(card->property("epicID").toUuid());
+                const bool kept = old != shown.end() && old->second == card;
+                EXPECT_EQ(kept, !remade) << each.name << ": the card of " << title;
+                EXPECT_EQ(card->acceptDrops(), at == 1) << each.name << ": only queued cards take drops, " << title;
+            }
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const auto &[id, card] : shown) {
+            const bool listed = std::any_of(after.begin(), after.end(), [&](const EpicEntry &epic) {
+                return epic.id == id;
+            });
+            if (!listed) {
+                EXPECT_TRUE(card.isNull()) << each.name << ": the card of a gone epic is deleted";
+            }
+        }
+        const auto headingsLeft = std::count_if(headings.begin(), headings.end(), [](const QPointer<QWidget> &heading) {
+            return !heading.isNull();
+        });
+        const auto headingsShown = std::count_if(each.columns[1].begin(), each.columns[1].end(),
+                                                 [](const std::string &item) { return item.starts_with("# "); });
+        EXPECT_EQ(headingsLeft, std::min<long>(headingsShown, long(headings.size())))
+            << each.name << ": headings are kept as far as they go and the rest deleted";
+    }
+}
+
+TEST_F(EpicsBoardUpdateTest, ANewSnapshotKeepsTheScrollPositionsAndTheFocusedCard)
+{
+    std::vector<EpicEntry> epics;
+    for (int made = 1; made <= 30; ++made)
+        epics.push_back(epicsUpdateEntry("Proposal " + std::to_string(made), EpicColumn::proposals, made));
+    struct Case {
+        const char *name;
+        std::string changed;
+        std::function<void(EpicEntry &)> change;
+        bool focusedKept;
+    };
+    const auto rename = [](EpicEntry &epic) { epic.title += " renamed"; };
+    const std::vector<Case> cases{
+        {"another epic renamed", "Proposal 20", rename, true},
+        {"the focused epic renamed", "Proposal 6", rename, false},
+        {"the focused epic queued", "Proposal 6",
+         [](EpicEntry &epic) {
+             epic.column = EpicColumn::queued;
+             epic.queueOrder = 1;
+         },
+         true},
+    };
+    for (const Case &each : cases) {
+        QWidget window;
+        window.resize(900, 500);
+        auto *board = new EpicsBoard(*session, nullptr, epicsUpdateSnapshot(epics), {}, &window);
+        board->resize(window.size());
+        window.show();
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        BoardColumn &proposals = *epicsUpdateColumns(*board).front();
+        QScrollBar &down = *proposals.items().verticalScrollBar();
+        QScrollBar &sideways = *board->board().scroller().horizontalScrollBar();
+        ASSERT_GT(down.maximum(), 150) << each.name << ": thirty cards scroll";
+        ASSERT_GT(sideways.maximum(), 60) << each.name << ": four columns are wider than the window";
+        down.setValue(150);
+        sideways.setValue(60);
+        CardFrame *focused = epicsUpdateCards(proposals)[5];
+        focused->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(window.focusWidget(), focused) << each.name;
+        const QUuid focusedEpic = focused->property("epicID").toUuid();
+
+        std::vector<EpicEntry> after = epics;
+        each.change(epicsUpdateFind(after, each.changed));
+        const QPointer<CardFrame> old = focused;
+        board->present(epicsUpdateSnapshot(after));
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+
+        EXPECT_EQ(down.value(), 150) << each.name;
+        EXPECT_EQ(sideways.value(), 60) << each.name;
+        QWidget *now = window.focusWidget();
+        ASSERT_TRUE(now) << each.name;
+        EXPECT_EQ(now->property("epicID").toUuid(), focusedEpic) << each.name << ": the epic's card keeps the focus";
+        EXPECT_EQ(now == old.data(), each.focusedKept) << each.name;
+    }
+}
+
+TEST_F(EpicsBoardUpdateTest, ThePageKeepsItsBoardAndMovesTheDroppedCardWhenTheRecordIsReordered)
+{
+    queuedEpic("A", 1);
+    const Epic b = queuedEpic("B", 2);
+    queuedEpic("C", 3);
+    const Epic d = queuedEpic("D", 4);
+    LifecycleEpicsPage page(*session, LifecycleEpicsPage::Pane::board);
+    runTask(page.board().load(session->record(), session->project()));
+    const QPointer<EpicsBoard> board = page.findChild<EpicsBoard *>();
+    ASSERT_TRUE(board);
+    BoardColumn &queued = *epicsUpdateColumns(*board)[1];
+    std::map<QUuid, QPointer<CardFrame>> cards;
+    for (CardFrame *card : epicsUpdateCards(queued))
+        cards[card->property("epicID").toUuid()] = card;
+    ASSERT_EQ(cards.size(), 4u);
+
+    ASSERT_TRUE(epicsBoardDrop(*cards.at(b.id), d.id.toString(QUuid::WithoutBraces))) << "D onto B's card";
+    ASSERT_TRUE(waitUntil([&] { return queue() == std::vector<std::string>{"A", "D", "B", "C"}; }));
+
+    runTask(page.board().load(session->record(), session->project()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(page.findChild<EpicsBoard *>(), board.data()) << "the board on screen takes the snapshot";
+    const auto titles = [&queued] {
+        std::vector<std::string> read;
+        for (CardFrame *card : epicsUpdateCards(queued))
+            read.push_back(card->accessibleName().toStdString());
+        return read;
+    };
+    EXPECT_EQ(titles(), (std::vector<std::string>{"A", "D", "B", "C"}));
+    for (CardFrame *card : epicsUpdateCards(queued))
+        EXPECT_EQ(cards[card->property("epicID").toUuid()], card) << "the card of " << card->accessibleName().toStdString();
+
+    page.setQuery(QStringLiteral("d"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"D"})) << "the search narrows in place";
+    EXPECT_EQ(queued.shownItems().size(), 2u) << "D under its heading";
+    EXPECT_EQ(epicsUpdateCards(queued).front(), cards[d.id]);
+    EXPECT_EQ(page.findChild<EpicsBoard *>(), board.data());
+
+    page.setPane(LifecycleEpicsPage::Pane::history);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(board.isNull()) << "the history pane takes the board's place";
+}
+
+} // namespace
+} // namespace quorl::testing
