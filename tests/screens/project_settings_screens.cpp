@@ -95,7 +95,7 @@ constexpr const char *projectSettingsFile = R"({
 void addProjectSettingsScreens(ScreenCatalog &catalog)
 {
     const QString area = QStringLiteral("project-settings");
-    catalog.add({area, QStringLiteral("page"), QSize(1080, 3000),
+    catalog.add({area, QStringLiteral("page"), QSize(1080, 1900),
                  [](ViewFixture &fixture) { return projectSettingsPage(fixture, projectSettingsFile); }});
     catalog.add({area, QStringLiteral("scope-editor"), QSize(1080, 560), [](ViewFixture &fixture) {
                      // The scopes block alone, its first card open in the editor.
@@ -109,7 +109,7 @@ void addProjectSettingsScreens(ScreenCatalog &catalog)
                      column->addStretch(1);
                      return page;
                  }});
-    catalog.add({area, QStringLiteral("settings-error"), QSize(1080, 720), [](ViewFixture &fixture) {
+    catalog.add({area, QStringLiteral("settings-error"), QSize(1080, 1300), [](ViewFixture &fixture) {
                      return projectSettingsPage(fixture, "{\"name\": \"Harbour site\", \"quorl\": [\"colour\"]}\n");
                  }});
 }

@@ -37,7 +37,8 @@ QFont queueDigitsFont()
 
 QLabel *queueReadOnlyLine()
 {
-    auto *line = new QLabel(QStringLiteral("Not editable while the project's settings file cannot be read."));
+    auto *line = new QLabel(QStringLiteral("The worktree folder, the disk floor and the start time cannot be "
+                                           "changed while the project's settings file cannot be read."));
     line->setObjectName(QStringLiteral("queueReadOnly"));
     line->setFont(QuorlTheme::font(12));
     line->setWordWrap(true);
@@ -61,7 +62,7 @@ ProjectQueueGroups::ProjectQueueGroups(fs::path home, QWidget *parent)
                              QuorlTheme::font(12, QFont::Normal, true))),
       m_diskFloor(queueField(QStringLiteral("diskFloor"), QStringLiteral("\u2014"), 72, queueDigitsFont())),
       m_tonight(queueField(QStringLiteral("tonight"), QStringLiteral("HH:mm"), 72, queueDigitsFont())),
-      m_worktreesReadOnly(queueReadOnlyLine()), m_tonightReadOnly(queueReadOnlyLine())
+      m_readOnly(queueReadOnlyLine())
 {
     setObjectName(QStringLiteral("projectQueueGroups"));
     auto *column = new QVBoxLayout(this);
@@ -79,6 +80,7 @@ ProjectQueueGroups::ProjectQueueGroups(fs::path home, QWidget *parent)
     checkout->addRow(new SettingsRow(QStringLiteral("Folder"), m_folder));
     checkout->addRow(new SettingsRow(QStringLiteral("Branch"), m_branch));
     column->addWidget(checkout);
+    column->addWidget(m_readOnly);
 
     auto *worktrees = new SettingsGroup(
         QStringLiteral("Worktrees"),
@@ -86,7 +88,6 @@ ProjectQueueGroups::ProjectQueueGroups(fs::path home, QWidget *parent)
                        "the floor allows; to run fewer, hold stories or restructure the epic. A field saves when you "
                        "leave it or press Return."),
         std::nullopt, this);
-    worktrees->addRow(m_worktreesReadOnly);
     worktrees->addRow(new SettingsRow(QStringLiteral("Worktrees in"), m_worktrees));
     m_diskFloor->setAlignment(Qt::AlignRight);
     auto *floor = new QWidget;
@@ -104,7 +105,6 @@ ProjectQueueGroups::ProjectQueueGroups(fs::path home, QWidget *parent)
         QStringLiteral("Tonight"),
         QStringLiteral("Stories approved for tonight start at this time; left empty, they wait for you."),
         std::nullopt, this);
-    tonight->addRow(m_tonightReadOnly);
     m_tonight->setAlignment(Qt::AlignRight);
     auto *start = new QWidget;
     auto *startLine = new QHBoxLayout(start);
@@ -150,8 +150,7 @@ void ProjectQueueGroups::present(const std::optional<fs::path> &project, const P
         field->setReadOnly(readOnly.has_value());
         field->setToolTip(readOnly.value_or(QString()));
     }
-    m_worktreesReadOnly->setVisible(readOnly.has_value());
-    m_tonightReadOnly->setVisible(readOnly.has_value());
+    m_readOnly->setVisible(readOnly.has_value());
     showDraft();
 }
 
@@ -245,11 +244,9 @@ void ProjectQueueGroups::recolour()
         colours.setColor(QPalette::WindowText, QuorlTheme::muted.in(palette()));
         label->setPalette(colours);
     }
-    for (QLabel *line : {m_worktreesReadOnly, m_tonightReadOnly}) {
-        QPalette colours = line->palette();
-        colours.setColor(QPalette::WindowText, LifecycleStyle::destructive.in(palette()));
-        line->setPalette(colours);
-    }
+    QPalette colours = m_readOnly->palette();
+    colours.setColor(QPalette::WindowText, LifecycleStyle::destructive.in(palette()));
+    m_readOnly->setPalette(colours);
 }
 
 } // namespace quorl

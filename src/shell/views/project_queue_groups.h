@@ -61,8 +61,8 @@ private:
     QLineEdit *m_worktrees;
     QLineEdit *m_diskFloor;
     QLineEdit *m_tonight;
-    QLabel *m_worktreesReadOnly;
-    QLabel *m_tonightReadOnly;
+    // Why the fields cannot be saved, while they cannot.
+    QLabel *m_readOnly;
     QList<QLabel *> m_secondary;
 };
 

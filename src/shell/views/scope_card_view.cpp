@@ -203,6 +203,13 @@ ScopeEditor::ScopeEditor(ScopeCard card, const ProjectScopes &all, QWidget *pare
         group->addButton(segment);
         kindLine->addWidget(segment);
     }
+    // The chosen segment filled, as a segmented control shows it.
+    const QPalette &colours = palette();
+    kinds->setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid %1; padding: 3px 14px; background: transparent; color: %2; }"
+                       "QPushButton:checked { background: %3; font-weight: 600; }")
+            .arg(LifecycleStyle::border.in(colours).name(QColor::HexArgb),
+                 LifecycleStyle::foreground.in(colours).name(), LifecycleStyle::muted.in(colours).name()));
     m_app->setChecked(m_card.kind == ScopeKind::app);
     m_feature->setChecked(m_card.kind == ScopeKind::feature);
     kinds->setToolTip(QStringLiteral("An app is a whole deliverable (ios, api); a feature is a part of the product "
@@ -311,7 +318,8 @@ void ScopeEditor::fitPaths()
     const int lines = std::clamp(m_paths->document()->blockCount(), 1, 6);
     const QFontMetrics metrics(m_paths->font());
     const int frame = 2 * (m_paths->frameWidth() + int(m_paths->document()->documentMargin()));
-    m_paths->setFixedHeight(lines * metrics.lineSpacing() + frame);
+    const QMargins inner = m_paths->contentsMargins();
+    m_paths->setFixedHeight(lines * metrics.lineSpacing() + frame + inner.top() + inner.bottom() + 4);
 }
 
 void ScopeEditor::paintEvent(QPaintEvent *)

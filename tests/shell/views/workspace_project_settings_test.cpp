@@ -5,12 +5,20 @@
 #include "project/project_sheet_model.h"
 #include "shell/views/project_identity_settings.h"
 #include "shell/views/project_queue_groups.h"
+#include "shell/views/project_scoped.h"
+#include "shell/views/project_scopes_block.h"
+#include "shell/views/scope_card_view.h"
+#include "shell/views/workspace_status_bar.h"
+#include "platform/views/scene_registry.h"
+#include "support/run_task.h"
+#include "workspace_kit/settings_layout.h"
 #include "support/git_setup.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QThreadPool>
 
@@ -251,6 +259,77 @@ TEST_F(WorkspaceProjectSettingsTest, IdentitySavesOnColourAndLeavingTheName)
     page->identityModel()->setColour(std::string("#475569"));
     EXPECT_TRUE(page->identity()->errorLine()->isVisibleTo(page.get()));
     EXPECT_EQ(page->identity()->errorLine()->text(), QStringLiteral("The project's quorl settings must be an object."));
+}
+
+TEST_F(WorkspaceProjectSettingsTest, ScopesBeginAsNoneAndANewScopeIsWrittenToTheRecord)
+{
+    AppModel &session = *root->openSession(project);
+    ASSERT_TRUE(session.record());
+    open(session);
+    ProjectScopesBlock *scopes = page->scopes();
+    testing::runTask(scopes->reload());
+    ASSERT_TRUE(scopes->loader().value());
+    EXPECT_EQ(scopes->grid(), nullptr);
+    std::vector<QString> values;
+    for (SettingsValue *value : scopes->findChildren<SettingsValue *>())
+        if (value->isVisibleTo(scopes))
+            values.push_back(value->text());
+    EXPECT_EQ(values, std::vector<QString>{QStringLiteral("None yet")});
+
+    int writes = 0;
+    QObject counting;
+    QObject::connect(scopes, &ProjectScopesBlock::writeEnded, &counting, [&writes] { ++writes; });
+    const auto saveNew = [&](const QString &name) {
+        scopes->newScopeButton()->click();
+        EXPECT_FALSE(scopes->newScopeButton()->isEnabled());
+        auto *editor = scopes->grid()->findChild<ScopeEditor *>(QStringLiteral("newScopeEditor"));
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor->nameField(), name);
+        const int before = writes;
+        editor->saveButton()->click();
+        EXPECT_TRUE(testing::waitUntil([&] { return writes > before; }));
+    };
+    saveNew(QStringLiteral(" web "));
+    EXPECT_FALSE(scopes->creating());
+    EXPECT_FALSE(page->error());
+    testing::runTask(scopes->reload());
+    ASSERT_EQ(scopes->loader().value()->scopes.size(), 1U);
+    EXPECT_EQ(scopes->loader().value()->scopes.front().name, "web");
+
+    // A refused scope keeps its editor open, with the sentence at the top.
+    saveNew(QStringLiteral("web"));
+    ASSERT_TRUE(scopes->creating());
+    EXPECT_EQ(scopes->creating()->name, "web");
+    EXPECT_EQ(page->error(), QStringLiteral("A scope named web already exists."));
+    EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("pageError"))->isVisibleTo(page.get()));
+}
+
+TEST_F(WorkspaceProjectSettingsTest, TheStatusBarProjectButtonOpensTheWindowOnceAndBringsItForward)
+{
+    AppModel &session = *root->openSession(project);
+    SceneRegistry scenes;
+    declareProjectSettingsScene(scenes, *root, {clock, hub, nullptr, credentials});
+    WorkspaceStatusBar bar(session, &scenes, {}, [] { return std::nullopt; });
+    bar.resize(900, 30);
+    bar.show();
+    QTest::mouseClick(bar.projectButton(), Qt::LeftButton);
+    const std::vector<QWidget *> first = scenes.windows(QStringLiteral("project-settings"));
+    ASSERT_EQ(first.size(), 1U);
+    EXPECT_TRUE(first.front()->windowTitle().endsWith(QStringLiteral(" | Project settings")))
+        << first.front()->windowTitle().toStdString();
+    auto *scoped = qobject_cast<ProjectScoped *>(first.front());
+    if (!scoped)
+        scoped = first.front()->findChild<ProjectScoped *>();
+    ASSERT_NE(scoped, nullptr);
+    EXPECT_EQ(scoped->session(), &session);
+    EXPECT_NE(qobject_cast<WorkspaceProjectSettings *>(scoped->content()), nullptr);
+    QTest::mouseClick(bar.projectButton(), Qt::LeftButton);
+    EXPECT_EQ(scenes.windows(QStringLiteral("project-settings")), first) << "the same window comes forward";
+    QThreadPool::globalInstance()->waitForDone();
+    for (int turn = 0; turn < 6; ++turn)
+        QCoreApplication::processEvents();
+    for (QWidget *opened : scenes.windows(QStringLiteral("project-settings")))
+        delete opened;
 }
 
 } // namespace
