@@ -138,6 +138,23 @@ TEST_F(WorkspaceProjectSettingsTest, WithoutAProjectShowsOnlyThatNoneIsOpen)
     EXPECT_EQ(page->credentials(), nullptr);
 }
 
+TEST_F(WorkspaceProjectSettingsTest, ARecordThatFailedToOpenShowsOnlyItsIssue)
+{
+    AppModel &session = *root->openSession(project);
+    session.setRecord(nullptr);
+    session.setRecordIssue(std::string("The record could not be opened: disk I/O error"));
+    open(session);
+    ASSERT_NE(page->issue(), nullptr);
+    EXPECT_EQ(page->issue()->text(), QStringLiteral("The record could not be opened: disk I/O error"));
+    EXPECT_EQ(page->body(), nullptr);
+    // Without an issue the page shows, its scopes reduced to their heading.
+    session.setRecordIssue(std::nullopt);
+    for (int turn = 0; turn < 4; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(page->issue(), nullptr);
+    EXPECT_EQ(page->scopes()->newScopeButton(), nullptr);
+}
+
 TEST_F(WorkspaceProjectSettingsTest, TheReadPassShowsSettingsReadmeFoundationAndBranch)
 {
     testing::setUpGit(project, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"),
