@@ -101,12 +101,14 @@ ProjectCredentialSettings::Actions ProjectCredentialSettings::standardActions(Ap
             catalog->open(application);
     };
     actions.chooseEnvFile = [](const fs::path &project) -> std::optional<fs::path> {
-        QFileDialog dialog(nullptr, QStringLiteral("Env file"), credentialsText(project.string()));
+        // The desktop's file chooser has no message line of its own: the
+        // title carries it.
+        QFileDialog dialog(nullptr,
+                           QStringLiteral("The file agents load credentials from, such as ~/.zshrc or a .env "
+                                          "outside the repository"),
+                           credentialsText(project.string()));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setFilter(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        dialog.setLabelText(QFileDialog::LookIn,
-                            QStringLiteral("The file agents load credentials from, such as ~/.zshrc or a .env "
-                                           "outside the repository"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return fs::path(dialog.selectedFiles().front().toStdString());

@@ -321,6 +321,23 @@ TEST_F(WorkspaceProjectSettingsTest, ScopesBeginAsNoneAndANewScopeIsWrittenToThe
     EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("pageError"))->isVisibleTo(page.get()));
 }
 
+TEST_F(WorkspaceProjectSettingsTest, ScopesReadAgainWhenTheRecordAnnouncesAChange)
+{
+    AppModel &session = *root->openSession(project);
+    ASSERT_TRUE(session.record());
+    open(session);
+    showActive();
+    ProjectScopesBlock *scopes = page->scopes();
+    ASSERT_TRUE(testing::waitUntil([scopes] { return scopes->loader().value().has_value(); }));
+    EXPECT_TRUE(scopes->loader().value()->scopes.empty());
+    // Another writer, as the project manager's scope tool would be.
+    testing::runTask(ProjectScopes::create({QUuid::createUuid(), "api", ScopeKind::app, {"api/**"}, {}, {}},
+                                           session.record()));
+    EXPECT_TRUE(testing::waitUntil([scopes] { return scopes->loader().value()->scopes.size() == 1; }));
+    ASSERT_NE(scopes->grid(), nullptr);
+    EXPECT_EQ(scopes->grid()->findChildren<ScopeCardView *>().size(), 1);
+}
+
 TEST_F(WorkspaceProjectSettingsTest, TheStatusBarProjectButtonOpensTheWindowOnceAndBringsItForward)
 {
     AppModel &session = *root->openSession(project);
