@@ -191,6 +191,30 @@ TEST_F(WorkspaceProjectSettingsTest, TheReadPassShowsSettingsReadmeFoundationAnd
     EXPECT_EQ(page->foundation(), QStringLiteral("missing"));
 }
 
+TEST_F(WorkspaceProjectSettingsTest, TheReadmeIsReadAgainWhenTheSetupChanges)
+{
+    AppModel &session = *root->openSession(project);
+    open(session);
+    EXPECT_EQ(page->readme(), QStringLiteral("Missing"));
+    write(project / "README.md", "# Harbour\n");
+    QObject counting;
+    int readmes = 0;
+    QObject::connect(page.get(), &WorkspaceProjectSettings::readmeRead, &counting, [&readmes] { ++readmes; });
+    ProjectSetupState setup;
+    setup.projectText = "The README says nothing yet.";
+    session.setProjectSetup(setup);
+    EXPECT_TRUE(testing::waitUntil([&readmes] { return readmes > 0; }));
+    EXPECT_EQ(page->readme(), QStringLiteral("Says nothing beyond its title"));
+
+    // A README that is no UTF-8 keeps the last summary beside its failure.
+    write(project / "README.md", "# Harbour\n\n\xff\xfe\n");
+    setup.projectText = "Still nothing.";
+    session.setProjectSetup(setup);
+    EXPECT_TRUE(testing::waitUntil([&readmes] { return readmes > 1; }));
+    EXPECT_EQ(page->readme(), QStringLiteral("Says nothing beyond its title"));
+    ASSERT_TRUE(page->error());
+}
+
 TEST_F(WorkspaceProjectSettingsTest, AMalformedSettingsFileKeepsItsErrorAndRefusesQueueEdits)
 {
     write(project / "README.md", "# Harbour\n\nBoats.\n");
