@@ -44,6 +44,7 @@
 #include "shell/views/work_popout_window.h"
 #include "shell/views/lifecycle_detail_window.h"
 #include "shell/views/lifecycle_environments_window.h"
+#include "shell/views/workspace_project_settings.h"
 #include "shell/views/migration_assistant_window.h"
 #include "shell/views/settings_scene.h"
 #include "shell/update_controller.h"
@@ -313,6 +314,9 @@ int main(int argc, char *argv[])
         return quorl::DecisionServices{clock, shows, root.shared().browserCatalog(), &scenes, {}};
     });
     quorl::declareEnvironmentsScene(scenes, root, {clock, hub});
+    // The project's own settings: the status bar's project button, its
+    // gearshape and the Project Settings menu item open it.
+    quorl::declareProjectSettingsScene(scenes, root, {clock, hub, nullptr, std::nullopt});
     quorl::declareMigrationAssistantScene(scenes, root);
     // The application's own windows: the guide (with the feedback form under
     // its Feedback entry), the slash commands of the project last in front,

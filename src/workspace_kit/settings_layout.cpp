@@ -59,6 +59,11 @@ QString SettingsValue::text() const
     return m_text->text();
 }
 
+void SettingsValue::setText(const QString &text)
+{
+    m_text->setText(text);
+}
+
 SettingsRow::SettingsRow(const QString &label, QWidget *control, QWidget *parent) : QWidget(parent), m_control(control)
 {
     auto *row = new QHBoxLayout(this);

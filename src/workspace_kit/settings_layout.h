@@ -21,6 +21,7 @@ class SettingsValue final : public QWidget {
 public:
     explicit SettingsValue(const QString &text, QWidget *parent = nullptr);
     QString text() const;
+    void setText(const QString &text);
 
 private:
     QLabel *m_text;

@@ -57,6 +57,7 @@ ScreenCatalog allScreens()
     addEpicPaneScreens(catalog);
     addEpicWindowScreens(catalog);
     addProjectScreens(catalog);
+    addProjectSettingsScreens(catalog);
     addItemWindowScreens(catalog);
     addSettingsScreens(catalog);
     return catalog;

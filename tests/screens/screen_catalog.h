@@ -92,6 +92,7 @@ void addEpicWindowScreens(ScreenCatalog &catalog);
 void addItemWindowScreens(ScreenCatalog &catalog);
 // The settings window's sections.
 void addSettingsScreens(ScreenCatalog &catalog);
+void addProjectSettingsScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

@@ -52,7 +52,9 @@ std::optional<Scope> scopeNamed(StoreSession &session, const std::string &name)
 
 std::vector<ScopePath> pathsOfScope(StoreSession &session, const QUuid &scopeID)
 {
-    return selectLive<ScopePath>(session, "scope_id = ?", "created_at, id", {sqlUUID(scopeID)});
+    // The rows of one write share their time; the row order keeps the order
+    // the patterns were given in.
+    return selectLive<ScopePath>(session, "scope_id = ?", "created_at, rowid", {sqlUUID(scopeID)});
 }
 
 std::vector<Surface> surfacesOfScope(StoreSession &session, const QUuid &scopeID)

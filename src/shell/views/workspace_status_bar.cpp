@@ -335,8 +335,8 @@ void WorkspaceStatusBar::openEnvironments()
 
 void WorkspaceStatusBar::openProjectSettings()
 {
-    // Declared once the project settings page exists; until then the
-    // button and the menu item do nothing.
+    // Without the declared window (a bar built alone) the button and the
+    // menu item do nothing.
     if (!m_model || !m_model->project() || !m_scenes
         || !m_scenes->scene(QString::fromLatin1(projectSettingsScene)))
         return;
