@@ -6,6 +6,10 @@
 #include "app/model/app_services.h"
 #include "app/model/governance_documents.h"
 #include "conversations/conversation_git.h"
+#include "conversations/transcript/claude_transcript.h"
+#include "conversations/transcript/transcript_entry.h"
+#include "conversations/views/transcript/transcript_view.h"
+#include "conversations/views/transcript/transcript_viewport.h"
 #include "conversations/views/conversation_split.h"
 #include "core/background_work.h"
 #include "core/cancellation_token.h"
@@ -294,17 +298,12 @@ void GovernanceDetail::buildLayout()
         m_editor->setObjectName(QStringLiteral("editor"));
         m_editor->setGraphicsEffect(new QGraphicsOpacityEffect(m_editor));
         m_content->addWidget(m_editor);
-        m_changes = new QLabel;
+        // The agent's changes as one fenced "diff" document.
+        auto *changesViewport = new TranscriptViewport(this);
+        changesViewport->followsTail = false;
+        m_changes = new TranscriptView(*changesViewport, TranscriptLinkActions{}, m_model->services().clock, true);
         m_changes->setObjectName(QStringLiteral("changes"));
-        m_changes->setFont(QuorlTheme::font(13, QFont::Normal, true));
-        m_changes->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        m_changes->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-        m_changes->setContentsMargins(24, 12, 24, 12);
-        auto *changesScroll = new QScrollArea;
-        changesScroll->setWidgetResizable(true);
-        changesScroll->setFrameShape(QFrame::NoFrame);
-        changesScroll->setWidget(m_changes);
-        m_content->addWidget(changesScroll);
+        m_content->addWidget(m_changes);
         if (m_model) {
             m_properties = new GovernanceProperties(*m_model, m_project, *m_doc, [this] { showMatchingFiles(); });
             auto *details = new QScrollArea;
@@ -401,7 +400,17 @@ void GovernanceDetail::refresh()
     m_gitError->setText(governanceDetailText(m_git->error().value_or("")));
 
     if (m_showingChanges && m_doc->changes() && !locked) {
-        m_changes->setText(governanceDetailText(*m_doc->changes()));
+        if (m_shownChanges != *m_doc->changes()) {
+            m_shownChanges = *m_doc->changes();
+            TranscriptEntry entry;
+            entry.id = "changes-" + item.url.string();
+            entry.text = ClaudeTranscript::fenced(m_shownChanges, "diff");
+            TranscriptViewInput input;
+            input.entries = {std::move(entry)};
+            input.documentMode = true;
+            input.assistantName = QStringLiteral("Assistant");
+            m_changes->update(input);
+        }
         m_content->setCurrentIndex(2);
     } else {
         const int shown = m_tab == Tab::preview ? 0 : m_tab == Tab::edit ? 1 : 3;

@@ -35,6 +35,7 @@ class NativeSourceEditor;
 class ProjectFileEvents;
 class RegistryLibrary;
 class ThemedLabel;
+class TranscriptView;
 class WorkspaceGitModel;
 struct ConversationViewServices;
 
@@ -156,7 +157,8 @@ private:
     QWidget *m_preview = nullptr;
     QVBoxLayout *m_previewColumn = nullptr;
     NativeSourceEditor *m_editor = nullptr;
-    QLabel *m_changes = nullptr;
+    TranscriptView *m_changes = nullptr;
+    std::string m_shownChanges;
     QToolButton *m_moreButton = nullptr;
     QMenu *m_more = nullptr;
     QPointer<QWidget> m_confirmation;

@@ -6,6 +6,8 @@
 #include "governance/governance_document.h"
 #include "governance/governance_updates.h"
 #include "governance/governance_authoring.h"
+#include "conversations/views/transcript/transcript_view.h"
+#include "conversations/views/transcript/transcript_viewport.h"
 #include "governance/views/governance_conversation_pane.h"
 #include "shell/views/governance_properties.h"
 #include "platform/file_reveal.h"
@@ -316,6 +318,34 @@ TEST_F(GovernanceWindowTest, KeepsInStepWithTheFileAndOffersTheFilesVersionOverU
     EXPECT_EQ(doc.draft().content, "Their words.");
     EXPECT_EQ(doc.error(), std::nullopt);
     EXPECT_FALSE(useFile->isVisible());
+}
+
+TEST_F(GovernanceWindowTest, WhenTheAgentStopsItsChangesAreOfferedAsADiff)
+{
+    auto shown = window(".quorl/patterns/money.md");
+    GovernanceDocument &doc = shown->detail()->document();
+    auto *lockBanner = shown->findChild<QWidget *>(QStringLiteral("lockBanner"));
+    auto *changesBanner = shown->findChild<QWidget *>(QStringLiteral("changesBanner"));
+    doc.lock(true);
+    EXPECT_TRUE(lockBanner->isVisible());
+    EXPECT_FALSE(canSave(*shown));
+    writeFile(".quorl/patterns/money.md", "---\nname: Money\nmatch: Prices\n---\nKeep money in cents.\nRound once.\n");
+    doc.lock(false);
+    EXPECT_FALSE(lockBanner->isVisible());
+    ASSERT_TRUE(changesBanner->isVisible());
+    auto *show = shown->findChild<QPushButton *>(QStringLiteral("showChanges"));
+    EXPECT_EQ(show->text(), QStringLiteral("Show changes"));
+    show->click();
+    EXPECT_EQ(show->text(), QStringLiteral("Hide changes"));
+    auto *changes = shown->findChild<TranscriptView *>(QStringLiteral("changes"));
+    ASSERT_NE(changes, nullptr);
+    ASSERT_TRUE(changes->isVisible());
+    EXPECT_NE(changes->textView().toPlainText().indexOf(QStringLiteral("+Round once.")), -1)
+        << changes->textView().toPlainText().toStdString();
+    shown->findChild<QPushButton *>(QStringLiteral("changesDone"))->click();
+    EXPECT_FALSE(changesBanner->isVisible());
+    EXPECT_FALSE(changes->isVisible());
+    EXPECT_EQ(doc.changes(), std::nullopt);
 }
 
 TEST_F(GovernanceWindowTest, ClosingAfterAFailedSaveAsksAndKeepsTheEditGuarded)
