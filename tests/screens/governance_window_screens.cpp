@@ -48,7 +48,7 @@ constexpr const char *governanceWindowSample =
 // scene.
 class GovernanceWindowScene final : public QWidget {
 public:
-    enum class Shown { preview, edit, locked };
+    enum class Shown { preview, edit, locked, details };
 
     GovernanceWindowScene(ViewFixture &fixture, Shown shown)
         : m_folder(), m_defaults(QString::fromStdString((folder() / "defaults.ini").string()), QSettings::IniFormat),
@@ -81,7 +81,9 @@ public:
             if (shown == Shown::locked)
                 runtime->setTurnID("turn-1");
         }
-        if (shown != Shown::preview)
+        if (shown == Shown::details)
+            view->detail()->setTab(GovernanceDetail::Tab::details);
+        else if (shown != Shown::preview)
             view->detail()->setTab(GovernanceDetail::Tab::edit);
         for (int turn = 0; turn < 3; ++turn)
             QApplication::processEvents();
@@ -113,6 +115,9 @@ void addGovernanceWindowScreens(ScreenCatalog &catalog)
                  }});
     catalog.add({area, QStringLiteral("document-window-edit-locked"), {1280, 800}, [](ViewFixture &fixture) {
                      return new GovernanceWindowScene(fixture, GovernanceWindowScene::Shown::locked);
+                 }});
+    catalog.add({area, QStringLiteral("document-window-details"), {1280, 800}, [](ViewFixture &fixture) {
+                     return new GovernanceWindowScene(fixture, GovernanceWindowScene::Shown::details);
                  }});
 }
 
