@@ -43,6 +43,7 @@
 #include "shell/views/stories_peek_cards.h"
 #include "shell/views/work_popout_window.h"
 #include "shell/views/lifecycle_detail_window.h"
+#include "shell/views/governance_window_view.h"
 #include "shell/views/lifecycle_environments_window.h"
 #include "shell/views/workspace_project_settings.h"
 #include "shell/views/migration_assistant_window.h"
@@ -361,6 +362,19 @@ int main(int argc, char *argv[])
         quorl::declareLifecycleDetailScene(scenes, root, std::move(detailContents));
     }
     quorl::NativeDocuments documents(scenes, quorl::NativeDocuments::standardServices(fileWatching, clock));
+    // A pattern or principle in a window of its own, beside its authoring
+    // conversation.
+    quorl::DesktopFileReveal documentReveal;
+    quorl::declareGovernanceScene(scenes, root, [&hub, &conversationServices, &documentReveal, &defaults, &registry, &documents] {
+        quorl::GovernanceDetail::Services made(hub);
+        made.conversations = &conversationServices;
+        made.reveal = &documentReveal;
+        made.defaults = &defaults;
+        made.registry = &registry.library();
+        made.documents = &documents;
+        quorl::GovernanceDetail::useStandardPrompts(made);
+        return made;
+    });
     {
         auto gitReads = std::make_shared<const quorl::ConversationGit>(clock);
         auto reveal = std::make_shared<quorl::DesktopFileReveal>();

@@ -2,6 +2,7 @@
 
 #include "core/agent_tool_subject.h"
 #include "core/conversation.h"
+#include "governance/governance_authoring.h"
 #include "project/project_knowledge.h"
 
 #include <QString>
@@ -37,8 +38,9 @@ std::string readingInstruction(const std::optional<AgentToolSubject> &subject)
 
 std::optional<std::string> ConversationStanding::text(const Conversation &conversation)
 {
+    // A document's conversation writes that one file, whatever its role.
     if (conversation.document)
-        return std::nullopt;
+        return GovernanceAuthoring::standing(*conversation.document);
     if (conversation.role == ConversationRole::adhoc)
         return std::nullopt;
     const std::optional<std::string> skillText = ProjectKnowledge::skillBody(conversation.role);

@@ -14,9 +14,10 @@ struct Conversation;
 // it starts: the role it plays, what it is about, and how to re-read the
 // record once its first message has been compacted away.
 struct ConversationStanding {
-    // None for an ad hoc conversation, a role without a skill, or one about
-    // a document (whose standing the document's authoring writes). Throws
-    // the skill resource's QuorlError when it cannot be read.
+    // For a conversation about a document, the document's authoring standing
+    // whatever the role; otherwise none for an ad hoc conversation or a role
+    // without a skill. Throws the skill resource's QuorlError when it cannot
+    // be read.
     static std::optional<std::string> text(const Conversation &conversation);
     // The subject's kind and id go in as stored.
     static std::string role(ConversationRole role, const std::optional<AgentToolSubject> &subject,

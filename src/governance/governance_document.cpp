@@ -32,6 +32,18 @@ void GovernanceDocument::setError(std::optional<std::string> error)
     Q_EMIT changed();
 }
 
+void GovernanceDocument::setMissing(bool missing)
+{
+    m_missing = missing;
+    Q_EMIT changed();
+}
+
+void GovernanceDocument::discard()
+{
+    m_saving.cancel();
+    leaveDirtySet();
+}
+
 bool GovernanceDocument::owned() const
 {
     return !m_missing && (!m_canEdit || m_canEdit(m_item));

@@ -43,6 +43,8 @@ public:
     const std::optional<std::string> &error() const { return m_error; }
     void setError(std::optional<std::string> error);
     bool missing() const { return m_missing; }
+    // The file went away (to the Trash, or removed by another window).
+    void setMissing(bool missing);
     const QUuid &session() const { return m_session; }
     bool owned() const;
     bool isDirty() const { return !(m_draft == m_written); }
@@ -58,6 +60,9 @@ public:
     // over unsaved edits.
     void reload(bool force);
     void lock(bool locking);
+    // The person gave up the unsaved edits: the session leaves the set of
+    // documents with unsaved edits.
+    void discard();
 
     // Every line of the new text marked " ", "-" or "+" against the old one.
     static std::string diff(const std::string &before, const std::string &after);

@@ -1,6 +1,7 @@
 #include "conversations/conversation_standing.h"
 
 #include "core/conversation.h"
+#include "governance/governance_authoring.h"
 #include "project/project_knowledge.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ TEST(ConversationStandingTest, AProjectWideRoleReadsReadmeAndTheBundledSkill)
                   + skill);
 }
 
-TEST(ConversationStandingTest, AdHocAndDocumentConversationsHaveNone)
+TEST(ConversationStandingTest, AdHocConversationsHaveNoneAndDocumentConversationsTheAuthoringStanding)
 {
     Conversation adhoc;
     adhoc.subject = AgentToolSubject{"story", "S"};
@@ -59,7 +60,8 @@ TEST(ConversationStandingTest, AdHocAndDocumentConversationsHaveNone)
     Conversation document;
     document.role = ConversationRole::patternChecker;
     document.document = ".quorl/patterns/naming.md";
-    EXPECT_EQ(ConversationStanding::text(document), std::nullopt);
+    // The document's standing takes precedence over the role's.
+    EXPECT_EQ(ConversationStanding::text(document), GovernanceAuthoring::standing(".quorl/patterns/naming.md"));
 }
 
 } // namespace

@@ -41,6 +41,8 @@ ScreenCatalog allScreens()
     addOverviewScreens(catalog);
     addWorkChromeScreens(catalog);
     addGovernanceScreens(catalog);
+    // The document window and its sheets.
+    addGovernanceWindowScreens(catalog);
     addEpicSettingsScreens(catalog);
     addCoverageScreens(catalog);
     addDecisionScreens(catalog);

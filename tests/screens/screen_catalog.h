@@ -69,6 +69,8 @@ void addGitScreens(ScreenCatalog &catalog);
 void addOverviewScreens(ScreenCatalog &catalog);
 void addWorkChromeScreens(ScreenCatalog &catalog);
 void addGovernanceScreens(ScreenCatalog &catalog);
+// The pattern and principle document window and its sheets.
+void addGovernanceWindowScreens(ScreenCatalog &catalog);
 void addEpicSettingsScreens(ScreenCatalog &catalog);
 void addCoverageScreens(ScreenCatalog &catalog);
 void addDecisionScreens(ScreenCatalog &catalog);

@@ -43,6 +43,7 @@ class ProjectStore;
 class RPCConnection;
 struct RPCIncomingRequest;
 struct ConversationLocalState;
+struct GovernanceItem;
 struct ProjectWindowState;
 struct NewProjectFolder;
 
@@ -291,6 +292,24 @@ public:
                                                                 const std::optional<AgentToolSubject> &subject,
                                                                 const std::filesystem::path &cwd,
                                                                 const std::optional<std::string> &title);
+    // A pattern's or principle's authoring conversation (app_model_documents.cpp):
+    // of those naming the document in the project, the one with the latest
+    // activity, earlier in the list on a tie; none when there is none.
+    std::shared_ptr<ConversationRuntime> documentConversation(const GovernanceItem &item,
+                                                              const std::filesystem::path &project) const;
+    // Finds it, or saves and lists a new ad hoc Claude conversation for it
+    // with the ad hoc defaults; none, with the model's issue, when it cannot
+    // be saved. Sends nothing.
+    std::shared_ptr<ConversationRuntime> openDocumentConversation(const GovernanceItem &item,
+                                                                  const std::filesystem::path &project);
+    // Sends one turn to the document's conversation without waiting for the
+    // agent; none, sending nothing, when it cannot be opened.
+    std::shared_ptr<ConversationRuntime> writeDocument(const GovernanceItem &item, const std::filesystem::path &project,
+                                                       const std::string &turn);
+    // Points every conversation of the file at its new place and name and
+    // saves each; a failed save becomes the issue and the rest still move.
+    void documentMoved(const std::filesystem::path &from, const GovernanceItem &to,
+                       const std::filesystem::path &project);
     // Sends the opening as the conversation's first message, in its own
     // permission mode, without waiting for the agent.
     void sendOpening(ConversationRuntime &runtime, const std::string &opening);

@@ -9,7 +9,7 @@ namespace {
 using Model = QuestionPromptModel;
 const std::string custom(customAnswerKey);
 
-JSONValue json(std::string_view text)
+JSONValue promptJSON(std::string_view text)
 {
     return JSONValue::decode(text);
 }
@@ -64,17 +64,17 @@ TEST(QuestionPromptModel, ReadsQuestionsOfEitherAgent)
         {"label not a string", R"({"options":[{"label":3}]})", false, {{"Option", "+Other"}, {false, false}, false}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(shown(Model::read(json(c.object), c.codex)), c.expected) << c.name;
+        EXPECT_EQ(shown(Model::read(promptJSON(c.object), c.codex)), c.expected) << c.name;
 
     const Model::Question read = Model::read(
-        json(R"({"question":"Key?","header":"Access","multiSelect":true,"isSecret":true,"options":[]})"), true);
+        promptJSON(R"({"question":"Key?","header":"Access","multiSelect":true,"isSecret":true,"options":[]})"), true);
     EXPECT_EQ(read.header, std::optional<std::string>("Access"));
     EXPECT_EQ(read.text, "Key?");
     EXPECT_TRUE(read.multi);
     EXPECT_TRUE(read.secret);
-    EXPECT_FALSE(Model::read(json(R"({"isSecret":true})"), false).secret);
-    EXPECT_EQ(Model::read(json("7"), false).text, "Question");
-    const Model::Option other = Model::read(json("{}"), false).options.back();
+    EXPECT_FALSE(Model::read(promptJSON(R"({"isSecret":true})"), false).secret);
+    EXPECT_EQ(Model::read(promptJSON("7"), false).text, "Question");
+    const Model::Option other = Model::read(promptJSON("{}"), false).options.back();
     EXPECT_EQ(other, (Model::Option{"Other", "Type your own answer", false, custom}));
 }
 
@@ -107,13 +107,13 @@ TEST(QuestionAnswers, AnswersFromTheAgentsLabelsInItsOrder)
         if (!c.chosen.empty())
             answers.selections[0] = c.chosen;
         answers.other[0] = c.typed;
-        EXPECT_EQ(answers.answer(0, json(c.question), c.codex), c.answer) << c.name;
+        EXPECT_EQ(answers.answer(0, promptJSON(c.question), c.codex), c.answer) << c.name;
     }
 
     QuestionAnswers toggled;
     toggled.toggle("A", 0, true);
     toggled.toggle("A", 0, true);
-    EXPECT_EQ(toggled.answer(0, json(abc), false), std::nullopt);
+    EXPECT_EQ(toggled.answer(0, promptJSON(abc), false), std::nullopt);
     EXPECT_TRUE(toggled.selections.contains(0));
     toggled.toggle("B", 1, false);
     toggled.toggle("B", 1, false);

@@ -1,0 +1,103 @@
+#include "app/model/app_model.h"
+
+#include "app/conversations/conversation_runtime.h"
+#include "core/conversation_repository.h"
+#include "core/quorl_error.h"
+#include "core/state_json.h"
+#include "governance/governance_authoring.h"
+
+namespace quorl {
+namespace fs = std::filesystem;
+
+std::shared_ptr<ConversationRuntime> AppModel::documentConversation(const GovernanceItem &item,
+                                                                    const fs::path &project) const
+{
+    const std::string folder = governanceStandardizedPath(project);
+    const std::string document = governanceDocumentPath(item, project);
+    std::shared_ptr<ConversationRuntime> best;
+    for (const auto &runtime : conversations()) {
+        const Conversation &record = runtime->record();
+        if (record.document != document || governanceStandardizedPath(record.project) != folder)
+            continue;
+        // Only a strictly later key replaces the best, so on a tie the one
+        // earlier in the list stays.
+        if (!best || record.recency() > best->record().recency())
+            best = runtime;
+    }
+    return best;
+}
+
+std::shared_ptr<ConversationRuntime> AppModel::openDocumentConversation(const GovernanceItem &item,
+                                                                        const fs::path &project)
+{
+    if (auto found = documentConversation(item, project))
+        return found;
+    if (!m_repository) {
+        setIssue(std::string(storageUnavailable));
+        return nullptr;
+    }
+    Conversation record =
+        Conversation::create(Provider::claude, governanceStandardizedPath(project), m_services->clock.now());
+    record.title = item.name;
+    record.role = ConversationRole::adhoc;
+    record.document = governanceDocumentPath(item, project);
+    auto created = std::make_shared<ConversationRuntime>(record, m_services->clock);
+    created->apply(settings().defaults(ConversationRole::adhoc));
+    try {
+        persist(*created);
+    } catch (...) {
+        setIssue(errorDescription(std::current_exception()));
+        return nullptr;
+    }
+    RuntimeList list = conversations();
+    list.insert(list.begin(), created);
+    // The shared list tells its host, which reads the conversation's local
+    // state and re-arms attention.
+    m_shared->setConversations(std::move(list));
+    return created;
+}
+
+std::shared_ptr<ConversationRuntime> AppModel::writeDocument(const GovernanceItem &item, const fs::path &project,
+                                                             const std::string &turn)
+{
+    auto runtime = openDocumentConversation(item, project);
+    if (!runtime)
+        return nullptr;
+    DispatchRequest request;
+    request.text = turn;
+    request.permissionMode = runtime->permissionMode();
+    request.id = uppercaseUUID(QUuid::createUuid());
+    request.restoreDraftOnFailure = true;
+    request.clearDraft = false;
+    // Delivery and its failures show in the conversation itself.
+    dispatchInput(*runtime, std::move(request));
+    return runtime;
+}
+
+void AppModel::documentMoved(const fs::path &from, const GovernanceItem &to, const fs::path &project)
+{
+    const std::string root = governanceStandardizedPath(project) + "/";
+    const std::string old = governanceStandardizedPath(from);
+    if (!old.starts_with(root))
+        return;
+    const std::string oldDocument = old.substr(root.size());
+    const std::string newDocument = governanceDocumentPath(to, project);
+    for (const auto &runtime : conversations()) {
+        const Conversation &current = runtime->record();
+        if (current.document != oldDocument || governanceStandardizedPath(current.project) + "/" != root)
+            continue;
+        Conversation record = current;
+        record.document = newDocument;
+        record.title = to.name;
+        runtime->setRecord(std::move(record));
+        try {
+            persist(*runtime);
+        } catch (...) {
+            // The conversation keeps its new path and title in memory; the
+            // others still move.
+            setIssue(errorDescription(std::current_exception()));
+        }
+    }
+}
+
+} // namespace quorl

@@ -1,0 +1,825 @@
+#include "shell/views/governance_detail.h"
+
+#include "app/detached_task.h"
+#include "app/governance_editor_commands.h"
+#include "app/model/app_model.h"
+#include "app/model/app_services.h"
+#include "app/model/governance_documents.h"
+#include "conversations/conversation_git.h"
+#include "conversations/transcript/claude_transcript.h"
+#include "conversations/transcript/transcript_entry.h"
+#include "conversations/views/transcript/transcript_view.h"
+#include "conversations/views/transcript/transcript_viewport.h"
+#include "conversations/views/conversation_split.h"
+#include "core/background_work.h"
+#include "core/cancellation_token.h"
+#include "core/quorl_error.h"
+#include "governance/governance_authoring.h"
+#include "governance/governance_detail_rules.h"
+#include "governance/governance_document.h"
+#include "governance/governance_notifications.h"
+#include "governance/governance_updates.h"
+#include "governance/views/governance_conversation_pane.h"
+#include "lifecycle/pages/git/git_commit_confirmation.h"
+#include "lifecycle/pages/git/project_git_change.h"
+#include "governance/governance_project_library.h"
+#include "lifecycle/pages/governance/governance_git_history.h"
+#include "lifecycle/pages/governance/governance_matching_files.h"
+#include "shell/views/governance_properties.h"
+#include "lifecycle/pages/git/git_sheet.h"
+#include "lifecycle/views/button_looks.h"
+#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/themed_label.h"
+#include "platform/file_reveal.h"
+#include "platform/project_file_events.h"
+#include "platform/views/focused_values.h"
+#include "registry/registry_account.h"
+#include "registry/registry_client.h"
+#include "registry/registry_library.h"
+#include "registry/registry_pattern.h"
+#include "shell/views/markdown_blocks_text.h"
+#include "shell/views/native_source_editor.h"
+#include "workspace/workspace_git_model.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QToolButton>
+
+namespace quorl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *conflictSentence = "This file changed on disk while your edits were unsaved.";
+
+// A row on a tinted band, as the lock and changes banners are drawn.
+class GovernanceBanner final : public QWidget {
+public:
+    explicit GovernanceBanner(ThemeColour tint) : m_tint(tint)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(20, 8, 20, 8);
+        row->setSpacing(8);
+    }
+    QHBoxLayout *row() const { return static_cast<QHBoxLayout *>(layout()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor colour = m_tint.in(palette());
+        colour.setAlphaF(0.1);
+        QPainter(this).fillRect(rect(), colour);
+    }
+
+private:
+    ThemeColour m_tint;
+};
+
+// The card colour behind the whole detail.
+class GovernanceCard final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QuorlTheme::card.in(palette())); }
+};
+
+QString governanceDetailText(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+GovernanceDetail::GovernanceDetail(AppModel &model, fs::path project, GovernanceItem initial, Services services,
+                                   QWidget *parent)
+    : QWidget(parent), m_model(&model), m_project(std::move(project)), m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("governanceDetail"));
+    setFont(QuorlTheme::font(16));
+    QPointer<RegistryLibrary> registry(m_services.registry);
+    // The registry decides who may change a linked pattern; without it only
+    // unlinked files are the person's to edit.
+    GovernanceDocument::EditTest canEdit = [registry](const GovernanceItem &item) {
+        if (registry)
+            return registry->canEdit(item);
+        return !item.isLinkedToRegistry();
+    };
+    m_doc = openGovernanceDocument(model, m_project, std::move(initial), std::move(canEdit));
+    m_git = WorkspaceGitModel::create(m_project, m_services.hub);
+
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(0, 0, 0, 0);
+    m_root->setSpacing(0);
+    buildLayout();
+
+    connect(m_doc.get(), &GovernanceDocument::changed, this, &GovernanceDetail::refresh);
+    connect(m_git.get(), &WorkspaceGitModel::changed, this, [this] {
+        refresh();
+        showConfirmation();
+    });
+    const fs::path watched = m_project;
+    m_subscriptions.push_back(m_services.hub.subscribeToPath(
+        std::string(ProjectFileEvents::changedNotification), [this, watched](const fs::path &object) {
+            if (object != watched || m_trashed)
+                return;
+            m_doc->reload(false);
+            refreshGit();
+        }));
+    m_subscriptions.push_back(m_services.hub.subscribe(governanceMovedNotification, [this](QObject *sender) {
+        auto *updates = qobject_cast<GovernanceUpdates *>(sender);
+        if (!updates || !updates->mutation() || updates->mutation()->oldURL != m_doc->item().url)
+            return;
+        if (const auto &replacement = updates->mutation()->replacement) {
+            m_doc->adopt(*replacement);
+            return;
+        }
+        // Rereading now would only say the file is gone; the window keeps
+        // the last contents and this sentence until it closes.
+        m_trashed = true;
+        m_doc->setMissing(true);
+        m_doc->setError("This file was moved to Trash. Close this window or restore it from the file manager.");
+    }));
+    m_subscriptions.push_back(
+        m_services.hub.subscribe(governanceSavedNotification, [this](QObject *) {
+            if (!m_trashed)
+                m_doc->reload(false);
+        }));
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && !m_trashed)
+            m_doc->reload(false);
+    });
+    refresh();
+}
+
+GovernanceDetail::~GovernanceDetail()
+{
+    leave();
+}
+
+void GovernanceDetail::buildLayout()
+{
+    const bool owned = m_doc->owned();
+    if (m_layoutOwned == owned)
+        return;
+    m_layoutOwned = owned;
+    if (!m_documentTab) {
+        m_documentTab = new GovernanceCard;
+        auto *column = new QVBoxLayout(m_documentTab);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+
+        auto *header = new QHBoxLayout;
+        header->setContentsMargins(20, 14, 14, 8);
+        m_title = new ThemedLabel(QString(), QuorlTheme::ink, QuorlTheme::font(20, QFont::DemiBold));
+        m_title->setObjectName(QStringLiteral("title"));
+        m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        header->addWidget(m_title, 1);
+        m_moreButton = new QToolButton;
+        m_moreButton->setObjectName(QStringLiteral("more"));
+        m_moreButton->setText(QStringLiteral("\u2026"));
+        m_moreButton->setAccessibleName(QStringLiteral("More"));
+        m_moreButton->setToolTip(QStringLiteral("More"));
+        m_moreButton->setPopupMode(QToolButton::InstantPopup);
+        m_moreButton->setAutoRaise(true);
+        m_more = new QMenu(m_moreButton);
+        m_more->setObjectName(QStringLiteral("moreMenu"));
+        m_moreButton->setMenu(m_more);
+        connect(m_more, &QMenu::aboutToShow, this, &GovernanceDetail::refreshMenu);
+        header->addWidget(m_moreButton);
+        column->addLayout(header);
+
+        auto *modes = new QHBoxLayout;
+        modes->setContentsMargins(20, 0, 20, 8);
+        modes->setSpacing(6);
+        m_previewButton = new QPushButton(QStringLiteral("Preview"));
+        m_previewButton->setObjectName(QStringLiteral("tab.Preview"));
+        m_editButton = new QPushButton(QStringLiteral("Edit"));
+        m_editButton->setObjectName(QStringLiteral("tab.Edit"));
+        m_detailsButton = new QPushButton(QStringLiteral("Details"));
+        m_detailsButton->setObjectName(QStringLiteral("tab.Details"));
+        for (QPushButton *button : {m_previewButton, m_editButton, m_detailsButton}) {
+            button->setCheckable(true);
+            button->setAutoDefault(false);
+            button->setAccessibleDescription(QStringLiteral("View"));
+            modes->addWidget(button);
+        }
+        styleTabs();
+        connect(m_previewButton, &QPushButton::clicked, this, [this] { setTab(Tab::preview); });
+        connect(m_editButton, &QPushButton::clicked, this, [this] { setTab(Tab::edit); });
+        connect(m_detailsButton, &QPushButton::clicked, this, [this] { setTab(Tab::details); });
+        m_warning = new ThemedLabel(QString(), LifecycleStyle::amberText, QuorlTheme::font(12));
+        m_warning->setObjectName(QStringLiteral("matchWarning"));
+        modes->addWidget(m_warning);
+        modes->addStretch(1);
+        m_changeLabel = new ThemedLabel(QString(), LifecycleStyle::amberText, QuorlTheme::font(12));
+        m_changeLabel->setObjectName(QStringLiteral("change"));
+        modes->addWidget(m_changeLabel);
+        m_saveStatus = new ThemedLabel(QString(), LifecycleStyle::mutedForeground, QuorlTheme::font(12));
+        m_saveStatus->setObjectName(QStringLiteral("saveStatus"));
+        modes->addWidget(m_saveStatus);
+        column->addLayout(modes);
+
+        auto *lock = new GovernanceBanner(LifecycleStyle::amberText);
+        m_lockBanner = lock;
+        m_lockBanner->setObjectName(QStringLiteral("lockBanner"));
+        m_lockBanner->setAccessibleName(QStringLiteral("Locked while Claude writes"));
+        auto *lockText = new ThemedLabel(QStringLiteral("Claude is working on this document. It is locked until Claude "
+                                                        "finishes, and shows each change as the file is written."),
+                                         LifecycleStyle::amberText, QuorlTheme::font(13));
+        lockText->setWordWrap(true);
+        lock->row()->addWidget(lockText, 1);
+        column->addWidget(m_lockBanner);
+
+        auto *changes = new GovernanceBanner(LifecycleStyle::blue);
+        m_changesBanner = changes;
+        m_changesBanner->setObjectName(QStringLiteral("changesBanner"));
+        changes->row()->addWidget(
+            new ThemedLabel(QStringLiteral("Claude changed this document"), QuorlTheme::ink, QuorlTheme::font(13)), 1);
+        m_showChanges = new QPushButton;
+        m_showChanges->setObjectName(QStringLiteral("showChanges"));
+        connect(m_showChanges, &QPushButton::clicked, this, [this] {
+            m_showingChanges = !m_showingChanges;
+            refresh();
+        });
+        changes->row()->addWidget(m_showChanges);
+        auto *done = new QPushButton(QStringLiteral("Done"));
+        done->setObjectName(QStringLiteral("changesDone"));
+        connect(done, &QPushButton::clicked, this, [this] {
+            m_showingChanges = false;
+            m_doc->setChanges(std::nullopt);
+        });
+        changes->row()->addWidget(done);
+        column->addWidget(m_changesBanner);
+
+        auto *errors = new QHBoxLayout;
+        errors->setContentsMargins(20, 4, 20, 4);
+        m_error = new ThemedLabel(QString(), LifecycleStyle::destructive, QuorlTheme::font(13));
+        m_error->setObjectName(QStringLiteral("error"));
+        m_error->setWordWrap(true);
+        m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        errors->addWidget(m_error, 1);
+        m_useFile = new QPushButton(QStringLiteral("Use the file's version"));
+        m_useFile->setObjectName(QStringLiteral("useFile"));
+        connect(m_useFile, &QPushButton::clicked, this, [this] { m_doc->reload(true); });
+        errors->addWidget(m_useFile);
+        column->addLayout(errors);
+        m_gitError = new ThemedLabel(QString(), LifecycleStyle::destructive, QuorlTheme::font(13));
+        m_gitError->setObjectName(QStringLiteral("gitError"));
+        m_gitError->setWordWrap(true);
+        m_gitError->setContentsMargins(20, 0, 20, 4);
+        column->addWidget(m_gitError);
+
+        m_content = new QStackedLayout;
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("preview"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        m_preview = new QWidget;
+        m_preview->setAutoFillBackground(false);
+        scroll->viewport()->setAutoFillBackground(false);
+        m_previewColumn = new QVBoxLayout(m_preview);
+        m_previewColumn->setContentsMargins(24, 12, 24, 24);
+        scroll->setWidget(m_preview);
+        // The card shows through, as behind the header.
+        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        m_content->addWidget(scroll);
+        m_editor = new NativeSourceEditor(editorBinding(),
+            QStringLiteral("Markdown content"), false);
+        m_editor->setObjectName(QStringLiteral("editor"));
+        m_editor->setGraphicsEffect(new QGraphicsOpacityEffect(m_editor));
+        m_content->addWidget(m_editor);
+        // The agent's changes as one fenced "diff" document.
+        auto *changesViewport = new TranscriptViewport(this);
+        changesViewport->followsTail = false;
+        m_changes = new TranscriptView(*changesViewport, TranscriptLinkActions{}, m_model->services().clock, true);
+        m_changes->setObjectName(QStringLiteral("changes"));
+        m_content->addWidget(m_changes);
+        if (m_model) {
+            m_properties = new GovernanceProperties(*m_model, m_project, *m_doc, [this] { showMatchingFiles(); });
+            auto *details = new QScrollArea;
+            details->setObjectName(QStringLiteral("details"));
+            details->setWidgetResizable(true);
+            details->setFrameShape(QFrame::NoFrame);
+            details->setWidget(m_properties);
+            m_content->addWidget(details);
+        }
+        column->addLayout(m_content, 1);
+    }
+
+    // The old arrangement goes; the document tab moves to the new one.
+    m_documentTab->setParent(nullptr);
+    while (QLayoutItem *item = m_root->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_pane = nullptr;
+    if (owned && m_services.conversations && m_services.defaults && m_model) {
+        QPointer<GovernanceDocument> doc(m_doc.get());
+        m_pane = new GovernanceConversationPane(
+            *m_model, m_project, m_doc->item(),
+            [doc](bool working) {
+                if (doc)
+                    doc->lock(working);
+            },
+            *m_services.conversations);
+        m_root->addWidget(new ConversationSplit(*m_services.defaults, QString::fromLatin1(ConversationSplit::documentKey),
+                                                360, m_documentTab, m_pane));
+    } else {
+        m_root->addWidget(m_documentTab);
+    }
+}
+
+void GovernanceDetail::setTab(Tab tab)
+{
+    if (m_tab == tab)
+        return;
+    m_tab = tab;
+    styleTabs();
+    refresh();
+}
+
+void GovernanceDetail::styleTabs()
+{
+    // The chosen mode stands out as the one filled segment.
+    const std::pair<QPushButton *, Tab> tabs[] = {
+        {m_previewButton, Tab::preview}, {m_editButton, Tab::edit}, {m_detailsButton, Tab::details}};
+    for (const auto &[button, tab] : tabs)
+        (new VerdictButtonStyle(tab == m_tab ? VerdictButtonStyle::Style::primary : VerdictButtonStyle::Style::plain))
+            ->apply(*button);
+}
+
+void GovernanceDetail::refresh()
+{
+    buildLayout();
+    const GovernanceItem &item = m_doc->item();
+    const bool locked = m_doc->locked();
+    const bool owned = m_doc->owned();
+    if (m_pane)
+        m_pane->setItem(item);
+    m_title->setText(governanceDetailText(item.name));
+    m_previewButton->setChecked(m_tab == Tab::preview);
+    m_editButton->setChecked(m_tab == Tab::edit);
+    m_detailsButton->setChecked(m_tab == Tab::details);
+    if (m_properties)
+        m_properties->refresh();
+
+    if (item.match.empty()) {
+        m_warning->setText(QStringLiteral("No match description"));
+        m_warning->setColour(LifecycleStyle::destructive);
+    } else if (item.globs.empty() && item.contentMatchCount == 0) {
+        m_warning->setText(QStringLiteral("No match criteria"));
+        m_warning->setColour(LifecycleStyle::amberText);
+    }
+    m_warning->setVisible(item.match.empty() || (item.globs.empty() && item.contentMatchCount == 0));
+    const std::optional<std::string> pending = change();
+    m_changeLabel->setVisible(pending.has_value());
+    m_changeLabel->setText(governanceDetailText(pending.value_or("")));
+    m_changeLabel->setToolTip(QString::fromStdString(governanceDocumentPath(item, m_project))
+                              + QStringLiteral(" has changes that are not committed"));
+    m_saveStatus->setVisible(owned && !locked);
+    m_saveStatus->setText(m_doc->isDirty() ? QStringLiteral("Saving\u2026") : QStringLiteral("Saved"));
+
+    m_lockBanner->setVisible(locked);
+    m_changesBanner->setVisible(m_doc->changes().has_value() && !locked);
+    m_showChanges->setText(m_showingChanges ? QStringLiteral("Hide changes") : QStringLiteral("Show changes"));
+    m_error->setVisible(m_doc->error().has_value());
+    m_error->setText(governanceDetailText(m_doc->error().value_or("")));
+    m_useFile->setVisible(m_doc->error() == std::optional<std::string>(conflictSentence) && m_doc->isDirty() &&
+                          !m_doc->missing());
+    m_gitError->setVisible(m_git->error().has_value());
+    m_gitError->setText(governanceDetailText(m_git->error().value_or("")));
+
+    if (m_showingChanges && m_doc->changes() && !locked) {
+        if (m_shownChanges != *m_doc->changes()) {
+            m_shownChanges = *m_doc->changes();
+            TranscriptEntry entry;
+            entry.id = "changes-" + item.url.string();
+            entry.text = ClaudeTranscript::fenced(m_shownChanges, "diff");
+            TranscriptViewInput input;
+            input.entries = {std::move(entry)};
+            input.documentMode = true;
+            input.assistantName = QStringLiteral("Assistant");
+            m_changes->update(input);
+        }
+        m_content->setCurrentIndex(2);
+    } else {
+        const int shown = m_tab == Tab::preview ? 0 : m_tab == Tab::edit ? 1 : 3;
+        m_content->setCurrentIndex(shown < m_content->count() ? shown : 0);
+    }
+    // The preview shows the file as last loaded or saved, not the draft.
+    if (m_shownContent != item.content || m_previewColumn->isEmpty()) {
+        m_shownContent = item.content;
+        while (QLayoutItem *old = m_previewColumn->takeAt(0)) {
+            delete old->widget();
+            delete old;
+        }
+        if (!item.content.empty()) {
+            m_previewColumn->addWidget(
+                new MarkdownBlocksText(governanceDetailText(item.content), 16, m_services.links));
+        } else {
+            auto *title = new ThemedLabel(locked ? QStringLiteral("Claude is writing\u2026")
+                                                 : QStringLiteral("Nothing written yet"),
+                                          QuorlTheme::ink, QuorlTheme::font(18, QFont::DemiBold));
+            title->setObjectName(QStringLiteral("emptyTitle"));
+            auto *hint = new ThemedLabel(owned ? QStringLiteral("Tell Claude what it should capture, or write it "
+                                                                "under Edit.")
+                                               : QStringLiteral("This file has no content."),
+                                         LifecycleStyle::mutedForeground, QuorlTheme::font(13));
+            hint->setObjectName(QStringLiteral("emptyHint"));
+            m_previewColumn->addWidget(title, 0, Qt::AlignHCenter);
+            m_previewColumn->addWidget(hint, 0, Qt::AlignHCenter);
+        }
+        m_previewColumn->addStretch(1);
+    }
+    const bool editable = owned && !locked;
+    m_editor->refresh(editorBinding(),
+                      editable);
+    static_cast<QGraphicsOpacityEffect *>(m_editor->graphicsEffect())->setOpacity(editable ? 1.0 : 0.6);
+    refreshMenu();
+    publishEditor();
+}
+
+Binding<QString> GovernanceDetail::editorBinding()
+{
+    QPointer<GovernanceDocument> doc(m_doc.get());
+    return {[doc] { return doc ? QString::fromStdString(doc->draft().content) : QString(); },
+            [doc](QString text) {
+                if (!doc)
+                    return;
+                GovernanceDraft draft = doc->draft();
+                draft.content = text.toStdString();
+                doc->setDraft(std::move(draft));
+                // Registers the edit and restarts the wait before the write.
+                doc->edited();
+            }};
+}
+
+void GovernanceDetail::refreshMenu()
+{
+    const GovernanceItem &item = m_doc->item();
+    GovernanceMenuInputs inputs;
+    inputs.kind = item.kind;
+    inputs.linked = item.isLinkedToRegistry();
+    inputs.owned = m_doc->owned();
+    inputs.locked = m_doc->locked();
+    inputs.missing = m_doc->missing();
+    inputs.changed = change().has_value();
+    inputs.gitBusy = m_git->busy();
+    const GovernanceMenuState state = governanceMenuState(inputs);
+    m_more->clear();
+    auto add = [this](const QString &title, const char *name, bool enabled, std::function<void()> chosen) {
+        QAction *action = m_more->addAction(title);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, std::move(chosen));
+        return action;
+    };
+    if (state.copyShown)
+        add(QStringLiteral("Copy as new pattern"), "copy", true, [this] { copy(); });
+    add(QStringLiteral("Rename\u2026"), "rename", state.renameEnabled, [this] {
+        if (!m_services.askNewName)
+            return;
+        if (const std::optional<std::string> name = m_services.askNewName(window(), m_doc->item()))
+            rename(*name);
+    });
+    add(QStringLiteral("Commit file\u2026"), "commit", state.commitEnabled, [this] { commit(); });
+    add(QStringLiteral("File history\u2026"), "history", true, [this] {
+        if (!m_model)
+            return;
+        Clock &clock = m_model->services().clock;
+        QDialog *dialog = sheetDialog(this, QStringLiteral("fileHistory"), [this, &clock](std::function<void()> close) {
+            return new GovernanceGitHistory(m_project, m_doc->item(), clock, std::move(close));
+        });
+        dialog->open();
+    });
+    add(QStringLiteral("Move to Trash\u2026"), "trash", state.trashEnabled, [this] {
+        if (m_services.confirmTrash && m_services.confirmTrash(window(), m_doc->item()))
+            trash();
+    });
+    m_more->addSeparator();
+    add(QStringLiteral("Reveal in the file manager"), "reveal", true, [this] {
+        if (m_services.reveal)
+            m_services.reveal->reveal(QUrl::fromLocalFile(QString::fromStdString(m_doc->item().url.string())));
+    });
+    add(QStringLiteral("Copy file path"), "copyPath", true, [this] {
+        QGuiApplication::clipboard()->clear();
+        QGuiApplication::clipboard()->setText(QString::fromStdString(m_doc->item().url.string()));
+    });
+}
+
+void GovernanceDetail::publishEditor()
+{
+    auto commands = std::make_shared<GovernanceEditorCommands>();
+    commands->canSave = governanceCanSave(m_doc->isDirty(), m_doc->owned(), m_doc->locked());
+    QPointer<GovernanceDocument> doc(m_doc.get());
+    commands->save = [doc] {
+        if (doc)
+            doc->save();
+    };
+    FocusedValues values;
+    values.governanceEditor = std::move(commands);
+    publishFocusedValues(this, std::move(values));
+}
+
+bool GovernanceDetail::mine() const
+{
+    const GovernanceItem &item = m_doc->item();
+    if (!item.registryID)
+        return true;
+    if (!m_services.registry)
+        return false;
+    const auto copy = m_services.registry->remote().find(*item.registryID);
+    if (copy == m_services.registry->remote().end())
+        return false;
+    const std::optional<RegistryUser> &user = m_services.registry->account().user();
+    return user && copy->second.authorId == user->userId;
+}
+
+std::optional<std::string> GovernanceDetail::change() const
+{
+    const std::optional<WorkspaceGit::Snapshot> &snapshot = m_git->snapshot();
+    if (!snapshot || !snapshot->root)
+        return std::nullopt;
+    const std::string relative = ConversationGit::relativePath(m_doc->item().url.string(), snapshot->root->string());
+    for (const WorkspaceGit::Change &pending : snapshot->changes) {
+        if (pending.path != relative)
+            continue;
+        ProjectGitChange side{pending.path, pending.code, pending.code.empty() || pending.code.front() != ' '};
+        return side.label();
+    }
+    return std::nullopt;
+}
+
+void GovernanceDetail::runFileWork(std::function<void()> work,
+                                   std::function<void(std::optional<std::string>)> done)
+{
+    QPointer<GovernanceDetail> self(this);
+    auto run = [](QPointer<GovernanceDetail> self, std::function<void()> work,
+                  std::function<void(std::optional<std::string>)> done) -> QCoro::Task<void> {
+        auto failure = std::make_shared<std::optional<std::string>>();
+        auto job = runInBackground([work, failure] {
+            try {
+                work();
+            } catch (...) {
+                *failure = errorDescription(std::current_exception());
+            }
+        });
+        co_await std::move(job);
+        if (self)
+            done(*failure);
+    };
+    startDetached(run(self, std::move(work), std::move(done)));
+}
+
+void GovernanceDetail::copy()
+{
+    m_doc->save();
+    const GovernanceItem source = m_doc->item();
+    GovernanceDraft draft(source);
+    draft.name += " copy";
+    const GovernanceStore store(m_project, source.kind);
+    auto made = std::make_shared<GovernanceItem>();
+    runFileWork([store, draft, basedOn = source.registryID, made] { *made = store.save(draft, std::nullopt, basedOn); },
+                [this, store, made](std::optional<std::string> failure) {
+                    if (failure) {
+                        m_doc->setError(std::move(failure));
+                        return;
+                    }
+                    if (GovernanceUpdates *updates = m_model ? m_model->services().governanceUpdates.get() : nullptr)
+                        updates->record(*made, std::nullopt, store);
+                    m_doc->adopt(*made);
+                });
+}
+
+void GovernanceDetail::rename(const std::string &name)
+{
+    const GovernanceItem item = m_doc->item();
+    const bool allowed = m_services.registry ? m_services.registry->canEdit(item) : !item.isLinkedToRegistry();
+    if (!allowed) {
+        m_doc->setError("Sign in as the author before renaming this pattern.");
+        return;
+    }
+    m_doc->save();
+    const GovernanceStore store(m_project, item.kind);
+    auto renamed = std::make_shared<GovernanceItem>();
+    runFileWork([store, item, name, renamed] { *renamed = store.rename(item, name, item.registryID); },
+                [this, store, old = item.url, renamed](std::optional<std::string> failure) {
+                    if (failure) {
+                        m_doc->setError(std::move(failure));
+                        return;
+                    }
+                    m_doc->adopt(*renamed);
+                    if (!m_model)
+                        return;
+                    m_model->documentMoved(old, *renamed, m_project);
+                    if (GovernanceUpdates *updates = m_model->services().governanceUpdates.get())
+                        updates->record(*renamed, old, store);
+                });
+}
+
+void GovernanceDetail::trash()
+{
+    const GovernanceItem item = m_doc->item();
+    const GovernanceStore store(m_project, item.kind);
+    runFileWork([store, item] { store.trash(item); }, [this, store, old = item.url](std::optional<std::string> failure) {
+        if (failure) {
+            m_doc->setError(std::move(failure));
+            return;
+        }
+        m_doc->setMissing(true);
+        if (GovernanceUpdates *updates = m_model ? m_model->services().governanceUpdates.get() : nullptr)
+            updates->record(std::nullopt, old, store);
+        if (m_services.close)
+            m_services.close();
+    });
+}
+
+void GovernanceDetail::commit()
+{
+    const std::optional<WorkspaceGit::Snapshot> &snapshot = m_git->snapshot();
+    if (!snapshot || !snapshot->root)
+        return;
+    m_doc->save();
+    const std::string relative = ConversationGit::relativePath(m_doc->item().url.string(), snapshot->root->string());
+    m_git->setSelection(std::set<std::string>{relative});
+    m_git->setTypedMessage(governanceCommitMessage(m_doc->item().kind));
+    std::shared_ptr<WorkspaceGitModel> git = m_git;
+    auto preparing = [](std::shared_ptr<WorkspaceGitModel> git) -> QCoro::Task<void> {
+        auto prepared = git->prepare();
+        co_await std::move(prepared);
+    };
+    startDetached(preparing(std::move(git)));
+}
+
+void GovernanceDetail::showMatchingFiles()
+{
+    const auto *library =
+        m_model ? dynamic_cast<const GovernanceProjectLibrary *>(m_model->services().governance.get()) : nullptr;
+    if (!library || !m_services.documents)
+        return;
+    DocumentOpener &documents = *m_services.documents;
+    QDialog *dialog = sheetDialog(this, QStringLiteral("matchingFilesSheet"), [&](std::function<void()> close) {
+        return new GovernanceMatchingFiles(m_project, m_doc->item(), library->matcher(), documents,
+                                           std::make_shared<DesktopFileReveal>(), std::move(close));
+    });
+    dialog->open();
+}
+
+void GovernanceDetail::showConfirmation()
+{
+    const std::optional<WorkspaceGit::Review> &review = m_git->review();
+    if (!review) {
+        if (m_confirmation)
+            m_confirmation->deleteLater();
+        return;
+    }
+    if (m_confirmation)
+        return;
+    auto *confirmation = new GitCommitConfirmation(m_git, *review, GitCommitConfirmation::windowNote, this);
+    m_confirmation = confirmation;
+    confirmation->open();
+}
+
+bool GovernanceDetail::closing()
+{
+    if (m_left)
+        return true;
+    m_doc->save();
+    if (m_doc->isDirty()) {
+        // A save that failed (a conflict, a refused write) would otherwise
+        // give the edits up without a word.
+        const CloseChoice choice = m_services.askToClose
+                                       ? m_services.askToClose(window(), m_doc->error().value_or(""))
+                                       : CloseChoice::keepOpen;
+        if (choice == CloseChoice::keepOpen)
+            return false;
+        if (choice == CloseChoice::saveAgain) {
+            m_doc->save();
+            // Still refused: the window stays with the failure shown.
+            if (m_doc->isDirty())
+                return false;
+        }
+    }
+    leave();
+    return true;
+}
+
+void GovernanceDetail::leave()
+{
+    if (m_left)
+        return;
+    m_left = true;
+    // Edits still unsaved here were given up by the person, or the window
+    // goes with the application, whose quit guard asked first.
+    m_doc->discard();
+    m_observation.reset();
+}
+
+bool GovernanceDetail::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window() && event->type() == QEvent::Close && !closing()) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void GovernanceDetail::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        window()->installEventFilter(this);
+        start();
+    }
+}
+
+void GovernanceDetail::start()
+{
+    if (m_model)
+        m_observation = std::make_unique<ProjectFileEvents>(m_project, m_services.hub, m_model->services().clock);
+    QPointer<GovernanceDetail> self(this);
+    QPointer<RegistryLibrary> registry(m_services.registry);
+    auto opening = [](QPointer<GovernanceDetail> self, std::shared_ptr<WorkspaceGitModel> git,
+                      QPointer<RegistryLibrary> registry) -> QCoro::Task<void> {
+        auto refreshing = git->refresh();
+        co_await std::move(refreshing);
+        if (!self || !registry || self->m_doc->item().kind != GovernanceKind::patterns)
+            co_return;
+        auto fetching = registry->refresh({self->m_doc->item()}, CancellationToken());
+        co_await std::move(fetching);
+        if (self)
+            self->refresh();
+    };
+    startDetached(opening(self, m_git, registry));
+}
+
+void GovernanceDetail::refreshGit()
+{
+    auto refreshing = [](std::shared_ptr<WorkspaceGitModel> git) -> QCoro::Task<void> {
+        auto refreshed = git->refresh();
+        co_await std::move(refreshed);
+    };
+    startDetached(refreshing(m_git));
+}
+
+} // namespace quorl
+
+namespace quorl {
+
+void GovernanceDetail::useStandardPrompts(Services &services)
+{
+    services.askToClose = [](QWidget *window, const std::string &why) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Unsaved edits"),
+                        QStringLiteral("Your edits to this document could not be saved."), QMessageBox::NoButton,
+                        window);
+        box.setInformativeText(why.empty() ? QStringLiteral("Save them again, discard them, or keep the window open.")
+                                           : QString::fromStdString(why));
+        QPushButton *again = box.addButton(QStringLiteral("Save Again"), QMessageBox::AcceptRole);
+        QPushButton *discard = box.addButton(QStringLiteral("Discard Edits"), QMessageBox::DestructiveRole);
+        QPushButton *keep = box.addButton(QStringLiteral("Keep Open"), QMessageBox::RejectRole);
+        box.setDefaultButton(keep);
+        box.exec();
+        if (box.clickedButton() == again)
+            return CloseChoice::saveAgain;
+        if (box.clickedButton() == discard)
+            return CloseChoice::discard;
+        return CloseChoice::keepOpen;
+    };
+    services.confirmTrash = [](QWidget *window, const GovernanceItem &item) {
+        QMessageBox box(QMessageBox::Warning,
+                        QStringLiteral("Move \u201C") + QString::fromStdString(item.name) + QStringLiteral("\u201D to Trash?"),
+                        QStringLiteral("Move \u201C") + QString::fromStdString(item.name) + QStringLiteral("\u201D to Trash?"),
+                        QMessageBox::NoButton, window);
+        box.setInformativeText(QStringLiteral("This removes the local file only. Any registry copy stays available. You "
+                                              "can restore the file from the Trash."));
+        QPushButton *move = box.addButton(QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole);
+        QPushButton *cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        box.setDefaultButton(cancel);
+        box.exec();
+        return box.clickedButton() == move;
+    };
+    services.askNewName = [](QWidget *window, const GovernanceItem &item) -> std::optional<std::string> {
+        QInputDialog dialog(window);
+        dialog.setWindowTitle(QStringLiteral("Rename ") + QString::fromUtf8(governanceKindSingular(item.kind)));
+        dialog.setLabelText(QStringLiteral("The file name changes too. Its folder and version are preserved.\n\nName"));
+        dialog.setTextValue(QString::fromStdString(item.name));
+        dialog.setOkButtonText(QStringLiteral("Rename"));
+        dialog.setCancelButtonText(QStringLiteral("Cancel"));
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.textValue().toStdString();
+    };
+}
+
+} // namespace quorl

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "core/notification_hub.h"
+#include "governance/governance_item.h"
+#include "workspace_kit/binding.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSettings;
+class QStackedLayout;
+class QToolButton;
+class QVBoxLayout;
+
+namespace quorl {
+
+class AppModel;
+class DocumentOpener;
+class FileReveal;
+class GovernanceProperties;
+class GovernanceConversationPane;
+class GovernanceDocument;
+class GovernanceUpdates;
+class LinkOpener;
+class NativeSourceEditor;
+class ProjectFileEvents;
+class RegistryLibrary;
+class ThemedLabel;
+class TranscriptView;
+class WorkspaceGitModel;
+struct ConversationViewServices;
+
+// The view that fills a pattern's or principle's window: the document with
+// its modes beside its authoring conversation while the person may edit
+// it, the file actions of its More menu, and the guard that keeps unsaved
+// edits from being left behind when the window closes.
+class GovernanceDetail final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Tab { preview, edit, details };
+    // What closing a window whose last save failed does.
+    enum class CloseChoice { saveAgain, discard, keepOpen };
+
+    struct Services {
+        explicit Services(NotificationHub &hub) : hub(hub) {}
+
+        NotificationHub &hub;
+        const ConversationViewServices *conversations = nullptr;
+        FileReveal *reveal = nullptr;
+        LinkOpener *links = nullptr;
+        QSettings *defaults = nullptr;
+        // The registry's cache and edit test; none treats every linked
+        // pattern as another author's.
+        RegistryLibrary *registry = nullptr;
+        // Opens the project files the matching-files sheet lists; none
+        // offers no sheet.
+        DocumentOpener *documents = nullptr;
+        // Asks the person what to do with edits that could not be saved.
+        std::function<CloseChoice(QWidget *window, const std::string &why)> askToClose;
+        // Asks before moving the file to the Trash; true moves it.
+        std::function<bool(QWidget *window, const GovernanceItem &item)> confirmTrash;
+        // Asks for the new name; none cancels.
+        std::function<std::optional<std::string>(QWidget *window, const GovernanceItem &item)> askNewName;
+        // Closes the window.
+        std::function<void()> close;
+    };
+
+    // The application's own prompts for the asking hooks: the close guard,
+    // the move to the Trash and the rename.
+    static void useStandardPrompts(Services &services);
+
+    GovernanceDetail(AppModel &model, std::filesystem::path project, GovernanceItem initial, Services services,
+                     QWidget *parent = nullptr);
+    ~GovernanceDetail() override;
+
+    GovernanceDocument &document() const { return *m_doc; }
+    WorkspaceGitModel &git() const { return *m_git; }
+    Tab tab() const { return m_tab; }
+    void setTab(Tab tab);
+    // The authoring conversation pane while the document is owned.
+    GovernanceConversationPane *conversationPane() const { return m_pane; }
+    QMenu &moreMenu() const { return *m_more; }
+    NativeSourceEditor *editor() const { return m_editor; }
+    GovernanceProperties *properties() const { return m_properties; }
+    // Whether the signed-in registry user wrote this document.
+    bool mine() const;
+    // The git label of the file's pending change, none without one.
+    std::optional<std::string> change() const;
+
+    void copy();
+    void rename(const std::string &name);
+    void trash();
+    void commit();
+    // The window is closing: true lets it close.
+    bool closing();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildLayout();
+    Binding<QString> editorBinding();
+    void refresh();
+    void refreshMenu();
+    void publishEditor();
+    void start();
+    void refreshGit();
+    void leave();
+    void showConfirmation();
+    void showMatchingFiles();
+    void styleTabs();
+    // Runs a file operation off the main thread, then `done` here with its
+    // failure's sentence, none on success.
+    void runFileWork(std::function<void()> work, std::function<void(std::optional<std::string>)> done);
+
+    QPointer<AppModel> m_model;
+    std::filesystem::path m_project;
+    Services m_services;
+    std::unique_ptr<GovernanceDocument> m_doc;
+    std::shared_ptr<WorkspaceGitModel> m_git;
+    std::unique_ptr<ProjectFileEvents> m_observation;
+    std::vector<NotificationHub::Subscription> m_subscriptions;
+    Tab m_tab = Tab::preview;
+    bool m_showingChanges = false;
+    bool m_started = false;
+    bool m_left = false;
+    bool m_trashed = false;
+    std::optional<bool> m_layoutOwned;
+    QVBoxLayout *m_root;
+    QWidget *m_documentTab = nullptr;
+    GovernanceConversationPane *m_pane = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_saveStatus = nullptr;
+    ThemedLabel *m_warning = nullptr;
+    QLabel *m_changeLabel = nullptr;
+    QWidget *m_lockBanner = nullptr;
+    QWidget *m_changesBanner = nullptr;
+    QPushButton *m_showChanges = nullptr;
+    QLabel *m_error = nullptr;
+    QPushButton *m_useFile = nullptr;
+    QLabel *m_gitError = nullptr;
+    QPushButton *m_previewButton = nullptr;
+    QPushButton *m_editButton = nullptr;
+    QPushButton *m_detailsButton = nullptr;
+    GovernanceProperties *m_properties = nullptr;
+    QStackedLayout *m_content = nullptr;
+    QWidget *m_preview = nullptr;
+    QVBoxLayout *m_previewColumn = nullptr;
+    NativeSourceEditor *m_editor = nullptr;
+    TranscriptView *m_changes = nullptr;
+    std::string m_shownChanges;
+    QToolButton *m_moreButton = nullptr;
+    QMenu *m_more = nullptr;
+    QPointer<QWidget> m_confirmation;
+    std::string m_shownContent;
+};
+
+} // namespace quorl
