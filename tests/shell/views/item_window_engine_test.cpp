@@ -7,11 +7,13 @@
 #include "lifecycle/pages/tests/growing_text_field.h"
 #include "lifecycle/views/item_next_step.h"
 #include "lifecycle/views/question_drafts.h"
+#include "lifecycle/views/work_route.h"
 #include "record/queries/person_queries.h"
 #include "record/uuid_text.h"
 #include "shell/views/item_brief.h"
 #include "shell/views/item_conversation_pane.h"
 #include "shell/views/item_window.h"
+#include "support/git_setup.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -41,6 +43,8 @@ protected:
         window->resize(1190, 1037);
         window->show();
         EXPECT_TRUE(waitUntil([&] { return window->brief() || window->error(); }));
+        // The parts a build added show on the loop's next turn.
+        QCoreApplication::sendPostedEvents();
         return window;
     }
     static ItemConversationPane &pane(ItemWindow &window) { return *window.findChild<ItemConversationPane *>(); }
@@ -57,6 +61,15 @@ protected:
     {
         const QList<GrowingTextField *> found = window.findChildren<GrowingTextField *>(QStringLiteral("answerField"));
         return {found.begin(), found.end()};
+    }
+
+    // Rebuilt parts go later than they hide: the one on screen.
+    static QWidget *shownChild(ItemWindow &window, const char *name)
+    {
+        for (QWidget *found : window.findChildren<QWidget *>(QString::fromLatin1(name)))
+            if (found->isVisible())
+                return found;
+        return nullptr;
     }
 
     std::vector<QUuid> drafted;
@@ -141,6 +154,70 @@ TEST_F(ItemWindowEngineTest, AnswersSentFromTheCardsReachThePlannerAndOnlyTheirD
     EXPECT_TRUE(QuestionDrafts::shared().draft(otherKey)) << "another item's draft stays";
     ASSERT_TRUE(awaitDetail(*window, [](const ItemDetail &detail) { return detail.openQuestions().empty(); }));
     EXPECT_EQ(window->detail()->answered().size(), 2u);
+}
+
+TEST_F(ItemWindowEngineTest, SettingsChosenInTwoWindowsOfOneItemAtOnceBothHold)
+{
+    openEngine();
+    const Item item = add(itemRecord("Scales"), "1a");
+    const auto one = shown(item.id);
+    const auto other = shown(item.id);
+    QWidget *priority = shownChild(*one, "priorityChoice");
+    QWidget *becomes = shownChild(*other, "becomesChoice");
+    ASSERT_TRUE(priority && becomes);
+    // The second click comes before its window has heard of the first.
+    QTest::mouseClick(becomes, Qt::LeftButton, {}, QPoint(becomes->width() - 4, becomes->height() / 2));
+    QTest::mouseClick(priority, Qt::LeftButton, {}, QPoint(priority->width() - 4, priority->height() / 2));
+    settle(*one);
+    settle(*other);
+    EXPECT_EQ(one->brief()->runner().issue(), std::nullopt);
+    EXPECT_EQ(other->brief()->runner().issue(), std::nullopt);
+    const Item after = *runTask(store().fetch<Item>(item.id));
+    EXPECT_EQ(after.becomes, ItemShape::epic) << "the priority's write kept the shape chosen in the other window";
+    EXPECT_EQ(after.priority, ItemPriority::high);
+    for (ItemWindow *window : {one.get(), other.get()})
+        EXPECT_TRUE(awaitDetail(*window, [](const ItemDetail &detail) {
+            return detail.becomes == ItemShape::epic && detail.priority == ItemPriority::high;
+        })) << "each window reloads to both choices";
+}
+
+TEST_F(ItemWindowEngineTest, TheNextStepOfAWrittenItemLeadsOnToWhatItsPlanWrote)
+{
+    // A story starts in a worktree of the project's repository.
+    setUpGit(project, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+    setUpGit(project, {QStringLiteral("add"), QStringLiteral("README.md")});
+    setUpGit(project, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Start")});
+    openEngine();
+    Item planned = itemRecord("Accounts", Resolution::planned);
+    planned.resolvedAt = clock.now();
+    planned = add(planned, "1a");
+    Epic accounts = epicRecord("Sign-in");
+    accounts.itemID = planned.id;
+    accounts = add(accounts, "e1");
+    Item storied = itemRecord("Receipts", Resolution::planned);
+    storied.resolvedAt = clock.now();
+    storied = add(storied, "2a");
+    Item receipt = itemRecord("Mail the receipt", Resolution::story);
+    receipt.planItemID = storied.id;
+    receipt = add(receipt, "51");
+
+    const auto epicWindow = shown(planned.id);
+    auto *view = epicWindow->brief()->findChild<QPushButton *>(QStringLiteral("nextStepAction"));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->text(), QStringLiteral("View epic"));
+    QTest::mouseClick(view, Qt::LeftButton);
+    EXPECT_EQ(WorkRoute::shared().epic(), (EpicRoute{accounts.id, EpicSection{EpicSection::Kind::plan, std::nullopt}}));
+    EXPECT_EQ(session->section(), WorkspaceSection::epics);
+    WorkRoute::shared().setEpic(std::nullopt);
+
+    const auto storyWindow = shown(storied.id);
+    auto *startNow = storyWindow->brief()->findChild<QPushButton *>(QStringLiteral("nextStepAction"));
+    ASSERT_TRUE(startNow);
+    EXPECT_EQ(startNow->text(), QStringLiteral("Start now"));
+    QTest::mouseClick(startNow, Qt::LeftButton);
+    settle(*storyWindow);
+    EXPECT_EQ(storyWindow->brief()->runner().issue(), std::nullopt);
+    EXPECT_TRUE(awaitRole(ConversationRole::developer, receipt.id)) << "the story's developer starts";
 }
 
 } // namespace
