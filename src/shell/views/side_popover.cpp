@@ -76,7 +76,11 @@ void SidePopover::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QuorlTheme::border.in(palette()), 1));
+    // Stronger than a card's border: a popover in the light appearance
+    // lies white on white and has no shadow to part it from the window.
+    QColor edge = QuorlTheme::muted.in(palette());
+    edge.setAlphaF(0.7f);
+    painter.setPen(QPen(edge, 1));
     painter.setBrush(QuorlTheme::card.in(palette()));
     painter.drawPath(outline());
 }
@@ -93,7 +97,11 @@ void SidePopover::resizeEvent(QResizeEvent *event)
 // the panel and its arrow is cut away.
 void SidePopover::clipToOutline()
 {
-    setMask(QRegion(outline().toFillPolygon().toPolygon()));
+    // A pixel wider than the outline, so its smoothed edge is not cut.
+    QPainterPathStroker widened;
+    widened.setWidth(2);
+    const QPainterPath shape = outline();
+    setMask(QRegion(shape.united(widened.createStroke(shape)).toFillPolygon().toPolygon()));
 }
 
 } // namespace quorl
