@@ -130,45 +130,65 @@ TEST_F(EpicWindowEngineTest, TheRetroStartsAndStartsAgainThroughTheEngineAndAFai
     EXPECT_GT(session->issue()->size(), std::string("The retro could not start: ").size() + 10) << *session->issue();
 }
 
-TEST_F(EpicWindowEngineTest, TheCoordinatorsPopOutControlOpensTheEpicsWorkWindowOnce)
+TEST_F(EpicWindowEngineTest, APopOutControlOpensTheWorkWindowOfItsConversationsSubjectOnce)
 {
     const Conversation coordinator =
         member(ConversationRole::coordinator, ConversationAbout{ConversationAboutKind::epic, fixedID("e1")});
+    const Conversation developer =
+        member(ConversationRole::developer, ConversationAbout{ConversationAboutKind::story, fixedID("51")});
     openEngine();
     addCheckout();
     row(coordinator);
+    row(developer);
     checkout.coordinatorConversationID = coordinator.id;
     checkout.planHash = "plan";
     checkout.signedOffAt = clock.now();
     checkout.buildStartedAt = clock.now();
     checkout.pickedUpAt = clock.now();
     runTask(store().update(checkout));
+    basket.developerConversationID = developer.id;
+    runTask(store().update(basket));
 
     SceneRegistry scenes;
     host.services.scenes = &scenes;
     declareWorkPopoutScene(scenes, *root, {&host.services, &defaults});
-    const std::shared_ptr<ConversationRuntime> runtime = session->runtime(coordinator.id);
-    ASSERT_TRUE(runtime);
-    ConversationView view(*session, runtime, host.services, ConversationViewOptions{});
-    view.show();
-    auto *popOut = view.findChild<QAbstractButton *>(QStringLiteral("popOut"));
-    ASSERT_TRUE(popOut);
-    popOut->click();
     const QString scene = QString::fromLatin1(WorkPopoutWindow::scene);
-    ASSERT_EQ(scenes.windows(scene).size(), 1u);
-    QWidget *opened = scenes.windows(scene).front();
-    WorkPopoutWindow *work = qobject_cast<WorkPopoutWindow *>(opened);
-    if (!work)
-        work = opened->findChild<WorkPopoutWindow *>();
-    ASSERT_TRUE(work);
-    ASSERT_TRUE(waitUntil([&] { return work->epicWindow() != nullptr; }));
-    EXPECT_EQ(work->epicWindow()->section(), (EpicSection{EngineSectionKind::coordinator, std::nullopt}));
-    auto *embedded = qobject_cast<EmbeddedConversation *>(work->epicWindow()->detail());
-    ASSERT_TRUE(embedded) << "the coordinator's own conversation, in its epic's window";
-    EXPECT_EQ(embedded->runtime(), runtime);
-
-    popOut->click();
-    EXPECT_EQ(scenes.windows(scene).size(), 1u) << "the second click finds the open window";
+    struct Case {
+        const char *name;
+        QUuid conversation;
+        WorkPopoutWindow::Body body;
+    };
+    const Case cases[] = {
+        {"a coordinator: its epic, at the coordinator", coordinator.id, WorkPopoutWindow::Body::epic},
+        {"a developer: its story", developer.id, WorkPopoutWindow::Body::story},
+    };
+    std::size_t windows = 0;
+    for (const Case &c : cases) {
+        const std::shared_ptr<ConversationRuntime> runtime = session->runtime(c.conversation);
+        ASSERT_TRUE(runtime) << c.name;
+        ConversationView view(*session, runtime, host.services, ConversationViewOptions{});
+        view.show();
+        auto *popOut = view.findChild<QAbstractButton *>(QStringLiteral("popOut"));
+        ASSERT_TRUE(popOut) << c.name;
+        popOut->click();
+        ASSERT_EQ(scenes.windows(scene).size(), ++windows) << c.name;
+        QWidget *opened = scenes.windows(scene).back();
+        WorkPopoutWindow *work = qobject_cast<WorkPopoutWindow *>(opened);
+        if (!work)
+            work = opened->findChild<WorkPopoutWindow *>();
+        ASSERT_TRUE(work) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return work->body() == c.body; })) << c.name;
+        if (c.body == WorkPopoutWindow::Body::epic) {
+            EXPECT_EQ(work->epicWindow()->section(), (EpicSection{EngineSectionKind::coordinator, std::nullopt}));
+            auto *embedded = qobject_cast<EmbeddedConversation *>(work->epicWindow()->detail());
+            ASSERT_TRUE(embedded) << "the coordinator's own conversation, in its epic's window";
+            EXPECT_EQ(embedded->runtime(), runtime);
+        } else {
+            EXPECT_TRUE(work->storyPopout()) << c.name;
+        }
+        popOut->click();
+        EXPECT_EQ(scenes.windows(scene).size(), windows) << c.name << ": the second click finds the open window";
+    }
     for (QWidget *each : scenes.windows(scene))
         delete each;
 }

@@ -13,6 +13,10 @@
 #include "shell/views/item_brief.h"
 #include "shell/views/item_conversation_pane.h"
 #include "shell/views/item_window.h"
+#include "shell/views/item_window_content.h"
+#include "shell/views/lifecycle_detail_window.h"
+#include "conversations/views/conversation_view.h"
+#include "platform/views/scene_registry.h"
 #include "support/git_setup.h"
 #include "support/wait_until.h"
 
@@ -154,6 +158,40 @@ TEST_F(ItemWindowEngineTest, AnswersSentFromTheCardsReachThePlannerAndOnlyTheirD
     EXPECT_TRUE(QuestionDrafts::shared().draft(otherKey)) << "another item's draft stays";
     ASSERT_TRUE(awaitDetail(*window, [](const ItemDetail &detail) { return detail.openQuestions().empty(); }));
     EXPECT_EQ(window->detail()->answered().size(), 2u);
+}
+
+TEST_F(ItemWindowEngineTest, APlannersPopOutOpensItsItemsWindowWithTheBriefBesideTheConversation)
+{
+    const Conversation scales = plannerOf("1a");
+    openEngine();
+    add(itemRecord("Scales"), "1a");
+    row(scales);
+    SceneRegistry scenes;
+    host.services.scenes = &scenes;
+    // As the program declares it.
+    LifecycleDetailWindow::Contents contents;
+    contents.item = itemWindowContent(&host.services, &defaults);
+    declareLifecycleDetailScene(scenes, *root, std::move(contents));
+
+    const std::shared_ptr<ConversationRuntime> planner = session->runtime(scales.id);
+    ASSERT_TRUE(planner);
+    ConversationView view(*session, planner, host.services, ConversationViewOptions{});
+    view.show();
+    auto *popOut = view.findChild<QAbstractButton *>(QStringLiteral("popOut"));
+    ASSERT_TRUE(popOut);
+    popOut->click();
+    const std::vector<QWidget *> opened = scenes.windows(QStringLiteral("lifecycle-detail"));
+    ASSERT_EQ(opened.size(), 1u);
+    ItemWindow *window = opened.front()->findChild<ItemWindow *>();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitUntil([&] { return window->brief() != nullptr; }));
+    EXPECT_EQ(window->detail()->id, fixedID("1a"));
+    ASSERT_TRUE(waitUntil([&] { return pane(*window).conversation() != nullptr; }));
+    EXPECT_EQ(pane(*window).conversation()->runtime(), planner) << "its planner beside the brief";
+    popOut->click();
+    EXPECT_EQ(scenes.windows(QStringLiteral("lifecycle-detail")).size(), 1u) << "one window per item";
+    for (QWidget *each : scenes.windows(QStringLiteral("lifecycle-detail")))
+        delete each;
 }
 
 TEST_F(ItemWindowEngineTest, SettingsChosenInTwoWindowsOfOneItemAtOnceBothHold)
