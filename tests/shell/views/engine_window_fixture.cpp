@@ -1,9 +1,12 @@
 #include "engine_window_fixture.h"
 
 #include "app/conversations/conversation_runtime.h"
+#include "conversations/views/conversation_view.h"
 #include "record/operations/question_operations.h"
 #include "record/queries/person_queries.h"
 #include "support/wait_until.h"
+
+#include <algorithm>
 
 namespace quorl::testing {
 
@@ -54,6 +57,18 @@ std::vector<Question> EngineWindowTest::askPerson(const Conversation &from, cons
         clock.advance(std::chrono::seconds(1));
     }
     return asked;
+}
+
+bool EngineWindowTest::awaitViewReads(QWidget &widget)
+{
+    return waitUntil([&] {
+        QList<ConversationView *> views = widget.findChildren<ConversationView *>();
+        if (auto *view = qobject_cast<ConversationView *>(&widget))
+            views.append(view);
+        return std::all_of(views.begin(), views.end(), [](ConversationView *view) {
+            return view->lifecycleLoadsEnded() == view->lifecycleLoads();
+        });
+    });
 }
 
 } // namespace quorl::testing

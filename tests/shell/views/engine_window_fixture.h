@@ -7,6 +7,8 @@
 
 #include <QSettings>
 
+class QWidget;
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +36,11 @@ protected:
     // answer input; the first offers the options.
     std::vector<Question> askPerson(const Conversation &from, const std::vector<std::string> &texts,
                                     const std::vector<std::string> &firstOptions = {});
+
+    // Waits until every conversation view in the widget has finished the
+    // record reads it started, so none is still waiting on the record when
+    // the view goes.
+    static bool awaitViewReads(QWidget &widget);
 
     ConversationViewFixture host{clock, hub, LifecycleReading::system()};
     QSettings defaults;

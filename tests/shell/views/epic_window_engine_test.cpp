@@ -85,6 +85,26 @@ TEST_F(EpicWindowEngineTest, StartPlanningOpensThePlannerWhoseConversationTheSec
     auto *embedded = qobject_cast<EmbeddedConversation *>(shown->detail());
     ASSERT_TRUE(embedded) << "the planner's section shows its conversation";
     EXPECT_EQ(embedded->runtime(), planner);
+    EXPECT_TRUE(awaitViewReads(*shown));
+}
+
+TEST_F(EpicWindowEngineTest, ADoubleClickOnStartBuildStartsItOnceAndSaysNothingOfTheSecond)
+{
+    openEngine();
+    addCheckout();
+    checkout.planHash = "plan";
+    checkout.signedOffAt = clock.now();
+    checkout = runTask(store().update(checkout));
+    auto shown = window(EpicSection{EngineSectionKind::plan, std::nullopt});
+    QPushButton *start = shown->nextStepButton();
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->text(), QStringLiteral("Start build"));
+    start->click();
+    start->click();
+    EXPECT_EQ(shown->section(), (EpicSection{EngineSectionKind::coordinator, std::nullopt}));
+    ASSERT_TRUE(waitUntil([&] { return !shown->taking(); }));
+    EXPECT_EQ(shown->issue(), std::nullopt) << "no second start that finds the build started";
+    EXPECT_TRUE(runTask(store().fetch<Epic>(checkout.id))->buildStartedAt.has_value());
 }
 
 TEST_F(EpicWindowEngineTest, TheRetroStartsAndStartsAgainThroughTheEngineAndAFailureSaysWhy)
@@ -128,6 +148,7 @@ TEST_F(EpicWindowEngineTest, TheRetroStartsAndStartsAgainThroughTheEngineAndAFai
     ASSERT_TRUE(session->issue().has_value());
     EXPECT_TRUE(session->issue()->starts_with("The retro could not start: ")) << *session->issue();
     EXPECT_GT(session->issue()->size(), std::string("The retro could not start: ").size() + 10) << *session->issue();
+    EXPECT_TRUE(awaitViewReads(pane));
 }
 
 TEST_F(EpicWindowEngineTest, APopOutControlOpensTheWorkWindowOfItsConversationsSubjectOnce)
@@ -188,6 +209,7 @@ TEST_F(EpicWindowEngineTest, APopOutControlOpensTheWorkWindowOfItsConversationsS
         }
         popOut->click();
         EXPECT_EQ(scenes.windows(scene).size(), windows) << c.name << ": the second click finds the open window";
+        EXPECT_TRUE(awaitViewReads(view) && awaitViewReads(*opened)) << c.name;
     }
     for (QWidget *each : scenes.windows(scene))
         delete each;

@@ -108,6 +108,7 @@ TEST_F(ItemWindowEngineTest, StartingTheDiscussionOpensThePlannerBesideTheBrief)
         << "the engine's commit reloads the window";
     EXPECT_EQ(ItemNextStep::of(*window->detail()).action, std::nullopt) << "no second start is offered";
     EXPECT_FALSE(window->brief()->findChild<QPushButton *>(QStringLiteral("nextStepAction")));
+    EXPECT_TRUE(awaitViewReads(*window));
 }
 
 TEST_F(ItemWindowEngineTest, AnswersSentFromTheCardsReachThePlannerAndOnlyTheirDraftsGo)
@@ -158,6 +159,7 @@ TEST_F(ItemWindowEngineTest, AnswersSentFromTheCardsReachThePlannerAndOnlyTheirD
     EXPECT_TRUE(QuestionDrafts::shared().draft(otherKey)) << "another item's draft stays";
     ASSERT_TRUE(awaitDetail(*window, [](const ItemDetail &detail) { return detail.openQuestions().empty(); }));
     EXPECT_EQ(window->detail()->answered().size(), 2u);
+    EXPECT_TRUE(awaitViewReads(*window));
 }
 
 TEST_F(ItemWindowEngineTest, APlannersPopOutOpensItsItemsWindowWithTheBriefBesideTheConversation)
@@ -190,6 +192,7 @@ TEST_F(ItemWindowEngineTest, APlannersPopOutOpensItsItemsWindowWithTheBriefBesid
     EXPECT_EQ(pane(*window).conversation()->runtime(), planner) << "its planner beside the brief";
     popOut->click();
     EXPECT_EQ(scenes.windows(QStringLiteral("lifecycle-detail")).size(), 1u) << "one window per item";
+    EXPECT_TRUE(awaitViewReads(view) && awaitViewReads(*opened.front()));
     for (QWidget *each : scenes.windows(QStringLiteral("lifecycle-detail")))
         delete each;
 }
