@@ -4,7 +4,11 @@
 #include "conversations/views/conversation_view.h"
 #include "conversations/views/embedded_conversation.h"
 #include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/pages/releases/epic_release_pointer_view.h"
+#include "lifecycle/pages/releases/release_popout_window.h"
 #include "platform/views/scene_registry.h"
+#include "record/releases/release.h"
+#include "record/releases/release_composition_operations.h"
 #include "record/queries/person_queries.h"
 #include "record/queries/stage_completion.h"
 #include "record/types/event.h"
@@ -211,6 +215,35 @@ TEST_F(EpicWindowEngineTest, APopOutControlOpensTheWorkWindowOfItsConversationsS
         EXPECT_EQ(scenes.windows(scene).size(), windows) << c.name << ": the second click finds the open window";
         EXPECT_TRUE(awaitViewReads(view) && awaitViewReads(*opened)) << c.name;
     }
+    for (QWidget *each : scenes.windows(scene))
+        delete each;
+}
+
+TEST_F(EpicWindowEngineTest, AReleasePointerOpensItsReleasesWindow)
+{
+    openEngine();
+    addCheckout();
+    // Ready: its gate is green, and it is not released yet.
+    runTask(store().insert(StageCompletion(Stage::epic(EpicStage::gate), checkout.id, clock.now(), Party::quorl())));
+    const Release release = runTask(store().perform(
+        [id = checkout.id](StoreSession &s) { return createRelease(s, ReleaseKind::maintenance, {id}); }));
+    SceneRegistry scenes;
+    host.services.scenes = &scenes;
+    declareWorkPopoutScene(scenes, *root, {&host.services, &defaults});
+    EpicReleasePointerView pointer(*session, EpicReleasePointer::inRelease(release.id, "1.2.0"), &scenes);
+    ASSERT_TRUE(pointer.clickable()) << "the work window is declared";
+    pointer.activate();
+    const QString scene = QString::fromLatin1(WorkPopoutWindow::scene);
+    ASSERT_EQ(scenes.windows(scene).size(), 1u);
+    WorkPopoutWindow *work = scenes.windows(scene).front()->findChild<WorkPopoutWindow *>();
+    if (!work)
+        work = qobject_cast<WorkPopoutWindow *>(scenes.windows(scene).front());
+    ASSERT_TRUE(work);
+    EXPECT_EQ(work->body(), WorkPopoutWindow::Body::release);
+    ASSERT_TRUE(work->releaseWindow());
+    ASSERT_TRUE(waitUntil([&] { return work->releaseWindow()->body() != ReleasePopoutWindow::Body::loading; }));
+    EXPECT_NE(work->releaseWindow()->body(), ReleasePopoutWindow::Body::notOpen);
+    EXPECT_TRUE(awaitViewReads(*scenes.windows(scene).front()));
     for (QWidget *each : scenes.windows(scene))
         delete each;
 }
