@@ -17,6 +17,9 @@
 #include "shell/views/epic_performance_pane.h"
 #include "shell/views/epic_plan_pane.h"
 #include "shell/views/epic_window.h"
+#include "lifecycle/views/epic_proposal_stories.h"
+#include "lifecycle/views/epic_story_picker.h"
+#include "shell/views/side_popover.h"
 #include "shell/views/work_popout_window.h"
 #include "support/git_setup.h"
 #include "support/run_task.h"
@@ -25,6 +28,7 @@
 #include "support/wait_until.h"
 
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorl::testing {
@@ -122,6 +126,47 @@ QWidget *epicWindowScene(ViewFixture &fixture, EpicWindowStage stage, EpicSectio
     return scene;
 }
 
+// The proposal with its story picker open. A popup is a window of its own
+// that a picture of the scene would miss, so the popover, with the picker
+// the window gives it, is drawn inside the scene, its arrow on the
+// proposed stories once they are laid out.
+class StoryPickerScene final : public QWidget {
+public:
+    StoryPickerScene(QWidget *epicScene, WorkSnapshot snapshot) : m_snapshot(std::move(snapshot))
+    {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(epicScene);
+        m_window = epicScene->findChild<EpicWindow *>();
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        QTimer::singleShot(0, this, [this] { openPicker(); });
+    }
+
+private:
+    void openPicker()
+    {
+        if (!m_window || !m_window->proposalStories() || m_snapshot.epics.empty())
+            return;
+        auto *popover = new SidePopover(this);
+        popover->setParent(this, Qt::Widget);
+        popover->setContent(new EpicStoryPicker(
+            m_snapshot.epics.front(), m_snapshot, [](const std::string &, const std::vector<QUuid> &) {}, [] {}));
+        popover->adjustSize();
+        const QWidget *stories = m_window->proposalStories();
+        popover->placeFor(stories->mapTo(this, QPoint(stories->width(), stories->height() / 2)), rect());
+        popover->show();
+        popover->raise();
+    }
+
+    WorkSnapshot m_snapshot;
+    EpicWindow *m_window = nullptr;
+};
+
 // A session of a project of its own, for each drawing, so the record does
 // not grow between the two appearances.
 AppModel *epicWindowSession(ViewFixture &fixture, bool git)
@@ -201,6 +246,12 @@ void addEpicWindowScreens(ScreenCatalog &catalog)
     catalog.add({area, QStringLiteral("proposal"), size, [](ViewFixture &fixture) {
                      return epicWindowScene(fixture, EpicWindowStage::proposal, EpicSection{EpicSceneKind::plan, std::nullopt},
                                             false);
+                 }});
+    catalog.add({area, QStringLiteral("story-picker"), size, [](ViewFixture &fixture) -> QWidget * {
+                     QWidget *proposal = epicWindowScene(fixture, EpicWindowStage::proposal,
+                                                         EpicSection{EpicSceneKind::plan, std::nullopt}, true);
+                     return new StoryPickerScene(
+                         proposal, runTask(WorkSnapshot::load(fixture.store, fixture.now, std::nullopt)));
                  }});
     catalog.add({area, QStringLiteral("queued"), size, [](ViewFixture &fixture) {
                      return epicWindowScene(fixture, EpicWindowStage::queued,

@@ -33,6 +33,7 @@
 #include "shell/views/epic_section_list.h"
 #include "shell/views/epic_story_list.h"
 #include "shell/views/epic_window_head.h"
+#include "shell/views/side_popover.h"
 #include "shell/views/story_detail_pane.h"
 #include "shell/views/window_trail.h"
 
@@ -315,6 +316,11 @@ EpicStoryPicker *EpicWindow::picker() const
     return m_pickerFrame ? m_pickerFrame->findChild<EpicStoryPicker *>() : nullptr;
 }
 
+SidePopover *EpicWindow::pickerPopover() const
+{
+    return m_pickerFrame;
+}
+
 void EpicWindow::changeStories()
 {
     const EpicEntry *epic = m_snapshot.epic(m_epicID);
@@ -322,13 +328,10 @@ void EpicWindow::changeStories()
         return;
     closePicker();
     m_changing = true;
-    auto *frame = new QFrame(this, Qt::Popup);
-    frame->setObjectName(QStringLiteral("storyPicker"));
-    frame->setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *popover = new SidePopover(this);
+    popover->setObjectName(QStringLiteral("storyPicker"));
     const QPointer<EpicWindow> self(this);
-    layout->addWidget(new EpicStoryPicker(
+    popover->setContent(new EpicStoryPicker(
         *epic, m_snapshot,
         [self](const std::string &, const std::vector<QUuid> &stories) {
             if (self)
@@ -339,25 +342,22 @@ void EpicWindow::changeStories()
                 self->closePicker();
         }));
     // Dismissed by a click outside, it is no longer changing.
-    connect(frame, &QObject::destroyed, this, [self] {
+    connect(popover, &QObject::destroyed, this, [self] {
         if (self)
             self->m_changing = false;
     });
-    m_pickerFrame = frame;
-    frame->adjustSize();
-    // Beside the proposed stories, at their trailing edge.
-    QWidget *anchor = m_proposalStories ? static_cast<QWidget *>(m_proposalStories) : m_sidebar;
-    frame->move(anchor->mapToGlobal(QPoint(anchor->width(), 0)));
-    frame->show();
+    m_pickerFrame = popover;
+    // Its arrow on the proposed stories' trailing edge.
+    popover->showBeside(m_proposalStories ? static_cast<QWidget *>(m_proposalStories) : m_sidebar);
 }
 
 void EpicWindow::closePicker()
 {
     m_changing = false;
     if (m_pickerFrame) {
-        QFrame *frame = m_pickerFrame;
+        SidePopover *popover = m_pickerFrame;
         m_pickerFrame = nullptr;
-        frame->close();
+        popover->close();
     }
 }
 

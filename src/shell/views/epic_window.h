@@ -32,6 +32,7 @@ class EpicStoryPicker;
 class EpicWindowHead;
 class NextStepBar;
 class ProjectStore;
+class SidePopover;
 class WorkPopoutHead;
 struct ConversationViewServices;
 
@@ -96,6 +97,7 @@ public:
     EpicStoryList *storyList() const { return m_storyList; }
     // Null unless the picker is open.
     EpicStoryPicker *picker() const;
+    SidePopover *pickerPopover() const;
 
 private:
     // What the detail area holds; an equal key keeps the pane and hands it
@@ -151,7 +153,7 @@ private:
     QScrollArea *m_storyScroll = nullptr;
     EpicProposalStories *m_proposalStories = nullptr;
     EpicStoryList *m_storyList = nullptr;
-    QPointer<QFrame> m_pickerFrame;
+    QPointer<SidePopover> m_pickerFrame;
     QVBoxLayout *m_detailColumn = nullptr;
     QWidget *m_detail = nullptr;
     std::optional<DetailKey> m_detailKey;

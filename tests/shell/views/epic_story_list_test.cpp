@@ -12,6 +12,7 @@
 #include "record/types/phase.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/view_fixture.h"
+#include "shell/views/side_popover.h"
 #include "support/wait_until.h"
 
 #include <QLabel>
@@ -229,6 +230,23 @@ TEST_F(EpicStoryListTest, ChangingTheStoriesClosesThePickerFirstAndAFailureShows
     ASSERT_TRUE(waitUntil([&] { return !shown->settingStories(); }));
     EXPECT_EQ(shown->issue(), std::nullopt);
     EXPECT_FALSE(testing::runTask(store->fetch<Item>(receipt.id))->epicID.has_value());
+}
+
+TEST_F(EpicStoryListTest, ThePickersArrowPointsAtTheProposedStoriesTrailingEdge)
+{
+    auto shown = window(EpicSection{EpicSection::Kind::plan, std::nullopt});
+    shown->resize(1240, 560);
+    shown->show();
+    ASSERT_TRUE(shown->proposalStories() && shown->proposalStories()->changeButton());
+    shown->proposalStories()->changeButton()->click();
+    SidePopover *popover = shown->pickerPopover();
+    ASSERT_TRUE(popover && shown->picker());
+    EXPECT_TRUE(popover->isVisible());
+    const QWidget *stories = shown->proposalStories();
+    const QPoint edge = stories->mapToGlobal(QPoint(stories->width(), stories->height() / 2));
+    const QPoint tip = popover->mapToGlobal(popover->arrowTip());
+    EXPECT_EQ(tip.x(), edge.x());
+    EXPECT_EQ(tip.y(), edge.y()) << "the window's middle is well inside the screen";
 }
 
 TEST_F(EpicStoryListTest, AStartedBuildOffersNoChangeOfStories)
