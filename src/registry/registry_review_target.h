@@ -2,6 +2,7 @@
 
 #include "governance/governance_item.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,11 @@ struct RegistryReviewTarget {
             return *remoteID;
         return "publish";
     }
+
+    // What a pattern-install link for `id` reviews: the id, with the
+    // project's first pattern linked to it, or none when there is none or
+    // the library cannot be listed.
+    static RegistryReviewTarget forInstallLink(const std::filesystem::path &project, const std::string &id);
 };
 
 } // namespace quorl
