@@ -58,6 +58,7 @@ ScreenCatalog allScreens()
     addProjectScreens(catalog);
     addItemWindowScreens(catalog);
     addSettingsScreens(catalog);
+    addRegistryScreens(catalog);
     return catalog;
 }
 
