@@ -22,6 +22,7 @@ set(layers
   shell
   workspace_kit
   governance/views
+  registry/views
   lifecycle/pages
   shell/views)
 

@@ -15,6 +15,7 @@
 #include "registry/registry_publication.h"
 #include "registry/registry_library.h"
 #include "registry/shared_registry.h"
+#include "governance/governance_notifications.h"
 #include "record/project_store.h"
 #include "conversations/conversation_git.h"
 #include "conversations/views/conversation_view_services.h"
@@ -53,6 +54,7 @@
 #include "shell/views/native_feedback_form.h"
 #include "shell/views/native_guide_view.h"
 #include "shell/views/project_manager_dock.h"
+#include "shell/views/pattern_import_window.h"
 #include "shell/views/project_window_registry.h"
 #include "shell/views/quorl_menu_bars.h"
 #include "shell/views/quorl_native_app.h"
@@ -319,6 +321,13 @@ int main(int argc, char *argv[])
     // gearshape and the Project Settings menu item open it.
     quorl::declareProjectSettingsScene(scenes, root, {clock, hub, nullptr, std::nullopt});
     quorl::declareMigrationAssistantScene(scenes, root);
+    // The registry page and the review of pattern-install links make the
+    // shared registry library only once one of them is shown.
+    const auto registryReviews = [&registry, &clock, &hub, &governanceUpdates,
+                                  openWeb = conversationServices.links.openWeb] {
+        return quorl::RegistryReview::Services{registry.library(), clock, hub, &governanceUpdates, openWeb};
+    };
+    quorl::declarePatternImportScene(scenes, root, registryReviews);
     // The application's own windows: the guide (with the feedback form under
     // its Feedback entry), the slash commands of the project last in front,
     // and feedback.
@@ -401,7 +410,18 @@ int main(int argc, char *argv[])
                                                                quorl::epicPeekCards(&conversationServices),
                                                                quorl::storyPeekCards(&conversationServices, &defaults),
                                                                quorl::inputPeekCards(&conversationServices)}),
-                                 [&registry] { return &registry.library().account(); }});
+                                 [&registry] { return &registry.library().account(); },
+                                 [registryReviews, &hub](quorl::AppModel &session, const quorl::RegistryReviewTarget &target,
+                                                         QWidget *parent) -> QDialog * {
+                                     if (!session.project())
+                                         return nullptr;
+                                     return new quorl::RegistryReview(
+                                         *session.project(), target,
+                                         [&hub](const quorl::GovernanceItem &) {
+                                             hub.post(quorl::governanceSavedNotification, nullptr);
+                                         },
+                                         registryReviews(), parent);
+                                 }});
     shell.delegate().quit.editedDocuments = [&documents] { return !documents.editedDocuments().empty(); };
     // Work that must not be cut off by quitting, one entry for each kind.
     shell.delegate().quit.recording = quorl::AppDelegate::QuitChecks::anyUnderWay({

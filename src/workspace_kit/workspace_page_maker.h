@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace quorl {
@@ -14,6 +15,7 @@ class LifecycleOverviewModel;
 class RegistryAccount;
 class SceneRegistry;
 struct ConversationViewServices;
+struct RegistryReviewTarget;
 struct WorkspaceSnapshot;
 
 // The read models a project window keeps fresh for its pages; both live as
@@ -41,6 +43,9 @@ struct HostedViewContext {
     WorkspacePageMaker sectionPage = {};
     // The registry sign-in the status bars show; none shows "Sign in".
     std::function<RegistryAccount *()> registryAccount = {};
+    // The registry review of a pattern-install link over a project window;
+    // none leaves such links unanswered.
+    std::function<QDialog *(AppModel &session, const RegistryReviewTarget &target, QWidget *parent)> registryReview = {};
 };
 
 } // namespace quorl

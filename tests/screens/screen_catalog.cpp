@@ -62,6 +62,7 @@ ScreenCatalog allScreens()
     addProjectSettingsScreens(catalog);
     addItemWindowScreens(catalog);
     addSettingsScreens(catalog);
+    addRegistryScreens(catalog);
     return catalog;
 }
 

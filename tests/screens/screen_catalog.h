@@ -95,6 +95,8 @@ void addItemWindowScreens(ScreenCatalog &catalog);
 // The settings window's sections.
 void addSettingsScreens(ScreenCatalog &catalog);
 void addProjectSettingsScreens(ScreenCatalog &catalog);
+// The registry page, the review window, the starter cards and the account controls.
+void addRegistryScreens(ScreenCatalog &catalog);
 
 // Every area's scenes.
 ScreenCatalog allScreens();

@@ -15,6 +15,7 @@
 #include "core/provider.h"
 #include "platform/project_palette.h"
 #include "record/types/setup_part.h"
+#include "registry/registry_review_target.h"
 
 #include <QObject>
 #include <QPointer>
@@ -127,6 +128,10 @@ public:
     int windowCount() const { return m_windowCount; }
     void setWindowCount(int value) { assign(m_windowCount, value); }
     const std::optional<std::string> &issue() const { return m_issue; }
+    // The registry pattern a pattern-install link asked for; the project
+    // window shows its review while it is set and clears it on closing.
+    const std::optional<RegistryReviewTarget> &installTarget() const { return m_installTarget; }
+    void setInstallTarget(std::optional<RegistryReviewTarget> value) { assign(m_installTarget, std::move(value)); }
     // Logs each new text.
     void setIssue(std::optional<std::string> value);
     // The name windows give the project: its folder's name, else "Quorl".
@@ -509,6 +514,7 @@ private:
     bool m_stateDirectoryIsDefault = false;
     std::shared_ptr<AppLog> m_log;
     std::optional<std::string> m_issue;
+    std::optional<RegistryReviewTarget> m_installTarget;
     std::shared_ptr<TerminalSession> m_terminal;
     std::map<QUuid, std::shared_ptr<TerminalSession>> m_serviceTerminals;
     bool m_showTerminal = true;

@@ -4,6 +4,7 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
 #include "platform/views/focused_values.h"
+#include "shell/views/install_review_host.h"
 #include "shell/views/project_scoped.h"
 #include "shell/views/project_sheet_host.h"
 #include "shell/views/project_window_registry.h"
@@ -33,6 +34,8 @@ ProjectWindowContent::ProjectWindowContent(AppModel &session, const HostedViewCo
     bareLayout(this)->addWidget(m_view);
     if (auto *workspace = qobject_cast<WorkspaceView *>(m_view))
         new ProjectSheetHost(session, workspace->lifecycle(), *workspace);
+    if (context.registryReview)
+        new InstallReviewHost(session, context, *this);
     setMinimumSize(minimumWindowSize);
     FocusedValues values;
     values.projectSession = &session;

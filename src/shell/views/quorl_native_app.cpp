@@ -116,9 +116,8 @@ void QuorlNativeApp::openLink(const QUrl &url)
             openWorkspace(std::nullopt);
             return;
         }
-        // The review of a registry pattern comes with the pattern library;
-        // until then the project's window says so.
-        target->setIssue(std::string(patternsLater));
+        target->setInstallTarget(
+            RegistryReviewTarget::forInstallLink(*target->project(), *ConversationLink::patternID(text)));
         openWorkspace(ProjectWindowTarget{standardProjectPath(*target->project())});
         return;
     }

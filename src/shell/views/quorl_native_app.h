@@ -36,7 +36,6 @@ public:
     static constexpr const char *noConversation = "This link does not identify a conversation saved in Quorl.";
     static constexpr const char *openProjectFirst =
         "Open a project, then use the website's Install button again to add the pattern to it.";
-    static constexpr const char *patternsLater = "Pattern links open once the pattern library is available.";
 
     QuorlNativeApp(AppModel &root, SceneRegistry &scenes, ProjectWindowRegistry &windows,
                    HostedViewContext context, QObject *parent = nullptr);

@@ -6,68 +6,18 @@
 #include "platform/symbols.h"
 #include "platform/system_colours.h"
 #include "registry/registry_account.h"
-#include "registry/registry_browser_login.h"
 #include "registry/registry_library.h"
+#include "registry/views/registry_account_tasks.h"
+#include "registry/views/registry_test_badge.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace quorl {
-
-namespace {
-
-// Orange as words on the badge's light wash.
-constexpr ThemeColour registryBadgeText = QuorlTheme::adaptive("#a84f00", "#ffb340");
-
-// "Test registry" on a capsule of the desktop's orange at 12 %.
-class RegistryTestBadge final : public QLabel {
-public:
-    RegistryTestBadge() : QLabel(QStringLiteral("Test registry"))
-    {
-        setFont(QuorlTheme::font(11, QFont::DemiBold));
-        setContentsMargins(6, 2, 6, 2);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        QColor wash = SystemColours::orange.in(palette());
-        wash.setAlphaF(0.12f);
-        painter.setBrush(wash);
-        const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-        painter.setPen(registryBadgeText.in(palette()));
-        painter.setFont(font());
-        painter.drawText(contentsRect(), Qt::AlignCenter, text());
-    }
-};
-
-QCoro::Task<void> registryControlsSignIn(QPointer<RegistryAccount> account)
-{
-    if (!account)
-        co_return;
-    auto signing = account->signIn();
-    co_await std::move(signing);
-}
-
-QCoro::Task<void> registryControlsRestore(QPointer<RegistryAccount> account)
-{
-    if (!account)
-        co_return;
-    auto restoring = account->restore();
-    co_await std::move(restoring);
-}
-
-} // namespace
 
 RegistryAccountControls::RegistryAccountControls(RegistryLibrary &library, QWidget *parent)
     : QWidget(parent), m_library(&library), m_account(&library.account()),
@@ -90,11 +40,11 @@ RegistryAccountControls::RegistryAccountControls(RegistryLibrary &library, QWidg
     person->setPixmap(QPixmap::fromImage(drawSymbol(QStringLiteral("person.crop.circle"), 16,
                                                     QuorlTheme::ink.in(palette()), devicePixelRatioF())));
     row->addWidget(person);
-    m_badge->setObjectName(QStringLiteral("testRegistryBadge"));
     row->addWidget(m_badge);
     m_state->setWordWrap(true);
     row->addWidget(m_state, 1);
     row->addWidget(m_secondary);
+    m_row = row;
     auto *progress = static_cast<QProgressBar *>(m_progress);
     progress->setRange(0, 0);
     progress->setTextVisible(false);
@@ -109,16 +59,13 @@ RegistryAccountControls::RegistryAccountControls(RegistryLibrary &library, QWidg
         column->addWidget(line);
     }
 
-    connect(m_signIn, &QPushButton::clicked, this, [this] { startDetached(registryControlsSignIn(m_account)); });
-    connect(m_signInAgain, &QPushButton::clicked, this, [this] { startDetached(registryControlsSignIn(m_account)); });
+    connect(m_signIn, &QPushButton::clicked, this, [this] { startDetached(registryViewSignIn(m_account)); });
+    connect(m_signInAgain, &QPushButton::clicked, this, [this] { startDetached(registryViewSignIn(m_account)); });
     connect(m_signOut, &QPushButton::clicked, this, [this] {
         if (m_account)
             m_account->signOut();
     });
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (RegistryBrowserLogin *login = m_account ? m_account->login() : nullptr)
-            login->cancel();
-    });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { registryViewCancelSignIn(m_account); });
     connect(&library, &RegistryLibrary::changed, this, &RegistryAccountControls::showAccount);
     connect(&library.account(), &RegistryAccount::changed, this, &RegistryAccountControls::showAccount);
     showAccount();
@@ -136,7 +83,7 @@ void RegistryAccountControls::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        startDetached(registryControlsRestore(m_account));
+        startDetached(registryViewRestore(m_account));
 }
 
 void RegistryAccountControls::showAccount()
@@ -161,7 +108,12 @@ void RegistryAccountControls::showAccount()
         const bool both = user->name && user->email;
         m_secondary->setText(both ? QString::fromStdString(*user->email) : QString());
         m_secondary->setVisible(both);
+        // The email follows the name; the wrapping sentence alone takes the row.
+        m_row->setStretchFactor(m_state, both ? 0 : 1);
+        m_row->setStretchFactor(m_secondary, both ? 1 : 0);
     } else {
+        m_row->setStretchFactor(m_state, 1);
+        m_row->setStretchFactor(m_secondary, 0);
         m_state->setText(busy ? QStringLiteral("Complete Quorl sign-in in your browser…")
                               : QStringLiteral("Sign in to save your patterns and reuse them across projects."));
         m_secondary->setVisible(false);

@@ -36,6 +36,7 @@ private:
 
     QPointer<RegistryLibrary> m_library;
     QPointer<RegistryAccount> m_account;
+    QHBoxLayout *m_row = nullptr;
     QLabel *m_badge;
     QLabel *m_state;
     QLabel *m_secondary;

@@ -5,7 +5,9 @@
 #include "app/conversations/conversation_runtime.h"
 #include "conversations/conversation_git.h"
 #include "conversations/conversation_link.h"
+#include "core/file_access.h"
 #include "core/json_value.h"
+#include "governance/governance_store.h"
 #include "lifecycle/pages/home/lifecycle_home.h"
 #include "lifecycle/pages/lifecycle_section_pages.h"
 #include "conversations/conversation_window_target.h"
@@ -23,8 +25,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimeZone>
 #include <QThreadPool>
@@ -52,7 +56,13 @@ protected:
         scenes.declare(conversation);
         shell = std::make_unique<QuorlNativeApp>(
             *root, scenes, registry,
-            HostedViewContext{scenes, host.services, git, lifecycleSectionPages(documents, {&scenes, &host.services})});
+            HostedViewContext{scenes, host.services, git, lifecycleSectionPages(documents, {&scenes, &host.services}),
+                              {},
+                              [this](AppModel &, const RegistryReviewTarget &target, QWidget *parent) -> QDialog * {
+                                  reviewed.push_back(target.id());
+                                  lastReview = new QDialog(parent);
+                                  return lastReview;
+                              }});
     }
 
     ~ApplicationShellTest() override
@@ -97,6 +107,9 @@ protected:
         std::function<void(bool)> done;
     };
 
+    // The targets of the registry reviews the project windows showed.
+    std::vector<std::string> reviewed;
+    QPointer<QDialog> lastReview;
     std::unique_ptr<AppModel> root;
     testing::ConversationViewFixture host{clock, hub, LifecycleReading{nullptr, QTimeZone("Europe/London"), "/home"}};
     ConversationGit git{clock};
@@ -229,9 +242,33 @@ TEST_F(ApplicationShellTest, PatternLinksNeedAnOpenProject)
     ASSERT_TRUE(session);
     shell->openLink(link);
     settle();
-    EXPECT_EQ(session->issue(), std::optional<std::string>(QuorlNativeApp::patternsLater));
+    // The project's window shows the review of that registry pattern.
+    ASSERT_TRUE(session->installTarget());
+    EXPECT_EQ(session->installTarget()->remoteID, "swift-concurrency");
+    EXPECT_FALSE(session->installTarget()->item);
     ASSERT_EQ(windowsOf<ProjectWindow>().size(), 1u);
     EXPECT_EQ(windowsOf<ProjectWindow>().front()->target().path, session->project()->string());
+
+    // A pattern of the project linked to that id is the one reviewed.
+    const std::filesystem::path file =
+        GovernanceStore(*session->project(), GovernanceKind::patterns).directory() / "concurrency.md";
+    writeFileAtomically(file, "---\nname: Concurrency\nregistryId: swift-concurrency\n---\nBody.\n");
+    session->setInstallTarget(std::nullopt);
+    shell->openLink(link);
+    settle();
+    ASSERT_TRUE(session->installTarget());
+    ASSERT_TRUE(session->installTarget()->item);
+    EXPECT_EQ(session->installTarget()->item->name, "Concurrency");
+    EXPECT_EQ(session->installTarget()->id(), session->installTarget()->item->url.string());
+
+    // The window shows the review of each new target over itself; closing it
+    // clears the target.
+    EXPECT_EQ(reviewed, (std::vector<std::string>{"swift-concurrency", session->installTarget()->id()}));
+    ASSERT_TRUE(lastReview);
+    EXPECT_TRUE(lastReview->isVisible());
+    lastReview->reject();
+    settle();
+    EXPECT_FALSE(session->installTarget());
 }
 
 TEST_F(ApplicationShellTest, LinksThatComeBeforeTheHandlerAreHeldAndDeliveredInOrder)
