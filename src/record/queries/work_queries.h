@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace quorl {
@@ -30,9 +31,24 @@ class StoreSession;
 // Every live item of the epic, stories or not, by phase position, plan
 // order and creation.
 std::vector<Item> storiesOfEpic(StoreSession &session, const QUuid &epicID);
-// The same for several epics in one pass over the items, each epic's in
-// that order; an epic without items is left out.
-std::map<QUuid, std::vector<Item>> storiesOfEpics(StoreSession &session, const std::vector<QUuid> &epicIDs);
+// The few columns of a story that the stall watch looks at on every tick.
+struct StoryOutline {
+    QUuid id;
+    std::string title;
+    std::optional<Resolution> resolution;
+    std::optional<QUuid> developerConversationID;
+    std::optional<QUuid> environmentID;
+
+    // The same rule as the item's.
+    bool isStory() const { return resolution == Resolution::story; }
+
+    static StoryOutline of(const Item &item);
+};
+// The live stories of several epics, items of other resolutions left out,
+// each epic's in the order of `storiesOfEpic`; an epic without stories is
+// left out. Read whole, the rows of a large record took most of a look.
+std::map<QUuid, std::vector<StoryOutline>> storyOutlinesOfEpics(StoreSession &session,
+                                                                const std::vector<QUuid> &epicIDs);
 std::vector<Item> storiesOfPhase(StoreSession &session, const QUuid &phaseID);
 // The backlog order: unsorted first, then high, normal and low; then rank.
 std::vector<Item> items(StoreSession &session, const ResolutionFilter &resolution,
