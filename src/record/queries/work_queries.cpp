@@ -163,6 +163,20 @@ std::map<QUuid, std::vector<Stage>> liveStagesOfEach(StoreSession &session, Stag
     return found;
 }
 
+std::set<QUuid> subjectsWithLiveStage(StoreSession &session, const Stage &stage, const std::vector<QUuid> &subjectIDs)
+{
+    std::set<QUuid> found;
+    if (subjectIDs.empty())
+        return found;
+    auto [placeholders, values] = StoreSession::list(subjectIDs);
+    values.insert(values.begin(), {sql(stage.subjectKind()), SQLValue(std::string(stage.rawValue()))});
+    session.database().forEachRow(
+        "SELECT subject_id FROM stage_completions WHERE deleted_at IS NULL AND subject_kind = ? AND stage = ? AND "
+        "voided_at IS NULL AND subject_id IN (" + placeholders + ")",
+        values, "stage_completions", [&found](const Row &row) { found.insert(row.uuidAt(0)); });
+    return found;
+}
+
 std::vector<Environment> liveEnvironments(StoreSession &session)
 {
     return selectLive<Environment>(session, "status <> 'removed'", "\"index\"");

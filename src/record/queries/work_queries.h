@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,9 @@ std::map<QUuid, std::vector<StageCompletion>> liveCompletionsOfEach(StoreSession
 // for the callers that ask which stages are done on every tick.
 std::map<QUuid, std::vector<Stage>> liveStagesOfEach(StoreSession &session, StageSubjectKind kind,
                                                      const std::vector<QUuid> &subjectIDs);
+// Which of the subjects have a live completion of the stage, in one
+// statement that reads no other completion.
+std::set<QUuid> subjectsWithLiveStage(StoreSession &session, const Stage &stage, const std::vector<QUuid> &subjectIDs);
 std::vector<Environment> liveEnvironments(StoreSession &session);
 // The number a new environment takes: the lowest free one from 1, since 0
 // is the project's own checkout. Only computed: a caller that creates an

@@ -248,6 +248,25 @@ TEST_F(WorkQueriesTest, TheLiveStagesOfEachSubjectAreThoseOfItsLiveCompletions)
     EXPECT_EQ(stages.at(built.id), (std::vector<Stage>{Stage::story(StoryStage::draft), Stage::story(StoryStage::build)}));
 }
 
+TEST_F(WorkQueriesTest, SubjectsWithALiveStageAreThoseWhoseCompletionOfItStands)
+{
+    const Item gated = addStory("gated");
+    const Item voided = addStory("voided");
+    const Item elsewhere = addStory("at another stage");
+    const Item unasked = addStory("not asked for");
+    const Stage gate = Stage::story(StoryStage::gate);
+    complete(session(), gate, gated.id, Party::person());
+    complete(session(), gate, voided.id, Party::person());
+    voidIfLive(session(), gate, voided.id);
+    complete(session(), Stage::story(StoryStage::draft), elsewhere.id, Party::person());
+    complete(session(), gate, unasked.id, Party::person());
+
+    EXPECT_EQ(subjectsWithLiveStage(session(), gate, {gated.id, voided.id, elsewhere.id}), std::set<QUuid>{gated.id});
+    EXPECT_TRUE(subjectsWithLiveStage(session(), Stage::epic(EpicStage::gate), {gated.id}).empty())
+        << "a story's gate is no epic's";
+    EXPECT_TRUE(subjectsWithLiveStage(session(), gate, {}).empty());
+}
+
 // Parts are inserted out of position order and one of each is
 // soft-deleted: the lists keep their order and never show the deleted row.
 TEST_F(WorkQueriesTest, PartsComeInTheirOrderWithoutDeletedRows)
