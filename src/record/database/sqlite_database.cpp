@@ -93,6 +93,10 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path &url,
             beforeWriting(*this);
         if (queryText("PRAGMA journal_mode=WAL") != "wal")
             throw QuorlError("The record could not switch to write-ahead logging.");
+        // Pages are read from a mapping of the file: the page cache holds a
+        // fraction of a large record, and copying each missed page in
+        // through read calls was a good part of every look over it.
+        execute("PRAGMA mmap_size=268435456;");
         execute("PRAGMA foreign_keys=ON;");
         if (queryInt("PRAGMA foreign_keys") != 1)
             throw QuorlError("The record could not enforce foreign keys.");

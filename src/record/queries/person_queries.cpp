@@ -53,17 +53,17 @@ std::set<QUuid> idsWaitingOnThePerson(StoreSession &session)
     const std::string open = "inputs.answered_at IS NULL AND inputs.deleted_at IS NULL";
     session.database().forEachRow("SELECT about_id, holds_up, holds FROM inputs WHERE " + open, {}, "inputs",
                                   [&ids](const Row &row) {
-                                      ids.insert(row.uuid("about_id"));
-                                      for (const char *column : {"holds_up", "holds"})
-                                          if (const std::optional<QUuid> id = row.optionalUUID(column))
+                                      ids.insert(row.uuidAt(0));
+                                      for (const std::size_t column : {1, 2})
+                                          if (const std::optional<QUuid> id = row.optionalUUIDAt(column))
                                               ids.insert(*id);
                                   });
     session.database().forEachRow(
         "SELECT shows.conversation_id, shows.story_id FROM inputs JOIN shows ON shows.id = inputs.about_id WHERE "
             + open + " AND inputs.kind IN (?, ?) AND shows.deleted_at IS NULL",
         {sql(InputKind::look), sql(InputKind::direction)}, "shows", [&ids](const Row &row) {
-            ids.insert(row.uuid("conversation_id"));
-            ids.insert(row.uuid("story_id"));
+            ids.insert(row.uuidAt(0));
+            ids.insert(row.uuidAt(1));
         });
     return ids;
 }

@@ -21,17 +21,27 @@ std::vector<Item> storiesOfEpic(StoreSession &session, const QUuid &epicID)
         {sqlUUID(epicID)});
 }
 
-std::map<QUuid, std::vector<Item>> storiesOfEpics(StoreSession &session, const std::vector<QUuid> &epicIDs)
+StoryOutline StoryOutline::of(const Item &item)
 {
-    std::map<QUuid, std::vector<Item>> found;
+    return {item.id, item.title, item.resolution, item.developerConversationID, item.environmentID};
+}
+
+std::map<QUuid, std::vector<StoryOutline>> storyOutlinesOfEpics(StoreSession &session,
+                                                                const std::vector<QUuid> &epicIDs)
+{
+    std::map<QUuid, std::vector<StoryOutline>> found;
     if (epicIDs.empty())
         return found;
     auto [placeholders, values] = StoreSession::list(epicIDs);
-    for (Item &item : selectLive<Item>(
-             session, "epic_id IN (" + placeholders + ")",
-             "(SELECT position FROM phases WHERE phases.id = items.phase_id), plan_order, created_at, rowid",
-             std::move(values)))
-        found[*item.epicID].push_back(std::move(item));
+    values.insert(values.begin(), sql(Resolution::story));
+    session.database().forEachRow(
+        "SELECT epic_id, id, title, developer_conversation_id, environment_id FROM items WHERE deleted_at IS NULL AND "
+        "resolution = ? AND epic_id IN (" + placeholders + ") ORDER BY "
+        "(SELECT position FROM phases WHERE phases.id = items.phase_id), plan_order, created_at, rowid",
+        values, "items", [&found](const Row &row) {
+            found[row.uuidAt(0)].push_back(
+                {row.uuidAt(1), row.textAt(2), Resolution::story, row.optionalUUIDAt(3), row.optionalUUIDAt(4)});
+        });
     return found;
 }
 
@@ -148,8 +158,22 @@ std::map<QUuid, std::vector<Stage>> liveStagesOfEach(StoreSession &session, Stag
         "SELECT subject_id, stage FROM stage_completions WHERE deleted_at IS NULL AND subject_kind = ? AND "
         "subject_id IN (" + placeholders + ") AND voided_at IS NULL ORDER BY completed_at, created_at, rowid",
         values, "stage_completions", [&found, kind](const Row &row) {
-            found[row.uuid("subject_id")].push_back(Stage::parse(kind, row.text("stage")));
+            found[row.uuidAt(0)].push_back(Stage::parse(kind, row.textAt(1)));
         });
+    return found;
+}
+
+std::set<QUuid> subjectsWithLiveStage(StoreSession &session, const Stage &stage, const std::vector<QUuid> &subjectIDs)
+{
+    std::set<QUuid> found;
+    if (subjectIDs.empty())
+        return found;
+    auto [placeholders, values] = StoreSession::list(subjectIDs);
+    values.insert(values.begin(), {sql(stage.subjectKind()), SQLValue(std::string(stage.rawValue()))});
+    session.database().forEachRow(
+        "SELECT subject_id FROM stage_completions WHERE deleted_at IS NULL AND subject_kind = ? AND stage = ? AND "
+        "voided_at IS NULL AND subject_id IN (" + placeholders + ")",
+        values, "stage_completions", [&found](const Row &row) { found.insert(row.uuidAt(0)); });
     return found;
 }
 

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <optional>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace quorl {
@@ -30,9 +32,24 @@ class StoreSession;
 // Every live item of the epic, stories or not, by phase position, plan
 // order and creation.
 std::vector<Item> storiesOfEpic(StoreSession &session, const QUuid &epicID);
-// The same for several epics in one pass over the items, each epic's in
-// that order; an epic without items is left out.
-std::map<QUuid, std::vector<Item>> storiesOfEpics(StoreSession &session, const std::vector<QUuid> &epicIDs);
+// The few columns of a story that the stall watch looks at on every tick.
+struct StoryOutline {
+    QUuid id;
+    std::string title;
+    std::optional<Resolution> resolution;
+    std::optional<QUuid> developerConversationID;
+    std::optional<QUuid> environmentID;
+
+    // The same rule as the item's.
+    bool isStory() const { return resolution == Resolution::story; }
+
+    static StoryOutline of(const Item &item);
+};
+// The live stories of several epics, items of other resolutions left out,
+// each epic's in the order of `storiesOfEpic`; an epic without stories is
+// left out. Read whole, the rows of a large record took most of a look.
+std::map<QUuid, std::vector<StoryOutline>> storyOutlinesOfEpics(StoreSession &session,
+                                                                const std::vector<QUuid> &epicIDs);
 std::vector<Item> storiesOfPhase(StoreSession &session, const QUuid &phaseID);
 // The backlog order: unsorted first, then high, normal and low; then rank.
 std::vector<Item> items(StoreSession &session, const ResolutionFilter &resolution,
@@ -59,6 +76,9 @@ std::map<QUuid, std::vector<StageCompletion>> liveCompletionsOfEach(StoreSession
 // for the callers that ask which stages are done on every tick.
 std::map<QUuid, std::vector<Stage>> liveStagesOfEach(StoreSession &session, StageSubjectKind kind,
                                                      const std::vector<QUuid> &subjectIDs);
+// Which of the subjects have a live completion of the stage, in one
+// statement that reads no other completion.
+std::set<QUuid> subjectsWithLiveStage(StoreSession &session, const Stage &stage, const std::vector<QUuid> &subjectIDs);
 std::vector<Environment> liveEnvironments(StoreSession &session);
 // The number a new environment takes: the lowest free one from 1, since 0
 // is the project's own checkout. Only computed: a caller that creates an

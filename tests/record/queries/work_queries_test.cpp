@@ -174,6 +174,53 @@ TEST_F(WorkQueriesTest, StoriesOfAnEpicGoByPhaseThenPlanOrder)
               (std::vector<std::string>{"first phase, order 1", "first phase, order 5"}));
 }
 
+// The outlines the stall watch reads keep the epic's story order and
+// carry the developer and environment, while items that are not stories,
+// deleted stories and other epics' stories stay out.
+TEST_F(WorkQueriesTest, StoryOutlinesOfEachEpicKeepItsStoryOrder)
+{
+    const Epic epic = addEpic("E");
+    const Epic other = addEpic("Other");
+    const Epic empty = addEpic("Empty");
+    const Epic unasked = addEpic("Unasked");
+    const Phase first = session().insert(Phase(epic.id, 1, "One", "p"));
+    const Phase second = session().insert(Phase(epic.id, 2, "Two", "p"));
+    const RoleConversation developer = addConversation(ConversationRole::developer);
+    const Environment environment = session().insert(environmentAt(1));
+    const auto place = [&](const std::string &title, std::optional<Resolution> resolution, const Epic &in,
+                           std::optional<QUuid> phase, std::int64_t order) {
+        Item item = addItem(title, resolution);
+        item.epicID = in.id;
+        item.phaseID = phase;
+        item.planOrder = order;
+        return update(item);
+    };
+    place("second phase", Resolution::story, epic, second.id, 0);
+    Item worked = place("first phase, order 5", Resolution::story, epic, first.id, 5);
+    worked.developerConversationID = developer.id;
+    worked.environmentID = environment.id;
+    worked = update(worked);
+    place("no phase", Resolution::story, epic, std::nullopt, 9);
+    place("not a story", std::nullopt, epic, first.id, 0);
+    const Item deleted = place("deleted", Resolution::story, epic, first.id, 2);
+    session().remove<Item>(deleted.id);
+    place("elsewhere", Resolution::story, other, std::nullopt, 0);
+    place("not asked for", Resolution::story, unasked, std::nullopt, 0);
+
+    const auto outlines = storyOutlinesOfEpics(session(), {epic.id, other.id, empty.id});
+    EXPECT_EQ(outlines.size(), 2u) << "an epic without stories and an epic not asked for are left out";
+    EXPECT_EQ(titles(outlines.at(epic.id)),
+              (std::vector<std::string>{"no phase", "first phase, order 5", "second phase"}));
+    EXPECT_EQ(titles(outlines.at(other.id)), (std::vector<std::string>{"elsewhere"}));
+    const StoryOutline &outline = outlines.at(epic.id).at(1);
+    EXPECT_EQ(outline.id, worked.id);
+    EXPECT_EQ(outline.developerConversationID, std::optional(developer.id));
+    EXPECT_EQ(outline.environmentID, std::optional(environment.id));
+    EXPECT_TRUE(outline.isStory());
+    EXPECT_EQ(outlines.at(epic.id).front().developerConversationID, std::nullopt);
+    EXPECT_TRUE(storyOutlinesOfEpics(session(), {}).empty());
+}
+
 TEST_F(WorkQueriesTest, TheLiveStagesOfEachSubjectAreThoseOfItsLiveCompletions)
 {
     const Item built = addStory("built");
@@ -199,6 +246,25 @@ TEST_F(WorkQueriesTest, TheLiveStagesOfEachSubjectAreThoseOfItsLiveCompletions)
             << story.title;
     }
     EXPECT_EQ(stages.at(built.id), (std::vector<Stage>{Stage::story(StoryStage::draft), Stage::story(StoryStage::build)}));
+}
+
+TEST_F(WorkQueriesTest, SubjectsWithALiveStageAreThoseWhoseCompletionOfItStands)
+{
+    const Item gated = addStory("gated");
+    const Item voided = addStory("voided");
+    const Item elsewhere = addStory("at another stage");
+    const Item unasked = addStory("not asked for");
+    const Stage gate = Stage::story(StoryStage::gate);
+    complete(session(), gate, gated.id, Party::person());
+    complete(session(), gate, voided.id, Party::person());
+    voidIfLive(session(), gate, voided.id);
+    complete(session(), Stage::story(StoryStage::draft), elsewhere.id, Party::person());
+    complete(session(), gate, unasked.id, Party::person());
+
+    EXPECT_EQ(subjectsWithLiveStage(session(), gate, {gated.id, voided.id, elsewhere.id}), std::set<QUuid>{gated.id});
+    EXPECT_TRUE(subjectsWithLiveStage(session(), Stage::epic(EpicStage::gate), {gated.id}).empty())
+        << "a story's gate is no epic's";
+    EXPECT_TRUE(subjectsWithLiveStage(session(), gate, {}).empty());
 }
 
 // Parts are inserted out of position order and one of each is

@@ -35,6 +35,7 @@ struct EpicGoAhead;
 struct Item;
 struct Phase;
 struct ProjectQueueSettings;
+struct StoryOutline;
 enum class EventSubjectKind;
 enum class GateKind;
 
@@ -217,12 +218,13 @@ public:
         std::vector<QUuid> askedOf;
         std::optional<Stage> stage;
     };
-    static StoryStanding storyStanding(StoreSession &session, const Item &story);
+    static StoryStanding storyStanding(StoreSession &session, const StoryOutline &story);
     // The standings of many stories by id, read in a few statements.
-    static std::map<QUuid, StoryStanding> storyStandings(StoreSession &session, const std::vector<Item> &stories);
+    static std::map<QUuid, StoryStanding> storyStandings(StoreSession &session,
+                                                         const std::vector<StoryOutline> &stories);
     // The developer ladder of one story; `persons` holds the ids that wait
     // on the person. The standing is read when not given.
-    QCoro::Task<DeveloperStall> developer(Item item, std::optional<Epic> epic,
+    QCoro::Task<DeveloperStall> developer(StoryOutline story, std::optional<Epic> epic,
                                           std::shared_ptr<ConversationRuntime> coordinator, Persons persons,
                                           std::optional<StoryStanding> standing = std::nullopt);
     QCoro::Task<std::vector<LifecycleStalls::Stall>> releaseStalls(Persons persons);

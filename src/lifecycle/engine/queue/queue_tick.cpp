@@ -357,10 +357,7 @@ QCoro::Task<void> LifecycleQueue::tick()
     // a tick over a large project.
     auto pending3 = store->perform([pickedUp](StoreSession &session) {
         Standing found;
-        const Stage gate = Stage::epic(EpicStage::gate);
-        for (const auto &[id, stages] : liveStagesOfEach(session, StageSubjectKind::epic, pickedUp))
-            if (std::find(stages.begin(), stages.end(), gate) != stages.end())
-                found.gated.insert(id);
+        found.gated = subjectsWithLiveStage(session, Stage::epic(EpicStage::gate), pickedUp);
         const std::set<QUuid> picked(pickedUp.begin(), pickedUp.end());
         found.releaseTimes = epicReleaseTimes(session);
         found.mark = session.database().changeMark();

@@ -45,16 +45,16 @@ std::string stallStage(const std::optional<Stage> &stage)
 
 } // namespace
 
-LifecycleQueue::StoryStanding LifecycleQueue::storyStanding(StoreSession &session, const Item &story)
+LifecycleQueue::StoryStanding LifecycleQueue::storyStanding(StoreSession &session, const StoryOutline &story)
 {
     return storyStandings(session, {story}).at(story.id);
 }
 
-std::map<QUuid, LifecycleQueue::StoryStanding> LifecycleQueue::storyStandings(StoreSession &session,
-                                                                              const std::vector<Item> &stories)
+std::map<QUuid, LifecycleQueue::StoryStanding>
+LifecycleQueue::storyStandings(StoreSession &session, const std::vector<StoryOutline> &stories)
 {
     std::vector<QUuid> ids;
-    for (const Item &story : stories)
+    for (const StoryOutline &story : stories)
         ids.push_back(story.id);
     const Stage merged = Stage::story(StoryStage::merged);
     static const std::vector<Stage> noStages;
@@ -62,8 +62,8 @@ std::map<QUuid, LifecycleQueue::StoryStanding> LifecycleQueue::storyStandings(St
     std::map<QUuid, StoryStanding> standings;
     // Only an unmerged story with a developer has its gate, shows and
     // questions looked at.
-    std::vector<const Item *> worked;
-    for (const Item &story : stories) {
+    std::vector<const StoryOutline *> worked;
+    for (const StoryOutline &story : stories) {
         const auto found = stages.find(story.id);
         const std::vector<Stage> &done = found == stages.end() ? noStages : found->second;
         StoryStanding &standing = standings[story.id];
@@ -75,13 +75,13 @@ std::map<QUuid, LifecycleQueue::StoryStanding> LifecycleQueue::storyStandings(St
             worked.push_back(&story);
     }
     std::vector<QUuid> workedIDs;
-    for (const Item *story : worked)
+    for (const StoryOutline *story : worked)
         workedIDs.push_back(story->id);
     // A few statements for all of them: the watch runs on every tick.
     const std::map<QUuid, GateRun> gates = latestGateRunsOf(session, GateKind::story, workedIDs);
     const std::set<QUuid> installing = storiesInstalling(session, workedIDs);
     const std::map<QUuid, std::vector<Question>> questions = openQuestionsAboutEach(session, workedIDs);
-    for (const Item *story : worked) {
+    for (const StoryOutline *story : worked) {
         StoryStanding &standing = standings[story->id];
         const auto gate = gates.find(story->id);
         standing.gateRunning = gate != gates.end() && gate->second.isRunning();
@@ -96,7 +96,7 @@ std::map<QUuid, LifecycleQueue::StoryStanding> LifecycleQueue::storyStandings(St
     return standings;
 }
 
-QCoro::Task<LifecycleQueue::DeveloperStall> LifecycleQueue::developer(Item story, std::optional<Epic> epic,
+QCoro::Task<LifecycleQueue::DeveloperStall> LifecycleQueue::developer(StoryOutline story, std::optional<Epic> epic,
                                                                       std::shared_ptr<ConversationRuntime> coordinator,
                                                                       Persons persons,
                                                                       std::optional<StoryStanding> known)
@@ -133,8 +133,12 @@ QCoro::Task<LifecycleQueue::DeveloperStall> LifecycleQueue::developer(Item story
         co_return DeveloperStall{std::nullopt, true, std::nullopt};
 
     const std::string stage = stallStage(standing.stage);
-    const std::optional<Environment> environment = co_await engine->environment(story);
-    goOn(alive);
+    std::optional<Environment> environment;
+    if (story.environmentID) {
+        auto fetching = store->fetch<Environment>(*story.environmentID);
+        environment = co_await std::move(fetching);
+        goOn(alive);
+    }
 
     LifecycleStalls::Stall stall;
     stall.subject = story.id;

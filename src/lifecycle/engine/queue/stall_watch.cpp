@@ -75,23 +75,20 @@ LifecycleQueue::stalls(std::vector<Epic> running, std::vector<Epic> awaitingCard
 
     // Every story's standing, of every running epic, in one job and one
     // pass over the items: the watch runs on every tick.
-    using Standings = std::vector<std::pair<Item, StoryStanding>>;
+    using Standings = std::vector<std::pair<StoryOutline, StoryStanding>>;
     const std::vector<QUuid> runningIDs = idsOf(running);
     auto standingsJob = store->perform([runningIDs](StoreSession &session) {
-        std::map<QUuid, std::vector<Item>> storiesOf = storiesOfEpics(session, runningIDs);
-        std::vector<Item> stories;
-        for (const auto &[epicID, items] : storiesOf)
-            for (const Item &story : items)
-                if (story.isStory())
-                    stories.push_back(story);
+        std::map<QUuid, std::vector<StoryOutline>> storiesOf = storyOutlinesOfEpics(session, runningIDs);
+        std::vector<StoryOutline> stories;
+        for (const auto &[epicID, ofEpic] : storiesOf)
+            stories.insert(stories.end(), ofEpic.begin(), ofEpic.end());
         std::map<QUuid, StoryStanding> standings = storyStandings(session, stories);
         std::map<QUuid, Standings> found;
-        for (auto &[epicID, items] : storiesOf)
-            for (Item &story : items)
-                if (story.isStory()) {
-                    StoryStanding standing = std::move(standings.at(story.id));
-                    found[epicID].emplace_back(std::move(story), std::move(standing));
-                }
+        for (auto &[epicID, ofEpic] : storiesOf)
+            for (StoryOutline &story : ofEpic) {
+                StoryStanding standing = std::move(standings.at(story.id));
+                found[epicID].emplace_back(std::move(story), std::move(standing));
+            }
         return found;
     });
     const std::map<QUuid, Standings> standingsOf = co_await std::move(standingsJob);
@@ -269,7 +266,7 @@ LifecycleQueue::stalls(std::vector<Epic> running, std::vector<Epic> awaitingCard
         goOn(alive);
         if (!item || item->epicID)
             continue;
-        DeveloperStall answer = co_await developer(*item, std::nullopt, nullptr, persons);
+        DeveloperStall answer = co_await developer(StoryOutline::of(*item), std::nullopt, nullptr, persons);
         goOn(alive);
         keep(std::move(answer));
     }

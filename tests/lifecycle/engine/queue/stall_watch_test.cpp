@@ -9,6 +9,7 @@
 #include "record/types/event.h"
 #include "record/queries/history_queries.h"
 #include "record/operations/stage_completion_operations.h"
+#include "record/queries/work_queries.h"
 #include "support/failure_of.h"
 #include "support/wait_until.h"
 
@@ -371,7 +372,7 @@ TEST_F(DeveloperRulesTest, EachRuleSaysWhetherTheStoryIsInHandAndOnlyAStoppedDev
         for (Show &show : pendingShows)
             runTask(store().insert(std::move(show)));
         const LifecycleQueue::DeveloperStall answer =
-            runTask(queue->developer(item, epic, coordinator, LifecycleQueue::persons(test.persons)));
+            runTask(queue->developer(StoryOutline::of(item), epic, coordinator, LifecycleQueue::persons(test.persons)));
         EXPECT_EQ(bool(answer.stall), test.stall);
         EXPECT_EQ(answer.inHand, test.inHand);
         if (answer.stall) {
@@ -379,7 +380,7 @@ TEST_F(DeveloperRulesTest, EachRuleSaysWhetherTheStoryIsInHandAndOnlyAStoppedDev
             ASSERT_EQ(answer.stall->steps.size(), 2u);
             EXPECT_EQ(answer.stall->steps[1].conversation, coordinator->id());
             const LifecycleQueue::DeveloperStall alone =
-                runTask(queue->developer(item, std::nullopt, nullptr, LifecycleQueue::persons({})));
+                runTask(queue->developer(StoryOutline::of(item), std::nullopt, nullptr, LifecycleQueue::persons({})));
             ASSERT_TRUE(alone.stall);
             EXPECT_EQ(alone.stall->steps.size(), 1u);
             EXPECT_TRUE(alone.stall->warning.text.ends_with("and telling it did not move it."));
