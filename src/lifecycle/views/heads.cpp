@@ -74,6 +74,12 @@ void HeadFrame::setColours(std::optional<QColor> background, QColor foreground)
     update();
 }
 
+void HeadFrame::takeProjectColours(const ProjectPalette &palette)
+{
+    if (m_background != palette.background || m_foreground != palette.foreground)
+        setColours(palette.background, palette.foreground);
+}
+
 void HeadFrame::applyColours()
 {
     QPalette colours = palette();

@@ -29,6 +29,8 @@ public:
 
     QHBoxLayout &row() const { return *m_row; }
     const std::optional<QColor> &background() const { return m_background; }
+    // A project's new colours, for a head drawn in them.
+    void takeProjectColours(const ProjectPalette &palette);
 
 protected:
     // `background` none draws no fill, the page showing through.

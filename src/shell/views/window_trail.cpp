@@ -1,6 +1,7 @@
 #include "shell/views/window_trail.h"
 
 #include "app/model/app_model.h"
+#include "lifecycle/views/heads.h"
 #include "conversations/views/transcript/after_change.h"
 #include "platform/quorl_theme.h"
 #include "platform/views/layout_emptying.h"
@@ -121,6 +122,17 @@ void WindowTrail::rebuild()
         return;
     const QFont medium = QuorlTheme::font(trailFontSize, QFont::Medium);
     const ProjectPalette colours = m_palette.value_or(m_model->projectPalette());
+    // A trail in the project's current colours stands on a head in them: the
+    // head changes with it, or a recoloured project leaves its text on the
+    // old colour.
+    if (!m_palette) {
+        for (QWidget *above = parentWidget(); above; above = above->parentWidget()) {
+            if (auto *head = qobject_cast<LifecycleParts::HeadFrame *>(above)) {
+                head->takeProjectColours(colours);
+                break;
+            }
+        }
+    }
     const ThemeColour muted{colours.muted.rgba(), colours.muted.rgba()};
     const ThemeColour ink{colours.foreground.rgba(), colours.foreground.rgba()};
     const auto separator = [&] {

@@ -3,6 +3,7 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "conversations/views/embedded_conversation.h"
+#include "core/file_access.h"
 #include "lifecycle/engine/actions/housekeeping_decision.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "lifecycle/engine/snapshot/work_board_model.h"
@@ -10,6 +11,7 @@
 #include "lifecycle/pages/home/lifecycle_home.h"
 #include "lifecycle/pages/retro_tick.h"
 #include "lifecycle/pages/retros_table.h"
+#include "lifecycle/views/heads.h"
 #include "lifecycle/views/lifecycle_table.h"
 #include "lifecycle/views/project_manager_command.h"
 #include "lifecycle/views/status_pill.h"
@@ -241,6 +243,21 @@ TEST_F(ProjectManagerWindowTest, ARouteIsFollowedOnlyForThisProjectsStandardised
         EXPECT_EQ(route.projectManager().has_value(), !test.followed) << test.project;
         route.setProjectManager(std::nullopt);
     }
+}
+
+TEST_F(ProjectManagerWindowTest, ItsHeadTakesTheProjectsNewColourWithItsTrail)
+{
+    auto shown = window(*session);
+    auto *head = shown->findChild<LifecycleParts::HeadFrame *>(QStringLiteral("popoutHead"));
+    ASSERT_NE(head, nullptr);
+    writeFileAtomically(*session->project() / ".quorl" / "project.json", "{\"quorl\": {\"colour\": \"#0d9488\"}}\n");
+    session->refreshProjectIdentity();
+    runTask(session->recentProjectsSettled());
+    pmSettle();
+    const ProjectPalette palette = session->projectPalette();
+    ASSERT_EQ(palette.background, ProjectPalette(std::string("#0d9488")).background) << "the colour was not read";
+    EXPECT_EQ(head->background(), palette.background);
+    EXPECT_EQ(head->palette().color(QPalette::WindowText), palette.foreground);
 }
 
 TEST_F(ProjectManagerWindowTest, OpenStartsTheConversationAndAnAskFromAnyPaneShowsIt)
