@@ -7,6 +7,7 @@
 #include "record/project_store.h"
 #include "record/store_session.h"
 #include "record/types/epic.h"
+#include "widget_benchmarks.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -125,14 +126,10 @@ void epicsBoardRebuild(benchmark::State &state, LargeProject &project, AppModel 
 } // namespace
 } // namespace quorl
 
-// Widgets need an application object; offscreen unless told otherwise.
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    quorl::WidgetBenchmarks benchmarks(argc, argv);
+    if (benchmarks.refused())
         return 1;
     quorl::LargeProject project;
     quorl::testing::AppModelFixture fixture;
@@ -148,7 +145,5 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("EpicsBoardFirstBuild", [&project, &root](benchmark::State &state) {
         quorl::epicsBoardRebuild(state, project, *root, quorl::EpicsBoardPass::anew, quorl::EpicsBoardChange::rename);
     })->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmarks.run();
 }

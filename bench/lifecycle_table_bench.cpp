@@ -4,6 +4,7 @@
 #include "lifecycle/views/table_cells.h"
 #include "record/types/stage.h"
 #include "record/types/stage_segment.h"
+#include "widget_benchmarks.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -159,16 +160,10 @@ BENCHMARK(tableScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
-// Widgets need an application object; offscreen unless told otherwise.
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    quorl::WidgetBenchmarks benchmarks(argc, argv);
+    if (benchmarks.refused())
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmarks.run();
 }

@@ -6,6 +6,7 @@
 #include "record/project_store.h"
 #include "record/store_session.h"
 #include "record/types/item.h"
+#include "widget_benchmarks.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -126,14 +127,10 @@ void planningRebuild(benchmark::State &state, LargeProject &project)
 } // namespace
 } // namespace quorl
 
-// Widgets need an application object; offscreen unless told otherwise.
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    quorl::WidgetBenchmarks benchmarks(argc, argv);
+    if (benchmarks.refused())
         return 1;
     quorl::LargeProject project;
     quorl::addPlanningItems(*project.store);
@@ -143,7 +140,5 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("PlanningRebuild", [&project](benchmark::State &state) {
         quorl::planningRebuild(state, project);
     })->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmarks.run();
 }

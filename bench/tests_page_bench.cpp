@@ -3,6 +3,7 @@
 #include "lifecycle/pages/tests/tests_page_rules.h"
 #include "lifecycle/views/test_batch_runs.h"
 #include "lifecycle/views/tests_snapshot.h"
+#include "widget_benchmarks.h"
 
 #include <QApplication>
 
@@ -135,16 +136,10 @@ BENCHMARK(folderToggle)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManua
 
 } // namespace
 
-// Widgets need an application object; offscreen unless told otherwise.
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    quorl::WidgetBenchmarks benchmarks(argc, argv);
+    if (benchmarks.refused())
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmarks.run();
 }

@@ -4,6 +4,7 @@
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "core/clock.h"
 #include "core/json_value.h"
+#include "widget_benchmarks.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -243,17 +244,12 @@ BENCHMARK(viewScrollPages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
-// Widgets need an application object; offscreen unless told otherwise.
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    quorl::WidgetBenchmarks benchmarks(argc, argv);
+    if (benchmarks.refused())
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = benchmarks.run();
     longPaneHolder().reset();
-    return 0;
+    return status;
 }

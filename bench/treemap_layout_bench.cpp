@@ -1,5 +1,6 @@
 #include "governance/coverage/treemap.h"
 #include "governance/views/treemap_canvas.h"
+#include "widget_benchmarks.h"
 
 #include <QApplication>
 #include <QImage>
@@ -31,9 +32,9 @@ std::vector<quorl::CoverageFile> treemapBenchFiles()
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    quorl::WidgetBenchmarks benchmarks(argc, argv);
+    if (benchmarks.refused())
+        return 1;
     const std::vector<quorl::CoverageFile> files = treemapBenchFiles();
     const QRectF area(0, 0, 1400, 800);
     benchmark::RegisterBenchmark("TreeAndCellsOfFiftyThousandFiles", [&](benchmark::State &state) {
@@ -58,7 +59,5 @@ int main(int argc, char **argv)
         for (auto _ : state)
             canvas.render(&image);
     })->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmarks.run();
 }

@@ -11,17 +11,17 @@ namespace quorl {
 
 // Everything the review window draws from, at one moment.
 struct RegistryReviewInputs {
-    std::optional<GovernanceItem> item;
+    std::optional<GovernanceItem> item = {};
     // The registry copy this window loaded.
-    std::optional<RegistryPattern> remote;
+    std::optional<RegistryPattern> remote = {};
     // The library's cached copy for the item's registry id, if any.
-    std::optional<RegistryPattern> cached;
+    std::optional<RegistryPattern> cached = {};
     // The signed-in person; none while signed out.
-    std::optional<std::string> userId;
+    std::optional<std::string> userId = {};
     // The library's state of the item; only `synced` counts here.
     PatternSyncState syncState = PatternSyncState::unchecked;
     std::string visibility = "public";
-    std::optional<std::string> error;
+    std::optional<std::string> error = {};
     bool busy = false;
     bool pending = false;
 };

@@ -114,8 +114,9 @@ protected:
         made->resize(1180, 760);
         if (shown) {
             made->show();
-            if (model.record())
+            if (model.record()) {
                 EXPECT_TRUE(waitUntil([&] { return made->board().snapshot() != nullptr; }));
+            }
             pmSettle();
         }
         return made;
@@ -195,12 +196,14 @@ TEST_F(ProjectManagerWindowTest, TheRetrosTableShowsEachStandingAndActsOnWritten
         ASSERT_TRUE(row);
         auto *pill = row->findChild<StatusPill *>();
         EXPECT_EQ(pill ? pill->shownText() : QString(), expected.pill) << rows[index].title;
-        if (expected.tone && pill)
+        if (expected.tone && pill) {
             EXPECT_EQ(pill->tone(), *expected.tone);
+        }
         auto *act = row->findChild<ProjectManagerCommand *>();
         EXPECT_EQ(act != nullptr, expected.acts) << rows[index].title;
-        if (act)
+        if (act) {
             EXPECT_EQ(act->request(), RetroActions::actRequest(rows[index].title));
+        }
         auto *tick = row->findChild<RetroTick *>();
         EXPECT_EQ(tick ? std::optional<bool>(tick->closed()) : std::nullopt, expected.tick) << rows[index].title;
         auto *title = row->findChild<TableTitle *>();

@@ -90,8 +90,9 @@ protected:
         QObject::connect(page.get(), &WorkspaceProjectSettings::readmeRead, &counting, [&readmes] { ++readmes; });
         QObject::connect(page.get(), &WorkspaceProjectSettings::branchRead, &counting, [&branches] { ++branches; });
         page->readSettings();
-        if (model.project())
+        if (model.project()) {
             EXPECT_TRUE(testing::waitUntil([&] { return readmes > 0 && branches > 0; }));
+        }
         return *page;
     }
     WorkspaceProjectSettings &openProject() { return open(*root->openSession(project)); }

@@ -1,0 +1,27 @@
+#include "widget_benchmarks.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace quorl {
+
+WidgetBenchmarks::WidgetBenchmarks(int &argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    m_application = std::make_unique<QApplication>(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    m_refused = benchmark::ReportUnrecognizedArguments(argc, argv);
+}
+
+WidgetBenchmarks::~WidgetBenchmarks() = default;
+
+int WidgetBenchmarks::run()
+{
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace quorl
