@@ -1,8 +1,8 @@
 #include "governance/governance_authoring.h"
 
+#include "governance/governance_category.h"
 #include "record/vocabulary/text_trimming.h"
 
-#include <array>
 #include <string_view>
 #include <vector>
 
@@ -11,39 +11,6 @@ namespace quorl {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The design-scope categories a pattern may name, in the catalogue's order.
-constexpr std::array<std::string_view, 29> authoringCategoryIDs = {
-    "data:models",
-    "data:validation",
-    "data:serialisation",
-    "data:pagination",
-    "data:caching",
-    "frontend:async-handling",
-    "frontend:error-handling",
-    "frontend:state-management",
-    "frontend:forms",
-    "frontend:ui-conventions",
-    "frontend:component-demos",
-    "frontend:routing",
-    "backend:api-design",
-    "backend:authentication",
-    "backend:authorisation",
-    "backend:error-handling",
-    "backend:background-jobs",
-    "quality:e2e-testing",
-    "quality:unit-testing",
-    "quality:linting",
-    "quality:ci-cd",
-    "ops:environment",
-    "ops:logging",
-    "ops:observability",
-    "ops:error-reporting",
-    "architecture:repo-structure",
-    "architecture:dependencies",
-    "architecture:code-organisation",
-    "architecture:documentation",
-};
 
 std::string authoringQuoted(const std::string &path)
 {
@@ -64,10 +31,10 @@ std::string authoringJoined(const std::vector<std::string> &lines)
 std::string authoringCategoryList()
 {
     std::string list;
-    for (std::string_view id : authoringCategoryIDs) {
+    for (const GovernanceCategory &category : GovernanceCategory::all()) {
         if (!list.empty())
             list += ", ";
-        list += id;
+        list += category.id;
     }
     return list;
 }

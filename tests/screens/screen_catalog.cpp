@@ -43,6 +43,8 @@ ScreenCatalog allScreens()
     addGovernanceScreens(catalog);
     // The document window and its sheets.
     addGovernanceWindowScreens(catalog);
+    // A pattern's categories: the picker and the audit.
+    addGovernanceCategoryScreens(catalog);
     addEpicSettingsScreens(catalog);
     addCoverageScreens(catalog);
     addDecisionScreens(catalog);

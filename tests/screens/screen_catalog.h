@@ -71,6 +71,8 @@ void addWorkChromeScreens(ScreenCatalog &catalog);
 void addGovernanceScreens(ScreenCatalog &catalog);
 // The pattern and principle document window and its sheets.
 void addGovernanceWindowScreens(ScreenCatalog &catalog);
+// The category picker and the category audit.
+void addGovernanceCategoryScreens(ScreenCatalog &catalog);
 void addEpicSettingsScreens(ScreenCatalog &catalog);
 void addCoverageScreens(ScreenCatalog &catalog);
 void addDecisionScreens(ScreenCatalog &catalog);

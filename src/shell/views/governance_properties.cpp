@@ -3,12 +3,12 @@
 #include "app/model/app_model.h"
 #include "governance/governance_authoring.h"
 #include "governance/governance_document.h"
+#include "governance/views/governance_category_picker.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/themed_label.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -129,10 +129,7 @@ GovernanceProperties::GovernanceProperties(AppModel &model, std::filesystem::pat
     buttons->addStretch(1);
     m_column->addLayout(buttons);
 
-    m_categories = new QLineEdit;
-    m_categories->setObjectName(QStringLiteral("categories"));
-    m_categories->setPlaceholderText(QStringLiteral("Categories, separated by commas"));
-    m_categories->setAccessibleName(QStringLiteral("Categories"));
+    m_categories = new GovernanceCategoryPicker;
     m_categoriesField = governancePropertyField(governancePropertyTitle(QStringLiteral("Categories")), m_categories);
     m_column->addWidget(m_categoriesField);
     m_visibility = governancePropertyFact(QStringLiteral("Visibility"), &m_visibilityValue, false);
@@ -144,7 +141,7 @@ GovernanceProperties::GovernanceProperties(AppModel &model, std::filesystem::pat
 
     for (QPlainTextEdit *editor : {m_summary, m_match, m_globs, m_contentMatch})
         connect(editor, &QPlainTextEdit::textChanged, this, &GovernanceProperties::edited);
-    connect(m_categories, &QLineEdit::textEdited, this, &GovernanceProperties::edited);
+    connect(m_categories, &GovernanceCategoryPicker::edited, this, &GovernanceProperties::edited);
     refresh();
 }
 
@@ -169,8 +166,7 @@ void GovernanceProperties::refresh()
     governanceSetText(*m_match, draft.match);
     governanceSetText(*m_globs, draft.globs);
     governanceSetText(*m_contentMatch, draft.contentMatch);
-    if (m_categories->text() != QString::fromStdString(draft.categories))
-        m_categories->setText(QString::fromStdString(draft.categories));
+    m_categories->setValue(QString::fromStdString(draft.categories));
     m_writing = false;
 
     m_matchTitle->setText(pattern ? QStringLiteral("Applies to") : QStringLiteral("Covers"));
@@ -202,7 +198,7 @@ void GovernanceProperties::edited()
     draft.match = m_match->toPlainText().toStdString();
     draft.globs = m_globs->toPlainText().toStdString();
     draft.contentMatch = m_contentMatch->toPlainText().toStdString();
-    draft.categories = m_categories->text().toStdString();
+    draft.categories = m_categories->value().toStdString();
     if (draft == m_doc.draft())
         return;
     m_doc.setDraft(std::move(draft));

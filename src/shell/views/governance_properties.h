@@ -7,7 +7,6 @@
 #include <functional>
 
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -15,6 +14,7 @@ class QVBoxLayout;
 namespace quorl {
 
 class AppModel;
+class GovernanceCategoryPicker;
 class GovernanceDocument;
 
 // The Details view of a document window: a form over the frontmatter
@@ -33,6 +33,7 @@ public:
 
     QPushButton &workOutButton() const { return *m_workOut; }
     QPushButton &matchingButton() const { return *m_matching; }
+    GovernanceCategoryPicker &categoryPicker() const { return *m_categories; }
 
 private:
     QPlainTextEdit *lines(const QString &label, int height);
@@ -52,7 +53,7 @@ private:
     QWidget *m_contentField;
     QPlainTextEdit *m_contentMatch;
     QWidget *m_categoriesField;
-    QLineEdit *m_categories;
+    GovernanceCategoryPicker *m_categories;
     QPushButton *m_matching;
     QPushButton *m_workOut;
     QWidget *m_visibility;

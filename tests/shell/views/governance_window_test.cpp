@@ -8,6 +8,7 @@
 #include "governance/governance_authoring.h"
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
+#include "governance/views/governance_category_picker.h"
 #include "governance/views/governance_conversation_pane.h"
 #include "shell/views/governance_properties.h"
 #include "platform/file_reveal.h"
@@ -422,6 +423,37 @@ TEST_F(GovernanceWindowTest, TheDetailsFormEditsTheDraftAndAsksTheAgentForMatchC
     // Another author's pattern: inert, and no request to the agent.
     EXPECT_FALSE(linkedForm->findChild<QPlainTextEdit *>(QStringLiteral("globs"))->isEnabled());
     EXPECT_FALSE(linkedForm->workOutButton().isVisibleTo(linkedForm));
+}
+
+TEST_F(GovernanceWindowTest, APatternsCategoriesAreTickedIntoItsDraftAndSaved)
+{
+    writeFile(".quorl/patterns/money.md",
+              "---\nname: Money\nmatch: Prices\ncategories:\n  - made:up\n---\nKeep money in cents.\n");
+    writeFile(".quorl/patterns/linked.md", "---\nname: Linked\nregistryId: reg-1\n---\nShared.\n");
+    auto shown = window(".quorl/patterns/money.md");
+    shown->detail()->setTab(GovernanceDetail::Tab::details);
+    GovernanceCategoryPicker &picker = shown->detail()->properties()->categoryPicker();
+    EXPECT_TRUE(picker.isVisible());
+    EXPECT_EQ(picker.value(), QStringLiteral("made:up"));
+
+    QAction *caching = nullptr;
+    for (QAction *toggle : picker.menu().actions())
+        if (toggle->text() == QStringLiteral("Caching"))
+            caching = toggle;
+    ASSERT_NE(caching, nullptr);
+    caching->trigger();
+    GovernanceDocument &doc = shown->detail()->document();
+    EXPECT_EQ(doc.draft().categories, "made:up, data:caching");
+    EXPECT_TRUE(doc.isDirty());
+    doc.save();
+    ASSERT_TRUE(waitUntil([&] { return !doc.isDirty(); }));
+    EXPECT_NE(readWholeFile(project / ".quorl/patterns/money.md").find("categories:\n- made:up\n- data:caching\n"),
+              std::string::npos);
+
+    // Another author's pattern: the picker is inert.
+    auto linked = window(".quorl/patterns/linked.md");
+    linked->detail()->setTab(GovernanceDetail::Tab::details);
+    EXPECT_FALSE(linked->detail()->properties()->categoryPicker().isEnabled());
 }
 
 } // namespace
