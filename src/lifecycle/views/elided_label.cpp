@@ -13,6 +13,16 @@ ElidedLabel::ElidedLabel(QString text, ThemeColour colour, const QFont &font, QW
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+void ElidedLabel::setText(QString text)
+{
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (text == m_text)
+        return;
+    m_text = std::move(text);
+    updateGeometry();
+    update();
+}
+
 void ElidedLabel::setColour(ThemeColour colour)
 {
     m_colour = colour;

@@ -17,6 +17,7 @@ public:
     ElidedLabel(QString text, ThemeColour colour, const QFont &font, QWidget *parent = nullptr);
 
     const QString &text() const { return m_text; }
+    void setText(QString text);
     void setColour(ThemeColour colour);
     // The text as drawn in the present width.
     QString shownText() const;

@@ -5,6 +5,7 @@
 #include "conversations/lifecycle/lifecycle_time.h"
 #include "conversations/views/transcript/after_change.h"
 #include "lifecycle/engine/snapshot/work_board_model.h"
+#include "lifecycle/views/elided_label.h"
 #include "lifecycle/pages/stories/stories_nothing_yet.h"
 #include "lifecycle/views/input_chip.h"
 #include "lifecycle/views/lifecycle_blocks.h"
@@ -368,7 +369,15 @@ void LifecycleStoriesPage::rebuildNote()
 
 void LifecycleStoriesPage::rebuildContent()
 {
+    const WorkSnapshot *listed = m_board->issue() || !m_model || m_pane != Pane::ready ? nullptr : m_board->snapshot();
+    std::vector<StoryEntry> outside = listed ? listed->outsideEpics() : std::vector<StoryEntry>();
+    if (listed && m_readyList && m_readyTable && !(m_query.isEmpty() && outside.empty())) {
+        fillReady(*listed, std::move(outside));
+        return;
+    }
     emptyLayoutLater(*m_content);
+    m_readyList = nullptr;
+    m_readyTable = nullptr;
     if (const std::optional<std::string> &issue = m_board->issue()) {
         m_content->addWidget(new LifecycleRecordIssue(QString::fromStdString(*issue)));
         return;
@@ -383,7 +392,6 @@ void LifecycleStoriesPage::rebuildContent()
         m_content->addWidget(historyList(*snapshot));
         return;
     }
-    std::vector<StoryEntry> outside = snapshot->outsideEpics();
     if (m_query.isEmpty() && outside.empty()) {
         m_content->addWidget(new StoriesNothingYet([this] { openPlanning(); }));
         return;
@@ -393,7 +401,6 @@ void LifecycleStoriesPage::rebuildContent()
 
 QWidget *LifecycleStoriesPage::readyList(const WorkSnapshot &snapshot, std::vector<StoryEntry> outside)
 {
-    auto rows = std::make_shared<const std::vector<StoryEntry>>(readyRows(std::move(outside), m_query, m_grouping));
     const auto leading = Qt::AlignLeft | Qt::AlignVCenter;
     auto *table = new LifecycleTable({{QStringLiteral("Priority"), leading, false},
                                       {QStringLiteral("Story"), leading, true},
@@ -403,6 +410,15 @@ QWidget *LifecycleStoriesPage::readyList(const WorkSnapshot &snapshot, std::vect
                                       {QStringLiteral("Age"), Qt::AlignRight | Qt::AlignVCenter, false}},
                                      true);
     table->setObjectName(QStringLiteral("storiesReady"));
+    m_readyTable = table;
+    m_readyList = new WorkList(QString(), table);
+    fillReady(snapshot, std::move(outside));
+    return m_readyList;
+}
+
+void LifecycleStoriesPage::fillReady(const WorkSnapshot &snapshot, std::vector<StoryEntry> outside)
+{
+    auto rows = std::make_shared<const std::vector<StoryEntry>>(readyRows(std::move(outside), m_query, m_grouping));
     LifecycleTable::Rows tableRows;
     tableRows.count = static_cast<int>(rows->size());
     tableRows.id = [rows](int row) { return (*rows)[std::size_t(row)].id.toString(); };
@@ -422,8 +438,8 @@ QWidget *LifecycleStoriesPage::readyList(const WorkSnapshot &snapshot, std::vect
         tableRows.group = [rows, grouping = m_grouping](int row) {
             return QString::fromStdString(place(grouping, (*rows)[std::size_t(row)]).title);
         };
-    table->setRows(std::move(tableRows));
-    return new WorkList(QString::fromStdString(readyCaption(*rows)), table);
+    m_readyTable->setRows(std::move(tableRows));
+    m_readyList->caption()->setText(QString::fromStdString(readyCaption(*rows)));
 }
 
 QWidget *LifecycleStoriesPage::historyList(const WorkSnapshot &snapshot)

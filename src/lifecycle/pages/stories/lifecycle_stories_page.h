@@ -25,7 +25,9 @@ namespace quorl {
 class AppModel;
 class SceneRegistry;
 class SystemMotion;
+class LifecycleTable;
 class WorkBoardModel;
+class WorkList;
 class WorkPeek;
 
 // What a peek of the Stories page shows: an epic at a section, a story or
@@ -139,6 +141,9 @@ private:
     void popOutStory(const QUuid &story);
     void popOutEpic(const QUuid &epic);
     QWidget *readyList(const WorkSnapshot &snapshot, std::vector<StoryEntry> outside);
+    // The ready list's rows and caption from the snapshot, into the table
+    // shown.
+    void fillReady(const WorkSnapshot &snapshot, std::vector<StoryEntry> outside);
     QWidget *historyList(const WorkSnapshot &snapshot);
 
     QPointer<AppModel> m_model;
@@ -158,6 +163,10 @@ private:
     WorkPeek *m_narrowPeek = nullptr;
     WorkPeek *m_widePeek = nullptr;
     QPointer<QWidget> m_card;
+    // The ready list while it shows: a search or a new snapshot changes its
+    // rows, not the list, so typing does not build the table again.
+    QPointer<WorkList> m_readyList;
+    QPointer<LifecycleTable> m_readyTable;
     std::optional<WorkOpen> m_cardFor;
     std::int64_t m_publications = 0;
     std::int64_t m_cardPublication = -1;
