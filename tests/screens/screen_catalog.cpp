@@ -43,6 +43,7 @@ ScreenCatalog allScreens()
     addGovernanceScreens(catalog);
     // The document window and its sheets.
     addGovernanceWindowScreens(catalog);
+    addGovernanceReadingScreens(catalog);
     addEpicSettingsScreens(catalog);
     addCoverageScreens(catalog);
     addDecisionScreens(catalog);

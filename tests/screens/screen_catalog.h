@@ -71,6 +71,8 @@ void addWorkChromeScreens(ScreenCatalog &catalog);
 void addGovernanceScreens(ScreenCatalog &catalog);
 // The pattern and principle document window and its sheets.
 void addGovernanceWindowScreens(ScreenCatalog &catalog);
+// The header buttons and the reading view of a pattern or principle.
+void addGovernanceReadingScreens(ScreenCatalog &catalog);
 void addEpicSettingsScreens(ScreenCatalog &catalog);
 void addCoverageScreens(ScreenCatalog &catalog);
 void addDecisionScreens(ScreenCatalog &catalog);
