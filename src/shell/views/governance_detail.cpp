@@ -11,6 +11,7 @@
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "conversations/views/conversation_split.h"
+#include "conversations/views/conversation_view_services.h"
 #include "core/background_work.h"
 #include "core/cancellation_token.h"
 #include "core/quorl_error.h"
@@ -20,6 +21,7 @@
 #include "governance/governance_notifications.h"
 #include "governance/governance_updates.h"
 #include "governance/views/governance_conversation_pane.h"
+#include "governance/views/governance_reading.h"
 #include "lifecycle/pages/git/git_commit_confirmation.h"
 #include "lifecycle/pages/git/project_git_change.h"
 #include "governance/governance_project_library.h"
@@ -37,7 +39,6 @@
 #include "registry/registry_client.h"
 #include "registry/registry_library.h"
 #include "registry/registry_pattern.h"
-#include "shell/views/markdown_blocks_text.h"
 #include "shell/views/native_source_editor.h"
 #include "workspace/workspace_git_model.h"
 
@@ -279,20 +280,18 @@ void GovernanceDetail::buildLayout()
         m_gitError->setContentsMargins(20, 0, 20, 4);
         column->addWidget(m_gitError);
 
+        // In the column before anything is put in it, so no page is ever a window.
         m_content = new QStackedLayout;
-        auto *scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("preview"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        m_preview = new QWidget;
-        m_preview->setAutoFillBackground(false);
-        scroll->viewport()->setAutoFillBackground(false);
-        m_previewColumn = new QVBoxLayout(m_preview);
-        m_previewColumn->setContentsMargins(24, 12, 24, 24);
-        scroll->setWidget(m_preview);
-        // The card shows through, as behind the header.
-        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        m_content->addWidget(scroll);
+        column->addLayout(m_content, 1);
+        // The reading place lives with the window, so it outlives each redraw.
+        auto *readingViewport = new TranscriptViewport(this);
+        readingViewport->followsTail = false;
+        m_preview = new GovernanceReading(m_project, *readingViewport,
+                                          m_services.conversations ? m_services.conversations->links
+                                                                   : TranscriptLinkActions{},
+                                          m_model->services().clock);
+        m_preview->setObjectName(QStringLiteral("preview"));
+        m_content->addWidget(m_preview);
         m_editor = new NativeSourceEditor(editorBinding(),
             QStringLiteral("Markdown content"), false);
         m_editor->setObjectName(QStringLiteral("editor"));
@@ -313,7 +312,6 @@ void GovernanceDetail::buildLayout()
             details->setWidget(m_properties);
             m_content->addWidget(details);
         }
-        column->addLayout(m_content, 1);
     }
 
     // The old arrangement goes; the document tab moves to the new one.
@@ -417,30 +415,9 @@ void GovernanceDetail::refresh()
         m_content->setCurrentIndex(shown < m_content->count() ? shown : 0);
     }
     // The preview shows the file as last loaded or saved, not the draft.
-    if (m_shownContent != item.content || m_previewColumn->isEmpty()) {
-        m_shownContent = item.content;
-        while (QLayoutItem *old = m_previewColumn->takeAt(0)) {
-            delete old->widget();
-            delete old;
-        }
-        if (!item.content.empty()) {
-            m_previewColumn->addWidget(
-                new MarkdownBlocksText(governanceDetailText(item.content), 16, m_services.links));
-        } else {
-            auto *title = new ThemedLabel(locked ? QStringLiteral("Claude is writing\u2026")
-                                                 : QStringLiteral("Nothing written yet"),
-                                          QuorlTheme::ink, QuorlTheme::font(18, QFont::DemiBold));
-            title->setObjectName(QStringLiteral("emptyTitle"));
-            auto *hint = new ThemedLabel(owned ? QStringLiteral("Tell Claude what it should capture, or write it "
-                                                                "under Edit.")
-                                               : QStringLiteral("This file has no content."),
-                                         LifecycleStyle::mutedForeground, QuorlTheme::font(13));
-            hint->setObjectName(QStringLiteral("emptyHint"));
-            m_previewColumn->addWidget(title, 0, Qt::AlignHCenter);
-            m_previewColumn->addWidget(hint, 0, Qt::AlignHCenter);
-        }
-        m_previewColumn->addStretch(1);
-    }
+    m_preview->showDocument(item, locked ? QStringLiteral("Claude is writing\u2026") : QStringLiteral("Nothing written yet"),
+                            owned ? QStringLiteral("Tell Claude what it should capture, or write it under Edit.")
+                                  : QStringLiteral("This file has no content."));
     const bool editable = owned && !locked;
     m_editor->refresh(editorBinding(),
                       editable);

@@ -27,10 +27,10 @@ class AppModel;
 class DocumentOpener;
 class FileReveal;
 class GovernanceProperties;
+class GovernanceReading;
 class GovernanceConversationPane;
 class GovernanceDocument;
 class GovernanceUpdates;
-class LinkOpener;
 class NativeSourceEditor;
 class ProjectFileEvents;
 class RegistryLibrary;
@@ -56,7 +56,6 @@ public:
         NotificationHub &hub;
         const ConversationViewServices *conversations = nullptr;
         FileReveal *reveal = nullptr;
-        LinkOpener *links = nullptr;
         QSettings *defaults = nullptr;
         // The registry's cache and edit test; none treats every linked
         // pattern as another author's.
@@ -154,15 +153,13 @@ private:
     QPushButton *m_detailsButton = nullptr;
     GovernanceProperties *m_properties = nullptr;
     QStackedLayout *m_content = nullptr;
-    QWidget *m_preview = nullptr;
-    QVBoxLayout *m_previewColumn = nullptr;
+    GovernanceReading *m_preview = nullptr;
     NativeSourceEditor *m_editor = nullptr;
     TranscriptView *m_changes = nullptr;
     std::string m_shownChanges;
     QToolButton *m_moreButton = nullptr;
     QMenu *m_more = nullptr;
     QPointer<QWidget> m_confirmation;
-    std::string m_shownContent;
 };
 
 } // namespace quorl
