@@ -31,6 +31,7 @@
 #include "lifecycle/pages/git/git_sheet.h"
 #include "lifecycle/views/button_looks.h"
 #include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/file_reveal.h"
 #include "platform/project_file_events.h"
@@ -39,8 +40,12 @@
 #include "registry/registry_client.h"
 #include "registry/registry_library.h"
 #include "registry/registry_pattern.h"
+#include "registry/registry_review_target.h"
+#include "registry/views/registry_review.h"
+#include "registry/views/registry_sync_badge.h"
 #include "shell/views/native_source_editor.h"
 #include "workspace/workspace_git_model.h"
+#include "workspace_kit/workspace_glass_button.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -101,6 +106,26 @@ QString governanceDetailText(const std::string &text)
 
 } // namespace
 
+std::optional<GovernanceRegistryAction> governanceRegistryAction(PatternSyncState state, bool mine)
+{
+    switch (state) {
+    case PatternSyncState::local:
+        return GovernanceRegistryAction{QStringLiteral("Publish\u2026"), QStringLiteral("arrow.up.circle")};
+    case PatternSyncState::modified:
+        return GovernanceRegistryAction{mine ? QStringLiteral("Publish\u2026") : QStringLiteral("Review\u2026"),
+                                        QStringLiteral("arrow.up.circle.fill")};
+    case PatternSyncState::update:
+        return GovernanceRegistryAction{QStringLiteral("Update\u2026"), QStringLiteral("arrow.down.circle.fill")};
+    case PatternSyncState::conflict:
+        return GovernanceRegistryAction{QStringLiteral("Resolve\u2026"),
+                                        QStringLiteral("arrow.up.arrow.down.circle.fill")};
+    case PatternSyncState::synced:
+    case PatternSyncState::unchecked:
+        break;
+    }
+    return std::nullopt;
+}
+
 GovernanceDetail::GovernanceDetail(AppModel &model, fs::path project, GovernanceItem initial, Services services,
                                    QWidget *parent)
     : QWidget(parent), m_model(&model), m_project(std::move(project)), m_services(std::move(services))
@@ -124,6 +149,9 @@ GovernanceDetail::GovernanceDetail(AppModel &model, fs::path project, Governance
     buildLayout();
 
     connect(m_doc.get(), &GovernanceDocument::changed, this, &GovernanceDetail::refresh);
+    // The sync state and the author line follow the registry's cache.
+    if (m_services.registry)
+        connect(m_services.registry, &RegistryLibrary::changed, this, &GovernanceDetail::refresh);
     connect(m_git.get(), &WorkspaceGitModel::changed, this, [this] {
         refresh();
         showConfirmation();
@@ -180,11 +208,37 @@ void GovernanceDetail::buildLayout()
         column->setSpacing(0);
 
         auto *header = new QHBoxLayout;
-        header->setContentsMargins(20, 14, 14, 8);
-        m_title = new ThemedLabel(QString(), QuorlTheme::ink, QuorlTheme::font(20, QFont::DemiBold));
-        m_title->setObjectName(QStringLiteral("title"));
-        m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        header->addWidget(m_title, 1);
+        header->setContentsMargins(20, 9, 20, 9);
+        header->setSpacing(12);
+        // The document's name heads the reading view; the header says what
+        // kind of file this is.
+        const bool pattern = m_doc->item().kind == GovernanceKind::patterns;
+        auto *kind = new QHBoxLayout;
+        kind->setSpacing(6);
+        kind->addWidget(new SymbolView(pattern ? QStringLiteral("doc.text.magnifyingglass") : QStringLiteral("book.closed"),
+                                       14, LifecycleStyle::mutedForeground));
+        auto *kindText = new ThemedLabel(pattern ? QStringLiteral("Reusable pattern") : QStringLiteral("Project principle"),
+                                         LifecycleStyle::mutedForeground, QuorlTheme::font(14));
+        kindText->setObjectName(QStringLiteral("kindLabel"));
+        kind->addWidget(kindText);
+        header->addLayout(kind);
+        if (pattern) {
+            m_badge = new RegistrySyncBadge(PatternSyncState::unchecked);
+            m_badge->setObjectName(QStringLiteral("syncBadge"));
+            header->addWidget(m_badge);
+            m_author = new ThemedLabel(QString(), LifecycleStyle::mutedForeground, QuorlTheme::font(12));
+            m_author->setObjectName(QStringLiteral("author"));
+            header->addWidget(m_author);
+        }
+        header->addStretch(1);
+        if (pattern) {
+            m_registryAction = new WorkspaceGlassAction(QString(), QString(), [this] {
+                openReview(RegistryReviewTarget{m_doc->item(), std::nullopt});
+            });
+            m_registryAction->setObjectName(QStringLiteral("registryAction"));
+            m_registryAction->setToolTip(QStringLiteral("Review against the registry copy before anything changes"));
+            header->addWidget(m_registryAction);
+        }
         m_moreButton = new QToolButton;
         m_moreButton->setObjectName(QStringLiteral("more"));
         m_moreButton->setText(QStringLiteral("\u2026"));
@@ -364,7 +418,7 @@ void GovernanceDetail::refresh()
     const bool owned = m_doc->owned();
     if (m_pane)
         m_pane->setItem(item);
-    m_title->setText(governanceDetailText(item.name));
+    refreshRegistry();
     m_previewButton->setChecked(m_tab == Tab::preview);
     m_editButton->setChecked(m_tab == Tab::edit);
     m_detailsButton->setChecked(m_tab == Tab::details);
@@ -506,6 +560,63 @@ void GovernanceDetail::publishEditor()
     FocusedValues values;
     values.governanceEditor = std::move(commands);
     publishFocusedValues(this, std::move(values));
+}
+
+void GovernanceDetail::refreshRegistry()
+{
+    if (!m_badge)
+        return;
+    const GovernanceItem &item = m_doc->item();
+    const PatternSyncState state =
+        m_services.registry ? m_services.registry->state(item) : PatternSyncState::unchecked;
+    m_badge->setState(state);
+    QString author;
+    if (item.registryID && m_services.registry) {
+        const auto copy = m_services.registry->remote().find(*item.registryID);
+        if (copy != m_services.registry->remote().end()) {
+            const std::optional<RegistryUser> &user = m_services.registry->account().user();
+            author = user && user->userId == copy->second.authorId
+                         ? QStringLiteral("Yours")
+                         : QStringLiteral("By ") + governanceDetailText(copy->second.authorName);
+            if (copy->second.version != item.version)
+                author += QStringLiteral(" \u00b7 registry v%1").arg(copy->second.version);
+        }
+    }
+    m_author->setText(author);
+    m_author->setVisible(!author.isEmpty());
+    const std::optional<GovernanceRegistryAction> action = governanceRegistryAction(state, mine());
+    m_registryAction->setVisible(action.has_value());
+    if (action) {
+        m_registryAction->setText(action->title);
+        m_registryAction->setSymbol(action->symbol);
+    }
+    m_registryAction->setEnabled(!m_doc->missing() && !m_doc->locked());
+}
+
+void GovernanceDetail::openReview(const RegistryReviewTarget &target)
+{
+    if (!m_services.registry || !m_model || m_review)
+        return;
+    m_doc->save();
+    RegistryReview::Services services{*m_services.registry, m_model->services().clock, m_services.hub,
+                                      m_model->services().governanceUpdates.get(),
+                                      m_services.conversations ? m_services.conversations->links.openWeb
+                                                               : std::function<void(const QUrl &)>{}};
+    QPointer<GovernanceDocument> doc(m_doc.get());
+    NotificationHub *hub = &m_services.hub;
+    // What the review wrote becomes the window's document, and every view
+    // of the library hears of it.
+    m_review = new RegistryReview(
+        m_project, target,
+        [doc, hub](const GovernanceItem &written) {
+            if (doc)
+                doc->adopt(written);
+            hub->post(governanceSavedNotification, nullptr);
+        },
+        std::move(services), this);
+    m_review->setAttribute(Qt::WA_DeleteOnClose);
+    m_review->setWindowModality(Qt::WindowModal);
+    m_review->open();
 }
 
 bool GovernanceDetail::mine() const
