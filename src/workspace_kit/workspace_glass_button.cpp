@@ -12,18 +12,6 @@
 
 namespace quorl {
 
-namespace {
-
-QPainterPath glassCapsule(const QRectF &rect)
-{
-    QPainterPath path;
-    const double radius = rect.height() / 2;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
-
-} // namespace
-
 WorkspaceGlassButton::WorkspaceGlassButton(const QString &symbol, const QString &title, std::function<void()> action,
                                            QWidget *parent)
     : QWidget(parent), m_icon(new ConversationToolbarIcon(symbol, false, this))
@@ -72,7 +60,7 @@ QSize WorkspaceGlassAction::sizeHint() const
 
 bool WorkspaceGlassAction::hitButton(const QPoint &position) const
 {
-    return glassCapsule(QRectF(rect())).contains(QPointF(position));
+    return conversationToolbarCapsule(QRectF(rect())).contains(QPointF(position));
 }
 
 void WorkspaceGlassAction::changeEvent(QEvent *event)
@@ -91,7 +79,7 @@ void WorkspaceGlassAction::paintEvent(QPaintEvent *)
     if (isDown()) {
         QColor pressed = QuorlTheme::ink.in(palette());
         pressed.setAlphaF(0.12);
-        painter.fillPath(glassCapsule(QRectF(rect())), pressed);
+        painter.fillPath(conversationToolbarCapsule(QRectF(rect())), pressed);
     }
     QColor colour = QuorlTheme::ink.in(palette());
     if (!isEnabled())
