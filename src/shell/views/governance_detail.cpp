@@ -517,6 +517,9 @@ void GovernanceDetail::refreshMenu()
     };
     if (state.copyShown)
         add(QStringLiteral("Copy as new pattern"), "copy", true, [this] { copy(); });
+    if (m_doc->item().registryID)
+        add(QStringLiteral("Registry copy\u2026"), "registryCopy", true,
+            [this] { openReview(RegistryReviewTarget{m_doc->item(), std::nullopt}); });
     add(QStringLiteral("Rename\u2026"), "rename", state.renameEnabled, [this] {
         if (!m_services.askNewName)
             return;

@@ -13,7 +13,9 @@
 #include "support/wait_until.h"
 #include "workspace_kit/workspace_glass_button.h"
 
+#include <QAction>
 #include <QDialog>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -112,6 +114,33 @@ TEST_F(GovernanceRegistryWindowTest, ALocalPatternOffersPublishingWhichSavesFirs
     ASSERT_TRUE(review->target().item);
     EXPECT_EQ(review->target().item->url, file.url);
     EXPECT_FALSE(review->target().remoteID);
+    review->close();
+}
+
+TEST_F(GovernanceRegistryWindowTest, TheMoreMenuOpensTheReviewOfALinkedPatternOnly)
+{
+    const GovernanceItem local = patternFile("local.md", "---\nname: Local\nmatch: Handlers\n---\nMine.\n");
+    const GovernanceItem linked =
+        patternFile("linked.md", "---\nname: Linked\nregistryId: reg-1\nmatch: Handlers\n---\nShared.\n");
+    auto unlinked = window(local.url);
+    QMenu &localMenu = unlinked->detail()->moreMenu();
+    QMetaObject::invokeMethod(&localMenu, "aboutToShow");
+    EXPECT_EQ(localMenu.findChild<QAction *>(u"registryCopy"_s), nullptr);
+
+    auto shown = window(linked.url);
+    QMenu &menu = shown->detail()->moreMenu();
+    QMetaObject::invokeMethod(&menu, "aboutToShow");
+    QAction *registryCopy = nullptr;
+    for (QAction *action : menu.actions())
+        if (action->objectName() == u"registryCopy"_s)
+            registryCopy = action;
+    ASSERT_NE(registryCopy, nullptr);
+    EXPECT_EQ(registryCopy->text(), u"Registry copy…"_s);
+    registryCopy->trigger();
+    auto *review = qobject_cast<RegistryReview *>(shown->detail()->review());
+    ASSERT_NE(review, nullptr);
+    ASSERT_TRUE(review->target().item);
+    EXPECT_EQ(review->target().item->registryID, "reg-1");
     review->close();
 }
 

@@ -205,6 +205,7 @@ TEST_F(GovernanceWindowTest, TheMoreMenuFollowsTheDocumentAndItsLock)
     auto linked = window(".quorl/patterns/linked.md");
     EXPECT_FALSE(linked->detail()->mine());
     EXPECT_EQ(menu(*linked->detail())["rename"], false);
+    EXPECT_EQ(menu(*linked->detail())["registryCopy"], true);
     EXPECT_EQ(linked->detail()->conversationPane(), nullptr);
 
     action(detail, "reveal")->trigger();
