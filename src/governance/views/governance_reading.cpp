@@ -62,7 +62,10 @@ GovernanceReading::GovernanceReading(std::filesystem::path project, TranscriptVi
     m_name->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lines->addWidget(m_name);
     // The summary takes the surrounding font; only its colour is its own.
-    m_summary = new ThemedLabel(QString(), LifecycleStyle::mutedForeground, font());
+    m_summary = new ThemedLabel(QString(), LifecycleStyle::mutedForeground, QFont());
+    // A font with nothing set of its own: the label inherits its host's.
+    m_summary->setFont(QFont());
+    m_summary->setAttribute(Qt::WA_SetFont, false);
     m_summary->setObjectName(QStringLiteral("readingSummary"));
     m_summary->setWordWrap(true);
     m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -6,6 +6,7 @@
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "core/file_access.h"
 #include "lifecycle/views/symbol_view.h"
+#include "platform/quorl_theme.h"
 #include "support/manual_clock.h"
 #include "support/wait_until.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace quorl::testing {
@@ -84,6 +86,21 @@ TEST_F(GovernanceReadingTest, AnEmptySummaryLeavesNoLineOfItsOwn)
     EXPECT_FALSE(reading.summaryLabel().isVisible());
     EXPECT_EQ(reading.nameLabel().text(), u"Errors carry a reason"_s);
     EXPECT_EQ(reading.detailsLabel().geometry().top() - reading.nameLabel().geometry().bottom() - 1, 6);
+}
+
+TEST_F(GovernanceReadingTest, TheSummaryTakesTheHostsFontAndTheNameItsOwn)
+{
+    QWidget host;
+    host.setFont(QuorlTheme::font(19));
+    auto *column = new QVBoxLayout(&host);
+    auto *hosted = new GovernanceReading(project, viewport, TranscriptLinkActions{}, clock);
+    column->addWidget(hosted);
+    GovernanceItem document = item(GovernanceKind::patterns, "Body");
+    document.summary = "How failures reach the person";
+    hosted->showDocument(document, u"Empty"_s, u"Hint"_s);
+    EXPECT_EQ(hosted->summaryLabel().font(), host.font());
+    EXPECT_EQ(hosted->nameLabel().font(), QuorlTheme::font(28, QFont::DemiBold));
+    EXPECT_EQ(hosted->detailsLabel().font(), QuorlTheme::font(13));
 }
 
 TEST_F(GovernanceReadingTest, OnlyABodyWithNoCharactersShowsTheEmptyPanel)
