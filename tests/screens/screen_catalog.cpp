@@ -45,6 +45,7 @@ ScreenCatalog allScreens()
     addGovernanceWindowScreens(catalog);
     // A pattern's categories: the picker and the audit.
     addGovernanceCategoryScreens(catalog);
+    addGovernanceReadingScreens(catalog);
     addEpicSettingsScreens(catalog);
     addCoverageScreens(catalog);
     addDecisionScreens(catalog);

@@ -73,6 +73,8 @@ void addGovernanceScreens(ScreenCatalog &catalog);
 void addGovernanceWindowScreens(ScreenCatalog &catalog);
 // The category picker and the category audit.
 void addGovernanceCategoryScreens(ScreenCatalog &catalog);
+// The header buttons and the reading view of a pattern or principle.
+void addGovernanceReadingScreens(ScreenCatalog &catalog);
 void addEpicSettingsScreens(ScreenCatalog &catalog);
 void addCoverageScreens(ScreenCatalog &catalog);
 void addDecisionScreens(ScreenCatalog &catalog);

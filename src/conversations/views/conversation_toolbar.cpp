@@ -9,17 +9,13 @@
 
 namespace quorl {
 
-namespace {
-
-QPainterPath capsule(const QRectF &rect)
+QPainterPath conversationToolbarCapsule(const QRectF &rect)
 {
     QPainterPath path;
     const double radius = rect.height() / 2;
     path.addRoundedRect(rect, radius, radius);
     return path;
 }
-
-} // namespace
 
 ConversationToolbarIcon::ConversationToolbarIcon(QString symbol, bool selected, QWidget *parent)
     : QAbstractButton(parent), m_symbol(std::move(symbol)), m_selected(selected)
@@ -54,7 +50,7 @@ QSize ConversationToolbarIcon::sizeHint() const
 
 bool ConversationToolbarIcon::hitButton(const QPoint &position) const
 {
-    return capsule(QRectF(rect())).contains(QPointF(position));
+    return conversationToolbarCapsule(QRectF(rect())).contains(QPointF(position));
 }
 
 void ConversationToolbarIcon::focusInEvent(QFocusEvent *event)
@@ -76,7 +72,7 @@ void ConversationToolbarIcon::paintEvent(QPaintEvent *)
     if (isDown() || m_keyboardFocus) {
         QColor pressed = QuorlTheme::ink.in(palette());
         pressed.setAlphaF(isDown() ? 0.12 : 0.06);
-        painter.fillPath(capsule(QRectF(rect())), pressed);
+        painter.fillPath(conversationToolbarCapsule(QRectF(rect())), pressed);
     }
     QColor colour = m_tint.in(palette());
     if (!isEnabled())
@@ -108,7 +104,7 @@ void ConversationToolbarGroup::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const double line = 0.75;
     const QRectF plate = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
-    const QPainterPath shape = capsule(plate);
+    const QPainterPath shape = conversationToolbarCapsule(plate);
     painter.fillPath(shape, QuorlTheme::card.in(palette()));
     painter.setPen(QPen(QuorlTheme::border.in(palette()), line));
     painter.drawPath(shape);

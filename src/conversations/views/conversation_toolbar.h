@@ -6,8 +6,14 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QPainterPath;
+class QRectF;
 
 namespace quorl {
+
+// The pill that takes the clicks of a toolbar control: a rounded rectangle
+// whose ends are half circles.
+QPainterPath conversationToolbarCapsule(const QRectF &rect);
 
 // A compact icon control of a conversation's toolbar: the symbol at 16 px,
 // semibold while it stands for the current choice and regular otherwise,

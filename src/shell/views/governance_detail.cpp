@@ -11,6 +11,7 @@
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "conversations/views/conversation_split.h"
+#include "conversations/views/conversation_view_services.h"
 #include "core/background_work.h"
 #include "core/cancellation_token.h"
 #include "core/quorl_error.h"
@@ -20,6 +21,7 @@
 #include "governance/governance_notifications.h"
 #include "governance/governance_updates.h"
 #include "governance/views/governance_conversation_pane.h"
+#include "governance/views/governance_reading.h"
 #include "lifecycle/pages/git/git_commit_confirmation.h"
 #include "lifecycle/pages/git/project_git_change.h"
 #include "governance/governance_project_library.h"
@@ -29,6 +31,7 @@
 #include "lifecycle/pages/git/git_sheet.h"
 #include "lifecycle/views/button_looks.h"
 #include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/file_reveal.h"
 #include "platform/project_file_events.h"
@@ -37,9 +40,12 @@
 #include "registry/registry_client.h"
 #include "registry/registry_library.h"
 #include "registry/registry_pattern.h"
-#include "shell/views/markdown_blocks_text.h"
+#include "registry/registry_review_target.h"
+#include "registry/views/registry_review.h"
+#include "registry/views/registry_sync_badge.h"
 #include "shell/views/native_source_editor.h"
 #include "workspace/workspace_git_model.h"
+#include "workspace_kit/workspace_glass_button.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -100,6 +106,26 @@ QString governanceDetailText(const std::string &text)
 
 } // namespace
 
+std::optional<GovernanceRegistryAction> governanceRegistryAction(PatternSyncState state, bool mine)
+{
+    switch (state) {
+    case PatternSyncState::local:
+        return GovernanceRegistryAction{QStringLiteral("Publish\u2026"), QStringLiteral("arrow.up.circle")};
+    case PatternSyncState::modified:
+        return GovernanceRegistryAction{mine ? QStringLiteral("Publish\u2026") : QStringLiteral("Review\u2026"),
+                                        QStringLiteral("arrow.up.circle.fill")};
+    case PatternSyncState::update:
+        return GovernanceRegistryAction{QStringLiteral("Update\u2026"), QStringLiteral("arrow.down.circle.fill")};
+    case PatternSyncState::conflict:
+        return GovernanceRegistryAction{QStringLiteral("Resolve\u2026"),
+                                        QStringLiteral("arrow.up.arrow.down.circle.fill")};
+    case PatternSyncState::synced:
+    case PatternSyncState::unchecked:
+        break;
+    }
+    return std::nullopt;
+}
+
 GovernanceDetail::GovernanceDetail(AppModel &model, fs::path project, GovernanceItem initial, Services services,
                                    QWidget *parent)
     : QWidget(parent), m_model(&model), m_project(std::move(project)), m_services(std::move(services))
@@ -123,6 +149,9 @@ GovernanceDetail::GovernanceDetail(AppModel &model, fs::path project, Governance
     buildLayout();
 
     connect(m_doc.get(), &GovernanceDocument::changed, this, &GovernanceDetail::refresh);
+    // The sync state and the author line follow the registry's cache.
+    if (m_services.registry)
+        connect(m_services.registry, &RegistryLibrary::changed, this, &GovernanceDetail::refresh);
     connect(m_git.get(), &WorkspaceGitModel::changed, this, [this] {
         refresh();
         showConfirmation();
@@ -179,11 +208,37 @@ void GovernanceDetail::buildLayout()
         column->setSpacing(0);
 
         auto *header = new QHBoxLayout;
-        header->setContentsMargins(20, 14, 14, 8);
-        m_title = new ThemedLabel(QString(), QuorlTheme::ink, QuorlTheme::font(20, QFont::DemiBold));
-        m_title->setObjectName(QStringLiteral("title"));
-        m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        header->addWidget(m_title, 1);
+        header->setContentsMargins(20, 9, 20, 9);
+        header->setSpacing(12);
+        // The document's name heads the reading view; the header says what
+        // kind of file this is.
+        const bool pattern = m_doc->item().kind == GovernanceKind::patterns;
+        auto *kind = new QHBoxLayout;
+        kind->setSpacing(6);
+        kind->addWidget(new SymbolView(pattern ? QStringLiteral("doc.text.magnifyingglass") : QStringLiteral("book.closed"),
+                                       14, LifecycleStyle::mutedForeground));
+        auto *kindText = new ThemedLabel(pattern ? QStringLiteral("Reusable pattern") : QStringLiteral("Project principle"),
+                                         LifecycleStyle::mutedForeground, QuorlTheme::font(14));
+        kindText->setObjectName(QStringLiteral("kindLabel"));
+        kind->addWidget(kindText);
+        header->addLayout(kind);
+        if (pattern) {
+            m_badge = new RegistrySyncBadge(PatternSyncState::unchecked);
+            m_badge->setObjectName(QStringLiteral("syncBadge"));
+            header->addWidget(m_badge);
+            m_author = new ThemedLabel(QString(), LifecycleStyle::mutedForeground, QuorlTheme::font(12));
+            m_author->setObjectName(QStringLiteral("author"));
+            header->addWidget(m_author);
+        }
+        header->addStretch(1);
+        if (pattern) {
+            m_registryAction = new WorkspaceGlassAction(QString(), QString(), [this] {
+                openReview(RegistryReviewTarget{m_doc->item(), std::nullopt});
+            });
+            m_registryAction->setObjectName(QStringLiteral("registryAction"));
+            m_registryAction->setToolTip(QStringLiteral("Review against the registry copy before anything changes"));
+            header->addWidget(m_registryAction);
+        }
         m_moreButton = new QToolButton;
         m_moreButton->setObjectName(QStringLiteral("more"));
         m_moreButton->setText(QStringLiteral("\u2026"));
@@ -279,20 +334,18 @@ void GovernanceDetail::buildLayout()
         m_gitError->setContentsMargins(20, 0, 20, 4);
         column->addWidget(m_gitError);
 
+        // In the column before anything is put in it, so no page is ever a window.
         m_content = new QStackedLayout;
-        auto *scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("preview"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        m_preview = new QWidget;
-        m_preview->setAutoFillBackground(false);
-        scroll->viewport()->setAutoFillBackground(false);
-        m_previewColumn = new QVBoxLayout(m_preview);
-        m_previewColumn->setContentsMargins(24, 12, 24, 24);
-        scroll->setWidget(m_preview);
-        // The card shows through, as behind the header.
-        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        m_content->addWidget(scroll);
+        column->addLayout(m_content, 1);
+        // The reading place lives with the window, so it outlives each redraw.
+        auto *readingViewport = new TranscriptViewport(this);
+        readingViewport->followsTail = false;
+        m_preview = new GovernanceReading(m_project, *readingViewport,
+                                          m_services.conversations ? m_services.conversations->links
+                                                                   : TranscriptLinkActions{},
+                                          m_model->services().clock);
+        m_preview->setObjectName(QStringLiteral("preview"));
+        m_content->addWidget(m_preview);
         m_editor = new NativeSourceEditor(editorBinding(),
             QStringLiteral("Markdown content"), false);
         m_editor->setObjectName(QStringLiteral("editor"));
@@ -313,7 +366,6 @@ void GovernanceDetail::buildLayout()
             details->setWidget(m_properties);
             m_content->addWidget(details);
         }
-        column->addLayout(m_content, 1);
     }
 
     // The old arrangement goes; the document tab moves to the new one.
@@ -366,7 +418,7 @@ void GovernanceDetail::refresh()
     const bool owned = m_doc->owned();
     if (m_pane)
         m_pane->setItem(item);
-    m_title->setText(governanceDetailText(item.name));
+    refreshRegistry();
     m_previewButton->setChecked(m_tab == Tab::preview);
     m_editButton->setChecked(m_tab == Tab::edit);
     m_detailsButton->setChecked(m_tab == Tab::details);
@@ -417,30 +469,9 @@ void GovernanceDetail::refresh()
         m_content->setCurrentIndex(shown < m_content->count() ? shown : 0);
     }
     // The preview shows the file as last loaded or saved, not the draft.
-    if (m_shownContent != item.content || m_previewColumn->isEmpty()) {
-        m_shownContent = item.content;
-        while (QLayoutItem *old = m_previewColumn->takeAt(0)) {
-            delete old->widget();
-            delete old;
-        }
-        if (!item.content.empty()) {
-            m_previewColumn->addWidget(
-                new MarkdownBlocksText(governanceDetailText(item.content), 16, m_services.links));
-        } else {
-            auto *title = new ThemedLabel(locked ? QStringLiteral("Claude is writing\u2026")
-                                                 : QStringLiteral("Nothing written yet"),
-                                          QuorlTheme::ink, QuorlTheme::font(18, QFont::DemiBold));
-            title->setObjectName(QStringLiteral("emptyTitle"));
-            auto *hint = new ThemedLabel(owned ? QStringLiteral("Tell Claude what it should capture, or write it "
-                                                                "under Edit.")
-                                               : QStringLiteral("This file has no content."),
-                                         LifecycleStyle::mutedForeground, QuorlTheme::font(13));
-            hint->setObjectName(QStringLiteral("emptyHint"));
-            m_previewColumn->addWidget(title, 0, Qt::AlignHCenter);
-            m_previewColumn->addWidget(hint, 0, Qt::AlignHCenter);
-        }
-        m_previewColumn->addStretch(1);
-    }
+    m_preview->showDocument(item, locked ? QStringLiteral("Claude is writing\u2026") : QStringLiteral("Nothing written yet"),
+                            owned ? QStringLiteral("Tell Claude what it should capture, or write it under Edit.")
+                                  : QStringLiteral("This file has no content."));
     const bool editable = owned && !locked;
     m_editor->refresh(editorBinding(),
                       editable);
@@ -486,6 +517,9 @@ void GovernanceDetail::refreshMenu()
     };
     if (state.copyShown)
         add(QStringLiteral("Copy as new pattern"), "copy", true, [this] { copy(); });
+    if (m_doc->item().registryID)
+        add(QStringLiteral("Registry copy\u2026"), "registryCopy", true,
+            [this] { openReview(RegistryReviewTarget{m_doc->item(), std::nullopt}); });
     add(QStringLiteral("Rename\u2026"), "rename", state.renameEnabled, [this] {
         if (!m_services.askNewName)
             return;
@@ -529,6 +563,63 @@ void GovernanceDetail::publishEditor()
     FocusedValues values;
     values.governanceEditor = std::move(commands);
     publishFocusedValues(this, std::move(values));
+}
+
+void GovernanceDetail::refreshRegistry()
+{
+    if (!m_badge)
+        return;
+    const GovernanceItem &item = m_doc->item();
+    const PatternSyncState state =
+        m_services.registry ? m_services.registry->state(item) : PatternSyncState::unchecked;
+    m_badge->setState(state);
+    QString author;
+    if (item.registryID && m_services.registry) {
+        const auto copy = m_services.registry->remote().find(*item.registryID);
+        if (copy != m_services.registry->remote().end()) {
+            const std::optional<RegistryUser> &user = m_services.registry->account().user();
+            author = user && user->userId == copy->second.authorId
+                         ? QStringLiteral("Yours")
+                         : QStringLiteral("By ") + governanceDetailText(copy->second.authorName);
+            if (copy->second.version != item.version)
+                author += QStringLiteral(" \u00b7 registry v%1").arg(copy->second.version);
+        }
+    }
+    m_author->setText(author);
+    m_author->setVisible(!author.isEmpty());
+    const std::optional<GovernanceRegistryAction> action = governanceRegistryAction(state, mine());
+    m_registryAction->setVisible(action.has_value());
+    if (action) {
+        m_registryAction->setText(action->title);
+        m_registryAction->setSymbol(action->symbol);
+    }
+    m_registryAction->setEnabled(!m_doc->missing() && !m_doc->locked());
+}
+
+void GovernanceDetail::openReview(const RegistryReviewTarget &target)
+{
+    if (!m_services.registry || !m_model || m_review)
+        return;
+    m_doc->save();
+    RegistryReview::Services services{*m_services.registry, m_model->services().clock, m_services.hub,
+                                      m_model->services().governanceUpdates.get(),
+                                      m_services.conversations ? m_services.conversations->links.openWeb
+                                                               : std::function<void(const QUrl &)>{}};
+    QPointer<GovernanceDocument> doc(m_doc.get());
+    NotificationHub *hub = &m_services.hub;
+    // What the review wrote becomes the window's document, and every view
+    // of the library hears of it.
+    m_review = new RegistryReview(
+        m_project, target,
+        [doc, hub](const GovernanceItem &written) {
+            if (doc)
+                doc->adopt(written);
+            hub->post(governanceSavedNotification, nullptr);
+        },
+        std::move(services), this);
+    m_review->setAttribute(Qt::WA_DeleteOnClose);
+    m_review->setWindowModality(Qt::WindowModal);
+    m_review->open();
 }
 
 bool GovernanceDetail::mine() const

@@ -2,6 +2,7 @@
 
 #include "core/notification_hub.h"
 #include "governance/governance_item.h"
+#include "registry/pattern_sync_state.h"
 #include "workspace_kit/binding.h"
 
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 
+class QDialog;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -27,17 +29,28 @@ class AppModel;
 class DocumentOpener;
 class FileReveal;
 class GovernanceProperties;
+class GovernanceReading;
 class GovernanceConversationPane;
 class GovernanceDocument;
 class GovernanceUpdates;
-class LinkOpener;
 class NativeSourceEditor;
 class ProjectFileEvents;
 class RegistryLibrary;
+class RegistrySyncBadge;
+struct RegistryReviewTarget;
 class ThemedLabel;
 class TranscriptView;
 class WorkspaceGitModel;
+class WorkspaceGlassAction;
 struct ConversationViewServices;
+
+// The header's registry action of a pattern in a sync state: its title and
+// symbol, none where the copies agree or were not compared.
+struct GovernanceRegistryAction {
+    QString title;
+    QString symbol;
+};
+std::optional<GovernanceRegistryAction> governanceRegistryAction(PatternSyncState state, bool mine);
 
 // The view that fills a pattern's or principle's window: the document with
 // its modes beside its authoring conversation while the person may edit
@@ -56,7 +69,6 @@ public:
         NotificationHub &hub;
         const ConversationViewServices *conversations = nullptr;
         FileReveal *reveal = nullptr;
-        LinkOpener *links = nullptr;
         QSettings *defaults = nullptr;
         // The registry's cache and edit test; none treats every linked
         // pattern as another author's.
@@ -93,6 +105,11 @@ public:
     GovernanceProperties *properties() const { return m_properties; }
     // Whether the signed-in registry user wrote this document.
     bool mine() const;
+    // The header's registry action, shown for a pattern whose copies differ.
+    WorkspaceGlassAction *registryAction() const { return m_registryAction; }
+    // Saves the draft, then shows the pattern beside its registry copy.
+    void openReview(const RegistryReviewTarget &target);
+    QDialog *review() const { return m_review; }
     // The git label of the file's pending change, none without one.
     std::optional<std::string> change() const;
 
@@ -112,6 +129,7 @@ private:
     Binding<QString> editorBinding();
     void refresh();
     void refreshMenu();
+    void refreshRegistry();
     void publishEditor();
     void start();
     void refreshGit();
@@ -139,7 +157,10 @@ private:
     QVBoxLayout *m_root;
     QWidget *m_documentTab = nullptr;
     GovernanceConversationPane *m_pane = nullptr;
-    QLabel *m_title = nullptr;
+    QLabel *m_author = nullptr;
+    RegistrySyncBadge *m_badge = nullptr;
+    WorkspaceGlassAction *m_registryAction = nullptr;
+    QPointer<QDialog> m_review;
     QLabel *m_saveStatus = nullptr;
     ThemedLabel *m_warning = nullptr;
     QLabel *m_changeLabel = nullptr;
@@ -154,15 +175,13 @@ private:
     QPushButton *m_detailsButton = nullptr;
     GovernanceProperties *m_properties = nullptr;
     QStackedLayout *m_content = nullptr;
-    QWidget *m_preview = nullptr;
-    QVBoxLayout *m_previewColumn = nullptr;
+    GovernanceReading *m_preview = nullptr;
     NativeSourceEditor *m_editor = nullptr;
     TranscriptView *m_changes = nullptr;
     std::string m_shownChanges;
     QToolButton *m_moreButton = nullptr;
     QMenu *m_more = nullptr;
     QPointer<QWidget> m_confirmation;
-    std::string m_shownContent;
 };
 
 } // namespace quorl

@@ -10,6 +10,8 @@
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "governance/views/governance_category_picker.h"
 #include "governance/views/governance_conversation_pane.h"
+#include "governance/views/governance_reading.h"
+#include "lifecycle/views/symbol_view.h"
 #include "shell/views/governance_properties.h"
 #include "platform/file_reveal.h"
 #include "platform/project_file_events.h"
@@ -204,6 +206,7 @@ TEST_F(GovernanceWindowTest, TheMoreMenuFollowsTheDocumentAndItsLock)
     auto linked = window(".quorl/patterns/linked.md");
     EXPECT_FALSE(linked->detail()->mine());
     EXPECT_EQ(menu(*linked->detail())["rename"], false);
+    EXPECT_EQ(menu(*linked->detail())["registryCopy"], true);
     EXPECT_EQ(linked->detail()->conversationPane(), nullptr);
 
     action(detail, "reveal")->trigger();
@@ -319,6 +322,49 @@ TEST_F(GovernanceWindowTest, KeepsInStepWithTheFileAndOffersTheFilesVersionOverU
     EXPECT_EQ(doc.draft().content, "Their words.");
     EXPECT_EQ(doc.error(), std::nullopt);
     EXPECT_FALSE(useFile->isVisible());
+}
+
+TEST_F(GovernanceWindowTest, ThePreviewReadsTheFileAsWrittenAndSaysWhyABodyIsEmpty)
+{
+    auto shown = window(".quorl/patterns/money.md");
+    GovernanceDocument &doc = shown->detail()->document();
+    auto *preview = shown->findChild<GovernanceReading *>(QStringLiteral("preview"));
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->nameLabel().text(), QStringLiteral("Money"));
+    EXPECT_EQ(preview->detailsLabel().text(), QStringLiteral("Version 1 \u00b7 Applies to: Prices"));
+    EXPECT_TRUE(preview->body().textView().toPlainText().contains(QStringLiteral("Keep money in cents.")));
+    // An unsaved draft stays out of the preview.
+    type(doc, "Keep money in integer cents.");
+    EXPECT_FALSE(preview->body().textView().toPlainText().contains(QStringLiteral("integer")));
+
+    writeFile(".quorl/patterns/empty.md", "---\nname: Empty\nmatch: Prices\n---\n");
+    writeFile(".quorl/patterns/linked.md", "---\nname: Linked\nregistryId: reg-1\nmatch: Prices\n---\n");
+    struct Case {
+        std::string file;
+        bool locked;
+        QString title;
+        QString hint;
+    };
+    const Case cases[] = {
+        {".quorl/patterns/empty.md", false, QStringLiteral("Nothing written yet"),
+         QStringLiteral("Tell Claude what it should capture, or write it under Edit.")},
+        {".quorl/patterns/empty.md", true, QStringLiteral("Claude is writing\u2026"),
+         QStringLiteral("Tell Claude what it should capture, or write it under Edit.")},
+        // Another author's pattern may not be changed here.
+        {".quorl/patterns/linked.md", false, QStringLiteral("Nothing written yet"),
+         QStringLiteral("This file has no content.")},
+    };
+    for (const Case &state : cases) {
+        auto empty = window(state.file);
+        empty->detail()->document().lock(state.locked);
+        auto *reading = empty->findChild<GovernanceReading *>(QStringLiteral("preview"));
+        ASSERT_NE(reading, nullptr) << state.file;
+        EXPECT_FALSE(reading->showsBody()) << state.file;
+        EXPECT_EQ(reading->emptyTitle().text(), state.title) << state.file;
+        EXPECT_EQ(reading->emptyHint().text(), state.hint) << state.file;
+        EXPECT_EQ(reading->emptySymbol().name(), QStringLiteral("doc.text.magnifyingglass"));
+    }
 }
 
 TEST_F(GovernanceWindowTest, WhenTheAgentStopsItsChangesAreOfferedAsADiff)
