@@ -13,8 +13,9 @@
 #include "registry/registry_library.h"
 #include "registry/views/registry_account_line.h"
 #include "registry/views/registry_review_metadata.h"
+#include "workspace_kit/binding.h"
+#include "workspace_kit/page_bar.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -169,23 +170,22 @@ void RegistryReview::build()
     auto *visibility = new QVBoxLayout(m_visibilityRow);
     visibility->setContentsMargins(0, 0, 0, 0);
     visibility->setSpacing(6);
-    m_visibilityChoice = new QButtonGroup(this);
     auto *segments = new QWidget;
     auto *segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(0, 0, 0, 0);
     segmentRow->setSpacing(0);
     segmentRow->addWidget(reviewLabel(QStringLiteral("Visibility"), QuorlTheme::ink, QuorlTheme::font(13)));
     segmentRow->addSpacing(8);
-    for (const auto &[value, title] : {std::pair{"public", "Public"}, std::pair{"private", "Private"}}) {
-        auto *segment = new QPushButton(QString::fromLatin1(title));
-        segment->setCheckable(true);
-        segment->setProperty("visibility", QString::fromLatin1(value));
-        m_visibilityChoice->addButton(segment);
-        segmentRow->addWidget(segment, 1);
-    }
+    // The page bar's segmented control, whose chosen segment stands out in
+    // both appearances.
+    m_visibilityChoice = PageBar::segments(
+        Binding<std::string>{[this] { return m_visibility; },
+                             [this](std::string value) { setVisibility(value); }},
+        PageBar::Options<std::string>{{"public", QStringLiteral("Public")}, {"private", QStringLiteral("Private")}});
+    m_visibilityChoice->setObjectName(QStringLiteral("visibilityChoice"));
+    segmentRow->addWidget(m_visibilityChoice);
+    segmentRow->addStretch(1);
     segments->setFixedWidth(270);
-    connect(m_visibilityChoice, &QButtonGroup::buttonClicked, this,
-            [this](QAbstractButton *segment) { setVisibility(segment->property("visibility").toString().toStdString()); });
     visibility->addWidget(segments);
     m_visibilityNote = reviewLabel(QString(), QuorlTheme::muted, QuorlTheme::font(13));
     visibility->addWidget(m_visibilityNote);
@@ -309,8 +309,7 @@ void RegistryReview::redraw()
     }
 
     m_visibilityRow->setVisible(s.visibilityPicker);
-    for (QAbstractButton *segment : m_visibilityChoice->buttons())
-        segment->setChecked(segment->property("visibility").toString().toStdString() == m_visibility);
+    m_visibilityChoice->update();
     m_visibilityNote->setText(QString::fromStdString(s.visibilityNote));
     m_errorText->setText(text(m_error));
     m_errorText->setVisible(m_error.has_value());

@@ -15,7 +15,6 @@
 #include <optional>
 #include <string>
 
-class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -137,7 +136,7 @@ private:
     RegistryReviewMetadata *m_remoteMetadata = nullptr;
     TranscriptView *m_remoteText = nullptr;
     QWidget *m_visibilityRow = nullptr;
-    QButtonGroup *m_visibilityChoice = nullptr;
+    QWidget *m_visibilityChoice = nullptr;
     QLabel *m_visibilityNote = nullptr;
     QLabel *m_errorText = nullptr;
     QLabel *m_noticeText = nullptr;
