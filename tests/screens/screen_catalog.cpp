@@ -46,6 +46,7 @@ ScreenCatalog allScreens()
     // A pattern's categories: the picker and the audit.
     addGovernanceCategoryScreens(catalog);
     addGovernanceReadingScreens(catalog);
+    addLibraryScreens(catalog);
     addEpicSettingsScreens(catalog);
     addCoverageScreens(catalog);
     addDecisionScreens(catalog);

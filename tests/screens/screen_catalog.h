@@ -75,6 +75,8 @@ void addGovernanceWindowScreens(ScreenCatalog &catalog);
 void addGovernanceCategoryScreens(ScreenCatalog &catalog);
 // The header buttons and the reading view of a pattern or principle.
 void addGovernanceReadingScreens(ScreenCatalog &catalog);
+// The Patterns and Principles pages' parts.
+void addLibraryScreens(ScreenCatalog &catalog);
 void addEpicSettingsScreens(ScreenCatalog &catalog);
 void addCoverageScreens(ScreenCatalog &catalog);
 void addDecisionScreens(ScreenCatalog &catalog);

@@ -8,6 +8,7 @@
 #include "governance/governance_project_library.h"
 #include "governance/views/coverage_file_panel.h"
 #include "governance/views/coverage_treemap_view.h"
+#include "governance/views/treemap_hover_card.h"
 #include "platform/file_reveal.h"
 #include "support/git_setup.h"
 #include "support/test_paths.h"
