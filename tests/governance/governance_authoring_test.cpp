@@ -28,7 +28,7 @@ const std::string patternRules =
     "- Portable and codebase-agnostic: another team could adopt the file verbatim. It never names this project, its "
     "domain, its modules or its people. If part of it is specific to this codebase, that part belongs in a project "
     "principle; say so instead of keeping it.\n"
-    "- A philosophy, not a specification: a small, well-understood idea the code demonstrably follows. Lead with the "
+    "- A philosophy, not a rulebook: a small, well-understood idea the code demonstrably follows. Lead with the "
     "idea and why it exists: what building this way solves and what goes wrong without it, so a reader can apply it "
     "to code this file never imagined. No exhaustive reference material, no restating what the code already says.\n"
     "- About the idea, not lines of code: code changes and technology moves on. A snippet appears only as an "
