@@ -12,7 +12,7 @@
 #include "platform/views/window_value.h"
 #include "record/project_store.h"
 #include "shell/project_window_target.h"
-#include "shell/views/project_scene_content.h"
+#include "shell/views/project_window_scene.h"
 #include "shell/views/project_scoped.h"
 #include "shell/views/window_head.h"
 
@@ -182,20 +182,8 @@ void LifecycleEnvironmentsWindow::follow()
 
 void declareEnvironmentsScene(SceneRegistry &scenes, AppModel &root, LifecycleEnvironmentsWindow::Services services)
 {
-    Scene scene;
-    scene.id = environmentsSceneId;
-    scene.title = QStringLiteral("Environments");
-    scene.kind = SceneKind::windowGroup;
-    scene.defaultSize = LifecycleEnvironmentsWindow::defaultWindowSize;
-    scene.minimumSize = LifecycleEnvironmentsWindow::minimumWindowSize;
-    scene.style = SceneStyle::hiddenTitleBar;
-    services.scenes = &scenes;
-    scene.content = projectSceneContent<ProjectWindowTarget>(
-        root, &ProjectWindowTarget::path,
-        [services](AppModel &session, const ProjectWindowTarget &, QWidget *parent) -> QWidget * {
-            return new LifecycleEnvironmentsWindow(session, services, parent);
-        });
-    scenes.declare(std::move(scene));
+    declareProjectWindowScene<LifecycleEnvironmentsWindow>(scenes, root, environmentsSceneId,
+                                                           QStringLiteral("Environments"), std::move(services));
 }
 
 } // namespace quorl

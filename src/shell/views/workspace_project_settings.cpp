@@ -16,7 +16,7 @@
 #include "shell/views/project_identity_settings.h"
 #include "shell/views/project_queue_groups.h"
 #include "shell/views/project_scopes_block.h"
-#include "shell/views/project_scene_content.h"
+#include "shell/views/project_window_scene.h"
 #include "shell/views/project_scoped.h"
 #include "shell/views/window_head.h"
 #include "workspace/workspace_worktrees.h"
@@ -396,20 +396,8 @@ void WorkspaceProjectSettings::showErrors()
 
 void declareProjectSettingsScene(SceneRegistry &scenes, AppModel &root, WorkspaceProjectSettings::Services services)
 {
-    Scene scene;
-    scene.id = projectSettingsSceneId;
-    scene.title = QStringLiteral("Project settings");
-    scene.kind = SceneKind::windowGroup;
-    scene.defaultSize = WorkspaceProjectSettings::defaultWindowSize;
-    scene.minimumSize = WorkspaceProjectSettings::minimumWindowSize;
-    scene.style = SceneStyle::hiddenTitleBar;
-    services.scenes = &scenes;
-    scene.content = projectSceneContent<ProjectWindowTarget>(
-        root, &ProjectWindowTarget::path,
-        [services](AppModel &session, const ProjectWindowTarget &, QWidget *parent) -> QWidget * {
-            return new WorkspaceProjectSettings(session, services, parent);
-        });
-    scenes.declare(std::move(scene));
+    declareProjectWindowScene<WorkspaceProjectSettings>(scenes, root, projectSettingsSceneId,
+                                                        QStringLiteral("Project settings"), std::move(services));
 }
 
 } // namespace quorl
