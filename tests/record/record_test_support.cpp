@@ -3,6 +3,7 @@
 #include "record/database/migration_runner.h"
 #include "record/database/project_identity.h"
 #include "record/database/schema.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 
@@ -74,6 +75,13 @@ std::shared_ptr<ProjectStore> StoreFixture::openStore()
 std::int64_t countRows(SQLiteDatabase &database, const std::string &table)
 {
     return database.queryInt("SELECT count(*) FROM " + table).value_or(-1);
+}
+
+StoreFixture::~StoreFixture()
+{
+    if (!waitUntil([this] { return store.use_count() <= 1; }, std::chrono::seconds(10)))
+        ADD_FAILURE() << "work on the record was still running ten seconds after the test ended";
+    store.reset();
 }
 
 } // namespace quorl::testing

@@ -28,9 +28,14 @@ void migrateToCurrent(SQLiteDatabase &database);
 void placeCurrentRecord(const std::filesystem::path &url);
 
 // A project folder and a state folder in a temporary directory, with the
-// store opened on a current record.
+// store opened on a current record. Work a test left running on the store
+// (a view's read nobody awaits) is let finish before the store, its hub and
+// its folder go: a worker still reading once the process tears down its
+// statics is a crash of its own.
 class StoreFixture : public ::testing::Test {
 protected:
+    ~StoreFixture() override;
+
     QTemporaryDir directory;
     std::filesystem::path projectRoot = pathIn(directory, "project");
     std::filesystem::path stateDirectory = pathIn(directory, "state");

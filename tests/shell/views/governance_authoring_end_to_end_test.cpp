@@ -37,14 +37,17 @@ protected:
 
 TEST_F(GovernanceAuthoringEndToEndTest, TheAgentWritesTheNewPatternWhileItIsLockedAndItsChangesAreOffered)
 {
-    // Each turn the agent writes the file, then answers.
+    // Each turn the agent writes the file, then answers. As the bridge does,
+    // the session reports itself running before the turn is accepted, so
+    // the conversation is never idle in between.
     auto writing = [](const std::string &text) {
         std::vector<JSONValue> steps{
-            testing::claudeState("running"),
             testing::runStep({"sh", "-c", "printf '%s' \"$0\" > .quorl/patterns/money.md", text}, "$params.cwd")};
         for (const JSONValue &step : testing::claudeReply("Wrote the pattern."))
             steps.push_back(step);
-        return testing::FakeReaction::reply(JSONValue::makeObject(), steps);
+        testing::FakeReaction reaction = testing::FakeReaction::reply(JSONValue::makeObject(), steps);
+        reaction.before.push_back(testing::claudeState("running"));
+        return reaction;
     };
     bridge.on("turn/start", writing("---\nname: Money\nmatch: Prices\n---\nKeep money in integer cents.\n"));
     bridge.on("turn/start",
