@@ -409,7 +409,9 @@ int main(int argc, char *argv[])
                                                               {&scenes, &conversationServices, &motion, &defaults,
                                                                quorl::epicPeekCards(&conversationServices),
                                                                quorl::storyPeekCards(&conversationServices, &defaults),
-                                                               quorl::inputPeekCards(&conversationServices)}),
+                                                               quorl::inputPeekCards(&conversationServices),
+                                                               [&registry] { return &registry.library(); },
+                                                               &governanceUpdates}),
                                  [&registry] { return &registry.library().account(); },
                                  [registryReviews, &hub](quorl::AppModel &session, const quorl::RegistryReviewTarget &target,
                                                          QWidget *parent) -> QDialog * {

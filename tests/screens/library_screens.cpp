@@ -26,6 +26,7 @@ void addLibraryScreens(ScreenCatalog &catalog)
 {
     catalog.add({QStringLiteral("library"), QStringLiteral("heroes"), {980, 330},
                  [](ViewFixture &) { return libraryHeroes(); }});
+    addLibraryPageScreens(catalog);
 }
 
 } // namespace quorl::testing

@@ -77,6 +77,8 @@ void addGovernanceCategoryScreens(ScreenCatalog &catalog);
 void addGovernanceReadingScreens(ScreenCatalog &catalog);
 // The Patterns and Principles pages' parts.
 void addLibraryScreens(ScreenCatalog &catalog);
+// The Patterns and Principles pages themselves, added by addLibraryScreens.
+void addLibraryPageScreens(ScreenCatalog &catalog);
 void addEpicSettingsScreens(ScreenCatalog &catalog);
 void addCoverageScreens(ScreenCatalog &catalog);
 void addDecisionScreens(ScreenCatalog &catalog);

@@ -7,6 +7,7 @@
 #include "governance/views/workspace_coverage.h"
 #include "lifecycle/pages/git/git_sheet.h"
 #include "lifecycle/pages/governance/governance_matching_files.h"
+#include "lifecycle/pages/governance/governance_view.h"
 #include "lifecycle/pages/git/project_git_section.h"
 #include "lifecycle/pages/epics/lifecycle_epics_page.h"
 #include "lifecycle/pages/home/lifecycle_home.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTimer>
 
 namespace quorl {
 namespace {
@@ -39,6 +41,30 @@ CoverageFilePanel::MatchingSheet matchingFilesSheet(AppModel &session, DocumentO
                                                std::move(close));
         });
     };
+}
+
+// The Patterns or Principles page of the session's project; none without a
+// project, or without the registry and the recorder of library changes.
+QWidget *libraryPage(AppModel &session, GovernanceKind kind, const LifecyclePageHosts &hosts, QWidget *parent)
+{
+    RegistryLibrary *registry = hosts.registry ? hosts.registry() : nullptr;
+    if (!session.project() || !registry || !hosts.governanceUpdates)
+        return nullptr;
+    QPointer<AppModel> model(&session);
+    return new GovernanceView(
+        session, *session.project(), kind,
+        [model] {
+            // The workspace replaces this page on the way: not from inside
+            // the tile's own click.
+            if (model)
+                QTimer::singleShot(0, model.data(), [model] {
+                    if (model)
+                        model->navigate(WorkspaceSection::coverage);
+                });
+        },
+        {session.services().hub, session.services().clock, *registry, *hosts.governanceUpdates, hosts.scenes,
+         std::make_shared<DesktopFileReveal>()},
+        parent);
 }
 
 } // namespace
@@ -81,6 +107,10 @@ WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents, LifecyclePag
                 {hosts.scenes, hosts.motion, hosts.defaults, hosts.epicCard, hosts.storyCard, hosts.inputCard}, parent);
         case WorkspaceSection::surfaces:
             return new LifecycleSurfacesPage(session, {hosts.scenes, hosts.motion}, parent);
+        case WorkspaceSection::patterns:
+            return libraryPage(session, GovernanceKind::patterns, hosts, parent);
+        case WorkspaceSection::principles:
+            return libraryPage(session, GovernanceKind::principles, hosts, parent);
         case WorkspaceSection::search:
             // The documents come with the window's catalog snapshot.
             return new WorkspaceSearch(session, documents, parent);

@@ -46,7 +46,12 @@ QString RegistrySyncBadge::text() const
 
 QString RegistrySyncBadge::symbol() const
 {
-    switch (m_state) {
+    return symbol(m_state);
+}
+
+QString RegistrySyncBadge::symbol(PatternSyncState state)
+{
+    switch (state) {
     case PatternSyncState::local:
         return QStringLiteral("arrow.up.circle");
     case PatternSyncState::synced:

@@ -19,6 +19,7 @@ public:
     void setState(PatternSyncState state);
     QString text() const;
     QString symbol() const;
+    static QString symbol(PatternSyncState state);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -441,8 +441,12 @@ void WorkspaceView::showPage()
     const WorkspaceSection section = m_model->section();
     const bool withProject = m_model->project().has_value();
     std::optional<std::string> issue = gateIssue(section);
-    if (m_page && m_pageSection == section && m_pageWithProject == withProject && m_pageIssue == issue)
+    const bool library = section == WorkspaceSection::patterns || section == WorkspaceSection::principles;
+    const int revision = library ? m_model->workspaceRevision() : 0;
+    if (m_page && m_pageSection == section && m_pageWithProject == withProject && m_pageIssue == issue &&
+        m_pageRevision == revision)
         return;
+    m_pageRevision = revision;
     m_pageSection = section;
     m_pageWithProject = withProject;
     m_pageIssue = std::move(issue);

@@ -149,6 +149,9 @@ private:
     std::optional<WorkspaceSection> m_pageSection;
     bool m_pageWithProject = false;
     std::optional<std::string> m_pageIssue;
+    // The workspace revision the library pages were made for: they start
+    // afresh when the workspace is read again.
+    int m_pageRevision = 0;
     std::string m_loadedKey;
     int m_catalogLoads = 0;
     int m_overviewLoads = 0;

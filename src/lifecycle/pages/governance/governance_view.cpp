@@ -1,0 +1,469 @@
+#include "lifecycle/pages/governance/governance_view.h"
+
+#include "app/detached_task.h"
+#include "app/model/app_model.h"
+#include "core/background_work.h"
+#include "core/cancellation_token.h"
+#include "governance/governance_notifications.h"
+#include "governance/governance_store.h"
+#include "governance/governance_updates.h"
+#include "governance/views/governance_hero.h"
+#include "lifecycle/pages/governance/governance_library_card.h"
+#include "lifecycle/pages/governance/governance_readme_notice.h"
+#include "lifecycle/pages/governance/governance_view_parts.h"
+#include "lifecycle/views/lifecycle_blocks.h"
+#include "lifecycle/views/project_manager_command.h"
+#include "lifecycle/views/themed_label.h"
+#include "platform/project_file_events.h"
+#include "platform/quorl_theme.h"
+#include "platform/system_colours.h"
+#include "platform/views/layout_emptying.h"
+#include "registry/registry_account.h"
+#include "registry/registry_library.h"
+#include "registry/views/pattern_starter_cards.h"
+#include "registry/views/registry_sign_in_callout.h"
+#include "workspace_kit/page_bar.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace quorl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QCoro::Task<GovernanceListing> governanceViewListing(fs::path project, GovernanceKind kind)
+{
+    auto listing = std::make_shared<GovernanceListing>();
+    auto listed = runInBackground([project, kind, listing] { *listing = GovernanceStore(project, kind).list(); });
+    co_await std::move(listed);
+    co_return std::move(*listing);
+}
+
+std::optional<std::string> governanceViewUser(const RegistryLibrary &registry)
+{
+    const auto &user = registry.account().user();
+    return user ? std::optional<std::string>(user->userId) : std::nullopt;
+}
+
+} // namespace
+
+GovernanceView::GovernanceView(AppModel &model, fs::path project, GovernanceKind kind,
+                               std::function<void()> openCoverage, Services services, QWidget *parent)
+    : QWidget(parent), m_model(&model), m_project(std::move(project)), m_kind(kind),
+      m_openCoverage(std::move(openCoverage)), m_services(std::move(services))
+{
+    setObjectName(kind == GovernanceKind::patterns ? QStringLiteral("patternsPage") : QStringLiteral("principlesPage"));
+    if (!m_services.list)
+        m_services.list = governanceViewListing;
+    m_registryUser = governanceViewUser(m_services.registry);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *toolbar = new LifecycleToolbar(this);
+    m_toolbar = toolbar;
+    column->addWidget(toolbar);
+    buildToolbar();
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("libraryScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_column = new QWidget;
+    m_column->setObjectName(QStringLiteral("libraryContent"));
+    m_column->setAutoFillBackground(false);
+    m_sections = new QVBoxLayout(m_column);
+    m_sections->setContentsMargins(24, 24, 24, 24);
+    m_sections->setSpacing(24);
+
+    m_heroHolder = new QWidget(m_column);
+    auto *heroLayout = new QVBoxLayout(m_heroHolder);
+    heroLayout->setContentsMargins(0, 0, 0, 0);
+    m_sections->addWidget(m_heroHolder);
+    if (kind == GovernanceKind::patterns) {
+        m_callout = new RegistrySignInCallout(m_services.registry.account(), m_column);
+        m_sections->addWidget(m_callout);
+        m_summaryHolder = new QWidget(m_column);
+        auto *summaryLayout = new QVBoxLayout(m_summaryHolder);
+        summaryLayout->setContentsMargins(0, 0, 0, 0);
+        m_sections->addWidget(m_summaryHolder);
+    }
+    m_readme = new GovernanceReadmeNotice(m_project, m_services.updates, m_column);
+    m_sections->addWidget(m_readme);
+    m_errorLine = new ThemedLabel(QString(), SystemColours::redText, QuorlTheme::font(13), m_column);
+    m_errorLine->setObjectName(QStringLiteral("libraryError"));
+    m_errorLine->setWordWrap(true);
+    m_errorLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_sections->addWidget(m_errorLine);
+    m_changing = new QVBoxLayout;
+    m_changing->setContentsMargins(0, 0, 0, 0);
+    m_changing->setSpacing(24);
+    m_sections->addLayout(m_changing);
+    m_issues = new GovernanceIssuesDisclosure(m_column);
+    m_sections->addWidget(m_issues);
+    m_sections->addStretch(1);
+    m_scroll->setWidget(m_column);
+    column->addWidget(m_scroll, 1);
+
+    auto *footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("libraryFooter"));
+    auto *footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(10, 10, 10, 10);
+    footerRow->addWidget(new ThemedLabel(QStringLiteral("Click to read · Ctrl-click to edit in a window"),
+                                         SystemColours::secondary, QuorlTheme::font(12), footer));
+    footerRow->addStretch(1);
+    m_footerName = new ThemedLabel(QString(), SystemColours::secondary, QuorlTheme::font(12), footer);
+    m_footerName->setObjectName(QStringLiteral("libraryFolder"));
+    footerRow->addWidget(m_footerName);
+    column->addWidget(footer);
+
+    const fs::path watched = m_project;
+    m_subscriptions.push_back(m_services.hub.subscribeToPath(std::string(ProjectFileEvents::changedNotification),
+                                                             [this, watched](const fs::path &object) {
+                                                                 if (object == watched)
+                                                                     startRefresh(false);
+                                                             }));
+    m_subscriptions.push_back(
+        m_services.hub.subscribe(governanceSavedNotification, [this](QObject *) { startRefresh(true); }));
+    m_subscriptions.push_back(m_services.hub.subscribe(governanceMovedNotification, [this](QObject *sender) {
+        auto *updates = qobject_cast<GovernanceUpdates *>(sender);
+        if (!updates || !updates->mutation() || !m_selected || updates->mutation()->oldURL != m_selected->url)
+            return;
+        select(updates->mutation()->replacement);
+    }));
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            startRefresh(true);
+    });
+    connect(&m_services.registry, &RegistryLibrary::changed, this, [this] {
+        if (m_kind == GovernanceKind::patterns)
+            redraw();
+    });
+    connect(&m_services.registry.account(), &RegistryAccount::changed, this, &GovernanceView::registryUserChanged);
+    redraw();
+}
+
+GovernanceView::~GovernanceView()
+{
+    *m_alive = false;
+}
+
+void GovernanceView::buildToolbar()
+{
+    QHBoxLayout &row = static_cast<LifecycleToolbar *>(m_toolbar)->row();
+    QWidget *creating = PageBar::newButton(QStringLiteral("New ") + GovernanceViewText::singular(m_kind),
+                                           [this] { showNewSheet(); });
+    creating->setObjectName(QStringLiteral("newDocument"));
+    row.addWidget(creating);
+    m_searchSlot = new QHBoxLayout;
+    m_searchSlot->setContentsMargins(0, 0, 0, 0);
+    row.addLayout(m_searchSlot);
+    buildSearch();
+    if (m_kind == GovernanceKind::patterns) {
+        m_filter = PageBar::filter<PatternSyncState>(
+            {[this] { return m_syncFilter; }, [this](std::optional<PatternSyncState> state) { setSyncFilter(state); }},
+            QStringLiteral("Any status"), GovernanceViewText::syncFilterOptions());
+        m_filter->setObjectName(QStringLiteral("syncFilter"));
+        row.addWidget(m_filter);
+    }
+    row.addStretch(1);
+    m_noteSlot = new QHBoxLayout;
+    m_noteSlot->setContentsMargins(0, 0, 0, 0);
+    row.addLayout(m_noteSlot);
+    if (m_kind == GovernanceKind::patterns) {
+        QWidget *import = PageBar::action(QStringLiteral("Import"), QStringLiteral("square.and.arrow.down"),
+                                          [this] { openImport(); });
+        import->setObjectName(QStringLiteral("importPatterns"));
+        row.addWidget(import);
+    }
+    m_refreshButton = PageBar::icon(QStringLiteral("arrow.clockwise"),
+                                    QStringLiteral("Refresh ") + GovernanceViewText::plural(m_kind), std::nullopt,
+                                    [this] { startRefresh(true); });
+    m_refreshButton->setObjectName(QStringLiteral("refreshLibrary"));
+    row.addWidget(m_refreshButton);
+    auto *review = new ProjectManagerCommand(QStringLiteral("Review"), GovernanceViewText::reviewRequest(m_kind), false);
+    review->setObjectName(QStringLiteral("reviewLibrary"));
+    row.addWidget(review);
+}
+
+void GovernanceView::buildSearch()
+{
+    emptyLayoutLater(*m_searchSlot);
+    QWidget *search = PageBar::search(
+        QStringLiteral("Search"), {[this] { return m_query; }, [this](QString text) { setQuery(text); }}, searchWidth);
+    search->setObjectName(QStringLiteral("librarySearch"));
+    m_searchSlot->addWidget(search);
+}
+
+bool GovernanceView::hasFilter() const
+{
+    return !m_query.isEmpty() || m_syncFilter.has_value();
+}
+
+bool GovernanceView::starting() const
+{
+    return m_kind == GovernanceKind::patterns && m_listing && m_listing->items.empty();
+}
+
+PatternSyncState GovernanceView::syncState(const GovernanceItem &item) const
+{
+    return m_services.registry.state(item);
+}
+
+GovernanceCollection GovernanceView::collection() const
+{
+    GovernanceCollection result{{}, m_kind, m_query.toStdString()};
+    if (!m_listing)
+        return result;
+    for (const GovernanceItem &item : m_listing->items)
+        if (!m_syncFilter || syncState(item) == *m_syncFilter)
+            result.items.push_back(item);
+    return result;
+}
+
+void GovernanceView::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    redraw();
+}
+
+void GovernanceView::setSyncFilter(std::optional<PatternSyncState> filter)
+{
+    m_syncFilter = filter;
+    redraw();
+}
+
+void GovernanceView::select(std::optional<GovernanceItem> item)
+{
+    m_selected = std::move(item);
+}
+
+void GovernanceView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    watch();
+    startRefresh(true);
+}
+
+void GovernanceView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_observation.reset();
+}
+
+void GovernanceView::watch()
+{
+    if (m_model)
+        m_observation = std::make_unique<ProjectFileEvents>(m_project, m_services.hub, m_services.clock);
+}
+
+void GovernanceView::startRefresh(bool checkRegistry)
+{
+    startDetached(refresh(checkRegistry), m_model ? m_model->sharedLog() : nullptr);
+}
+
+QCoro::Task<void> GovernanceView::refresh(bool checkRegistry)
+{
+    if (m_loading)
+        co_return;
+    m_loading = true;
+    m_error.reset();
+    ++m_listings;
+    redraw();
+    const std::shared_ptr<bool> alive = m_alive;
+    std::optional<GovernanceListing> listing;
+    std::optional<std::string> failure;
+    try {
+        auto listed = m_services.list(m_project, m_kind);
+        listing = co_await std::move(listed);
+    } catch (const std::exception &error) {
+        failure = error.what();
+    }
+    if (!*alive)
+        co_return;
+    if (failure) {
+        m_error = failure;
+        m_loading = false;
+        redraw();
+        co_return;
+    }
+    m_listing = std::move(listing);
+    ++m_listingGeneration;
+    if (m_selected) {
+        const std::string path = m_selected->url.string();
+        for (const GovernanceItem &item : m_listing->items)
+            if (item.url.string() == path) {
+                m_selected = item;
+                break;
+            }
+    }
+    redraw();
+    if (m_kind == GovernanceKind::patterns && checkRegistry) {
+        QPointer<RegistryLibrary> registry(&m_services.registry);
+        auto checking = registry->refresh(m_listing->items, CancellationToken());
+        co_await std::move(checking);
+        if (!*alive)
+            co_return;
+    }
+    m_loading = false;
+    redraw();
+}
+
+void GovernanceView::registryUserChanged()
+{
+    std::optional<std::string> user = governanceViewUser(m_services.registry);
+    if (user == m_registryUser)
+        return;
+    m_registryUser = std::move(user);
+    std::vector<GovernanceItem> items = m_listing ? m_listing->items : std::vector<GovernanceItem>();
+    startDetached(m_services.registry.refresh(std::move(items), CancellationToken()),
+                  m_model ? m_model->sharedLog() : nullptr);
+}
+
+void GovernanceView::redrawToolbar()
+{
+    emptyLayout(*m_noteSlot);
+    if (hasFilter()) {
+        QWidget *note = PageBar::note(QStringLiteral("line.3.horizontal.decrease"),
+                                      GovernanceViewText::matchNote(collection().filtered().size()), QString());
+        note->setObjectName(QStringLiteral("matchNote"));
+        m_noteSlot->addWidget(note);
+    }
+    m_refreshButton->setEnabled(!m_loading);
+    if (m_filter)
+        m_filter->update();
+}
+
+void GovernanceView::redraw()
+{
+    redrawToolbar();
+    const int count = m_listing ? int(m_listing->items.size()) : 0;
+    emptyLayoutLater(*m_heroHolder->layout());
+    std::function<void()> audit;
+    if (m_kind == GovernanceKind::patterns)
+        audit = [this] { showAudit(); };
+    m_hero = new GovernanceHero(m_kind, count, m_openCoverage, std::move(audit), m_heroHolder);
+    m_heroHolder->layout()->addWidget(m_hero);
+
+    if (m_callout)
+        m_callout->setVisible(count > 0);
+    if (m_summaryHolder) {
+        // A chip's own click redraws the row.
+        emptyLayoutLater(*m_summaryHolder->layout());
+        std::vector<PatternSyncState> states;
+        if (m_listing)
+            for (const GovernanceItem &item : m_listing->items)
+                states.push_back(syncState(item));
+        auto *summary = new GovernanceSyncRow(
+            GovernanceSyncSummary::of(states), m_syncFilter, m_services.registry.lastChecked(),
+            [this](PatternSyncState state) {
+                setSyncFilter(m_syncFilter == state ? std::nullopt : std::optional<PatternSyncState>(state));
+            },
+            m_summaryHolder);
+        m_summaryHolder->layout()->addWidget(summary);
+        m_summaryHolder->setVisible(!summary->empty());
+    }
+    m_errorLine->setText(m_error ? QString::fromStdString(*m_error) : QString());
+    m_errorLine->setVisible(m_error.has_value());
+
+    const GovernanceCollection shown = collection();
+    const std::vector<GovernanceItem> ordered = shown.ordered();
+    // The cards are made again only when what they show changes, so a
+    // refresh that finds the same files keeps the page where it was.
+    std::string key = std::to_string(m_listingGeneration) + (starting() ? "|starting" : "|") +
+                      (ordered.empty() ? (m_loading ? "loading" : "idle") : "") + (hasFilter() ? "|filter|" : "|");
+    for (const GovernanceItem &item : ordered)
+        key += item.url.string() + '\n';
+    if (key != m_contentKey) {
+        m_contentKey = std::move(key);
+        redrawCards(shown);
+    }
+    m_issues->setIssues(m_listing ? m_listing->issues : std::vector<std::string>());
+    m_footerName->setText(m_listing ? QString::fromStdString(m_listing->directory.filename().string()) : QString());
+    m_footerName->setToolTip(m_listing ? QString::fromStdString(m_listing->directory.string()) : QString());
+    Q_EMIT redrawn();
+}
+
+void GovernanceView::redrawCards(const GovernanceCollection &shown)
+{
+    emptyLayoutLater(*m_changing);
+    m_grids.clear();
+    if (starting()) {
+        auto *starter = new PatternStarterCards(
+            m_services.registry.account(), [this] { showNewSheet(); }, [this] { openImport(); }, m_column);
+        m_changing->addWidget(starter);
+    } else if (shown.filtered().empty()) {
+        m_changing->addWidget(emptyState());
+    }
+    const bool grouped = shown.grouped();
+    for (const GovernanceCollection::Group &group : shown.groups()) {
+        if (group.items.empty())
+            continue;
+        auto *section = new QWidget(m_column);
+        section->setObjectName(QStringLiteral("libraryGroup"));
+        auto *parts = new QVBoxLayout(section);
+        parts->setContentsMargins(0, 0, 0, 0);
+        parts->setSpacing(12);
+        if (grouped)
+            parts->addWidget(governanceGroupHeader(QString::fromStdString(group.name), group.items.size(), section));
+        auto *grid = new GovernanceCardGrid(
+            group.items, [this](const GovernanceItem &item, QWidget *parent) { return makeCard(item, parent); },
+            section);
+        m_grids.emplace_back(grid);
+        parts->addWidget(grid);
+        m_changing->addWidget(section);
+    }
+}
+
+QWidget *GovernanceView::emptyState()
+{
+    const bool filtering = hasFilter();
+    return new GovernanceEmptyState(
+        m_kind == GovernanceKind::patterns ? QStringLiteral("doc.text.magnifyingglass") : QStringLiteral("book.closed"),
+        GovernanceViewText::emptyTitle(m_kind, m_loading, filtering),
+        GovernanceViewText::emptyDescription(m_kind, filtering), GovernanceViewText::emptyButton(m_kind, filtering),
+        [this, filtering] {
+            if (!filtering) {
+                showNewSheet();
+                return;
+            }
+            m_query.clear();
+            m_syncFilter.reset();
+            // The field shows the query it was made with.
+            buildSearch();
+            redraw();
+        },
+        m_column);
+}
+
+std::vector<QWidget *> GovernanceView::cards() const
+{
+    std::vector<QWidget *> found;
+    for (const QPointer<GovernanceCardGrid> &grid : m_grids)
+        if (grid)
+            found.insert(found.end(), grid->cards().begin(), grid->cards().end());
+    return found;
+}
+
+void GovernanceView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QuorlTheme::canvas.in(palette()));
+}
+
+} // namespace quorl

@@ -1,0 +1,192 @@
+#pragma once
+
+#include "core/notification_hub.h"
+#include "governance/governance_collection.h"
+#include "governance/governance_item.h"
+#include "registry/pattern_sync_state.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QMessageBox;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace quorl {
+
+class AppModel;
+class Clock;
+class FileReveal;
+class GovernanceCardGrid;
+class GovernanceIssuesDisclosure;
+class GovernanceReadmeNotice;
+class GovernanceUpdates;
+class ProjectFileEvents;
+class RegistryLibrary;
+class RegistrySignInCallout;
+class SceneRegistry;
+class ThemedLabel;
+
+// The Patterns page or the Principles page of a project window: the
+// library's documents as cards (in sub-folder groups for principles), with
+// search, the registry sync filter and summary on patterns, the files that
+// could not be read, and the actions on them. It lists the library off the
+// main thread whenever it is shown, files change in the project, a document
+// is saved anywhere, the application comes to the front or the registry
+// user changes. Everything it keeps is view state and goes with the page.
+class GovernanceView final : public QWidget {
+    Q_OBJECT
+public:
+    using Lister = std::function<QCoro::Task<GovernanceListing>(std::filesystem::path, GovernanceKind)>;
+
+    struct Services {
+        NotificationHub &hub;
+        Clock &clock;
+        RegistryLibrary &registry;
+        // Records removals and new documents; also what the README notice
+        // follows.
+        GovernanceUpdates &updates;
+        // Opens the document and import windows; none opens nothing.
+        SceneRegistry *scenes = nullptr;
+        std::shared_ptr<FileReveal> reveal = {};
+        // Lists a library; by default the project's store on a worker.
+        Lister list = {};
+    };
+
+    static constexpr double searchWidth = 230.4;
+
+    GovernanceView(AppModel &model, std::filesystem::path project, GovernanceKind kind,
+                   std::function<void()> openCoverage, Services services, QWidget *parent = nullptr);
+    ~GovernanceView() override;
+
+    // Reads the library again and, for patterns when asked, the registry
+    // copies of its linked documents. Dropped while another one runs.
+    QCoro::Task<void> refresh(bool checkRegistry);
+
+    GovernanceKind kind() const { return m_kind; }
+    const std::filesystem::path &project() const { return m_project; }
+    const std::optional<GovernanceListing> &listing() const { return m_listing; }
+    const std::optional<GovernanceItem> &selected() const { return m_selected; }
+    const std::optional<std::string> &error() const { return m_error; }
+    bool loading() const { return m_loading; }
+    const std::optional<PatternSyncState> &syncFilter() const { return m_syncFilter; }
+    const QString &query() const { return m_query; }
+    // How many listings the page has started.
+    int listings() const { return m_listings; }
+
+    // The search as typed: white space alone counts as a filter.
+    bool hasFilter() const;
+    // A patterns library that exists and holds nothing yet.
+    bool starting() const;
+    // The listed items narrowed to the sync filter, with the search.
+    GovernanceCollection collection() const;
+    PatternSyncState syncState(const GovernanceItem &item) const;
+
+    void setQuery(const QString &query);
+    void setSyncFilter(std::optional<PatternSyncState> filter);
+    // The document shown in the quick look; none closes it.
+    void select(std::optional<GovernanceItem> item);
+    // A click on a card: with Ctrl its window, otherwise its quick look.
+    void cardClicked(const GovernanceItem &item, Qt::KeyboardModifiers modifiers);
+
+    // Closes the quick look and opens the item's document window.
+    void popOut(const GovernanceItem &item);
+    // Selects the document `offset` cards away from the selected one; none
+    // at either end, without a selection or when it is not shown.
+    std::function<void()> adjacent(int offset) const;
+    // Moves the item's file to the Trash and brings the page up to date; a
+    // failure shows on the page.
+    void remove(const GovernanceItem &item);
+    // Asks before removing: "Move to Trash" removes, anything else keeps.
+    QMessageBox *confirmRemoval(const GovernanceItem &item);
+    void showNewSheet();
+    void openImport();
+    void showAudit();
+    void reveal(const GovernanceItem &item);
+    // What the New sheet's creation does next: the document's window and
+    // the first turn of its authoring conversation.
+    void created(const GovernanceItem &item, const std::string &brief);
+    // The context menu of a card, in its order.
+    void fillCardMenu(QMenu &menu, const GovernanceItem &item);
+
+    // The cards of the page, by item, in the order they stand.
+    std::vector<QWidget *> cards() const;
+    QWidget *content() const { return m_column; }
+    QWidget *toolbarRow() const { return m_toolbar; }
+    QLabel &footerName() const { return *m_footerName; }
+    GovernanceIssuesDisclosure &issues() const { return *m_issues; }
+Q_SIGNALS:
+    // After each redraw of the content.
+    void redrawn();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void buildToolbar();
+    void buildSearch();
+    void redrawToolbar();
+    void redraw();
+    void redrawCards(const GovernanceCollection &shown);
+    void watch();
+    void startRefresh(bool checkRegistry);
+    void registryUserChanged();
+    QWidget *makeCard(const GovernanceItem &item, QWidget *parent);
+    QWidget *emptyState();
+
+    QPointer<AppModel> m_model;
+    std::filesystem::path m_project;
+    GovernanceKind m_kind;
+    std::function<void()> m_openCoverage;
+    Services m_services;
+
+    std::optional<PatternSyncState> m_syncFilter;
+    std::unique_ptr<ProjectFileEvents> m_observation;
+    std::optional<GovernanceListing> m_listing;
+    std::optional<GovernanceItem> m_selected;
+    QString m_query;
+    std::optional<std::string> m_error;
+    bool m_loading = false;
+    int m_listings = 0;
+    int m_listingGeneration = 0;
+    // What the cards were last made for.
+    std::string m_contentKey;
+    std::optional<std::string> m_registryUser;
+    // Ends the running refresh's wait when the page goes.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+
+    QWidget *m_toolbar = nullptr;
+    QHBoxLayout *m_searchSlot = nullptr;
+    QHBoxLayout *m_noteSlot = nullptr;
+    QWidget *m_refreshButton = nullptr;
+    QWidget *m_filter = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_column = nullptr;
+    QVBoxLayout *m_sections = nullptr;
+    QVBoxLayout *m_changing = nullptr;
+    RegistrySignInCallout *m_callout = nullptr;
+    GovernanceReadmeNotice *m_readme = nullptr;
+    ThemedLabel *m_errorLine = nullptr;
+    std::vector<QPointer<GovernanceCardGrid>> m_grids;
+    GovernanceIssuesDisclosure *m_issues = nullptr;
+    QLabel *m_footerName = nullptr;
+    QWidget *m_hero = nullptr;
+    QWidget *m_heroHolder = nullptr;
+    QWidget *m_summaryHolder = nullptr;
+    std::vector<NotificationHub::Subscription> m_subscriptions;
+};
+
+} // namespace quorl

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "governance/governance_item.h"
+#include "registry/pattern_sync_state.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace quorl {
+
+class RegistryLibrary;
+
+// The words and counts of the library page that depend only on its values.
+namespace GovernanceViewText {
+// "New pattern", "Create first principle": the word for one document.
+QString singular(GovernanceKind kind);
+// "patterns" or "principles".
+QString plural(GovernanceKind kind);
+// "1 match", otherwise "<n> matches".
+QString matchNote(std::size_t count);
+// "<n> files could not be read": the noun stays plural for one file too.
+QString unreadableTitle(std::size_t count);
+// The request the toolbar's Review hands to the project manager.
+QString reviewRequest(GovernanceKind kind);
+QString emptyTitle(GovernanceKind kind, bool loading, bool hasFilter);
+QString emptyDescription(GovernanceKind kind, bool hasFilter);
+QString emptyButton(GovernanceKind kind, bool hasFilter);
+// The removal confirmation's title and message for the item.
+QString removalTitle(const GovernanceItem &item);
+QString removalMessage(const GovernanceItem &item);
+// The options of the toolbar's sync filter, in their order.
+std::vector<std::pair<PatternSyncState, QString>> syncFilterOptions();
+// The quick look's frame on a page of the size.
+QSize quickLookSize(QSize page);
+} // namespace GovernanceViewText
+
+// What the sync summary shows for the sync states of every listed item:
+// the chips in their fixed order (conflicts first), or the all-clear when
+// every item is up to date; neither for an empty library or one that was
+// not fully checked.
+struct GovernanceSyncSummary {
+    std::vector<std::pair<PatternSyncState, long long>> chips;
+    bool upToDate = false;
+
+    static GovernanceSyncSummary of(const std::vector<PatternSyncState> &states);
+};
+
+// The sync summary row of the Patterns page: one chip per kept state, each
+// narrowing the page to its state (or widening it again), and the time of
+// the registry's last check; or the all-clear line. Takes no room when
+// there is nothing to say.
+class GovernanceSyncRow final : public QWidget {
+    Q_OBJECT
+public:
+    GovernanceSyncRow(const GovernanceSyncSummary &summary, std::optional<PatternSyncState> filter,
+                      std::optional<Date> lastChecked, std::function<void(PatternSyncState)> toggle,
+                      QWidget *parent = nullptr);
+
+    // Neither chips nor the all-clear: the row takes no room.
+    bool empty() const { return m_empty; }
+
+private:
+    bool m_empty = false;
+};
+
+// The page's empty state across its width: the library's symbol, what is
+// (not) there, one sentence and one button.
+class GovernanceEmptyState final : public QWidget {
+    Q_OBJECT
+public:
+    GovernanceEmptyState(const QString &symbol, const QString &title, const QString &description,
+                         const QString &button, std::function<void()> action, QWidget *parent = nullptr);
+};
+
+// A group's heading on a grouped page: the folder (or "Project root") and
+// how many documents it holds.
+QWidget *governanceGroupHeader(const QString &name, std::size_t count, QWidget *parent = nullptr);
+
+// The unreadable files of a listing: a title that opens and closes the
+// list of reasons, closed at first.
+class GovernanceIssuesDisclosure final : public QWidget {
+    Q_OBJECT
+public:
+    explicit GovernanceIssuesDisclosure(QWidget *parent = nullptr);
+    void setIssues(const std::vector<std::string> &issues);
+    QLabel &title() const { return *m_title; }
+    QLabel &details() const { return *m_details; }
+    void setOpen(bool open);
+    bool isOpen() const;
+
+private:
+    QWidget *m_toggle;
+    QLabel *m_title;
+    QLabel *m_details;
+};
+
+// The cards of one group in adaptive columns: as many columns of at least
+// `minimumCell` as the width takes, 14 apart, each row as high as its
+// tallest card. Cards are made a batch per turn of the event loop, so a
+// library of thousands never holds up the window while it is laid out.
+class GovernanceCardGrid final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int minimumCell = 272;
+    static constexpr int spacing = 14;
+    static constexpr std::size_t batch = 60;
+
+    using CardMaker = std::function<QWidget *(const GovernanceItem &item, QWidget *parent)>;
+
+    GovernanceCardGrid(std::vector<GovernanceItem> items, CardMaker makeCard, QWidget *parent = nullptr);
+
+    static int columns(int width);
+    std::size_t madeCount() const { return m_cards.size(); }
+    const std::vector<QWidget *> &cards() const { return m_cards; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    // After each batch; the page counts the first painted card from it.
+    void cardsMade(std::size_t count);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void makeBatch();
+    int place(int width, bool move) const;
+
+    std::vector<GovernanceItem> m_items;
+    CardMaker m_makeCard;
+    std::vector<QWidget *> m_cards;
+    QTimer *m_making;
+};
+
+} // namespace quorl
