@@ -21,8 +21,8 @@ set(layers
   conversations/views
   shell
   workspace_kit
-  governance/views
   registry/views
+  governance/views
   lifecycle/pages
   shell/views)
 

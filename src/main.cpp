@@ -2,6 +2,7 @@
 #include "app/model/app_model.h"
 #include "app/archive_roots.h"
 #include "app/setup_refresh_chain.h"
+#include "core/serial_executor.h"
 #include "lifecycle/pages/lifecycle_section_pages.h"
 #include "platform/dbus_desktop_notifications.h"
 #include "platform/dbus_desktop_presence.h"
@@ -498,6 +499,9 @@ int main(int argc, char *argv[])
     updates.start({{}, packaged});
     const int status = application.exec();
     finishSetupRefreshes(root);
+    // A record write still on a store's worker ends before the exit tears
+    // down what it uses.
+    quorl::SerialExecutor::finishJobsInFlight(std::chrono::seconds(5));
     // What the shutdown ended (requests to agents that were still being
     // answered, reads that were still on a worker thread) resumes on the
     // next turns of the loop and must finish before the model it holds

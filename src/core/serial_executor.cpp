@@ -3,9 +3,19 @@
 #include "core/background_work.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QMetaObject>
 
+#include <atomic>
+
 namespace quorl {
+namespace {
+
+std::atomic<std::size_t> executorJobsInFlight{0};
+
+} // namespace
 
 SerialExecutor::SerialExecutor() : m_worker([this] { work(); }) {}
 
@@ -19,8 +29,27 @@ SerialExecutor::~SerialExecutor()
     m_worker.join();
 }
 
+std::size_t SerialExecutor::jobsInFlight()
+{
+    return executorJobsInFlight.load();
+}
+
+bool SerialExecutor::finishJobsInFlight(std::chrono::milliseconds timeout)
+{
+    const QDeadlineTimer deadline(timeout);
+    while (jobsInFlight() > 0) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop wait;
+        QTimer::singleShot(5, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    return true;
+}
+
 void SerialExecutor::enqueue(std::function<void()> job)
 {
+    ++executorJobsInFlight;
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
@@ -41,6 +70,7 @@ void SerialExecutor::work()
             m_jobs.pop_front();
         }
         job();
+        --executorJobsInFlight;
     }
 }
 

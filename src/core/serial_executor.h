@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <condition_variable>
 #include <coroutine>
 #include <deque>
@@ -28,6 +29,15 @@ public:
 
     template<typename R>
     QCoro::Task<R> run(std::function<R()> job);
+
+    // Jobs handed to any executor that have not finished yet. A process that
+    // ends must wait for none to be left running: a worker still reading
+    // once the statics are torn down crashes the exit.
+    static std::size_t jobsInFlight();
+    // Runs the main thread's event loop, so that the coroutines awaiting
+    // those jobs go on, until none is left or `timeout` has passed; returns
+    // whether none is left.
+    static bool finishJobsInFlight(std::chrono::milliseconds timeout);
 
 private:
     class JobAwaiter {

@@ -1,7 +1,12 @@
 #include "governance/views/governance_hero.h"
+#include "governance/views/governance_paper_card.h"
 #include "screens/canvas_page.h"
 #include "screens/screen_catalog.h"
 #include "support/views/view_fixture.h"
+
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QGridLayout>
 
 namespace quorl::testing {
 
@@ -20,12 +25,85 @@ QWidget *libraryHeroes()
     return page;
 }
 
+GovernanceItem libraryCardItem(GovernanceKind kind, std::string name, std::string summary, std::string match,
+                               std::vector<std::string> globs, std::vector<std::string> categories)
+{
+    GovernanceItem item;
+    item.kind = kind;
+    item.url = "/srv/shop/.quorl/" + std::string(governanceKindRawValue(kind)) + "/card.md";
+    item.name = std::move(name);
+    item.summary = std::move(summary);
+    item.match = std::move(match);
+    item.globs = std::move(globs);
+    item.categories = std::move(categories);
+    return item;
+}
+
+// Cards as the page's grid sets them: a linked pattern not yet checked and
+// an unpublished one, both warnings, a long title and long texts, one card
+// under the pointer, and the compact form of each kind.
+QWidget *libraryCards()
+{
+    QVBoxLayout *column = nullptr;
+    QWidget *page = canvasPage(column, {24, 18, 24, 18});
+    auto *grid = new QGridLayout;
+    const QMargins shadow = GovernancePaperCard::shadowMargins;
+    grid->setHorizontalSpacing(14 - shadow.left() - shadow.right());
+    grid->setVerticalSpacing(14 - shadow.top() - shadow.bottom());
+    const auto P = GovernanceKind::patterns;
+    GovernanceItem linked = libraryCardItem(
+        P, "Loading states show a skeleton of the page they fill, never a spinner over an empty window",
+        "How a view shows that its data is on the way, and what it shows when the data is late, partial or never "
+        "comes at all.",
+        "Views that load data", {"src/views/**"},
+        {"frontend:async-handling", "ops:logging", "frontend:error-handling", "data:validation", "data:caching"});
+    linked.registryID = "p1";
+    linked.version = 12;
+    GovernanceItem items[] = {
+        libraryCardItem(P, "Errors carry a reason", "Every failure that reaches the person says what went wrong.",
+                        "HTTP handlers and form submissions", {"src/api/**"},
+                        {"backend:api-design", "data:validation"}),
+        linked,
+        libraryCardItem(P, "Retry with backoff", "", "", {"src/net/**", "src/jobs/**", "src/sync/**"}, {}),
+        libraryCardItem(GovernanceKind::principles, "Plain words first",
+                        "Say it the way a colleague would across the desk.", "Every text a person reads", {},
+                        {"frontend:ui-conventions"}),
+        libraryCardItem(GovernanceKind::principles, "One owner per file",
+                        "Each file has one module that writes it.",
+                        "Every module that writes files in the project, the importer, the exporter and each "
+                        "background job",
+                        {}, {}),
+        libraryCardItem(GovernanceKind::principles, "Tests read as tables", "Cases that differ only in data are rows.",
+                        "Test files", {"tests/**"}, {"quality:unit-testing"}),
+    };
+    std::vector<GovernancePaperCard *> cards;
+    for (int index = 0; index < int(std::size(items)); ++index) {
+        auto *card = new GovernancePaperCard(items[index], nullptr, false, {});
+        grid->addWidget(card, index / 3, index % 3, Qt::AlignTop);
+        cards.push_back(card);
+    }
+    auto *compactPattern = new GovernancePaperCard(items[0], nullptr, true, {});
+    auto *compactPrinciple = new GovernancePaperCard(items[3], nullptr, true, {});
+    grid->addWidget(compactPattern, 2, 0, Qt::AlignTop);
+    grid->addWidget(compactPrinciple, 2, 1, Qt::AlignTop);
+    for (int index = 0; index < 3; ++index)
+        grid->setColumnStretch(index, 1);
+    column->addLayout(grid);
+    column->addStretch(1);
+    // The third card as the pointer rests on it: lifted, its shadow deeper.
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QCoreApplication::sendEvent(cards[2], &enter);
+    return page;
+}
+
 } // namespace
 
 void addLibraryScreens(ScreenCatalog &catalog)
 {
     catalog.add({QStringLiteral("library"), QStringLiteral("heroes"), {980, 330},
                  [](ViewFixture &) { return libraryHeroes(); }});
+    catalog.add({QStringLiteral("library"), QStringLiteral("cards"), {1000, 500},
+                 [](ViewFixture &) { return libraryCards(); }});
     addLibraryPageScreens(catalog);
 }
 

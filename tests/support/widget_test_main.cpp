@@ -1,3 +1,4 @@
+#include "core/serial_executor.h"
 #include "support/running_case.h"
 
 #include <QApplication>
@@ -15,5 +16,9 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     quorl::testing::watchRunningCase();
     QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // A read a test started and nobody awaited may still be on a record's
+    // worker; it ends before the statics it uses go.
+    quorl::SerialExecutor::finishJobsInFlight(std::chrono::seconds(10));
+    return status;
 }

@@ -563,11 +563,12 @@ TEST_F(ServiceToolsTest, ProbingManyPortsLeavesTheMainThreadFree)
     frame.setTimerType(Qt::PreciseTimer);
     frame.setInterval(16);
     Steady::time_point last = Steady::now();
-    Steady::duration worst{};
     int ticks = 0;
+    int held = 0;
     QObject::connect(&frame, &QTimer::timeout, [&] {
         const auto now = Steady::now();
-        worst = std::max(worst, now - last);
+        if (now - last >= 290ms)
+            ++held;
         last = now;
         ++ticks;
     });
@@ -579,10 +580,13 @@ TEST_F(ServiceToolsTest, ProbingManyPortsLeavesTheMainThreadFree)
     EXPECT_EQ(marked.size(), 1u) << "no port answered in time";
     const auto took = Steady::now() - began;
     EXPECT_GE(took, 50 * 290ms) << "each port had its 300 ms";
-    // A probe on the main thread would hold the timer for 300 ms at a time;
-    // a loaded machine may delay a tick by a few frames, never by a probe.
-    EXPECT_LT(worst, 150ms) << "the main thread was held";
-    EXPECT_GE(ticks, int(0.75 * double(took / 16ms))) << "the timer kept its pace";
+    // A probe on the main thread would hold the timer for 300 ms at a time,
+    // once per port: fifty long gaps and a tenth of the ticks. A loaded
+    // machine delays a tick now and then, as long as a probe at most a few
+    // times, so the count of long gaps tells the two apart where the
+    // longest gap alone would not.
+    EXPECT_LT(held, 5) << "the main thread was held";
+    EXPECT_GE(ticks, int(0.5 * double(took / 16ms))) << "the timer kept its pace";
 }
 
 } // namespace

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "governance/governance_item.h"
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QMargins>
+#include <QPointer>
+#include <QRectF>
+#include <QStringList>
+
+#include <functional>
+
+namespace quorl {
+
+class RegistryLibrary;
+class RegistrySyncBadge;
+
+// One pattern or principle of the library page, drawn as a sheet of paper
+// with its top-right corner folded down, washed in the kind's tone. It only
+// shows the document and reports a click: the page decides what a click
+// does, and what one with Ctrl held does. A pattern's sync badge follows
+// the registry library as its cached copies change. Main thread.
+class GovernancePaperCard final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    // Given the keyboard modifiers held at the click; none for a click from
+    // the keyboard.
+    using Action = std::function<void(Qt::KeyboardModifiers modifiers)>;
+
+    enum class Warning { none, missingDescription, missingCriteria };
+
+    // Room around the paper for its shadow and its lift on hover; a grid
+    // that wants the sheets a set distance apart takes these off its gaps.
+    static constexpr QMargins shadowMargins{4, 3, 4, 6};
+    static constexpr int minimumPaperHeight = 126;
+    static constexpr int compactMinimumPaperHeight = 90;
+    static constexpr int spacing = 7;
+
+    // Where each part of the card lies for one width, in the card's own
+    // coordinates with the paper at rest (not lifted). Absent parts are
+    // empty rectangles.
+    struct Arrangement {
+        QRectF paper;
+        QRectF title;
+        QStringList titleLines;
+        QRectF summary;
+        QStringList summaryLines;
+        QRectF meta;
+        QRectF badge;
+        QRectF version;
+        QRectF match;
+        QString matchShown;
+        QRectF warning;
+        QRectF categories;
+        QString categoriesShown;
+    };
+
+    // `registry` may be none: a pattern then shows the state of a pattern
+    // whose registry copy was never fetched.
+    GovernancePaperCard(GovernanceItem item, RegistryLibrary *registry, bool compact, Action action,
+                        QWidget *parent = nullptr);
+    ~GovernancePaperCard() override;
+
+    const GovernanceItem &item() const { return m_item; }
+    bool compact() const { return m_compact; }
+    bool hovered() const { return m_hovered; }
+    // Null on a principle and on the compact form.
+    RegistrySyncBadge *syncBadge() const { return m_badge; }
+
+    // The item's match text, or the number of its globs as "<n> globs".
+    static QString matchText(const GovernanceItem &item);
+    // The first two category labels, then " · +<n>" for the rest.
+    static QString categoriesText(const GovernanceItem &item);
+    static QString versionText(const GovernanceItem &item);
+    static Warning warning(const GovernanceItem &item);
+    static QString warningTip(Warning warning);
+
+    Arrangement arrange(int width) const;
+    // The paper as drawn now, lifted while hovered.
+    QRectF paperRect() const;
+    // The card's tooltip, or the warning's over the warning mark.
+    QString toolTipAt(const QPoint &position) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void setHovered(bool hovered);
+    void followRegistry();
+    void placeBadge();
+    // The arrangement for the present width, made again when it changed.
+    const Arrangement &arranged() const;
+    const QImage &shadow(const QSizeF &paper);
+
+    GovernanceItem m_item;
+    QPointer<RegistryLibrary> m_registry;
+    bool m_compact;
+    Action m_action;
+    bool m_hovered = false;
+    bool m_keyboardFocus = false;
+    Qt::KeyboardModifiers m_clickModifiers = Qt::NoModifier;
+    RegistrySyncBadge *m_badge = nullptr;
+    mutable Arrangement m_arranged;
+    mutable int m_arrangedWidth = -1;
+    // The blurred shadow of the last paper size and hover state drawn.
+    QImage m_shadow;
+    QSizeF m_shadowPaper;
+    bool m_shadowHovered = false;
+};
+
+} // namespace quorl
