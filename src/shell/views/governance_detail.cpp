@@ -106,26 +106,6 @@ QString governanceDetailText(const std::string &text)
 
 } // namespace
 
-std::optional<GovernanceRegistryAction> governanceRegistryAction(PatternSyncState state, bool mine)
-{
-    switch (state) {
-    case PatternSyncState::local:
-        return GovernanceRegistryAction{QStringLiteral("Publish\u2026"), QStringLiteral("arrow.up.circle")};
-    case PatternSyncState::modified:
-        return GovernanceRegistryAction{mine ? QStringLiteral("Publish\u2026") : QStringLiteral("Review\u2026"),
-                                        QStringLiteral("arrow.up.circle.fill")};
-    case PatternSyncState::update:
-        return GovernanceRegistryAction{QStringLiteral("Update\u2026"), QStringLiteral("arrow.down.circle.fill")};
-    case PatternSyncState::conflict:
-        return GovernanceRegistryAction{QStringLiteral("Resolve\u2026"),
-                                        QStringLiteral("arrow.up.arrow.down.circle.fill")};
-    case PatternSyncState::synced:
-    case PatternSyncState::unchecked:
-        break;
-    }
-    return std::nullopt;
-}
-
 GovernanceDetail::GovernanceDetail(AppModel &model, fs::path project, GovernanceItem initial, Services services,
                                    QWidget *parent)
     : QWidget(parent), m_model(&model), m_project(std::move(project)), m_services(std::move(services))

@@ -2,6 +2,7 @@
 
 #include "core/notification_hub.h"
 #include "governance/governance_item.h"
+#include "governance/views/governance_registry_action.h"
 #include "registry/pattern_sync_state.h"
 #include "workspace_kit/binding.h"
 
@@ -43,14 +44,6 @@ class TranscriptView;
 class WorkspaceGitModel;
 class WorkspaceGlassAction;
 struct ConversationViewServices;
-
-// The header's registry action of a pattern in a sync state: its title and
-// symbol, none where the copies agree or were not compared.
-struct GovernanceRegistryAction {
-    QString title;
-    QString symbol;
-};
-std::optional<GovernanceRegistryAction> governanceRegistryAction(PatternSyncState state, bool mine);
 
 // The view that fills a pattern's or principle's window: the document with
 // its modes beside its authoring conversation while the person may edit
