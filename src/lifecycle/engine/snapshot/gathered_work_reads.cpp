@@ -303,11 +303,12 @@ public:
         std::vector<Phase> phases = m_phases.of(epic.id);
         std::vector<QUuid> working = subjectsOf(epic.id, epic.coordinatorConversationID);
         std::vector<QUuid> storyIDs;
-        for (const Item &story : m_epicItems.of(epic.id)) {
+        // The epic's items are looked at in place, never copied.
+        m_epicItems.each(epic.id, [&](const Item &story) {
             const std::vector<QUuid> subjects = subjectsOf(story.id, story.developerConversationID);
             working.insert(working.end(), subjects.begin(), subjects.end());
             storyIDs.push_back(story.id);
-        }
+        });
         std::map<QUuid, GateRun> phaseRuns;
         for (const Phase &phase : phases)
             if (std::optional<GateRun> run = latestRun(GateKind::phase, phase.id))
@@ -370,10 +371,11 @@ public:
     {
         StretchTotals totals(m_stretches.ofAny(subjectsOf(epic.id, epic.coordinatorConversationID)), std::nullopt,
                              asOf);
-        for (const Item &story : m_epicItems.of(epic.id))
+        m_epicItems.each(epic.id, [&](const Item &story) {
             totals = totals
                      + StretchTotals(m_stretches.ofAny(subjectsOf(story.id, story.developerConversationID)),
                                      std::nullopt, asOf);
+        });
         return totals;
     }
 
