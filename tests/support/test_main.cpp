@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 
 #include <csignal>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 // Every test binary owns one Qt application object so that coroutines,
@@ -10,8 +12,9 @@
 int main(int argc, char **argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
+    const std::vector<std::string> arguments(argv, argv + argc);
     ::testing::InitGoogleTest(&argc, argv);
     quorl::testing::watchRunningCase();
     QCoreApplication application(argc, argv);
-    return RUN_ALL_TESTS();
+    return quorl::testing::finishRun(arguments, RUN_ALL_TESTS());
 }

@@ -3,6 +3,8 @@
 #include <QApplication>
 
 #include <csignal>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 // Widget tests own a full application object and always run on the
@@ -12,8 +14,9 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::vector<std::string> arguments(argv, argv + argc);
     ::testing::InitGoogleTest(&argc, argv);
     quorl::testing::watchRunningCase();
     QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
+    return quorl::testing::finishRun(arguments, RUN_ALL_TESTS());
 }
