@@ -4,14 +4,17 @@
 #include "lifecycle/views/symbol_view.h"
 #include "workspace_kit/page_bar_face.h"
 
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorl::PageBar {
@@ -53,13 +56,18 @@ private:
 };
 
 // One row of touching segments on one face, a rule between neighbours.
+// It is one control: one stop of the Tab chain, the arrow keys, Home and
+// End move the choice, and a screen reader hears the chosen label as its
+// description.
 class SegmentRow final : public QWidget {
 public:
     SegmentRow(OptionChoice choice, QWidget *parent) : QWidget(parent), m_choice(std::move(choice))
     {
         setFont(faceFont());
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(QStringLiteral("View"));
+        describeChoice();
     }
 
     QSize sizeHint() const override
@@ -97,9 +105,13 @@ protected:
                 painter.fillRect(QRectF(segment.left() - 0.5, 0, 1, bounds.height()), border);
         }
         painter.restore();
-        painter.setPen(QPen(border, 1));
+        painter.setPen(QPen(m_keyboardFocus ? LifecycleStyle::link.in(palette()) : border, m_keyboardFocus ? 2 : 1));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), faceRadius - 0.5, faceRadius - 0.5);
+        const double inset = m_keyboardFocus ? 1 : 0.5;
+        painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), faceRadius - inset, faceRadius - inset);
+        // The choice may change from outside (the page's own state), and
+        // what is drawn is what a screen reader should hear.
+        describeChoice();
     }
 
     void mouseReleaseEvent(QMouseEvent *event) override
@@ -109,13 +121,79 @@ protected:
         const auto edges = segmentEdges();
         for (int index = 0; index < m_choice.labels.size(); ++index)
             if (event->position().x() < edges[std::size_t(index) + 1]) {
-                m_choice.choose(index);
-                update();
+                choose(index);
                 return;
             }
     }
 
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int count = int(m_choice.labels.size());
+        const int current = selectedIndex();
+        int next = -1;
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            next = current < 0 ? 0 : std::max(current - 1, 0);
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            next = current < 0 ? 0 : std::min(current + 1, count - 1);
+            break;
+        case Qt::Key_Home:
+            next = 0;
+            break;
+        case Qt::Key_End:
+            next = count - 1;
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        if (next >= 0 && next != current)
+            choose(next);
+        event->accept();
+    }
+
+    // The ring marks a choice reached with the keyboard, never a click.
+    void focusInEvent(QFocusEvent *event) override
+    {
+        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        update();
+        QWidget::focusInEvent(event);
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        m_keyboardFocus = false;
+        update();
+        QWidget::focusOutEvent(event);
+    }
+
 private:
+    int selectedIndex() const
+    {
+        for (int index = 0; index < m_choice.labels.size(); ++index)
+            if (m_choice.selected(index))
+                return index;
+        return -1;
+    }
+
+    void choose(int index)
+    {
+        m_choice.choose(index);
+        describeChoice();
+        update();
+    }
+
+    void describeChoice()
+    {
+        const int index = selectedIndex();
+        const QString chosen = index < 0 ? QString() : m_choice.labels[index];
+        if (accessibleDescription() != chosen)
+            setAccessibleDescription(chosen);
+    }
+
     // The left edge of every segment and the right edge of the last: each
     // as wide as its own label and margins.
     std::vector<double> segmentEdges() const
@@ -128,6 +206,7 @@ private:
     }
 
     OptionChoice m_choice;
+    bool m_keyboardFocus = false;
 };
 
 } // namespace

@@ -3,9 +3,12 @@
 #include "app/agents/connection_start.h"
 #include "core/conversation_repository.h"
 #include "core/quorl_error.h"
+#include "core/serial_executor.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <fstream>
@@ -93,6 +96,17 @@ AppModelFixture::AppModelFixture()
     : home(temporary.path().toStdString()), state(home / "state")
 {
     environment["HOME"] = home.string();
+}
+
+AppModelFixture::~AppModelFixture()
+{
+    // Work that ends may resume a coroutine that hands out more, hence the
+    // few rounds.
+    for (int round = 0; round < 3; ++round) {
+        QThreadPool::globalInstance()->waitForDone(10'000);
+        SerialExecutor::finishJobsInFlight(std::chrono::seconds(10));
+        QCoreApplication::processEvents();
+    }
 }
 
 std::shared_ptr<const AppServices> AppModelFixture::services()

@@ -91,6 +91,11 @@ public:
 class AppModelFixture {
 public:
     AppModelFixture();
+    // What the model left running when the test ended (a setup refresh
+    // writing the project's files on a pool thread, a record write on a
+    // store's worker) ends before the temporary home goes, so that nothing
+    // puts a folder of it back once the test is over.
+    ~AppModelFixture();
 
     QTemporaryDir temporary;
     std::filesystem::path home;

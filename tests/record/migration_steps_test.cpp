@@ -1,6 +1,8 @@
 #include "record/database/migration_runner.h"
 #include "record/database/schema.h"
+#include "record/project_store.h"
 #include "record_test_support.h"
+#include "schema_dump.h"
 
 #include <QRegularExpression>
 
@@ -222,7 +224,7 @@ TEST_F(LadderFrom, NineteenStopsAtADanglingReferenceWithForeignKeysOnAndResumesL
     database.reset();
     SQLiteDatabase reopened(testing::pathIn(directory));
     testing::migrateToCurrent(reopened);
-    EXPECT_EQ(reopened.queryInt("PRAGMA user_version"), 31);
+    EXPECT_EQ(reopened.queryInt("PRAGMA user_version"), 32);
 }
 
 TEST_F(LadderFrom, TwentyFourRollsBackAStepThatARowRefuses)
@@ -240,11 +242,24 @@ TEST(LadderRunner, RefusesARecordNewerThanItsSteps)
 {
     QTemporaryDir directory;
     SQLiteDatabase database(testing::pathIn(directory));
-    database.execute("PRAGMA user_version=32;");
+    database.execute("PRAGMA user_version=33;");
     EXPECT_EQ(failureOf([&] { testing::migrateToCurrent(database); }),
-              "This project's record was written by a newer Quorl (schema 32; this build knows 31).");
-    EXPECT_EQ(database.queryInt("PRAGMA user_version"), 32);
+              "This project's record was written by a newer Quorl (schema 33; this build knows 32).");
+    EXPECT_EQ(database.queryInt("PRAGMA user_version"), 33);
     EXPECT_EQ(database.queryInt("SELECT count(*) FROM sqlite_master"), 0);
+}
+
+// A build one step behind leaves a record of this build's schema alone.
+TEST(LadderRunner, AnEarlierLadderRefusesTheRecordThisLadderBuilt)
+{
+    QTemporaryDir directory;
+    const auto database = testing::recordAtVersion(testing::pathIn(directory), ProjectStore::schemaVersion);
+    const std::vector<std::string> earlier(Schema::migrations().begin(), Schema::migrations().end() - 1);
+    const std::string before = testing::schemaDump(*database);
+    EXPECT_EQ(failureOf([&] { runMigrations(*database, earlier, Schema::rebuildsReferencedTables); }),
+              "This project's record was written by a newer Quorl (schema 32; this build knows 31).");
+    EXPECT_EQ(database->queryInt("PRAGMA user_version"), 32);
+    EXPECT_EQ(testing::schemaDump(*database), before);
 }
 
 } // namespace

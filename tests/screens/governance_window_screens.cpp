@@ -1,10 +1,20 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
+#include "core/cancellation_token.h"
 #include "core/file_access.h"
 #include "governance/governance_document.h"
 #include "governance/views/governance_new_sheet.h"
+#include "platform/browser_opener.h"
+#include "platform/owner_file_secret_store.h"
+#include "registry/fake_registry_service.h"
+#include "registry/registry_account.h"
+#include "registry/registry_keychain.h"
+#include "registry/registry_library.h"
+#include "registry/registry_pattern.h"
+#include "registry/registry_tokens.h"
 #include "screens/screen_catalog.h"
 #include "shell/views/governance_window_view.h"
+#include "support/run_task.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/view_fixture.h"
 
@@ -44,21 +54,100 @@ constexpr const char *governanceWindowSample =
     "it the only hint of what the field wants.\n\n- Labels sit above their fields.\n- Hints go under the field, "
     "never inside it.\n";
 
+// The pattern of the linked scenes as the registry last gave it (version
+// 2); the person's own copy has been edited since.
+std::string governanceLinkedSample(bool own)
+{
+    return std::string("---\nname: Form fields are labelled\ndescription: Every input has a visible label.\n"
+                       "match: Form components\nregistryId: reg-forms\nversion: 2\nvisibility: public\n")
+           + (own ? "lastSyncedHash: edited-since\n" : "")
+           + "matchCriteria:\n  globs:\n    - src/forms/**\n---\n"
+             "# Form fields are labelled\n\nEvery input carries a visible label tied to it through its id.\n";
+}
+constexpr const char *governanceScreenAuthor = "3f2a9c1e-5b7d-4e8f-9a0b-1c2d3e4f5a6b";
+
+class GovernanceScreenBrowser final : public BrowserDesktop {
+public:
+    bool openWithDefault(const QUrl &) override { return false; }
+    void alert(const BrowserOpenFailure &) override {}
+};
+
+// The registry a linked scene reads its copy from: the stand-in service
+// answering for one pattern, signed in as its author or as nobody.
+class GovernanceScreenRegistry {
+public:
+    GovernanceScreenRegistry(Clock &clock, const fs::path &folder, bool own)
+        : m_defaults(QString::fromStdString((folder / "registry.ini").string()), QSettings::IniFormat),
+          m_secrets(folder / "sign-in.json")
+    {
+        const RegistryConfiguration configuration{"127.0.0.1", "client", "audience", m_service.base(),
+                                                  "http://localhost:3000/callback", std::nullopt};
+        auto account = std::make_unique<RegistryAccount>(
+            configuration,
+            RegistryAccount::Services{clock, m_browser, m_secrets, &m_defaults, m_service.http(), m_service.base(), 0});
+        library = std::make_unique<RegistryLibrary>(std::move(account), RegistryLibrary::Services{clock, folder / "journal"});
+        // The person's own copy is at the file's version, from before their
+        // edit; another author's has moved on to version 3.
+        const std::string body = std::string("# Form fields are labelled\n\nEvery input carries a visible label "
+                                             "tied to it through its id.")
+                                 + (own ? " Before the edit." : "");
+        JSONValue copy = JSONValue::makeObject(
+            {{"id", "reg-forms"},
+             {"name", "Form fields are labelled"},
+             {"version", static_cast<std::int64_t>(own ? 2 : 3)},
+             {"content", "---\nname: Form fields are labelled\n---\n\n" + body + "\n"},
+             {"contentHash", RegistryPattern::hash(body)},
+             {"authorId", own ? governanceScreenAuthor : "9b8c7d6e-5f4a-4b3c-8d2e-1f0a9b8c7d6e"},
+             {"authorName", own ? "Ann Lee" : "Bo Park"},
+             {"visibility", "public"},
+             {"description", "Every input has a visible label."},
+             {"match", "Form components"},
+             {"categories", JSONValue::makeArray()}});
+        JSONValue answers = JSONValue::makeObject();
+        answers.set("GET /patterns/reg-forms", JSONValue::makeObject({{"body", std::move(copy)}}));
+        if (own) {
+            answers.set("GET /me", JSONValue::makeObject({{"body", JSONValue::makeObject({{"userId", governanceScreenAuthor},
+                                                                                          {"name", "Ann Lee"}})}}));
+            m_service.script(answers);
+            RegistryKeychain(m_secrets, registryTokenService(configuration))
+                .save({"access", "refresh", clock.now() + std::chrono::hours(1)});
+            runTask(library->account().restore());
+        } else {
+            m_service.script(answers);
+        }
+    }
+
+    std::unique_ptr<RegistryLibrary> library;
+
+private:
+    FakeRegistryService m_service;
+    GovernanceScreenBrowser m_browser;
+    QSettings m_defaults;
+    OwnerFileSecretStore m_secrets;
+};
+
 // A document window over a project of its own, which lives as long as the
 // scene.
 class GovernanceWindowScene final : public QWidget {
 public:
-    enum class Shown { preview, edit, locked, details };
+    enum class Shown { preview, edit, locked, details, linked, linkedOwn };
 
     GovernanceWindowScene(ViewFixture &fixture, Shown shown)
         : m_folder(), m_defaults(QString::fromStdString((folder() / "defaults.ini").string()), QSettings::IniFormat),
           m_host(fixture.app.clock, fixture.app.hub, LifecycleReading{nullptr, fixture.london, "/home/ann"})
     {
         const fs::path project = folder() / "shop";
-        writeFileAtomically(project / ".quorl/patterns/form-fields.md", governanceWindowSample);
+        const bool linked = shown == Shown::linked || shown == Shown::linkedOwn;
+        writeFileAtomically(project / ".quorl/patterns/form-fields.md",
+                            linked ? governanceLinkedSample(shown == Shown::linkedOwn) : governanceWindowSample);
         GovernanceDetail::Services services(fixture.app.hub);
         services.conversations = &m_host.services;
         services.defaults = &m_defaults;
+        if (linked) {
+            m_registry = std::make_unique<GovernanceScreenRegistry>(fixture.app.clock, folder(),
+                                                                    shown == Shown::linkedOwn);
+            services.registry = m_registry->library.get();
+        }
         auto *view = new GovernanceWindowView(
             fixture.root(),
             GovernanceWindowTarget{project, GovernanceKind::patterns, project / ".quorl/patterns/form-fields.md"},
@@ -73,6 +162,10 @@ public:
         if (!view->detail())
             return;
         QApplication::processEvents();
+        // The window asks for the registry's copy only once it is shown;
+        // the scene fetches it first, so the header draws it.
+        if (linked)
+            runTask(m_registry->library->refresh({view->detail()->document().item()}, CancellationToken()));
         // A conversation whose models are read draws without asking the
         // scene's agent for them.
         const GovernanceItem &item = view->detail()->document().item();
@@ -83,7 +176,7 @@ public:
         }
         if (shown == Shown::details)
             view->detail()->setTab(GovernanceDetail::Tab::details);
-        else if (shown != Shown::preview)
+        else if (shown == Shown::edit || shown == Shown::locked)
             view->detail()->setTab(GovernanceDetail::Tab::edit);
         for (int turn = 0; turn < 3; ++turn)
             QApplication::processEvents();
@@ -96,6 +189,7 @@ private:
 
     QSettings m_defaults;
     ConversationViewFixture m_host;
+    std::unique_ptr<GovernanceScreenRegistry> m_registry;
 };
 
 } // namespace
@@ -118,6 +212,12 @@ void addGovernanceWindowScreens(ScreenCatalog &catalog)
                  }});
     catalog.add({area, QStringLiteral("document-window-details"), {1280, 800}, [](ViewFixture &fixture) {
                      return new GovernanceWindowScene(fixture, GovernanceWindowScene::Shown::details);
+                 }});
+    catalog.add({area, QStringLiteral("document-window-linked"), {1280, 800}, [](ViewFixture &fixture) {
+                     return new GovernanceWindowScene(fixture, GovernanceWindowScene::Shown::linked);
+                 }});
+    catalog.add({area, QStringLiteral("document-window-linked-own"), {1280, 800}, [](ViewFixture &fixture) {
+                     return new GovernanceWindowScene(fixture, GovernanceWindowScene::Shown::linkedOwn);
                  }});
 }
 

@@ -1,5 +1,11 @@
+#include "core/notification_hub.h"
 #include "governance/views/governance_hero.h"
 #include "governance/views/governance_paper_card.h"
+#include "governance/views/governance_quick_look.h"
+#include "platform/browser_opener.h"
+#include "platform/owner_file_secret_store.h"
+#include "registry/registry_account.h"
+#include "registry/registry_library.h"
 #include "screens/canvas_page.h"
 #include "screens/screen_catalog.h"
 #include "support/views/view_fixture.h"
@@ -7,6 +13,8 @@
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QGridLayout>
+#include <QSettings>
+#include <QTemporaryDir>
 
 namespace quorl::testing {
 
@@ -96,6 +104,70 @@ QWidget *libraryCards()
     return page;
 }
 
+// A browser the scene never opens.
+class LibraryScreenBrowser final : public BrowserDesktop {
+public:
+    bool openWithDefault(const QUrl &) override { return false; }
+    void alert(const BrowserOpenFailure &) override {}
+};
+
+// The quick look as the page frames it, over a project of its own and a
+// registry library that was never asked for copies, so a pattern stands
+// as never published.
+class LibraryQuickLookScene final : public QWidget {
+public:
+    LibraryQuickLookScene(ViewFixture &fixture, const GovernanceItem &item, bool previous, bool next)
+        : m_defaults(m_folder.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat),
+          m_secrets(std::filesystem::path(m_folder.path().toStdString()) / "sign-in.json")
+    {
+        auto account = std::make_unique<RegistryAccount>(
+            std::nullopt, RegistryAccount::Services{fixture.clock, m_browser, m_secrets, &m_defaults, {}, {}, 0});
+        m_library = std::make_unique<RegistryLibrary>(
+            std::move(account),
+            RegistryLibrary::Services{fixture.clock, std::filesystem::path(m_folder.path().toStdString()) / "journal"});
+        setAutoFillBackground(true);
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, QuorlTheme::canvas.in(colours));
+        setPalette(colours);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(24, 20, 24, 16);
+        GovernanceQuickLook::Actions actions{[] {}, [] {}, {}, {}};
+        if (previous)
+            actions.previous = [] {};
+        if (next)
+            actions.next = [] {};
+        m_quickLook = new GovernanceQuickLook(m_folder.path().toStdString(), item, std::move(actions),
+                                              {m_hub, fixture.clock, *m_library, {}, nullptr});
+        column->addWidget(m_quickLook);
+    }
+
+    // The quick look and its watcher go before the hub and library they use.
+    ~LibraryQuickLookScene() override { delete m_quickLook; }
+
+private:
+    QTemporaryDir m_folder;
+    QSettings m_defaults;
+    OwnerFileSecretStore m_secrets;
+    LibraryScreenBrowser m_browser;
+    NotificationHub m_hub;
+    std::unique_ptr<RegistryLibrary> m_library;
+    GovernanceQuickLook *m_quickLook = nullptr;
+};
+
+GovernanceItem libraryQuickLookItem()
+{
+    GovernanceItem item = libraryCardItem(GovernanceKind::patterns, "Errors carry a reason",
+                                          "Every failure that reaches the person says what went wrong and what to "
+                                          "do next.",
+                                          "HTTP handlers and form submissions", {"src/api/**"},
+                                          {"backend:api-design", "data:validation"});
+    item.version = 3;
+    item.content = "## Why\n\nA bare \"Something went wrong\" leaves the person stuck. Name the cause and the "
+                   "next step.\n\n## How\n\n- Return a `reason` with every 4xx and 5xx response.\n- Show it under "
+                   "the field or in the banner that started the request.\n";
+    return item;
+}
+
 } // namespace
 
 void addLibraryScreens(ScreenCatalog &catalog)
@@ -104,6 +176,15 @@ void addLibraryScreens(ScreenCatalog &catalog)
                  [](ViewFixture &) { return libraryHeroes(); }});
     catalog.add({QStringLiteral("library"), QStringLiteral("cards"), {1000, 500},
                  [](ViewFixture &) { return libraryCards(); }});
+    catalog.add({QStringLiteral("library"), QStringLiteral("quick-look"), {960, 600}, [](ViewFixture &fixture) {
+                     return new LibraryQuickLookScene(fixture, libraryQuickLookItem(), true, false);
+                 }});
+    catalog.add({QStringLiteral("library"), QStringLiteral("quick-look-empty-principle"), {760, 420},
+                 [](ViewFixture &fixture) {
+                     GovernanceItem item = libraryCardItem(GovernanceKind::principles, "Say it once", "",
+                                                           "Every text a person reads", {}, {});
+                     return new LibraryQuickLookScene(fixture, item, false, false);
+                 }});
     addLibraryPageScreens(catalog);
 }
 

@@ -2,12 +2,16 @@
 
 #include "support/sanitized_build.h"
 
+#include "core/serial_executor.h"
+
 #include <QCoreApplication>
+#include <QProcess>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #ifdef QUORL_SANITIZED
@@ -39,6 +43,10 @@ namespace {
 // a fixed buffer, since nothing may be allocated then.
 char runningCase[512];
 #ifdef QUORL_SANITIZED
+// Set in the process that runs the cases again after a leak (or by a
+// person who wants each case checked): each case's end is checked then.
+constexpr const char *checkEachCaseVariable = "QUORL_LEAK_CHECK_EACH_CASE";
+bool checkEachCase = false;
 // The leak checker lists every unfreed block each time it is asked, so
 // after the first leak the cases after it are left to the check at exit.
 bool leakFound = false;
@@ -52,6 +60,9 @@ void finishBackgroundWork()
 {
     for (int round = 0; round < 3; ++round) {
         QThreadPool::globalInstance()->waitForDone();
+        // A read on a record's worker, too, that nobody awaited any more: it
+        // must not still run once the process tears down the statics it uses.
+        SerialExecutor::finishJobsInFlight(std::chrono::seconds(10));
         QCoreApplication::sendPostedEvents();
     }
 }
@@ -74,7 +85,7 @@ class RunningCase : public ::testing::EmptyTestEventListener {
     {
         finishBackgroundWork();
 #ifdef QUORL_SANITIZED
-        if (!leakFound && __lsan_do_recoverable_leak_check() != 0) {
+        if (checkEachCase && !leakFound && __lsan_do_recoverable_leak_check() != 0) {
             leakFound = true;
             ADD_FAILURE() << "The case " << runningCase << " leaked the memory listed above.";
         }
@@ -89,7 +100,38 @@ void watchRunningCase()
 {
     ::testing::UnitTest::GetInstance()->listeners().Append(new RunningCase);
 #ifdef QUORL_SANITIZED
+    checkEachCase = !qEnvironmentVariableIsEmpty(checkEachCaseVariable);
     __sanitizer_set_death_callback(nameRunningCase);
+#endif
+}
+
+int finishRun(const std::vector<std::string> &argv, int result)
+{
+    finishBackgroundWork();
+#ifdef QUORL_SANITIZED
+    if (checkEachCase || __lsan_do_recoverable_leak_check() == 0)
+        return result;
+    std::fprintf(stderr, "\nThe cases above lost the memory listed; they run once more, each checked as it ends, "
+                         "to name the case that lost it.\n\n");
+    std::fflush(nullptr);
+    QStringList arguments;
+    for (std::size_t index = 1; index < argv.size(); ++index)
+        arguments.append(QString::fromStdString(argv[index]));
+    QProcess again;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(checkEachCaseVariable), QStringLiteral("1"));
+    again.setProcessEnvironment(environment);
+    again.setProcessChannelMode(QProcess::ForwardedChannels);
+    again.start(QCoreApplication::applicationFilePath(), arguments);
+    again.waitForFinished(-1);
+    if (again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0)
+        std::fprintf(stderr, "\nNo case lost memory when run again: the leak needs the cases run together.\n");
+    // The check at exit would list the same blocks once more.
+    std::fflush(nullptr);
+    std::_Exit(1);
+#else
+    (void)argv;
+    return result;
 #endif
 }
 

@@ -264,23 +264,25 @@ GovernancePaperCard::Arrangement GovernancePaperCard::arrange(int width) const
     return arranged;
 }
 
-const GovernancePaperCard::Arrangement &GovernancePaperCard::arranged() const
+const GovernancePaperCard::Arrangement &GovernancePaperCard::arranged(int width) const
 {
-    if (m_arrangedWidth != width()) {
-        m_arranged = arrange(width());
-        m_arrangedWidth = width();
+    // One entry: a grid asks every card for the height at its column's
+    // width again on each pass, and the card is drawn at that width.
+    if (m_arrangedWidth != width) {
+        m_arranged = arrange(width);
+        m_arrangedWidth = width;
     }
     return m_arranged;
 }
 
 QRectF GovernancePaperCard::paperRect() const
 {
-    return arranged().paper.translated(0, m_hovered ? -1 : 0);
+    return arranged(width()).paper.translated(0, m_hovered ? -1 : 0);
 }
 
 QString GovernancePaperCard::toolTipAt(const QPoint &position) const
 {
-    const QRectF mark = arranged().warning.translated(0, m_hovered ? -1 : 0);
+    const QRectF mark = arranged(width()).warning.translated(0, m_hovered ? -1 : 0);
     if (!mark.isEmpty() && mark.adjusted(-2, -2, 2, 2).contains(QPointF(position)))
         return warningTip(warning(m_item));
     return toolTip();
@@ -299,8 +301,7 @@ QSize GovernancePaperCard::minimumSizeHint() const
 
 int GovernancePaperCard::heightForWidth(int width) const
 {
-    const Arrangement arranged = arrange(width);
-    return int(std::ceil(arranged.paper.height())) + shadowMargins.top() + shadowMargins.bottom();
+    return int(std::ceil(arranged(width).paper.height())) + shadowMargins.top() + shadowMargins.bottom();
 }
 
 bool GovernancePaperCard::event(QEvent *event)
@@ -378,7 +379,7 @@ void GovernancePaperCard::placeBadge()
 {
     if (!m_badge)
         return;
-    const QRectF place = arranged().badge.translated(0, m_hovered ? -1 : 0);
+    const QRectF place = arranged(width()).badge.translated(0, m_hovered ? -1 : 0);
     m_badge->setGeometry(QRect(QPoint(qRound(place.left()), qRound(place.top())), m_badge->sizeHint()));
 }
 
@@ -411,7 +412,7 @@ void GovernancePaperCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const Arrangement &parts = arranged();
+    const Arrangement &parts = arranged(width());
     const QRectF paper = paperRect();
     const double lift = m_hovered ? -1 : 0;
     const QImage &cast = shadow(paper.size());

@@ -102,8 +102,8 @@ private:
     void setHovered(bool hovered);
     void followRegistry();
     void placeBadge();
-    // The arrangement for the present width, made again when it changed.
-    const Arrangement &arranged() const;
+    // The arrangement for a width, kept until another width is asked for.
+    const Arrangement &arranged(int width) const;
     const QImage &shadow(const QSizeF &paper);
 
     GovernanceItem m_item;

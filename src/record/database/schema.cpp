@@ -50,6 +50,10 @@ const std::vector<std::string> &Schema::migrations()
         "ALTER TABLE epics ADD COLUMN plan_out_of_date_at TEXT;\n"
         "UPDATE epics SET signed_off_at = build_started_at WHERE build_started_at IS NOT NULL;",
         version31(),
+        // Every tick reads the newest release of every epic and the stories
+        // of the running epics; without these both read the whole table.
+        "CREATE INDEX events_released ON events (subject_id, at) WHERE kind = 'released' AND deleted_at IS NULL;\n"
+        "CREATE INDEX items_epic ON items (epic_id);",
     };
     return steps;
 }

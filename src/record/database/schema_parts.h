@@ -85,6 +85,8 @@ inline constexpr std::string_view eventSubjectKindsAt23 =
 
 std::string eventsColumns(std::string_view kinds, std::string_view subjectKinds, bool previousPlan);
 inline constexpr std::string_view eventsCopied = "at, kind, subject_kind, subject_id, conversation_id, commit_sha, detail";
+// The indexes events had through step 31; a step that rebuilds events after
+// that makes events_released again too.
 std::string eventsIndexes();
 
 std::string housekeepingColumns(std::string_view parts);

@@ -6,10 +6,6 @@
 #include "app/model/app_services.h"
 #include "app/model/governance_documents.h"
 #include "conversations/conversation_git.h"
-#include "conversations/transcript/claude_transcript.h"
-#include "conversations/transcript/transcript_entry.h"
-#include "conversations/views/transcript/transcript_view.h"
-#include "conversations/views/transcript/transcript_viewport.h"
 #include "conversations/views/conversation_split.h"
 #include "conversations/views/conversation_view_services.h"
 #include "core/background_work.h"
@@ -21,19 +17,14 @@
 #include "governance/governance_notifications.h"
 #include "governance/governance_updates.h"
 #include "governance/views/governance_conversation_pane.h"
-#include "governance/views/governance_reading.h"
 #include "lifecycle/pages/git/git_commit_confirmation.h"
 #include "lifecycle/pages/git/project_git_change.h"
 #include "governance/governance_project_library.h"
 #include "lifecycle/pages/governance/governance_git_history.h"
 #include "lifecycle/pages/governance/governance_matching_files.h"
-#include "shell/views/governance_properties.h"
 #include "lifecycle/pages/git/git_sheet.h"
-#include "lifecycle/views/button_looks.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/symbol_view.h"
-#include "lifecycle/views/themed_label.h"
 #include "platform/file_reveal.h"
+#include "platform/quorl_theme.h"
 #include "platform/project_file_events.h"
 #include "platform/views/focused_values.h"
 #include "registry/registry_account.h"
@@ -42,89 +33,21 @@
 #include "registry/registry_pattern.h"
 #include "registry/registry_review_target.h"
 #include "registry/views/registry_review.h"
-#include "registry/views/registry_sync_badge.h"
-#include "shell/views/native_source_editor.h"
+#include "shell/views/governance_properties.h"
 #include "workspace/workspace_git_model.h"
-#include "workspace_kit/workspace_glass_button.h"
 
 #include <QClipboard>
+#include <QDialog>
 #include <QCloseEvent>
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMenu>
-#include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedLayout>
-#include <QToolButton>
 
 namespace quorl {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-constexpr const char *conflictSentence = "This file changed on disk while your edits were unsaved.";
-
-// A row on a tinted band, as the lock and changes banners are drawn.
-class GovernanceBanner final : public QWidget {
-public:
-    explicit GovernanceBanner(ThemeColour tint) : m_tint(tint)
-    {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(20, 8, 20, 8);
-        row->setSpacing(8);
-    }
-    QHBoxLayout *row() const { return static_cast<QHBoxLayout *>(layout()); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QColor colour = m_tint.in(palette());
-        colour.setAlphaF(0.1);
-        QPainter(this).fillRect(rect(), colour);
-    }
-
-private:
-    ThemeColour m_tint;
-};
-
-// The card colour behind the whole detail.
-class GovernanceCard final : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QuorlTheme::card.in(palette())); }
-};
-
-QString governanceDetailText(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
-
-} // namespace
-
-std::optional<GovernanceRegistryAction> governanceRegistryAction(PatternSyncState state, bool mine)
-{
-    switch (state) {
-    case PatternSyncState::local:
-        return GovernanceRegistryAction{QStringLiteral("Publish\u2026"), QStringLiteral("arrow.up.circle")};
-    case PatternSyncState::modified:
-        return GovernanceRegistryAction{mine ? QStringLiteral("Publish\u2026") : QStringLiteral("Review\u2026"),
-                                        QStringLiteral("arrow.up.circle.fill")};
-    case PatternSyncState::update:
-        return GovernanceRegistryAction{QStringLiteral("Update\u2026"), QStringLiteral("arrow.down.circle.fill")};
-    case PatternSyncState::conflict:
-        return GovernanceRegistryAction{QStringLiteral("Resolve\u2026"),
-                                        QStringLiteral("arrow.up.arrow.down.circle.fill")};
-    case PatternSyncState::synced:
-    case PatternSyncState::unchecked:
-        break;
-    }
-    return std::nullopt;
-}
 
 GovernanceDetail::GovernanceDetail(AppModel &model, fs::path project, GovernanceItem initial, Services services,
                                    QWidget *parent)
@@ -201,172 +124,8 @@ void GovernanceDetail::buildLayout()
     if (m_layoutOwned == owned)
         return;
     m_layoutOwned = owned;
-    if (!m_documentTab) {
-        m_documentTab = new GovernanceCard;
-        auto *column = new QVBoxLayout(m_documentTab);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-
-        auto *header = new QHBoxLayout;
-        header->setContentsMargins(20, 9, 20, 9);
-        header->setSpacing(12);
-        // The document's name heads the reading view; the header says what
-        // kind of file this is.
-        const bool pattern = m_doc->item().kind == GovernanceKind::patterns;
-        auto *kind = new QHBoxLayout;
-        kind->setSpacing(6);
-        kind->addWidget(new SymbolView(pattern ? QStringLiteral("doc.text.magnifyingglass") : QStringLiteral("book.closed"),
-                                       14, LifecycleStyle::mutedForeground));
-        auto *kindText = new ThemedLabel(pattern ? QStringLiteral("Reusable pattern") : QStringLiteral("Project principle"),
-                                         LifecycleStyle::mutedForeground, QuorlTheme::font(14));
-        kindText->setObjectName(QStringLiteral("kindLabel"));
-        kind->addWidget(kindText);
-        header->addLayout(kind);
-        if (pattern) {
-            m_badge = new RegistrySyncBadge(PatternSyncState::unchecked);
-            m_badge->setObjectName(QStringLiteral("syncBadge"));
-            header->addWidget(m_badge);
-            m_author = new ThemedLabel(QString(), LifecycleStyle::mutedForeground, QuorlTheme::font(12));
-            m_author->setObjectName(QStringLiteral("author"));
-            header->addWidget(m_author);
-        }
-        header->addStretch(1);
-        if (pattern) {
-            m_registryAction = new WorkspaceGlassAction(QString(), QString(), [this] {
-                openReview(RegistryReviewTarget{m_doc->item(), std::nullopt});
-            });
-            m_registryAction->setObjectName(QStringLiteral("registryAction"));
-            m_registryAction->setToolTip(QStringLiteral("Review against the registry copy before anything changes"));
-            header->addWidget(m_registryAction);
-        }
-        m_moreButton = new QToolButton;
-        m_moreButton->setObjectName(QStringLiteral("more"));
-        m_moreButton->setText(QStringLiteral("\u2026"));
-        m_moreButton->setAccessibleName(QStringLiteral("More"));
-        m_moreButton->setToolTip(QStringLiteral("More"));
-        m_moreButton->setPopupMode(QToolButton::InstantPopup);
-        m_moreButton->setAutoRaise(true);
-        m_more = new QMenu(m_moreButton);
-        m_more->setObjectName(QStringLiteral("moreMenu"));
-        m_moreButton->setMenu(m_more);
-        connect(m_more, &QMenu::aboutToShow, this, &GovernanceDetail::refreshMenu);
-        header->addWidget(m_moreButton);
-        column->addLayout(header);
-
-        auto *modes = new QHBoxLayout;
-        modes->setContentsMargins(20, 0, 20, 8);
-        modes->setSpacing(6);
-        m_previewButton = new QPushButton(QStringLiteral("Preview"));
-        m_previewButton->setObjectName(QStringLiteral("tab.Preview"));
-        m_editButton = new QPushButton(QStringLiteral("Edit"));
-        m_editButton->setObjectName(QStringLiteral("tab.Edit"));
-        m_detailsButton = new QPushButton(QStringLiteral("Details"));
-        m_detailsButton->setObjectName(QStringLiteral("tab.Details"));
-        for (QPushButton *button : {m_previewButton, m_editButton, m_detailsButton}) {
-            button->setCheckable(true);
-            button->setAutoDefault(false);
-            button->setAccessibleDescription(QStringLiteral("View"));
-            modes->addWidget(button);
-        }
-        styleTabs();
-        connect(m_previewButton, &QPushButton::clicked, this, [this] { setTab(Tab::preview); });
-        connect(m_editButton, &QPushButton::clicked, this, [this] { setTab(Tab::edit); });
-        connect(m_detailsButton, &QPushButton::clicked, this, [this] { setTab(Tab::details); });
-        m_warning = new ThemedLabel(QString(), LifecycleStyle::amberText, QuorlTheme::font(12));
-        m_warning->setObjectName(QStringLiteral("matchWarning"));
-        modes->addWidget(m_warning);
-        modes->addStretch(1);
-        m_changeLabel = new ThemedLabel(QString(), LifecycleStyle::amberText, QuorlTheme::font(12));
-        m_changeLabel->setObjectName(QStringLiteral("change"));
-        modes->addWidget(m_changeLabel);
-        m_saveStatus = new ThemedLabel(QString(), LifecycleStyle::mutedForeground, QuorlTheme::font(12));
-        m_saveStatus->setObjectName(QStringLiteral("saveStatus"));
-        modes->addWidget(m_saveStatus);
-        column->addLayout(modes);
-
-        auto *lock = new GovernanceBanner(LifecycleStyle::amberText);
-        m_lockBanner = lock;
-        m_lockBanner->setObjectName(QStringLiteral("lockBanner"));
-        m_lockBanner->setAccessibleName(QStringLiteral("Locked while Claude writes"));
-        auto *lockText = new ThemedLabel(QStringLiteral("Claude is working on this document. It is locked until Claude "
-                                                        "finishes, and shows each change as the file is written."),
-                                         LifecycleStyle::amberText, QuorlTheme::font(13));
-        lockText->setWordWrap(true);
-        lock->row()->addWidget(lockText, 1);
-        column->addWidget(m_lockBanner);
-
-        auto *changes = new GovernanceBanner(LifecycleStyle::blue);
-        m_changesBanner = changes;
-        m_changesBanner->setObjectName(QStringLiteral("changesBanner"));
-        changes->row()->addWidget(
-            new ThemedLabel(QStringLiteral("Claude changed this document"), QuorlTheme::ink, QuorlTheme::font(13)), 1);
-        m_showChanges = new QPushButton;
-        m_showChanges->setObjectName(QStringLiteral("showChanges"));
-        connect(m_showChanges, &QPushButton::clicked, this, [this] {
-            m_showingChanges = !m_showingChanges;
-            refresh();
-        });
-        changes->row()->addWidget(m_showChanges);
-        auto *done = new QPushButton(QStringLiteral("Done"));
-        done->setObjectName(QStringLiteral("changesDone"));
-        connect(done, &QPushButton::clicked, this, [this] {
-            m_showingChanges = false;
-            m_doc->setChanges(std::nullopt);
-        });
-        changes->row()->addWidget(done);
-        column->addWidget(m_changesBanner);
-
-        auto *errors = new QHBoxLayout;
-        errors->setContentsMargins(20, 4, 20, 4);
-        m_error = new ThemedLabel(QString(), LifecycleStyle::destructive, QuorlTheme::font(13));
-        m_error->setObjectName(QStringLiteral("error"));
-        m_error->setWordWrap(true);
-        m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        errors->addWidget(m_error, 1);
-        m_useFile = new QPushButton(QStringLiteral("Use the file's version"));
-        m_useFile->setObjectName(QStringLiteral("useFile"));
-        connect(m_useFile, &QPushButton::clicked, this, [this] { m_doc->reload(true); });
-        errors->addWidget(m_useFile);
-        column->addLayout(errors);
-        m_gitError = new ThemedLabel(QString(), LifecycleStyle::destructive, QuorlTheme::font(13));
-        m_gitError->setObjectName(QStringLiteral("gitError"));
-        m_gitError->setWordWrap(true);
-        m_gitError->setContentsMargins(20, 0, 20, 4);
-        column->addWidget(m_gitError);
-
-        // In the column before anything is put in it, so no page is ever a window.
-        m_content = new QStackedLayout;
-        column->addLayout(m_content, 1);
-        // The reading place lives with the window, so it outlives each redraw.
-        auto *readingViewport = new TranscriptViewport(this);
-        readingViewport->followsTail = false;
-        m_preview = new GovernanceReading(m_project, *readingViewport,
-                                          m_services.conversations ? m_services.conversations->links
-                                                                   : TranscriptLinkActions{},
-                                          m_model->services().clock);
-        m_preview->setObjectName(QStringLiteral("preview"));
-        m_content->addWidget(m_preview);
-        m_editor = new NativeSourceEditor(editorBinding(),
-            QStringLiteral("Markdown content"), false);
-        m_editor->setObjectName(QStringLiteral("editor"));
-        m_editor->setGraphicsEffect(new QGraphicsOpacityEffect(m_editor));
-        m_content->addWidget(m_editor);
-        // The agent's changes as one fenced "diff" document.
-        auto *changesViewport = new TranscriptViewport(this);
-        changesViewport->followsTail = false;
-        m_changes = new TranscriptView(*changesViewport, TranscriptLinkActions{}, m_model->services().clock, true);
-        m_changes->setObjectName(QStringLiteral("changes"));
-        m_content->addWidget(m_changes);
-        if (m_model) {
-            m_properties = new GovernanceProperties(*m_model, m_project, *m_doc, [this] { showMatchingFiles(); });
-            auto *details = new QScrollArea;
-            details->setObjectName(QStringLiteral("details"));
-            details->setWidgetResizable(true);
-            details->setFrameShape(QFrame::NoFrame);
-            details->setWidget(m_properties);
-            m_content->addWidget(details);
-        }
-    }
+    if (!m_documentTab)
+        buildDocumentTab();
 
     // The old arrangement goes; the document tab moves to the new one.
     m_documentTab->setParent(nullptr);
@@ -396,86 +155,17 @@ void GovernanceDetail::setTab(Tab tab)
     if (m_tab == tab)
         return;
     m_tab = tab;
-    styleTabs();
     refresh();
-}
-
-void GovernanceDetail::styleTabs()
-{
-    // The chosen mode stands out as the one filled segment.
-    const std::pair<QPushButton *, Tab> tabs[] = {
-        {m_previewButton, Tab::preview}, {m_editButton, Tab::edit}, {m_detailsButton, Tab::details}};
-    for (const auto &[button, tab] : tabs)
-        (new VerdictButtonStyle(tab == m_tab ? VerdictButtonStyle::Style::primary : VerdictButtonStyle::Style::plain))
-            ->apply(*button);
 }
 
 void GovernanceDetail::refresh()
 {
     buildLayout();
-    const GovernanceItem &item = m_doc->item();
-    const bool locked = m_doc->locked();
-    const bool owned = m_doc->owned();
     if (m_pane)
-        m_pane->setItem(item);
-    refreshRegistry();
-    m_previewButton->setChecked(m_tab == Tab::preview);
-    m_editButton->setChecked(m_tab == Tab::edit);
-    m_detailsButton->setChecked(m_tab == Tab::details);
+        m_pane->setItem(m_doc->item());
     if (m_properties)
         m_properties->refresh();
-
-    if (item.match.empty()) {
-        m_warning->setText(QStringLiteral("No match description"));
-        m_warning->setColour(LifecycleStyle::destructive);
-    } else if (item.globs.empty() && item.contentMatchCount == 0) {
-        m_warning->setText(QStringLiteral("No match criteria"));
-        m_warning->setColour(LifecycleStyle::amberText);
-    }
-    m_warning->setVisible(item.match.empty() || (item.globs.empty() && item.contentMatchCount == 0));
-    const std::optional<std::string> pending = change();
-    m_changeLabel->setVisible(pending.has_value());
-    m_changeLabel->setText(governanceDetailText(pending.value_or("")));
-    m_changeLabel->setToolTip(QString::fromStdString(governanceDocumentPath(item, m_project))
-                              + QStringLiteral(" has changes that are not committed"));
-    m_saveStatus->setVisible(owned && !locked);
-    m_saveStatus->setText(m_doc->isDirty() ? QStringLiteral("Saving\u2026") : QStringLiteral("Saved"));
-
-    m_lockBanner->setVisible(locked);
-    m_changesBanner->setVisible(m_doc->changes().has_value() && !locked);
-    m_showChanges->setText(m_showingChanges ? QStringLiteral("Hide changes") : QStringLiteral("Show changes"));
-    m_error->setVisible(m_doc->error().has_value());
-    m_error->setText(governanceDetailText(m_doc->error().value_or("")));
-    m_useFile->setVisible(m_doc->error() == std::optional<std::string>(conflictSentence) && m_doc->isDirty() &&
-                          !m_doc->missing());
-    m_gitError->setVisible(m_git->error().has_value());
-    m_gitError->setText(governanceDetailText(m_git->error().value_or("")));
-
-    if (m_showingChanges && m_doc->changes() && !locked) {
-        if (m_shownChanges != *m_doc->changes()) {
-            m_shownChanges = *m_doc->changes();
-            TranscriptEntry entry;
-            entry.id = "changes-" + item.url.string();
-            entry.text = ClaudeTranscript::fenced(m_shownChanges, "diff");
-            TranscriptViewInput input;
-            input.entries = {std::move(entry)};
-            input.documentMode = true;
-            input.assistantName = QStringLiteral("Assistant");
-            m_changes->update(input);
-        }
-        m_content->setCurrentIndex(2);
-    } else {
-        const int shown = m_tab == Tab::preview ? 0 : m_tab == Tab::edit ? 1 : 3;
-        m_content->setCurrentIndex(shown < m_content->count() ? shown : 0);
-    }
-    // The preview shows the file as last loaded or saved, not the draft.
-    m_preview->showDocument(item, locked ? QStringLiteral("Claude is writing\u2026") : QStringLiteral("Nothing written yet"),
-                            owned ? QStringLiteral("Tell Claude what it should capture, or write it under Edit.")
-                                  : QStringLiteral("This file has no content."));
-    const bool editable = owned && !locked;
-    m_editor->refresh(editorBinding(),
-                      editable);
-    static_cast<QGraphicsOpacityEffect *>(m_editor->graphicsEffect())->setOpacity(editable ? 1.0 : 0.6);
+    refreshRows();
     refreshMenu();
     publishEditor();
 }
@@ -565,37 +255,6 @@ void GovernanceDetail::publishEditor()
     publishFocusedValues(this, std::move(values));
 }
 
-void GovernanceDetail::refreshRegistry()
-{
-    if (!m_badge)
-        return;
-    const GovernanceItem &item = m_doc->item();
-    const PatternSyncState state =
-        m_services.registry ? m_services.registry->state(item) : PatternSyncState::unchecked;
-    m_badge->setState(state);
-    QString author;
-    if (item.registryID && m_services.registry) {
-        const auto copy = m_services.registry->remote().find(*item.registryID);
-        if (copy != m_services.registry->remote().end()) {
-            const std::optional<RegistryUser> &user = m_services.registry->account().user();
-            author = user && user->userId == copy->second.authorId
-                         ? QStringLiteral("Yours")
-                         : QStringLiteral("By ") + governanceDetailText(copy->second.authorName);
-            if (copy->second.version != item.version)
-                author += QStringLiteral(" \u00b7 registry v%1").arg(copy->second.version);
-        }
-    }
-    m_author->setText(author);
-    m_author->setVisible(!author.isEmpty());
-    const std::optional<GovernanceRegistryAction> action = governanceRegistryAction(state, mine());
-    m_registryAction->setVisible(action.has_value());
-    if (action) {
-        m_registryAction->setText(action->title);
-        m_registryAction->setSymbol(action->symbol);
-    }
-    m_registryAction->setEnabled(!m_doc->missing() && !m_doc->locked());
-}
-
 void GovernanceDetail::openReview(const RegistryReviewTarget &target)
 {
     if (!m_services.registry || !m_model || m_review)
@@ -620,6 +279,11 @@ void GovernanceDetail::openReview(const RegistryReviewTarget &target)
     m_review->setAttribute(Qt::WA_DeleteOnClose);
     m_review->setWindowModality(Qt::WindowModal);
     m_review->open();
+}
+
+QDialog *GovernanceDetail::review() const
+{
+    return m_review;
 }
 
 bool GovernanceDetail::mine() const

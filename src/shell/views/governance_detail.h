@@ -2,6 +2,7 @@
 
 #include "core/notification_hub.h"
 #include "governance/governance_item.h"
+#include "governance/views/governance_registry_action.h"
 #include "registry/pattern_sync_state.h"
 #include "workspace_kit/binding.h"
 
@@ -20,37 +21,31 @@ class QMenu;
 class QPushButton;
 class QSettings;
 class QStackedLayout;
-class QToolButton;
 class QVBoxLayout;
 
 namespace quorl {
 
 class AppModel;
+class ConversationToolbarIcon;
 class DocumentOpener;
 class FileReveal;
 class GovernanceProperties;
 class GovernanceReading;
 class GovernanceConversationPane;
 class GovernanceDocument;
+class GovernanceReadmeNotice;
 class GovernanceUpdates;
 class NativeSourceEditor;
 class ProjectFileEvents;
 class RegistryLibrary;
 class RegistrySyncBadge;
 struct RegistryReviewTarget;
+class SymbolView;
 class ThemedLabel;
 class TranscriptView;
 class WorkspaceGitModel;
 class WorkspaceGlassAction;
 struct ConversationViewServices;
-
-// The header's registry action of a pattern in a sync state: its title and
-// symbol, none where the copies agree or were not compared.
-struct GovernanceRegistryAction {
-    QString title;
-    QString symbol;
-};
-std::optional<GovernanceRegistryAction> governanceRegistryAction(PatternSyncState state, bool mine);
 
 // The view that fills a pattern's or principle's window: the document with
 // its modes beside its authoring conversation while the person may edit
@@ -101,6 +96,10 @@ public:
     // The authoring conversation pane while the document is owned.
     GovernanceConversationPane *conversationPane() const { return m_pane; }
     QMenu &moreMenu() const { return *m_more; }
+    // The header's button that opens the More menu.
+    ConversationToolbarIcon *moreButton() const { return m_moreButton; }
+    // The one control that chooses Preview, Edit or Details.
+    QWidget *modePicker() const { return m_modePicker; }
     NativeSourceEditor *editor() const { return m_editor; }
     GovernanceProperties *properties() const { return m_properties; }
     // Whether the signed-in registry user wrote this document.
@@ -109,7 +108,7 @@ public:
     WorkspaceGlassAction *registryAction() const { return m_registryAction; }
     // Saves the draft, then shows the pattern beside its registry copy.
     void openReview(const RegistryReviewTarget &target);
-    QDialog *review() const { return m_review; }
+    QDialog *review() const;
     // The git label of the file's pending change, none without one.
     std::optional<std::string> change() const;
 
@@ -126,6 +125,16 @@ protected:
 
 private:
     void buildLayout();
+    // The document tab's rows, top to bottom, and the content area under
+    // them; built once, shown and hidden by `refreshRows`.
+    void buildDocumentTab();
+    void addHeaderRow(QVBoxLayout *column);
+    void addModeRow(QVBoxLayout *column);
+    void addNoticeRows(QVBoxLayout *column);
+    void addBanners(QVBoxLayout *column);
+    void addContent(QVBoxLayout *column);
+    void refreshRows();
+    void openMoreMenu();
     Binding<QString> editorBinding();
     void refresh();
     void refreshMenu();
@@ -136,7 +145,6 @@ private:
     void leave();
     void showConfirmation();
     void showMatchingFiles();
-    void styleTabs();
     // Runs a file operation off the main thread, then `done` here with its
     // failure's sentence, none on success.
     void runFileWork(std::function<void()> work, std::function<void(std::optional<std::string>)> done);
@@ -162,24 +170,29 @@ private:
     WorkspaceGlassAction *m_registryAction = nullptr;
     QPointer<QDialog> m_review;
     QLabel *m_saveStatus = nullptr;
+    QWidget *m_warningRow = nullptr;
+    SymbolView *m_warningSymbol = nullptr;
     ThemedLabel *m_warning = nullptr;
     QLabel *m_changeLabel = nullptr;
     QWidget *m_lockBanner = nullptr;
     QWidget *m_changesBanner = nullptr;
     QPushButton *m_showChanges = nullptr;
+    QLabel *m_readOnly = nullptr;
+    QLabel *m_registryFailure = nullptr;
+    GovernanceReadmeNotice *m_readme = nullptr;
+    QWidget *m_errorRow = nullptr;
     QLabel *m_error = nullptr;
     QPushButton *m_useFile = nullptr;
     QLabel *m_gitError = nullptr;
-    QPushButton *m_previewButton = nullptr;
-    QPushButton *m_editButton = nullptr;
-    QPushButton *m_detailsButton = nullptr;
+    QLabel *m_gitNotice = nullptr;
+    QWidget *m_modePicker = nullptr;
     GovernanceProperties *m_properties = nullptr;
     QStackedLayout *m_content = nullptr;
     GovernanceReading *m_preview = nullptr;
     NativeSourceEditor *m_editor = nullptr;
     TranscriptView *m_changes = nullptr;
     std::string m_shownChanges;
-    QToolButton *m_moreButton = nullptr;
+    ConversationToolbarIcon *m_moreButton = nullptr;
     QMenu *m_more = nullptr;
     QPointer<QWidget> m_confirmation;
 };

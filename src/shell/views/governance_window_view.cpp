@@ -6,6 +6,7 @@
 #include "core/quorl_error.h"
 #include "governance/governance_store.h"
 #include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_value.h"
@@ -52,6 +53,10 @@ QWidget *governanceWindowPlaceholder(const QString &title, const QString &descri
     area->setObjectName(QStringLiteral("placeholder"));
     auto *column = new QVBoxLayout(area);
     column->addStretch(1);
+    auto *symbol = new SymbolView(QStringLiteral("doc.text"), 36, LifecycleStyle::mutedForeground);
+    symbol->setObjectName(QStringLiteral("placeholderSymbol"));
+    column->addWidget(symbol, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
     auto *heading = new ThemedLabel(title, QuorlTheme::ink, QuorlTheme::font(18, QFont::DemiBold));
     heading->setObjectName(QStringLiteral("placeholderTitle"));
     column->addWidget(heading, 0, Qt::AlignHCenter);

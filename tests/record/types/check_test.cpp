@@ -1,20 +1,12 @@
-#include "core/quorl_error.h"
 #include "record/types/check.h"
+#include "support/failure_of.h"
 
 #include <gtest/gtest.h>
 
 namespace quorl {
 namespace {
 
-std::string failureOf(const std::function<void()> &check)
-{
-    try {
-        check();
-    } catch (const QuorlError &error) {
-        return error.message();
-    }
-    return {};
-}
+using testing::failureOf;
 
 TEST(Check, NotBlankRefusesWhitespaceOnly)
 {

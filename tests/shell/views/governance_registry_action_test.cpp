@@ -4,6 +4,7 @@
 #include "app/model/app_model.h"
 #include "core/file_access.h"
 #include "governance/governance_document.h"
+#include "registry/registry_account.h"
 #include "registry/registry_library.h"
 #include "registry/registry_library_fixture.h"
 #include "registry/registry_review_target.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 
@@ -142,6 +144,63 @@ TEST_F(GovernanceRegistryWindowTest, TheMoreMenuOpensTheReviewOfALinkedPatternOn
     ASSERT_TRUE(review->target().item);
     EXPECT_EQ(review->target().item->registryID, "reg-1");
     review->close();
+}
+
+TEST_F(GovernanceRegistryWindowTest, TheHeaderNamesTheRegistryCopysAuthorAndItsFailure)
+{
+    struct Case {
+        const char *name;
+        long long registryVersion;
+        std::string authorId;
+        bool signedIn;
+        QString author;
+        QString readOnly;
+    };
+    const Case cases[] = {
+        {"same", 2, testing::author, true, u"Yours"_s, QString()},
+        {"newer", 3, testing::author, true, u"Yours · registry v3"_s, QString()},
+        {"theirs", 2, testing::otherAuthor, true, u"By Ann"_s,
+         u"Another author's pattern: read-only here. Copy it as a new pattern to make your own."_s},
+        {"nobody", 3, testing::author, false, u"By Ann · registry v3"_s,
+         u"Sign in as the author to change this pattern, or copy it as a new pattern."_s},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string id = std::string("reg-") + test.name;
+        const GovernanceItem file = patternFile(std::string(test.name) + ".md",
+                                                "---\nname: Errors\nregistryId: " + id +
+                                                    "\nversion: 2\nmatch: Handlers\n---\nSay why.\n");
+        answer("GET /patterns/" + id,
+               JSONValue::makeObject({{"body", patternJSON(id, test.registryVersion, "Say why.", test.authorId)}}));
+        library->clear();
+        if (test.signedIn)
+            signInAs(testing::author);
+        else
+            library->account().signOut();
+        auto shown = window(file.url);
+        ASSERT_TRUE(testing::waitUntil([&] { return library->remote().contains(id); }));
+        QApplication::processEvents();
+        auto *author = shown->findChild<QLabel *>(u"author"_s);
+        ASSERT_TRUE(author->isVisible());
+        EXPECT_EQ(author->text(), test.author);
+        auto *readOnly = shown->findChild<QLabel *>(u"readOnly"_s);
+        EXPECT_EQ(readOnly->isVisible(), !test.readOnly.isEmpty());
+        if (!test.readOnly.isEmpty())
+            EXPECT_EQ(readOnly->text(), test.readOnly);
+        EXPECT_FALSE(shown->findChild<QLabel *>(u"registryFailure"_s)->isVisible());
+    }
+
+    // A copy the registry will not give shows its failure and no author.
+    const GovernanceItem broken =
+        patternFile("broken.md", "---\nname: Broken\nregistryId: reg-broken\nmatch: Handlers\n---\nSay why.\n");
+    answer("GET /patterns/reg-broken", JSONValue::makeObject({{"status", 500}, {"body", JSONValue::makeObject()}}));
+    auto shown = window(broken.url);
+    ASSERT_TRUE(testing::waitUntil([&] { return library->failures().contains("reg-broken"); }));
+    QApplication::processEvents();
+    auto *failure = shown->findChild<QLabel *>(u"registryFailure"_s);
+    ASSERT_TRUE(failure->isVisible());
+    EXPECT_EQ(failure->text().toStdString(), library->failures().at("reg-broken"));
+    EXPECT_FALSE(shown->findChild<QLabel *>(u"author"_s)->isVisible());
 }
 
 TEST_F(GovernanceRegistryWindowTest, APrincipleHasNoRegistryHeader)

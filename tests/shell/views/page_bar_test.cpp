@@ -116,6 +116,34 @@ TEST(PageBarTest, SegmentsMarkEveryEqualValueAndRewriteOnClick)
     EXPECT_EQ(selection, 2);
 }
 
+TEST(PageBarTest, SegmentsAreOneKeyboardControlThatSaysItsChoice)
+{
+    int selection = 1;
+    Binding<int> binding{[&] { return selection; }, [&](int value) { selection = value; }};
+    std::unique_ptr<QWidget> row(
+        PageBar::segments<int>(binding, {{1, u"Preview"_s}, {2, u"Edit"_s}, {3, u"Details"_s}}));
+    row->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(row.get()));
+    EXPECT_TRUE(row->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(row->accessibleDescription(), u"Preview"_s);
+    struct Case {
+        Qt::Key key;
+        int chosen;
+    };
+    // The arrows stop at either end rather than wrapping round.
+    const Case cases[] = {{Qt::Key_Left, 1}, {Qt::Key_Right, 2}, {Qt::Key_Right, 3}, {Qt::Key_Right, 3},
+                          {Qt::Key_Home, 1}, {Qt::Key_End, 3},   {Qt::Key_Up, 2},    {Qt::Key_Down, 3}};
+    for (const Case &test : cases) {
+        QTest::keyClick(row.get(), test.key);
+        EXPECT_EQ(selection, test.chosen) << test.key;
+    }
+    EXPECT_EQ(row->accessibleDescription(), u"Details"_s);
+    // A choice made elsewhere is what the control says once it is drawn.
+    selection = 2;
+    row->repaint();
+    EXPECT_EQ(row->accessibleDescription(), u"Edit"_s);
+}
+
 struct MenuItem {
     QString text;
     bool checked;

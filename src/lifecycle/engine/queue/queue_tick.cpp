@@ -339,24 +339,26 @@ QCoro::Task<void> LifecycleQueue::tick()
         }
     }
 
-    const std::vector<Epic> epics = co_await store->list<Epic>();
-    goOn(alive);
-    std::vector<QUuid> pickedUp;
-    for (const Epic &epic : epics)
-        if (epic.pickedUpAt)
-            pickedUp.push_back(epic.id);
-    // Both questions of every picked-up epic in one job of the store.
+    // The epics and both questions of every picked-up epic in one job of
+    // the store.
     struct Standing {
+        std::shared_ptr<const std::vector<Epic>> epics;
         std::set<QUuid> gated;
         std::set<QUuid> released;
         // Handed on to the release driving.
         std::map<QUuid, Date> releaseTimes;
+        // Where the record stood when all of these were read.
         ChangeMark mark;
     };
-    // Two statements for all of them: one pair per epic took a good part of
-    // a tick over a large project.
-    auto pending3 = store->perform([pickedUp](StoreSession &session) {
+    // Two statements for all the epics: one pair per epic took a good part
+    // of a tick over a large project.
+    auto pending3 = store->perform([](StoreSession &session) {
         Standing found;
+        found.epics = std::make_shared<const std::vector<Epic>>(session.list<Epic>());
+        std::vector<QUuid> pickedUp;
+        for (const Epic &epic : *found.epics)
+            if (epic.pickedUpAt)
+                pickedUp.push_back(epic.id);
         found.gated = subjectsWithLiveStage(session, Stage::epic(EpicStage::gate), pickedUp);
         const std::set<QUuid> picked(pickedUp.begin(), pickedUp.end());
         found.releaseTimes = epicReleaseTimes(session);
@@ -368,6 +370,7 @@ QCoro::Task<void> LifecycleQueue::tick()
     });
     Standing standing = co_await std::move(pending3);
     goOn(alive);
+    const std::vector<Epic> &epics = *standing.epics;
 
     std::vector<Epic> running;
     std::vector<Epic> queued;
@@ -397,10 +400,12 @@ QCoro::Task<void> LifecycleQueue::tick()
     co_await pickUpEpics(epics, queued, standing.released, settings, at, waits);
     goOn(alive);
 
-    auto listing = store->perform([](StoreSession &session) {
+    // Picking up writes; while nothing did, the list read at the start
+    // still holds and is not read again.
+    auto listing = store->perform([first = standing.epics, firstMark = standing.mark](StoreSession &session) {
         auto read = std::make_shared<ReleaseDrivingReads>();
-        read->epics = session.list<Epic>();
         read->epicsMark = session.database().changeMark();
+        read->epics = read->epicsMark == firstMark ? *first : session.list<Epic>();
         return read;
     });
     const std::shared_ptr<ReleaseDrivingReads> read = co_await std::move(listing);

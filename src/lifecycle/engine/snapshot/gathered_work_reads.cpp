@@ -112,10 +112,20 @@ public:
     // The rows of any of the keys, in the table's order, each once.
     std::vector<T> ofAny(const std::vector<QUuid> &keys) const
     {
+        return ofAny(keys, [](const T &) { return true; });
+    }
+
+    // Those of them that meet `test`, the others never copied.
+    template<typename Test>
+    std::vector<T> ofAny(const std::vector<QUuid> &keys, Test test) const
+    {
         std::vector<std::size_t> places;
         for (const QUuid &key : keys)
             if (const Slot *slot = find(key))
-                eachPlace(*slot, [&](std::size_t index) { places.push_back(index); });
+                eachPlace(*slot, [&](std::size_t index) {
+                    if (test(m_rows[index]))
+                        places.push_back(index);
+                });
         return rowsAt(m_rows, std::move(places));
     }
 
@@ -220,17 +230,9 @@ public:
           // rows of one epic or story are ever taken together.
           m_phases(selectLiveInOrder<Phase>(session, "1", "position", [](const Phase &phase) { return phase.position; }),
                    [](const Phase &phase) { return std::optional(phase.epicID); }),
-          m_subtasks(selectLiveInOrder<Subtask>(session, "1", "position",
-                                                [](const Subtask &subtask) { return subtask.position; }),
-                     [](const Subtask &subtask) { return std::optional(subtask.storyID); }),
-          m_shows(selectLiveInOrder<Show>(session, "1", "shown_at, created_at, rowid",
-                                         [](const Show &show) { return std::pair(show.shownAt, show.createdAt); }),
-                  [](const Show &show) { return std::optional(show.storyID); }),
-          m_completions(selectLiveInOrder<StageCompletion>(session, "voided_at IS NULL", "completed_at, created_at, rowid",
-                                                         [](const StageCompletion &completion) {
-                                                             return std::pair(completion.completedAt,
-                                                                              completion.createdAt);
-                                                         }),
+          m_subtasks(liveSubtasks(session), [](const Subtask &subtask) { return std::optional(subtask.storyID); }),
+          m_shows(liveShows(session), [](const Show &show) { return std::optional(show.storyID); }),
+          m_completions(unvoidedCompletions(session),
                         [](const StageCompletion &completion) { return std::optional(completion.subjectID); }),
           m_conversations(selectLiveInOrder<RoleConversation>(
                               session, "1", "opened_at, rowid",
@@ -301,11 +303,12 @@ public:
         std::vector<Phase> phases = m_phases.of(epic.id);
         std::vector<QUuid> working = subjectsOf(epic.id, epic.coordinatorConversationID);
         std::vector<QUuid> storyIDs;
-        for (const Item &story : m_epicItems.of(epic.id)) {
+        // The epic's items are looked at in place, never copied.
+        m_epicItems.each(epic.id, [&](const Item &story) {
             const std::vector<QUuid> subjects = subjectsOf(story.id, story.developerConversationID);
             working.insert(working.end(), subjects.begin(), subjects.end());
             storyIDs.push_back(story.id);
-        }
+        });
         std::map<QUuid, GateRun> phaseRuns;
         for (const Phase &phase : phases)
             if (std::optional<GateRun> run = latestRun(GateKind::phase, phase.id))
@@ -368,10 +371,11 @@ public:
     {
         StretchTotals totals(m_stretches.ofAny(subjectsOf(epic.id, epic.coordinatorConversationID)), std::nullopt,
                              asOf);
-        for (const Item &story : m_epicItems.of(epic.id))
+        m_epicItems.each(epic.id, [&](const Item &story) {
             totals = totals
                      + StretchTotals(m_stretches.ofAny(subjectsOf(story.id, story.developerConversationID)),
                                      std::nullopt, asOf);
+        });
         return totals;
     }
 
@@ -381,13 +385,7 @@ public:
         return found == m_findings.end() ? std::nullopt : std::optional(found->second);
     }
 
-    std::vector<Event> eventsFor(const QUuid &subjectID) override
-    {
-        std::vector<QUuid> subjects{subjectID};
-        if (const auto pieces = m_pieces.find(subjectID); pieces != m_pieces.end())
-            subjects.insert(subjects.end(), pieces->second.begin(), pieces->second.end());
-        return m_events.ofAny(subjects);
-    }
+    std::vector<Event> eventsFor(const QUuid &subjectID) override { return m_events.ofAny(withPieces(subjectID)); }
 
 private:
     std::vector<QUuid> subjectsOf(const QUuid &ownID, const std::optional<QUuid> &lead) const
@@ -435,7 +433,22 @@ private:
         return m_openInputs.ofAny(about);
     }
 
-    std::vector<Event> latestWarnings(const QUuid &subjectID) { return quorl::latestWarnings(eventsFor(subjectID)); }
+    // Of the events eventsFor gives, only the warnings are copied: every
+    // story and epic asks.
+    std::vector<Event> latestWarnings(const QUuid &subjectID) const
+    {
+        return quorl::latestWarnings(
+            m_events.ofAny(withPieces(subjectID), [](const Event &event) { return event.kind == EventKind::warning; }));
+    }
+
+    // The subject with its subtasks or phases, whose history is its own.
+    std::vector<QUuid> withPieces(const QUuid &subjectID) const
+    {
+        std::vector<QUuid> subjects{subjectID};
+        if (const auto pieces = m_pieces.find(subjectID); pieces != m_pieces.end())
+            subjects.insert(subjects.end(), pieces->second.begin(), pieces->second.end());
+        return subjects;
+    }
 
     template<typename T>
     static std::vector<T> linked(const std::vector<T> &rows, const IdMap<std::vector<std::size_t>> &links,

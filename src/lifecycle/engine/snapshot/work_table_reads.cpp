@@ -43,6 +43,8 @@ std::vector<Stretch> stretchSpans(StoreSession &session, std::string_view order)
 std::vector<Event> eventsForTheLoad(StoreSession &session, std::string_view order)
 {
     std::vector<Event> events;
+    // As for the stretches: the ids are not read, so none is drawn.
+    const RecordDecoding decoding;
     session.database().forEachRow(
         "SELECT at, kind, subject_kind, subject_id, detail, created_at FROM events WHERE deleted_at IS NULL AND "
         "(kind = 'warning' OR (kind = 'verdict' AND (subject_id IN (SELECT id FROM epics) OR subject_id IN "
@@ -58,7 +60,123 @@ std::vector<Event> eventsForTheLoad(StoreSession &session, std::string_view orde
     return events;
 }
 
+// The head every whole-row read below puts first.
+constexpr std::string_view wholeRowHead = "id, created_at, updated_at, deleted_at, ";
+
+// The record's four common fields from the head's places, read after the
+// record's own fields as the decoders by name read them, so that a row
+// failing in both is refused for the same column.
+template<typename R>
+R stampedFromHead(const Row &row, R record)
+{
+    record.id = row.uuidAt(0);
+    record.createdAt = row.dateAt(1);
+    record.updatedAt = row.dateAt(2);
+    record.deletedAt = row.optionalDateAt(3);
+    return record;
+}
+
+// The live rows of `table` that meet `condition`, with `columns` after the
+// head, decoded by place and put in `order`, whose key bar the last rowid
+// `keyOf` gives. Read in rowid order and sorted in memory, as
+// selectLiveInOrder reads; a row that cannot be read makes the statement
+// that sorts by itself run, so the failure is that of the first such row in
+// that order.
+template<typename T, typename Decode, typename KeyOf>
+std::vector<T> wholeRowsInOrder(StoreSession &session, std::string_view table, std::string_view columns,
+                                std::string_view condition, std::string_view order, Decode decode, KeyOf keyOf)
+{
+    const auto read = [&](std::string_view by) {
+        std::vector<T> records;
+        const RecordDecoding decoding;
+        session.database().forEachRow("SELECT " + std::string(wholeRowHead) + std::string(columns) + " FROM "
+                                          + std::string(table) + " WHERE deleted_at IS NULL AND ("
+                                          + std::string(condition) + ") ORDER BY " + std::string(by),
+                                      {}, table, [&](const Row &row) { records.push_back(decode(row)); });
+        return records;
+    };
+    try {
+        std::vector<T> records = read("rowid");
+        putInKeyOrder(records, keyOf);
+        return records;
+    } catch (const QuorlError &) {
+        return read(order);
+    }
+}
+
+Subtask subtaskByPlace(const Row &row)
+{
+    const QUuid storyID = row.uuidAt(4);
+    const std::int64_t position = row.integerAt(5);
+    std::string what = row.textAt(6);
+    const auto surfaceID = row.optionalUUIDAt(7);
+    std::string judge = row.textAt(8);
+    std::string notJudge = row.textAt(9);
+    const bool prototype = row.booleanAt(10);
+    return stampedFromHead(
+        row, Subtask(storyID, position, std::move(what), surfaceID, std::move(judge), std::move(notJudge), prototype));
+}
+
+Show showByPlace(const Row &row)
+{
+    const QUuid storyID = row.uuidAt(4);
+    const auto subtaskID = row.optionalUUIDAt(5);
+    const QUuid surfaceID = row.uuidAt(6);
+    const QUuid conversationID = row.uuidAt(7);
+    std::string commitSHA = row.textAt(8);
+    std::string whatToCheck = row.textAt(9);
+    auto address = row.optionalTextAt(10);
+    const Date shownAt = row.dateAt(11);
+    const auto verdict = row.optionalEnumAt<ShowVerdict>(12);
+    const auto verdictAt = row.optionalDateAt(13);
+    auto verdictNote = row.optionalTextAt(14);
+    const auto reopenedAt = row.optionalDateAt(15);
+    const auto install = row.optionalEnumAt<InstallResult>(16);
+    const auto installAt = row.optionalDateAt(17);
+    return stampedFromHead(row, Show(storyID, subtaskID, surfaceID, conversationID, std::move(commitSHA),
+                                     std::move(whatToCheck), std::move(address), shownAt, verdict, verdictAt,
+                                     std::move(verdictNote), reopenedAt, install, installAt));
+}
+
+StageCompletion completionByPlace(const Row &row)
+{
+    const auto kind = row.requiredEnumAt<StageSubjectKind>(4);
+    const Stage stage = Stage::parse(kind, row.textAt(5));
+    const QUuid subjectID = row.uuidAt(6);
+    const Date completedAt = row.dateAt(7);
+    std::optional<std::string> completedBy = row.optionalTextAt(8);
+    if (!completedBy)
+        row.fail(std::size_t(8), "present");
+    const auto voidedAt = row.optionalDateAt(9);
+    return stampedFromHead(row, StageCompletion(stage, subjectID, completedAt, Party(*completedBy), voidedAt));
+}
+
 } // namespace
+
+std::vector<Subtask> liveSubtasks(StoreSession &session)
+{
+    return wholeRowsInOrder<Subtask>(session, "subtasks",
+                                     "story_id, position, what, surface_id, judge, not_judge, prototype", "1",
+                                     "position", subtaskByPlace, [](const Subtask &subtask) { return subtask.position; });
+}
+
+std::vector<Show> liveShows(StoreSession &session)
+{
+    return wholeRowsInOrder<Show>(
+        session, "shows",
+        "story_id, subtask_id, surface_id, conversation_id, commit_sha, what_to_check, address, shown_at, verdict,"
+        " verdict_at, verdict_note, reopened_at, install, install_at",
+        "1", "shown_at, created_at, rowid", showByPlace,
+        [](const Show &show) { return std::pair(show.shownAt, show.createdAt); });
+}
+
+std::vector<StageCompletion> unvoidedCompletions(StoreSession &session)
+{
+    return wholeRowsInOrder<StageCompletion>(
+        session, "stage_completions", "subject_kind, stage, subject_id, completed_at, completed_by, voided_at",
+        "voided_at IS NULL", "completed_at, created_at, rowid", completionByPlace,
+        [](const StageCompletion &completion) { return std::pair(completion.completedAt, completion.createdAt); });
+}
 
 std::vector<Stretch> liveStretchSpans(StoreSession &session)
 {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "record/queries/stage_completion.h"
 #include "record/types/event.h"
 #include "record/types/item.h"
+#include "record/types/show.h"
 #include "record/types/stretch.h"
+#include "record/types/subtask.h"
 
 #include <optional>
 #include <vector>
@@ -25,6 +28,14 @@ std::vector<Stretch> liveStretchSpans(StoreSession &session);
 // one of its phases), in the order of "at, created_at, rowid", with only
 // their times, kinds, subjects and details.
 std::vector<Event> warningsAndVerdicts(StoreSession &session);
+
+// Whole rows, each field read from its place in the statement: the live
+// subtasks in the order of "position", the live shows in the order of
+// "shown_at, created_at, rowid" and the unvoided live stage completions in
+// the order of "completed_at, created_at, rowid".
+std::vector<Subtask> liveSubtasks(StoreSession &session);
+std::vector<Show> liveShows(StoreSession &session);
+std::vector<StageCompletion> unvoidedCompletions(StoreSession &session);
 
 // The items of epics and phases in the plan's order (by their phase's
 // position, plan order, creation), and the stories in the backlog's order.

@@ -216,6 +216,18 @@ TEST_F(QueueTest, AProjectThatRunsByItselfPicksUpItsEpicThenStartsStoriesWithinR
     EXPECT_FALSE(queue->issue());
 }
 
+// The tick reads its epics once more after picking up, and only then
+// weighs the running epics' stories: the epic it just picked up among them.
+TEST_F(QueueTest, AnEpicPickedUpInATickHasItsStoriesWeighedInThatTick)
+{
+    openQueue();
+    settings(R"({"quorl": {"diskFloorGB": 1}})");
+    const Epic epic = startedEpic("Checkout");
+    tick();
+    ASSERT_TRUE(fetched(epic).pickedUpAt) << queue->issue().value_or("");
+    EXPECT_EQ(queue->waiting(), "\u2018Checkout\u2019 waits on its coordinator's freshness check");
+}
+
 TEST_F(QueueTest, UnderAUsageLimitNoStoryStartsAndTheLinesSaySo)
 {
     openQueue();

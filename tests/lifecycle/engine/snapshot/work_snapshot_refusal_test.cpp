@@ -1,0 +1,83 @@
+#include "work_record_fixture.h"
+
+#include "../store_work_reads.h"
+#include "record/database/sqlite_database.h"
+#include "record/store_session.h"
+#include "support/failure_of.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace quorl::testing {
+namespace {
+
+using LoadRefusal = WorkRecordTest;
+
+// The load reads whole tables at once and puts them in order in memory; a
+// row it cannot read fails it as the store's own reads, one subject at a
+// time in their orders, fail: on the first bad row in that order.
+TEST_F(LoadRefusal, ABadRowFailsTheLoadAsTheStoresOwnReadFails)
+{
+    struct Case {
+        const char *table;
+        // Makes two rows of the table: the one made second stands first in
+        // the table's order.
+        std::function<void(const Item &story)> make;
+    };
+    const Case cases[] = {
+        {"subtasks",
+         [&](const Item &story) {
+             addSubtask(story.id, 1, "Errors");
+             addSubtask(story.id, 0, "Form");
+         }},
+        {"shows",
+         [&](const Item &story) {
+             addShow(story.id, std::nullopt, "aaa");
+             addShow(story.id, std::nullopt, "bbb");
+             perform([](StoreSession &session) {
+                 session.database().run("UPDATE shows SET shown_at = '2001-01-01T00:00:00.000Z' WHERE rowid = "
+                                        "(SELECT max(rowid) FROM shows)");
+             });
+         }},
+        {"stage_completions",
+         [&](const Item &story) {
+             complete(Stage::story(StoryStage::draft), story.id);
+             complete(Stage::story(StoryStage::subtasks), story.id);
+             perform([](StoreSession &session) {
+                 session.database().run("UPDATE stage_completions SET completed_at = '2001-01-01T00:00:00.000Z' "
+                                        "WHERE rowid = (SELECT max(rowid) FROM stage_completions)");
+             });
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        const Epic epic = addStartedEpic(std::string("Epic of ") + c.table, true);
+        const Item story = addStory(std::string("Story of ") + c.table, epic.id);
+        c.make(story);
+        const std::string table = c.table;
+        perform([&table](StoreSession &session) {
+            session.database().run("UPDATE " + table + " SET created_at = 'soon' WHERE rowid = (SELECT min(rowid) FROM "
+                                   + table + ")");
+            session.database().run("UPDATE " + table + " SET updated_at = 'later' WHERE rowid = (SELECT max(rowid) FROM "
+                                   + table + ")");
+        });
+
+        const std::string failure
+            = failureOf([&] { runTask(WorkSnapshot::load(store, clock.now(), std::nullopt, log)); });
+        EXPECT_EQ(failure, "Malformed timestamp 'later' in the record.");
+        const std::string storeFailure = failureOf([&] {
+            perform([&](StoreSession &session) {
+                std::vector<std::string> missing;
+                return buildWorkSnapshot(*storeWorkReads(session), clock.now(), std::nullopt, missing);
+            });
+        });
+        EXPECT_EQ(failure, storeFailure);
+
+        perform([&table](StoreSession &session) { session.database().run("DELETE FROM " + table); });
+    }
+}
+
+} // namespace
+} // namespace quorl::testing

@@ -1,0 +1,127 @@
+#include "record/project_store.h"
+#include "record/queries/resolution_filter.h"
+#include "record/queries/work_queries.h"
+#include "record/releases/release_queries.h"
+#include "record/store_session.h"
+#include "record/types/item.h"
+#include "record_test_support.h"
+#include "support/manual_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace quorl {
+namespace {
+
+// SQLite hands a new connection to registered extensions only, so the
+// statements a read runs are caught by an extension that traces every
+// connection opened while a test holds the catcher.
+std::mutex indexUseTraceMutex;
+std::vector<std::string> *indexUseTraced = nullptr;
+
+int indexUseTraceStatement(unsigned, void *, void *statement, void *)
+{
+    const std::lock_guard lock(indexUseTraceMutex);
+    if (indexUseTraced)
+        indexUseTraced->emplace_back(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)));
+    return 0;
+}
+
+int indexUseTraceConnection(sqlite3 *handle, char **, const sqlite3_api_routines *)
+{
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, indexUseTraceStatement, nullptr);
+    return SQLITE_OK;
+}
+
+// SQLite's entry type of an extension is a function of no arguments, cast
+// back to the real one when it is called.
+void (*const indexUseTracing)() = reinterpret_cast<void (*)()>(indexUseTraceConnection);
+
+class RecordReads : public ::testing::Test {
+protected:
+    RecordReads()
+    {
+        sqlite3_auto_extension(indexUseTracing);
+        database = testing::recordAtVersion(testing::pathIn(directory), ProjectStore::schemaVersion);
+        sqlite3_cancel_auto_extension(indexUseTracing);
+        session = std::make_unique<StoreSession>(*database, clock);
+    }
+
+    ~RecordReads() override
+    {
+        const std::lock_guard lock(indexUseTraceMutex);
+        indexUseTraced = nullptr;
+    }
+
+    // The statements `read` ran.
+    std::vector<std::string> statementsOf(const std::function<void()> &read)
+    {
+        std::vector<std::string> traced;
+        {
+            const std::lock_guard lock(indexUseTraceMutex);
+            indexUseTraced = &traced;
+        }
+        read();
+        const std::lock_guard lock(indexUseTraceMutex);
+        indexUseTraced = nullptr;
+        return traced;
+    }
+
+    // SQLite's plan of the statement, one step a line.
+    std::string planOf(const std::string &statement)
+    {
+        std::string plan;
+        for (const Row &step : database->query("EXPLAIN QUERY PLAN " + statement, {}, "plan"))
+            plan += step.text("detail") + "\n";
+        return plan;
+    }
+
+    QTemporaryDir directory;
+    testing::ManualClock clock;
+    std::unique_ptr<SQLiteDatabase> database;
+    std::unique_ptr<StoreSession> session;
+};
+
+// A tick reads these over a record of thousands of events and items; a scan
+// of either whole table costs most of the tick.
+TEST_F(RecordReads, TheTicksReadsOfReleasesAndStoriesGoThroughTheirIndexes)
+{
+    const QUuid epic = QUuid::createUuid();
+    struct Case {
+        const char *read;
+        std::function<void()> run;
+        const char *table;
+        const char *index;
+    };
+    const Case cases[] = {
+        {"every epic's release", [&] { epicReleaseTimes(*session); }, "events", "events_released"},
+        {"one epic's release", [&] { epicReleased(*session, epic); }, "events", "events_released"},
+        {"the stories of running epics", [&] { storyOutlinesOfEpics(*session, {epic, QUuid::createUuid()}); },
+         "items", "items_epic"},
+        {"the stories of an epic", [&] { storiesOfEpic(*session, epic); }, "items", "items_epic"},
+        {"the backlog of an epic", [&] { items(*session, ResolutionFilter::resolved(Resolution::story), epic); },
+         "items", "items_epic"},
+    };
+    for (const Case &c : cases) {
+        const std::vector<std::string> statements = statementsOf(c.run);
+        ASSERT_FALSE(statements.empty()) << c.read;
+        for (const std::string &statement : statements) {
+            if (statement.find(std::string("FROM ") + c.table) == std::string::npos)
+                continue;
+            const std::string plan = planOf(statement);
+            EXPECT_NE(plan.find(std::string("INDEX ") + c.index), std::string::npos)
+                << c.read << ": " << statement << "\n" << plan;
+        }
+    }
+}
+
+} // namespace
+} // namespace quorl
