@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class LibraryScreenBrowser final : public BrowserDesktop {
+class LibraryPageScreenBrowser final : public BrowserDesktop {
 public:
     bool openWithDefault(const QUrl &) override { return true; }
     void alert(const BrowserOpenFailure &) override {}
@@ -35,7 +35,8 @@ public:
 class LibraryScreenPage final : public QWidget {
 public:
     LibraryScreenPage(ViewFixture &fixture, GovernanceKind kind,
-                      const std::vector<std::pair<std::string, std::string>> &files, GovernanceView::Lister lister = {})
+                      const std::vector<std::pair<std::string, std::string>> &files, GovernanceView::Lister lister = {},
+                      std::string look = {})
         : m_defaults(m_folder.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat),
           m_secrets(folder() / "sign-in.json"), m_updates(fixture.app.hub)
     {
@@ -55,9 +56,23 @@ public:
         AppModel *session = root.openSession(project);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new GovernanceView(session ? *session : root, project, kind, [] {},
-                                             {fixture.app.hub, m_clock, *m_registry, m_updates, nullptr, nullptr,
-                                              std::move(lister)}));
+        auto *view = new GovernanceView(session ? *session : root, project, kind, [] {},
+                                        {fixture.app.hub, m_clock, *m_registry, m_updates, nullptr, nullptr,
+                                         std::move(lister)});
+        column->addWidget(view);
+        if (look.empty())
+            return;
+        // The named document opens in the quick look once it is listed.
+        connect(view, &GovernanceView::redrawn, this, [view, look, opened = false]() mutable {
+            if (opened || !view->listing())
+                return;
+            for (const GovernanceItem &item : view->listing()->items)
+                if (item.name == look) {
+                    opened = true;
+                    view->select(item);
+                    return;
+                }
+        });
     }
 
 private:
@@ -66,30 +81,30 @@ private:
     QTemporaryDir m_folder;
     QSettings m_defaults;
     ManualClock m_clock;
-    LibraryScreenBrowser m_browser;
+    LibraryPageScreenBrowser m_browser;
     OwnerFileSecretStore m_secrets;
     GovernanceUpdates m_updates;
     std::unique_ptr<RegistryLibrary> m_registry;
 };
 
-std::string libraryScreenFile(const std::string &name, const std::string &summary, const std::string &extra = {})
+std::string libraryPageScreenFile(const std::string &name, const std::string &summary, const std::string &extra = {})
 {
     return "---\nname: " + name + "\ndescription: " + summary + "\n" + extra + "---\n\nWhat " + name + " asks.\n";
 }
 
-std::vector<std::pair<std::string, std::string>> libraryScreenPatterns()
+std::vector<std::pair<std::string, std::string>> libraryPageScreenPatterns()
 {
     return {
-        {".quorl/patterns/errors.md", libraryScreenFile("Errors", "One sentence per failure, shown where it happened.",
+        {".quorl/patterns/errors.md", libraryPageScreenFile("Errors", "One sentence per failure, shown where it happened.",
                                                        "match: Code that reports failures.\nglobs:\n  - src/**\n")},
-        {".quorl/patterns/money.md", libraryScreenFile("Money in cents", "Whole cents everywhere; round once.")},
-        {".quorl/patterns/forms.md", libraryScreenFile("Form fields", "Labels above fields, errors below them.",
+        {".quorl/patterns/money.md", libraryPageScreenFile("Money in cents", "Whole cents everywhere; round once.")},
+        {".quorl/patterns/forms.md", libraryPageScreenFile("Form fields", "Labels above fields, errors below them.",
                                                       "globs:\n  - web/forms/**\n  - web/ui/**\n")},
-        {".quorl/patterns/loading.md", libraryScreenFile("Loading states", "Every view that waits says so.")},
+        {".quorl/patterns/loading.md", libraryPageScreenFile("Loading states", "Every view that waits says so.")},
     };
 }
 
-QWidget *libraryChipsScene()
+QWidget *libraryPageChipsScene()
 {
     using S = PatternSyncState;
     QVBoxLayout *column = nullptr;
@@ -113,7 +128,11 @@ void addLibraryPageScreens(ScreenCatalog &catalog)
 {
     const QString area = QStringLiteral("library");
     catalog.add({area, QStringLiteral("patterns-page"), {1100, 760}, [](ViewFixture &fixture) -> QWidget * {
-                     return new LibraryScreenPage(fixture, GovernanceKind::patterns, libraryScreenPatterns());
+                     return new LibraryScreenPage(fixture, GovernanceKind::patterns, libraryPageScreenPatterns());
+                 }});
+    catalog.add({area, QStringLiteral("patterns-quick-look"), {1100, 760}, [](ViewFixture &fixture) -> QWidget * {
+                     return new LibraryScreenPage(fixture, GovernanceKind::patterns, libraryPageScreenPatterns(), {},
+                                                  "Form fields");
                  }});
     catalog.add({area, QStringLiteral("patterns-starting"), {1100, 760}, [](ViewFixture &fixture) -> QWidget * {
                      return new LibraryScreenPage(fixture, GovernanceKind::patterns, {});
@@ -121,10 +140,10 @@ void addLibraryPageScreens(ScreenCatalog &catalog)
     catalog.add({area, QStringLiteral("principles-grouped"), {1100, 860}, [](ViewFixture &fixture) -> QWidget * {
                      return new LibraryScreenPage(
                          fixture, GovernanceKind::principles,
-                         {{"docs/plain.md", libraryScreenFile("Plain words", "Say it the way a person would.")},
-                          {"docs/ui/calm.md", libraryScreenFile("Calm screens", "Nothing moves unless asked.")},
-                          {"docs/ui/keys.md", libraryScreenFile("Keys first", "Every action has a key.")},
-                          {"docs/data/keep.md", libraryScreenFile("Keep what is typed", "Nothing typed is lost.")},
+                         {{"docs/plain.md", libraryPageScreenFile("Plain words", "Say it the way a person would.")},
+                          {"docs/ui/calm.md", libraryPageScreenFile("Calm screens", "Nothing moves unless asked.")},
+                          {"docs/ui/keys.md", libraryPageScreenFile("Keys first", "Every action has a key.")},
+                          {"docs/data/keep.md", libraryPageScreenFile("Keep what is typed", "Nothing typed is lost.")},
                           {"docs/broken.md", "---\nname: [unclosed\n---\nBody.\n"}});
                  }});
     catalog.add({area, QStringLiteral("principles-empty"), {1100, 700}, [](ViewFixture &fixture) -> QWidget * {
@@ -138,7 +157,7 @@ void addLibraryPageScreens(ScreenCatalog &catalog)
                                                       co_return GovernanceListing{};
                                                   });
                  }});
-    catalog.add({area, QStringLiteral("sync-summary"), {900, 200}, [](ViewFixture &) { return libraryChipsScene(); }});
+    catalog.add({area, QStringLiteral("sync-summary"), {900, 200}, [](ViewFixture &) { return libraryPageChipsScene(); }});
 }
 
 } // namespace quorl::testing

@@ -6,12 +6,16 @@
 #include "core/background_work.h"
 #include "core/file_access.h"
 #include "governance/governance_notifications.h"
+#include "governance/views/governance_quick_look.h"
+#include "lifecycle/pages/governance/governance_quick_look_layer.h"
 #include "lifecycle/pages/governance/governance_view_parts.h"
 #include "platform/file_reveal.h"
 #include "platform/project_file_events.h"
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_value.h"
-#include "registry_library_fixture.h"
+#include "workspace_kit/workspace_glass_button.h"
+#include "conversations/views/conversation_toolbar.h"
+#include "registry/registry_library_fixture.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -502,6 +506,41 @@ TEST_F(GovernanceViewTest, CardClicksAndTheMenuOpenTheRightThings)
 
     view->openImport();
     EXPECT_EQ(imports.size(), 1u);
+}
+
+TEST_F(GovernanceViewTest, AClickOpensTheQuickLookOverThePageAndItStepsInCardOrder)
+{
+    write(".quorl/patterns/errors.md", patternText("Errors"));
+    write(".quorl/patterns/money.md", patternText("Money"));
+    auto view = page(GovernanceKind::patterns);
+    view->resize(900, 600);
+    ASSERT_EQ(view->cards().size(), 2u);
+    QTest::mouseClick(view->cards().front(), Qt::LeftButton);
+    ASSERT_NE(view->quickLook(), nullptr);
+    EXPECT_EQ(view->quickLook()->item().name, "Errors");
+    EXPECT_FALSE(view->toolbarRow()->isEnabled());
+    EXPECT_EQ(view->quickLookLayer()->frame()->size(), QSize(852, 560));
+    EXPECT_EQ(view->quickLookLayer()->frame()->geometry().bottom(), 600 - 16 - 1);
+    EXPECT_FALSE(view->quickLook()->previousButton().isEnabled());
+    ASSERT_TRUE(view->quickLook()->nextButton().isEnabled());
+    view->quickLook()->nextButton().click();
+    ASSERT_NE(view->quickLook(), nullptr);
+    EXPECT_EQ(view->quickLook()->item().name, "Money");
+    EXPECT_TRUE(view->quickLook()->previousButton().isEnabled());
+    EXPECT_FALSE(view->quickLook()->nextButton().isEnabled());
+
+    // Escape, a click on the scrim and Edit each close it.
+    QTest::keyClick(view->quickLookLayer(), Qt::Key_Escape);
+    EXPECT_EQ(view->quickLook(), nullptr);
+    EXPECT_TRUE(view->toolbarRow()->isEnabled());
+    view->select(itemNamed(*view, "Errors"));
+    QTest::mouseClick(view->quickLookLayer(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    EXPECT_EQ(view->quickLook(), nullptr);
+    view->select(itemNamed(*view, "Errors"));
+    view->quickLook()->editAction().click();
+    EXPECT_EQ(view->quickLook(), nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.front().file, itemNamed(*view, "Errors").url);
 }
 
 TEST_F(GovernanceViewTest, ANewDocumentOpensItsWindowAndSendsItsFirstTurn)

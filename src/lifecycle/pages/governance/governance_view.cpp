@@ -8,7 +8,9 @@
 #include "governance/governance_store.h"
 #include "governance/governance_updates.h"
 #include "governance/views/governance_hero.h"
-#include "lifecycle/pages/governance/governance_library_card.h"
+#include "governance/views/governance_paper_card.h"
+#include "governance/views/governance_quick_look.h"
+#include "lifecycle/pages/governance/governance_quick_look_layer.h"
 #include "lifecycle/pages/governance/governance_readme_notice.h"
 #include "lifecycle/pages/governance/governance_view_parts.h"
 #include "lifecycle/views/lifecycle_blocks.h"
@@ -116,6 +118,7 @@ GovernanceView::GovernanceView(AppModel &model, fs::path project, GovernanceKind
     column->addWidget(m_scroll, 1);
 
     auto *footer = new QWidget(this);
+    m_footer = footer;
     footer->setObjectName(QStringLiteral("libraryFooter"));
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(10, 10, 10, 10);
@@ -248,6 +251,67 @@ void GovernanceView::setSyncFilter(std::optional<PatternSyncState> filter)
 void GovernanceView::select(std::optional<GovernanceItem> item)
 {
     m_selected = std::move(item);
+    redrawQuickLook();
+}
+
+GovernanceQuickLookLayer *GovernanceView::quickLookLayer() const
+{
+    return m_layer;
+}
+
+GovernanceQuickLook *GovernanceView::quickLook() const
+{
+    return m_layer ? qobject_cast<GovernanceQuickLook *>(m_layer->content()) : nullptr;
+}
+
+void GovernanceView::redrawQuickLook()
+{
+    const bool open = m_selected.has_value();
+    // Nothing on the page starts while the quick look lies over it.
+    m_toolbar->setEnabled(!open);
+    m_scroll->setEnabled(!open);
+    m_footer->setEnabled(!open);
+    const bool previous = open && adjacent(-1);
+    const bool next = open && adjacent(1);
+    const std::string path = open ? m_selected->url.string() : std::string();
+    if (open && m_layer && path == m_lookPath && previous == m_lookPrevious && next == m_lookNext)
+        return;
+    // The old one may be what asked for this, from one of its own buttons.
+    if (m_layer) {
+        m_layer->hide();
+        m_layer->deleteLater();
+        m_layer = nullptr;
+    }
+    m_lookPath = path;
+    m_lookPrevious = previous;
+    m_lookNext = next;
+    if (!open)
+        return;
+    QPointer<GovernanceView> self(this);
+    auto stepping = [self](int offset) -> std::function<void()> {
+        return [self, offset] {
+            if (!self)
+                return;
+            if (const std::function<void()> step = self->adjacent(offset))
+                step();
+        };
+    };
+    auto close = [self] {
+        if (self)
+            self->select(std::nullopt);
+    };
+    GovernanceQuickLook::Actions actions{close,
+                                         [self] {
+                                             if (self && self->m_selected)
+                                                 self->popOut(*self->m_selected);
+                                         },
+                                         previous ? stepping(-1) : std::function<void()>(),
+                                         next ? stepping(1) : std::function<void()>()};
+    auto *look = new GovernanceQuickLook(
+        m_project, *m_selected, std::move(actions),
+        {m_services.hub, m_services.clock, m_services.registry, {}, &m_services.updates});
+    look->setObjectName(QStringLiteral("quickLook"));
+    m_layer = new GovernanceQuickLookLayer(look, close, this);
 }
 
 void GovernanceView::showEvent(QShowEvent *event)
@@ -396,6 +460,7 @@ void GovernanceView::redraw()
     m_issues->setIssues(m_listing ? m_listing->issues : std::vector<std::string>());
     m_footerName->setText(m_listing ? QString::fromStdString(m_listing->directory.filename().string()) : QString());
     m_footerName->setToolTip(m_listing ? QString::fromStdString(m_listing->directory.string()) : QString());
+    redrawQuickLook();
     Q_EMIT redrawn();
 }
 
@@ -423,7 +488,7 @@ void GovernanceView::redrawCards(const GovernanceCollection &shown)
             parts->addWidget(governanceGroupHeader(QString::fromStdString(group.name), group.items.size(), section));
         auto *grid = new GovernanceCardGrid(
             group.items, [this](const GovernanceItem &item, QWidget *parent) { return makeCard(item, parent); },
-            section);
+            GovernancePaperCard::shadowMargins, section);
         m_grids.emplace_back(grid);
         parts->addWidget(grid);
         m_changing->addWidget(section);

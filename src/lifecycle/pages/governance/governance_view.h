@@ -30,6 +30,8 @@ class Clock;
 class FileReveal;
 class GovernanceCardGrid;
 class GovernanceIssuesDisclosure;
+class GovernanceQuickLook;
+class GovernanceQuickLookLayer;
 class GovernanceReadmeNotice;
 class GovernanceUpdates;
 class ProjectFileEvents;
@@ -126,6 +128,9 @@ public:
     QWidget *toolbarRow() const { return m_toolbar; }
     QLabel &footerName() const { return *m_footerName; }
     GovernanceIssuesDisclosure &issues() const { return *m_issues; }
+    // The layer of the quick look while a document is selected, else none.
+    GovernanceQuickLookLayer *quickLookLayer() const;
+    GovernanceQuickLook *quickLook() const;
 Q_SIGNALS:
     // After each redraw of the content.
     void redrawn();
@@ -141,6 +146,7 @@ private:
     void redrawToolbar();
     void redraw();
     void redrawCards(const GovernanceCollection &shown);
+    void redrawQuickLook();
     void watch();
     void startRefresh(bool checkRegistry);
     void registryUserChanged();
@@ -182,7 +188,14 @@ private:
     ThemedLabel *m_errorLine = nullptr;
     std::vector<QPointer<GovernanceCardGrid>> m_grids;
     GovernanceIssuesDisclosure *m_issues = nullptr;
+    QWidget *m_footer = nullptr;
     QLabel *m_footerName = nullptr;
+    QPointer<GovernanceQuickLookLayer> m_layer;
+    // What the shown quick look was made for: its file and whether it
+    // could step back and forth.
+    std::string m_lookPath;
+    bool m_lookPrevious = false;
+    bool m_lookNext = false;
     QWidget *m_hero = nullptr;
     QWidget *m_heroHolder = nullptr;
     QWidget *m_summaryHolder = nullptr;

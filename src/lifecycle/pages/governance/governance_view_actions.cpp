@@ -9,7 +9,7 @@
 #include "governance/governance_updates.h"
 #include "governance/views/governance_audit.h"
 #include "governance/views/governance_new_sheet.h"
-#include "lifecycle/pages/governance/governance_library_card.h"
+#include "governance/views/governance_paper_card.h"
 #include "lifecycle/pages/governance/governance_view_parts.h"
 #include "platform/file_reveal.h"
 #include "platform/views/scene_registry.h"
@@ -36,10 +36,11 @@ void GovernanceView::cardClicked(const GovernanceItem &item, Qt::KeyboardModifie
 
 void GovernanceView::popOut(const GovernanceItem &item)
 {
+    // The item may be the selection that closing the quick look clears.
+    const GovernanceWindowTarget target{m_project, m_kind, item.url};
     select(std::nullopt);
     if (m_services.scenes)
-        m_services.scenes->open(QStringLiteral("governance"),
-                                windowValue(GovernanceWindowTarget{m_project, m_kind, item.url}));
+        m_services.scenes->open(QStringLiteral("governance"), windowValue(target));
 }
 
 std::function<void()> GovernanceView::adjacent(int offset) const
@@ -179,10 +180,13 @@ void GovernanceView::fillCardMenu(QMenu &menu, const GovernanceItem &item)
 QWidget *GovernanceView::makeCard(const GovernanceItem &item, QWidget *parent)
 {
     QPointer<GovernanceView> self(this);
-    auto *card = new GovernanceLibraryCard(item, [self, item](Qt::KeyboardModifiers modifiers) {
-        if (self)
-            self->cardClicked(item, modifiers);
-    }, parent);
+    auto *card = new GovernancePaperCard(
+        item, &m_services.registry, false,
+        [self, item](Qt::KeyboardModifiers modifiers) {
+            if (self)
+                self->cardClicked(item, modifiers);
+        },
+        parent);
     card->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(card, &QWidget::customContextMenuRequested, card, [self, card, item](const QPoint &at) {
         if (!self)

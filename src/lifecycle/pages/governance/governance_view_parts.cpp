@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPainter>
@@ -331,8 +332,10 @@ bool GovernanceIssuesDisclosure::isOpen() const
     return static_cast<QAbstractButton *>(m_toggle)->isChecked();
 }
 
-GovernanceCardGrid::GovernanceCardGrid(std::vector<GovernanceItem> items, CardMaker makeCard, QWidget *parent)
-    : QWidget(parent), m_items(std::move(items)), m_makeCard(std::move(makeCard)), m_making(new QTimer(this))
+GovernanceCardGrid::GovernanceCardGrid(std::vector<GovernanceItem> items, CardMaker makeCard, QMargins outside,
+                                       QWidget *parent)
+    : QWidget(parent), m_items(std::move(items)), m_makeCard(std::move(makeCard)), m_outside(outside),
+      m_making(new QTimer(this))
 {
     setObjectName(QStringLiteral("cardGrid"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -354,8 +357,12 @@ int GovernanceCardGrid::columns(int width)
 
 void GovernanceCardGrid::makeBatch()
 {
+    // A batch stops at its count or its share of a frame, whichever comes
+    // first, so the loop turns often however costly a card is to make.
+    QElapsedTimer spent;
+    spent.start();
     const std::size_t end = std::min(m_items.size(), m_cards.size() + batch);
-    while (m_cards.size() < end) {
+    while (m_cards.size() < end && (m_cards.empty() || spent.elapsed() < batchMilliseconds)) {
         QWidget *card = m_makeCard(m_items[m_cards.size()], this);
         card->show();
         m_cards.push_back(card);
@@ -371,22 +378,26 @@ int GovernanceCardGrid::place(int width, bool move) const
 {
     if (m_cards.empty())
         return 0;
-    const int count = columns(width);
-    const int cell = std::max(1, (width - spacing * (count - 1)) / count);
+    const int horizontal = m_outside.left() + m_outside.right();
+    const int vertical = m_outside.top() + m_outside.bottom();
+    const int papers = width - horizontal;
+    const int count = columns(papers);
+    const int paper = std::max(1, (papers - spacing * (count - 1)) / count);
     int top = 0;
     for (std::size_t start = 0; start < m_cards.size(); start += std::size_t(count)) {
         int rowHeight = 0;
         const std::size_t end = std::min(m_cards.size(), start + std::size_t(count));
         for (std::size_t index = start; index < end; ++index) {
             QWidget *card = m_cards[index];
-            const int height = card->hasHeightForWidth() ? card->heightForWidth(cell) : card->sizeHint().height();
+            const int cardWidth = paper + horizontal;
+            const int height = card->hasHeightForWidth() ? card->heightForWidth(cardWidth) : card->sizeHint().height();
             if (move)
-                card->setGeometry(int(index - start) * (cell + spacing), top, cell, height);
-            rowHeight = std::max(rowHeight, height);
+                card->setGeometry(int(index - start) * (paper + spacing), top, cardWidth, height);
+            rowHeight = std::max(rowHeight, height - vertical);
         }
         top += rowHeight + spacing;
     }
-    return top - spacing;
+    return top - spacing + vertical;
 }
 
 int GovernanceCardGrid::heightForWidth(int width) const
@@ -396,12 +407,13 @@ int GovernanceCardGrid::heightForWidth(int width) const
 
 QSize GovernanceCardGrid::sizeHint() const
 {
-    return {minimumCell, heightForWidth(std::max(width(), minimumCell))};
+    const int least = minimumCell + m_outside.left() + m_outside.right();
+    return {least, heightForWidth(std::max(width(), least))};
 }
 
 QSize GovernanceCardGrid::minimumSizeHint() const
 {
-    return {minimumCell, 0};
+    return {minimumCell + m_outside.left() + m_outside.right(), 0};
 }
 
 void GovernanceCardGrid::resizeEvent(QResizeEvent *event)

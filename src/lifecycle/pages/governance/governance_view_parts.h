@@ -3,6 +3,7 @@
 #include "governance/governance_item.h"
 #include "registry/pattern_sync_state.h"
 
+#include <QMargins>
 #include <QWidget>
 
 #include <functional>
@@ -104,19 +105,24 @@ private:
 
 // The cards of one group in adaptive columns: as many columns of at least
 // `minimumCell` as the width takes, 14 apart, each row as high as its
-// tallest card. Cards are made a batch per turn of the event loop, so a
-// library of thousands never holds up the window while it is laid out.
+// tallest card. The distances are the papers': a card draws its shadow in
+// `outside` around its paper, which the grid lays over the gaps. Cards are
+// made a batch per turn of the event loop, so a library of thousands never
+// holds up the window while it is laid out.
 class GovernanceCardGrid final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int minimumCell = 272;
     static constexpr int spacing = 14;
     static constexpr std::size_t batch = 60;
+    static constexpr qint64 batchMilliseconds = 12;
 
     using CardMaker = std::function<QWidget *(const GovernanceItem &item, QWidget *parent)>;
 
-    GovernanceCardGrid(std::vector<GovernanceItem> items, CardMaker makeCard, QWidget *parent = nullptr);
+    GovernanceCardGrid(std::vector<GovernanceItem> items, CardMaker makeCard, QMargins outside = {},
+                       QWidget *parent = nullptr);
 
+    // The number of columns of papers that fit in a width of papers.
     static int columns(int width);
     std::size_t madeCount() const { return m_cards.size(); }
     const std::vector<QWidget *> &cards() const { return m_cards; }
@@ -138,6 +144,7 @@ private:
 
     std::vector<GovernanceItem> m_items;
     CardMaker m_makeCard;
+    QMargins m_outside;
     std::vector<QWidget *> m_cards;
     QTimer *m_making;
 };
