@@ -148,7 +148,7 @@ void FakePeerScript::start(RPCConnection &connection, const RPCConnection::Envir
 
 std::string FakePeerScript::python()
 {
-    return "/usr/bin/python3";
+    return systemPython;
 }
 
 std::string FakePeerScript::program(FakePeer peer)

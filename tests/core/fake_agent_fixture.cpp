@@ -42,7 +42,7 @@ FakeAgentTest::~FakeAgentTest()
 
 std::string FakeAgentTest::python()
 {
-    return "/usr/bin/python3";
+    return systemPython;
 }
 
 std::string FakeAgentTest::agentScript()

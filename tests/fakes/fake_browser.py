@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """A stand-in browser: appends its arguments, one JSON array a line, to the
 file named by FAKE_BROWSER_RECORD, then exits."""
 import json

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """A stand-in for git, for the limits of a caller's git runner.
 
 What it does comes from the last argument (a diff's path):

@@ -35,7 +35,7 @@ protected:
         if (!peers.claudeMissing.empty())
             GTEST_SKIP() << peers.claudeMissing;
         const fs::path portFile = home() / "messages-api.port";
-        m_service.start(QStringLiteral("python3"),
+        m_service.start(QString::fromLatin1(systemPython),
                         {QString::fromStdString(testSourcePath("fakes/fake_messages_api.py")),
                          QString::fromStdString(portFile.string()), QString::fromStdString(log().string())});
         ASSERT_TRUE(waitUntil([&] { return fs::exists(portFile); }, 20s)) << "the stand-in service did not start";

@@ -23,7 +23,7 @@ ScriptedModelService::ScriptedModelService(const fs::path &folder, const JSONVal
     fs::remove(m_log);
     std::ofstream(scenarioFile) << scenario.encode();
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral("python3"),
+    m_process.start(QString::fromLatin1(systemPython),
                     {QString::fromStdString(testSourcePath("fakes/scripted_model_service.py")),
                      QString::fromStdString(scenarioFile.string()), QString::fromStdString(portFile.string()),
                      QString::fromStdString(m_log.string())});

@@ -24,7 +24,7 @@ FakeRegistryService::FakeRegistryService()
 {
     script(JSONValue::makeObject());
     const std::filesystem::path portFile = registryFolderFile(m_folder, "registry.port");
-    m_process.start(QStringLiteral("python3"),
+    m_process.start(QString::fromLatin1(systemPython),
                     {QString::fromStdString(testSourcePath("fakes/fake_registry.py")),
                      QString::fromStdString(portFile.string()),
                      QString::fromStdString(registryFolderFile(m_folder, "requests.jsonl").string()),
