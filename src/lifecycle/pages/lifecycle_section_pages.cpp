@@ -63,7 +63,8 @@ QWidget *libraryPage(AppModel &session, GovernanceKind kind, const LifecyclePage
                 });
         },
         {session.services().hub, session.services().clock, *registry, *hosts.governanceUpdates, hosts.scenes,
-         std::make_shared<DesktopFileReveal>()},
+         std::make_shared<DesktopFileReveal>(), {},
+         hosts.conversations ? hosts.conversations->links : TranscriptLinkActions()},
         parent);
 }
 

@@ -309,7 +309,7 @@ void GovernanceView::redrawQuickLook()
                                          next ? stepping(1) : std::function<void()>()};
     auto *look = new GovernanceQuickLook(
         m_project, *m_selected, std::move(actions),
-        {m_services.hub, m_services.clock, m_services.registry, {}, &m_services.updates});
+        {m_services.hub, m_services.clock, m_services.registry, m_services.links, &m_services.updates});
     look->setObjectName(QStringLiteral("quickLook"));
     m_layer = new GovernanceQuickLookLayer(look, close, this);
 }
@@ -378,8 +378,7 @@ QCoro::Task<void> GovernanceView::refresh(bool checkRegistry)
     }
     redraw();
     if (m_kind == GovernanceKind::patterns && checkRegistry) {
-        QPointer<RegistryLibrary> registry(&m_services.registry);
-        auto checking = registry->refresh(m_listing->items, CancellationToken());
+        auto checking = m_services.registry.refresh(m_listing->items, CancellationToken());
         co_await std::move(checking);
         if (!*alive)
             co_return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversations/views/transcript/transcript_text_view.h"
 #include "core/notification_hub.h"
 #include "governance/governance_collection.h"
 #include "governance/governance_item.h"
@@ -64,6 +65,8 @@ public:
         std::shared_ptr<FileReveal> reveal = {};
         // Lists a library; by default the project's store on a worker.
         Lister list = {};
+        // What the links of a document read in the quick look open.
+        TranscriptLinkActions links = {};
     };
 
     static constexpr double searchWidth = 230.4;
