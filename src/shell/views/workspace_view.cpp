@@ -9,11 +9,11 @@
 #include "conversations/views/conversation_view_services.h"
 #include "core/qt_text.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
+#include "lifecycle/views/disclosure_toggle.h"
 #include "lifecycle/views/lifecycle_peek_dim.h"
 #include "lifecycle/views/lifecycle_peek_dimming.h"
 #include "lifecycle/views/lifecycle_record_issue.h"
 #include "lifecycle/views/shown_reload.h"
-#include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/quorl_theme.h"
 #include "platform/system_colours.h"
@@ -27,7 +27,6 @@
 #include "shell/views/workspace_terminal_area.h"
 #include "workspace_kit/workspace_catalog_page.h"
 
-#include <QAbstractButton>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -90,40 +89,6 @@ QWidget *divider(QWidget *parent)
     return line;
 }
 
-// The disclosure row of the unreadable-files notice.
-class Disclosure final : public QAbstractButton {
-public:
-    Disclosure(QLabel *title, QWidget *details, QWidget *parent)
-        : QAbstractButton(parent), m_mark(new SymbolView(QStringLiteral("chevron.right"), 12,
-                                                          SystemColours::orange, this)),
-          m_details(details)
-    {
-        setObjectName(QStringLiteral("unreadableDisclosure"));
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
-        row->addWidget(m_mark);
-        title->setParent(this);
-        row->addWidget(title);
-        row->addStretch(1);
-        connect(this, &QAbstractButton::toggled, this, [this](bool open) {
-            m_mark->setTurn(open ? 90 : 0);
-            m_details->setVisible(open);
-        });
-    }
-
-    QSize sizeHint() const override { return layout()->sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {}
-
-private:
-    SymbolView *m_mark;
-    QWidget *m_details;
-};
-
 } // namespace
 
 WorkspaceView::WorkspaceView(AppModel &model, const ConversationViewServices &services, SceneRegistry &scenes,
@@ -183,7 +148,9 @@ WorkspaceView::WorkspaceView(AppModel &model, const ConversationViewServices &se
     m_unreadableList->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_unreadableList->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_unreadableList->hide();
-    notice->addWidget(new Disclosure(m_unreadableTitle, m_unreadableList, m_unreadable));
+    auto *disclosure = new DisclosureToggle(m_unreadableTitle, SystemColours::orange, m_unreadableList, m_unreadable);
+    disclosure->setObjectName(QStringLiteral("unreadableDisclosure"));
+    notice->addWidget(disclosure);
     notice->addWidget(m_unreadableList);
 
     m_main->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "lifecycle/pages/governance/governance_view_parts.h"
 
+#include "lifecycle/views/disclosure_toggle.h"
 #include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/quorl_theme.h"
@@ -259,39 +260,6 @@ QWidget *governanceGroupHeader(const QString &name, std::size_t count, QWidget *
     return header;
 }
 
-namespace {
-
-// The disclosure's title row: a chevron that turns as it opens.
-class GovernanceDisclosureToggle final : public QAbstractButton {
-public:
-    GovernanceDisclosureToggle(QLabel *title, QWidget *parent)
-        : QAbstractButton(parent), m_mark(new SymbolView(QStringLiteral("chevron.right"), 12, QuorlTheme::muted, this))
-    {
-        setObjectName(QStringLiteral("issuesToggle"));
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
-        row->addWidget(m_mark);
-        title->setParent(this);
-        title->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(title);
-        row->addStretch(1);
-        connect(this, &QAbstractButton::toggled, this, [this](bool open) { m_mark->setTurn(open ? 90 : 0); });
-    }
-
-    QSize sizeHint() const override { return layout()->sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {}
-
-private:
-    SymbolView *m_mark;
-};
-
-} // namespace
-
 GovernanceIssuesDisclosure::GovernanceIssuesDisclosure(QWidget *parent)
     : QWidget(parent), m_title(new ThemedLabel(QString(), SystemColours::secondary, QuorlTheme::font(13))),
       m_details(new ThemedLabel(QString(), QuorlTheme::ink, QuorlTheme::font(13, QFont::Normal, true)))
@@ -300,7 +268,8 @@ GovernanceIssuesDisclosure::GovernanceIssuesDisclosure(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto *toggle = new GovernanceDisclosureToggle(m_title, this);
+    auto *toggle = new DisclosureToggle(m_title, QuorlTheme::muted, m_details, this);
+    toggle->setObjectName(QStringLiteral("issuesToggle"));
     m_toggle = toggle;
     column->addWidget(toggle);
     m_details->setObjectName(QStringLiteral("unreadableReasons"));
@@ -309,7 +278,6 @@ GovernanceIssuesDisclosure::GovernanceIssuesDisclosure(QWidget *parent)
     m_details->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_details->hide();
     column->addWidget(m_details);
-    connect(toggle, &QAbstractButton::toggled, m_details, &QWidget::setVisible);
 }
 
 void GovernanceIssuesDisclosure::setIssues(const std::vector<std::string> &issues)
