@@ -5,7 +5,6 @@
 #include "core/serial_executor.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -13,6 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #ifdef QUORL_SANITIZED
 #include <sanitizer/common_interface_defs.h>
@@ -107,24 +110,24 @@ void watchRunningCase()
 
 int finishRun(const std::vector<std::string> &argv, int result)
 {
-    finishBackgroundWork();
 #ifdef QUORL_SANITIZED
     if (checkEachCase || __lsan_do_recoverable_leak_check() == 0)
         return result;
     std::fprintf(stderr, "\nThe cases above lost the memory listed; they run once more, each checked as it ends, "
                          "to name the case that lost it.\n\n");
     std::fflush(nullptr);
-    QStringList arguments;
-    for (std::size_t index = 1; index < argv.size(); ++index)
-        arguments.append(QString::fromStdString(argv[index]));
-    QProcess again;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(checkEachCaseVariable), QStringLiteral("1"));
-    again.setProcessEnvironment(environment);
-    again.setProcessChannelMode(QProcess::ForwardedChannels);
-    again.start(QCoreApplication::applicationFilePath(), arguments);
-    again.waitForFinished(-1);
-    if (again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0)
+    // The application object is gone, so the same program is started by
+    // the system's own calls.
+    std::vector<char *> arguments;
+    for (const std::string &argument : argv)
+        arguments.push_back(const_cast<char *>(argument.c_str()));
+    arguments.push_back(nullptr);
+    ::setenv(checkEachCaseVariable, "1", 1);
+    pid_t again = 0;
+    int status = 0;
+    if (::posix_spawn(&again, "/proc/self/exe", nullptr, nullptr, arguments.data(), environ) != 0)
+        std::fprintf(stderr, "The cases could not be run again.\n");
+    else if (::waitpid(again, &status, 0) == again && WIFEXITED(status) && WEXITSTATUS(status) == 0)
         std::fprintf(stderr, "\nNo case lost memory when run again: the leak needs the cases run together.\n");
     // The check at exit would list the same blocks once more.
     std::fflush(nullptr);

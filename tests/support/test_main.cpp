@@ -15,6 +15,13 @@ int main(int argc, char **argv)
     const std::vector<std::string> arguments(argv, argv + argc);
     ::testing::InitGoogleTest(&argc, argv);
     quorl::testing::watchRunningCase();
-    QCoreApplication application(argc, argv);
-    return quorl::testing::finishRun(arguments, RUN_ALL_TESTS());
+    int result = 0;
+    {
+        QCoreApplication application(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    // The run's leak check comes once the application object has handed
+    // back what it keeps for its whole life (fontconfig's cache, whose
+    // blocks would otherwise each be looked up by the symbolizer).
+    return quorl::testing::finishRun(arguments, result);
 }
