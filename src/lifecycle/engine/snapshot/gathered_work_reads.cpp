@@ -119,14 +119,27 @@ public:
     template<typename Test>
     std::vector<T> ofAny(const std::vector<QUuid> &keys, Test test) const
     {
+        std::vector<T> kept;
+        eachOfAny(keys, [&](const T &row) {
+            if (test(row))
+                kept.push_back(row);
+        });
+        return kept;
+    }
+
+    // Each row of any of the keys in turn, in the table's order, each once
+    // and none copied.
+    template<typename Visit>
+    void eachOfAny(const std::vector<QUuid> &keys, Visit visit) const
+    {
         std::vector<std::size_t> places;
         for (const QUuid &key : keys)
             if (const Slot *slot = find(key))
-                eachPlace(*slot, [&](std::size_t index) {
-                    if (test(m_rows[index]))
-                        places.push_back(index);
-                });
-        return rowsAt(m_rows, std::move(places));
+                eachPlace(*slot, [&places](std::size_t index) { places.push_back(index); });
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        for (std::size_t index : places)
+            visit(m_rows[index]);
     }
 
     // Each row of the key in turn, none copied.
@@ -367,14 +380,14 @@ public:
 
     std::vector<Stretch> stretchesFor(const QUuid &subjectID) override { return m_stretches.of(subjectID); }
 
+    // Each story's stretches are summed on their own and then added, as
+    // the store's operation adds them, so that the sums come out the same
+    // to the last bit; the stretches are summed where they lie.
     StretchTotals stretchTotalsOfEpic(const Epic &epic, Date asOf) override
     {
-        StretchTotals totals(m_stretches.ofAny(subjectsOf(epic.id, epic.coordinatorConversationID)), std::nullopt,
-                             asOf);
+        StretchTotals totals = stretchTotalsOf(subjectsOf(epic.id, epic.coordinatorConversationID), asOf);
         m_epicItems.each(epic.id, [&](const Item &story) {
-            totals = totals
-                     + StretchTotals(m_stretches.ofAny(subjectsOf(story.id, story.developerConversationID)),
-                                     std::nullopt, asOf);
+            totals += stretchTotalsOf(subjectsOf(story.id, story.developerConversationID), asOf);
         });
         return totals;
     }
@@ -402,6 +415,13 @@ private:
         std::vector<StageCompletion> found = m_completions.of(subjectID);
         std::erase_if(found, [kind](const StageCompletion &completion) { return completion.stage.subjectKind() != kind; });
         return found;
+    }
+
+    StretchTotals stretchTotalsOf(const std::vector<QUuid> &subjects, Date asOf) const
+    {
+        StretchTotals totals({}, {});
+        m_stretches.eachOfAny(subjects, [&](const Stretch &stretch) { totals.add(stretch, std::nullopt, asOf); });
+        return totals;
     }
 
     std::optional<GateRun> latestRun(GateKind kind, const QUuid &subjectID) const
