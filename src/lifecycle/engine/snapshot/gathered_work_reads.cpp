@@ -357,8 +357,8 @@ public:
         return NeedsYou::order(inStoreOrder);
     }
 
-    std::vector<Item> storiesOfEpic(const QUuid &epicID) override { return m_epicItems.of(epicID); }
-    std::vector<Item> storiesOfPhase(const QUuid &phaseID) override { return m_phaseItems.of(phaseID); }
+    std::vector<QUuid> storyIDsOfEpic(const QUuid &epicID) override { return storyIDsIn(m_epicItems, epicID); }
+    std::vector<QUuid> storyIDsOfPhase(const QUuid &phaseID) override { return storyIDsIn(m_phaseItems, phaseID); }
 
     std::vector<ProjectTest> selectedTests(const QUuid &storyID) override
     {
@@ -415,6 +415,16 @@ private:
         std::vector<StageCompletion> found = m_completions.of(subjectID);
         std::erase_if(found, [kind](const StageCompletion &completion) { return completion.stage.subjectKind() != kind; });
         return found;
+    }
+
+    static std::vector<QUuid> storyIDsIn(const Buckets<Item> &items, const QUuid &key)
+    {
+        std::vector<QUuid> ids;
+        items.each(key, [&ids](const Item &item) {
+            if (item.isStory())
+                ids.push_back(item.id);
+        });
+        return ids;
     }
 
     StretchTotals stretchTotalsOf(const std::vector<QUuid> &subjects, Date asOf) const
