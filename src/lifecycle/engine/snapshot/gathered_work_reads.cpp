@@ -211,6 +211,31 @@ private:
     int m_shift = 0;
 };
 
+// A link's key with the place of the row it leads to in that row's table.
+struct GatheredLink {
+    QUuid key;
+    std::size_t place = 0;
+};
+
+// The links that `statement` reads as (key, target id) pairs, kept by key,
+// each leading to the place of its target among `targets`; links to rows
+// not among them are left out.
+template<typename T>
+Buckets<GatheredLink> gatheredLinks(StoreSession &session, const std::vector<T> &targets, const char *statement,
+                                    const char *table)
+{
+    std::vector<GatheredLink> own;
+    own.reserve(targets.size());
+    for (std::size_t index = 0; index < targets.size(); ++index)
+        own.push_back({targets[index].id, index});
+    const Buckets<GatheredLink> byID(std::move(own), [](const GatheredLink &link) { return std::optional(link.key); });
+    std::vector<GatheredLink> links;
+    session.database().forEachRow(statement, {}, table, [&](const Row &row) {
+        byID.each(row.uuidAt(1), [&](const GatheredLink &target) { links.push_back({row.uuidAt(0), target.place}); });
+    });
+    return Buckets<GatheredLink>(std::move(links), [](const GatheredLink &link) { return std::optional(link.key); });
+}
+
 // Ids in the order of their stored lower-case text, which is the order of
 // their bytes; QUuid's own order looks at the variant first.
 bool beforeInTextOrder(const QUuid &a, const QUuid &b)
@@ -259,7 +284,16 @@ public:
           m_tests(selectLive<ProjectTest>(session, "1", "name, rowid"), [](const ProjectTest &) {
               return std::optional<QUuid>();
           }),
-          m_scopes(selectLive<Scope>(session, "1", "name, rowid"), [](const Scope &) { return std::optional<QUuid>(); })
+          m_scopes(selectLive<Scope>(session, "1", "name, rowid"), [](const Scope &) { return std::optional<QUuid>(); }),
+          // Of the links the load reads only the two ids, by their places in
+          // the statement.
+          m_selected(gatheredLinks(
+              session, m_tests.rows(),
+              "SELECT item_id, test_id FROM story_tests WHERE deleted_at IS NULL AND selected = 1 ORDER BY rowid",
+              "story_tests")),
+          m_linkedScopes(gatheredLinks(session, m_scopes.rows(),
+                                       "SELECT item_id, scope_id FROM item_scopes WHERE deleted_at IS NULL ORDER BY rowid",
+                                       "item_scopes"))
     {
         for (const RoleConversation &conversation : m_conversations.rows())
             m_conversationByID.emplace(conversation.id, &conversation);
@@ -279,24 +313,6 @@ public:
         for (const GateRun &run :
              selectLive<GateRun>(session, "1", "started_at DESC, created_at DESC, rowid DESC"))
             m_latestRuns[run.kind].try_emplace(run.subjectID, run);
-        for (std::size_t index = 0; index < m_tests.rows().size(); ++index)
-            m_testPlaces[m_tests.rows()[index].id] = index;
-        // Of the links the load reads only the two ids, by their places in
-        // the statement.
-        session.database().forEachRow(
-            "SELECT item_id, test_id FROM story_tests WHERE deleted_at IS NULL AND selected = 1 ORDER BY rowid", {},
-            "story_tests", [this](const Row &row) {
-                if (const auto place = m_testPlaces.find(row.uuidAt(1)); place != m_testPlaces.end())
-                    m_selected[row.uuidAt(0)].push_back(place->second);
-            });
-        for (std::size_t index = 0; index < m_scopes.rows().size(); ++index)
-            m_scopePlaces[m_scopes.rows()[index].id] = index;
-        session.database().forEachRow("SELECT item_id, scope_id FROM item_scopes WHERE deleted_at IS NULL ORDER BY rowid",
-                                      {}, "item_scopes", [this](const Row &row) {
-                                          if (const auto place = m_scopePlaces.find(row.uuidAt(1));
-                                              place != m_scopePlaces.end())
-                                              m_linkedScopes[row.uuidAt(0)].push_back(place->second);
-                                      });
     }
 
     StoreSession &session() override { return m_session; }
@@ -481,11 +497,11 @@ private:
     }
 
     template<typename T>
-    static std::vector<T> linked(const std::vector<T> &rows, const IdMap<std::vector<std::size_t>> &links,
-                                 const QUuid &key)
+    static std::vector<T> linked(const std::vector<T> &rows, const Buckets<GatheredLink> &links, const QUuid &key)
     {
-        const auto found = links.find(key);
-        return found == links.end() ? std::vector<T>() : rowsAt(rows, found->second);
+        std::vector<std::size_t> places;
+        links.each(key, [&places](const GatheredLink &link) { places.push_back(link.place); });
+        return rowsAt(rows, std::move(places));
     }
 
     StoreSession &m_session;
@@ -502,15 +518,13 @@ private:
     Buckets<Event> m_events;
     Buckets<ProjectTest> m_tests;
     Buckets<Scope> m_scopes;
+    Buckets<GatheredLink> m_selected;
+    Buckets<GatheredLink> m_linkedScopes;
     IdMap<const RoleConversation *> m_conversationByID;
     IdMap<Finding> m_findings;
     IdMap<std::vector<QUuid>> m_questions;
     IdMap<std::vector<QUuid>> m_pieces;
     std::map<GateKind, IdMap<GateRun>> m_latestRuns;
-    IdMap<std::size_t> m_testPlaces;
-    IdMap<std::vector<std::size_t>> m_selected;
-    IdMap<std::size_t> m_scopePlaces;
-    IdMap<std::vector<std::size_t>> m_linkedScopes;
 };
 
 } // namespace
