@@ -236,6 +236,17 @@ Buckets<GatheredLink> gatheredLinks(StoreSession &session, const std::vector<T> 
     return Buckets<GatheredLink>(std::move(links), [](const GatheredLink &link) { return std::optional(link.key); });
 }
 
+// A row's id kept under the id of what it belongs to.
+struct GatheredPiece {
+    QUuid parent;
+    QUuid id;
+};
+
+Buckets<GatheredPiece> piecesByParent(std::vector<GatheredPiece> pieces)
+{
+    return Buckets<GatheredPiece>(std::move(pieces), [](const GatheredPiece &piece) { return std::optional(piece.parent); });
+}
+
 // Ids in the order of their stored lower-case text, which is the order of
 // their bytes; QUuid's own order looks at the variant first.
 bool beforeInTextOrder(const QUuid &a, const QUuid &b)
@@ -293,7 +304,9 @@ public:
               "story_tests")),
           m_linkedScopes(gatheredLinks(session, m_scopes.rows(),
                                        "SELECT item_id, scope_id FROM item_scopes WHERE deleted_at IS NULL ORDER BY rowid",
-                                       "item_scopes"))
+                                       "item_scopes")),
+          m_questions(piecesByParent({})),
+          m_pieces(piecesByParent({}))
     {
         for (const RoleConversation &conversation : m_conversations.rows())
             m_conversationByID.emplace(conversation.id, &conversation);
@@ -302,14 +315,20 @@ public:
                                                     "AND answered_at IS NULL AND deleted_at IS NULL)",
                                                     "rowid"))
             m_findings.emplace(finding.id, std::move(finding));
+        std::vector<GatheredPiece> asked;
         for (const Question &question : selectLive<Question>(session, "1", "rowid"))
-            m_questions[question.conversationID].push_back(question.id);
+            asked.push_back({question.conversationID, question.id});
+        m_questions = piecesByParent(std::move(asked));
         // The history of a story takes in its subtasks and that of an epic
         // its phases, deleted ones too.
-        for (const char *pieces : {"SELECT id, story_id AS parent FROM subtasks", "SELECT id, epic_id AS parent FROM phases"})
-            session.database().forEachRow(pieces, {}, "pieces", [this](const Row &row) {
-                m_pieces[row.uuid("parent")].push_back(row.uuid("id"));
+        std::vector<GatheredPiece> pieces;
+        for (const char *statement :
+             {"SELECT id, story_id AS parent FROM subtasks", "SELECT id, epic_id AS parent FROM phases"})
+            session.database().forEachRow(statement, {}, "pieces", [&pieces](const Row &row) {
+                const QUuid parent = row.uuid("parent");
+                pieces.push_back({parent, row.uuid("id")});
             });
+        m_pieces = piecesByParent(std::move(pieces));
         for (const GateRun &run :
              selectLive<GateRun>(session, "1", "started_at DESC, created_at DESC, rowid DESC"))
             m_latestRuns[run.kind].try_emplace(run.subjectID, run);
@@ -474,8 +493,7 @@ private:
         for (const QUuid &story : stories)
             m_shows.each(story, [&about](const Show &show) { about.push_back(show.id); });
         for (const QUuid &subject : subjects)
-            if (const auto asked = m_questions.find(subject); asked != m_questions.end())
-                about.insert(about.end(), asked->second.begin(), asked->second.end());
+            m_questions.each(subject, [&about](const GatheredPiece &question) { about.push_back(question.id); });
         return m_openInputs.ofAny(about);
     }
 
@@ -491,8 +509,7 @@ private:
     std::vector<QUuid> withPieces(const QUuid &subjectID) const
     {
         std::vector<QUuid> subjects{subjectID};
-        if (const auto pieces = m_pieces.find(subjectID); pieces != m_pieces.end())
-            subjects.insert(subjects.end(), pieces->second.begin(), pieces->second.end());
+        m_pieces.each(subjectID, [&subjects](const GatheredPiece &piece) { subjects.push_back(piece.id); });
         return subjects;
     }
 
@@ -520,10 +537,12 @@ private:
     Buckets<Scope> m_scopes;
     Buckets<GatheredLink> m_selected;
     Buckets<GatheredLink> m_linkedScopes;
+    // Of each conversation the live questions it asked, and of each story
+    // and epic its subtasks or phases.
+    Buckets<GatheredPiece> m_questions;
+    Buckets<GatheredPiece> m_pieces;
     IdMap<const RoleConversation *> m_conversationByID;
     IdMap<Finding> m_findings;
-    IdMap<std::vector<QUuid>> m_questions;
-    IdMap<std::vector<QUuid>> m_pieces;
     std::map<GateKind, IdMap<GateRun>> m_latestRuns;
 };
 
