@@ -11,13 +11,17 @@ StretchTotals::StretchTotals(std::map<StretchKind, double> seconds, TokenCount t
 
 StretchTotals::StretchTotals(const std::vector<Stretch> &stretches, std::optional<Date> from, Date to)
 {
-    for (const Stretch &stretch : stretches) {
-        if (stretch.deletedAt)
-            continue;
-        if (const double duration = stretch.seconds(from, to); duration > 0)
-            seconds[stretch.kind] += duration;
-        tokens += stretch.tokens;
-    }
+    for (const Stretch &stretch : stretches)
+        add(stretch, from, to);
+}
+
+void StretchTotals::add(const Stretch &stretch, std::optional<Date> from, Date to)
+{
+    if (stretch.deletedAt)
+        return;
+    if (const double duration = stretch.seconds(from, to); duration > 0)
+        seconds[stretch.kind] += duration;
+    tokens += stretch.tokens;
 }
 
 double StretchTotals::operator[](StretchKind kind) const
@@ -37,10 +41,16 @@ double StretchTotals::total() const
 StretchTotals StretchTotals::operator+(const StretchTotals &other) const
 {
     StretchTotals sum = *this;
-    for (const auto &[kind, value] : other.seconds)
-        sum.seconds[kind] += value;
-    sum.tokens += other.tokens;
+    sum += other;
     return sum;
+}
+
+StretchTotals &StretchTotals::operator+=(const StretchTotals &other)
+{
+    for (const auto &[kind, value] : other.seconds)
+        seconds[kind] += value;
+    tokens += other.tokens;
+    return *this;
 }
 
 } // namespace quorl

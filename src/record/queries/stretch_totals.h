@@ -25,10 +25,14 @@ struct StretchTotals {
     // stretches that overlap it.
     StretchTotals(const std::vector<Stretch> &stretches, std::optional<Date> from, Date to);
 
+    // Adds one stretch as the list constructor adds each of its own.
+    void add(const Stretch &stretch, std::optional<Date> from, Date to);
+
     double operator[](StretchKind kind) const;
     double total() const;
 
     StretchTotals operator+(const StretchTotals &other) const;
+    StretchTotals &operator+=(const StretchTotals &other);
     bool operator==(const StretchTotals &) const = default;
 };
 

@@ -21,8 +21,11 @@ public:
     EpicProgress epicProgress(const Epic &epic) override { return quorl::epicProgress(m_session, epic.id); }
     std::vector<Item> stories() override { return items(m_session, ResolutionFilter::resolved(Resolution::story)); }
     std::vector<Input> needsYou() override { return quorl::needsYou(m_session); }
-    std::vector<Item> storiesOfEpic(const QUuid &id) override { return quorl::storiesOfEpic(m_session, id); }
-    std::vector<Item> storiesOfPhase(const QUuid &id) override { return quorl::storiesOfPhase(m_session, id); }
+    std::vector<QUuid> storyIDsOfEpic(const QUuid &id) override { return storyIDs(quorl::storiesOfEpic(m_session, id)); }
+    std::vector<QUuid> storyIDsOfPhase(const QUuid &id) override
+    {
+        return storyIDs(quorl::storiesOfPhase(m_session, id));
+    }
     std::vector<ProjectTest> selectedTests(const QUuid &id) override { return selectedTestsOfStory(m_session, id); }
     std::vector<Scope> scopes(const QUuid &id) override { return scopesOfItem(m_session, id); }
     std::vector<RoleConversation> conversationsAbout(const QUuid &id) override
@@ -42,6 +45,15 @@ public:
     std::vector<Event> eventsFor(const QUuid &id) override { return quorl::eventsFor(m_session, id); }
 
 private:
+    static std::vector<QUuid> storyIDs(const std::vector<Item> &items)
+    {
+        std::vector<QUuid> ids;
+        for (const Item &item : items)
+            if (item.isStory())
+                ids.push_back(item.id);
+        return ids;
+    }
+
     StoreSession &m_session;
 };
 

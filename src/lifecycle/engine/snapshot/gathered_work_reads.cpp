@@ -119,14 +119,27 @@ public:
     template<typename Test>
     std::vector<T> ofAny(const std::vector<QUuid> &keys, Test test) const
     {
+        std::vector<T> kept;
+        eachOfAny(keys, [&](const T &row) {
+            if (test(row))
+                kept.push_back(row);
+        });
+        return kept;
+    }
+
+    // Each row of any of the keys in turn, in the table's order, each once
+    // and none copied.
+    template<typename Visit>
+    void eachOfAny(const std::vector<QUuid> &keys, Visit visit) const
+    {
         std::vector<std::size_t> places;
         for (const QUuid &key : keys)
             if (const Slot *slot = find(key))
-                eachPlace(*slot, [&](std::size_t index) {
-                    if (test(m_rows[index]))
-                        places.push_back(index);
-                });
-        return rowsAt(m_rows, std::move(places));
+                eachPlace(*slot, [&places](std::size_t index) { places.push_back(index); });
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        for (std::size_t index : places)
+            visit(m_rows[index]);
     }
 
     // Each row of the key in turn, none copied.
@@ -198,6 +211,42 @@ private:
     int m_shift = 0;
 };
 
+// A link's key with the place of the row it leads to in that row's table.
+struct GatheredLink {
+    QUuid key;
+    std::size_t place = 0;
+};
+
+// The links that `statement` reads as (key, target id) pairs, kept by key,
+// each leading to the place of its target among `targets`; links to rows
+// not among them are left out.
+template<typename T>
+Buckets<GatheredLink> gatheredLinks(StoreSession &session, const std::vector<T> &targets, const char *statement,
+                                    const char *table)
+{
+    std::vector<GatheredLink> own;
+    own.reserve(targets.size());
+    for (std::size_t index = 0; index < targets.size(); ++index)
+        own.push_back({targets[index].id, index});
+    const Buckets<GatheredLink> byID(std::move(own), [](const GatheredLink &link) { return std::optional(link.key); });
+    std::vector<GatheredLink> links;
+    session.database().forEachRow(statement, {}, table, [&](const Row &row) {
+        byID.each(row.uuidAt(1), [&](const GatheredLink &target) { links.push_back({row.uuidAt(0), target.place}); });
+    });
+    return Buckets<GatheredLink>(std::move(links), [](const GatheredLink &link) { return std::optional(link.key); });
+}
+
+// A row's id kept under the id of what it belongs to.
+struct GatheredPiece {
+    QUuid parent;
+    QUuid id;
+};
+
+Buckets<GatheredPiece> piecesByParent(std::vector<GatheredPiece> pieces)
+{
+    return Buckets<GatheredPiece>(std::move(pieces), [](const GatheredPiece &piece) { return std::optional(piece.parent); });
+}
+
 // Ids in the order of their stored lower-case text, which is the order of
 // their bytes; QUuid's own order looks at the variant first.
 bool beforeInTextOrder(const QUuid &a, const QUuid &b)
@@ -246,7 +295,18 @@ public:
           m_tests(selectLive<ProjectTest>(session, "1", "name, rowid"), [](const ProjectTest &) {
               return std::optional<QUuid>();
           }),
-          m_scopes(selectLive<Scope>(session, "1", "name, rowid"), [](const Scope &) { return std::optional<QUuid>(); })
+          m_scopes(selectLive<Scope>(session, "1", "name, rowid"), [](const Scope &) { return std::optional<QUuid>(); }),
+          // Of the links the load reads only the two ids, by their places in
+          // the statement.
+          m_selected(gatheredLinks(
+              session, m_tests.rows(),
+              "SELECT item_id, test_id FROM story_tests WHERE deleted_at IS NULL AND selected = 1 ORDER BY rowid",
+              "story_tests")),
+          m_linkedScopes(gatheredLinks(session, m_scopes.rows(),
+                                       "SELECT item_id, scope_id FROM item_scopes WHERE deleted_at IS NULL ORDER BY rowid",
+                                       "item_scopes")),
+          m_questions(piecesByParent({})),
+          m_pieces(piecesByParent({}))
     {
         for (const RoleConversation &conversation : m_conversations.rows())
             m_conversationByID.emplace(conversation.id, &conversation);
@@ -255,35 +315,23 @@ public:
                                                     "AND answered_at IS NULL AND deleted_at IS NULL)",
                                                     "rowid"))
             m_findings.emplace(finding.id, std::move(finding));
+        std::vector<GatheredPiece> asked;
         for (const Question &question : selectLive<Question>(session, "1", "rowid"))
-            m_questions[question.conversationID].push_back(question.id);
+            asked.push_back({question.conversationID, question.id});
+        m_questions = piecesByParent(std::move(asked));
         // The history of a story takes in its subtasks and that of an epic
         // its phases, deleted ones too.
-        for (const char *pieces : {"SELECT id, story_id AS parent FROM subtasks", "SELECT id, epic_id AS parent FROM phases"})
-            session.database().forEachRow(pieces, {}, "pieces", [this](const Row &row) {
-                m_pieces[row.uuid("parent")].push_back(row.uuid("id"));
+        std::vector<GatheredPiece> pieces;
+        for (const char *statement :
+             {"SELECT id, story_id AS parent FROM subtasks", "SELECT id, epic_id AS parent FROM phases"})
+            session.database().forEachRow(statement, {}, "pieces", [&pieces](const Row &row) {
+                const QUuid parent = row.uuid("parent");
+                pieces.push_back({parent, row.uuid("id")});
             });
+        m_pieces = piecesByParent(std::move(pieces));
         for (const GateRun &run :
              selectLive<GateRun>(session, "1", "started_at DESC, created_at DESC, rowid DESC"))
             m_latestRuns[run.kind].try_emplace(run.subjectID, run);
-        for (std::size_t index = 0; index < m_tests.rows().size(); ++index)
-            m_testPlaces[m_tests.rows()[index].id] = index;
-        // Of the links the load reads only the two ids, by their places in
-        // the statement.
-        session.database().forEachRow(
-            "SELECT item_id, test_id FROM story_tests WHERE deleted_at IS NULL AND selected = 1 ORDER BY rowid", {},
-            "story_tests", [this](const Row &row) {
-                if (const auto place = m_testPlaces.find(row.uuidAt(1)); place != m_testPlaces.end())
-                    m_selected[row.uuidAt(0)].push_back(place->second);
-            });
-        for (std::size_t index = 0; index < m_scopes.rows().size(); ++index)
-            m_scopePlaces[m_scopes.rows()[index].id] = index;
-        session.database().forEachRow("SELECT item_id, scope_id FROM item_scopes WHERE deleted_at IS NULL ORDER BY rowid",
-                                      {}, "item_scopes", [this](const Row &row) {
-                                          if (const auto place = m_scopePlaces.find(row.uuidAt(1));
-                                              place != m_scopePlaces.end())
-                                              m_linkedScopes[row.uuidAt(0)].push_back(place->second);
-                                      });
     }
 
     StoreSession &session() override { return m_session; }
@@ -344,8 +392,8 @@ public:
         return NeedsYou::order(inStoreOrder);
     }
 
-    std::vector<Item> storiesOfEpic(const QUuid &epicID) override { return m_epicItems.of(epicID); }
-    std::vector<Item> storiesOfPhase(const QUuid &phaseID) override { return m_phaseItems.of(phaseID); }
+    std::vector<QUuid> storyIDsOfEpic(const QUuid &epicID) override { return storyIDsIn(m_epicItems, epicID); }
+    std::vector<QUuid> storyIDsOfPhase(const QUuid &phaseID) override { return storyIDsIn(m_phaseItems, phaseID); }
 
     std::vector<ProjectTest> selectedTests(const QUuid &storyID) override
     {
@@ -367,14 +415,14 @@ public:
 
     std::vector<Stretch> stretchesFor(const QUuid &subjectID) override { return m_stretches.of(subjectID); }
 
+    // Each story's stretches are summed on their own and then added, as
+    // the store's operation adds them, so that the sums come out the same
+    // to the last bit; the stretches are summed where they lie.
     StretchTotals stretchTotalsOfEpic(const Epic &epic, Date asOf) override
     {
-        StretchTotals totals(m_stretches.ofAny(subjectsOf(epic.id, epic.coordinatorConversationID)), std::nullopt,
-                             asOf);
+        StretchTotals totals = stretchTotalsOf(subjectsOf(epic.id, epic.coordinatorConversationID), asOf);
         m_epicItems.each(epic.id, [&](const Item &story) {
-            totals = totals
-                     + StretchTotals(m_stretches.ofAny(subjectsOf(story.id, story.developerConversationID)),
-                                     std::nullopt, asOf);
+            totals += stretchTotalsOf(subjectsOf(story.id, story.developerConversationID), asOf);
         });
         return totals;
     }
@@ -404,6 +452,23 @@ private:
         return found;
     }
 
+    static std::vector<QUuid> storyIDsIn(const Buckets<Item> &items, const QUuid &key)
+    {
+        std::vector<QUuid> ids;
+        items.each(key, [&ids](const Item &item) {
+            if (item.isStory())
+                ids.push_back(item.id);
+        });
+        return ids;
+    }
+
+    StretchTotals stretchTotalsOf(const std::vector<QUuid> &subjects, Date asOf) const
+    {
+        StretchTotals totals({}, {});
+        m_stretches.eachOfAny(subjects, [&](const Stretch &stretch) { totals.add(stretch, std::nullopt, asOf); });
+        return totals;
+    }
+
     std::optional<GateRun> latestRun(GateKind kind, const QUuid &subjectID) const
     {
         const auto runs = m_latestRuns.find(kind);
@@ -428,8 +493,7 @@ private:
         for (const QUuid &story : stories)
             m_shows.each(story, [&about](const Show &show) { about.push_back(show.id); });
         for (const QUuid &subject : subjects)
-            if (const auto asked = m_questions.find(subject); asked != m_questions.end())
-                about.insert(about.end(), asked->second.begin(), asked->second.end());
+            m_questions.each(subject, [&about](const GatheredPiece &question) { about.push_back(question.id); });
         return m_openInputs.ofAny(about);
     }
 
@@ -445,17 +509,16 @@ private:
     std::vector<QUuid> withPieces(const QUuid &subjectID) const
     {
         std::vector<QUuid> subjects{subjectID};
-        if (const auto pieces = m_pieces.find(subjectID); pieces != m_pieces.end())
-            subjects.insert(subjects.end(), pieces->second.begin(), pieces->second.end());
+        m_pieces.each(subjectID, [&subjects](const GatheredPiece &piece) { subjects.push_back(piece.id); });
         return subjects;
     }
 
     template<typename T>
-    static std::vector<T> linked(const std::vector<T> &rows, const IdMap<std::vector<std::size_t>> &links,
-                                 const QUuid &key)
+    static std::vector<T> linked(const std::vector<T> &rows, const Buckets<GatheredLink> &links, const QUuid &key)
     {
-        const auto found = links.find(key);
-        return found == links.end() ? std::vector<T>() : rowsAt(rows, found->second);
+        std::vector<std::size_t> places;
+        links.each(key, [&places](const GatheredLink &link) { places.push_back(link.place); });
+        return rowsAt(rows, std::move(places));
     }
 
     StoreSession &m_session;
@@ -472,15 +535,15 @@ private:
     Buckets<Event> m_events;
     Buckets<ProjectTest> m_tests;
     Buckets<Scope> m_scopes;
+    Buckets<GatheredLink> m_selected;
+    Buckets<GatheredLink> m_linkedScopes;
+    // Of each conversation the live questions it asked, and of each story
+    // and epic its subtasks or phases.
+    Buckets<GatheredPiece> m_questions;
+    Buckets<GatheredPiece> m_pieces;
     IdMap<const RoleConversation *> m_conversationByID;
     IdMap<Finding> m_findings;
-    IdMap<std::vector<QUuid>> m_questions;
-    IdMap<std::vector<QUuid>> m_pieces;
     std::map<GateKind, IdMap<GateRun>> m_latestRuns;
-    IdMap<std::size_t> m_testPlaces;
-    IdMap<std::vector<std::size_t>> m_selected;
-    IdMap<std::size_t> m_scopePlaces;
-    IdMap<std::vector<std::size_t>> m_linkedScopes;
 };
 
 } // namespace

@@ -42,8 +42,10 @@ public:
     virtual std::vector<Item> stories() = 0;
     // Every open input in the order the person is asked (needsYou).
     virtual std::vector<Input> needsYou() = 0;
-    virtual std::vector<Item> storiesOfEpic(const QUuid &epicID) = 0;
-    virtual std::vector<Item> storiesOfPhase(const QUuid &phaseID) = 0;
+    // The ids of those of storiesOfEpic's or storiesOfPhase's items that
+    // are stories, in their order: the load needs no more of them.
+    virtual std::vector<QUuid> storyIDsOfEpic(const QUuid &epicID) = 0;
+    virtual std::vector<QUuid> storyIDsOfPhase(const QUuid &phaseID) = 0;
     virtual std::vector<ProjectTest> selectedTests(const QUuid &storyID) = 0;
     virtual std::vector<Scope> scopes(const QUuid &itemID) = 0;
     virtual std::vector<RoleConversation> conversationsAbout(const QUuid &subjectID) = 0;

@@ -138,11 +138,9 @@ std::vector<PhaseEntry> phaseEntries(WorkReads &reads, const std::vector<Phase> 
         entry.position = phase.position;
         entry.name = phase.name;
         entry.proves = phase.proves;
-        for (const Item &item : reads.storiesOfPhase(phase.id)) {
-            if (!item.isStory())
-                continue;
-            entry.stories.push_back(item.id);
-            for (const ProjectTest &test : reads.selectedTests(item.id)) {
+        for (const QUuid &storyID : reads.storyIDsOfPhase(phase.id)) {
+            entry.stories.push_back(storyID);
+            for (const ProjectTest &test : reads.selectedTests(storyID)) {
                 const bool listed = std::any_of(entry.tests.begin(), entry.tests.end(),
                                                 [&](const TestEntry &known) { return known.id == test.id; });
                 if (!listed)
@@ -233,9 +231,7 @@ EpicEntry epicEntry(WorkReads &reads, const Epic &epic, Date now, LoadMaps &maps
     if (!entry.chip && epic.signedOffAt && !epic.buildStartedAt)
         entry.chip = InputChipModel{InputKind::greenLight, std::nullopt, std::nullopt, false, "Start build"};
 
-    for (const Item &item : reads.storiesOfEpic(epic.id))
-        if (item.isStory())
-            entry.stories.push_back(item.id);
+    entry.stories = reads.storyIDsOfEpic(epic.id);
 
     entry.planHash = epic.planHash;
     entry.tonight = epic.tonight;
