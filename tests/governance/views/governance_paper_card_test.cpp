@@ -99,8 +99,9 @@ TEST(GovernancePaperCardTest, TheMetaRowShowsTheBadgeVersionMatchAndWarningByIte
         EXPECT_EQ(arranged.matchShown, QString::fromUtf8(test.matchText)) << test.name;
         EXPECT_EQ(GovernancePaperCard::warning(item), test.warning) << test.name;
         EXPECT_EQ(arranged.warning.isEmpty(), test.warning == Warning::none) << test.name;
-        if (test.warning != Warning::none)
+        if (test.warning != Warning::none) {
             EXPECT_EQ(card->toolTipAt(arranged.warning.center().toPoint()), QString::fromUtf8(test.tip)) << test.name;
+        }
         EXPECT_EQ(GovernancePaperCard::versionText(item), QStringLiteral("v") + QString::number(test.version));
         // A principle never shows a badge, whatever its frontmatter links.
         EXPECT_EQ(card->syncBadge() != nullptr, test.kind == GovernanceKind::patterns) << test.name;
@@ -137,8 +138,9 @@ TEST(GovernancePaperCardTest, TheCategoriesLineShowsTwoLabelsAndCountsTheRest)
         const GovernancePaperCard::Arrangement arranged = card->arrange(paperCardWidth);
         EXPECT_EQ(arranged.categoriesShown, QString::fromUtf8(test.text));
         EXPECT_EQ(arranged.categories.isEmpty(), test.categories.empty());
-        if (!test.categories.empty())
+        if (!test.categories.empty()) {
             EXPECT_DOUBLE_EQ(arranged.categories.top(), arranged.meta.bottom() + GovernancePaperCard::spacing);
+        }
     }
 }
 

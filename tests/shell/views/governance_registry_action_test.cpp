@@ -185,8 +185,9 @@ TEST_F(GovernanceRegistryWindowTest, TheHeaderNamesTheRegistryCopysAuthorAndItsF
         EXPECT_EQ(author->text(), test.author);
         auto *readOnly = shown->findChild<QLabel *>(u"readOnly"_s);
         EXPECT_EQ(readOnly->isVisible(), !test.readOnly.isEmpty());
-        if (!test.readOnly.isEmpty())
+        if (!test.readOnly.isEmpty()) {
             EXPECT_EQ(readOnly->text(), test.readOnly);
+        }
         EXPECT_FALSE(shown->findChild<QLabel *>(u"registryFailure"_s)->isVisible());
     }
 
