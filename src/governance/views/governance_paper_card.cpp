@@ -266,13 +266,20 @@ GovernancePaperCard::Arrangement GovernancePaperCard::arrange(int width) const
 
 const GovernancePaperCard::Arrangement &GovernancePaperCard::arranged(int width) const
 {
-    // One entry: a grid asks every card for the height at its column's
-    // width again on each pass, and the card is drawn at that width.
-    if (m_arrangedWidth != width) {
-        m_arranged = arrange(width);
-        m_arrangedWidth = width;
-    }
-    return m_arranged;
+    for (const ArrangedAt &kept : m_arranged)
+        if (kept.width == width)
+            return kept.arrangement;
+    ArrangedAt &slot = m_arranged[std::size_t(m_nextArranged)];
+    m_nextArranged = (m_nextArranged + 1) % keptArrangements;
+    slot.arrangement = arrange(width);
+    slot.width = width;
+    return slot.arrangement;
+}
+
+void GovernancePaperCard::forgetArrangements()
+{
+    for (ArrangedAt &kept : m_arranged)
+        kept.width = -1;
 }
 
 QRectF GovernancePaperCard::paperRect() const
@@ -370,7 +377,7 @@ void GovernancePaperCard::followRegistry()
         return;
     m_badge->setState(m_registry ? m_registry->state(m_item) : resolvePatternSyncState(m_item, nullptr));
     // The badge's width moves the version badge and the match text along.
-    m_arrangedWidth = -1;
+    forgetArrangements();
     placeBadge();
     update();
 }

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 
 namespace quorl {
@@ -102,8 +103,9 @@ private:
     void setHovered(bool hovered);
     void followRegistry();
     void placeBadge();
-    // The arrangement for a width, kept until another width is asked for.
+    // The arrangement for a width, kept with those of a few other widths.
     const Arrangement &arranged(int width) const;
+    void forgetArrangements();
     const QImage &shadow(const QSizeF &paper);
 
     GovernanceItem m_item;
@@ -114,8 +116,16 @@ private:
     bool m_keyboardFocus = false;
     Qt::KeyboardModifiers m_clickModifiers = Qt::NoModifier;
     RegistrySyncBadge *m_badge = nullptr;
-    mutable Arrangement m_arranged;
-    mutable int m_arrangedWidth = -1;
+    // A page's layout asks for heights at a few widths in turn (with and
+    // without its scroll bar, the card's own hint, the column's width), so
+    // one entry would re-wrap every card's title on each pass of the grid.
+    struct ArrangedAt {
+        int width = -1;
+        Arrangement arrangement;
+    };
+    static constexpr int keptArrangements = 4;
+    mutable std::array<ArrangedAt, keptArrangements> m_arranged;
+    mutable int m_nextArranged = 0;
     // The blurred shadow of the last paper size and hover state drawn.
     QImage m_shadow;
     QSizeF m_shadowPaper;
