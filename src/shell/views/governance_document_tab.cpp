@@ -30,7 +30,6 @@
 #include "workspace_kit/workspace_glass_button.h"
 
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -297,7 +296,6 @@ void GovernanceDetail::addContent(QVBoxLayout *column)
     m_content->addWidget(m_preview);
     m_editor = new NativeSourceEditor(editorBinding(), QStringLiteral("Markdown content"), false);
     m_editor->setObjectName(QStringLiteral("editor"));
-    m_editor->setGraphicsEffect(new QGraphicsOpacityEffect(m_editor));
     m_content->addWidget(m_editor);
     // The agent's changes as one fenced "diff" document.
     auto *changesViewport = new TranscriptViewport(this);
@@ -391,7 +389,7 @@ void GovernanceDetail::refreshRows()
                                   : QStringLiteral("This file has no content."));
     const bool writable = owned && !locked;
     m_editor->refresh(editorBinding(), writable);
-    static_cast<QGraphicsOpacityEffect *>(m_editor->graphicsEffect())->setOpacity(writable ? 1.0 : 0.6);
+    m_editor->textView()->setTextOpacity(writable ? 1.0 : 0.6);
 }
 
 void GovernanceDetail::refreshRegistry()

@@ -63,12 +63,29 @@ void PlainTextView::changeEvent(QEvent *event)
         resolve();
 }
 
+void PlainTextView::setTextOpacity(double opacity)
+{
+    if (opacity == m_textOpacity)
+        return;
+    m_textOpacity = opacity;
+    resolve();
+}
+
 void PlainTextView::resolve()
 {
     m_resolving = true;
     QPalette colours = palette();
-    colours.setColor(QPalette::Text, m_text.in(colours));
-    colours.setColor(QPalette::Base, m_background.in(colours));
+    const QColor background = m_background.in(colours);
+    QColor text = m_text.in(colours);
+    if (m_textOpacity < 1.0) {
+        const auto over = [this](float ink, float ground) {
+            return ink * float(m_textOpacity) + ground * float(1.0 - m_textOpacity);
+        };
+        text = QColor::fromRgbF(over(text.redF(), background.redF()), over(text.greenF(), background.greenF()),
+                                over(text.blueF(), background.blueF()), text.alphaF());
+    }
+    colours.setColor(QPalette::Text, text);
+    colours.setColor(QPalette::Base, background);
     setPalette(colours);
     m_resolving = false;
 }

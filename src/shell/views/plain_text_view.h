@@ -22,6 +22,11 @@ public:
     // selection is kept when asked and it still fits, else the caret goes
     // to the smaller of the selection's start and the new end.
     void replaceText(const QString &text, bool keepSelection);
+    // Draws the text as if seen through the given opacity over the view's
+    // own background (1 is the plain text). A graphics effect would fade
+    // the whole view through an off-screen copy, which came out as a light
+    // slab over the dark scheme.
+    void setTextOpacity(double opacity);
 
 protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
@@ -32,6 +37,7 @@ private:
 
     ThemeColour m_text;
     ThemeColour m_background;
+    double m_textOpacity = 1.0;
     bool m_composing = false;
     bool m_resolving = false;
 };

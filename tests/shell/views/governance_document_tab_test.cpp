@@ -4,9 +4,11 @@
 
 #include "conversations/views/conversation_toolbar.h"
 #include "core/file_access.h"
+#include "platform/appearance.h"
 #include "governance/views/governance_reading.h"
 #include "shell/views/governance_properties.h"
 #include "shell/views/native_source_editor.h"
+#include "shell/views/plain_text_view.h"
 #include "support/git_setup.h"
 #include "workspace/workspace_git_model.h"
 
@@ -132,6 +134,33 @@ TEST_F(GovernanceDocumentTabTest, TheNoticeRowsStandInTheirOrderUnderTheModeRow)
     EXPECT_FALSE(label(*own, "readOnly")->isVisible());
     EXPECT_FALSE(label(*own, "gitError")->isVisible());
     EXPECT_FALSE(label(*own, "gitNotice")->isVisible());
+}
+
+TEST_F(GovernanceDocumentTabTest, ALockedEditorFadesItsTextOverItsOwnBackgroundInEitherScheme)
+{
+    auto shown = window(".quorl/patterns/money.md");
+    GovernanceDetail &detail = *shown->detail();
+    detail.setTab(GovernanceDetail::Tab::edit);
+    PlainTextView &text = *detail.editor()->textView();
+    for (const ColourScheme scheme : {ColourScheme::light, ColourScheme::dark}) {
+        shown->setPalette(Appearance::palette(scheme));
+        const QColor ink = QuorlTheme::ink.in(scheme);
+        const QColor card = QuorlTheme::card.in(scheme);
+        detail.document().lock(true);
+        QApplication::processEvents();
+        EXPECT_TRUE(text.isReadOnly());
+        const QColor faded = text.palette().color(QPalette::Text);
+        EXPECT_EQ(text.palette().color(QPalette::Base), card);
+        // Six tenths of the ink over the card, channel by channel.
+        EXPECT_NEAR(faded.redF(), 0.6 * ink.redF() + 0.4 * card.redF(), 0.01);
+        EXPECT_NEAR(faded.blueF(), 0.6 * ink.blueF() + 0.4 * card.blueF(), 0.01);
+        // The viewport draws the card itself: no effect paints it again.
+        EXPECT_EQ(detail.editor()->graphicsEffect(), nullptr);
+        detail.document().lock(false);
+        QApplication::processEvents();
+        EXPECT_FALSE(text.isReadOnly());
+        EXPECT_EQ(text.palette().color(QPalette::Text), ink);
+    }
 }
 
 TEST_F(GovernanceDocumentTabTest, ACommitOfTheFileIsReportedInGreenUnderTheErrors)
