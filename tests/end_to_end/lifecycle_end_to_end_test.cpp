@@ -162,9 +162,13 @@ TEST_F(LifecycleEndToEndTest, AnIdeaIsPlannedBuiltGatedMergedAndReleasedThroughT
     EXPECT_EQ(git(project(), {QStringLiteral("tag"), QStringLiteral("--points-at"), QStringLiteral("main")}),
               "v0.1.0\n");
     EXPECT_EQ(git(project(), {QStringLiteral("rev-parse"), QStringLiteral("main")}), *release->releasedCommit + "\n");
+    // The hourly pass first runs fifteen seconds after the start, so on a
+    // slow machine it may be the one that closed an environment whose work
+    // had ended: that pass's note of it is done, not something left over.
     const std::vector<Finding> leftOver = runTask(engine->housekeeping());
     for (const Finding &finding : leftOver)
-        ADD_FAILURE() << "Housekeeping found " << finding.what << " (" << finding.why << ")";
+        if (finding.status != FindingStatus::done)
+            ADD_FAILURE() << "Housekeeping found " << finding.what << " (" << finding.why << ")";
     EXPECT_EQ(git(project(), {QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain")})
                   .find("worktree " + (home() / "worktrees").string()),
               std::string::npos);

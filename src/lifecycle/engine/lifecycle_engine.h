@@ -46,6 +46,7 @@ class ToolValue;
 class WorkspaceWorktrees;
 enum class EnvironmentUserKind;
 enum class EventSubjectKind;
+struct EnvironmentClosing;
 struct EnvironmentClosure;
 struct DeveloperAtWork;
 struct MergeOutcome;
@@ -417,7 +418,10 @@ public:
     // Closing environments (environment_closing.cpp,
     // environment_leftovers.cpp). Stops what the environment started, keeps a
     // worktree that holds someone's uncommitted work, removes the rest and
-    // closes the record; `quiet` leaves out the summary finding.
+    // closes the record; `quiet` leaves out the summary finding. One close
+    // runs at a time per environment: a close asked for while another runs
+    // (the hourly housekeeping meeting the end of a release) waits for it
+    // and answers with nothing done of its own.
     QCoro::Task<EnvironmentClosure> closeEnvironment(Environment environment, std::string why, bool quiet);
     // The subject a failed close is warned on.
     struct WarnedSubject {
@@ -793,6 +797,9 @@ private:
     QCoro::Task<bool> triedOrNoted(std::function<QCoro::Task<void>()> step, std::string why, std::string where,
                                    std::vector<Finding> &added);
     QCoro::Task<void> closeAndPassOn(Environment environment, std::string why, std::vector<Finding> &added);
+    QCoro::Task<void> runEnvironmentClosing(std::shared_ptr<EnvironmentClosing> closing, Environment environment,
+                                            std::string why, bool quiet);
+    QCoro::Task<EnvironmentClosure> closeEnvironmentNow(Environment environment, std::string why, bool quiet);
     // Notes the finding once and adds it when it is new.
     QCoro::Task<void> noteOnce(std::string what, std::string why, std::string where, std::vector<Finding> &added);
     // The beginning of a release and its steps; `made` is the environment
@@ -821,6 +828,7 @@ private:
     std::map<QUuid, std::shared_ptr<EngineTask>> m_releaseBeginnings;
     std::shared_ptr<EngineTask> m_housekeepingTask;
     std::shared_ptr<HousekeepingPass> m_housekeepingPass;
+    std::map<QUuid, std::shared_ptr<EnvironmentClosing>> m_environmentClosings;
     std::set<std::string> m_toldUnreadable;
     // Stories between the start of their pick-up and its end, so a second
     // pick-up of one story never makes a second environment and developer.

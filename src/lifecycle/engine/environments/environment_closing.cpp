@@ -3,6 +3,7 @@
 #include "conversations/lifecycle/lifecycle_time.h"
 #include "core/background_work.h"
 #include "core/quorl_error.h"
+#include "lifecycle/engine/engine_task.h"
 #include "lifecycle/engine/environments/environment_closure.h"
 #include "lifecycle/engine/project_commands.h"
 #include "lifecycle/engine/record/record_lookups.h"
@@ -59,11 +60,56 @@ EnvironmentClosure kept(std::int64_t index, std::vector<std::string> removed, st
 
 } // namespace
 
+// A close of one environment in flight and, once it has ended, its outcome.
+struct EnvironmentClosing {
+    std::shared_ptr<EngineTask> task;
+    std::optional<EnvironmentClosure> closure;
+    std::exception_ptr failure;
+};
+
+QCoro::Task<EnvironmentClosure> LifecycleEngine::closeEnvironment(Environment environment, std::string why, bool quiet)
+{
+    std::erase_if(m_environmentClosings, [](const auto &entry) { return entry.second->task->hasEnded(); });
+    const std::int64_t index = environment.index;
+    if (const auto running = m_environmentClosings.find(environment.id); running != m_environmentClosings.end()) {
+        const std::shared_ptr<EnvironmentClosing> other = running->second;
+        auto waiting = other->task->ended();
+        co_await std::move(waiting);
+        EnvironmentClosure nothing;
+        nothing.index = index;
+        co_return nothing;
+    }
+    auto closing = std::make_shared<EnvironmentClosing>();
+    m_environmentClosings[environment.id] = closing;
+    closing->task = EngineTask::start([this, closing, environment, why, quiet](CancellationToken) {
+        return runEnvironmentClosing(closing, environment, why, quiet);
+    });
+    auto ending = closing->task->ended();
+    co_await std::move(ending);
+    if (closing->failure)
+        std::rethrow_exception(closing->failure);
+    // A copy: every caller that waited on this close may read it.
+    EnvironmentClosure closure = *closing->closure;
+    co_return closure;
+}
+
+QCoro::Task<void> LifecycleEngine::runEnvironmentClosing(std::shared_ptr<EnvironmentClosing> closing,
+                                                         Environment environment, std::string why, bool quiet)
+{
+    try {
+        auto closed = closeEnvironmentNow(std::move(environment), std::move(why), quiet);
+        closing->closure = co_await std::move(closed);
+    } catch (...) {
+        closing->failure = std::current_exception();
+    }
+}
+
 // Everything that stops runs before anything is removed, and a worktree
 // whose work would be lost is kept with a finding, so a close never deletes
 // what nobody committed. The record says removing only once the worktree
 // is about to go, and removed once it has.
-QCoro::Task<EnvironmentClosure> LifecycleEngine::closeEnvironment(Environment environment, std::string why, bool quiet)
+QCoro::Task<EnvironmentClosure> LifecycleEngine::closeEnvironmentNow(Environment environment, std::string why,
+                                                                     bool quiet)
 {
     const std::shared_ptr<bool> alive = m_alive;
     const std::shared_ptr<ProjectStore> store = m_store;

@@ -87,7 +87,13 @@ QCoro::Task<void> LifecycleEngine::closeFinishedEnvironments(std::vector<Finding
         requireEngine(alive);
         if (!reason)
             continue;
-        const auto close = [&]() -> QCoro::Task<void> { return closeAndPassOn(environment, *reason, added); };
+        // The end of the work may have closed it while its reason was read.
+        auto rereading = store->fetch<Environment>(environment.id);
+        const std::optional<Environment> current = co_await std::move(rereading);
+        requireEngine(alive);
+        if (!current || !current->isLive() || current->status == EnvironmentStatus::removing)
+            continue;
+        const auto close = [&]() -> QCoro::Task<void> { return closeAndPassOn(*current, *reason, added); };
         auto closing = triedOrNoted(close, *reason, environment.path, added);
         co_await std::move(closing);
     }

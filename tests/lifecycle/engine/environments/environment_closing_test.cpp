@@ -232,6 +232,39 @@ TEST_F(EnvironmentClosingTest, TheCheckoutIsOnlyFreedAndAClosedOneIsRefused)
     EXPECT_EQ(noted.back().where, made.path);
 }
 
+// The hourly housekeeping and the end of a release can close one
+// environment at the same moment: the second waits for the first, runs
+// nothing again and is no failure.
+TEST_F(EnvironmentClosingTest, ASecondCloseWhileOneRunsWaitsForItAndDoesNothingOfItsOwn)
+{
+    settings("{\"quorl\": {\"stopCommand\": \"" + traced("stack") + "\"}}");
+    openEngine();
+    const Item item = story("Add login");
+    const Environment made = storyEnvironment("Add basket");
+
+    auto first = engine().closeEnvironment(made, "Its story is merged.", false);
+    auto second = engine().closeEnvironmentAfterWork(made, "Its release is out.", {EventSubjectKind::story, item.id},
+                                                     std::nullopt);
+    const EnvironmentClosure closed = runTask(std::move(first));
+    const std::optional<EnvironmentClosure> waited = runTask(std::move(second));
+
+    EXPECT_TRUE(closed.closed);
+    ASSERT_EQ(closed.findings.size(), 1u);
+    EXPECT_EQ(closed.findings[0].why, "Its story is merged.");
+    ASSERT_TRUE(waited);
+    EnvironmentClosure nothing;
+    nothing.index = made.index;
+    EXPECT_EQ(*waited, nothing);
+    EXPECT_EQ(trace(), std::vector<std::string>{"stack"});
+    EXPECT_EQ(stored(made).status, EnvironmentStatus::removed);
+    EXPECT_TRUE(events(item.id, EventKind::warning).empty());
+    EXPECT_EQ(findings(), closed.findings);
+    EXPECT_EQ(events(made.id, EventKind::environmentClosed).size(), 1u);
+
+    // Once the first has ended, closing again is refused as before.
+    EXPECT_EQ(failureOf([&] { close(made); }), "Environment " + std::to_string(made.index) + " is already closed.");
+}
+
 TEST_F(EnvironmentClosingTest, AWorktreeAlreadyGoneRunsNothingAndAQuietCloseNotesOnlyWhatIsLeft)
 {
     settings("{\"quorl\": {\"stopCommand\": \"" + traced("stack") + "\"}}");
