@@ -4,6 +4,9 @@
 #include "core/conversation_repository.h"
 #include "core/quorl_error.h"
 #include "core/serial_executor.h"
+#include "record/database/project_identity.h"
+#include "record/project_store.h"
+#include "record/record_test_support.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
@@ -158,10 +161,19 @@ std::shared_ptr<ConversationRuntime> AppModelFixture::listConversation(AppModel 
     return runtime;
 }
 
-std::filesystem::path AppModelFixture::makeProject(const std::string &name) const
+std::filesystem::path AppModelFixture::makeFolder(const std::string &name) const
 {
     const std::filesystem::path folder = home / name;
     std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::filesystem::path AppModelFixture::makeProject(const std::string &name) const
+{
+    const std::filesystem::path folder = makeFolder(name);
+    // The record a session would make, copied from one built once: building
+    // its schema step by step is most of a sanitized session's opening.
+    placeCurrentRecord(ProjectStore::databaseURL(state, ProjectIdentity::ensure(folder)));
     return folder;
 }
 

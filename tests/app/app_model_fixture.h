@@ -135,7 +135,11 @@ public:
                                                           std::optional<std::string> workflowProject = std::nullopt);
     // A saved conversation in the state directory's conversation list.
     Conversation saveConversation(const std::string &project, const std::string &title);
+    // A project folder in the home, with the record a session opens already
+    // made for it (and so the project's id written).
     std::filesystem::path makeProject(const std::string &name) const;
+    // A bare folder in the home.
+    std::filesystem::path makeFolder(const std::string &name) const;
     std::string read(const std::filesystem::path &file) const;
     void write(const std::filesystem::path &file, const std::string &text) const;
     // A sign-in file that shows the email as signed in.

@@ -297,7 +297,7 @@ TEST_F(ProjectSetupRefresh, KnowledgeTheRefreshCouldNotWriteBecomesTheSessionsIs
         std::function<void()> prepare;
         std::string issue;
     };
-    const fs::path outside = makeProject("elsewhere");
+    const fs::path outside = makeFolder("elsewhere");
     const std::vector<Case> cases{
         {"a skill and a command that are the person's",
          [&] {

@@ -61,14 +61,13 @@ void migrateToCurrent(SQLiteDatabase &database)
 
 void placeCurrentRecord(const std::filesystem::path &url)
 {
-    recordAtVersion(url, ProjectStore::schemaVersion);
+    if (!std::filesystem::exists(url))
+        recordAtVersion(url, ProjectStore::schemaVersion);
 }
 
 std::shared_ptr<ProjectStore> StoreFixture::openStore()
 {
-    const std::filesystem::path url = ProjectStore::databaseURL(stateDirectory, ProjectIdentity::ensure(projectRoot));
-    if (!std::filesystem::exists(url))
-        placeCurrentRecord(url);
+    placeCurrentRecord(ProjectStore::databaseURL(stateDirectory, ProjectIdentity::ensure(projectRoot)));
     return ProjectStore::open(projectRoot, stateDirectory, hub, clock);
 }
 

@@ -24,7 +24,8 @@ std::unique_ptr<SQLiteDatabase> recordAtVersion(const std::filesystem::path &url
 void migrateToCurrent(SQLiteDatabase &database);
 
 // Puts a copy of a record the ladder has already brought to the current
-// version at `url`, so tests need not run the whole ladder each time.
+// version at `url`, unless a record is there already, so tests need not run
+// the whole ladder each time.
 void placeCurrentRecord(const std::filesystem::path &url);
 
 // A project folder and a state folder in a temporary directory, with the

@@ -80,7 +80,7 @@ protected:
 
 TEST_F(AppModelNewProject, AnEmptyFolderBecomesARepositoryWithAnIdOpenedWithItsSheet)
 {
-    const fs::path folder = makeProject("fresh");
+    const fs::path folder = makeFolder("fresh");
     std::ofstream(folder / ".DS_Store") << "x";
     answer = folder;
     auto root = rootAnswering();
@@ -110,7 +110,7 @@ TEST_F(AppModelNewProject, AnEmptyFolderBecomesARepositoryWithAnIdOpenedWithItsS
 
 TEST_F(AppModelNewProject, ARepositoryKeepsItsHistoryAndItsId)
 {
-    const fs::path folder = makeProject("kept");
+    const fs::path folder = makeFolder("kept");
     fs::create_directories(folder / ".git");
     std::ofstream(folder / ".git" / "marker") << "mine";
     const QUuid id = ProjectIdentity::ensure(folder);
@@ -130,7 +130,7 @@ TEST_F(AppModelNewProject, CancelsAndFailuresLeaveTheirIssue)
     EXPECT_EQ(root->issue(), std::nullopt);
 
     // A folder that is not empty, declined.
-    const fs::path busy = makeProject("busy");
+    const fs::path busy = makeFolder("busy");
     std::ofstream(busy / "notes.txt") << "x";
     answer = busy;
     confirm = false;
@@ -145,7 +145,7 @@ TEST_F(AppModelNewProject, CancelsAndFailuresLeaveTheirIssue)
     EXPECT_TRUE(root->issue()->starts_with("The folder could not be read: "));
 
     // Git cannot make a repository inside a file.
-    const fs::path blocked = makeProject("blocked");
+    const fs::path blocked = makeFolder("blocked");
     std::ofstream(blocked / ".quorl") << "a file where the folder goes";
     EXPECT_FALSE(runTask(root->createProject(NewProjectFolder{blocked / "inner", {}})));
     EXPECT_TRUE(root->issue()->starts_with("The git repository could not be created: "));

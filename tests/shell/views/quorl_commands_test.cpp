@@ -229,7 +229,7 @@ TEST_F(QuorlCommandsTest, OpenProjectGoesToTheRootWhateverWindowIsInFront)
     EXPECT_EQ(fs::path(*root->project()).filename(), "project-b");
 
     // Creating goes to the root as well, and opens the new project there.
-    const fs::path fresh = makeProject("project-c");
+    const fs::path fresh = makeFolder("project-c");
     std::vector<std::string> titles;
     chooseNewProjectFolder = [&](const NewProjectFolderRequest &request) {
         titles.push_back(request.title);

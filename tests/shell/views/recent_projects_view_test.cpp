@@ -59,7 +59,7 @@ TEST_F(Launcher, AnEmptyListShowsTheWayInOnly)
 
 TEST_F(Launcher, TheCreateButtonAsksForAFolderAndOpensTheNewProjectWithItsSheet)
 {
-    const fs::path fresh = makeProject("fresh");
+    const fs::path fresh = makeFolder("fresh");
     int asked = 0;
     chooseNewProjectFolder = [&](const NewProjectFolderRequest &) {
         ++asked;
