@@ -335,6 +335,8 @@ public:
     }
 
     StoreSession &session() override { return m_session; }
+    // Every answer comes from the tables read in the constructor.
+    bool answersConcurrently() const override { return true; }
 
     StoryProgress storyProgress(const Item &story) override
     {
