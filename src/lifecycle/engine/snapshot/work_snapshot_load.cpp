@@ -461,8 +461,10 @@ LoadResult build(StoreSession &session, Date now, std::optional<std::string> ton
 QCoro::Task<WorkSnapshot> WorkSnapshot::load(std::shared_ptr<ProjectStore> store, Date now,
                                              std::optional<std::string> tonightAt, std::shared_ptr<AppLog> log)
 {
-    // One job on the store's executor: the main thread only waits, and the
-    // reads run back to back without a transaction around them.
+    // One job on the store's executor: the main thread only waits. The
+    // job reads the tables on the session and on a second connection at
+    // once, both holding one read of the same state where the record allows
+    // it, and shares the building of the entries with free pool threads.
     // Named before it is awaited: g++ 12 destroys the temporaries of a
     // co_await expression twice.
     auto read = store->perform(
