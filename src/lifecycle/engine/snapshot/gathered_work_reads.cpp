@@ -1,6 +1,6 @@
 #include "lifecycle/engine/snapshot/work_reads.h"
 
-#include "lifecycle/engine/snapshot/work_table_reads.h"
+#include "lifecycle/engine/snapshot/gathered_tables.h"
 
 #include "core/quorl_error.h"
 #include "record/types/gate_run.h"
@@ -211,36 +211,10 @@ private:
     int m_shift = 0;
 };
 
-// A link's key with the place of the row it leads to in that row's table.
-struct GatheredLink {
-    QUuid key;
-    std::size_t place = 0;
-};
-
-// The links that `statement` reads as (key, target id) pairs, kept by key,
-// each leading to the place of its target among `targets`; links to rows
-// not among them are left out.
-template<typename T>
-Buckets<GatheredLink> gatheredLinks(StoreSession &session, const std::vector<T> &targets, const char *statement,
-                                    const char *table)
+Buckets<GatheredLink> linksByKey(std::vector<GatheredLink> links)
 {
-    std::vector<GatheredLink> own;
-    own.reserve(targets.size());
-    for (std::size_t index = 0; index < targets.size(); ++index)
-        own.push_back({targets[index].id, index});
-    const Buckets<GatheredLink> byID(std::move(own), [](const GatheredLink &link) { return std::optional(link.key); });
-    std::vector<GatheredLink> links;
-    session.database().forEachRow(statement, {}, table, [&](const Row &row) {
-        byID.each(row.uuidAt(1), [&](const GatheredLink &target) { links.push_back({row.uuidAt(0), target.place}); });
-    });
     return Buckets<GatheredLink>(std::move(links), [](const GatheredLink &link) { return std::optional(link.key); });
 }
-
-// A row's id kept under the id of what it belongs to.
-struct GatheredPiece {
-    QUuid parent;
-    QUuid id;
-};
 
 Buckets<GatheredPiece> piecesByParent(std::vector<GatheredPiece> pieces)
 {
@@ -268,73 +242,42 @@ void addOnce(std::vector<QUuid> &ids, const QUuid &id)
 
 class GatheredWorkReads final : public WorkReads {
 public:
-    explicit GatheredWorkReads(StoreSession &session) : GatheredWorkReads(session, gatheredItems(session)) {}
+    explicit GatheredWorkReads(StoreSession &session) : GatheredWorkReads(session, gatheredTables(session)) {}
 
-    GatheredWorkReads(StoreSession &session, GatheredItems items)
+    GatheredWorkReads(StoreSession &session, GatheredTables tables)
         : m_session(session),
-          m_epicItems(std::move(items.planned), [](const Item &item) { return item.epicID; }),
+          m_epicItems(std::move(tables.items.planned), [](const Item &item) { return item.epicID; }),
           m_phaseItems(m_epicItems.rows(), [](const Item &item) { return item.phaseID; }),
-          m_stories(std::move(items.stories)),
-          // Live positions are unique within an epic and a story, and only the
-          // rows of one epic or story are ever taken together.
-          m_phases(selectLiveInOrder<Phase>(session, "1", "position", [](const Phase &phase) { return phase.position; }),
-                   [](const Phase &phase) { return std::optional(phase.epicID); }),
-          m_subtasks(liveSubtasks(session), [](const Subtask &subtask) { return std::optional(subtask.storyID); }),
-          m_shows(liveShows(session), [](const Show &show) { return std::optional(show.storyID); }),
-          m_completions(unvoidedCompletions(session),
+          m_stories(std::move(tables.items.stories)),
+          m_phases(std::move(tables.phases), [](const Phase &phase) { return std::optional(phase.epicID); }),
+          m_subtasks(std::move(tables.subtasks), [](const Subtask &subtask) { return std::optional(subtask.storyID); }),
+          m_shows(std::move(tables.shows), [](const Show &show) { return std::optional(show.storyID); }),
+          m_completions(std::move(tables.completions),
                         [](const StageCompletion &completion) { return std::optional(completion.subjectID); }),
-          m_conversations(selectLiveInOrder<RoleConversation>(
-                              session, "1", "opened_at, rowid",
-                              [](const RoleConversation &conversation) { return conversation.openedAt; }),
+          m_conversations(std::move(tables.conversations),
                           [](const RoleConversation &conversation) { return conversation.aboutID; }),
-          m_stretches(liveStretchSpans(session), [](const Stretch &stretch) { return std::optional(stretch.subjectID); }),
-          m_openInputs(selectLiveInOrder<Input>(session, "answered_at IS NULL", "opened_at, rowid",
-                                               [](const Input &input) { return input.openedAt; }),
-                       [](const Input &input) { return std::optional(input.aboutID); }),
-          m_events(warningsAndVerdicts(session), [](const Event &event) { return std::optional(event.subjectID); }),
-          m_tests(selectLive<ProjectTest>(session, "1", "name, rowid"), [](const ProjectTest &) {
-              return std::optional<QUuid>();
-          }),
-          m_scopes(selectLive<Scope>(session, "1", "name, rowid"), [](const Scope &) { return std::optional<QUuid>(); }),
-          // Of the links the load reads only the two ids, by their places in
-          // the statement.
-          m_selected(gatheredLinks(
-              session, m_tests.rows(),
-              "SELECT item_id, test_id FROM story_tests WHERE deleted_at IS NULL AND selected = 1 ORDER BY rowid",
-              "story_tests")),
-          m_linkedScopes(gatheredLinks(session, m_scopes.rows(),
-                                       "SELECT item_id, scope_id FROM item_scopes WHERE deleted_at IS NULL ORDER BY rowid",
-                                       "item_scopes")),
-          m_questions(piecesByParent({})),
-          m_pieces(piecesByParent({}))
+          m_stretches(std::move(tables.stretches),
+                      [](const Stretch &stretch) { return std::optional(stretch.subjectID); }),
+          m_openInputs(std::move(tables.openInputs), [](const Input &input) { return std::optional(input.aboutID); }),
+          m_events(std::move(tables.events), [](const Event &event) { return std::optional(event.subjectID); }),
+          m_tests(std::move(tables.tests), [](const ProjectTest &) { return std::optional<QUuid>(); }),
+          m_scopes(std::move(tables.scopes), [](const Scope &) { return std::optional<QUuid>(); }),
+          m_selected(linksByKey(std::move(tables.selected))),
+          m_linkedScopes(linksByKey(std::move(tables.linkedScopes))),
+          m_questions(piecesByParent(std::move(tables.questions))),
+          m_pieces(piecesByParent(std::move(tables.pieces)))
     {
         for (const RoleConversation &conversation : m_conversations.rows())
             m_conversationByID.emplace(conversation.id, &conversation);
-        for (Finding &finding : selectLive<Finding>(session,
-                                                    "id IN (SELECT about_id FROM inputs WHERE kind = 'housekeeping' "
-                                                    "AND answered_at IS NULL AND deleted_at IS NULL)",
-                                                    "rowid"))
+        for (Finding &finding : tables.findings)
             m_findings.emplace(finding.id, std::move(finding));
-        std::vector<GatheredPiece> asked;
-        for (const Question &question : selectLive<Question>(session, "1", "rowid"))
-            asked.push_back({question.conversationID, question.id});
-        m_questions = piecesByParent(std::move(asked));
-        // The history of a story takes in its subtasks and that of an epic
-        // its phases, deleted ones too.
-        std::vector<GatheredPiece> pieces;
-        for (const char *statement :
-             {"SELECT id, story_id AS parent FROM subtasks", "SELECT id, epic_id AS parent FROM phases"})
-            session.database().forEachRow(statement, {}, "pieces", [&pieces](const Row &row) {
-                const QUuid parent = row.uuid("parent");
-                pieces.push_back({parent, row.uuid("id")});
-            });
-        m_pieces = piecesByParent(std::move(pieces));
-        for (const GateRun &run :
-             selectLive<GateRun>(session, "1", "started_at DESC, created_at DESC, rowid DESC"))
+        for (const GateRun &run : tables.runs)
             m_latestRuns[run.kind].try_emplace(run.subjectID, run);
     }
 
     StoreSession &session() override { return m_session; }
+    // Every answer comes from the tables read in the constructor.
+    bool answersConcurrently() const override { return true; }
 
     StoryProgress storyProgress(const Item &story) override
     {

@@ -33,8 +33,12 @@ class WorkReads {
 public:
     virtual ~WorkReads() = default;
 
-    // For the few reads made for only some entries.
+    // For the few reads made for only some entries, on the thread that
+    // called the load.
     virtual StoreSession &session() = 0;
+    // Whether every read but session() may be asked from several threads
+    // at once, as reads that answer from what they read up front may.
+    virtual bool answersConcurrently() const { return false; }
 
     virtual StoryProgress storyProgress(const Item &story) = 0;
     virtual EpicProgress epicProgress(const Epic &epic) = 0;

@@ -2,6 +2,7 @@
 
 #include "app/app_log.h"
 #include "core/system_log.h"
+#include "lifecycle/engine/snapshot/pool_shared_run.h"
 #include "lifecycle/engine/snapshot/work_entry_reads.h"
 #include "lifecycle/engine/snapshot/work_reads.h"
 #include "record/queries/epic_progress.h"
@@ -23,6 +24,7 @@
 #include "record/queries/work_queries.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace quorl {
 
@@ -165,7 +167,11 @@ void plannerStanding(WorkReads &reads, const Epic &epic, EpicEntry &entry)
                            && anyOpen(reads.stretchesFor(planner->id), {StretchKind::working});
 }
 
-EpicEntry epicEntry(WorkReads &reads, const Epic &epic, Date now, LoadMaps &maps)
+// All of an epic's entry that is read from memory; the pool may build
+// several at once, so it leaves the maps and the record's own statements
+// to epicRecordFacts.
+EpicEntry epicEntry(WorkReads &reads, const Epic &epic, Date now, const LoadMaps &maps,
+                    std::vector<std::string> &missing)
 {
     const EpicProgress progress = reads.epicProgress(epic);
     EpicEntry entry;
@@ -181,24 +187,16 @@ EpicEntry epicEntry(WorkReads &reads, const Epic &epic, Date now, LoadMaps &maps
     if (current)
         entry.stage = current->epicStage();
 
-    // The progress read the epic's live phases by position already.
-    const std::vector<Phase> &phases = progress.phases;
-    for (const Phase &phase : phases)
-        maps.phasePositions[phase.id] = phase.position;
     for (const StageSegment &segment : entry.segments) {
         if (segment.isCurrent && segment.phaseIndex) {
             entry.currentPhase = segment.phaseIndex;
-            maps.currentPhases[epic.id] = *segment.phaseIndex;
             break;
         }
     }
 
     entry.releasedAt = lookup(maps.released, epic.id);
-    if (entry.releasedAt)
-        maps.releaseTimes[epic.id] = *entry.releasedAt;
-    maps.epicColumns[epic.id] = entry.column;
-
-    entry.phases = phaseEntries(reads, phases, progress);
+    // The progress read the epic's live phases by position already.
+    entry.phases = phaseEntries(reads, progress.phases, progress);
 
     entry.reportCard = epic.reportCard;
     if (entry.releasedAt) {
@@ -213,11 +211,6 @@ EpicEntry epicEntry(WorkReads &reads, const Epic &epic, Date now, LoadMaps &maps
         entry.retroStanding = retroStanding(reads, entry, retro);
     }
 
-    if (entry.readyAt)
-        entry.releasePointer = WorkEntryReads::releasePointer(reads.session(), epic.id, entry.releasedAt);
-    if (!epic.buildStartedAt)
-        std::tie(entry.sentBack, entry.plannedHere) = WorkEntryReads::proposalFacts(reads, epic);
-
     plannerStanding(reads, epic, entry);
 
     const StretchTotals own(WorkEntryReads::ownStretches(reads, epic), std::nullopt, now);
@@ -227,7 +220,7 @@ EpicEntry epicEntry(WorkReads &reads, const Epic &epic, Date now, LoadMaps &maps
     entry.coordinatorSeconds = own[StretchKind::working];
     entry.tokens = totals.tokens.input + totals.tokens.output + totals.tokens.cacheRead + totals.tokens.cacheWrite;
 
-    entry.chip = WorkEntryReads::chip(reads, NeedsYou::order(progress.openInputs), maps.surfaces, maps.missing);
+    entry.chip = WorkEntryReads::chip(reads, NeedsYou::order(progress.openInputs), maps.surfaces, missing);
     if (!entry.chip && epic.signedOffAt && !epic.buildStartedAt)
         entry.chip = InputChipModel{InputKind::greenLight, std::nullopt, std::nullopt, false, "Start build"};
 
@@ -254,6 +247,23 @@ EpicEntry epicEntry(WorkReads &reads, const Epic &epic, Date now, LoadMaps &maps
     entry.live = progress.agentWorking;
     entry.warnings = warningTexts(progress.latestWarnings);
     return entry;
+}
+
+// What the record's own statements give of an epic's entry, on the thread
+// that owns the session, and what the story pass reads of the entry.
+void epicRecordFacts(WorkReads &reads, const Epic &epic, EpicEntry &entry, LoadMaps &maps)
+{
+    if (entry.readyAt)
+        entry.releasePointer = WorkEntryReads::releasePointer(reads.session(), epic.id, entry.releasedAt);
+    if (!epic.buildStartedAt)
+        std::tie(entry.sentBack, entry.plannedHere) = WorkEntryReads::proposalFacts(reads, epic);
+    for (const PhaseEntry &phase : entry.phases)
+        maps.phasePositions[phase.id] = phase.position;
+    if (entry.currentPhase)
+        maps.currentPhases[epic.id] = *entry.currentPhase;
+    if (entry.releasedAt)
+        maps.releaseTimes[epic.id] = *entry.releasedAt;
+    maps.epicColumns[epic.id] = entry.column;
 }
 
 StoryColumn storyColumn(const Item &item, const std::optional<Date> &mergedAt, const std::optional<Date> &reachedMain,
@@ -332,7 +342,9 @@ std::vector<SubtaskEntry> subtaskEntries(const StoryProgress &progress, const st
     return entries;
 }
 
-StoryEntry storyEntry(WorkReads &reads, const Item &item, std::int64_t index, LoadMaps &maps)
+// Read from memory only, so the pool may build several at once.
+StoryEntry storyEntry(WorkReads &reads, const Item &item, std::int64_t index, const LoadMaps &maps,
+                      std::vector<std::string> &missing)
 {
     const StoryProgress progress = reads.storyProgress(item);
     StoryEntry entry;
@@ -353,7 +365,7 @@ StoryEntry storyEntry(WorkReads &reads, const Item &item, std::int64_t index, Lo
     entry.held = !chipInputs.empty();
     for (Input &input : NeedsYou::order(progress.openInputs))
         chipInputs.push_back(std::move(input));
-    entry.chip = WorkEntryReads::chip(reads, chipInputs, maps.surfaces, maps.missing);
+    entry.chip = WorkEntryReads::chip(reads, chipInputs, maps.surfaces, missing);
     if (item.developerConversationID) {
         if (const auto developer = reads.conversation(*item.developerConversationID))
             entry.startedAt = developer->openedAt;
@@ -378,6 +390,21 @@ StoryEntry storyEntry(WorkReads &reads, const Item &item, std::int64_t index, Lo
     return entry;
 }
 
+// Reads that answer from memory are asked from several threads at once;
+// the others one index after another.
+// Runs of `grain` entries are large enough that sharing them costs little
+// beside building them.
+void inTurnOrShared(WorkReads &reads, std::size_t count, std::size_t grain,
+                    const std::function<void(std::size_t)> &build)
+{
+    if (reads.answersConcurrently()) {
+        runSharedWithPool(count, grain, build);
+        return;
+    }
+    for (std::size_t index = 0; index < count; ++index)
+        build(index);
+}
+
 struct LoadResult {
     WorkSnapshot snapshot;
     std::vector<std::string> missing;
@@ -397,11 +424,25 @@ WorkSnapshot buildWorkSnapshot(WorkReads &reads, Date now, std::optional<std::st
     for (Input &input : reads.needsYou())
         if (input.kind == InputKind::housekeeping && input.holds)
             maps.held[*input.holds].push_back(std::move(input));
-    for (const Epic &epic : session.list<Epic>())
-        snapshot.epics.push_back(epicEntry(reads, epic, now, maps));
-    std::int64_t index = 0;
-    for (const Item &item : reads.stories())
-        snapshot.stories.push_back(storyEntry(reads, item, index++, maps));
+    const std::vector<Epic> epics = session.list<Epic>();
+    std::vector<std::vector<std::string>> epicMissing(epics.size());
+    snapshot.epics.resize(epics.size());
+    inTurnOrShared(reads, epics.size(), 8, [&](std::size_t index) {
+        snapshot.epics[index] = epicEntry(reads, epics[index], now, maps, epicMissing[index]);
+    });
+    for (std::size_t index = 0; index < epics.size(); ++index) {
+        epicRecordFacts(reads, epics[index], snapshot.epics[index], maps);
+        maps.missing.insert(maps.missing.end(), epicMissing[index].begin(), epicMissing[index].end());
+    }
+
+    const std::vector<Item> stories = reads.stories();
+    std::vector<std::vector<std::string>> storyMissing(stories.size());
+    snapshot.stories.resize(stories.size());
+    inTurnOrShared(reads, stories.size(), 32, [&](std::size_t index) {
+        snapshot.stories[index] = storyEntry(reads, stories[index], std::int64_t(index), maps, storyMissing[index]);
+    });
+    for (const std::vector<std::string> &lines : storyMissing)
+        maps.missing.insert(maps.missing.end(), lines.begin(), lines.end());
     missing.insert(missing.end(), maps.missing.begin(), maps.missing.end());
     return snapshot;
 }
@@ -420,8 +461,10 @@ LoadResult build(StoreSession &session, Date now, std::optional<std::string> ton
 QCoro::Task<WorkSnapshot> WorkSnapshot::load(std::shared_ptr<ProjectStore> store, Date now,
                                              std::optional<std::string> tonightAt, std::shared_ptr<AppLog> log)
 {
-    // One job on the store's executor: the main thread only waits, and the
-    // reads run back to back without a transaction around them.
+    // One job on the store's executor: the main thread only waits. The
+    // job reads the tables on the session and on a second connection at
+    // once, both holding one read of the same state where the record allows
+    // it, and shares the building of the entries with free pool threads.
     // Named before it is awaited: g++ 12 destroys the temporaries of a
     // co_await expression twice.
     auto read = store->perform(

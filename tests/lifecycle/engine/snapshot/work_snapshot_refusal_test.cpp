@@ -1,6 +1,7 @@
 #include "work_record_fixture.h"
 
 #include "../store_work_reads.h"
+#include "lifecycle/engine/snapshot/work_reads.h"
 #include "record/database/sqlite_database.h"
 #include "record/store_session.h"
 #include "support/failure_of.h"
@@ -76,6 +77,59 @@ TEST_F(LoadRefusal, ABadRowFailsTheLoadAsTheStoresOwnReadFails)
         EXPECT_EQ(failure, storeFailure);
 
         perform([&table](StoreSession &session) { session.database().run("DELETE FROM " + table); });
+    }
+}
+
+// The stretches, the events and the findings are read beside the other
+// tables on a second connection; with bad rows on both sides the load
+// still fails on the table that reading one table after the other reaches
+// first, as the same reads do on one connection inside a transaction.
+TEST_F(LoadRefusal, BadRowsOnBothConnectionsFailAsOneConnectionFails)
+{
+    struct Case {
+        const char *name;
+        // Spoils a row of the table read first, then one of a table read
+        // later on the other connection.
+        const char *first;
+        const char *second;
+    };
+    // Subtasks are read before the stretches and the stretches before the
+    // open inputs.
+    const Case cases[] = {
+        {"subtasks, then stretches", "UPDATE subtasks SET updated_at = 'first'",
+         "UPDATE stretches SET started_at = 'second'"},
+        {"stretches, then inputs", "UPDATE stretches SET started_at = 'first'",
+         "UPDATE inputs SET updated_at = 'second'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Item story = addStory(std::string("Story of ") + c.name);
+        addSubtask(story.id, 0, "Form");
+        // Open, so that its spoilt start breaks no check of the table.
+        addStretch(story.id, StretchKind::working, clock.now() - std::chrono::minutes(5), std::nullopt);
+        addInput(InputKind::look, story.id);
+        perform([&c](StoreSession &session) {
+            session.database().run(c.first);
+            session.database().run(c.second);
+        });
+
+        const std::string failure
+            = failureOf([&] { runTask(WorkSnapshot::load(store, clock.now(), std::nullopt, log)); });
+        EXPECT_EQ(failure, "Malformed timestamp 'first' in the record.");
+        const std::string oneConnection = failureOf([&] {
+            perform([&](StoreSession &session) {
+                return session.transaction([&] {
+                    std::vector<std::string> missing;
+                    return buildWorkSnapshot(*gatheredWorkReads(session), clock.now(), std::nullopt, missing);
+                });
+            });
+        });
+        EXPECT_EQ(failure, oneConnection);
+
+        perform([](StoreSession &session) {
+            for (const char *table : {"subtasks", "stretches", "inputs"})
+                session.database().run(std::string("DELETE FROM ") + table);
+        });
     }
 }
 

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "lifecycle/engine/snapshot/work_table_reads.h"
+#include "record/types/finding.h"
+#include "record/types/gate_run.h"
+#include "record/types/input.h"
+#include "record/types/phase.h"
+#include "record/types/project_test.h"
+#include "record/types/role_conversation.h"
+#include "record/types/scope.h"
+
+#include <QUuid>
+
+#include <cstddef>
+#include <vector>
+
+namespace quorl {
+
+class StoreSession;
+
+// A link's key with the place of the row it leads to in that row's table.
+struct GatheredLink {
+    QUuid key;
+    std::size_t place = 0;
+};
+
+// A row's id kept under the id of what it belongs to.
+struct GatheredPiece {
+    QUuid parent;
+    QUuid id;
+};
+
+// Every table the work snapshot's gathered reads keep, as read from the
+// record: each live table in the order its per-record operation sorts by.
+struct GatheredTables {
+    GatheredItems items;
+    std::vector<Phase> phases;
+    std::vector<Subtask> subtasks;
+    std::vector<Show> shows;
+    std::vector<StageCompletion> completions;
+    std::vector<RoleConversation> conversations;
+    std::vector<Stretch> stretches;
+    std::vector<Input> openInputs;
+    std::vector<Event> events;
+    std::vector<ProjectTest> tests;
+    std::vector<Scope> scopes;
+    // The selected tests of stories and the scopes of items, leading to
+    // their places among `tests` and `scopes`.
+    std::vector<GatheredLink> selected;
+    std::vector<GatheredLink> linkedScopes;
+    // Of open set-up inputs.
+    std::vector<Finding> findings;
+    // Of each conversation the live questions it asked, and of each story
+    // and epic its subtasks or phases, deleted ones too.
+    std::vector<GatheredPiece> questions;
+    std::vector<GatheredPiece> pieces;
+    // Live, the latest first.
+    std::vector<GateRun> runs;
+};
+
+// Reads every table. Where a second connection can read the same state,
+// it reads the stretches, the events and the findings (about half of the
+// work) on a thread of the pool while the session reads the rest. A read
+// that fails fails the whole as reading one table after the other fails:
+// with the error of the first failing table in the order above.
+GatheredTables gatheredTables(StoreSession &session);
+
+} // namespace quorl

@@ -1,0 +1,91 @@
+#include "lifecycle/engine/snapshot/record_read_beside.h"
+
+#include "core/clock.h"
+#include "core/quorl_error.h"
+#include "record/database/sqlite_database.h"
+#include "record/row.h"
+#include "record/store_session.h"
+
+#include <optional>
+#include <string>
+
+namespace quorl {
+
+namespace {
+
+// The file of the connection's main database; none for one in memory or a
+// temporary one.
+std::optional<std::string> mainFile(SQLiteDatabase &database)
+{
+    for (const Row &row : database.query("PRAGMA database_list", {}, "database_list"))
+        if (row.text("name") == "main") {
+            const std::optional<std::string> file = row.optionalText("file");
+            return file && !file->empty() ? file : std::nullopt;
+        }
+    return std::nullopt;
+}
+
+void endReading(SQLiteDatabase &database) noexcept
+{
+    try {
+        database.execute("COMMIT;");
+    } catch (const QuorlError &) {
+        // A read transaction holds nothing to keep; a failed end leaves the
+        // connection to end it with its next statement.
+    }
+}
+
+} // namespace
+
+std::unique_ptr<RecordReadBeside> RecordReadBeside::open(StoreSession &session)
+{
+    SQLiteDatabase &own = session.database();
+    if (own.transactionDepth() != 0)
+        return nullptr;
+    std::unique_ptr<SQLiteDatabase> beside;
+    bool ownReading = false;
+    try {
+        const std::optional<std::string> file = mainFile(own);
+        if (!file)
+            return nullptr;
+        // Another connection's commit moves the data version a connection
+        // sees. The second connection starts reading after the first look at
+        // it and before the session's own read transaction starts; when the
+        // version is the same at both ends, nothing was committed between,
+        // and the two read the same state.
+        const std::optional<std::int64_t> before = own.queryInt("PRAGMA data_version");
+        beside = std::make_unique<SQLiteDatabase>(*file);
+        beside->execute("BEGIN;");
+        beside->queryInt("SELECT count(*) FROM sqlite_master");
+        own.execute("BEGIN;");
+        ownReading = true;
+        const std::optional<std::int64_t> after = own.queryInt("PRAGMA data_version");
+        if (!before || before != after) {
+            endReading(own);
+            return nullptr;
+        }
+    } catch (const QuorlError &) {
+        if (ownReading)
+            endReading(own);
+        return nullptr;
+    } catch (const std::filesystem::filesystem_error &) {
+        return nullptr;
+    }
+    return std::unique_ptr<RecordReadBeside>(new RecordReadBeside(own, std::move(beside)));
+}
+
+RecordReadBeside::RecordReadBeside(SQLiteDatabase &own, std::unique_ptr<SQLiteDatabase> beside)
+    : m_own(own),
+      m_beside(std::move(beside)),
+      // Its reads never ask the time.
+      m_session(std::make_unique<StoreSession>(*m_beside, SystemClock::shared()))
+{
+}
+
+RecordReadBeside::~RecordReadBeside()
+{
+    endReading(*m_beside);
+    endReading(m_own);
+}
+
+} // namespace quorl

@@ -1,0 +1,64 @@
+#include "work_record_fixture.h"
+
+#include "lifecycle/engine/snapshot/record_read_beside.h"
+#include "record/database/sqlite_database.h"
+#include "record/row.h"
+#include "record/store_session.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quorl::testing {
+namespace {
+
+using ReadBeside = WorkRecordTest;
+
+std::int64_t epicCount(StoreSession &session)
+{
+    return session.database().queryInt("SELECT count(*) FROM epics").value_or(-1);
+}
+
+std::string recordFile(StoreSession &session)
+{
+    for (const Row &row : session.database().query("PRAGMA database_list", {}, "database_list"))
+        if (row.text("name") == "main")
+            return row.text("file");
+    return {};
+}
+
+// Another program's connection that commits while both read: neither
+// sees its epic until the reading ends, so the two read one state.
+TEST_F(ReadBeside, BothConnectionsKeepTheStateTheyStartedOn)
+{
+    addEpic("First");
+    perform([](StoreSession &session) {
+        const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session);
+        ASSERT_TRUE(beside);
+        SQLiteDatabase other(recordFile(session));
+        other.run("UPDATE epics SET title = 'Changed by another program'");
+        EXPECT_EQ(session.database().queryText("SELECT title FROM epics"), "First");
+        EXPECT_EQ(beside->session().database().queryText("SELECT title FROM epics"), "First");
+        EXPECT_EQ(epicCount(beside->session()), 1);
+    });
+    perform([](StoreSession &session) {
+        EXPECT_EQ(session.database().queryText("SELECT title FROM epics"), "Changed by another program");
+    });
+}
+
+// Inside a transaction the session's own writes are not yet in the file
+// for another connection to see.
+TEST_F(ReadBeside, NoneInsideATransaction)
+{
+    perform([](StoreSession &session) {
+        session.transaction([&session] { EXPECT_FALSE(RecordReadBeside::open(session)); });
+        // And once it is over, the session reads and writes as before.
+        EXPECT_TRUE(RecordReadBeside::open(session));
+        session.transaction([&session] { session.database().run("UPDATE epics SET title = title"); });
+    });
+}
+
+} // namespace
+} // namespace quorl::testing
