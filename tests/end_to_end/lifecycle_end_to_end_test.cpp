@@ -196,7 +196,16 @@ TEST_F(LifecycleEndToEndTest, AnIdeaIsPlannedBuiltGatedMergedAndReleasedThroughT
     // Every conversation's tool calls have their results, none of them an
     // error, once the agents are idle and their transcripts have caught up
     // with what the agent programs wrote.
-    EXPECT_TRUE(waitUntil([&] { return !wiring->root().hasRunningWork() && !session->hasRunningWork(); }, 60s));
+    const auto stillAtWork = [&] {
+        std::string working;
+        for (const std::shared_ptr<ConversationRuntime> &runtime : wiring->root().shared().conversations())
+            if (runtime->busy() || runtime->forking())
+                working += runtime->record().title + " (" + runtime->activityLabel() + ", "
+                           + std::to_string(runtime->entries().size()) + " entries); ";
+        return working;
+    };
+    EXPECT_TRUE(waitUntil([&] { return !wiring->root().hasRunningWork() && !session->hasRunningWork(); }, 60s))
+        << "still at work: " << stillAtWork();
     const auto unanswered = [&] {
         std::vector<std::string> missing;
         for (const std::shared_ptr<ConversationRuntime> &runtime : wiring->root().shared().conversations()) {
