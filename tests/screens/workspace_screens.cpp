@@ -5,6 +5,7 @@
 #include "governance/governance_store.h"
 #include "platform/views/scene_registry.h"
 #include "screens/screen_catalog.h"
+#include "screens/scene_session.h"
 #include "shell/views/conversations_section.h"
 #include "shell/views/native_commands_view.h"
 #include "shell/views/workspace_view.h"
@@ -58,7 +59,7 @@ public:
 AppModel &session(ViewFixture &fixture)
 {
     AppModel &root = fixture.root();
-    AppModel *opened = root.openSession(fixture.projectRoot);
+    AppModel *opened = openSceneSession(root, fixture.projectRoot);
     return opened ? *opened : root;
 }
 
