@@ -78,6 +78,10 @@ QWidget *workspace(ViewFixture &fixture, const std::function<void(ViewFixture &,
 {
     auto *scene = new WorkspaceScene(fixture);
     AppModel &model = session(fixture);
+    // The session's opening refresh reads the project's settings on a worker
+    // and writes its knowledge into the project; it ends before the scene
+    // changes those files, so it never reads them half written.
+    waitUntil([&model] { return !model.projectSetupTask.isActive(); });
     prepare(fixture, model);
     fixture.clock.advance(ConversationRuntime::publicationDelay);
     auto *column = new QVBoxLayout(scene);
