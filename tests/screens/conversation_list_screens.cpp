@@ -4,6 +4,7 @@
 #include "platform/quorl_theme.h"
 #include "platform/views/scene_registry.h"
 #include "screens/screen_catalog.h"
+#include "screens/scene_session.h"
 #include "shell/views/conversation_sidebar.h"
 #include "shell/views/conversation_window.h"
 #include "shell/views/conversation_window_view.h"
@@ -123,7 +124,7 @@ std::vector<Sample> samples()
 AppModel &projectSession(ViewFixture &fixture)
 {
     AppModel &root = fixture.root();
-    AppModel *session = root.openSession(fixture.projectRoot);
+    AppModel *session = openSceneSession(root, fixture.projectRoot);
     RuntimeList list;
     for (const Sample &sample : samples()) {
         Conversation record = Conversation::create(Provider::claude, fixture.projectRoot.string(),
@@ -184,7 +185,7 @@ public:
 QWidget *conversationWindow(ViewFixture &fixture, bool preview)
 {
     AppModel &root = fixture.root();
-    AppModel *session = root.openSession(fixture.projectRoot);
+    AppModel *session = openSceneSession(root, fixture.projectRoot);
     auto runtime = fixture.runtime(
         "Fix the login flow on Safari",
         {ViewFixture::entry("you-1", "You", "The sign-in button does nothing on Safari 17. Can you find out why?"),

@@ -9,6 +9,7 @@
 #include "platform/document_opener.h"
 #include "platform/file_reveal.h"
 #include "screens/screen_catalog.h"
+#include "screens/scene_session.h"
 #include "support/git_setup.h"
 #include "support/views/view_fixture.h"
 
@@ -126,7 +127,7 @@ CoverageScene coverageScene(ViewFixture &fixture)
 {
     CoverageScene scene;
     scene.project = coverageSampleProject(fixture);
-    scene.session = fixture.root().openSession(scene.project);
+    scene.session = openSceneSession(fixture.root(), scene.project);
     scene.library = std::make_shared<SampleCoverageLibrary>();
     // The page reaches the session's model, which this puts in place first.
     new CoverageModel(scene.library, fixture.clock, scene.session);

@@ -4,6 +4,7 @@
 #include "record/types/environment.h"
 #include "record/types/prototype.h"
 #include "screens/screen_catalog.h"
+#include "screens/scene_session.h"
 #include "shell/views/lifecycle_environments_window.h"
 #include "support/run_task.h"
 #include "support/views/view_fixture.h"
@@ -19,7 +20,7 @@ using Content = EnvironmentsWindowState::Content;
 AppModel &environmentsSession(ViewFixture &fixture)
 {
     AppModel &root = fixture.root();
-    AppModel *opened = root.openSession(fixture.projectRoot);
+    AppModel *opened = openSceneSession(root, fixture.projectRoot);
     AppModel &session = opened ? *opened : root;
     session.setRecord(fixture.store);
     return session;

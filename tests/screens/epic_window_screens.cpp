@@ -14,6 +14,7 @@
 #include "record/types/phase.h"
 #include "screens/epic_pane_scene.h"
 #include "screens/screen_catalog.h"
+#include "screens/scene_session.h"
 #include "shell/views/epic_performance_pane.h"
 #include "shell/views/epic_plan_pane.h"
 #include "shell/views/epic_window.h"
@@ -179,7 +180,7 @@ AppModel *epicWindowSession(ViewFixture &fixture, bool git)
         setUpGit(project, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("--allow-empty"),
                            QStringLiteral("-m"), QStringLiteral("Start")});
     }
-    AppModel *session = fixture.root().openSession(project);
+    AppModel *session = openSceneSession(fixture.root(), project);
     return session && session->record() ? session : nullptr;
 }
 

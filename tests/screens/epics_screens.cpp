@@ -15,6 +15,7 @@
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "screens/screen_catalog.h"
+#include "screens/scene_session.h"
 #include "support/git_setup.h"
 #include "support/run_task.h"
 #include "support/views/browser_catalog_fixture.h"
@@ -49,7 +50,7 @@ QWidget *epicsBoardSample(ViewFixture &fixture, bool reordered)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     static int drawings = 0;
-    AppModel *session = fixture.root().openSession(fixture.app.makeProject("shop-epics-" + std::to_string(++drawings)));
+    AppModel *session = openSceneSession(fixture.root(), fixture.app.makeProject("shop-epics-" + std::to_string(++drawings)));
     if (!session || !session->record())
         return scene;
     ProjectStore &store = *session->record();
@@ -124,7 +125,7 @@ QWidget *epicsBoardReorderedScene(ViewFixture &fixture)
 QWidget *epicsHistoryScene(ViewFixture &fixture)
 {
     static int drawings = 0;
-    AppModel *session = fixture.root().openSession(fixture.app.makeProject("shop-history-" + std::to_string(++drawings)));
+    AppModel *session = openSceneSession(fixture.root(), fixture.app.makeProject("shop-history-" + std::to_string(++drawings)));
     if (!session || !session->record())
         return new QWidget;
     ProjectStore &store = *session->record();
@@ -237,7 +238,7 @@ QWidget *coveragePanelScene(ViewFixture &fixture)
     auto *scene = new QWidget;
     auto *column = new QVBoxLayout(scene);
     column->setContentsMargins(29, 29, 29, 29);
-    AppModel *session = fixture.root().openSession(project);
+    AppModel *session = openSceneSession(fixture.root(), project);
     if (!session)
         return scene;
     const std::vector<std::pair<std::string, int>> files{
@@ -338,7 +339,7 @@ QWidget *homeScene(ViewFixture &fixture)
 {
     static int drawings = 0;
     const std::filesystem::path project = fixture.app.makeProject("shop-home-" + std::to_string(++drawings));
-    AppModel *session = fixture.root().openSession(project);
+    AppModel *session = openSceneSession(fixture.root(), project);
     if (!session || !session->record())
         return new QWidget;
     for (const auto &[path, lines] : std::vector<std::pair<std::string, int>>{

@@ -9,6 +9,7 @@
 #include "registry/registry_account.h"
 #include "screens/inert_openers.h"
 #include "screens/screen_catalog.h"
+#include "screens/scene_session.h"
 #include "shell/native_guide.h"
 #include "shell/views/native_feedback_form.h"
 #include "shell/views/native_guide_view.h"
@@ -112,7 +113,7 @@ std::vector<WorkspaceDocument> searchDocuments(const std::filesystem::path &proj
 // The search page over three documents and two conversations, for "log".
 QWidget *searchResults(ViewFixture &fixture)
 {
-    AppModel *opened = fixture.root().openSession(fixture.projectRoot);
+    AppModel *opened = openSceneSession(fixture.root(), fixture.projectRoot);
     AppModel &session = opened ? *opened : fixture.root();
     RuntimeList conversations;
     for (const char *title : {"Add request logging to checkout", "Quieter logs in tests", "Move the pay button"}) {

@@ -11,6 +11,7 @@
 #include "registry/registry_library.h"
 #include "screens/canvas_page.h"
 #include "screens/screen_catalog.h"
+#include "screens/scene_session.h"
 #include "support/manual_clock.h"
 #include "support/views/view_fixture.h"
 
@@ -53,7 +54,7 @@ public:
         m_registry = std::make_unique<RegistryLibrary>(std::move(account),
                                                        RegistryLibrary::Services{m_clock, folder() / "journal"});
         AppModel &root = fixture.root();
-        AppModel *session = root.openSession(project);
+        AppModel *session = openSceneSession(root, project);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         auto *view = new GovernanceView(session ? *session : root, project, kind, [] {},

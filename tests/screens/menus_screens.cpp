@@ -1,5 +1,6 @@
 #include "app/model/app_model.h"
 #include "screens/screen_catalog.h"
+#include "screens/scene_session.h"
 #include "shell/attention_menu_model.h"
 #include "shell/quorl_commands.h"
 #include "app/conversations/conversation_commands.h"
@@ -99,8 +100,8 @@ QWidget *busyMenu(ViewFixture &fixture)
     AppModel &model = *(new ModelHolder(root, fixture))->model;
     const fs::path site = fixture.app.makeProject("harbour-site");
     const fs::path tools = fixture.app.makeProject("release-tools");
-    model.openSession(site)->setWindowCount(1);
-    model.openSession(tools);
+    openSceneSession(model, site)->setWindowCount(1);
+    openSceneSession(model, tools);
     model.shared().setRecentProjects({RecentProject(site.string()), RecentProject(tools.string())});
     fixture.app.listConversation(model, "Checkout flow", site.string())
         ->setApprovals({approval("Bash", JSONValue::makeObject({{"command", "npm run test -- checkout"}}))});
@@ -190,7 +191,7 @@ QWidget *projectMenuBar(ViewFixture &fixture)
     root->setAutoFillBackground(true);
     AppModel &model = *(new ModelHolder(root, fixture))->model;
     const fs::path site = fixture.app.makeProject("harbour-site");
-    AppModel *session = model.openSession(site);
+    AppModel *session = openSceneSession(model, site);
     auto runtime = fixture.app.listConversation(*session, "Checkout flow", site.string());
     auto lint = model.newTerminalSession(site, fixture.app.environment, std::string("true"));
     lint->setTitle("npm run lint");

@@ -12,6 +12,7 @@
 #include "record/types/stretch.h"
 #include "record/types/surface.h"
 #include "screens/screen_catalog.h"
+#include "screens/scene_session.h"
 #include "support/run_task.h"
 #include "support/views/view_fixture.h"
 
@@ -130,7 +131,7 @@ public:
         // Each scene is drawn twice over one state folder: a folder of its
         // own for each drawing keeps the record from growing.
         static int drawings = 0;
-        session = root.openSession(fixture.app.makeProject("shop-" + std::to_string(++drawings)));
+        session = openSceneSession(root, fixture.app.makeProject("shop-" + std::to_string(++drawings)));
         if (!session || !session->record())
             return;
         fillPlanningSample(*session->record(), fixture.now);

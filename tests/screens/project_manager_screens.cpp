@@ -7,6 +7,7 @@
 #include "platform/views/scene_registry.h"
 #include "screens/project_manager_sample.h"
 #include "screens/screen_catalog.h"
+#include "screens/scene_session.h"
 #include "shell/views/project_manager_dock.h"
 #include "shell/views/project_manager_launcher.h"
 #include "support/views/conversation_view_fixture.h"
@@ -44,7 +45,7 @@ using namespace std::chrono_literals;
 AppModel &projectSession(ViewFixture &fixture)
 {
     AppModel &root = fixture.root();
-    AppModel *opened = root.openSession(fixture.projectRoot);
+    AppModel *opened = openSceneSession(root, fixture.projectRoot);
     return opened ? *opened : root;
 }
 

@@ -3,6 +3,7 @@
 #include "record/project_store.h"
 #include "screens/canvas_page.h"
 #include "screens/screen_catalog.h"
+#include "screens/scene_session.h"
 #include "shell/project_panel_model.h"
 #include "shell/views/project_panel_view.h"
 #include "shell/views/project_sheet.h"
@@ -45,7 +46,7 @@ QWidget *panelScene(ViewFixture &fixture, bool withProjects)
         const fs::path tools = fixture.app.makeProject("release-tools");
         const fs::path notes = fixture.app.makeProject("field-notes-with-a-long-name");
         for (const fs::path &folder : {site, tools, notes})
-            root.openSession(folder)->setWindowCount(1);
+            openSceneSession(root, folder)->setWindowCount(1);
         RecentProject named(site.string());
         named.name = "Harbour site";
         named.colorHex = "#2563eb";

@@ -4,6 +4,7 @@
 #include "record/types/project_test.h"
 #include "screens/canvas_page.h"
 #include "screens/screen_catalog.h"
+#include "screens/scene_session.h"
 #include "shell/views/project_scopes_block.h"
 #include "shell/views/workspace_project_settings.h"
 #include "support/run_task.h"
@@ -41,7 +42,7 @@ AppModel &projectSettingsSession(ViewFixture &fixture, const std::string &settin
                           {QStringLiteral("-C"), QString::fromStdString(project.string()), QStringLiteral("init"),
                            QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
     AppModel &root = fixture.root();
-    AppModel *opened = root.openSession(project);
+    AppModel *opened = openSceneSession(root, project);
     AppModel &session = opened ? *opened : root;
     session.setRecord(fixture.store);
     if (!runTask(ProjectScopes::load(fixture.store)).scopes.empty())

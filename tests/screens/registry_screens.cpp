@@ -1,4 +1,5 @@
 #include "screens/screen_catalog.h"
+#include "screens/scene_session.h"
 
 #include "app/model/app_model.h"
 #include "core/file_access.h"
@@ -158,7 +159,7 @@ GovernanceItem registryScreenFile(const std::filesystem::path &project, const st
 AppModel &registryScreenSession(ViewFixture &fixture)
 {
     AppModel &root = fixture.root();
-    AppModel *opened = root.openSession(fixture.projectRoot);
+    AppModel *opened = openSceneSession(root, fixture.projectRoot);
     return opened ? *opened : root;
 }
 

@@ -11,6 +11,7 @@
 #include "record/releases/release_composition_operations.h"
 #include "record/types/epic.h"
 #include "screens/screen_catalog.h"
+#include "screens/scene_session.h"
 #include "support/git_setup.h"
 #include "support/run_task.h"
 #include "support/views/fixed_motion.h"
@@ -58,7 +59,7 @@ ReleasesSample releasesSample(ViewFixture &fixture)
     setUpGit(project, {QStringLiteral("add"), QStringLiteral("README.md")});
     setUpGit(project, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("--allow-empty"), QStringLiteral("-m"),
                        QStringLiteral("Start")});
-    sample.session = root.openSession(project);
+    sample.session = openSceneSession(root, project);
     if (!sample.session || !sample.session->record())
         return sample;
     ProjectStore &store = *sample.session->record();

@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
+#include <QPixmap>
 #include <QThread>
 #include <QThreadPool>
 #include <QWidget>
@@ -76,6 +78,18 @@ void finishLeftLoads()
     }
 }
 
+// Qt's PNG writer maps this quality to zlib's fastest level: the same
+// pixels in a file a fifth larger, written in two thirds of the default's
+// time, which the run pays for every picture.
+constexpr int screenPictureQuality = 80;
+
+bool writePicture(const QString &path, QWidget &widget)
+{
+    QImageWriter writer(path, "png");
+    writer.setQuality(screenPictureQuality);
+    return writer.write(widget.grab().toImage());
+}
+
 bool writeText(const QString &path, const QString &text)
 {
     QFile file(path);
@@ -98,7 +112,7 @@ QString drawScene(const ScreenScene &scene, ColourScheme scheme, ViewFixture &fi
     settle();
     const QString base = QStringLiteral("%1/%2-%3").arg(folder, scene.name,
         QLatin1String(scheme == ColourScheme::dark ? "dark" : "light"));
-    if (!widget->grab().save(base + QLatin1String(".png")))
+    if (!writePicture(base + QLatin1String(".png"), *widget))
         return QStringLiteral("The picture %1.png could not be written.").arg(base);
     if (!writeText(base + QLatin1String(".txt"), dumpWidgets(*widget)))
         return QStringLiteral("The dump %1.txt could not be written.").arg(base);

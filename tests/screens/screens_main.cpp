@@ -4,8 +4,34 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+// What the scenes write (their records, projects and homes) is thrown away
+// with each scene, so it goes to the machine's memory file system when it has
+// one: there the records' and files' syncs cost nothing, where on a disk they
+// are much of a run's time. A folder the caller chose through TMPDIR stays.
+std::unique_ptr<QTemporaryDir> screensMemoryTemporaryFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("TMPDIR"))
+        return nullptr;
+    const QFileInfo memory(QStringLiteral("/dev/shm"));
+    if (!memory.isDir() || !memory.isWritable())
+        return nullptr;
+    auto folder = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/quorl-screens-XXXXXX"));
+    if (!folder->isValid())
+        return nullptr;
+    qputenv("TMPDIR", QFile::encodeName(folder->path()));
+    return folder;
+}
+
+} // namespace
 
 // Draws the screens of every area (or of the one named) into a folder, and
 // fails when any scene could not be drawn cleanly.
@@ -45,6 +71,7 @@ int main(int argc, char **argv)
         }
     }
 
+    const std::unique_ptr<QTemporaryDir> temporary = screensMemoryTemporaryFolder();
     const quorl::testing::ScreenRun run = quorl::testing::renderScreens(
         quorl::testing::allScreens(), parser.positionalArguments().first(), parser.value(area), part);
     for (const QString &failure : run.failures)

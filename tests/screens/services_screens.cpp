@@ -14,6 +14,7 @@
 #include "workspace/views/terminal_window_content.h"
 #include "screens/background_page.h"
 #include "screens/inert_openers.h"
+#include "screens/scene_session.h"
 
 #include <QFile>
 #include <QPainter>
@@ -101,7 +102,7 @@ QWidget *pageWithTerminals(ViewFixture &fixture)
     column->setContentsMargins(0, 0, 0, 0);
     AppModel &root = *(new ProjectHolder(page, fixture))->model;
     const std::filesystem::path project = fixture.app.makeProject("shop");
-    AppModel &session = *root.openSession(project);
+    AppModel &session = *openSceneSession(root, project);
     TerminalSession::Environment environment{{"PATH", "/usr/bin:/bin"}, {"SHELL", "/bin/sh"}, {"HOME", "/tmp"}};
     const QByteArray output = "\x1b[42;30;1m PASS \x1b[0m src/cart.test.ts\r\n"
                               "\x1b[1mTests:\x1b[0m \x1b[32;1m12 passed\x1b[0m, 12 total\r\n";

@@ -7,6 +7,7 @@
 #include "record/types/environment.h"
 #include "screens/project_manager_sample.h"
 #include "screens/screen_catalog.h"
+#include "screens/scene_session.h"
 #include "shell/views/project_manager_dock.h"
 #include "conversations/views/conversation_view.h"
 #include "shell/views/workspace_view.h"
@@ -59,7 +60,7 @@ public:
 AppModel &lifecycleSession(ViewFixture &fixture)
 {
     AppModel &root = fixture.root();
-    AppModel *opened = root.openSession(fixture.projectRoot);
+    AppModel *opened = openSceneSession(root, fixture.projectRoot);
     return opened ? *opened : root;
 }
 

@@ -15,6 +15,7 @@
 #include "record/types/subtask.h"
 #include "record/types/surface.h"
 #include "screens/screen_catalog.h"
+#include "screens/scene_session.h"
 #include "shell/views/epic_window.h"
 #include "shell/views/project_manager_window.h"
 #include "shell/views/stories_peek_cards.h"
@@ -58,7 +59,7 @@ StoriesSample storiesSample(ViewFixture &fixture, const std::string &name)
 {
     StoriesSample sample;
     static int drawings = 0;
-    sample.session = fixture.root().openSession(fixture.app.makeProject(name + "-" + std::to_string(++drawings)));
+    sample.session = openSceneSession(fixture.root(), fixture.app.makeProject(name + "-" + std::to_string(++drawings)));
     if (!sample.session || !sample.session->record())
         return sample;
     ProjectStore &store = *sample.session->record();
@@ -169,7 +170,7 @@ QWidget *storiesScene(ViewFixture &fixture, LifecycleStoriesPage::Pane pane, Lif
 QWidget *storiesEmptyScene(ViewFixture &fixture)
 {
     static int drawings = 0;
-    AppModel *session = fixture.root().openSession(fixture.app.makeProject("shop-empty-" + std::to_string(++drawings)));
+    AppModel *session = openSceneSession(fixture.root(), fixture.app.makeProject("shop-empty-" + std::to_string(++drawings)));
     if (!session || !session->record())
         return new QWidget;
     auto *page = new LifecycleStoriesPage(*session, LifecycleStoriesPage::Pane::ready, {});
@@ -184,7 +185,7 @@ QWidget *projectManagerScene(ViewFixture &fixture, ProjectManagerSection section
 {
     static int drawings = 0;
     AppModel &root = fixture.root();
-    AppModel *session = root.openSession(fixture.app.makeProject("shop-pm-" + std::to_string(++drawings)));
+    AppModel *session = openSceneSession(root, fixture.app.makeProject("shop-pm-" + std::to_string(++drawings)));
     auto *scene = new QWidget;
     auto *column = new QVBoxLayout(scene);
     column->setContentsMargins(0, 0, 0, 0);

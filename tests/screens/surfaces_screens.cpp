@@ -13,6 +13,7 @@
 #include "record/types/show.h"
 #include "record/types/surface.h"
 #include "screens/screen_catalog.h"
+#include "screens/scene_session.h"
 #include "shell/views/lifecycle_detail_window.h"
 #include "shell/views/surface_detail_content.h"
 #include "support/run_task.h"
@@ -72,7 +73,7 @@ SurfacesSample surfacesSample(ViewFixture &fixture, bool filled)
     // Each scene is drawn twice over one state folder: a folder of its own
     // for each drawing keeps the record from growing.
     static int drawings = 0;
-    sample.session = fixture.root().openSession(fixture.app.makeProject("surfaces-" + std::to_string(++drawings)));
+    sample.session = openSceneSession(fixture.root(), fixture.app.makeProject("surfaces-" + std::to_string(++drawings)));
     if (!sample.session || !sample.session->record() || !filled)
         return sample;
     ProjectStore &store = *sample.session->record();

@@ -10,6 +10,7 @@
 #include "record/types/project_test.h"
 #include "record/types/test_scope.h"
 #include "screens/screen_catalog.h"
+#include "screens/scene_session.h"
 #include "shell/views/window_trail.h"
 #include "support/run_task.h"
 #include "support/views/fixed_motion.h"
@@ -39,7 +40,7 @@ TestsSample testsSample(ViewFixture &fixture, bool empty)
 {
     TestsSample sample;
     static int drawings = 0;
-    sample.session = fixture.root().openSession(fixture.app.makeProject("shop-" + std::to_string(++drawings)));
+    sample.session = openSceneSession(fixture.root(), fixture.app.makeProject("shop-" + std::to_string(++drawings)));
     if (!sample.session || !sample.session->record() || empty)
         return sample;
     ProjectStore &store = *sample.session->record();

@@ -9,6 +9,7 @@
 #include "lifecycle/views/work_peek.h"
 #include "platform/views/scene_registry.h"
 #include "screens/screen_catalog.h"
+#include "screens/scene_session.h"
 #include "shell/views/workspace_header.h"
 #include "shell/views/workspace_status_bar.h"
 #include "shell/views/workspace_view.h"
@@ -62,7 +63,7 @@ public:
         : host(fixture.clock, fixture.app.hub, LifecycleReading{nullptr, fixture.london, "/home/ann"})
     {
         AppModel &root = fixture.root();
-        AppModel *opened = root.openSession(fixture.projectRoot);
+        AppModel *opened = openSceneSession(root, fixture.projectRoot);
         AppModel &model = opened ? *opened : root;
         model.setSection(WorkspaceSection::conversations);
         auto *column = new QVBoxLayout(this);

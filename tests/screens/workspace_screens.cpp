@@ -5,6 +5,7 @@
 #include "governance/governance_store.h"
 #include "platform/views/scene_registry.h"
 #include "screens/screen_catalog.h"
+#include "screens/scene_session.h"
 #include "shell/views/conversations_section.h"
 #include "shell/views/native_commands_view.h"
 #include "shell/views/workspace_view.h"
@@ -58,7 +59,7 @@ public:
 AppModel &session(ViewFixture &fixture)
 {
     AppModel &root = fixture.root();
-    AppModel *opened = root.openSession(fixture.projectRoot);
+    AppModel *opened = openSceneSession(root, fixture.projectRoot);
     return opened ? *opened : root;
 }
 
@@ -77,6 +78,10 @@ QWidget *workspace(ViewFixture &fixture, const std::function<void(ViewFixture &,
 {
     auto *scene = new WorkspaceScene(fixture);
     AppModel &model = session(fixture);
+    // The session's opening refresh reads the project's settings on a worker
+    // and writes its knowledge into the project; it ends before the scene
+    // changes those files, so it never reads them half written.
+    waitUntil([&model] { return !model.projectSetupTask.isActive(); });
     prepare(fixture, model);
     fixture.clock.advance(ConversationRuntime::publicationDelay);
     auto *column = new QVBoxLayout(scene);

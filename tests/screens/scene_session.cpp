@@ -1,0 +1,18 @@
+#include "screens/scene_session.h"
+
+#include "app/model/app_model.h"
+#include "record/database/project_identity.h"
+#include "record/project_store.h"
+#include "record/record_test_support.h"
+
+namespace quorl::testing {
+
+AppModel *openSceneSession(AppModel &root, const std::filesystem::path &folder)
+{
+    const std::filesystem::path url = ProjectStore::databaseURL(root.stateDirectory(), ProjectIdentity::ensure(folder));
+    if (!std::filesystem::exists(url))
+        placeCurrentRecord(url);
+    return root.openSession(folder);
+}
+
+} // namespace quorl::testing
