@@ -9,9 +9,7 @@ namespace quorl::testing {
 
 AppModel *openSceneSession(AppModel &root, const std::filesystem::path &folder)
 {
-    const std::filesystem::path url = ProjectStore::databaseURL(root.stateDirectory(), ProjectIdentity::ensure(folder));
-    if (!std::filesystem::exists(url))
-        placeCurrentRecord(url);
+    placeCurrentRecord(ProjectStore::databaseURL(root.stateDirectory(), ProjectIdentity::ensure(folder)));
     return root.openSession(folder);
 }
 
