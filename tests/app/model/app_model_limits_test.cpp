@@ -1,6 +1,10 @@
 #include "app_model_fixture.h"
 
+#include "app/agents/claude_accounts_file.h"
 #include "app/app_log.h"
+#include "app/app_settings.h"
+#include "app/model/app_shared.h"
+#include "core/conversation.h"
 #include "core/state_json.h"
 
 #include <gtest/gtest.h>
