@@ -5,7 +5,6 @@
 #include "app/setup_refresh_chain.h"
 #include "app/model/app_services.h"
 #include "app/add_on.h"
-#include "app/conversations/conversation_history_selection.h"
 #include "app/conversations/conversation_navigation.h"
 #include "app/conversations/runtime_list.h"
 #include "core/workspace_section.h"
@@ -48,6 +47,7 @@ struct ClaudeSignIn;
 class ConnectionStart;
 struct ContextLimits;
 struct Conversation;
+struct ConversationHistorySelection;
 class ConversationRuntime;
 struct DispatchRequest;
 class JSONValue;

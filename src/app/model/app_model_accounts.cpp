@@ -6,6 +6,7 @@
 #include "app/agents/claude_sign_in.h"
 #include "app/app_log.h"
 #include "app/agents/claude_account_slots.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
 #include "app/agents/sign_in_file_watch.h"
 #include "app/model/app_shared.h"

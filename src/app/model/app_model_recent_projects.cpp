@@ -1,6 +1,7 @@
 #include "app/model/app_model.h"
 
 #include "app/agents/connection_start.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/model/app_shared.h"
 #include "app/recent_projects.h"
 #include "core/conversation.h"

@@ -3,7 +3,9 @@
 #include "app/agents/claude_accounts_file.h"
 #include "app/app_log.h"
 #include "app/app_settings.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/model/app_shared.h"
+#include "conversations/transcript/transcript_entry.h"
 #include "core/conversation.h"
 #include "core/state_json.h"
 
