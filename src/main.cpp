@@ -1,6 +1,7 @@
 #include "app/app_log.h"
 #include "app/model/app_model.h"
 #include "app/archive_roots.h"
+#include "app/model/app_shared.h"
 #include "app/setup_refresh_chain.h"
 #include "core/serial_executor.h"
 #include "lifecycle/pages/lifecycle_section_pages.h"

@@ -1,6 +1,7 @@
 #include "app/attention_center.h"
 
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "platform/desktop_notifications.h"
 
 #include <QTimer>

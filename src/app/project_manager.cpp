@@ -1,5 +1,6 @@
 #include "app/project_manager.h"
 
+#include "app/agents/agent_client.h"
 #include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"

@@ -2,6 +2,7 @@
 
 #include "app/model/app_model.h"
 #include "app/attention_item.h"
+#include "app/model/app_shared.h"
 
 #include <algorithm>
 

@@ -3,6 +3,7 @@
 #include "app/attention_item.h"
 #include "app/lifecycle_hooks.h"
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "app/project_panel_row.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "app/setup_checks_run.h"
 
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "governance/governance_library.h"
 #include "project/project_readme.h"
 #include "record/types/finding.h"

@@ -69,6 +69,33 @@ const JSONValue::Array emptyArray;
 
 } // namespace
 
+JSONValue::JSONValue(const JSONValue &other) = default;
+JSONValue::JSONValue(JSONValue &&other) noexcept = default;
+JSONValue &JSONValue::operator=(const JSONValue &other) = default;
+JSONValue &JSONValue::operator=(JSONValue &&other) noexcept = default;
+JSONValue::~JSONValue() = default;
+
+JSONValue::JSONValue(std::nullptr_t) {}
+JSONValue::JSONValue(bool flag) : m_payload(flag) {}
+JSONValue::JSONValue(double number) : m_payload(number) {}
+JSONValue::JSONValue(int number) : m_payload(static_cast<double>(number)) {}
+JSONValue::JSONValue(std::int64_t number) : m_payload(static_cast<double>(number)) {}
+JSONValue::JSONValue(std::string text) : m_payload(std::move(text)) {}
+JSONValue::JSONValue(std::string_view text) : m_payload(std::string(text)) {}
+JSONValue::JSONValue(const char *text) : m_payload(std::string(text)) {}
+JSONValue::JSONValue(Array elements) : m_payload(std::move(elements)) {}
+JSONValue::JSONValue(Object members) : m_payload(std::move(members)) {}
+
+JSONValue JSONValue::makeObject(std::initializer_list<std::pair<const std::string, JSONValue>> members)
+{
+    return JSONValue(Object(members));
+}
+
+JSONValue JSONValue::makeArray(std::initializer_list<JSONValue> elements)
+{
+    return JSONValue(Array(elements));
+}
+
 JSONValue JSONValue::decode(std::string_view text)
 {
     return readJSON(text);

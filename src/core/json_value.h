@@ -30,26 +30,28 @@ public:
 
     enum class Kind { object, array, string, number, boolean, null };
 
+    // The payload's copies, moves and conversions are generated once, in
+    // the source, rather than in every file that passes a value along.
     JSONValue() = default;
-    JSONValue(std::nullptr_t) {}
-    JSONValue(bool flag) : m_payload(flag) {}
-    JSONValue(double number) : m_payload(number) {}
-    JSONValue(int number) : m_payload(static_cast<double>(number)) {}
-    JSONValue(std::int64_t number) : m_payload(static_cast<double>(number)) {}
-    JSONValue(std::string text) : m_payload(std::move(text)) {}
-    JSONValue(std::string_view text) : m_payload(std::string(text)) {}
-    JSONValue(const char *text) : m_payload(std::string(text)) {}
-    JSONValue(Array elements) : m_payload(std::move(elements)) {}
-    JSONValue(Object members) : m_payload(std::move(members)) {}
+    JSONValue(const JSONValue &other);
+    JSONValue(JSONValue &&other) noexcept;
+    JSONValue &operator=(const JSONValue &other);
+    JSONValue &operator=(JSONValue &&other) noexcept;
+    ~JSONValue();
 
-    static JSONValue makeObject(std::initializer_list<std::pair<const std::string, JSONValue>> members = {})
-    {
-        return JSONValue(Object(members));
-    }
-    static JSONValue makeArray(std::initializer_list<JSONValue> elements = {})
-    {
-        return JSONValue(Array(elements));
-    }
+    JSONValue(std::nullptr_t);
+    JSONValue(bool flag);
+    JSONValue(double number);
+    JSONValue(int number);
+    JSONValue(std::int64_t number);
+    JSONValue(std::string text);
+    JSONValue(std::string_view text);
+    JSONValue(const char *text);
+    JSONValue(Array elements);
+    JSONValue(Object members);
+
+    static JSONValue makeObject(std::initializer_list<std::pair<const std::string, JSONValue>> members = {});
+    static JSONValue makeArray(std::initializer_list<JSONValue> elements = {});
 
     // Reads one JSON value (a bare scalar at the top level included). Throws
     // JSONError with the reader's message when the text is not valid JSON.

@@ -1,6 +1,7 @@
 #include "shell/attention_menu_model.h"
 
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "app/project_panel_row.h"
 #include "platform/desktop_notifications.h"
 

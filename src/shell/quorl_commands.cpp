@@ -1,6 +1,8 @@
 #include "shell/quorl_commands.h"
 
+#include "app/app_settings.h"
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "app/project_manager.h"
 #include "app/conversations/conversation_commands.h"
 #include "app/conversations/conversation_menu_actions.h"

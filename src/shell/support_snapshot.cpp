@@ -2,6 +2,7 @@
 
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "core/workspace_section.h"
 
 #ifndef QUORL_BUILD_NUMBER

@@ -1,6 +1,8 @@
 #include "app_model_fixture.h"
 
 #include "app/agents/connection_start.h"
+#include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "core/conversation_repository.h"
 #include "core/quorl_error.h"
 #include "core/serial_executor.h"

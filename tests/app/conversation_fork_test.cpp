@@ -3,6 +3,7 @@
 #include "agent_peer_fixture.h"
 #include "app/conversations/conversation_history_selection.h"
 #include "app/conversations/history_loading.h"
+#include "app/model/app_shared.h"
 #include "conversations/conversation_permissions.h"
 #include "core/conversation_repository.h"
 #include "core/quorl_error.h"

@@ -1,5 +1,7 @@
 #include "app_model_fixture.h"
 
+#include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "platform/browser_opener.h"
 #include "platform/desktop_entry_catalog.h"
 #include "support/run_task.h"

@@ -1,5 +1,8 @@
 #include "desktop_root_fixture.h"
 
+#include "app/agents/approval.h"
+#include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "app/project_panel_row.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,10 @@
 #include "desktop_root_fixture.h"
 
+#include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "app/project_panel_position.h"
 #include "app/project_panel_state.h"
+#include "app/recent_projects.h"
 
 #include <gtest/gtest.h>
 

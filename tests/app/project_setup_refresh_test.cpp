@@ -2,6 +2,7 @@
 
 #include "app/agents/connection_start.h"
 #include "app/lifecycle_hooks.h"
+#include "app/model/app_shared.h"
 #include "app/setup_checks_run.h"
 #include "governance/governance_library.h"
 #include "core/quorl_error.h"

@@ -2,6 +2,7 @@
 #include "app/model/app_model.h"
 #include "app/agents/connection_start.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "app_model_fixture.h"
 #include "core/scheduled_message_store.h"
 #include "core/state_json.h"

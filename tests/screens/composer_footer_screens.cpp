@@ -1,6 +1,7 @@
 #include "canvas_page.h"
 #include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "conversations/usage/context_snapshot.h"
 #include "conversations/usage/prompt_cache_state.h"
 #include "conversations/views/anchored_popup.h"

@@ -1,5 +1,6 @@
 #include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "conversations/conversation_time.h"
 #include "conversations/views/conversation_archive_list.h"
 #include "conversations/views/transcript/cut_short_callout.h"

@@ -1,6 +1,7 @@
 #include "app/model/app_model.h"
 #include "app/conversations/conversation_navigation.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "platform/quorl_theme.h"
 #include "platform/views/scene_registry.h"
 #include "screens/screen_catalog.h"

@@ -1,5 +1,7 @@
 #include "app/model/app_model.h"
 #include "screens/screen_catalog.h"
+#include "app/model/app_shared.h"
+#include "app/recent_projects.h"
 #include "screens/scene_session.h"
 #include "shell/attention_menu_model.h"
 #include "shell/quorl_commands.h"

@@ -1,5 +1,6 @@
 #include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "app/project_manager.h"
 #include "conversations/views/conversation_view.h"
 #include "lifecycle/views/themed_label.h"

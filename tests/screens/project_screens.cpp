@@ -1,5 +1,7 @@
 #include "app/model/app_model.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
+#include "app/model/app_shared.h"
+#include "app/recent_projects.h"
 #include "record/project_store.h"
 #include "screens/canvas_page.h"
 #include "screens/screen_catalog.h"

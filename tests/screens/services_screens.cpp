@@ -1,5 +1,6 @@
 #include "app/model/app_model.h"
 #include "lifecycle/engine/snapshot/services_board.h"
+#include "app/model/app_shared.h"
 #include "lifecycle/pages/services_section.h"
 #include "lifecycle/pages/start_service_sheet.h"
 #include "lifecycle/pages/workspace_processes.h"

@@ -1,5 +1,10 @@
 #include "screens/screen_catalog.h"
 
+#include "app/agents/claude_account_state.h"
+#include "app/agents/claude_accounts_file.h"
+#include "app/agents/claude_refusal.h"
+#include "app/agents/claude_sign_in.h"
+#include "app/model/app_shared.h"
 #include "platform/appearance.h"
 #include "platform/browser_opener.h"
 #include "platform/owner_file_secret_store.h"

@@ -1,5 +1,6 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "lifecycle/engine/snapshot/work_board_model.h"
 #include "lifecycle/pages/stories/lifecycle_stories_page.h"

@@ -1,5 +1,6 @@
 #include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "conversations/views/conversation_view.h"
 #include "core/file_access.h"
 #include "governance/governance_store.h"

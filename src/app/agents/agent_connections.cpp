@@ -1,6 +1,7 @@
 #include "app/agents/agent_connections.h"
 
 #include "app/agents/agent_answers.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "app/agents/bridge_tool_calls.h"
 #include "app/agents/claude_bridge_requests.h"
@@ -9,6 +10,7 @@
 #include "app/agents/codex_requests.h"
 #include "app/conversations/conversation_refresh.h"
 #include "app/agents/message_dispatch.h"
+#include "app/model/app_shared.h"
 #include "core/quorl_error.h"
 #include "core/rpc_connection.h"
 #include "core/subscription_policy.h"

@@ -8,6 +8,7 @@
 #include "app/agents/claude_sign_in.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/lifecycle_hooks.h"
+#include "app/model/app_shared.h"
 #include "conversations/transcript/claude_transcript.h"
 #include "conversations/conversation_recency.h"
 #include "conversations/conversation_time.h"

@@ -5,6 +5,7 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
 #include "app/conversations/gallery_rpc.h"
+#include "app/model/app_shared.h"
 #include "core/cancellation_token.h"
 #include "platform/system_activity.h"
 

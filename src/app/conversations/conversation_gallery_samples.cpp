@@ -6,6 +6,7 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/conversations/gallery_rpc.h"
 #include "app/conversations/gallery_sample_parts.h"
+#include "app/model/app_shared.h"
 #include "core/json_value.h"
 
 namespace quorl {

@@ -5,6 +5,7 @@
 #include "app/agents/approval.h"
 #include "app/agents/codex_history.h"
 #include "app/agents/model_choice.h"
+#include "app/conversations/runtime_list.h"
 #include "conversations/transcript/transcript_entry.h"
 #include "conversations/usage/claude_activity.h"
 #include "conversations/usage/codex_usage.h"
@@ -312,8 +313,6 @@ private:
     std::optional<CodexUsage> m_codexUsage;
     std::optional<PromptCacheState> m_promptCache;
 };
-
-using RuntimeList = std::vector<std::shared_ptr<ConversationRuntime>>;
 
 // The runtime a Claude bridge notification is about: its "conversationId"
 // is the runtime's id in upper-case UUID text, compared exactly.

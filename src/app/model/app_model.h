@@ -4,15 +4,17 @@
 #include "app/project_setup_state.h"
 #include "app/setup_refresh_chain.h"
 #include "app/model/app_services.h"
-#include "app/model/app_shared.h"
-#include "app/agents/agent_client.h"
-#include "app/conversations/conversation_history_selection.h"
+#include "app/add_on.h"
 #include "app/conversations/conversation_navigation.h"
+#include "app/conversations/runtime_list.h"
 #include "core/workspace_section.h"
 #include "conversations/lifecycle/lifecycle_acting.h"
+#include "conversations/transcript/cut_short_mark.h"
 #include "core/agent_tool_subject.h"
 #include "core/conversation_role.h"
+#include "core/date.h"
 #include "core/provider.h"
+#include "core/scheduled_message.h"
 #include "platform/project_palette.h"
 #include "record/types/setup_part.h"
 #include "registry/registry_review_target.h"
@@ -25,6 +27,8 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -35,6 +39,19 @@ namespace quorl {
 
 class AgentToolHandler;
 class AppLog;
+class AppShared;
+struct AppSettings;
+struct ClaudeAccountProblem;
+struct ClaudeAccountSlot;
+struct ClaudeSignIn;
+class ConnectionStart;
+struct ContextLimits;
+struct Conversation;
+struct ConversationHistorySelection;
+class ConversationRuntime;
+struct DispatchRequest;
+class JSONValue;
+class TerminalSession;
 class ConversationRepository;
 struct CompactionReason;
 class EngineHooks;
@@ -166,11 +183,11 @@ public:
     ConversationNavigationState conversationNavigation;
 
     // Shared state and its saves.
-    const AppSettings &settings() const { return m_shared->settings(); }
-    void setSettings(AppSettings value) { m_shared->setSettings(std::move(value)); }
-    const ContextLimits &contextLimits() const { return m_shared->contextLimits(); }
-    void setContextLimits(ContextLimits value) { m_shared->setContextLimits(std::move(value)); }
-    const RuntimeList &conversations() const { return m_shared->conversations(); }
+    const AppSettings &settings() const;
+    void setSettings(AppSettings value);
+    const ContextLimits &contextLimits() const;
+    void setContextLimits(ContextLimits value);
+    const RuntimeList &conversations() const;
     void saveSettings();
     void saveContextLimits();
     void saveClaudeAccounts();

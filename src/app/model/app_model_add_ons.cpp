@@ -1,5 +1,7 @@
 #include "app/model/app_model.h"
 
+#include "app/app_settings.h"
+#include "app/model/app_shared.h"
 #include "project/project_credentials.h"
 #include "platform/application_catalog.h"
 

@@ -1,6 +1,8 @@
 #include "app/model/app_model.h"
 
 #include "app/app_log.h"
+#include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "core/quorl_error.h"
 #include "core/state_json.h"
 #include "core/user_characters.h"

@@ -5,6 +5,7 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/conversations/history_loading.h"
 #include "app/conversations/history_rewriting.h"
+#include "app/model/app_shared.h"
 #include "core/conversation_repository.h"
 #include "core/quorl_error.h"
 #include "core/scheduled_message.h"

@@ -1,5 +1,7 @@
 #include "app/model/app_model.h"
 
+#include "app/conversations/conversation_runtime.h"
+#include "core/conversation.h"
 #include "core/quorl_error.h"
 #include "record/vocabulary/text_trimming.h"
 

@@ -1,6 +1,7 @@
 #include "app/model/app_model.h"
 
 #include "app/model/app_services.h"
+#include "app/model/app_shared.h"
 #include "app/new_project_folder.h"
 #include "core/quorl_error.h"
 #include "record/database/project_identity.h"

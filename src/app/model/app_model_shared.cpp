@@ -4,6 +4,7 @@
 #include "app/app_log.h"
 #include "app/attention_center.h"
 #include "app/agents/connection_start.h"
+#include "app/model/app_shared.h"
 #include "core/quorl_error.h"
 #include "core/rpc_connection.h"
 #include "core/state_json.h"
@@ -17,6 +18,31 @@ constexpr const char *keptFileNotice = " could not be read at start-up, so it is
                                        "and restart Quorl to save changes again.";
 
 } // namespace
+
+const AppSettings &AppModel::settings() const
+{
+    return m_shared->settings();
+}
+
+void AppModel::setSettings(AppSettings value)
+{
+    m_shared->setSettings(std::move(value));
+}
+
+const ContextLimits &AppModel::contextLimits() const
+{
+    return m_shared->contextLimits();
+}
+
+void AppModel::setContextLimits(ContextLimits value)
+{
+    m_shared->setContextLimits(std::move(value));
+}
+
+const RuntimeList &AppModel::conversations() const
+{
+    return m_shared->conversations();
+}
 
 void AppModel::saveSettings()
 {

@@ -1,8 +1,10 @@
 #include "app/model/app_model.h"
 
+#include "app/conversations/conversation_runtime.h"
 #include "app/model/app_services.h"
 #include "app/browser_routes.h"
 #include "app/lifecycle_hooks.h"
+#include "app/model/app_shared.h"
 #include "conversations/conversation_code_run.h"
 #include "core/quorl_error.h"
 #include "core/rpc_connection.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/model/app_shared.h"
+#include "app/model/pattern_count.h"
 #include "app/new_project_folder.h"
 
 #include <filesystem>
@@ -54,7 +54,7 @@ struct AppServices {
     std::vector<std::string> arguments;
     std::filesystem::path home;
     // Gives the signed-in registry user's pattern count; none answers none.
-    AppShared::PatternCount patternCount;
+    PatternCount patternCount;
     // Asks the person for a project folder; none when nothing was chosen.
     std::function<std::optional<std::filesystem::path>()> chooseFolder;
     // Asks for the folder of a new project, where folders can be made; none

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/observable_model.h"
+#include "app/model/pattern_count.h"
 #include "workspace/terminal_presentation.h"
 #include "app/add_on.h"
 #include "app/app_settings.h"
@@ -8,7 +9,8 @@
 #include "app/agents/claude_accounts_file.h"
 #include "app/agents/claude_refusal.h"
 #include "app/agents/claude_sign_in.h"
-#include "app/conversations/conversation_runtime.h"
+#include "app/agents/model_choice.h"
+#include "app/conversations/runtime_list.h"
 #include "app/recent_projects.h"
 #include "core/workspace_section.h"
 #include "conversations/usage/context_limits.h"
@@ -60,7 +62,7 @@ class AppShared : public ObservableModel, public TerminalPresentation {
 
 public:
     using OpenProjectWindow = std::function<void(const std::filesystem::path &, std::optional<WorkspaceSection>)>;
-    using PatternCount = std::function<QCoro::Task<std::optional<int>>()>;
+    using PatternCount = quorl::PatternCount;
 
     // What the browser catalogue and the opening of links are made from
     // on first use.

@@ -2,6 +2,7 @@
 
 #include "app/model/app_model.h"
 #include "app/model/app_services.h"
+#include "app/model/app_shared.h"
 #include "governance/governance_updates.h"
 
 namespace quorl {

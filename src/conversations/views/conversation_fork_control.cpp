@@ -1,5 +1,6 @@
 #include "conversations/views/conversation_fork_control.h"
 
+#include "app/conversations/conversation_history_selection.h"
 #include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"

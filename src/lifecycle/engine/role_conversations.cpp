@@ -1,5 +1,6 @@
 #include "lifecycle/engine/lifecycle_engine.h"
 
+#include "app/agents/agent_client.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "app/conversations/conversation_runtime.h"

@@ -1,6 +1,7 @@
 #include "shell/views/app_delegate.h"
 
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -2,6 +2,7 @@
 
 #include "app/model/app_model.h"
 #include "app/agents/claude_sign_in.h"
+#include "app/model/app_shared.h"
 #include "conversations/views/anchored_popup.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "platform/quorl_theme.h"

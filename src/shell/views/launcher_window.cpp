@@ -1,6 +1,7 @@
 #include "shell/views/launcher_window.h"
 
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 
 #include <QTimer>
 #include <QVBoxLayout>

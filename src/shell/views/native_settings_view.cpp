@@ -1,6 +1,7 @@
 #include "shell/views/native_settings_view.h"
 
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/quorl_theme.h"

@@ -1,6 +1,7 @@
 #include "shell/views/project_scoped.h"
 
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "platform/views/focused_values.h"
 #include "shell/views/project_window_registry.h"
 #include "shell/views/unavailable_content.h"

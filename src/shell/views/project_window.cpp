@@ -1,8 +1,10 @@
 #include "shell/views/project_window.h"
 
+#include "app/agents/agent_client.h"
 #include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
+#include "app/model/app_shared.h"
 #include "platform/views/focused_values.h"
 #include "shell/views/install_review_host.h"
 #include "shell/views/project_scoped.h"

@@ -1,6 +1,8 @@
 #include "shell/views/project_window_registry.h"
 
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
+#include "app/recent_projects.h"
 #include "shell/views/app_delegate.h"
 
 #include <QCloseEvent>

@@ -1,5 +1,7 @@
 #include "shell/views/quorl_native_app.h"
 
+#include "app/agents/agent_client.h"
+#include "app/model/app_shared.h"
 #include "shell/views/project_panel_controller.h"
 
 #include "app/app_log.h"

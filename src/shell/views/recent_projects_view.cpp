@@ -1,6 +1,7 @@
 #include "shell/views/recent_projects_view.h"
 
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "conversations/views/transcript/after_change.h"
 #include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"

@@ -1,8 +1,12 @@
 #include "shell/views/settings_accounts.h"
 
 #include "app/agents/claude_account_slots.h"
+#include "app/agents/claude_account_state.h"
+#include "app/agents/claude_accounts_file.h"
+#include "app/agents/claude_sign_in.h"
 #include "app/detached_task.h"
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "core/clock.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/quorl_theme.h"

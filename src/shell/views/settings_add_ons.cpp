@@ -1,7 +1,9 @@
 #include "shell/views/settings_add_ons.h"
 
+#include "app/app_settings.h"
 #include "app/detached_task.h"
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "core/background_work.h"
 #include "shell/views/settings_switch.h"
 #include "workspace_kit/settings_layout.h"

@@ -2,6 +2,7 @@
 
 #include "app/detached_task.h"
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "core/background_work.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/quorl_theme.h"

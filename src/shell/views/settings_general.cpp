@@ -1,6 +1,8 @@
 #include "shell/views/settings_general.h"
 
+#include "app/app_settings.h"
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/quorl_theme.h"
 #include "shell/views/appearance_choice.h"

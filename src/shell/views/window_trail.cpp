@@ -1,6 +1,7 @@
 #include "shell/views/window_trail.h"
 
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "lifecycle/views/heads.h"
 #include "conversations/views/transcript/after_change.h"
 #include "platform/quorl_theme.h"

@@ -4,6 +4,8 @@
 #include "app/editor_program.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
+#include "app/model/app_shared.h"
+#include "app/recent_projects.h"
 #include "platform/system_colours.h"
 #include "registry/registry_account.h"
 #include "lifecycle/views/lifecycle_style.h"

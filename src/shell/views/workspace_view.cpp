@@ -1,5 +1,6 @@
 #include "shell/views/workspace_view.h"
 
+#include "app/agents/agent_client.h"
 #include "app/model/app_model.h"
 #include "app/project_manager.h"
 #include "app/workspace_catalog.h"

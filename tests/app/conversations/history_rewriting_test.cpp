@@ -2,6 +2,7 @@
 
 #include "agent_peer_fixture.h"
 #include "app/conversations/history_loading.h"
+#include "app/model/app_shared.h"
 #include "conversations/conversation_local_store.h"
 #include "conversations/conversation_permissions.h"
 #include "core/quorl_error.h"

@@ -1,5 +1,6 @@
 #include "app_model_fixture.h"
 
+#include "app/app_settings.h"
 #include "core/quorl_error.h"
 #include "platform/desktop_entry_catalog.h"
 

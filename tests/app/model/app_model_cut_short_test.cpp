@@ -1,6 +1,9 @@
 #include "app_model_fixture.h"
 
 #include "app/app_log.h"
+#include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
+#include "core/conversation.h"
 #include "core/internet_date.h"
 
 #include <gtest/gtest.h>

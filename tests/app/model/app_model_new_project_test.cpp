@@ -1,6 +1,7 @@
 #include "app_model_fixture.h"
 
 #include "app/model/app_services.h"
+#include "app/model/app_shared.h"
 #include "app/new_project_folder.h"
 #include "app/recent_projects.h"
 #include "record/database/project_identity.h"

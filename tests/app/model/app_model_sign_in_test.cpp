@@ -1,7 +1,12 @@
 #include "app_model_fixture.h"
 
+#include "app/agents/claude_account_state.h"
+#include "app/agents/claude_accounts_file.h"
 #include "app/app_log.h"
 #include "app/agents/claude_account_slots.h"
+#include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
+#include "core/conversation.h"
 #include "core/quorl_error.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"

@@ -1,5 +1,6 @@
 #include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "conversations/usage/context_limits.h"
 #include "conversations/usage/prompt_cache_state.h"
 #include "conversations/views/anchored_popup.h"

@@ -1,5 +1,6 @@
 #include "app/model/app_model.h"
 #include "conversations/lifecycle/conversation_lifecycle_model.h"
+#include "app/model/app_shared.h"
 #include "conversations/recording_actions.h"
 #include "app/conversations/conversation_commands.h"
 #include "conversations/views/composer/conversation_composer.h"

@@ -1,6 +1,8 @@
 #include "app/app_log.h"
 #include "app/agent_client_fixture.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/fake_peer_script.h"
+#include "app/model/app_shared.h"
 #include "core/conversation_repository.h"
 #include "app/agents/approval.h"
 #include "conversations/lifecycle/conversation_lifecycle_model.h"

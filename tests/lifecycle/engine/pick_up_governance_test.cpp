@@ -1,5 +1,6 @@
 #include "pick_up_fixture.h"
 
+#include "app/conversations/conversation_runtime.h"
 #include "core/file_access.h"
 #include "governance/governance_project_library.h"
 #include "record/types/item_scope.h"

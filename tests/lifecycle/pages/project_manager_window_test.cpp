@@ -2,6 +2,7 @@
 
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "conversations/views/embedded_conversation.h"
 #include "core/file_access.h"
 #include "lifecycle/engine/actions/housekeeping_decision.h"

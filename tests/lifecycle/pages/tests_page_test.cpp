@@ -1,5 +1,6 @@
 #include "app/model/app_model.h"
 #include "app/model/app_services.h"
+#include "app/model/app_shared.h"
 #include "conversations/recording_actions.h"
 #include "lifecycle/pages/tests/lifecycle_tests_page.h"
 #include "lifecycle/pages/tests/test_forms.h"

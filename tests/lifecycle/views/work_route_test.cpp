@@ -1,6 +1,7 @@
 #include "lifecycle/views/work_route.h"
 
 #include "app/app_model_fixture.h"
+#include "app/model/app_shared.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,8 @@
 #include "app/model/app_model.h"
 #include "app/app_model_fixture.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
+#include "app/recent_projects.h"
 #include "conversations/conversation_git.h"
 #include "conversations/conversation_link.h"
 #include "core/file_access.h"

@@ -1,6 +1,8 @@
 #include "app/desktop_root_fixture.h"
 
 #include "app/attention_center.h"
+#include "app/model/app_shared.h"
+#include "app/recent_projects.h"
 #include "shell/attention_menu_model.h"
 #include "shell/views/attention_menu.h"
 #include "shell/views/attention_tray.h"

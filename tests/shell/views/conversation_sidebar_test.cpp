@@ -3,6 +3,7 @@
 #include "app/model/app_model.h"
 #include "app/conversations/conversation_navigation.h"
 #include "app/app_model_fixture.h"
+#include "app/model/app_shared.h"
 #include "conversations/conversation_link.h"
 #include "conversations/conversation_window_target.h"
 #include "core/conversation_repository.h"

@@ -1,5 +1,6 @@
 #include "shell/views/governance_window_view.h"
 
+#include "app/model/app_shared.h"
 #include "governance_window_fixture.h"
 
 #include "app/governance_editor_commands.h"

@@ -2,6 +2,7 @@
 
 #include "app/app_model_fixture.h"
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "platform/views/scene_registry.h"
 #include "shell/views/claude_account_indicator.h"
 #include "shell/views/settings_scene.h"

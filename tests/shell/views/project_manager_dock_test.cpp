@@ -3,6 +3,7 @@
 #include "app/model/app_model.h"
 #include "app/app_model_fixture.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "app/project_manager.h"
 #include "app/workspace_catalog.h"
 #include "conversations/conversation_git.h"

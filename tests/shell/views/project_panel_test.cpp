@@ -1,5 +1,8 @@
 #include "app/desktop_root_fixture.h"
 
+#include "app/app_settings.h"
+#include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "app/project_panel_position.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview.h"
 #include "record/project_store.h"

@@ -4,6 +4,7 @@
 #include "app/app_model_fixture.h"
 #include "app/conversations/conversation_commands.h"
 #include "app/governance_editor_commands.h"
+#include "app/model/app_shared.h"
 #include "platform/views/focused_values.h"
 #include "shell/views/native_document.h"
 #include "shell/views/quorl_menu_bars.h"

@@ -2,6 +2,7 @@
 
 #include "app/model/app_model.h"
 #include "app/app_model_fixture.h"
+#include "app/model/app_shared.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 

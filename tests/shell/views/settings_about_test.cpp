@@ -2,7 +2,9 @@
 
 #include "app/app_log.h"
 #include "app/app_model_fixture.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
+#include "conversations/usage/claude_activity.h"
 #include "platform/browser_opener.h"
 #include "platform/file_reveal.h"
 #include "platform/owner_file_secret_store.h"

@@ -1,7 +1,12 @@
 #include "shell/views/settings_accounts.h"
 
+#include "app/agents/claude_account_state.h"
+#include "app/agents/claude_accounts_file.h"
+#include "app/agents/claude_sign_in.h"
 #include "app/app_model_fixture.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "platform/browser_opener.h"
 #include "platform/owner_file_secret_store.h"
 #include "registry/registry_account.h"

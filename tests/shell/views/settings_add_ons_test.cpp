@@ -1,7 +1,9 @@
 #include "shell/views/settings_add_ons.h"
 
 #include "app/app_model_fixture.h"
+#include "app/app_settings.h"
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "workspace_kit/settings_layout.h"
 
 #include <QAbstractButton>

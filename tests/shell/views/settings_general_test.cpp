@@ -1,6 +1,7 @@
 #include "shell/views/settings_general.h"
 
 #include "app/app_model_fixture.h"
+#include "app/app_settings.h"
 #include "app/model/app_model.h"
 #include "platform/appearance.h"
 #include "platform/system_colour_scheme.h"

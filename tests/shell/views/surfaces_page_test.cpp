@@ -1,5 +1,6 @@
 #include "lifecycle/pages/lifecycle_section_pages.h"
 #include "lifecycle/pages/surfaces/lifecycle_surfaces_page.h"
+#include "app/model/app_shared.h"
 #include "lifecycle/pages/surfaces/surface_form.h"
 #include "lifecycle/pages/surfaces/surface_popout.h"
 

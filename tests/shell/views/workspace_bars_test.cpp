@@ -1,5 +1,9 @@
 #include "shell/views/claude_account_indicator.h"
 #include "workspace_kit/workspace_activity_observer.h"
+#include "app/agents/claude_account_state.h"
+#include "app/agents/claude_accounts_file.h"
+#include "app/agents/claude_sign_in.h"
+#include "app/model/app_shared.h"
 #include "shell/views/workspace_header.h"
 #include "workspace_kit/workspace_navigation.h"
 

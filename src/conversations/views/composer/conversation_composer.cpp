@@ -3,6 +3,7 @@
 #include "app/model/app_model.h"
 #include "app/conversations/conversation_commands.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "conversations/lifecycle/conversation_lifecycle_model.h"
 #include "conversations/conversation_view_rules.h"
 #include "conversations/lifecycle/lifecycle_acting.h"

@@ -1,6 +1,7 @@
 #include "conversations/views/composer/conversation_composer_footer.h"
 
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "app/model/app_services.h"
 #include "app/conversations/conversation_runtime.h"
 #include "conversations/views/transcript/after_change.h"

@@ -2,6 +2,7 @@
 
 #include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "conversations/views/transcript/after_change.h"
 #include "conversations/views/anchored_popup.h"
 #include "conversations/views/conversation_view_parts.h"

@@ -1,6 +1,7 @@
 #include "conversations/views/inspector/conversation_inspector.h"
 
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "app/archive_roots.h"
 #include "app/conversations/conversation_runtime.h"
 #include "conversations/lifecycle/conversation_lifecycle_model.h"

@@ -1,6 +1,7 @@
 #include "conversations/views/inspector/conversation_usage_summary.h"
 
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "app/conversations/context_refresh.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"

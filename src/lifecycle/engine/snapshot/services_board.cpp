@@ -1,6 +1,7 @@
 #include "lifecycle/engine/snapshot/services_board.h"
 
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "core/blank_trimming.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"

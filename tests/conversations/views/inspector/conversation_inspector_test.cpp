@@ -2,6 +2,7 @@
 
 #include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "conversations/lifecycle/conversation_lifecycle_model.h"
 #include "conversations/conversation_time.h"
 #include "conversations/views/conversation_archive_list.h"

@@ -1,6 +1,7 @@
 #include "app/agent_client_fixture.h"
 #include "app/app_log.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "conversations/views/transcript/cut_short_callout.h"
 #include "core/internet_date.h"
 #include "core/state_json.h"
