@@ -1,8 +1,11 @@
-# Writes the ctest tests of one test binary, one per gtest suite, from the
-# binary's own list of its cases (see QuorlSuiteTests.cmake). Run after
-# each link with TEST_TARGET, TEST_EXECUTABLE, TEST_WORKING_DIR,
-# TEST_PROPERTIES and TESTS_FILE set, and TEST_EMULATOR when the tests run
-# under a program of their own, as the isolated-network ones do.
+# Writes the ctest tests of one test binary from the binary's own list of
+# its cases (see QuorlSuiteTests.cmake): consecutive small suites share one
+# test, until it holds about TEST_BATCH_CASES cases; a suite of that many
+# cases or more is a test of its own, as is each suite TEST_ALONE names.
+# Run after each link with TEST_TARGET, TEST_EXECUTABLE, TEST_WORKING_DIR,
+# TEST_PROPERTIES, TEST_BATCH_CASES, TEST_ALONE and TESTS_FILE set, and
+# TEST_EMULATOR when the tests run under a program of their own, as the
+# isolated-network ones do.
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(
@@ -51,16 +54,47 @@ if(TEST_EMULATOR)
   set(command "[==[${TEST_EMULATOR}]==] ")
 endif()
 set(script "")
+# A test is named after its binary and every suite it runs, so that
+# `ctest -R <suite>` finds it, and runs exactly those suites.
+function(register_suites)
+  list(JOIN ARGN "+" joined)
+  set(name "${TEST_TARGET}.${joined}")
+  set(filter "")
+  set(cases 0)
+  foreach(suite IN LISTS ARGN)
+    list(APPEND filter "${suite}.*")
+    math(EXPR cases "${cases} + ${cases_of_${suite}}")
+  endforeach()
+  list(JOIN filter ":" filter)
+  string(APPEND script
+    "add_test([==[${name}]==] ${command}[==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
+    # The larger tests start first when ctest has no times of its own yet.
+    "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
+    " COST ${cases}${properties})\n")
+  set(script "${script}" PARENT_SCOPE)
+endfunction()
+
+set(batch "")
+set(batch_cases 0)
 foreach(suite IN LISTS suites)
-  if(cases_of_${suite} EQUAL 0)
+  set(cases ${cases_of_${suite}})
+  if(cases EQUAL 0)
     continue()
   endif()
-  # Suites of the same name in two binaries stay two tests.
-  set(name "${TEST_TARGET}.${suite}")
-  string(APPEND script
-    "add_test([==[${name}]==] ${command}[==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-    # The larger suites start first when ctest has no times of its own yet.
-    "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
-    " COST ${cases_of_${suite}}${properties})\n")
+  if(cases GREATER_EQUAL TEST_BATCH_CASES OR suite IN_LIST TEST_ALONE)
+    register_suites(${suite})
+    continue()
+  endif()
+  math(EXPR together "${batch_cases} + ${cases}")
+  if(together GREATER TEST_BATCH_CASES)
+    register_suites(${batch})
+    set(batch "")
+    set(together ${cases})
+  endif()
+  list(APPEND batch "${suite}")
+  set(batch_cases ${together})
 endforeach()
+if(batch)
+  register_suites(${batch})
+endif()
 file(WRITE "${TESTS_FILE}" "${script}")

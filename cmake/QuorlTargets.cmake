@@ -82,13 +82,17 @@ function(quorl_add_library name)
 endfunction()
 
 # quorl_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT <s>]
-#                [PROPERTIES <property> <value> ...] [PROCESS_PER_CASE]): one
-# gtest binary per area, sharing the main that owns the Qt application
-# object; ctest runs each of its suites as one test, or with
-# PROCESS_PER_CASE each case as a test in a process of its own. LABELS lets
-# ctest pick or leave out a group of tests, PROPERTIES go to every test.
+#                [PROPERTIES <property> <value> ...] [ALONE <suite> ...]
+#                [SUITE_PER_TEST | PROCESS_PER_CASE]): one gtest binary per
+# area, sharing the main that owns the Qt application object; ctest runs
+# several of its small suites as one test (quorl_add_suite_tests), each
+# suite ALONE names in a process of its own, with SUITE_PER_TEST each
+# suite as a test of its own, or with PROCESS_PER_CASE each case as a test
+# in a process of its own. LABELS lets ctest pick or leave out a group of
+# tests, PROPERTIES go to every test.
 function(quorl_add_test name)
-  cmake_parse_arguments(ARG "NO_UNITY;PROCESS_PER_CASE" "TIMEOUT" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY;SUITE_PER_TEST;PROCESS_PER_CASE" "TIMEOUT"
+    "SOURCES;LIBS;LABELS;PROPERTIES;ALONE" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quorl_test_support ${ARG_LIBS})
   target_precompile_headers(${name} REUSE_FROM quorl_test_support)
@@ -108,8 +112,10 @@ function(quorl_add_test name)
     gtest_discover_tests(${name}
       DISCOVERY_TIMEOUT 60
       PROPERTIES ${properties})
+  elseif(ARG_SUITE_PER_TEST)
+    quorl_add_suite_tests(${name} BATCH_CASES 1 PROPERTIES ${properties})
   else()
-    quorl_add_suite_tests(${name} PROPERTIES ${properties})
+    quorl_add_suite_tests(${name} ALONE ${ARG_ALONE} PROPERTIES ${properties})
   endif()
 endfunction()
 

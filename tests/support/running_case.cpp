@@ -32,10 +32,13 @@ extern "C" const char *__lsan_default_suppressions()
     return "leak:libfontconfig.so\n";
 }
 
-// Else each case's check lists the suppressions it used.
+// Else each case's check lists the suppressions it used. The run ends with
+// a check of its own (finishRun), so the one at exit would only scan every
+// global once more, which in our larger binaries takes as long as starting
+// them.
 extern "C" const char *__lsan_default_options()
 {
-    return "print_suppressions=0";
+    return "print_suppressions=0:leak_check_at_exit=0";
 }
 #endif
 
@@ -111,7 +114,15 @@ void watchRunningCase()
 int finishRun(const std::vector<std::string> &argv, int result)
 {
 #ifdef QUORL_SANITIZED
-    if (checkEachCase || __lsan_do_recoverable_leak_check() == 0)
+    if (checkEachCase) {
+        // Each case was checked as it ended, but not what the application
+        // object lost as it ended; unless a case's leak already failed the
+        // run (the check would list the same blocks once more).
+        if (!leakFound && __lsan_do_recoverable_leak_check() != 0)
+            return 1;
+        return result;
+    }
+    if (__lsan_do_recoverable_leak_check() == 0)
         return result;
     std::fprintf(stderr, "\nThe cases above lost the memory listed; they run once more, each checked as it ends, "
                          "to name the case that lost it.\n\n");

@@ -6,6 +6,7 @@
 #include "platform/symbols.h"
 
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -92,6 +93,9 @@ TEST(WorkspaceNavigationTest, HighlightsTheModeAndWritesThroughTheBinding)
 
 TEST(WorkspaceNavigationTest, BadgesShowLiveAmberElseTotalGrey)
 {
+    // The suites after this one run in the same process.
+    const QLocale before;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     struct Case {
         const char *name;
