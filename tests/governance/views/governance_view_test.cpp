@@ -123,6 +123,15 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return !view.loading(); }));
     }
 
+    // The cards once the page has made one for each item it shows: past
+    // the first, they are made a batch per turn of the event loop, and a
+    // loaded machine may make only one in a batch's share of a frame.
+    static std::size_t madeCards(GovernanceView &view)
+    {
+        EXPECT_TRUE(waitUntil([&] { return view.cards().size() == view.collection().filtered().size(); }));
+        return view.cards().size();
+    }
+
     void write(const fs::path &relative, const std::string &text) const
     {
         writeFileAtomically(project / relative, text);
@@ -330,7 +339,7 @@ TEST_F(GovernanceViewTest, AnUnreadableFileIsCountedWithAPluralNoun)
     EXPECT_FALSE(view->issues().details().isVisibleTo(view.get()));
     view->issues().setOpen(true);
     EXPECT_TRUE(view->issues().details().text().contains(QStringLiteral("broken.md")));
-    EXPECT_EQ(view->cards().size(), 1u);
+    EXPECT_EQ(madeCards(*view), 1u);
 }
 
 TEST_F(GovernanceViewTest, PrinciplesStandInFolderGroupsAndStepInCardOrder)
@@ -381,7 +390,7 @@ TEST_F(GovernanceViewTest, ASearchOfSpacesCountsAsAFilterAndMatchesEverything)
     EXPECT_EQ(clear->text(), QStringLiteral("Clear filters"));
     clear->click();
     EXPECT_FALSE(view->hasFilter());
-    EXPECT_EQ(view->cards().size(), 2u);
+    EXPECT_EQ(madeCards(*view), 2u);
 }
 
 TEST_F(GovernanceViewTest, TheSummaryFollowsTheRegistryAndAChipNarrowsThePage)
@@ -420,10 +429,10 @@ TEST_F(GovernanceViewTest, TheSummaryFollowsTheRegistryAndAChipNarrowsThePage)
     chip()->click();
     EXPECT_EQ(view->syncFilter(), PatternSyncState::local);
     EXPECT_EQ(names(view->collection().filtered()), (std::vector<std::string>{"Fresh", "More"}));
-    EXPECT_EQ(view->cards().size(), 2u);
+    EXPECT_EQ(madeCards(*view), 2u);
     chip()->click();
     EXPECT_FALSE(view->syncFilter());
-    EXPECT_EQ(view->cards().size(), 4u);
+    EXPECT_EQ(madeCards(*view), 4u);
 }
 
 TEST_F(GovernanceViewTest, RemovalMovesTheFileToTheTrashAndAnnouncesIt)
@@ -462,7 +471,7 @@ TEST_F(GovernanceViewTest, RemovalMovesTheFileToTheTrashAndAnnouncesIt)
     view->remove(money);
     ASSERT_TRUE(waitUntil([&] { return view->error().has_value(); }));
     EXPECT_TRUE(heard.empty());
-    EXPECT_EQ(view->cards().size(), 1u);
+    EXPECT_EQ(madeCards(*view), 1u);
     auto *line = view->findChild<QLabel *>(QStringLiteral("libraryError"));
     EXPECT_TRUE(line->isVisibleTo(view.get()));
     EXPECT_EQ(line->text().toStdString(), *view->error());
@@ -479,7 +488,7 @@ TEST_F(GovernanceViewTest, CardClicksAndTheMenuOpenTheRightThings)
     write(".quorl/patterns/errors.md", patternText("Errors"));
     auto view = page(GovernanceKind::patterns);
     const GovernanceItem errors = itemNamed(*view, "Errors");
-    ASSERT_EQ(view->cards().size(), 1u);
+    ASSERT_EQ(madeCards(*view), 1u);
     QTest::mouseClick(view->cards().front(), Qt::LeftButton, Qt::ControlModifier);
     EXPECT_FALSE(view->selected());
     ASSERT_EQ(opened.size(), 1u);
@@ -514,7 +523,7 @@ TEST_F(GovernanceViewTest, AClickOpensTheQuickLookOverThePageAndItStepsInCardOrd
     write(".quorl/patterns/money.md", patternText("Money"));
     auto view = page(GovernanceKind::patterns);
     view->resize(900, 600);
-    ASSERT_EQ(view->cards().size(), 2u);
+    ASSERT_EQ(madeCards(*view), 2u);
     QTest::mouseClick(view->cards().front(), Qt::LeftButton);
     ASSERT_NE(view->quickLook(), nullptr);
     EXPECT_EQ(view->quickLook()->item().name, "Errors");
