@@ -8,7 +8,7 @@
 #include "core/serial_executor.h"
 #include "record/database/project_identity.h"
 #include "record/project_store.h"
-#include "record/record_test_support.h"
+#include "record/built_records.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/notification_hub.h"
+#include "record/built_records.h"
 #include "record/project_store.h"
 #include "record/database/sqlite_database.h"
 #include "support/failure_of.h"
@@ -18,15 +19,9 @@ namespace quorl::testing {
 
 std::filesystem::path pathIn(const QTemporaryDir &directory, const std::string &name = "record.sqlite");
 
-// A copy of a record built by the ladder's first `version` steps.
-std::unique_ptr<SQLiteDatabase> recordAtVersion(const std::filesystem::path &url, int version);
 // Runs the ladder's remaining steps.
 void migrateToCurrent(SQLiteDatabase &database);
 
-// Puts a copy of a record the ladder has already brought to the current
-// version at `url`, unless a record is there already, so tests need not run
-// the whole ladder each time.
-void placeCurrentRecord(const std::filesystem::path &url);
 
 // A project folder and a state folder in a temporary directory, with the
 // store opened on a current record. Work a test left running on the store

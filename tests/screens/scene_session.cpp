@@ -3,7 +3,7 @@
 #include "app/model/app_model.h"
 #include "record/database/project_identity.h"
 #include "record/project_store.h"
-#include "record/record_test_support.h"
+#include "record/built_records.h"
 
 namespace quorl::testing {
 
