@@ -39,6 +39,18 @@ std::vector<Stretch> stretchSpans(StoreSession &session, std::string_view order)
     return stretches;
 }
 
+// An event from the load's columns, starting at the place `first`.
+Event eventByPlace(const Row &row, std::size_t first)
+{
+    Event event(row.dateAt(first), row.requiredEnumAt<EventKind>(first + 1),
+                row.requiredEnumAt<EventSubjectKind>(first + 2), row.uuidAt(first + 3), std::nullopt, std::nullopt,
+                row.optionalTextAt(first + 4));
+    event.createdAt = row.dateAt(first + 5);
+    return event;
+}
+
+constexpr std::string_view loadColumns = "at, kind, subject_kind, subject_id, detail, created_at";
+
 // With only the columns the load reads, in `order`.
 std::vector<Event> eventsForTheLoad(StoreSession &session, std::string_view order)
 {
@@ -46,17 +58,43 @@ std::vector<Event> eventsForTheLoad(StoreSession &session, std::string_view orde
     // As for the stretches: the ids are not read, so none is drawn.
     const RecordDecoding decoding;
     session.database().forEachRow(
-        "SELECT at, kind, subject_kind, subject_id, detail, created_at FROM events WHERE deleted_at IS NULL AND "
-        "(kind = 'warning' OR (kind = 'verdict' AND (subject_id IN (SELECT id FROM epics) OR subject_id IN "
-        "(SELECT id FROM phases)))) ORDER BY "
+        "SELECT " + std::string(loadColumns)
+            + " FROM events WHERE deleted_at IS NULL AND (kind = 'warning' OR (kind = 'verdict' AND (subject_id IN "
+              "(SELECT id FROM epics) OR subject_id IN (SELECT id FROM phases)))) ORDER BY "
             + std::string(order),
-        {}, "events", [&events](const Row &row) {
-            // By the places of the statement's columns.
-            Event event(row.dateAt(0), row.requiredEnumAt<EventKind>(1), row.requiredEnumAt<EventSubjectKind>(2),
-                        row.uuidAt(3), std::nullopt, std::nullopt, row.optionalTextAt(4));
-            event.createdAt = row.dateAt(5);
-            events.push_back(std::move(event));
-        });
+        {}, "events", [&events](const Row &row) { events.push_back(eventByPlace(row, 0)); });
+    return events;
+}
+
+// The same events in rowid order, the warnings and the verdicts read apart:
+// in one statement every verdict, most of them about stories, looked up its
+// subject among the epics and the phases, while the verdicts' own statement
+// finds those about epics and phases through the events' subject index.
+std::vector<Event> eventsForTheLoadInRowidOrder(StoreSession &session)
+{
+    const RecordDecoding decoding;
+    const auto read = [&session](std::string_view condition) {
+        std::vector<std::pair<std::int64_t, Event>> events;
+        session.database().forEachRow("SELECT rowid, " + std::string(loadColumns)
+                                          + " FROM events WHERE deleted_at IS NULL AND " + std::string(condition)
+                                          + " ORDER BY rowid",
+                                      {}, "events", [&events](const Row &row) {
+                                          events.emplace_back(row.integerAt(0), eventByPlace(row, 1));
+                                      });
+        return events;
+    };
+    std::vector<std::pair<std::int64_t, Event>> warnings = read("kind = 'warning'");
+    std::vector<std::pair<std::int64_t, Event>> verdicts
+        = read("kind = 'verdict' AND subject_id IN (SELECT id FROM epics UNION ALL SELECT id FROM phases)");
+    std::vector<Event> events;
+    events.reserve(warnings.size() + verdicts.size());
+    auto warning = warnings.begin();
+    auto verdict = verdicts.begin();
+    while (warning != warnings.end() || verdict != verdicts.end()) {
+        const bool takeWarning
+            = verdict == verdicts.end() || (warning != warnings.end() && warning->first < verdict->first);
+        events.push_back(std::move(takeWarning ? (warning++)->second : (verdict++)->second));
+    }
     return events;
 }
 
@@ -192,7 +230,7 @@ std::vector<Stretch> liveStretchSpans(StoreSession &session)
 std::vector<Event> warningsAndVerdicts(StoreSession &session)
 {
     try {
-        std::vector<Event> events = eventsForTheLoad(session, "rowid");
+        std::vector<Event> events = eventsForTheLoadInRowidOrder(session);
         putInKeyOrder(events, [](const Event &event) { return std::pair(event.at, event.createdAt); });
         return events;
     } catch (const QuorlError &) {

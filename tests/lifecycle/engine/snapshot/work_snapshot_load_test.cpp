@@ -1,6 +1,8 @@
 #include "work_record_fixture.h"
 
 #include "../../../bench/work_record_generator.h"
+#include "lifecycle/engine/snapshot/work_reads.h"
+#include "record/types/event.h"
 #include "record/types/subtask.h"
 
 #include "record/types/story_test.h"
@@ -345,6 +347,51 @@ TEST_F(Load, TimesAndTokensComeFromTheStretches)
     EXPECT_EQ(entry.tokens, 127);
     EXPECT_EQ(storyIn(snapshot, story.id).startedAt,
               runTask(store->fetch<RoleConversation>(*story.developerConversationID))->openedAt);
+}
+
+// Warnings and the verdicts about epics and phases are what the load reads
+// of the events; with one time for all, the record's order settles theirs.
+TEST_F(Load, EventsKeepTheRecordsOrderAndLeaveOutVerdictsAboutStories)
+{
+    const Epic epic = addEpic("Epic");
+    const Phase phase = addPhase(epic.id, 0);
+    const Item story = addStory("Story", epic.id);
+    struct Made {
+        EventKind kind;
+        EventSubjectKind subjectKind;
+        QUuid subject;
+    };
+    const Made made[] = {
+        {EventKind::verdict, EventSubjectKind::story, story.id},   {EventKind::warning, EventSubjectKind::story, story.id},
+        {EventKind::verdict, EventSubjectKind::phase, phase.id},   {EventKind::warning, EventSubjectKind::epic, epic.id},
+        {EventKind::verdict, EventSubjectKind::epic, epic.id},     {EventKind::released, EventSubjectKind::epic, epic.id},
+        {EventKind::warning, EventSubjectKind::epic, epic.id},     {EventKind::verdict, EventSubjectKind::phase, phase.id},
+    };
+    const Date at = clock.now() - std::chrono::hours(1);
+    perform([&](StoreSession &session) {
+        for (std::size_t index = 0; index < std::size(made); ++index)
+            session.insertRow(Event(at, made[index].kind, made[index].subjectKind, made[index].subject, std::nullopt,
+                                    std::nullopt, std::to_string(index)));
+    });
+    struct Case {
+        const char *name;
+        QUuid subject;
+        std::vector<std::string> details;
+    };
+    const Case cases[] = {
+        {"the epic with its phase", epic.id, {"2", "3", "4", "6", "7"}},
+        {"the story", story.id, {"1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> details = perform([&c](StoreSession &session) {
+            std::vector<std::string> read;
+            for (const Event &event : gatheredWorkReads(session)->eventsFor(c.subject))
+                read.push_back(event.detail.value_or("none"));
+            return read;
+        });
+        EXPECT_EQ(details, c.details);
+    }
 }
 
 TEST_F(Load, GatheredReadsMatchTheStoreOnAGeneratedRecord)
