@@ -350,11 +350,16 @@ TEST_F(GovernanceViewTest, PrinciplesStandInFolderGroupsAndStepInCardOrder)
     write("docs/a10/ten.md", patternText("Ten"));
     write("docs/a9/nine.md", patternText("Nine"));
     auto view = page(GovernanceKind::principles);
-    QStringList headers;
-    for (QLabel *label : view->findChildren<QLabel *>(QStringLiteral("groupName")))
-        if (label->isVisibleTo(view.get()))
-            headers << label->text();
-    EXPECT_EQ(headers, (QStringList{QStringLiteral("Project root"), QStringLiteral("A"), QStringLiteral("a9"),
+    // A section added to the page shows on the next turn of the loop.
+    const auto shownHeaders = [&] {
+        QStringList headers;
+        for (QLabel *label : view->findChildren<QLabel *>(QStringLiteral("groupName")))
+            if (label->isVisibleTo(view.get()))
+                headers << label->text();
+        return headers;
+    };
+    EXPECT_TRUE(waitUntil([&] { return shownHeaders().size() == 5; }));
+    EXPECT_EQ(shownHeaders(), (QStringList{QStringLiteral("Project root"), QStringLiteral("A"), QStringLiteral("a9"),
                                     QStringLiteral("a10"), QStringLiteral("b")}));
     EXPECT_EQ(names(view->collection().ordered()), (std::vector<std::string>{"Top", "Ant", "Nine", "Ten", "Bee"}));
 
