@@ -1,5 +1,6 @@
 #include "project/project_credentials.h"
 
+#include "core/blank_trimming.h"
 #include "core/quorl_error.h"
 #include "project/ordered_json.h"
 #include "project/project_queue_settings.h"
@@ -55,14 +56,6 @@ void requireOneLine(Kind kind, std::string_view value)
                          + " must not hold line breaks or other control characters.");
 }
 
-std::string trimmedOfSpacesAndTabs(const std::string &text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 AgentCredentialSource decodeSource(const OrderedJSON &entry)
 {
     const OrderedJSON *stored = entry["kind"];
@@ -81,7 +74,7 @@ AgentCredentialSource decodeSource(const OrderedJSON &entry)
         return AgentCredentialSource{*kind, std::nullopt};
     const OrderedJSON *member = entry[valueMember(*kind)];
     const std::string value =
-        member && member->kind() == OrderedJSON::Kind::string ? trimmedOfSpacesAndTabs(member->text()) : "";
+        member && member->kind() == OrderedJSON::Kind::string ? trimmedOfBlanks(member->text()) : "";
     if (value.empty())
         throw QuorlError("The project's " + kindInSentence(*kind) + " credential needs its " + valueMember(*kind) + ".");
     requireOneLine(*kind, value);

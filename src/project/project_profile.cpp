@@ -1,5 +1,6 @@
 #include "project/project_profile.h"
 
+#include "core/blank_trimming.h"
 #include "core/quorl_error.h"
 #include "project/ordered_json.h"
 #include "project/project_colour.h"
@@ -31,14 +32,6 @@ std::optional<std::vector<std::string>> settingList(const OrderedJSON *value, co
     return ids;
 }
 
-std::string trimmedOfSpacesAndTabs(const std::string &text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 } // namespace
 
 ProjectProfile ProjectProfile::load(const std::filesystem::path &project)
@@ -53,7 +46,7 @@ ProjectProfile ProjectProfile::load(const std::filesystem::path &project)
     if (!colour)
         colour = ProjectQueueSettings::settingText(document["headerColor"], "headerColor");
     if (colour) {
-        profile.colour = projectColour(trimmedOfSpacesAndTabs(*colour));
+        profile.colour = projectColour(trimmedOfBlanks(*colour));
         if (!profile.colour)
             throw QuorlError("The project's colour must be a hex colour like #2563eb, not \u2018" + *colour
                              + "\u2019.");
@@ -72,7 +65,7 @@ ProjectProfile ProjectProfile::load(const std::filesystem::path &project)
 
 void ProjectProfile::validate() const
 {
-    if (colour && !projectColour(trimmedOfSpacesAndTabs(*colour)))
+    if (colour && !projectColour(trimmedOfBlanks(*colour)))
         throw QuorlError("A project colour is a hex colour like #2563eb, not \u2018" + *colour + "\u2019.");
     if (!conventions)
         return;
@@ -108,7 +101,7 @@ void ProjectProfile::save(const std::filesystem::path &project, const ProjectPro
             OrderedJSON quorl = ProjectQueueSettings::quorlObject(document);
             std::optional<std::string> widened;
             if (colour)
-                widened = projectColour(trimmedOfSpacesAndTabs(*colour));
+                widened = projectColour(trimmedOfBlanks(*colour));
             quorl.set("colour", widened ? std::optional(OrderedJSON::string(*widened)) : std::nullopt);
             ProjectQueueSettings::setQuorlObject(document, std::move(quorl));
         }

@@ -1,5 +1,7 @@
 #include "shell/native_guide.h"
 
+#include "core/blank_trimming.h"
+
 #include <QString>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
@@ -52,15 +54,6 @@ std::string guideWithoutAll(std::string text, std::string_view piece)
     return text;
 }
 
-std::string guideTrimmedSpacesAndTabs(const std::string &text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    const std::size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
 // Each mermaid block becomes the picture drawn for it: the name of the
 // marker ahead of it, else "Diagram" showing "HelpDiagram-unnamed.png".
 std::string guideWithDiagrams(const std::string &body)
@@ -76,7 +69,7 @@ std::string guideWithDiagrams(const std::string &body)
             continue;
         }
         if (guideStarts(line, marker)) {
-            pending = guideTrimmedSpacesAndTabs(guideWithoutAll(guideWithoutAll(line, marker), " -->"));
+            pending = trimmedOfBlanks(guideWithoutAll(guideWithoutAll(line, marker), " -->"));
             continue;
         }
         if (guideStarts(line, "```mermaid")) {

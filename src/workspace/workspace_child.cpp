@@ -12,28 +12,28 @@ namespace quorl {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr auto probeInterval = 50ms;
 constexpr double stallCPUStep = 0.25;
 
-Clock::duration seconds(double value)
+SteadyClock::duration seconds(double value)
 {
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(value));
+    return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(value));
 }
 
 // Sampling often enough to see a short stall period, seldom enough that a
 // fifteen-minute one costs nothing.
-Clock::duration stallInterval(double stall)
+SteadyClock::duration stallInterval(double stall)
 {
     return seconds(std::clamp(stall * 0.25, 0.05, 30.0));
 }
 
 // The pid stays the group's id while its leader is unreaped, so the group
 // is signalled without any risk of reaching a recycled id.
-void waitWhileMembers(pid_t group, Clock::time_point until)
+void waitWhileMembers(pid_t group, SteadyClock::time_point until)
 {
-    while (Clock::now() < until && !livingGroupMembers(group).empty())
+    while (SteadyClock::now() < until && !livingGroupMembers(group).empty())
         std::this_thread::sleep_for(probeInterval);
 }
 
@@ -53,7 +53,7 @@ LiveRegistry &registry()
 } // namespace
 
 WorkspaceChild::WorkspaceChild(pid_t pid, std::filesystem::path log, Limits limits)
-    : m_pid(pid), m_log(std::move(log)), m_limits(limits), m_started(Clock::now()), m_watcher([this] { watch(); })
+    : m_pid(pid), m_log(std::move(log)), m_limits(limits), m_started(SteadyClock::now()), m_watcher([this] { watch(); })
 {
 }
 
@@ -75,7 +75,7 @@ void WorkspaceChild::stop(Reason reason)
         if (m_exited || m_reason)
             return;
         m_reason = reason;
-        m_killAt = Clock::now() + seconds(m_limits.grace);
+        m_killAt = SteadyClock::now() + seconds(m_limits.grace);
         signalChildGroup(m_pid, SIGTERM);
     }
     m_wake.notify_all();
@@ -94,15 +94,15 @@ void WorkspaceChild::endWatch()
 
 void WorkspaceChild::watch()
 {
-    const Clock::time_point timeoutAt = m_started + seconds(m_limits.timeout);
-    const Clock::duration interval = stallInterval(m_limits.stall);
-    Clock::time_point nextTick = m_started + interval;
+    const SteadyClock::time_point timeoutAt = m_started + seconds(m_limits.timeout);
+    const SteadyClock::duration interval = stallInterval(m_limits.stall);
+    SteadyClock::time_point nextTick = m_started + interval;
     GroupSample last = GroupSample::take(m_pid, m_log);
-    Clock::time_point since = Clock::now();
+    SteadyClock::time_point since = SteadyClock::now();
     bool timeoutPassed = false;
     std::unique_lock lock(m_mutex);
     while (!m_watchEnded) {
-        Clock::time_point wake = nextTick;
+        SteadyClock::time_point wake = nextTick;
         if (!timeoutPassed)
             wake = std::min(wake, timeoutAt);
         if (m_killAt && !m_killSent && !m_exited)
@@ -110,7 +110,7 @@ void WorkspaceChild::watch()
         m_wake.wait_until(lock, wake);
         if (m_watchEnded)
             break;
-        const Clock::time_point now = Clock::now();
+        const SteadyClock::time_point now = SteadyClock::now();
         if (m_killAt && !m_killSent && !m_exited && now >= *m_killAt) {
             signalChildGroup(m_pid, SIGKILL);
             m_killSent = true;
@@ -138,7 +138,7 @@ void WorkspaceChild::watch()
 bool WorkspaceChild::stallWatchTick(GroupSample &last, Instant &since)
 {
     const GroupSample sample = GroupSample::take(m_pid, m_log);
-    const Instant now = Clock::now();
+    const Instant now = SteadyClock::now();
     if (sample.logSize != last.logSize || sample.pids != last.pids || sample.cpu - last.cpu >= stallCPUStep) {
         last = sample;
         since = now;
@@ -173,7 +173,7 @@ int WorkspaceChild::waitForExit()
 void WorkspaceChild::endGroup() const
 {
     signalChildGroup(m_pid, SIGTERM);
-    waitWhileMembers(m_pid, Clock::now() + seconds(m_limits.grace));
+    waitWhileMembers(m_pid, SteadyClock::now() + seconds(m_limits.grace));
     signalChildGroup(m_pid, SIGKILL);
 }
 

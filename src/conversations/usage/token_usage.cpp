@@ -11,7 +11,7 @@
 namespace quorl {
 namespace {
 
-std::optional<std::int64_t> count(const JSONValue &value)
+std::optional<std::int64_t> tokenCount(const JSONValue &value)
 {
     const auto number = value.integer();
     if (!number || *number < 0)
@@ -25,8 +25,8 @@ std::optional<TokenUsage> TokenUsage::fromUsage(const JSONValue &usage)
 {
     if (!usage.isObject())
         return std::nullopt;
-    TokenUsage tokens{count(usage["input_tokens"]), count(usage["output_tokens"]),
-                      count(usage["cache_read_input_tokens"]), count(usage["cache_creation_input_tokens"])};
+    TokenUsage tokens{tokenCount(usage["input_tokens"]), tokenCount(usage["output_tokens"]),
+                      tokenCount(usage["cache_read_input_tokens"]), tokenCount(usage["cache_creation_input_tokens"])};
     if (!tokens.input && !tokens.output && !tokens.cacheRead && !tokens.cacheCreation)
         return std::nullopt;
     return tokens;

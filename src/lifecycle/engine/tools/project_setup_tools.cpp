@@ -1,5 +1,6 @@
 #include "lifecycle/engine/lifecycle_engine.h"
 
+#include "core/blank_trimming.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/tools/tool_result.h"
@@ -24,14 +25,6 @@ std::optional<std::string> unlessBlank(const std::optional<std::string> &text)
     if (!text || trimmedOfWhitespaceAndLineBreaks(*text).empty())
         return std::nullopt;
     return text;
-}
-
-std::string trimmedOfSpacesAndTabs(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
 // Tells the agent everything a new surface needs in one go, with a call it
@@ -134,7 +127,7 @@ QCoro::Task<JSONValue> LifecycleEngine::finding(LifecycleCaller caller, ToolArgu
 {
     const std::string text = trimmedOfWhitespaceAndLineBreaks(arguments.text("what"));
     const std::size_t feed = text.find('\n');
-    const std::string what = trimmedOfSpacesAndTabs(std::string_view(text).substr(0, feed));
+    const std::string what = trimmedOfBlanks(text.substr(0, feed));
     std::optional<std::string> reason;
     if (feed != std::string::npos) {
         std::string rest = oneLine(std::string_view(text).substr(feed + 1));
