@@ -69,6 +69,7 @@ const JSONValue::Array emptyArray;
 
 } // namespace
 
+JSONValue::JSONValue() noexcept = default;
 JSONValue::JSONValue(const JSONValue &other) = default;
 JSONValue::JSONValue(JSONValue &&other) noexcept = default;
 JSONValue &JSONValue::operator=(const JSONValue &other) = default;

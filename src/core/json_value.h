@@ -32,7 +32,7 @@ public:
 
     // The payload's copies, moves and conversions are generated once, in
     // the source, rather than in every file that passes a value along.
-    JSONValue() = default;
+    JSONValue() noexcept;
     JSONValue(const JSONValue &other);
     JSONValue(JSONValue &&other) noexcept;
     JSONValue &operator=(const JSONValue &other);
