@@ -4,14 +4,14 @@
 
 namespace quorl {
 
-SQLValue::SQLValue() noexcept = default;
+SQLValue::SQLValue() noexcept : m_payload(std::monostate{}) {}
 SQLValue::SQLValue(const SQLValue &other) = default;
 SQLValue::SQLValue(SQLValue &&other) noexcept = default;
 SQLValue &SQLValue::operator=(const SQLValue &other) = default;
 SQLValue &SQLValue::operator=(SQLValue &&other) noexcept = default;
 SQLValue::~SQLValue() = default;
 
-SQLValue::SQLValue(std::nullptr_t) {}
+SQLValue::SQLValue(std::nullptr_t) : m_payload(std::monostate{}) {}
 SQLValue::SQLValue(std::int64_t number) : m_payload(number) {}
 SQLValue::SQLValue(int number) : m_payload(std::int64_t(number)) {}
 SQLValue::SQLValue(std::string text) : m_payload(std::move(text)) {}

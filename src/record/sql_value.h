@@ -45,7 +45,9 @@ public:
     friend bool operator==(const SQLValue &lhs, const SQLValue &rhs);
 
 private:
-    std::variant<std::int64_t, std::string, std::monostate> m_payload{std::monostate{}};
+    // Every constructor, in the source, sets it: an initializer here would
+    // make each includer generate the variant's construction.
+    std::variant<std::int64_t, std::string, std::monostate> m_payload;
 };
 
 SQLValue sqlText(const std::optional<std::string> &text);
