@@ -1,5 +1,6 @@
 #include "app/attention_center.h"
 
+#include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "platform/desktop_notifications.h"

@@ -1,5 +1,7 @@
 #include "app/attention_item.h"
 
+#include "app/conversations/conversation_runtime.h"
+
 #include <QString>
 
 #include <algorithm>

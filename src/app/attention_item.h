@@ -1,9 +1,10 @@
 #pragma once
 
-#include "app/conversations/conversation_runtime.h"
+#include "app/conversations/runtime_list.h"
 
 #include <QUuid>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>

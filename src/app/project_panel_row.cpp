@@ -1,5 +1,6 @@
 #include "app/project_panel_row.h"
 
+#include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "app/attention_item.h"
 #include "app/model/app_shared.h"

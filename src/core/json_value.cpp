@@ -69,13 +69,14 @@ const JSONValue::Array emptyArray;
 
 } // namespace
 
+JSONValue::JSONValue() noexcept : m_payload(std::monostate{}) {}
 JSONValue::JSONValue(const JSONValue &other) = default;
 JSONValue::JSONValue(JSONValue &&other) noexcept = default;
 JSONValue &JSONValue::operator=(const JSONValue &other) = default;
 JSONValue &JSONValue::operator=(JSONValue &&other) noexcept = default;
 JSONValue::~JSONValue() = default;
 
-JSONValue::JSONValue(std::nullptr_t) {}
+JSONValue::JSONValue(std::nullptr_t) : m_payload(std::monostate{}) {}
 JSONValue::JSONValue(bool flag) : m_payload(flag) {}
 JSONValue::JSONValue(double number) : m_payload(number) {}
 JSONValue::JSONValue(int number) : m_payload(static_cast<double>(number)) {}

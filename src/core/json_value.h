@@ -32,7 +32,7 @@ public:
 
     // The payload's copies, moves and conversions are generated once, in
     // the source, rather than in every file that passes a value along.
-    JSONValue() = default;
+    JSONValue() noexcept;
     JSONValue(const JSONValue &other);
     JSONValue(JSONValue &&other) noexcept;
     JSONValue &operator=(const JSONValue &other);
@@ -94,8 +94,10 @@ public:
     friend bool operator==(const JSONValue &lhs, const JSONValue &rhs);
 
 private:
-    // Declared in the order of Kind.
-    std::variant<Object, Array, std::string, double, bool, std::monostate> m_payload{std::monostate{}};
+    // Declared in the order of Kind. Every constructor, in the source, sets
+    // it: an initializer here would make each includer generate the
+    // variant's construction and destruction.
+    std::variant<Object, Array, std::string, double, bool, std::monostate> m_payload;
 };
 
 } // namespace quorl

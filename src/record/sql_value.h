@@ -18,12 +18,21 @@ class SQLValue {
 public:
     enum class Kind { integer, text, null };
 
-    SQLValue() = default;
-    SQLValue(std::nullptr_t) {}
-    SQLValue(std::int64_t number) : m_payload(number) {}
-    SQLValue(int number) : m_payload(std::int64_t(number)) {}
-    SQLValue(std::string text) : m_payload(std::move(text)) {}
-    SQLValue(const char *text) : m_payload(std::string(text)) {}
+    // The payload's constructions, copies and assignments are generated
+    // once, in the source, rather than in every file that binds or reads a
+    // column.
+    SQLValue() noexcept;
+    SQLValue(const SQLValue &other);
+    SQLValue(SQLValue &&other) noexcept;
+    SQLValue &operator=(const SQLValue &other);
+    SQLValue &operator=(SQLValue &&other) noexcept;
+    ~SQLValue();
+
+    SQLValue(std::nullptr_t);
+    SQLValue(std::int64_t number);
+    SQLValue(int number);
+    SQLValue(std::string text);
+    SQLValue(const char *text);
 
     Kind kind() const { return static_cast<Kind>(m_payload.index()); }
     bool isNull() const { return kind() == Kind::null; }
@@ -31,18 +40,14 @@ public:
     const std::string *text() const { return std::get_if<std::string>(&m_payload); }
 
     // Holds `text`, in the room of the text held before where it fits.
-    void assignText(std::string_view text)
-    {
-        if (std::string *held = std::get_if<std::string>(&m_payload))
-            held->assign(text.data(), text.size());
-        else
-            m_payload.emplace<std::string>(text);
-    }
+    void assignText(std::string_view text);
 
-    friend bool operator==(const SQLValue &, const SQLValue &) = default;
+    friend bool operator==(const SQLValue &lhs, const SQLValue &rhs);
 
 private:
-    std::variant<std::int64_t, std::string, std::monostate> m_payload{std::monostate{}};
+    // Every constructor, in the source, sets it: an initializer here would
+    // make each includer generate the variant's construction.
+    std::variant<std::int64_t, std::string, std::monostate> m_payload;
 };
 
 SQLValue sqlText(const std::optional<std::string> &text);

@@ -3,6 +3,7 @@
 #include "app/agents/codex_notifications.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app_model_fixture.h"
+#include "conversations/transcript/transcript_entry.h"
 #include "core/conversation_repository.h"
 #include "core/state_json.h"
 #include "support/json_value_printer.h"

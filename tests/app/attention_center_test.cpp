@@ -1,6 +1,7 @@
 #include "app_model_fixture.h"
 
 #include "app/attention_center.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/model/app_shared.h"
 #include "support/fake_desktop.h"
 

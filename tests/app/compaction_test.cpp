@@ -1,9 +1,12 @@
 #include "app/agents/claude_notifications.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "app_model_fixture.h"
+#include "conversations/transcript/transcript_entry.h"
 #include "conversations/usage/compaction_policy.h"
 #include "conversations/conversation_local_store.h"
 #include "conversations/conversation_recency.h"
+#include "conversations/usage/context_limits.h"
 #include "core/state_json.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "app/conversations/conversation_runtime.h"
+#include "conversations/transcript/transcript_entry.h"
 #include "support/manual_clock.h"
 
 #include <gtest/gtest.h>

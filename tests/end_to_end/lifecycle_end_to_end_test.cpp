@@ -4,6 +4,7 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
+#include "conversations/transcript/transcript_entry.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "record/operations/stage_completion_operations.h"
 #include "record/queries/history_queries.h"

@@ -9,6 +9,7 @@
 #include "app/agents/claude_sign_in.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_shared.h"
+#include "conversations/transcript/transcript_entry.h"
 #include "core/conversation_repository.h"
 #include "core/notification_hub.h"
 #include "platform/inotify_file_watching.h"

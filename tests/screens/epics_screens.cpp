@@ -22,6 +22,7 @@
 #include "support/views/inert_desktop_files.h"
 #include "support/views/view_fixture.h"
 
+#include <QFrame>
 #include <QVBoxLayout>
 
 #include <algorithm>

@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDialog>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>

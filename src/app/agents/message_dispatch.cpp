@@ -10,6 +10,7 @@
 #include "app/detached_task.h"
 #include "conversations/conversation_permissions.h"
 #include "conversations/conversation_standing.h"
+#include "conversations/transcript/transcript_entry.h"
 #include "core/quorl_error.h"
 #include "core/rpc_connection.h"
 #include "core/rpc_request_error.h"

@@ -1,5 +1,6 @@
 #include "app/conversations/conversation_listing.h"
 
+#include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "app/conversations/conversation_navigation.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/conversations/conversation_runtime.h"
+#include "app/conversations/runtime_list.h"
 #include "conversations/conversation_recency.h"
 
 #include <QUuid>

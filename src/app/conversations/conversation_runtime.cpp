@@ -1,5 +1,7 @@
 #include "app/conversations/conversation_runtime.h"
 
+#include "app/app_settings.h"
+#include "conversations/transcript/transcript_entry.h"
 #include "conversations/usage/usage_shares.h"
 #include "core/state_json.h"
 
@@ -26,6 +28,8 @@ ConversationRuntime::ConversationRuntime(Conversation record, Clock &clock)
     : m_clock(clock), m_id(record.id), m_record(std::move(record))
 {
 }
+
+ConversationRuntime::~ConversationRuntime() = default;
 
 void ConversationRuntime::put(const std::string &id, const std::string &role, const std::string &text, bool append,
                               const std::optional<std::vector<ConversationTask>> &checklist)

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/model/observable_model.h"
-#include "app/app_settings.h"
 #include "app/agents/approval.h"
 #include "app/agents/codex_history.h"
 #include "app/agents/model_choice.h"
 #include "app/conversations/runtime_list.h"
-#include "conversations/transcript/transcript_entry.h"
+#include "conversations/conversation_task.h"
+#include "conversations/transcript/transcript_entries.h"
 #include "conversations/usage/claude_activity.h"
 #include "conversations/usage/codex_usage.h"
 #include "conversations/usage/compaction_policy.h"
@@ -15,6 +15,7 @@
 #include "conversations/composer/conversation_attachment.h"
 #include "conversations/composer/outgoing_message.h"
 #include "conversations/usage/prompt_cache_state.h"
+#include "conversations/usage/token_usage.h"
 #include "core/clock.h"
 #include "core/conversation.h"
 
@@ -32,6 +33,8 @@
 namespace quorl {
 
 class ConnectionStart;
+struct AgentDefaults;
+struct TranscriptUsage;
 
 // The live, observable state of one conversation. Main thread only. Every
 // assignment of a published field is announced through willChange() before
@@ -48,6 +51,7 @@ public:
     static constexpr const char *streamingEntryID = "claude-stream";
 
     ConversationRuntime(Conversation record, Clock &clock);
+    ~ConversationRuntime() override;
 
     const QUuid &id() const { return m_id; }
 
@@ -114,12 +118,12 @@ public:
 
     // Published fields.
     const Conversation &record() const { return m_record; }
-    void setRecord(Conversation value) { assign(m_record, std::move(value)); }
+    void setRecord(Conversation value);
     const TranscriptEntries &entries() const { return m_entries; }
     const std::optional<std::vector<ConversationTask>> &codexPlan() const { return m_codexPlan; }
-    void setCodexPlan(std::optional<std::vector<ConversationTask>> value) { assign(m_codexPlan, std::move(value)); }
+    void setCodexPlan(std::optional<std::vector<ConversationTask>> value);
     const std::optional<std::string> &codexPlanExplanation() const { return m_codexPlanExplanation; }
-    void setCodexPlanExplanation(std::optional<std::string> value) { assign(m_codexPlanExplanation, std::move(value)); }
+    void setCodexPlanExplanation(std::optional<std::string> value);
     const std::string &draft() const { return m_draft; }
     void setDraft(std::string value);
     const std::vector<ConversationAttachment> &stagedAttachments() const { return m_stagedAttachments; }
@@ -127,71 +131,71 @@ public:
     const std::vector<StoredComposerAttachment> &missingDraftAttachments() const { return m_missingDraftAttachments; }
     void setMissingDraftAttachments(std::vector<StoredComposerAttachment> value);
     const std::optional<std::string> &localStateError() const { return m_localStateError; }
-    void setLocalStateError(std::optional<std::string> value) { assign(m_localStateError, std::move(value)); }
+    void setLocalStateError(std::optional<std::string> value);
     int stagingAttachments() const { return m_stagingAttachments; }
-    void setStagingAttachments(int value) { assign(m_stagingAttachments, value); }
+    void setStagingAttachments(int value);
     const std::set<std::string> &dispatching() const { return m_dispatching; }
-    void setDispatching(std::set<std::string> value) { assign(m_dispatching, std::move(value)); }
+    void setDispatching(std::set<std::string> value);
     const ClaudeActivity &claudeActivity() const { return m_claudeActivity; }
-    void setClaudeActivity(ClaudeActivity value) { assign(m_claudeActivity, std::move(value)); }
+    void setClaudeActivity(ClaudeActivity value);
     const std::vector<OutgoingMessage> &outgoing() const { return m_outgoing; }
     void setOutgoing(std::vector<OutgoingMessage> value);
     const std::optional<std::string> &turnID() const { return m_turnID; }
-    void setTurnID(std::optional<std::string> value) { assign(m_turnID, std::move(value)); }
+    void setTurnID(std::optional<std::string> value);
     const std::set<std::string> &activeCommands() const { return m_activeCommands; }
-    void setActiveCommands(std::set<std::string> value) { assign(m_activeCommands, std::move(value)); }
+    void setActiveCommands(std::set<std::string> value);
     bool interrupted() const { return m_interrupted; }
-    void setInterrupted(bool value) { assign(m_interrupted, value); }
+    void setInterrupted(bool value);
     const std::optional<std::string> &error() const { return m_error; }
-    void setError(std::optional<std::string> value) { assign(m_error, std::move(value)); }
+    void setError(std::optional<std::string> value);
     const std::optional<std::string> &notice() const { return m_notice; }
-    void setNotice(std::optional<std::string> value) { assign(m_notice, std::move(value)); }
+    void setNotice(std::optional<std::string> value);
     const std::optional<std::string> &codexRetry() const { return m_codexRetry; }
-    void setCodexRetry(std::optional<std::string> value) { assign(m_codexRetry, std::move(value)); }
+    void setCodexRetry(std::optional<std::string> value);
     bool needsAttention() const { return m_needsAttention; }
-    void setNeedsAttention(bool value) { assign(m_needsAttention, value); }
+    void setNeedsAttention(bool value);
     const Approvals &approvals() const { return m_approvals; }
-    void setApprovals(Approvals value) { assign(m_approvals, std::move(value)); }
+    void setApprovals(Approvals value);
     const std::optional<QUuid> &selectedApprovalID() const { return m_selectedApprovalID; }
-    void setSelectedApprovalID(std::optional<QUuid> value) { assign(m_selectedApprovalID, std::move(value)); }
+    void setSelectedApprovalID(std::optional<QUuid> value);
     const std::set<QUuid> &respondingApprovals() const { return m_respondingApprovals; }
-    void setRespondingApprovals(std::set<QUuid> value) { assign(m_respondingApprovals, std::move(value)); }
+    void setRespondingApprovals(std::set<QUuid> value);
     const std::vector<std::string> &galleryHoldingQuestions() const { return m_galleryHoldingQuestions; }
-    void setGalleryHoldingQuestions(std::vector<std::string> value) { assign(m_galleryHoldingQuestions, std::move(value)); }
+    void setGalleryHoldingQuestions(std::vector<std::string> value);
     const std::string &model() const { return m_model; }
     void setModel(std::string value);
     const std::vector<ModelChoice> &models() const { return m_models; }
-    void setModels(std::vector<ModelChoice> value) { assign(m_models, std::move(value)); }
+    void setModels(std::vector<ModelChoice> value);
     const std::map<std::string, std::vector<std::string>> &modelEfforts() const { return m_modelEfforts; }
-    void setModelEfforts(std::map<std::string, std::vector<std::string>> value) { assign(m_modelEfforts, std::move(value)); }
+    void setModelEfforts(std::map<std::string, std::vector<std::string>> value);
     const std::string &effort() const { return m_effort; }
     void setEffort(std::string value);
     const std::string &permissionMode() const { return m_permissionMode; }
     void setPermissionMode(std::string value);
     const std::vector<JSONValue> &commands() const { return m_commands; }
-    void setCommands(std::vector<JSONValue> value) { assign(m_commands, std::move(value)); }
+    void setCommands(std::vector<JSONValue> value);
     const std::string &connection() const { return m_connection; }
-    void setConnection(std::string value) { assign(m_connection, std::move(value)); }
+    void setConnection(std::string value);
     bool loadingHistory() const { return m_loadingHistory; }
-    void setLoadingHistory(bool value) { assign(m_loadingHistory, value); }
+    void setLoadingHistory(bool value);
     const std::optional<std::string> &historyIssue() const { return m_historyIssue; }
-    void setHistoryIssue(std::optional<std::string> value) { assign(m_historyIssue, std::move(value)); }
+    void setHistoryIssue(std::optional<std::string> value);
     bool historyReloadRequired() const { return m_historyReloadRequired; }
     void setHistoryReloadRequired(bool value);
     bool forking() const { return m_forking; }
-    void setForking(bool value) { assign(m_forking, value); }
+    void setForking(bool value);
     const std::optional<std::string> &forkError() const { return m_forkError; }
-    void setForkError(std::optional<std::string> value) { assign(m_forkError, std::move(value)); }
+    void setForkError(std::optional<std::string> value);
     const std::optional<std::string> &historyActionError() const { return m_historyActionError; }
-    void setHistoryActionError(std::optional<std::string> value) { assign(m_historyActionError, std::move(value)); }
+    void setHistoryActionError(std::optional<std::string> value);
     bool needsRecordSave() const { return m_needsRecordSave; }
-    void setNeedsRecordSave(bool value) { assign(m_needsRecordSave, value); }
+    void setNeedsRecordSave(bool value);
     const std::optional<std::string> &activitySaveError() const { return m_activitySaveError; }
-    void setActivitySaveError(std::optional<std::string> value) { assign(m_activitySaveError, std::move(value)); }
+    void setActivitySaveError(std::optional<std::string> value);
     const std::optional<std::string> &contextError() const { return m_contextError; }
-    void setContextError(std::optional<std::string> value) { assign(m_contextError, std::move(value)); }
+    void setContextError(std::optional<std::string> value);
     bool loadingContext() const { return m_loadingContext; }
-    void setLoadingContext(bool value) { assign(m_loadingContext, value); }
+    void setLoadingContext(bool value);
 
     // Unpublished state the agent client and the local-state layer keep.
     std::map<std::string, std::vector<StoredComposerAttachment>> missingSentAttachments;

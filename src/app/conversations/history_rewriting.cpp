@@ -4,6 +4,7 @@
 #include "app/agents/claude_bridge_requests.h"
 #include "app/agents/codex_requests.h"
 #include "app/conversations/conversation_runtime.h"
+#include "conversations/transcript/transcript_entry.h"
 #include "core/quorl_error.h"
 #include "core/rpc_connection.h"
 #include "core/rpc_request_error.h"

@@ -1,6 +1,7 @@
 #include "app/model/app_model.h"
 
 #include "app/agents/agent_client.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/model/app_shared.h"
 #include "app/app_log.h"
 #include "app/attention_center.h"

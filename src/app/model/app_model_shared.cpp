@@ -4,6 +4,7 @@
 #include "app/app_log.h"
 #include "app/attention_center.h"
 #include "app/agents/connection_start.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/model/app_shared.h"
 #include "core/quorl_error.h"
 #include "core/rpc_connection.h"

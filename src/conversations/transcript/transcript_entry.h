@@ -4,6 +4,7 @@
 #include "conversations/composer/conversation_attachment.h"
 #include "conversations/usage/token_usage.h"
 #include "conversations/transcript/transcript_archive.h"
+#include "conversations/transcript/transcript_entries.h"
 #include "conversations/transcript/transcript_line.h"
 #include "core/json_value.h"
 
@@ -97,7 +98,5 @@ struct TranscriptEntry {
 
     bool operator==(const TranscriptEntry &) const = default;
 };
-
-using TranscriptEntries = std::vector<TranscriptEntry>;
 
 } // namespace quorl

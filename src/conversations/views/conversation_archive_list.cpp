@@ -2,6 +2,7 @@
 
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
+#include "conversations/transcript/transcript_entry.h"
 #include "conversations/views/composer/attachment_preview.h"
 #include "conversations/views/prompts/prompt_parts.h"
 #include "core/quorl_error.h"

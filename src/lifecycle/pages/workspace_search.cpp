@@ -1,5 +1,6 @@
 #include "lifecycle/pages/workspace_search.h"
 
+#include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "conversations/views/transcript/after_change.h"
 #include "conversations/views/transcript/transcript_view.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/conversations/conversation_runtime.h"
+#include "app/conversations/runtime_list.h"
 #include "app/workspace_catalog.h"
 #include "lifecycle/pages/git/git_sheet.h"
 #include "workspace_kit/workspace_catalog_page.h"

@@ -1,5 +1,6 @@
 #include "shell/views/attention_tray.h"
 
+#include "app/app_settings.h"
 #include "app/model/app_model.h"
 #include "app/attention_center.h"
 #include "platform/symbols.h"

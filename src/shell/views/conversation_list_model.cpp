@@ -1,5 +1,7 @@
 #include "shell/views/conversation_list_model.h"
 
+#include "app/conversations/conversation_runtime.h"
+
 namespace quorl {
 
 void ConversationListModel::setListing(const ConversationListing &listing)

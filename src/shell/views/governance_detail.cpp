@@ -44,6 +44,7 @@
 #include <QMessageBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace quorl {
 

@@ -4,6 +4,7 @@
 #include "app/model/app_model.h"
 #include "core/background_work.h"
 #include "core/quorl_error.h"
+#include "governance/governance_document.h"
 #include "governance/governance_store.h"
 #include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/symbol_view.h"

@@ -13,6 +13,7 @@
 #include "shell/views/workspace_view.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QVBoxLayout>
 
 namespace quorl {

@@ -9,6 +9,7 @@
 #include "app/model/app_shared.h"
 #include "app_model_fixture.h"
 #include "conversations/conversation_standing.h"
+#include "conversations/transcript/transcript_entry.h"
 #include "core/conversation_repository.h"
 #include "project/project_knowledge.h"
 #include "core/quorl_error.h"

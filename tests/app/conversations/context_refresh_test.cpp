@@ -1,6 +1,7 @@
 #include "app/conversations/context_refresh.h"
 
 #include "agent_peer_fixture.h"
+#include "app/model/app_shared.h"
 #include "conversations/conversation_local_store.h"
 #include "core/state_json.h"
 #include "support/json_value_printer.h"

@@ -4,6 +4,7 @@
 #include "app/agents/claude_account_state.h"
 #include "app/agents/claude_accounts_file.h"
 #include "app/model/app_shared.h"
+#include "conversations/transcript/transcript_entry.h"
 #include "core/state_json.h"
 #include "support/json_value_printer.h"
 #include "support/run_task.h"

@@ -1,4 +1,6 @@
 #include "app/conversations/conversation_runtime.h"
+#include "app/app_settings.h"
+#include "conversations/transcript/transcript_entry.h"
 #include "support/manual_clock.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "app/conversations/history_loading.h"
 
 #include "agent_peer_fixture.h"
+#include "conversations/transcript/transcript_entry.h"
 #include "core/conversation_repository.h"
 #include "core/internet_date.h"
 #include "support/json_value_printer.h"

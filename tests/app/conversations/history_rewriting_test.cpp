@@ -5,6 +5,7 @@
 #include "app/model/app_shared.h"
 #include "conversations/conversation_local_store.h"
 #include "conversations/conversation_permissions.h"
+#include "conversations/transcript/transcript_entry.h"
 #include "core/quorl_error.h"
 #include "core/state_json.h"
 #include "support/json_value_printer.h"

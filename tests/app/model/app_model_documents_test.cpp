@@ -1,5 +1,6 @@
 #include "app_model_fixture.h"
 
+#include "app/app_settings.h"
 #include "app/conversations/conversation_runtime.h"
 #include "conversations/conversation_standing.h"
 #include "core/conversation_repository.h"

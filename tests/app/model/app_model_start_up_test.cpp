@@ -6,6 +6,7 @@
 #include "app/model/app_shared.h"
 #include "app/recent_projects.h"
 #include "conversations/conversation_local_store.h"
+#include "conversations/transcript/transcript_entry.h"
 #include "conversations/usage/context_limits.h"
 #include "core/state_json.h"
 #include "record/database/project_identity.h"

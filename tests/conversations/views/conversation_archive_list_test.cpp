@@ -1,4 +1,5 @@
 #include "app/conversations/conversation_runtime.h"
+#include "conversations/transcript/transcript_entry.h"
 #include "conversations/views/composer/attachment_preview.h"
 #include "conversations/views/conversation_archive_list.h"
 #include "platform/file_reveal.h"

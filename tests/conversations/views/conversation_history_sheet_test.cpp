@@ -2,6 +2,7 @@
 
 #include "app/agent_peer_fixture.h"
 #include "app/agents/approval.h"
+#include "app/model/app_shared.h"
 #include "platform/system_colours.h"
 #include "support/manual_clock.h"
 #include "support/wait_until.h"

@@ -1,6 +1,7 @@
 #include "governance/views/governance_quick_look.h"
 
 #include "conversations/views/conversation_toolbar.h"
+#include "core/cancellation_token.h"
 #include "core/file_access.h"
 #include "governance/governance_notifications.h"
 #include "governance/views/governance_reading.h"

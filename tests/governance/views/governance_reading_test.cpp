@@ -14,7 +14,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 

@@ -47,7 +47,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 
 #include <fstream>
 #include <sstream>

@@ -2,6 +2,8 @@
 #include "app/workspace_catalog.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 
+#include <QTest>
+
 namespace quorl::testing {
 namespace {
 

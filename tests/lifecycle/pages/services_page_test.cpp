@@ -1,5 +1,7 @@
 #include "conversation_tools_fixture.h"
 
+#include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "app/project_manager.h"
 #include "app/workspace_catalog.h"
 #include "conversations/conversation_git.h"

@@ -10,6 +10,7 @@
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>

@@ -1,6 +1,7 @@
 #include "app/desktop_root_fixture.h"
 
 #include "app/attention_center.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/model/app_shared.h"
 #include "app/recent_projects.h"
 #include "shell/attention_menu_model.h"

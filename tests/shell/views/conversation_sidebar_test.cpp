@@ -1,5 +1,6 @@
 #include "shell/views/conversation_sidebar.h"
 
+#include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "app/conversations/conversation_navigation.h"
 #include "app/app_model_fixture.h"

@@ -6,6 +6,7 @@
 #include "app/conversations/conversation_runtime.h"
 #include "conversations/lifecycle/conversation_lifecycle_model.h"
 #include "conversations/conversation_time.h"
+#include "conversations/transcript/transcript_entry.h"
 #include "conversations/views/transcript/after_change.h"
 #include "conversations/views/conversation_archive_list.h"
 #include "conversations/views/conversation_view_parts.h"

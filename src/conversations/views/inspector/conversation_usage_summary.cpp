@@ -5,6 +5,7 @@
 #include "app/conversations/context_refresh.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
+#include "conversations/transcript/transcript_entry.h"
 #include "conversations/usage/context_limits.h"
 #include "conversations/usage/prompt_cache_state.h"
 #include "conversations/usage/token_usage.h"

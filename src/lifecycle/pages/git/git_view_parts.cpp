@@ -1,6 +1,8 @@
 #include "lifecycle/pages/git/git_view_parts.h"
 
+#include "app/conversations/conversation_runtime.h"
 #include "conversations/views/transcript/transcript_view.h"
+#include "conversations/views/transcript/transcript_viewport.h"
 #include "lifecycle/views/symbol_view.h"
 #include "lifecycle/views/themed_label.h"
 #include "platform/symbols.h"
