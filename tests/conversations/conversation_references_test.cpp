@@ -12,7 +12,7 @@ namespace quorl {
 namespace {
 
 namespace fs = std::filesystem;
-using Kind = ConversationReference::Kind;
+using ReferenceKind = ConversationReference::Kind;
 using testing::failureOf;
 
 class ReferencesTest : public testing::LifecycleRecordTest {
@@ -177,14 +177,14 @@ TEST_F(ReferencesTest, StoriesFollowPatternsAndPrecedePrinciplesEachInNameOrder)
     addItem("Not a story");
 
     const auto references = testing::runTask(ConversationReferences::read(project, store));
-    std::vector<std::pair<Kind, std::string>> seen;
+    std::vector<std::pair<ReferenceKind, std::string>> seen;
     for (const ConversationReference &reference : references)
         seen.emplace_back(reference.kind, reference.name);
-    EXPECT_EQ(seen, (std::vector<std::pair<Kind, std::string>>{{Kind::pattern, "item 2"},
-                                                                {Kind::pattern, "Item 10"},
-                                                                {Kind::story, "Add a Sign-in Screen!"},
-                                                                {Kind::principle, "Native presentation"},
-                                                                {Kind::principle, "Spaced"}}));
+    EXPECT_EQ(seen, (std::vector<std::pair<ReferenceKind, std::string>>{{ReferenceKind::pattern, "item 2"},
+                                                                        {ReferenceKind::pattern, "Item 10"},
+                                                                        {ReferenceKind::story, "Add a Sign-in Screen!"},
+                                                                        {ReferenceKind::principle, "Native presentation"},
+                                                                        {ReferenceKind::principle, "Spaced"}}));
     const std::string id = story.id.toString(QUuid::WithoutBraces).toLower().toStdString();
     EXPECT_EQ(references[2].path, id);
     EXPECT_EQ(references[2].label(), "@story/add-a-sign-in-screen");

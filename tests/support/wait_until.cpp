@@ -1,5 +1,6 @@
 #include "support/wait_until.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -18,6 +19,12 @@ bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
         loop.exec();
     }
     return true;
+}
+
+void runPostedEvents(int turns)
+{
+    for (int turn = 0; turn < turns; ++turn)
+        QCoreApplication::processEvents();
 }
 
 } // namespace quorl::testing

@@ -11,4 +11,8 @@ namespace quorl::testing {
 bool waitUntil(const std::function<bool()> &condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+// Runs the work the event loop has queued, for a few turns: what a change
+// posts for later, and what that posts in turn.
+void runPostedEvents(int turns = 3);
+
 } // namespace quorl::testing

@@ -25,13 +25,13 @@ namespace quorl {
 namespace {
 
 constexpr int columnMargin = 45;
-constexpr int rowSpacing = 4;
+constexpr int recentRowSpacing = 4;
 constexpr int buttonHeight = 48;
 constexpr int cornerRadius = 12;
 constexpr double highlightRadius = 10;
-constexpr int rowInsetX = 14;
-constexpr int rowInsetY = 10;
-constexpr int swatchSide = 16;
+constexpr int recentRowInsetX = 14;
+constexpr int recentRowInsetY = 10;
+constexpr int recentSwatchSide = 16;
 constexpr int swatchGap = 12;
 constexpr int lineGap = 3;
 constexpr double hoveredOpacity = 0.65;
@@ -240,7 +240,7 @@ void RecentProjectsView::rebuild()
                 if (m_model)
                     m_model->openProject(std::filesystem::path(path));
             });
-            add(row, index == 0 ? 0 : rowSpacing, {});
+            add(row, index == 0 ? 0 : recentRowSpacing, {});
         }
     }
     if (const auto sentence = problem(*m_model)) {
@@ -261,7 +261,7 @@ void RecentProjectsView::place()
 ProjectSwatch::ProjectSwatch(std::optional<std::string> hex, QWidget *parent)
     : QWidget(parent), m_colour(colour(hex))
 {
-    setFixedSize(swatchSide, swatchSide);
+    setFixedSize(recentSwatchSide, recentSwatchSide);
 }
 
 std::optional<QColor> ProjectSwatch::colour(const std::optional<std::string> &hex)
@@ -274,7 +274,7 @@ void ProjectSwatch::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!m_colour) {
-        painter.drawImage(QRectF(rect()), drawSymbol(QStringLiteral("folder"), swatchSide,
+        painter.drawImage(QRectF(rect()), drawSymbol(QStringLiteral("folder"), recentSwatchSide,
                                                      QuorlTheme::muted.in(palette()), devicePixelRatioF()));
         return;
     }
@@ -311,7 +311,7 @@ QSize RecentProjectRow::sizeHint() const
     int height = lineHeight(nameFont()) + lineGap + lineHeight(pathFont());
     if (!property("available").toBool())
         height += lineGap + lineHeight(noteFont());
-    return {280, height + 2 * rowInsetY};
+    return {280, height + 2 * recentRowInsetY};
 }
 
 void RecentProjectRow::paintEvent(QPaintEvent *)
@@ -326,12 +326,12 @@ void RecentProjectRow::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(QRectF(rect()), highlightRadius, highlightRadius);
     }
     if (auto *swatch = findChild<ProjectSwatch *>())
-        swatch->move(rowInsetX, (height() - swatchSide) / 2);
-    const int left = rowInsetX + swatchSide + swatchGap;
-    const int textWidth = std::max(0, width() - left - rowInsetX);
-    int top = rowInsetY;
+        swatch->move(recentRowInsetX, (height() - recentSwatchSide) / 2);
+    const int left = recentRowInsetX + recentSwatchSide + swatchGap;
+    const int textWidth = std::max(0, width() - left - recentRowInsetX);
+    int top = recentRowInsetY;
     // The block of lines is centred beside the swatch.
-    top = (height() - (sizeHint().height() - 2 * rowInsetY)) / 2;
+    top = (height() - (sizeHint().height() - 2 * recentRowInsetY)) / 2;
     const auto line = [&](const QString &text, const QFont &font, const QColor &colour, Qt::TextElideMode mode) {
         painter.setFont(font);
         painter.setPen(colour);

@@ -33,12 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void settle()
-{
-    for (int turn = 0; turn < 3; ++turn)
-        QApplication::processEvents();
-}
-
 class ComposerControlsTest : public ::testing::Test {
 protected:
     testing::ViewFixture fixture;
@@ -55,7 +49,7 @@ protected:
     void TearDown() override
     {
         QThreadPool::globalInstance()->waitForDone();
-        settle();
+        testing::runPostedEvents();
     }
 
     ConversationAttachment staged(const std::string &name, const std::string &type, const QByteArray &bytes)
@@ -89,7 +83,7 @@ TEST_F(ComposerControlsTest, RemovingAStripCardSavesAtOnceAndKeepsTheStoredFile)
     EXPECT_EQ(saves, std::vector<bool>{true});
     EXPECT_TRUE(fs::exists(*notes.path));
     EXPECT_TRUE(fs::exists(*plan.path));
-    settle();
+    testing::runPostedEvents();
     EXPECT_TRUE(strip->isVisible());
 }
 
@@ -145,7 +139,7 @@ TEST_F(ComposerControlsTest, ChangingTheModelResetsTheEffortAndSaves)
     model.setDefaults({});
     effort.setDefaults({});
     runtime->setEffort("high");
-    settle();
+    testing::runPostedEvents();
     EXPECT_EQ(model.pill()->value(), u"Opus 4"_s);
     EXPECT_EQ(effort.pill()->value(), u"High"_s);
     QStringList levels;
@@ -161,14 +155,14 @@ TEST_F(ComposerControlsTest, ChangingTheModelResetsTheEffortAndSaves)
             sonnet = action;
     ASSERT_TRUE(sonnet);
     sonnet->trigger();
-    settle();
+    testing::runPostedEvents();
     EXPECT_EQ(runtime->model(), "claude-sonnet-4-5");
     EXPECT_EQ(runtime->effort(), "");
     EXPECT_EQ(effort.pill()->value(), u"Default effort"_s);
     EXPECT_EQ(saves, (std::vector<bool>{true, true}));
 
     runtime->setForking(true);
-    settle();
+    testing::runPostedEvents();
     EXPECT_FALSE(model.isEnabled());
     EXPECT_FALSE(effort.isEnabled());
 }
@@ -180,10 +174,10 @@ TEST_F(ComposerControlsTest, ModelMenuNamesDefaultsAndKeepsAnUnlistedChoice)
     model.setDefaults({"opus-4-1", {}});
     EXPECT_EQ(model.pill()->value(), u"opus-4-1"_s);
     runtime->setModels({{"claude-opus-4-1-20250805", "Opus 4.1"}});
-    settle();
+    testing::runPostedEvents();
     EXPECT_EQ(model.pill()->value(), u"Opus 4.1"_s);
     runtime->setModel("custom-model");
-    settle();
+    testing::runPostedEvents();
     EXPECT_EQ(model.pill()->value(), u"custom-model"_s);
     QStringList choices;
     for (QAction *action : model.menu()->actions())
@@ -209,7 +203,7 @@ TEST_F(ComposerControlsTest, ModelAndEffortMenusNameTheirDefaultOnce)
     ConversationEffortSetting effort(fixture.root(), *runtime);
     model.setDefaults({});
     effort.setDefaults({});
-    settle();
+    testing::runPostedEvents();
     EXPECT_EQ(titles(model.menu()), (QStringList{u"Default"_s, u"Opus 4.1"_s}));
     EXPECT_EQ(titles(effort.menu()).filter(u"Default"_s), (QStringList{u"Default"_s}));
     EXPECT_EQ(effort.pill()->value(), u"Default effort"_s);
@@ -249,12 +243,12 @@ TEST_F(ComposerControlsTest, PillsInTheControlRowGrowWithALongerValue)
     effort->setDefaults({});
     host.resize(640, 80);
     host.show();
-    settle();
+    testing::runPostedEvents();
     const int before = model->pill()->width();
 
     runtime->setModel("claude-sonnet-4-5");
     runtime->setEffort("high");
-    settle();
+    testing::runPostedEvents();
     EXPECT_EQ(model->pill()->value(), u"Sonnet 4.5 with a much longer name"_s);
     EXPECT_GT(model->pill()->width(), before);
     for (ConversationSettingMenu *setting : {static_cast<ConversationSettingMenu *>(model),
@@ -308,7 +302,7 @@ TEST_F(ComposerControlsTest, PickerInsertsAtTheCaretOrAppendsToTheDraft)
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     runtime->setDraft("Please  now");
-    settle();
+    testing::runPostedEvents();
     QTextCursor caret = editor->textView()->textCursor();
     caret.setPosition(7);
     editor->textView()->setTextCursor(caret);
@@ -376,7 +370,7 @@ protected:
     void awaitReads(int count)
     {
         ASSERT_TRUE(testing::waitUntil([&] { return finished >= count; }));
-        settle();
+        testing::runPostedEvents();
     }
 
     void SetUp() override

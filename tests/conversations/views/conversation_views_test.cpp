@@ -2,6 +2,7 @@
 #include "conversations/views/prompts/conversation_draft_recovery.h"
 #include "conversations/views/conversation_read_presence.h"
 #include "support/manual_clock.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -13,14 +14,6 @@
 
 namespace quorl {
 namespace {
-
-// Runs the queued work of the event loop: the views redraw after their
-// runtime's change is made, and the presence refresh runs on the next turn.
-void settle()
-{
-    for (int turn = 0; turn < 3; ++turn)
-        QApplication::processEvents();
-}
 
 std::unique_ptr<ConversationRuntime> runtime(testing::ManualClock &clock)
 {
@@ -71,7 +64,7 @@ protected:
         auto *layout = new QVBoxLayout(&column);
         layout->addWidget(view);
         column.show();
-        settle();
+        testing::runPostedEvents();
     }
 };
 
@@ -85,7 +78,7 @@ TEST_F(DraftRecoveryViewTest, UnreadableDraftOffersAReloadThatKeepsTheButtonOnRe
 {
     conversation->localStateUnreadable = true;
     conversation->setLocalStateError("Saved draft could not be read. It has been left untouched. Bad JSON.");
-    settle();
+    testing::runPostedEvents();
     EXPECT_TRUE(view->isVisible());
     EXPECT_TRUE(texts(*view).contains(QStringLiteral("Saved draft could not be read. It has been left untouched. Bad JSON.")));
     QPushButton *reload = button(*view, QStringLiteral("Reload saved draft"));
@@ -96,7 +89,7 @@ TEST_F(DraftRecoveryViewTest, UnreadableDraftOffersAReloadThatKeepsTheButtonOnRe
         runtime.setLocalStateError("Copy or clear the current draft before loading its saved copy.");
     };
     QTest::mouseClick(reload, Qt::LeftButton);
-    settle();
+    testing::runPostedEvents();
     EXPECT_EQ(retry.calls, 1);
     EXPECT_TRUE(texts(*view).contains(QStringLiteral("Copy or clear the current draft before loading its saved copy.")));
     EXPECT_TRUE(button(*view, QStringLiteral("Reload saved draft")));
@@ -105,12 +98,12 @@ TEST_F(DraftRecoveryViewTest, UnreadableDraftOffersAReloadThatKeepsTheButtonOnRe
 TEST_F(DraftRecoveryViewTest, FailedSaveOffersARetryThatHidesTheBlockOnSuccess)
 {
     conversation->setLocalStateError("Draft and delivery recovery could not be saved. The disk is full.");
-    settle();
+    testing::runPostedEvents();
     QPushButton *again = button(*view, QStringLiteral("Retry save"));
     ASSERT_TRUE(again);
     retry.effect = [](ConversationRuntime &runtime) { runtime.setLocalStateError(std::nullopt); };
     QTest::mouseClick(again, Qt::LeftButton);
-    settle();
+    testing::runPostedEvents();
     EXPECT_EQ(retry.calls, 1);
     EXPECT_FALSE(view->isVisible());
 }
@@ -123,19 +116,19 @@ TEST_F(DraftRecoveryViewTest, RemoveTakesAllEntriesOfItsIdAndSavesAtOnce)
                                               {"B", "notes.txt", "text/plain", "B-notes.txt"},
                                               {"A", "shot.png", "image/png", "A-shot.png"}});
     reports.clear();
-    settle();
+    testing::runPostedEvents();
     EXPECT_TRUE(texts(*view).contains(
         QStringLiteral("Some saved attachments are missing. Reattach or remove them before sending.")));
     EXPECT_EQ(view->findChildren<QPushButton *>().size(), 3);
 
     QTest::mouseClick(view->findChildren<QPushButton *>().front(), Qt::LeftButton);
-    settle();
+    testing::runPostedEvents();
     EXPECT_EQ(conversation->missingDraftAttachments(),
               (std::vector<StoredComposerAttachment>{{"B", "notes.txt", "text/plain", "B-notes.txt"}}));
     EXPECT_EQ(reports, std::vector<bool>{true});
     ASSERT_TRUE(button(*view, QStringLiteral("Remove")));
     QTest::mouseClick(button(*view, QStringLiteral("Remove")), Qt::LeftButton);
-    settle();
+    testing::runPostedEvents();
     EXPECT_TRUE(conversation->missingDraftAttachments().empty());
     EXPECT_FALSE(view->isVisible());
 }
@@ -168,7 +161,7 @@ protected:
     {
         widget.activateWindow();
         QApplication::setActiveWindow(&widget);
-        settle();
+        testing::runPostedEvents();
     }
 };
 
@@ -196,7 +189,7 @@ TEST_F(ReadPresenceTest, OnlyTheActiveOfTwoWindowsReadsAndMinimisingEndsReading)
     EXPECT_EQ(first->readingSurfaces, std::set<QUuid>{right.presence->surface()});
 
     right.widget->showMinimized();
-    settle();
+    testing::runPostedEvents();
     EXPECT_TRUE(first->readingSurfaces.empty());
     right.widget->showNormal();
     activate(*right.widget);
@@ -214,7 +207,7 @@ TEST_F(ReadPresenceTest, RebindingLeavesTheFirstConversationAtOnce)
     shown.presence->bind(second.get());
     EXPECT_TRUE(first->readingSurfaces.empty());
     EXPECT_TRUE(second->readingSurfaces.empty());
-    settle();
+    testing::runPostedEvents();
     EXPECT_EQ(second->readingSurfaces, std::set<QUuid>{shown.presence->surface()});
 }
 
@@ -226,14 +219,14 @@ TEST_F(ReadPresenceTest, LeavingTheWindowEndsReadingAndUnbindingEndsAllReports)
     shown.presence->setParent(nullptr);
     EXPECT_TRUE(first->readingSurfaces.empty());
     shown.presence->setParent(shown.widget.get());
-    settle();
+    testing::runPostedEvents();
     EXPECT_EQ(first->readingSurfaces.size(), 1u);
 
     shown.presence->unbind();
     EXPECT_TRUE(first->readingSurfaces.empty());
     QEvent change(QEvent::ActivationChange);
     QApplication::sendEvent(shown.widget.get(), &change);
-    settle();
+    testing::runPostedEvents();
     EXPECT_TRUE(first->readingSurfaces.empty());
 }
 
@@ -246,7 +239,7 @@ TEST_F(ReadPresenceTest, ClicksReachTheWidgetsBeneath)
     presence->setGeometry(0, 0, 100, 40);
     presence->raise();
     page.show();
-    settle();
+    testing::runPostedEvents();
     EXPECT_EQ(page.childAt(10, 10), beneath);
     bool clicked = false;
     QObject::connect(beneath, &QPushButton::clicked, [&] { clicked = true; });

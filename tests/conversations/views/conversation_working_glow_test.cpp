@@ -2,6 +2,7 @@
 #include "platform/system_colours.h"
 #include "support/manual_clock.h"
 #include "support/views/fixed_motion.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -30,12 +31,6 @@ public:
     }
 };
 
-void settle()
-{
-    for (int turn = 0; turn < 3; ++turn)
-        QApplication::processEvents();
-}
-
 class ConversationWorkingGlowTest : public ::testing::Test {
 protected:
     testing::ManualClock clock{reference + 7s};
@@ -46,7 +41,7 @@ protected:
         auto glow = std::make_unique<ConversationWorkingGlow>(clock, motion);
         glow->resize(400, 20);
         glow->show();
-        settle();
+        testing::runPostedEvents();
         return glow;
     }
 
@@ -57,7 +52,7 @@ protected:
         glow.installEventFilter(&count);
         for (Duration passed{}; passed < span; passed += step) {
             clock.advance(step);
-            settle();
+            testing::runPostedEvents();
         }
         glow.removeEventFilter(&count);
         return count.paints;
@@ -103,7 +98,7 @@ TEST_F(ConversationWorkingGlowTest, TwoGlowsShownAtDifferentTimesAreInStep)
 {
     const auto first = shown();
     clock.advance(1300ms);
-    settle();
+    testing::runPostedEvents();
     const auto second = shown();
     EXPECT_EQ(first->grab().toImage(), second->grab().toImage());
 }

@@ -47,7 +47,7 @@ private:
     QImage m_image;
 };
 
-QLabel *secondary(const QString &text, const QPalette &palette)
+QLabel *mutedLabel(const QString &text, const QPalette &palette)
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -118,7 +118,7 @@ AttachmentPreview::AttachmentPreview(ConversationAttachment attachment, std::fun
     stack->addWidget(content(), 1);
 
     auto *footer = new QHBoxLayout;
-    footer->addWidget(secondary(attachmentSize(m_attachment), palette), 1);
+    footer->addWidget(mutedLabel(attachmentSize(m_attachment), palette), 1);
     auto *save = new QPushButton(QStringLiteral("Save a copy…"));
     connect(save, &QPushButton::clicked, this, &AttachmentPreview::saveCopy);
     footer->addWidget(save);
@@ -154,7 +154,7 @@ QWidget *AttachmentPreview::content()
     if (auto image = previewImage(m_attachment))
         return new FittedImage(std::move(*image));
     auto centred = [this](const QString &text) {
-        QLabel *label = secondary(text, palette());
+        QLabel *label = mutedLabel(text, palette());
         label->setAlignment(Qt::AlignCenter);
         return label;
     };

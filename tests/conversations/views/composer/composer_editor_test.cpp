@@ -26,12 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::waitUntil;
 
-void settle()
-{
-    for (int turn = 0; turn < 3; ++turn)
-        QApplication::processEvents();
-}
-
 class ComposerEditorTest : public ::testing::Test {
 protected:
     testing::ViewFixture fixture;
@@ -49,7 +43,7 @@ protected:
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         editor->textView()->setFocus();
-        settle();
+        testing::runPostedEvents();
     }
 
     fs::path file(const std::string &name, const std::string &text)
@@ -75,12 +69,12 @@ TEST_F(ComposerEditorTest, TypingWritesTheDraftAndOutsideChangesMoveTheCaretWith
     EXPECT_EQ(runtime->draft(), "Hello");
 
     runtime->setDraft(std::string(100, 'a'));
-    settle();
+    testing::runPostedEvents();
     QTextCursor caret = editor->textView()->textCursor();
     caret.setPosition(50);
     editor->textView()->setTextCursor(caret);
     runtime->setDraft(std::string(10, 'b'));
-    settle();
+    testing::runPostedEvents();
     EXPECT_EQ(editor->textView()->toPlainText(), QString(10, QLatin1Char('b')));
     EXPECT_EQ(editor->textView()->textCursor().position(), 10);
     EXPECT_FALSE(editor->textView()->textCursor().hasSelection());
@@ -88,7 +82,7 @@ TEST_F(ComposerEditorTest, TypingWritesTheDraftAndOutsideChangesMoveTheCaretWith
     caret.setPosition(5);
     editor->textView()->setTextCursor(caret);
     runtime->setDraft(std::string(8, 'c'));
-    settle();
+    testing::runPostedEvents();
     EXPECT_EQ(editor->textView()->textCursor().position(), 5);
     EXPECT_EQ(handle.editor, editor->textView());
 }
