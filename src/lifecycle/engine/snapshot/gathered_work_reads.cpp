@@ -258,7 +258,8 @@ public:
     {
         const std::function<void()> builds[] = {
             [&] {
-                m_epicItems = Buckets<Item>(std::move(tables.items.planned), [](const Item &item) { return item.epicID; });
+                m_epicItems
+                    = Buckets<Item>(std::move(tables.items.planned), [](const Item &item) { return item.epicID; });
                 m_phaseItems = Buckets<Item>(m_epicItems.rows(), [](const Item &item) { return item.phaseID; });
             },
             [&] {
@@ -270,7 +271,8 @@ public:
                                               [](const Subtask &subtask) { return std::optional(subtask.storyID); });
             },
             [&] {
-                m_shows = Buckets<Show>(std::move(tables.shows), [](const Show &show) { return std::optional(show.storyID); });
+                m_shows = Buckets<Show>(std::move(tables.shows),
+                                        [](const Show &show) { return std::optional(show.storyID); });
             },
             [&] {
                 m_completions = Buckets<StageCompletion>(
@@ -299,7 +301,8 @@ public:
             [&] {
                 m_tests = Buckets<ProjectTest>(std::move(tables.tests),
                                                [](const ProjectTest &) { return std::optional<QUuid>(); });
-                m_scopes = Buckets<Scope>(std::move(tables.scopes), [](const Scope &) { return std::optional<QUuid>(); });
+                m_scopes
+                    = Buckets<Scope>(std::move(tables.scopes), [](const Scope &) { return std::optional<QUuid>(); });
                 m_selected = linksByKey(std::move(tables.selected));
                 m_linkedScopes = linksByKey(std::move(tables.linkedScopes));
             },
