@@ -349,9 +349,9 @@ TEST_F(Load, TimesAndTokensComeFromTheStretches)
               runTask(store->fetch<RoleConversation>(*story.developerConversationID))->openedAt);
 }
 
-// The stretches, the events and the findings are read on a second
-// connection that is kept between loads: a load reads what was committed
-// after the one before it.
+// The stage completions, the stretches, the events and the findings are
+// read on a second connection that is kept between loads: a load reads
+// what was committed after the one before it.
 TEST_F(Load, ALoadReadsWhatChangedSinceTheLastOne)
 {
     Epic epic = addStartedEpic("Checkout", true);
@@ -366,6 +366,7 @@ TEST_F(Load, ALoadReadsWhatChangedSinceTheLastOne)
     const WorkSnapshot first = load();
     EXPECT_DOUBLE_EQ(epicIn(first, epic.id).coordinatorSeconds, 60);
     EXPECT_TRUE(epicIn(first, epic.id).warnings.empty());
+    EXPECT_EQ(epicIn(first, epic.id).readyAt, std::nullopt);
     ASSERT_TRUE(storyIn(first, story.id).chip);
     EXPECT_EQ(storyIn(first, story.id).chip->kind, InputKind::housekeeping);
 
@@ -373,10 +374,12 @@ TEST_F(Load, ALoadReadsWhatChangedSinceTheLastOne)
     add(Event(clock.now(), EventKind::warning, EventSubjectKind::epic, epic.id, std::nullopt, std::nullopt,
               std::string("The plan is out of date")));
     removeFinding(finding.id);
+    complete(Stage::epic(EpicStage::gate), epic.id);
     const WorkSnapshot second = load();
     EXPECT_DOUBLE_EQ(epicIn(second, epic.id).coordinatorSeconds, 90);
     EXPECT_EQ(epicIn(second, epic.id).warnings, std::vector<std::string>{"The plan is out of date"});
     EXPECT_EQ(storyIn(second, story.id).chip, std::nullopt);
+    EXPECT_TRUE(epicIn(second, epic.id).readyAt);
 }
 
 // Warnings and the verdicts about epics and phases are what the load reads
