@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <concepts>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,13 @@ public:
     // For the few reads of bare numbers or ids; everything else goes
     // through the operations below.
     SQLiteDatabase &database() { return m_database; }
+
+    // A second connection to the same file that a read beside the
+    // session's own gave back when it ended, kept so that the next one does
+    // not open it and parse the schema again; null when none is kept. Only
+    // the job that runs on the session takes and keeps it.
+    std::unique_ptr<SQLiteDatabase> takeReaderBeside() { return std::move(m_readerBeside); }
+    void keepReaderBeside(std::unique_ptr<SQLiteDatabase> reader) { m_readerBeside = std::move(reader); }
 
     // The clock cut to whole milliseconds: exactly what the record keeps.
     Date now() const;
@@ -106,6 +114,7 @@ private:
 
     SQLiteDatabase &m_database;
     const Clock &m_clock;
+    std::unique_ptr<SQLiteDatabase> m_readerBeside;
 };
 
 } // namespace quorl

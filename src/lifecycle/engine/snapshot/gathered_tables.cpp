@@ -59,7 +59,7 @@ GatheredTables gatheredTables(StoreSession &session)
          false},
         {[&tables](StoreSession &reading) { tables.subtasks = liveSubtasks(reading); }, false},
         {[&tables](StoreSession &reading) { tables.shows = liveShows(reading); }, false},
-        {[&tables](StoreSession &reading) { tables.completions = unvoidedCompletions(reading); }, false},
+        {[&tables](StoreSession &reading) { tables.completions = unvoidedCompletions(reading); }, true},
         {[&tables](StoreSession &reading) {
              tables.conversations = selectLiveInOrder<RoleConversation>(
                  reading, "1", "opened_at, rowid",

@@ -59,8 +59,9 @@ struct GatheredTables {
 };
 
 // Reads every table. Where a second connection can read the same state,
-// it reads the stretches, the events and the findings (about half of the
-// work) on a thread of the pool while the session reads the rest. A read
+// it reads the stage completions, the stretches, the events and the
+// findings (about half of the work) on a thread of the pool while the
+// session reads the rest. A read
 // that fails fails the whole as reading one table after the other fails:
 // with the error of the first failing table in the order above.
 GatheredTables gatheredTables(StoreSession &session);

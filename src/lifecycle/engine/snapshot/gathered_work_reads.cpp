@@ -1,6 +1,7 @@
 #include "lifecycle/engine/snapshot/work_reads.h"
 
 #include "lifecycle/engine/snapshot/gathered_tables.h"
+#include "lifecycle/engine/snapshot/pool_shared_run.h"
 
 #include "core/quorl_error.h"
 #include "record/types/gate_run.h"
@@ -21,6 +22,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -68,6 +71,9 @@ std::vector<T> rowsAt(const std::vector<T> &rows, std::vector<std::size_t> place
 template<typename T>
 class Buckets {
 public:
+    // Holds no rows.
+    Buckets() : Buckets(std::vector<T>(), [](const T &) { return std::optional<QUuid>(); }) {}
+
     template<typename Key>
     Buckets(std::vector<T> rows, Key key) : m_rows(std::move(rows))
     {
@@ -244,35 +250,74 @@ class GatheredWorkReads final : public WorkReads {
 public:
     explicit GatheredWorkReads(StoreSession &session) : GatheredWorkReads(session, gatheredTables(session)) {}
 
+    // The tables are kept apart from each other, so each is put in its
+    // buckets on its own: on the calling thread and free pool threads at
+    // once, which after the reads have nothing else to do.
     GatheredWorkReads(StoreSession &session, GatheredTables tables)
-        : m_session(session),
-          m_epicItems(std::move(tables.items.planned), [](const Item &item) { return item.epicID; }),
-          m_phaseItems(m_epicItems.rows(), [](const Item &item) { return item.phaseID; }),
-          m_stories(std::move(tables.items.stories)),
-          m_phases(std::move(tables.phases), [](const Phase &phase) { return std::optional(phase.epicID); }),
-          m_subtasks(std::move(tables.subtasks), [](const Subtask &subtask) { return std::optional(subtask.storyID); }),
-          m_shows(std::move(tables.shows), [](const Show &show) { return std::optional(show.storyID); }),
-          m_completions(std::move(tables.completions),
-                        [](const StageCompletion &completion) { return std::optional(completion.subjectID); }),
-          m_conversations(std::move(tables.conversations),
-                          [](const RoleConversation &conversation) { return conversation.aboutID; }),
-          m_stretches(std::move(tables.stretches),
-                      [](const Stretch &stretch) { return std::optional(stretch.subjectID); }),
-          m_openInputs(std::move(tables.openInputs), [](const Input &input) { return std::optional(input.aboutID); }),
-          m_events(std::move(tables.events), [](const Event &event) { return std::optional(event.subjectID); }),
-          m_tests(std::move(tables.tests), [](const ProjectTest &) { return std::optional<QUuid>(); }),
-          m_scopes(std::move(tables.scopes), [](const Scope &) { return std::optional<QUuid>(); }),
-          m_selected(linksByKey(std::move(tables.selected))),
-          m_linkedScopes(linksByKey(std::move(tables.linkedScopes))),
-          m_questions(piecesByParent(std::move(tables.questions))),
-          m_pieces(piecesByParent(std::move(tables.pieces)))
+        : m_session(session), m_stories(std::move(tables.items.stories))
     {
-        for (const RoleConversation &conversation : m_conversations.rows())
-            m_conversationByID.emplace(conversation.id, &conversation);
-        for (Finding &finding : tables.findings)
-            m_findings.emplace(finding.id, std::move(finding));
-        for (const GateRun &run : tables.runs)
-            m_latestRuns[run.kind].try_emplace(run.subjectID, run);
+        const std::function<void()> builds[] = {
+            [&] {
+                m_epicItems
+                    = Buckets<Item>(std::move(tables.items.planned), [](const Item &item) { return item.epicID; });
+                m_phaseItems = Buckets<Item>(m_epicItems.rows(), [](const Item &item) { return item.phaseID; });
+            },
+            [&] {
+                m_phases = Buckets<Phase>(std::move(tables.phases),
+                                          [](const Phase &phase) { return std::optional(phase.epicID); });
+            },
+            [&] {
+                m_subtasks = Buckets<Subtask>(std::move(tables.subtasks),
+                                              [](const Subtask &subtask) { return std::optional(subtask.storyID); });
+            },
+            [&] {
+                m_shows = Buckets<Show>(std::move(tables.shows),
+                                        [](const Show &show) { return std::optional(show.storyID); });
+            },
+            [&] {
+                m_completions = Buckets<StageCompletion>(
+                    std::move(tables.completions),
+                    [](const StageCompletion &completion) { return std::optional(completion.subjectID); });
+            },
+            [&] {
+                m_conversations = Buckets<RoleConversation>(
+                    std::move(tables.conversations),
+                    [](const RoleConversation &conversation) { return conversation.aboutID; });
+                for (const RoleConversation &conversation : m_conversations.rows())
+                    m_conversationByID.emplace(conversation.id, &conversation);
+            },
+            [&] {
+                m_stretches = Buckets<Stretch>(std::move(tables.stretches),
+                                               [](const Stretch &stretch) { return std::optional(stretch.subjectID); });
+            },
+            [&] {
+                m_openInputs = Buckets<Input>(std::move(tables.openInputs),
+                                              [](const Input &input) { return std::optional(input.aboutID); });
+            },
+            [&] {
+                m_events = Buckets<Event>(std::move(tables.events),
+                                          [](const Event &event) { return std::optional(event.subjectID); });
+            },
+            [&] {
+                m_tests = Buckets<ProjectTest>(std::move(tables.tests),
+                                               [](const ProjectTest &) { return std::optional<QUuid>(); });
+                m_scopes
+                    = Buckets<Scope>(std::move(tables.scopes), [](const Scope &) { return std::optional<QUuid>(); });
+                m_selected = linksByKey(std::move(tables.selected));
+                m_linkedScopes = linksByKey(std::move(tables.linkedScopes));
+            },
+            [&] {
+                m_questions = piecesByParent(std::move(tables.questions));
+                m_pieces = piecesByParent(std::move(tables.pieces));
+            },
+            [&] {
+                for (Finding &finding : tables.findings)
+                    m_findings.emplace(finding.id, std::move(finding));
+                for (const GateRun &run : tables.runs)
+                    m_latestRuns[run.kind].try_emplace(run.subjectID, run);
+            },
+        };
+        runSharedWithPool(std::size(builds), 1, [&builds](std::size_t index) { builds[index](); });
     }
 
     StoreSession &session() override { return m_session; }

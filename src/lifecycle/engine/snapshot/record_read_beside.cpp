@@ -25,14 +25,25 @@ std::optional<std::string> mainFile(SQLiteDatabase &database)
     return std::nullopt;
 }
 
-void endReading(SQLiteDatabase &database) noexcept
+// Whether the read transaction ended.
+bool endReading(SQLiteDatabase &database) noexcept
 {
     try {
         database.execute("COMMIT;");
+        return true;
     } catch (const QuorlError &) {
         // A read transaction holds nothing to keep; a failed end leaves the
         // connection to end it with its next statement.
+        return false;
     }
+}
+
+// A kept connection goes back only once it reads nothing any more: one
+// left inside its read transaction would hold an old state for the next.
+void keepIfDone(StoreSession &owner, std::unique_ptr<SQLiteDatabase> beside) noexcept
+{
+    if (endReading(*beside))
+        owner.keepReaderBeside(std::move(beside));
 }
 
 } // namespace
@@ -54,7 +65,11 @@ std::unique_ptr<RecordReadBeside> RecordReadBeside::open(StoreSession &session)
         // version is the same at both ends, nothing was committed between,
         // and the two read the same state.
         const std::optional<std::int64_t> before = own.queryInt("PRAGMA data_version");
-        beside = std::make_unique<SQLiteDatabase>(*file);
+        // The connection the last read gave back starts a read transaction
+        // of its own, so it reads the state as it is now, as a new one does.
+        beside = session.takeReaderBeside();
+        if (!beside)
+            beside = std::make_unique<SQLiteDatabase>(*file);
         beside->execute("BEGIN;");
         beside->queryInt("SELECT count(*) FROM sqlite_master");
         own.execute("BEGIN;");
@@ -62,20 +77,22 @@ std::unique_ptr<RecordReadBeside> RecordReadBeside::open(StoreSession &session)
         const std::optional<std::int64_t> after = own.queryInt("PRAGMA data_version");
         if (!before || before != after) {
             endReading(own);
+            keepIfDone(session, std::move(beside));
             return nullptr;
         }
     } catch (const QuorlError &) {
+        // A connection that failed here is not kept.
         if (ownReading)
             endReading(own);
         return nullptr;
     } catch (const std::filesystem::filesystem_error &) {
         return nullptr;
     }
-    return std::unique_ptr<RecordReadBeside>(new RecordReadBeside(own, std::move(beside)));
+    return std::unique_ptr<RecordReadBeside>(new RecordReadBeside(session, std::move(beside)));
 }
 
-RecordReadBeside::RecordReadBeside(SQLiteDatabase &own, std::unique_ptr<SQLiteDatabase> beside)
-    : m_own(own),
+RecordReadBeside::RecordReadBeside(StoreSession &owner, std::unique_ptr<SQLiteDatabase> beside)
+    : m_owner(owner),
       m_beside(std::move(beside)),
       // Its reads never ask the time.
       m_session(std::make_unique<StoreSession>(*m_beside, SystemClock::shared()))
@@ -84,8 +101,9 @@ RecordReadBeside::RecordReadBeside(SQLiteDatabase &own, std::unique_ptr<SQLiteDa
 
 RecordReadBeside::~RecordReadBeside()
 {
-    endReading(*m_beside);
-    endReading(m_own);
+    m_session.reset();
+    keepIfDone(m_owner, std::move(m_beside));
+    endReading(m_owner.database());
 }
 
 } // namespace quorl

@@ -10,7 +10,8 @@ class StoreSession;
 // A second connection to the record's file that reads the very state the
 // session's own connection reads, so that two threads read the record's
 // tables at once and the two still make one consistent read. While it
-// lives, each connection holds a read transaction; ending it ends both.
+// lives, each connection holds a read transaction; ending it ends both and
+// gives the second connection back to the session to keep for the next.
 class RecordReadBeside {
 public:
     // None where the record has no file of its own, where the session is
@@ -26,9 +27,9 @@ public:
     StoreSession &session() { return *m_session; }
 
 private:
-    RecordReadBeside(SQLiteDatabase &own, std::unique_ptr<SQLiteDatabase> beside);
+    RecordReadBeside(StoreSession &owner, std::unique_ptr<SQLiteDatabase> beside);
 
-    SQLiteDatabase &m_own;
+    StoreSession &m_owner;
     std::unique_ptr<SQLiteDatabase> m_beside;
     std::unique_ptr<StoreSession> m_session;
 };

@@ -60,5 +60,38 @@ TEST_F(ReadBeside, NoneInsideATransaction)
     });
 }
 
+// The second connection is kept between reads. Each read starts on the
+// record as it is then: what the session and another program committed
+// since the last one ended is there, on both connections.
+TEST_F(ReadBeside, AKeptConnectionReadsWhatWasCommittedSince)
+{
+    addEpic("First");
+    const SQLiteDatabase *kept = nullptr;
+    std::string file;
+    perform([&](StoreSession &session) {
+        const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session);
+        ASSERT_TRUE(beside);
+        kept = &beside->session().database();
+        file = recordFile(session);
+        EXPECT_EQ(epicCount(beside->session()), 1);
+    });
+    addEpic("Second");
+    SQLiteDatabase(file).run("UPDATE epics SET title = 'Changed by another program' WHERE title = 'First'");
+    perform([&](StoreSession &session) {
+        const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session);
+        ASSERT_TRUE(beside);
+        EXPECT_EQ(&beside->session().database(), kept);
+        EXPECT_EQ(epicCount(beside->session()), 2);
+        EXPECT_EQ(beside->session().database().queryInt(
+                      "SELECT count(*) FROM epics WHERE title = 'Changed by another program'"),
+                  1);
+        EXPECT_EQ(epicCount(session), 2);
+    });
+    // A kept connection reads nothing between reads: the session writes.
+    perform([](StoreSession &session) {
+        session.transaction([&session] { session.database().run("UPDATE epics SET title = title"); });
+    });
+}
+
 } // namespace
 } // namespace quorl::testing

@@ -349,6 +349,39 @@ TEST_F(Load, TimesAndTokensComeFromTheStretches)
               runTask(store->fetch<RoleConversation>(*story.developerConversationID))->openedAt);
 }
 
+// The stage completions, the stretches, the events and the findings are
+// read on a second connection that is kept between loads: a load reads
+// what was committed after the one before it.
+TEST_F(Load, ALoadReadsWhatChangedSinceTheLastOne)
+{
+    Epic epic = addStartedEpic("Checkout", true);
+    const RoleConversation coordinator = addConversation(ConversationRole::coordinator, std::nullopt);
+    epic.coordinatorConversationID = coordinator.id;
+    change(epic);
+    const Date start = clock.now() - std::chrono::minutes(10);
+    addStretch(coordinator.id, StretchKind::working, start, start + std::chrono::seconds(60));
+    const Item story = pickUp(addStory("Pay"));
+    const Finding finding = addFinding("Write a README", SetupPart::readme);
+    addInput(InputKind::housekeeping, finding.id, std::nullopt, std::nullopt, story.id);
+    const WorkSnapshot first = load();
+    EXPECT_DOUBLE_EQ(epicIn(first, epic.id).coordinatorSeconds, 60);
+    EXPECT_TRUE(epicIn(first, epic.id).warnings.empty());
+    EXPECT_EQ(epicIn(first, epic.id).readyAt, std::nullopt);
+    ASSERT_TRUE(storyIn(first, story.id).chip);
+    EXPECT_EQ(storyIn(first, story.id).chip->kind, InputKind::housekeeping);
+
+    addStretch(coordinator.id, StretchKind::working, start, start + std::chrono::seconds(30));
+    add(Event(clock.now(), EventKind::warning, EventSubjectKind::epic, epic.id, std::nullopt, std::nullopt,
+              std::string("The plan is out of date")));
+    removeFinding(finding.id);
+    complete(Stage::epic(EpicStage::gate), epic.id);
+    const WorkSnapshot second = load();
+    EXPECT_DOUBLE_EQ(epicIn(second, epic.id).coordinatorSeconds, 90);
+    EXPECT_EQ(epicIn(second, epic.id).warnings, std::vector<std::string>{"The plan is out of date"});
+    EXPECT_EQ(storyIn(second, story.id).chip, std::nullopt);
+    EXPECT_TRUE(epicIn(second, epic.id).readyAt);
+}
+
 // Warnings and the verdicts about epics and phases are what the load reads
 // of the events; with one time for all, the record's order settles theirs.
 TEST_F(Load, EventsKeepTheRecordsOrderAndLeaveOutVerdictsAboutStories)

@@ -80,8 +80,9 @@ TEST_F(LoadRefusal, ABadRowFailsTheLoadAsTheStoresOwnReadFails)
     }
 }
 
-// The stretches, the events and the findings are read beside the other
-// tables on a second connection; with bad rows on both sides the load
+// The stage completions, the stretches, the events and the findings are
+// read beside the other tables on a second connection; with bad rows on
+// both sides the load
 // still fails on the table that reading one table after the other reaches
 // first, as the same reads do on one connection inside a transaction.
 TEST_F(LoadRefusal, BadRowsOnBothConnectionsFailAsOneConnectionFails)
