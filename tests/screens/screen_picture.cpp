@@ -16,7 +16,7 @@ constexpr int screenPictureCompression = 1;
 
 // The PNG library reports a failure by jumping back to the point set here,
 // so nothing with a destructor lives in this function.
-bool writePictureRows(std::FILE *file, const QImage &pixels, int colourType)
+bool writePictureRows(std::FILE *file, const QImage &pixels, int colourType, bool blueFirstWithFiller)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png)
@@ -32,6 +32,10 @@ bool writePictureRows(std::FILE *file, const QImage &pixels, int colourType)
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, screenPictureCompression);
     png_write_info(png, info);
+    if (blueFirstWithFiller) {
+        png_set_bgr(png);
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    }
     for (int row = 0; row < pixels.height(); ++row)
         png_write_row(png, pixels.constScanLine(row));
     png_write_end(png, nullptr);
@@ -46,15 +50,19 @@ bool writeScreenPicture(const QString &path, const QImage &picture)
     if (picture.isNull())
         return false;
     // Stored straight, not premultiplied, as PNG keeps colours; a picture
-    // without transparency keeps no alpha channel, as with Qt's writer.
+    // without transparency keeps no alpha channel, as with Qt's writer. An
+    // opaque grab's rows (blue, green, red and an unused byte in memory)
+    // go to the file as they are, without a copy of the whole picture.
     const bool translucent = picture.hasAlphaChannel();
-    const QImage pixels =
-        picture.convertToFormat(translucent ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const bool opaqueGrab = picture.format() == QImage::Format_RGB32 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+    const QImage pixels = opaqueGrab ? picture
+                                     : picture.convertToFormat(translucent ? QImage::Format_RGBA8888
+                                                                           : QImage::Format_RGB888);
     std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!file)
         return false;
-    const bool written =
-        writePictureRows(file, pixels, translucent ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB);
+    const bool written = writePictureRows(file, pixels, translucent ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                                          opaqueGrab);
     return std::fclose(file) == 0 && written;
 }
 
