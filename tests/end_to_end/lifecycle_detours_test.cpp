@@ -5,6 +5,7 @@
 #include "app/lifecycle_hooks.h"
 #include "app/model/app_shared.h"
 #include "conversations/lifecycle/lifecycle_acting.h"
+#include "lifecycle/engine/queue/lifecycle_queue.h"
 #include "record/operations/stage_completion_operations.h"
 #include "record/queries/person_queries.h"
 #include "record/queries/work_queries.h"
@@ -107,9 +108,13 @@ TEST_F(LifecycleAgentExitTest, AnAgentProgramEndingMidTurnShowsInItsConversation
     // sentence; either way the conversation shows it.
     EXPECT_FALSE(builder->error()->empty());
 
-    // The queue looks again and starts no second builder for the story.
-    session->queue()->poke();
-    waitUntil([] { return false; }, 3s);
+    // The queue looks again and starts no second builder for the story:
+    // once that look has ended, whatever it started is in the record.
+    auto *queue = dynamic_cast<LifecycleQueue *>(session->queue());
+    ASSERT_TRUE(queue);
+    const std::size_t looksBefore = queue->ticks();
+    queue->poke();
+    ASSERT_TRUE(waitUntil([&] { return queue->ticks() > looksBefore && !queue->isLooking(); }));
     const auto story = runTask(store().fetch<Item>(stories[0].id));
     EXPECT_EQ(story->developerConversationID, builder->id());
     std::size_t developers = 0;

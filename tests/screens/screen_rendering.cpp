@@ -2,6 +2,7 @@
 
 #include "platform/appearance.h"
 #include "screens/screen_catalog.h"
+#include "screens/screen_picture.h"
 #include "screens/widget_dump.h"
 #include "support/views/view_fixture.h"
 
@@ -10,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
-#include <QImageWriter>
 #include <QPixmap>
 #include <QThread>
 #include <QThreadPool>
@@ -78,16 +78,9 @@ void finishLeftLoads()
     }
 }
 
-// Qt's PNG writer maps this quality to zlib's fastest level: the same
-// pixels in a file a fifth larger, written in two thirds of the default's
-// time, which the run pays for every picture.
-constexpr int screenPictureQuality = 80;
-
 bool writePicture(const QString &path, QWidget &widget)
 {
-    QImageWriter writer(path, "png");
-    writer.setQuality(screenPictureQuality);
-    return writer.write(widget.grab().toImage());
+    return writeScreenPicture(path, widget.grab().toImage());
 }
 
 bool writeText(const QString &path, const QString &text)

@@ -1,10 +1,12 @@
 #include "platform/symbols.h"
 #include "screens/screen_catalog.h"
+#include "screens/screen_picture.h"
 #include "screens/screen_rendering.h"
 
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -35,6 +37,41 @@ TEST(ScreenRendering, WritesEveryFoundationSceneInBothAppearancesWithItsDump)
     const QString text = QString::fromUtf8(dump.readAll());
     EXPECT_TRUE(text.contains(QLatin1String("QLabel \"canvas\""))) << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1String("fg=#fafafa bg=#18181b"))) << text.toStdString();
+
+    // A picture reads back from its file with the pixels drawn and their
+    // transparency, whichever way the drawing kept them.
+    struct Case {
+        const char *name;
+        QImage::Format format;
+        QColor wash;
+    };
+    const std::vector<Case> cases = {
+        {"opaque", QImage::Format_RGB32, QColor(24, 24, 27)},
+        {"translucent", QImage::Format_ARGB32_Premultiplied, QColor(250, 120, 30, 128)},
+        {"straight alpha", QImage::Format_ARGB32, QColor(10, 200, 90, 60)},
+    };
+    QTemporaryDir pictures;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage drawn(37, 23, c.format);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            painter.fillRect(0, 0, 37, 23, c.wash);
+            painter.fillRect(5, 3, 9, 11, QColor(255, 255, 255));
+            painter.setPen(QColor(0, 90, 255));
+            painter.drawLine(0, 22, 36, 0);
+        }
+        const QString path = pictures.filePath(QLatin1String(c.name) + QLatin1String(".png"));
+        ASSERT_TRUE(writeScreenPicture(path, drawn));
+        const QImage read(path);
+        ASSERT_FALSE(read.isNull());
+        EXPECT_EQ(read.hasAlphaChannel(), drawn.hasAlphaChannel());
+        EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32), drawn.convertToFormat(QImage::Format_ARGB32));
+    }
+    EXPECT_FALSE(writeScreenPicture(pictures.filePath(QStringLiteral("no/such/folder/x.png")),
+                                    QImage(4, 4, QImage::Format_RGB32)));
+    EXPECT_FALSE(writeScreenPicture(pictures.filePath(QStringLiteral("empty.png")), QImage()));
 }
 
 TEST(ScreenRendering, FailsASceneThatMakesQtWarnAndDrawsTheOthers)

@@ -590,7 +590,9 @@ TEST_F(QueueTest, APausedQueueDoesNotGroupTonightAndTonightsEpicsWaitForTonight)
     item = runTask(store().insert(std::move(item)));
     queue->setPaused(true);
     ASSERT_TRUE(waitUntil([&] { return queue->ticks() >= 1 && !queue->isLooking(); }));
-    clock.set(berlinTime(2027, 6, 1, 23, 0));
+    // The evening of the fixture's first day: every half minute between
+    // runs the engine's cycle, so a jump of months would run it for months.
+    clock.set(berlinTime(2027, 1, 15, 23, 0));
     tick();
     EXPECT_FALSE(fetched(item).epicID);
     EXPECT_FALSE(queue->state().tonightRanOn);
@@ -601,7 +603,7 @@ TEST_F(QueueTest, APausedQueueDoesNotGroupTonightAndTonightsEpicsWaitForTonight)
     Epic tonight = startedEpic("Tonight: B");
     tonight.tonight = true;
     tonight = runTask(store().update(tonight));
-    clock.set(berlinTime(2027, 6, 2, 12, 0));
+    clock.set(berlinTime(2027, 1, 16, 12, 0));
     tick();
     EXPECT_FALSE(fetched(tonight).pickedUpAt);
 }
