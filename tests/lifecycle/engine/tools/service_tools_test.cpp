@@ -211,23 +211,26 @@ TEST_F(ServiceToolsTest, AStartedServiceTakesItsPidAndLogUnlessStoppedOrNamedWro
     const std::string webID = lower(web.id);
     const fs::path log = project / "web.log";
 
+    // The reported pids lie above the largest pid Linux hands out, so no
+    // process of the machine's can be taken for them (a live pid outside
+    // the service's environment is refused).
     const auto answers = run({
         {developer, "service_started", arguments(R"({"service_id": ")" + webID + R"("})")},
         {developer, "service_started", arguments(R"({"service_id": ")" + webID + R"(", "pid": 0})")},
         {developer, "service_started", arguments(R"({"service_id": "web", "pid": 7})")},
         {developer, "service_started", arguments(R"({"service_id": ")" + lower(fixedID("b1")) + R"(", "pid": 7})")},
         {developer, "service_started",
-         arguments(R"({"service_id": ")" + webID + R"(", "pid": 4242, "log_path": ")" + log.string() + R"("})")},
-        {developer, "service_started", arguments(R"({"service_id": ")" + webID + R"(", "pid": 4343})")},
+         arguments(R"({"service_id": ")" + webID + R"(", "pid": 5004242, "log_path": ")" + log.string() + R"("})")},
+        {developer, "service_started", arguments(R"({"service_id": ")" + webID + R"(", "pid": 5004343})")},
     });
 
     EXPECT_EQ(error(answers[0]), "service_started: pid must be above zero.");
     EXPECT_EQ(error(answers[1]), "service_started: pid must be above zero.");
     EXPECT_NE(error(answers[2]), "") << "an id, not a name";
     EXPECT_EQ(error(answers[3]), "Service \u2018gone\u2019 was already stopped.");
-    EXPECT_EQ(answers[4], JSONValue::makeObject({{"service", webID}, {"pid", 4242.0}}));
+    EXPECT_EQ(answers[4], JSONValue::makeObject({{"service", webID}, {"pid", 5004242.0}}));
     const Service started = service(web.id);
-    EXPECT_EQ(started.pid, 4343) << "the latest report holds";
+    EXPECT_EQ(started.pid, 5004343) << "the latest report holds";
     EXPECT_EQ(started.logPath, log.string()) << "a report without a log keeps the one given before";
     EXPECT_EQ(changed, 2);
 }
