@@ -1,5 +1,6 @@
 #include "app/conversations/conversation_listing.h"
 #include "app/conversations/conversation_navigation.h"
+#include "app/conversations/conversation_runtime.h"
 #include "bench_words.h"
 #include "core/clock.h"
 
