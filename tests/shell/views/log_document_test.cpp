@@ -30,10 +30,13 @@ using namespace std::chrono_literals;
 // One frame is what the main thread may hold on to. Under AddressSanitizer
 // its allocator fills and faults in every page of the few large buffers a
 // 2 MiB document grows through, which costs several milliseconds a time in
-// a program that has none of that; reading the whole log on the main thread,
-// the fault this guards against, takes seconds in either build.
+// a program that has none of that, and the sanitized suite runs many such
+// processes at once, whose contention for memory about doubles the thread's
+// own time again (stretches of 34-66 ms with a dozen beside it);
+// reading the whole log on the main thread, the fault this guards against,
+// takes seconds in either build, and the optimised build holds one frame.
 #ifdef QUORL_SANITIZED
-constexpr long longestStretchMilliseconds = 2 * 16;
+constexpr long longestStretchMilliseconds = 6 * 16;
 #else
 constexpr long longestStretchMilliseconds = 16;
 #endif
