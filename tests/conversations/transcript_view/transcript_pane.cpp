@@ -3,6 +3,7 @@
 #include "conversations/transcript/transcript_renderer.h"
 #include "conversations/views/transcript/transcript_action_button.h"
 #include "conversations/views/transcript/transcript_text_view.h"
+#include "support/wait_until.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,8 +16,7 @@ namespace quorl::transcript_test {
 
 void settle()
 {
-    for (int turn = 0; turn < 3; ++turn)
-        QApplication::processEvents();
+    testing::runPostedEvents();
 }
 
 TranscriptEntry made(std::string id, std::string role, std::string text)

@@ -15,6 +15,7 @@
 #include "shell/views/conversation_row.h"
 #include "shell/views/conversations_toolbar.h"
 #include "shell/views/rename_conversation_dialog.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -73,8 +74,7 @@ protected:
 
     static void settle()
     {
-        for (int turn = 0; turn < 3; ++turn)
-            QCoreApplication::processEvents();
+        testing::runPostedEvents();
     }
 
     // The titles under each header, in order.

@@ -4,6 +4,7 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "core/json_value.h"
+#include "support/wait_until.h"
 #include "workspace_kit/workspace_notice.h"
 
 #include <QCoreApplication>
@@ -28,8 +29,7 @@ protected:
 
     static void settle()
     {
-        for (int turn = 0; turn < 3; ++turn)
-            QCoreApplication::processEvents();
+        testing::runPostedEvents();
     }
 
     fs::path project;

@@ -3,6 +3,7 @@
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "support/manual_clock.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -43,8 +44,7 @@ QString shownText(const QWidget &view)
 
 void settleGuide()
 {
-    for (int turn = 0; turn < 3; ++turn)
-        QCoreApplication::processEvents();
+    testing::runPostedEvents();
 }
 
 TEST(NativeGuideView, ListsTheTopicsAndShowsTheOneChosen)

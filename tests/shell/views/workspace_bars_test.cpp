@@ -1,4 +1,5 @@
 #include "shell/views/claude_account_indicator.h"
+#include "support/wait_until.h"
 #include "workspace_kit/workspace_activity_observer.h"
 #include "app/agents/claude_account_state.h"
 #include "app/agents/claude_accounts_file.h"
@@ -38,8 +39,7 @@ protected:
 
     static void settle()
     {
-        for (int turn = 0; turn < 3; ++turn)
-            QCoreApplication::processEvents();
+        testing::runPostedEvents();
     }
 
     fs::path project;
