@@ -17,6 +17,7 @@
 #include "shell/views/lifecycle_environments_window.h"
 #include "shell/views/project_scoped.h"
 #include "shell/views/workspace_status_bar.h"
+#include "support/main_thread_stretch.h"
 #include "support/wait_until.h"
 
 #include <QDateTime>
@@ -24,11 +25,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <fstream>
-
-#include <time.h>
 
 namespace quorl::testing {
 namespace {
@@ -311,29 +309,14 @@ TEST_F(LifecycleEnvironmentsWindowTest, MeasuringALargeFolderNeverHoldsTheMainTh
     // knowledge files, which is no work of this window.
     ASSERT_TRUE(waitUntil([&] { return !session->projectSetupTask.isActive(); }));
 
-    // The main thread's own processor time between two beats of the loop:
-    // time the machine gave to other processes is no stretch of ours.
-    const auto busy = [] {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return std::int64_t(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
-    };
-    std::int64_t last = busy();
-    std::int64_t longest = 0;
-    QTimer beat;
-    beat.setInterval(1);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        const std::int64_t now = busy();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    beat.start();
+    testing::MainThreadStretchWatch watch;
     startDetached(shown->model().measure());
     ASSERT_TRUE(waitUntil([&] { return !shown->model().measuring(); }));
-    beat.stop();
+    const std::chrono::microseconds longest = watch.stop();
     ASSERT_TRUE(shown->model().disk());
     EXPECT_GT(shown->model().disk()->totalKB, 40 * 150 * 2);
-    EXPECT_LT(longest, 16'000) << "the longest stretch the main thread was held, in microseconds";
+    EXPECT_LE(longest.count(), testing::longestMainThreadStretchAllowed().count())
+        << "the longest stretch the main thread was held, in microseconds of its own time";
     settle(*shown);
 }
 

@@ -6,16 +6,14 @@
 #include "shell/views/native_documents.h"
 #include "shell/views/plain_text_view.h"
 #include "support/manual_clock.h"
-#include "support/sanitized_build.h"
+#include "support/main_thread_stretch.h"
 #include "support/wait_until.h"
 
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <fstream>
 
 #include <fcntl.h>
@@ -27,19 +25,6 @@ namespace {
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-// One frame is what the main thread may hold on to. Under AddressSanitizer
-// its allocator fills and faults in every page of the few large buffers a
-// 2 MiB document grows through, which costs several milliseconds a time in
-// a program that has none of that, and the sanitized suite runs many such
-// processes at once, whose contention for memory about doubles the thread's
-// own time again (stretches of 34-66 ms with a dozen beside it);
-// reading the whole log on the main thread, the fault this guards against,
-// takes seconds in either build, and the optimised build holds one frame.
-#ifdef QUORL_SANITIZED
-constexpr long longestStretchMilliseconds = 6 * 16;
-#else
-constexpr long longestStretchMilliseconds = 16;
-#endif
 namespace fs = std::filesystem;
 
 class LogDocumentTest : public ::testing::Test {
@@ -97,29 +82,11 @@ TEST_F(LogDocumentTest, AHugeLogOpensAtItsEndWithoutHoldingTheMainThread)
         ::close(file);
     }
 
-    // The main thread's own time between two turns of its event loop, so
-    // that what other programs on the machine take is not counted.
-    const auto threadTime = [] {
-        timespec now{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::seconds(now.tv_sec)
-                                                                     + std::chrono::nanoseconds(now.tv_nsec));
-    };
-    auto lastTick = threadTime();
-    std::chrono::milliseconds longest{0};
-    QTimer ticking;
-    ticking.setInterval(0);
-    QObject::connect(&ticking, &QTimer::timeout, [&] {
-        const auto now = threadTime();
-        longest = std::max(longest, now - lastTick);
-        lastTick = now;
-    });
-    ticking.start();
+    testing::MainThreadStretchWatch watch;
     LogDocument *window = documents.openLog(big);
     ASSERT_TRUE(window && settles(window));
-    ticking.stop();
-    longest = std::max(longest, threadTime() - lastTick);
-    EXPECT_LE(longest.count(), longestStretchMilliseconds) << "the longest stretch of the main thread, in ms of its own time";
+    EXPECT_LE(watch.stop().count(), testing::longestMainThreadStretchAllowed().count())
+        << "the longest stretch of the main thread, in microseconds of its own time";
 
     const QString text = textOf(window);
     const std::int64_t shown = text.toUtf8().size();
