@@ -25,7 +25,7 @@ QCoro::Task<std::optional<std::string>> stageAfterWrite(std::shared_ptr<ProjectS
     try {
         auto reading = store->perform([subject](StoreSession &session) { return currentStage(session, subject); });
         const std::optional<Stage> stage = co_await std::move(reading);
-        co_return stage ? std::string(stage->rawValue()) : std::string("done");
+        co_return stageWordOrDone(stage);
     } catch (...) {
         failure = std::current_exception();
     }

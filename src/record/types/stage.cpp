@@ -139,6 +139,11 @@ std::string Stage::title() const
     return wordTitle(rawValue());
 }
 
+std::string stageWordOrDone(const std::optional<Stage> &stage)
+{
+    return stage ? std::string(stage->rawValue()) : std::string("done");
+}
+
 int Stage::place() const
 {
     return int(m_index) + 1;

@@ -73,6 +73,10 @@ private:
     std::size_t m_index;
 };
 
+// The stage's own word, or "done" once the subject has passed every stage:
+// how the engine names where a subject stands.
+std::string stageWordOrDone(const std::optional<Stage> &stage);
+
 // The subject that passes through stages, by kind and id.
 class StageSubject {
 public:

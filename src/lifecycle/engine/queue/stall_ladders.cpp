@@ -38,11 +38,6 @@ QCoro::Task<std::string> stallHead(std::filesystem::path folder)
     co_return head;
 }
 
-std::string stallStage(const std::optional<Stage> &stage)
-{
-    return stage ? std::string(stage->rawValue()) : std::string("done");
-}
-
 } // namespace
 
 LifecycleQueue::StoryStanding LifecycleQueue::storyStanding(StoreSession &session, const StoryOutline &story)
@@ -132,7 +127,7 @@ QCoro::Task<LifecycleQueue::DeveloperStall> LifecycleQueue::developer(StoryOutli
     if (!LifecycleStalls::isQuiet(*runtime))
         co_return DeveloperStall{std::nullopt, true, std::nullopt};
 
-    const std::string stage = stallStage(standing.stage);
+    const std::string stage = stageWordOrDone(standing.stage);
     std::optional<Environment> environment;
     if (story.environmentID) {
         auto fetching = store->fetch<Environment>(*story.environmentID);
@@ -213,7 +208,7 @@ QCoro::Task<std::vector<LifecycleStalls::Stall>> LifecycleQueue::releaseStalls(P
         goOn(alive);
         if (standing.gateRunning)
             continue;
-        const std::string stage = stallStage(standing.stage);
+        const std::string stage = stageWordOrDone(standing.stage);
         const std::string head = co_await stallHead(agent->record().project);
         goOn(alive);
         LifecycleStalls::Stall stall;

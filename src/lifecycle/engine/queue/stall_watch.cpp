@@ -128,7 +128,7 @@ LifecycleQueue::stalls(std::vector<Epic> running, std::vector<Epic> awaitingCard
             else
                 reason = "its developer\u2019s conversation is no longer in Quorl";
             storyLines.push_back(inQuotes(story.title) + ": at "
-                                 + (standing.stage ? std::string(standing.stage->rawValue()) : std::string("done"))
+                                 + (stageWordOrDone(standing.stage))
                                  + ", " + reason);
         }
 

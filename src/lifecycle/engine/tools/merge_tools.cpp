@@ -71,7 +71,7 @@ QCoro::Task<JSONValue> LifecycleEngine::mergeTool(LifecycleCaller caller, ToolAr
         auto staging = store->perform(
             [storyID](StoreSession &session) { return currentStage(session, StageSubject::story(storyID)); });
         const std::optional<Stage> current = co_await std::move(staging);
-        stage = ToolValue::text(current ? std::string(current->rawValue()) : std::string("done"));
+        stage = ToolValue::text(stageWordOrDone(current));
     } catch (...) {
         failure = std::current_exception();
     }

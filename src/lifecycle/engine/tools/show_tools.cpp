@@ -23,11 +23,6 @@ constexpr std::string_view verdictNote =
     "Stop for the verdict. Write and run no tests for this until the story\u2019s Build is complete; a show that is "
     "sent back is shown again without them.";
 
-std::string stageText(const std::optional<Stage> &stage)
-{
-    return stage ? std::string(stage->rawValue()) : std::string("done");
-}
-
 } // namespace
 
 // What is read after the write only adds to the answer: the show and its
@@ -108,7 +103,7 @@ QCoro::Task<JSONValue> LifecycleEngine::recordShow(LifecycleCaller caller, ToolA
             auto staging = store->perform(
                 [storyID](StoreSession &session) { return currentStage(session, StageSubject::story(storyID)); });
             const std::optional<Stage> stage = co_await std::move(staging);
-            members.push_back({"stage", ToolValue::text(stageText(stage))});
+            members.push_back({"stage", ToolValue::text(stageWordOrDone(stage))});
             members.push_back({"note", ToolValue::text(std::string(verdictNote))});
         }
     } catch (...) {
@@ -156,7 +151,7 @@ QCoro::Task<JSONValue> LifecycleEngine::reopenSignoff(LifecycleCaller caller, To
             return currentStage(session, StageSubject::story(storyID));
         });
         const std::optional<Stage> stage = co_await std::move(staging);
-        members.push_back({"stage", ToolValue::text(stageText(stage))});
+        members.push_back({"stage", ToolValue::text(stageWordOrDone(stage))});
     } catch (...) {
         failure = std::current_exception();
     }

@@ -89,7 +89,7 @@ QCoro::Task<JSONValue> LifecycleEngine::writeItem(LifecycleCaller caller, ToolAr
         auto staging = store->perform(
             [itemID](StoreSession &session) { return currentStage(session, StageSubject::story(itemID)); });
         const std::optional<Stage> current = co_await std::move(staging);
-        stage = ToolValue::text(current ? std::string(current->rawValue()) : std::string("done"));
+        stage = ToolValue::text(stageWordOrDone(current));
     }
     auto listing = store->perform([itemID](StoreSession &session) { return subtasksOfStory(session, itemID); });
     const std::vector<Subtask> live = co_await std::move(listing);

@@ -68,11 +68,6 @@ ToolValue titledIDs(const std::vector<Item> &stories)
     return ToolValue::list(std::move(list));
 }
 
-std::string stageText(const std::optional<Stage> &stage)
-{
-    return stage ? std::string(stage->rawValue()) : std::string("done");
-}
-
 } // namespace
 
 QCoro::Task<std::string> LifecycleEngine::refreshPlanHash(QUuid epicID)
@@ -265,7 +260,7 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
         checkList.push_back(ToolValue::text(check));
     co_return ToolResult({{"epic", ToolValue::id(epicID)},
                           {"plan_hash", ToolValue::text(planHash)},
-                          {"stage", ToolValue::text(stageText(stage))},
+                          {"stage", ToolValue::text(stageWordOrDone(stage))},
                           {"phases", ToolValue::list(std::move(phaseList))},
                           {"stories", titledIDs(stories.stories)},
                           {"left_the_plan", left},

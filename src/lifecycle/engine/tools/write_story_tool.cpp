@@ -153,7 +153,7 @@ QCoro::Task<JSONValue> LifecycleEngine::writeStory(LifecycleCaller caller, ToolA
     co_return ToolResult(
         {{"story", ToolValue::id(storyID)},
          {"title", ToolValue::text(story.title)},
-         {"stage", ToolValue::text(stage ? std::string(stage->rawValue()) : std::string("done"))},
+         {"stage", ToolValue::text(stageWordOrDone(stage))},
          {"note", ToolValue::text("On Stories, unallocated, with this item as where it came from. Send it with "
                                   "submit_plan.")}});
 }

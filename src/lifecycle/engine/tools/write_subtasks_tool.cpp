@@ -101,7 +101,7 @@ QCoro::Task<JSONValue> LifecycleEngine::writeSubtasksTool(LifecycleCaller caller
     for (const Subtask &subtask : written)
         subtasks.push_back(ToolValue::object({{"what", ToolValue::text(subtask.what)}, {"id", ToolValue::id(subtask.id)}}));
     co_return ToolResult({{"story", ToolValue::id(storyID)},
-                          {"stage", ToolValue::text(stage ? std::string(stage->rawValue()) : std::string("done"))},
+                          {"stage", ToolValue::text(stageWordOrDone(stage))},
                           {"subtasks", ToolValue::list(std::move(subtasks))}});
 }
 
