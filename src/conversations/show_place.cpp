@@ -20,11 +20,6 @@ namespace {
 constexpr std::array<std::string_view, 10> fileExtensions{"mov", "mp4", "m4v", "webm", "gif",
                                                           "png", "jpg", "jpeg", "heic", "pdf"};
 
-bool startsWith(const std::string &text, std::string_view prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 // A local path whose extension, lower-cased, is on the list.
 std::optional<QUrl> listedFile(const QString &path)
 {
@@ -70,15 +65,15 @@ std::optional<QUrl> ShowPlace::file(const std::string &text)
     if (trimmed.find('\n') != std::string::npos)
         return std::nullopt;
     const QString path = QString::fromStdString(trimmed);
-    if (startsWith(trimmed, "file://")) {
+    if (trimmed.starts_with("file://")) {
         const QUrl url(path, QUrl::StrictMode);
         if (!url.isValid() || !url.isLocalFile() || !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
             return std::nullopt;
         return listedFile(url.toLocalFile());
     }
-    if (startsWith(trimmed, "~/"))
+    if (trimmed.starts_with("~/"))
         return listedFile(QDir::homePath() + path.mid(1));
-    if (startsWith(trimmed, "/"))
+    if (trimmed.starts_with("/"))
         return listedFile(path);
     return std::nullopt;
 }

@@ -1,7 +1,7 @@
-#include "core/quorl_error.h"
 #include "record/row.h"
 #include "record/timestamp.h"
 #include "record/uuid_text.h"
+#include "support/failure_of.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,7 @@ QUORL_DEFINE_STORE_ENUM(Flavour, "sweet", "sour_cherry", "bitter")
 
 namespace {
 
-std::string failureOf(const std::function<void()> &read)
-{
-    try {
-        read();
-    } catch (const QuorlError &error) {
-        return error.message();
-    }
-    return {};
-}
+using testing::failureOf;
 
 const Row sample("scopes", {
                                {"number", SQLValue(2)},

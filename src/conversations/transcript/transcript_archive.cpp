@@ -3,6 +3,7 @@
 #include "conversations/composer/conversation_attachment.h"
 #include "conversations/folder_containment.h"
 #include "core/quorl_error.h"
+#include "core/unicode_pattern.h"
 #include "core/utf8_text.h"
 
 #include <QRegularExpression>
@@ -21,11 +22,6 @@ namespace fs = std::filesystem;
 
 constexpr qint64 previewLimit = 33'554'432;
 
-QRegularExpression pattern(const QString &source)
-{
-    return QRegularExpression(source, QRegularExpression::UseUnicodePropertiesOption);
-}
-
 struct MarkForm {
     QRegularExpression pattern;
     int kindGroup;  // 0 when the form is always a multi-piece tool result
@@ -38,18 +34,18 @@ struct MarkForm {
 const std::vector<MarkForm> &markForms()
 {
     static const std::vector<MarkForm> forms{
-        {pattern(QStringLiteral(
+        {unicodePattern(QStringLiteral(
              "^\\[Quorl pruned (image|document|tool_result payload) \\(([\\d.]+) KB, ~([\\d,]+) tok\\) — Read (.+?) to restore\\]")),
          1, 4, 2, 3, {}},
-        {pattern(QStringLiteral("^\\[Quorl pruned (image|document|tool_result payload|thinking trace) — "
+        {unicodePattern(QStringLiteral("^\\[Quorl pruned (image|document|tool_result payload|thinking trace) — "
                                            "recoverable at (.+?) \\(([\\d.]+) KB, ~([\\d,]+) tokens\\)")),
          1, 2, 3, 4, {}},
-        {pattern(
+        {unicodePattern(
              QStringLiteral("^\\[Quorl pruned tool_result payload \\(\\d+ pieces?, ([\\d.]+) KB, ~([\\d,]+) tok\\)")),
-         0, 0, 1, 2, pattern(QStringLiteral("(?m)^ {2}· \\S+ (.+)$"))},
-        {pattern(QStringLiteral(
+         0, 0, 1, 2, unicodePattern(QStringLiteral("(?m)^ {2}· \\S+ (.+)$"))},
+        {unicodePattern(QStringLiteral(
              "^\\[Quorl pruned tool_result payload — \\d+ archived pieces? \\(([\\d.]+) KB, ~([\\d,]+) tokens saved\\)")),
-         0, 0, 1, 2, pattern(QStringLiteral(" {2}· \\S+ (.+?) \\(\\d"))},
+         0, 0, 1, 2, unicodePattern(QStringLiteral(" {2}· \\S+ (.+?) \\(\\d"))},
     };
     return forms;
 }

@@ -12,11 +12,6 @@ namespace {
 
 constexpr std::string_view questionTool = "AskUserQuestion";
 
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 bool isOneOf(std::string_view role, std::initializer_list<std::string_view> roles)
 {
     for (std::string_view candidate : roles) {
@@ -37,7 +32,7 @@ bool isWorkRow(const TranscriptEntry &entry)
 {
     if (asksTheQuestion(entry))
         return false;
-    return entry.activityGroup || entry.parentToolUseID || startsWith(entry.role, "Tool")
+    return entry.activityGroup || entry.parentToolUseID || entry.role.starts_with("Tool")
            || isOneOf(entry.role, {"Command", "Command output", "File changes", "Background work", "Agent activity"});
 }
 
@@ -59,11 +54,11 @@ TranscriptEntry::Category TranscriptEntry::category() const
     if (isOneOf(role, {"Context compacted", "History unavailable", "Cache cooled", "Interrupted",
                        "Interrupted during a tool call"}))
         return Category::notice;
-    if (role == "You" || startsWith(role, "You · "))
+    if (role == "You" || role.starts_with("You · "))
         return Category::person;
     if (isActivity())
         return Category::activity;
-    if (role == "Assistant" || role == "Agent" || startsWith(role, "Agent · "))
+    if (role == "Assistant" || role == "Agent" || role.starts_with("Agent · "))
         return Category::agent;
     if (isOneOf(role, {"Plan", "Question", "Thinking summary"}) || asksTheQuestion(*this))
         return Category::agent;

@@ -3,6 +3,7 @@
 #include "conversations/transcript/cut_short_mark.h"
 #include "conversations/transcript/tag_escape.h"
 #include "core/qt_text.h"
+#include "core/unicode_pattern.h"
 #include "core/user_characters.h"
 
 #include <QRegularExpression>
@@ -10,11 +11,6 @@
 
 namespace quorl {
 namespace {
-
-QRegularExpression pattern(const QString &source)
-{
-    return QRegularExpression(source, QRegularExpression::UseUnicodePropertiesOption);
-}
 
 qsizetype firstNonWhitespace(const QString &text)
 {
@@ -79,7 +75,7 @@ QString answerTail(const QString &body)
 std::optional<QString> verdictSummary(const QString &body)
 {
     static const QRegularExpression sentence =
-        pattern(QStringLiteral("verdict on your show of (.+?) \\(show [^)]*\\): ([^\\n]+?)\\.?(\\n|$)"));
+        unicodePattern(QStringLiteral("verdict on your show of (.+?) \\(show [^)]*\\): ([^\\n]+?)\\.?(\\n|$)"));
     const QRegularExpressionMatch match = sentence.match(body);
     if (!match.hasMatch())
         return std::nullopt;
@@ -96,7 +92,7 @@ std::optional<QString> verdictSummary(const QString &body)
 
 std::optional<QString> sentBackSummary(const QString &body)
 {
-    static const QRegularExpression phrase = pattern(QStringLiteral("sent the plan for (.+) back"));
+    static const QRegularExpression phrase = unicodePattern(QStringLiteral("sent the plan for (.+) back"));
     for (const QString &line : body.split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch match = phrase.match(line);
         if (match.hasMatch())
@@ -152,15 +148,15 @@ std::optional<TranscriptLine::Envelope> TranscriptLine::envelope(std::string_vie
     // such as "quorl-agent-message-x" is never read as the envelope. The
     // sender escaped its own tags inside the body, so the last closing tag
     // is the envelope's.
-    static const QRegularExpression element = pattern(
+    static const QRegularExpression element = unicodePattern(
         QStringLiteral("(?s)^<quorl-agent-message(?=[\\s>])([^>]*)>(.*)</quorl-agent-message>$"));
     const QRegularExpressionMatch match = element.match(whole.trimmed());
     if (!match.hasMatch())
         return std::nullopt;
     const QString attributes = match.captured(1);
-    static const QRegularExpression from = pattern(QStringLiteral("\\bfrom=\"([^\"]*)\""));
-    static const QRegularExpression kind = pattern(QStringLiteral("\\bkind=\"([^\"]*)\""));
-    static const QRegularExpression title = pattern(QStringLiteral("\\btitle=\"([^\"]*)\""));
+    static const QRegularExpression from = unicodePattern(QStringLiteral("\\bfrom=\"([^\"]*)\""));
+    static const QRegularExpression kind = unicodePattern(QStringLiteral("\\bkind=\"([^\"]*)\""));
+    static const QRegularExpression title = unicodePattern(QStringLiteral("\\btitle=\"([^\"]*)\""));
     const auto attribute = [&attributes](const QRegularExpression &name) {
         return name.match(attributes).captured(1).toStdString();
     };
