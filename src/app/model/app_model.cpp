@@ -254,6 +254,28 @@ void AppModel::setIssue(std::optional<std::string> value)
         m_log->record("Issue: " + *m_issue, LogCategory::app);
 }
 
+// The setters of the fields whose values are not plain numbers, generated
+// here once rather than in every source that reads the model.
+void AppModel::setRecordIssue(std::optional<std::string> value)
+{
+    assign(m_recordIssue, std::move(value));
+}
+
+void AppModel::setProjectSetup(ProjectSetupState value)
+{
+    assign(m_projectSetup, std::move(value));
+}
+
+void AppModel::setInstallTarget(std::optional<RegistryReviewTarget> value)
+{
+    assign(m_installTarget, std::move(value));
+}
+
+void AppModel::setTerminal(std::shared_ptr<TerminalSession> value)
+{
+    assign(m_terminal, std::move(value));
+}
+
 AgentToolHandler *AppModel::agentTools() const
 {
     return m_engine.get();

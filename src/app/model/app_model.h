@@ -130,7 +130,7 @@ public:
     void setRecord(std::shared_ptr<ProjectStore> value);
     QueueHooks *queue() const { return m_queue.get(); }
     const std::optional<std::string> &recordIssue() const { return m_recordIssue; }
-    void setRecordIssue(std::optional<std::string> value) { assign(m_recordIssue, std::move(value)); }
+    void setRecordIssue(std::optional<std::string> value);
     // What the pages act through in place of the engine; empty at creation.
     std::shared_ptr<LifecycleActing> pageActions;
     // The page actions of the open record: `pageActions` when set, else the
@@ -139,7 +139,7 @@ public:
     // replaced engine is never used.
     std::shared_ptr<LifecycleActing> actions() override;
     const ProjectSetupState &projectSetup() const { return m_projectSetup; }
-    void setProjectSetup(ProjectSetupState value) { assign(m_projectSetup, std::move(value)); }
+    void setProjectSetup(ProjectSetupState value);
     bool pendingProjectSheet() const { return m_pendingProjectSheet; }
     void setPendingProjectSheet(bool value) { assign(m_pendingProjectSheet, value); }
     int windowCount() const { return m_windowCount; }
@@ -148,13 +148,13 @@ public:
     // The registry pattern a pattern-install link asked for; the project
     // window shows its review while it is set and clears it on closing.
     const std::optional<RegistryReviewTarget> &installTarget() const { return m_installTarget; }
-    void setInstallTarget(std::optional<RegistryReviewTarget> value) { assign(m_installTarget, std::move(value)); }
+    void setInstallTarget(std::optional<RegistryReviewTarget> value);
     // Logs each new text.
     void setIssue(std::optional<std::string> value);
     // The name windows give the project: its folder's name, else "Quorl".
     std::string projectName() const;
     const std::shared_ptr<TerminalSession> &terminal() const { return m_terminal; }
-    void setTerminal(std::shared_ptr<TerminalSession> value) { assign(m_terminal, std::move(value)); }
+    void setTerminal(std::shared_ptr<TerminalSession> value);
     bool showTerminal() const { return m_showTerminal; }
     void setShowTerminal(bool value) { assign(m_showTerminal, value); }
 

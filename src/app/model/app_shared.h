@@ -95,9 +95,9 @@ public:
     PatternCount registryPatternCount;
 
     const std::vector<RecentProject> &recentProjects() const { return m_recentProjects; }
-    void setRecentProjects(std::vector<RecentProject> value) { assign(m_recentProjects, std::move(value)); }
+    void setRecentProjects(std::vector<RecentProject> value);
     const std::optional<std::string> &recentProjectsIssue() const { return m_recentProjectsIssue; }
-    void setRecentProjectsIssue(std::optional<std::string> value) { assign(m_recentProjectsIssue, std::move(value)); }
+    void setRecentProjectsIssue(std::optional<std::string> value);
     std::unique_ptr<RecentProjectStore> recentProjectStore;
     RecentProjectsQueue recentProjectWork{[this](RecentProjectsQueue::Outcome outcome) {
         publishRecentProjects(std::move(outcome));
@@ -107,58 +107,46 @@ public:
     const AppSettings &settings() const { return m_settings; }
     void setSettings(AppSettings value);
     const std::optional<std::string> &settingsIssue() const { return m_settingsIssue; }
-    void setSettingsIssue(std::optional<std::string> value) { assign(m_settingsIssue, std::move(value)); }
+    void setSettingsIssue(std::optional<std::string> value);
 
     const std::vector<ModelChoice> &claudeModels() const { return m_claudeModels; }
-    void setClaudeModels(std::vector<ModelChoice> value) { assign(m_claudeModels, std::move(value)); }
+    void setClaudeModels(std::vector<ModelChoice> value);
     const std::map<std::string, std::vector<std::string>> &claudeModelEfforts() const { return m_claudeModelEfforts; }
-    void setClaudeModelEfforts(std::map<std::string, std::vector<std::string>> value)
-    {
-        assign(m_claudeModelEfforts, std::move(value));
-    }
+    void setClaudeModelEfforts(std::map<std::string, std::vector<std::string>> value);
     const std::map<std::string, std::string> &claudeModelResolved() const { return m_claudeModelResolved; }
-    void setClaudeModelResolved(std::map<std::string, std::string> value) { assign(m_claudeModelResolved, std::move(value)); }
+    void setClaudeModelResolved(std::map<std::string, std::string> value);
     const std::optional<std::string> &claudeModelsIssue() const { return m_claudeModelsIssue; }
-    void setClaudeModelsIssue(std::optional<std::string> value) { assign(m_claudeModelsIssue, std::move(value)); }
+    void setClaudeModelsIssue(std::optional<std::string> value);
     const ClaudeAccountState &claudeAccount() const { return m_claudeAccount; }
-    void setClaudeAccount(ClaudeAccountState value) { assign(m_claudeAccount, std::move(value)); }
+    void setClaudeAccount(ClaudeAccountState value);
 
     std::optional<std::string> claudeBinary;
     TimerHandle claudeAuthWatch;
 
     // The section the settings window opens on when opened from elsewhere.
     const std::optional<std::string> &requestedSettingsSection() const { return m_requestedSettingsSection; }
-    void setRequestedSettingsSection(std::optional<std::string> value)
-    {
-        assign(m_requestedSettingsSection, std::move(value));
-    }
+    void setRequestedSettingsSection(std::optional<std::string> value);
     bool claudeModelsLoading = false;
 
     const AddOnStates &addOns() const { return m_addOns; }
-    void setAddOns(AddOnStates value) { assign(m_addOns, std::move(value)); }
+    void setAddOns(AddOnStates value);
 
     const ClaudeAccountsFile &claudeAccounts() const { return m_claudeAccounts; }
     void setClaudeAccounts(ClaudeAccountsFile value);
     const std::map<std::string, ClaudeAccountState> &claudeSlotAccounts() const { return m_claudeSlotAccounts; }
-    void setClaudeSlotAccounts(std::map<std::string, ClaudeAccountState> value)
-    {
-        assign(m_claudeSlotAccounts, std::move(value));
-    }
+    void setClaudeSlotAccounts(std::map<std::string, ClaudeAccountState> value);
     const std::map<std::string, ClaudeSignIn> &claudeSignIns() const { return m_claudeSignIns; }
-    void setClaudeSignIns(std::map<std::string, ClaudeSignIn> value) { assign(m_claudeSignIns, std::move(value)); }
+    void setClaudeSignIns(std::map<std::string, ClaudeSignIn> value);
     const std::map<std::string, ClaudeRefusal> &claudeRefusals() const { return m_claudeRefusals; }
-    void setClaudeRefusals(std::map<std::string, ClaudeRefusal> value) { assign(m_claudeRefusals, std::move(value)); }
+    void setClaudeRefusals(std::map<std::string, ClaudeRefusal> value);
     std::map<std::string, std::unique_ptr<SignInFileWatch>> claudeSignInWatches;
     std::map<QUuid, TimerHandle> limitResumeTimers;
 
     const std::vector<std::shared_ptr<TerminalSession>> &codeRunSessions() const { return m_codeRunSessions; }
-    void setCodeRunSessions(std::vector<std::shared_ptr<TerminalSession>> value)
-    {
-        assign(m_codeRunSessions, std::move(value));
-    }
+    void setCodeRunSessions(std::vector<std::shared_ptr<TerminalSession>> value);
 
     const std::vector<ScheduledMessage> &scheduledMessages() const { return m_scheduledMessages; }
-    void setScheduledMessages(std::vector<ScheduledMessage> value) { assign(m_scheduledMessages, std::move(value)); }
+    void setScheduledMessages(std::vector<ScheduledMessage> value);
     std::unique_ptr<ScheduledMessageStore> scheduleStore;
     TimerHandle scheduleTimer;
     std::map<QUuid, TimerHandle> activitySaves;
@@ -176,7 +164,7 @@ public:
     // TerminalPresentation.
 
     const std::vector<std::shared_ptr<AppModel>> &sessions() const { return m_sessions; }
-    void setSessions(std::vector<std::shared_ptr<AppModel>> value) { assign(m_sessions, std::move(value)); }
+    void setSessions(std::vector<std::shared_ptr<AppModel>> value);
 
     bool restoringWorkspace = false;
     OpenProjectWindow openProjectWindow;

@@ -4,12 +4,12 @@
 #include "conversations/views/transcript/transcript_action_button.h"
 #include "conversations/views/transcript/transcript_text_view.h"
 #include "core/quorl_error.h"
+#include "support/user_input.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
 #include <QScrollBar>
-#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -78,7 +78,7 @@ TEST(TranscriptView, ControlsOfMessagesAndCodeBlocks)
 
     // Hover shows one message's column; leaving hides it, not a focused one.
     EXPECT_DOUBLE_EQ(button(pane, "m1:markdown")->opacity(), 0);
-    QTest::mouseMove(pane.text().viewport(), pane.pointOf(pane.find(QStringLiteral("Two blocks"))));
+    testing::mouseMove(pane.text().viewport(), pane.pointOf(pane.find(QStringLiteral("Two blocks"))));
     EXPECT_EQ(pane.text().hoveredEntry(), std::optional<std::string>("m1"));
     EXPECT_DOUBLE_EQ(button(pane, "m1:markdown")->opacity(), 1);
     EXPECT_DOUBLE_EQ(button(pane, "p1:markdown")->opacity(), 0);

@@ -2,6 +2,7 @@
 
 #include "conversations/views/transcript/transcript_text_view.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,7 +11,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ TEST(TranscriptView, LinkClicksReachTheirHandlers)
 
     // A real click on the folded tool call's line opens it.
     ASSERT_TRUE(pane.viewport.expandedActivity.empty());
-    QTest::mouseClick(pane.text().viewport(), Qt::LeftButton, {}, pane.pointOf(pane.find(QStringLiteral("npm test")) + 2));
+    testing::mouseClick(pane.text().viewport(), Qt::LeftButton, {}, pane.pointOf(pane.find(QStringLiteral("npm test")) + 2));
     ASSERT_EQ(pane.viewport.expandedActivity.size(), 1u);
     EXPECT_TRUE(pane.viewport.expandedActivity.begin()->second);
 

@@ -4,13 +4,13 @@
 #include "conversations/views/transcript/transcript_text_view.h"
 #include "platform/views/text_find_bar.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -122,7 +122,7 @@ TEST(TranscriptView, UpdatesWaitWhileTheMouseIsDownAndTheLastOneApplies)
 {
     Pane pane(conversation(4));
     QWidget *surface = pane.text().viewport();
-    QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(200, 40));
+    testing::mousePress(surface, Qt::LeftButton, {}, QPoint(200, 40));
     pane.renders = 0;
     pane.input.entries.push_back(made("first", "Assistant", "First held reply."));
     pane.update();
@@ -131,7 +131,7 @@ TEST(TranscriptView, UpdatesWaitWhileTheMouseIsDownAndTheLastOneApplies)
     EXPECT_EQ(pane.renders, 0);
     EXPECT_TRUE(pane.text().document()->find(QStringLiteral("held reply")).isNull());
 
-    QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(200, 40));
+    testing::mouseRelease(surface, Qt::LeftButton, {}, QPoint(200, 40));
     EXPECT_EQ(pane.renders, 1);
     EXPECT_TRUE(pane.text().document()->find(QStringLiteral("First held")).isNull());
     EXPECT_FALSE(pane.text().document()->find(QStringLiteral("Second held reply.")).isNull());

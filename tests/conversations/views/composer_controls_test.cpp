@@ -12,6 +12,7 @@
 #include "core/quorl_error.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTimer>
@@ -19,7 +20,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -124,8 +124,8 @@ TEST_F(ComposerControlsTest, PreviewShowsWhatTheAttachmentHolds)
     AttachmentPreview closing({"4", "a.txt", "text/plain", "x", std::nullopt}, [&] { closed = true; });
     closing.show();
     closing.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&closing));
-    QTest::keyClick(&closing, Qt::Key_Escape);
+    ASSERT_TRUE(testing::waitForWindowActive(&closing));
+    testing::keyClick(&closing, Qt::Key_Escape);
     EXPECT_TRUE(closed);
 }
 
@@ -300,7 +300,7 @@ TEST_F(ComposerControlsTest, PickerInsertsAtTheCaretOrAppendsToTheDraft)
     window.resize(420, 200);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(testing::waitForWindowActive(&window));
     runtime->setDraft("Please  now");
     testing::runPostedEvents();
     QTextCursor caret = editor->textView()->textCursor();
@@ -377,7 +377,7 @@ protected:
     {
         window.show();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(testing::waitForWindowActive(&window));
         text->setFocus();
         controller.setEditor(text);
         controller.includeCommands = true;

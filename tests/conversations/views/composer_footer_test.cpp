@@ -12,6 +12,7 @@
 #include "core/state_json.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -159,13 +159,13 @@ TEST_F(ComposerFooterTest, APressOnThePopupsOwnButtonClosesItForGood)
     layout->addWidget(button, 0, Qt::AlignRight | Qt::AlignBottom);
     window.setGeometry(100, 500, 400, 200);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(testing::waitForWindowExposed(&window));
     runtime->setDraft("Ship it");
     QApplication::processEvents();
     QPushButton *clock = button->findChild<QPushButton *>(QStringLiteral("schedule"));
     AnchoredPopup *popup = button->popup();
     const auto pressAt = [popup](QPoint global) {
-        QTest::mousePress(popup, Qt::LeftButton, {}, popup->mapFromGlobal(global));
+        testing::mousePress(popup, Qt::LeftButton, {}, popup->mapFromGlobal(global));
     };
 
     button->toggle();
@@ -402,7 +402,7 @@ TEST(ComposerFooterDictation, OpensTheAddOnOnlyOnceTheEditorTakesTheFocus)
     window.resize(420, 200);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(testing::waitForWindowActive(&window));
     footer.dictateButton()->click();
     EXPECT_EQ(runtime->notice(), std::nullopt);
     EXPECT_TRUE(handle.editor->hasFocus());

@@ -12,11 +12,11 @@
 #include "lifecycle/views/status_pill.h"
 #include "record/queries/stage_completion.h"
 #include "support/views/view_fixture.h"
+#include "support/user_input.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QTest>
 
 namespace quorl::testing {
 namespace {
@@ -187,8 +187,8 @@ TEST_F(ConversationHeaderTest, ControlsFollowTheGivenActions)
     EXPECT_EQ(controls(full), (QStringList{u"copyLink link Copy link · "_s + link + u" / Copy link"_s,
                                            u"popOut arrow.up.right.square Open in a new window / Pop out"_s,
                                            u"close xmark Close / Close"_s}));
-    QTest::mouseClick(icon(full, "popOut"), Qt::LeftButton);
-    QTest::mouseClick(icon(full, "close"), Qt::LeftButton);
+    testing::mouseClick(icon(full, "popOut"), Qt::LeftButton);
+    testing::mouseClick(icon(full, "close"), Qt::LeftButton);
     EXPECT_EQ(std::pair(popOuts, closes), std::pair(1, 1));
 }
 
@@ -204,14 +204,14 @@ TEST_F(ConversationHeaderTest, CopyingTheLinkMarksItCopiedForOneAndAHalfSecondsF
     const Mark copied{true, u"checkmark"_s, u"Link copied"_s, LifecycleStyle::success.light};
     QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
 
-    QTest::mouseClick(copy, Qt::LeftButton);
+    testing::mouseClick(copy, Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               QStringLiteral("quorl-native-poc://chat/") + developer.id.toString(QUuid::WithoutBraces).toUpper());
     EXPECT_EQ(mark(), copied);
     clock.advance(std::chrono::milliseconds(1000));
     EXPECT_EQ(mark(), copied);
     // A second copy does not hold the first one's reset back.
-    QTest::mouseClick(copy, Qt::LeftButton);
+    testing::mouseClick(copy, Qt::LeftButton);
     clock.advance(std::chrono::milliseconds(499));
     EXPECT_EQ(mark(), copied);
     clock.advance(std::chrono::milliseconds(1));
@@ -220,9 +220,9 @@ TEST_F(ConversationHeaderTest, CopyingTheLinkMarksItCopiedForOneAndAHalfSecondsF
     EXPECT_EQ(mark(), plain);
 
     // The mark survives a redraw of the header, and the reset still lands.
-    QTest::mouseClick(copy, Qt::LeftButton);
+    testing::mouseClick(copy, Qt::LeftButton);
     conversation->setRecord(record(ConversationRole::developer, "Checkout, renamed"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return part<ElidedLabel>(shownHeader, "title")->text() == u"Checkout, renamed"_s; }));
+    ASSERT_TRUE(testing::waitFor([&] { return part<ElidedLabel>(shownHeader, "title")->text() == u"Checkout, renamed"_s; }));
     copy = icon(shownHeader, "copyLink");
     EXPECT_EQ(mark(), copied);
     clock.advance(ConversationHeader::copiedFor);
@@ -270,7 +270,7 @@ TEST_F(ConversationHeaderTest, ATrailTakesTheTitlesPlaceAndANarrowHeaderMovesThe
     EXPECT_EQ(schemeOf(part(windowed, "state")->palette()), ColourScheme::dark);
     // The trail outlives a redraw.
     conversation->setRecord(record(ConversationRole::developer, "Another title"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(windowed, "trail"); }));
+    ASSERT_TRUE(testing::waitFor([&] { return visible(windowed, "trail"); }));
     EXPECT_EQ(trail->parentWidget()->objectName(), u"identity"_s);
 }
 
@@ -300,15 +300,15 @@ TEST_F(ConversationHeaderTest, SubtaskCardsShowOnlyWhileTheStoryStandsInItsSubta
     const auto cardAt = [&](int index) {
         return part(none, "subtasks")->findChildren<QWidget *>(QStringLiteral("subtask")).at(index);
     };
-    QTest::mouseClick(cardAt(0), Qt::LeftButton);
+    testing::mouseClick(cardAt(0), Qt::LeftButton);
     EXPECT_TRUE(opened.empty());
-    QTest::mouseClick(cardAt(1), Qt::LeftButton);
+    testing::mouseClick(cardAt(1), Qt::LeftButton);
     Conversation moved = conversation->record();
     moved.workflowProject = "/home/ann/shop-work";
     const QPointer<QWidget> before = cardAt(1);
     conversation->setRecord(moved);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !before; }));
-    QTest::mouseClick(cardAt(1), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitFor([&] { return !before; }));
+    testing::mouseClick(cardAt(1), Qt::LeftButton);
     EXPECT_EQ(opened, (std::vector<InputPopoutTarget>{{projectRoot.string(), look},
                                                        {"/home/ann/shop-work", look}}));
 

@@ -1,5 +1,6 @@
 #include "conversations/views/conversation_split.h"
 #include "conversations/views/conversation_toolbar.h"
+#include "support/user_input.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,6 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTest>
 
 namespace quorl::testing {
 namespace {
@@ -103,7 +103,7 @@ TEST_F(ConversationSplitTest, DraggingMovesTheShareWithinTheMinimumsAndSavesIt)
     drag(split, {0.5});
     EXPECT_DOUBLE_EQ(split.fraction(), 0.6);
 
-    QTest::mouseDClick(split.divider(), Qt::LeftButton);
+    testing::mouseDClick(split.divider(), Qt::LeftButton);
     EXPECT_DOUBLE_EQ(split.fraction(), 0.5);
     EXPECT_EQ(split.divider()->accessibleValue(), u"50 percent"_s);
 }
@@ -181,8 +181,8 @@ TEST(ConversationToolbar, TheGroupKeepsItsIdealSizeAndASelectedIconDiffersOnlyIn
     // Only the capsule over the frame takes clicks.
     int clicks = 0;
     QObject::connect(plain, &QAbstractButton::clicked, [&] { ++clicks; });
-    QTest::mouseClick(plain, Qt::LeftButton, {}, QPoint(17, 15));
-    QTest::mouseClick(plain, Qt::LeftButton, {}, QPoint(1, 1));
+    testing::mouseClick(plain, Qt::LeftButton, {}, QPoint(17, 15));
+    testing::mouseClick(plain, Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_EQ(clicks, 1);
 }
 

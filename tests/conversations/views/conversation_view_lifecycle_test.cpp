@@ -17,10 +17,10 @@
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 
 namespace quorl::testing {
 namespace {
@@ -210,7 +210,7 @@ TEST_F(ConversationViewLifecycleTest, WritingAVerdictSendsTheWordsToTheRecordIns
     runtime->setDraft("  The total is wrong.\n");
     QCoreApplication::processEvents();
     ASSERT_TRUE(send->isEnabled());
-    QTest::mouseClick(send, Qt::LeftButton);
+    testing::mouseClick(send, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !view.lifecycle().sending(); }));
     ASSERT_EQ(acting->answers.size(), 1u);
     EXPECT_EQ(acting->answers[0].verdict, InputVerdict::sentBack);

@@ -27,6 +27,7 @@
 #include "core/state_json.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -34,7 +35,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QTest>
 
 namespace quorl::testing {
 namespace {
@@ -138,12 +138,12 @@ TEST_F(ConversationViewTest, ATypedDraftGoesToTheAgentAndItsStreamedReplyShows)
     auto *send = named<QPushButton>("send");
     EXPECT_FALSE(send->isEnabled()) << "nothing to send yet";
 
-    QTest::keyClicks(editor(), QStringLiteral("Build the parser"));
+    testing::keyClicks(editor(), QStringLiteral("Build the parser"));
     settle();
     EXPECT_EQ(runtime->draft(), "Build the parser");
     EXPECT_FALSE(named<QLabel>("placeholder")->isVisibleTo(view.get()));
     ASSERT_TRUE(send->isEnabled());
-    QTest::mouseClick(send, Qt::LeftButton);
+    testing::mouseClick(send, Qt::LeftButton);
     EXPECT_EQ(runtime->draft(), "");
 
     ASSERT_TRUE(publishedUntil([&] { return transcriptText().contains(QStringLiteral("Hello back.")); }))
@@ -177,9 +177,9 @@ TEST_F(ConversationViewTest, AFailedTurnsErrorShowsItsLogLineOnAsk)
     ASSERT_TRUE(showLog && logLine);
     EXPECT_FALSE(showLog->isVisible()) << "no error, no log";
 
-    QTest::keyClicks(editor(), QStringLiteral("Build the parser"));
+    testing::keyClicks(editor(), QStringLiteral("Build the parser"));
     settle();
-    QTest::mouseClick(named<QPushButton>("send"), Qt::LeftButton);
+    testing::mouseClick(named<QPushButton>("send"), Qt::LeftButton);
     ASSERT_TRUE(publishedUntil([&] { return named<QWidget>("errorRow")->isVisible(); }))
         << runtime->error().value_or("no error");
     settle();
@@ -188,7 +188,7 @@ TEST_F(ConversationViewTest, AFailedTurnsErrorShowsItsLogLineOnAsk)
     EXPECT_EQ(showLog->text(), QStringLiteral("Show log"));
     EXPECT_FALSE(logLine->isVisible());
 
-    QTest::mouseClick(showLog, Qt::LeftButton);
+    testing::mouseClick(showLog, Qt::LeftButton);
     EXPECT_TRUE(logLine->isVisible());
     EXPECT_EQ(showLog->text(), QStringLiteral("Hide log"));
     const QString logged = logLine->text();
@@ -200,7 +200,7 @@ TEST_F(ConversationViewTest, AFailedTurnsErrorShowsItsLogLineOnAsk)
         << logged.toStdString();
     EXPECT_FALSE(logged.startsWith(QStringLiteral("Session"))) << "the line starts with its time";
     EXPECT_TRUE(logLine->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
-    QTest::mouseClick(showLog, Qt::LeftButton);
+    testing::mouseClick(showLog, Qt::LeftButton);
     EXPECT_FALSE(logLine->isVisible());
     EXPECT_EQ(showLog->text(), QStringLiteral("Show log"));
 
@@ -211,7 +211,7 @@ TEST_F(ConversationViewTest, AFailedTurnsErrorShowsItsLogLineOnAsk)
     runtime->setError("Claude Code process exited with code 1");
     settle();
     EXPECT_TRUE(showLog->isVisible()) << "the latest line behind the error";
-    QTest::mouseClick(showLog, Qt::LeftButton);
+    testing::mouseClick(showLog, Qt::LeftButton);
     EXPECT_TRUE(logLine->text().endsWith(QStringLiteral("(Build the parser): Claude Code process exited with code 1")))
         << logLine->text().toStdString();
     runtime->setError(std::nullopt);
@@ -237,7 +237,7 @@ TEST_F(ConversationViewTest, AnApprovalIsAnsweredInPlaceWithItsButtonsHeldUntilT
 
     QPushButton *allow = promptButton("allowOnce");
     ASSERT_TRUE(allow->isEnabled());
-    QTest::mouseClick(allow, Qt::LeftButton);
+    testing::mouseClick(allow, Qt::LeftButton);
     settle();
     if (!runtime->approvals().empty()) {
         // Still waiting for the bridge: no second answer can be given.
@@ -269,7 +269,7 @@ TEST_F(ConversationViewTest, AQuestionTakesTheComposersPlaceAndIsAnsweredByKeyAn
     bridge.on("approval/respond", FakeReaction::reply(JSONValue::makeObject({{"ok", true}})));
     make();
     view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(testing::waitForWindowActive(view.get()));
     editor()->setFocus();
     runtime->setDraft("Set up storage");
     settle();
@@ -288,14 +288,14 @@ TEST_F(ConversationViewTest, AQuestionTakesTheComposersPlaceAndIsAnsweredByKeyAn
         return focus && (focus == prompt || prompt->isAncestorOf(focus));
     };
     ASSERT_TRUE(waitUntil(holdsKeyboard));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_2);
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_2);
     // The card is drawn again from the stored draft once the change is done.
     QPushButton *submit = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         submit = promptButton("submit");
         return submit && submit->isEnabled();
     }));
-    QTest::mouseClick(submit, Qt::LeftButton);
+    testing::mouseClick(submit, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return runtime->approvals().empty(); }));
     const JSONValue answered = bridge.onlyParams("approval/respond");
     EXPECT_EQ(answered["allow"], JSONValue(true));
@@ -324,7 +324,7 @@ TEST_F(ConversationViewTest, AQuestionShowingWhenTheConversationOpensHasTheKeybo
     view->resize(1100, 820);
     view->show();
     view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(testing::waitForWindowActive(view.get()));
     settle();
     auto *prompt = qobject_cast<QuestionPrompt *>(view->inputRegion().requests().prompt());
     ASSERT_NE(prompt, nullptr);
@@ -403,7 +403,7 @@ TEST_F(ConversationViewTest, StopInterruptsTheRunningTurn)
     EXPECT_TRUE(view->inputRegion().edge()->findChild<QWidget *>(QStringLiteral("glow"))->isVisibleTo(view.get()));
 
     const int revision = runtime->stopRevision;
-    QTest::mouseClick(stop, Qt::LeftButton);
+    testing::mouseClick(stop, Qt::LeftButton);
     EXPECT_TRUE(runtime->cancelRequested);
     EXPECT_EQ(runtime->stopRevision, revision + 1);
     ASSERT_TRUE(waitUntil([&] { return !bridge.received("turn/interrupt").empty(); }));
@@ -552,7 +552,7 @@ TEST_F(ConversationViewTest, APreviewNeverLoadsHistoryWhileALiveViewLoadsItOnce)
     settle();
     EXPECT_TRUE(named("historyBanner")->isVisibleTo(view.get()));
     EXPECT_EQ(named<QLabel>("emptyTitle")->text(), QStringLiteral("History unavailable"));
-    QTest::mouseClick(named<QPushButton>("reloadHistory"), Qt::LeftButton);
+    testing::mouseClick(named<QPushButton>("reloadHistory"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return bridge.received("account/read").size() == 2; }));
 }
 

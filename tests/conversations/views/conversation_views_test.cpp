@@ -3,12 +3,12 @@
 #include "conversations/views/conversation_read_presence.h"
 #include "support/manual_clock.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ TEST_F(DraftRecoveryViewTest, UnreadableDraftOffersAReloadThatKeepsTheButtonOnRe
     retry.effect = [](ConversationRuntime &runtime) {
         runtime.setLocalStateError("Copy or clear the current draft before loading its saved copy.");
     };
-    QTest::mouseClick(reload, Qt::LeftButton);
+    testing::mouseClick(reload, Qt::LeftButton);
     testing::runPostedEvents();
     EXPECT_EQ(retry.calls, 1);
     EXPECT_TRUE(texts(*view).contains(QStringLiteral("Copy or clear the current draft before loading its saved copy.")));
@@ -102,7 +102,7 @@ TEST_F(DraftRecoveryViewTest, FailedSaveOffersARetryThatHidesTheBlockOnSuccess)
     QPushButton *again = button(*view, QStringLiteral("Retry save"));
     ASSERT_TRUE(again);
     retry.effect = [](ConversationRuntime &runtime) { runtime.setLocalStateError(std::nullopt); };
-    QTest::mouseClick(again, Qt::LeftButton);
+    testing::mouseClick(again, Qt::LeftButton);
     testing::runPostedEvents();
     EXPECT_EQ(retry.calls, 1);
     EXPECT_FALSE(view->isVisible());
@@ -121,13 +121,13 @@ TEST_F(DraftRecoveryViewTest, RemoveTakesAllEntriesOfItsIdAndSavesAtOnce)
         QStringLiteral("Some saved attachments are missing. Reattach or remove them before sending.")));
     EXPECT_EQ(view->findChildren<QPushButton *>().size(), 3);
 
-    QTest::mouseClick(view->findChildren<QPushButton *>().front(), Qt::LeftButton);
+    testing::mouseClick(view->findChildren<QPushButton *>().front(), Qt::LeftButton);
     testing::runPostedEvents();
     EXPECT_EQ(conversation->missingDraftAttachments(),
               (std::vector<StoredComposerAttachment>{{"B", "notes.txt", "text/plain", "B-notes.txt"}}));
     EXPECT_EQ(reports, std::vector<bool>{true});
     ASSERT_TRUE(button(*view, QStringLiteral("Remove")));
-    QTest::mouseClick(button(*view, QStringLiteral("Remove")), Qt::LeftButton);
+    testing::mouseClick(button(*view, QStringLiteral("Remove")), Qt::LeftButton);
     testing::runPostedEvents();
     EXPECT_TRUE(conversation->missingDraftAttachments().empty());
     EXPECT_FALSE(view->isVisible());
@@ -243,7 +243,7 @@ TEST_F(ReadPresenceTest, ClicksReachTheWidgetsBeneath)
     EXPECT_EQ(page.childAt(10, 10), beneath);
     bool clicked = false;
     QObject::connect(beneath, &QPushButton::clicked, [&] { clicked = true; });
-    QTest::mouseClick(page.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
+    testing::mouseClick(page.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_TRUE(clicked);
 }
 

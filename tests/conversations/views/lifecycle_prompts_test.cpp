@@ -11,13 +11,13 @@
 #include "support/views/browser_catalog_fixture.h"
 #include "support/views/inert_desktop_files.h"
 #include "support/views/view_fixture.h"
+#include "support/user_input.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTest>
 
 namespace quorl::testing {
 namespace {
@@ -191,7 +191,7 @@ TEST_F(LifecyclePromptsTest, ThePlaceOpensOnlyWhereItCanAndTheGuideNeedsAProject
     EXPECT_EQ(webPrompt.findChild<SymbolView *>(QStringLiteral("surfaceKind"))->name(), QStringLiteral("display"));
 
     ASSERT_TRUE(visible(webPrompt, "guide"));
-    QTest::mouseClick(webPrompt.findChild<QWidget *>(QStringLiteral("guide")), Qt::LeftButton);
+    testing::mouseClick(webPrompt.findChild<QWidget *>(QStringLiteral("guide")), Qt::LeftButton);
     EXPECT_EQ(opened, (std::vector<InputPopoutTarget>{{projectRoot.string(), onWeb.id}}));
 
     runTask(store->remove<Input>(onWeb.id));
@@ -230,19 +230,19 @@ TEST_F(LifecyclePromptsTest, AQuestionIsAnsweredByOptionOrByItsTrimmedWords)
     QPushButton *answer = button(words, "answer");
     field->setText(QStringLiteral(" \n "));
     EXPECT_FALSE(answer->isEnabled());
-    QTest::keyClick(field, Qt::Key_Return);
+    testing::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(source.acting->answers.size(), 1u);
 
     source.acting->refusal = "This input is already answered.";
     field->setText(QStringLiteral("  Blue  "));
     EXPECT_TRUE(answer->isEnabled());
-    QTest::keyClick(field, Qt::Key_Return);
+    testing::keyClick(field, Qt::Key_Return);
     settle();
     EXPECT_EQ(field->text(), QStringLiteral("  Blue  "));
     EXPECT_EQ(error(words), QStringLiteral("This input is already answered."));
 
     source.acting->refusal.reset();
-    QTest::keyClick(field, Qt::Key_Return);
+    testing::keyClick(field, Qt::Key_Return);
     settle();
     EXPECT_EQ(source.acting->answers.back(), (RecordingActions::Answer{colour.id, InputVerdict::answered, "Blue"}));
     EXPECT_EQ(field->text(), QString());
@@ -350,7 +350,7 @@ TEST_F(LifecyclePromptsTest, TheQuestionsBarCountsFoldsAndClampsItsList)
     EXPECT_EQ(text("neededNow"), QStringLiteral("· 1 needed now"));
     EXPECT_EQ(bar.accent().light, LifecycleStyle::amberLine.light);
 
-    QTest::mouseClick(header, Qt::LeftButton);
+    testing::mouseClick(header, Qt::LeftButton);
     bar.turning().setCurrentTime(bar.turning().duration());
     EXPECT_TRUE(bar.isOpen());
     EXPECT_TRUE(header->isChecked());
@@ -370,7 +370,7 @@ TEST_F(LifecyclePromptsTest, TheQuestionsBarCountsFoldsAndClampsItsList)
     EXPECT_EQ(bar.findChildren<ConversationQuestionPrompt *>().back()->findChild<QLineEdit *>()->text(),
               QStringLiteral("Not sure yet"));
 
-    QTest::mouseClick(header, Qt::LeftButton);
+    testing::mouseClick(header, Qt::LeftButton);
     bar.turning().setCurrentTime(bar.turning().duration());
     EXPECT_FALSE(bar.isOpen());
     EXPECT_EQ(bar.findChild<SymbolView *>(QStringLiteral("chevron"))->turn(), 0);

@@ -3,13 +3,13 @@
 #include "core/file_access.h"
 #include "lifecycle/views/symbol_view.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -136,7 +136,7 @@ TEST_F(GovernanceAuditTest, ItReadsTheFileAgainEachTimeItIsShownAndClosesWithDon
     sheet = GovernanceAudit::present(&page, project, {});
     ASSERT_TRUE(waitUntil([&] { return sheet->loaded(); }));
     EXPECT_EQ(sheet->summaryLine().text(), summary(0, 1));
-    QTest::keyClick(sheet.data(), Qt::Key_Escape);
+    testing::keyClick(sheet.data(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return sheet.isNull(); }));
 }
 

@@ -1,10 +1,10 @@
 #include "governance/views/governance_category_picker.h"
+#include "support/user_input.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QTest>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -118,7 +118,7 @@ TEST(GovernanceCategoryPickerTest, TicksFollowTheLineAndRewriteIt)
         GovernanceCategoryPicker picker;
         QSignalSpy edited(&picker, &GovernanceCategoryPicker::edited);
         picker.field().setFocus();
-        QTest::keyClicks(&picker.field(), test.typed);
+        testing::keyClicks(&picker.field(), test.typed);
         EXPECT_EQ(edited.count(), test.typed.size());
         EXPECT_EQ(categoryPickerTicked(picker), test.tickedBefore);
         QAction *toggle = categoryPickerToggle(picker.menu(), test.section, test.toggle);

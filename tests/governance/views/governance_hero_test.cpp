@@ -1,11 +1,11 @@
 #include "governance/views/governance_hero.h"
 
 #include "lifecycle/views/themed_label.h"
+#include "support/user_input.h"
 
 #include <QAbstractButton>
 #include <QImage>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST(GovernanceHeroTest, TheTileShowsWithoutAnActionAndTheAuditCardOnlyWithOne)
     GovernanceHero withBoth(GovernanceKind::patterns, 3, [&coverage] { ++coverage; }, [&audits] { ++audits; });
     withBoth.resize(900, 150);
     withBoth.show();
-    QTest::mouseClick(withBoth.coverageTile(), Qt::LeftButton);
+    testing::mouseClick(withBoth.coverageTile(), Qt::LeftButton);
     EXPECT_EQ(coverage, 1);
     ASSERT_NE(withBoth.auditCard(), nullptr);
     auto *details = withBoth.auditCard()->findChild<QPushButton *>(QStringLiteral("seeDetails"));
@@ -60,7 +60,7 @@ TEST(GovernanceHeroTest, TheTileShowsWithoutAnActionAndTheAuditCardOnlyWithOne)
     EXPECT_EQ(bare.auditCard(), nullptr);
     EXPECT_TRUE(bare.coverageTile()->isVisible());
     EXPECT_EQ(bare.coverageTile()->size(), QSize(GovernanceHero::tileWidth, GovernanceHero::tileHeight));
-    QTest::mouseClick(bare.coverageTile(), Qt::LeftButton);
+    testing::mouseClick(bare.coverageTile(), Qt::LeftButton);
     // Without the card the title block takes the freed width.
     auto *title = bare.findChild<ThemedLabel *>(QStringLiteral("heroSubtitle"));
     auto *titleWithCard = withBoth.findChild<ThemedLabel *>(QStringLiteral("heroSubtitle"));

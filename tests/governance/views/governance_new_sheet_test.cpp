@@ -5,13 +5,13 @@
 #include "governance/governance_notifications.h"
 #include "governance/governance_updates.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace quorl::testing {
@@ -38,7 +38,7 @@ protected:
             GovernanceStore(project, kind), &updates,
             [this](const GovernanceItem &item, const std::string &brief) { created.emplace_back(item, brief); });
         made->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(made.get()));
+        EXPECT_TRUE(testing::waitForWindowExposed(made.get()));
         return made;
     }
 
@@ -73,7 +73,7 @@ TEST_F(GovernanceNewSheetTest, CreateWaitsForANameAndABrief)
         EXPECT_EQ(shown->createButton().isEnabled(), test.enabled);
         if (!test.enabled) {
             // Ctrl+Return does nothing either.
-            QTest::keyClick(&shown->briefEditor(), Qt::Key_Return, Qt::ControlModifier);
+            testing::keyClick(&shown->briefEditor(), Qt::Key_Return, Qt::ControlModifier);
             EXPECT_FALSE(shown->working());
         }
     }
@@ -87,11 +87,11 @@ TEST_F(GovernanceNewSheetTest, ReturnInTheNameMovesToTheBriefAndEscapeWritesNoth
     EXPECT_TRUE(shown->nameField().hasFocus());
     fill(*shown, QStringLiteral("Money"), QStringLiteral("Integer cents."));
     shown->nameField().setFocus();
-    QTest::keyClick(&shown->nameField(), Qt::Key_Return);
+    testing::keyClick(&shown->nameField(), Qt::Key_Return);
     EXPECT_TRUE(shown->briefEditor().hasFocus());
     EXPECT_FALSE(shown->working());
     EXPECT_TRUE(shown->isVisible());
-    QTest::keyClick(&shown->briefEditor(), Qt::Key_Escape);
+    testing::keyClick(&shown->briefEditor(), Qt::Key_Escape);
     EXPECT_FALSE(shown->isVisible());
     EXPECT_FALSE(fs::exists(project / ".quorl/patterns"));
     EXPECT_TRUE(created.empty());
@@ -121,7 +121,7 @@ TEST_F(GovernanceNewSheetTest, CreatingWritesOnlyTheNameAndHandsOverTheBriefAsTy
         EXPECT_EQ(shown->findChild<QLabel *>(QStringLiteral("title"))->text(), test.title);
         EXPECT_EQ(shown->findChild<QLabel *>(QStringLiteral("hint"))->text(), test.hint);
         fill(*shown, QStringLiteral("  Money in cents "), QStringLiteral("\n  Keep money in integer cents.\n"));
-        QTest::keyClick(&shown->briefEditor(), Qt::Key_Return, Qt::ControlModifier);
+        testing::keyClick(&shown->briefEditor(), Qt::Key_Return, Qt::ControlModifier);
         settle(*shown);
         ASSERT_EQ(created.size(), 1u);
         EXPECT_EQ(created.front().first.url, project / test.file);
@@ -141,7 +141,7 @@ TEST_F(GovernanceNewSheetTest, AFailureKeepsTheSheetAndItsInputsUntilAnAttemptSu
     writeFileAtomically(project / ".quorl/patterns/money.md", "---\nname: Money\n---\n");
     auto shown = sheet(GovernanceKind::patterns);
     fill(*shown, QStringLiteral("Money"), QStringLiteral("Integer cents."));
-    QTest::mouseClick(&shown->createButton(), Qt::LeftButton);
+    testing::mouseClick(&shown->createButton(), Qt::LeftButton);
     settle(*shown);
     EXPECT_TRUE(shown->isVisible());
     EXPECT_TRUE(shown->errorLine().isVisible());
@@ -156,7 +156,7 @@ TEST_F(GovernanceNewSheetTest, AFailureKeepsTheSheetAndItsInputsUntilAnAttemptSu
     // Typing leaves the sentence; the next attempt that succeeds closes.
     shown->nameField().setText(QStringLiteral("Money too"));
     EXPECT_EQ(shown->errorLine().text(), first);
-    QTest::mouseClick(&shown->createButton(), Qt::LeftButton);
+    testing::mouseClick(&shown->createButton(), Qt::LeftButton);
     settle(*shown);
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(created.front().first.url, project / ".quorl/patterns/money-too.md");

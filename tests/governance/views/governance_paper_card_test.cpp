@@ -1,14 +1,15 @@
 #include "governance/views/governance_paper_card.h"
 
 #include "governance/views/governance_paper_shape.h"
+#include "core/cancellation_token.h"
 #include "registry/registry_library.h"
 #include "registry/views/registry_sync_badge.h"
 #include "registry/registry_library_fixture.h"
 #include "support/run_task.h"
+#include "support/user_input.h"
 
 #include <QEnterEvent>
 #include <QImage>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -228,10 +229,10 @@ TEST(GovernancePaperCardTest, AClickReportsWhetherCtrlWasHeld)
     EXPECT_EQ(card->toolTip(), QStringLiteral("Click to read \u00b7 Ctrl-click to edit in a window"));
     EXPECT_EQ(card->toolTipAt(QPoint(30, 30)), card->toolTip());
 
-    QTest::mouseClick(card.get(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
-    QTest::mouseClick(card.get(), Qt::LeftButton, Qt::ControlModifier, QPoint(40, 40));
+    testing::mouseClick(card.get(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+    testing::mouseClick(card.get(), Qt::LeftButton, Qt::ControlModifier, QPoint(40, 40));
     card->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(card.get(), Qt::Key_Space);
+    testing::keyClick(card.get(), Qt::Key_Space);
     ASSERT_EQ(clicks.size(), 3u);
     EXPECT_FALSE(clicks[0].testFlag(Qt::ControlModifier));
     EXPECT_TRUE(clicks[1].testFlag(Qt::ControlModifier));

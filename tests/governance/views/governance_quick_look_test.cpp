@@ -15,9 +15,9 @@
 #include "support/run_task.h"
 #include "support/wait_until.h"
 #include "workspace_kit/workspace_glass_button.h"
+#include "support/user_input.h"
 
 #include <QLabel>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -160,8 +160,8 @@ TEST_F(GovernanceQuickLookTest, TheButtonsRunThePagesActionsAndTheChevronsFollow
         EXPECT_EQ(view->previousButton().accessibleName(), QStringLiteral("Previous pattern"));
         EXPECT_EQ(view->nextButton().accessibleName(), QStringLiteral("Next pattern"));
         view->show();
-        QTest::mouseClick(&view->previousButton(), Qt::LeftButton);
-        QTest::mouseClick(&view->nextButton(), Qt::LeftButton);
+        testing::mouseClick(&view->previousButton(), Qt::LeftButton);
+        testing::mouseClick(&view->nextButton(), Qt::LeftButton);
         EXPECT_EQ(previous, test.previous ? 1 : 0);
         EXPECT_EQ(next, test.next ? 1 : 0);
     }
@@ -171,7 +171,7 @@ TEST_F(GovernanceQuickLookTest, TheButtonsRunThePagesActionsAndTheChevronsFollow
     const auto view = quickLook(item, {[&closed] { ++closed; }, [&edits] { ++edits; }, {}, {}});
     view->show();
     view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(testing::waitForWindowActive(view.get()));
     EXPECT_EQ(view->editAction().text(), QStringLiteral("Edit"));
     EXPECT_EQ(view->editAction().toolTip(), QStringLiteral("Open in a window to edit it or work on it with Claude"));
     view->editAction().click();
@@ -179,7 +179,7 @@ TEST_F(GovernanceQuickLookTest, TheButtonsRunThePagesActionsAndTheChevronsFollow
     EXPECT_EQ(view->closeButton().toolTip(), QStringLiteral("Close preview"));
     view->closeButton().icon().click();
     EXPECT_EQ(closed, 1);
-    QTest::keyClick(view.get(), Qt::Key_Escape);
+    testing::keyClick(view.get(), Qt::Key_Escape);
     EXPECT_EQ(closed, 2);
 }
 

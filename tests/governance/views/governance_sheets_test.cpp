@@ -13,6 +13,7 @@
 #include "support/test_paths.h"
 #include "support/views/recording_documents.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -20,7 +21,6 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -92,7 +92,7 @@ TEST_F(GovernanceSheetsTest, AnItemWithoutGlobsShowsThePlaceholderWithoutAskingT
     // A script that would fail: any start of node would leave an error.
     auto sheet = matching(item({}), fakeMatcher("sentence"));
     EXPECT_EQ(sheet->paths(), std::vector<std::string>{});
-    QTest::qWait(0);
+    testing::wait(0);
     EXPECT_FALSE(sheet->error());
     EXPECT_TRUE(sheet->findChild<QWidget *>(QStringLiteral("emptyState"))->isVisibleTo(sheet.get()));
     EXPECT_EQ(shownText(*sheet, "count"), QString());
@@ -174,10 +174,10 @@ TEST_F(GovernanceSheetsTest, DoneAndEscapeBothCloseTheSheets)
 {
     auto sheet = matching(item({}), realMatcher());
     sheet->findChild<QPushButton *>(QStringLiteral("done"))->click();
-    QTest::keyClick(sheet.get(), Qt::Key_Escape);
+    testing::keyClick(sheet.get(), Qt::Key_Escape);
     ManualClock clock;
     GovernanceGitHistory history(project, item({}), clock, [this] { ++closes; });
-    QTest::keyClick(&history, Qt::Key_Escape);
+    testing::keyClick(&history, Qt::Key_Escape);
     EXPECT_EQ(closes, 3);
     ASSERT_TRUE(waitUntil([&] { return history.error().has_value(); }));
 }

@@ -17,6 +17,7 @@
 #include "conversations/views/conversation_toolbar.h"
 #include "registry/registry_library_fixture.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -24,7 +25,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -113,7 +113,7 @@ protected:
                                                                               reveal, std::move(lister)});
         made->resize(1000, 700);
         made->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(made.get()));
+        EXPECT_TRUE(testing::waitForWindowExposed(made.get()));
         settle(*made);
         return made;
     }
@@ -494,11 +494,11 @@ TEST_F(GovernanceViewTest, CardClicksAndTheMenuOpenTheRightThings)
     auto view = page(GovernanceKind::patterns);
     const GovernanceItem errors = itemNamed(*view, "Errors");
     ASSERT_EQ(madeCards(*view), 1u);
-    QTest::mouseClick(view->cards().front(), Qt::LeftButton, Qt::ControlModifier);
+    testing::mouseClick(view->cards().front(), Qt::LeftButton, Qt::ControlModifier);
     EXPECT_FALSE(view->selected());
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened.front(), (GovernanceWindowTarget{project, GovernanceKind::patterns, errors.url}));
-    QTest::mouseClick(view->cards().front(), Qt::LeftButton);
+    testing::mouseClick(view->cards().front(), Qt::LeftButton);
     ASSERT_TRUE(view->selected());
     EXPECT_EQ(view->selected()->url, errors.url);
 
@@ -529,7 +529,7 @@ TEST_F(GovernanceViewTest, AClickOpensTheQuickLookOverThePageAndItStepsInCardOrd
     auto view = page(GovernanceKind::patterns);
     view->resize(900, 600);
     ASSERT_EQ(madeCards(*view), 2u);
-    QTest::mouseClick(view->cards().front(), Qt::LeftButton);
+    testing::mouseClick(view->cards().front(), Qt::LeftButton);
     ASSERT_NE(view->quickLook(), nullptr);
     EXPECT_EQ(view->quickLook()->item().name, "Errors");
     EXPECT_FALSE(view->toolbarRow()->isEnabled());
@@ -544,11 +544,11 @@ TEST_F(GovernanceViewTest, AClickOpensTheQuickLookOverThePageAndItStepsInCardOrd
     EXPECT_FALSE(view->quickLook()->nextButton().isEnabled());
 
     // Escape, a click on the scrim and Edit each close it.
-    QTest::keyClick(view->quickLookLayer(), Qt::Key_Escape);
+    testing::keyClick(view->quickLookLayer(), Qt::Key_Escape);
     EXPECT_EQ(view->quickLook(), nullptr);
     EXPECT_TRUE(view->toolbarRow()->isEnabled());
     view->select(itemNamed(*view, "Errors"));
-    QTest::mouseClick(view->quickLookLayer(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    testing::mouseClick(view->quickLookLayer(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
     EXPECT_EQ(view->quickLook(), nullptr);
     view->select(itemNamed(*view, "Errors"));
     view->quickLook()->editAction().click();

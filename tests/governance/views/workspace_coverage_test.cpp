@@ -14,11 +14,11 @@
 #include "support/test_paths.h"
 #include "support/views/recording_documents.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <fstream>
 
@@ -215,12 +215,12 @@ TEST_F(WorkspaceCoverageTest, ASingleClickSelectsAndADoubleClickZooms)
 
     // A double click on a file two folders down zooms into the first.
     const QPoint view = centreOf(map, "src/app/view.cpp");
-    QTest::mouseMove(&map, view);
+    testing::mouseMove(&map, view);
     ASSERT_TRUE(map.hovered().has_value());
     EXPECT_TRUE(map.card().isVisible());
     EXPECT_EQ(map.card().pathText(), QStringLiteral("src/app/view.cpp"));
     EXPECT_EQ(map.card().countsText(), QStringLiteral("40 lines \u00b7 Patterns and principles"));
-    QTest::mouseDClick(&map, Qt::LeftButton, {}, view);
+    testing::mouseDClick(&map, Qt::LeftButton, {}, view);
     clock.advance(interval);
     settle();
     EXPECT_EQ(page.root(), "src");
@@ -228,8 +228,8 @@ TEST_F(WorkspaceCoverageTest, ASingleClickSelectsAndADoubleClickZooms)
 
     // A single click selects only once the double-click interval passed.
     const QPoint core = centreOf(map, "src/lib/core.cpp");
-    QTest::mouseMove(&map, core);
-    QTest::mouseClick(&map, Qt::LeftButton, {}, core);
+    testing::mouseMove(&map, core);
+    testing::mouseClick(&map, Qt::LeftButton, {}, core);
     settle();
     EXPECT_EQ(page.selected(), std::nullopt);
     clock.advance(interval);
@@ -255,12 +255,12 @@ TEST_F(WorkspaceCoverageTest, ASingleClickSelectsAndADoubleClickZooms)
 
     // A file in the root is selected by a click and not zoomed by a double.
     const QPoint readme = centreOf(map, "README.md");
-    QTest::mouseMove(&map, readme);
-    QTest::mouseDClick(&map, Qt::LeftButton, {}, readme);
+    testing::mouseMove(&map, readme);
+    testing::mouseDClick(&map, Qt::LeftButton, {}, readme);
     clock.advance(interval);
     settle();
     EXPECT_EQ(page.root(), "");
-    QTest::mouseClick(&map, Qt::LeftButton, {}, readme);
+    testing::mouseClick(&map, Qt::LeftButton, {}, readme);
     clock.advance(interval);
     settle();
     ASSERT_NE(page.panel(), nullptr);

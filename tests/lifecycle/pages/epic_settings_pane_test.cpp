@@ -7,6 +7,7 @@
 #include "lifecycle/views/work_pane_header.h"
 #include "record/types/epic.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -15,7 +16,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTest>
 
 namespace quorl::testing {
 namespace {
@@ -136,7 +136,7 @@ TEST_F(EpicSettingsPaneTest, AChangeShowsItsExplanationAtOnceAndIsSaved)
     // The right-hand segment is "Allow automatically".
     QWidget *planEdits = shown->findChild<QWidget *>(QStringLiteral("planEdits"));
     ASSERT_TRUE(planEdits);
-    QTest::mouseClick(planEdits, Qt::LeftButton, {}, QPoint(planEdits->sizeHint().width() - 4, 4));
+    testing::mouseClick(planEdits, Qt::LeftButton, {}, QPoint(planEdits->sizeHint().width() - 4, 4));
     QCoreApplication::processEvents();
     EXPECT_TRUE(explanations(*shown)[0].startsWith(QStringLiteral("The coordinator\u2019s changes to phases")))
         << "before the save ends";

@@ -15,6 +15,7 @@
 #include "support/run_task.h"
 #include "support/views/recording_documents.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
@@ -24,7 +25,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -175,7 +175,7 @@ TEST_F(GitViewsTest, ConfirmationStaysWhileTheCommitRuns)
     EXPECT_EQ(WorkspaceGitModel::activeCommits(), 1);
     EXPECT_EQ(sheet.commitButton().text().toStdString(), "Committing…");
     EXPECT_FALSE(sheet.cancelButton().isEnabled());
-    QTest::keyClick(&sheet, Qt::Key_Escape);
+    testing::keyClick(&sheet, Qt::Key_Escape);
     sheet.reject();
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_TRUE(model->review());
@@ -247,9 +247,9 @@ TEST_F(GitViewsTest, EscapeClosesEitherSheet)
 {
     int closed = 0;
     GitChangeSheet change("/repo", {"a.txt", " M", std::nullopt}, services(), [&] { ++closed; });
-    QTest::keyClick(&change, Qt::Key_Escape);
+    testing::keyClick(&change, Qt::Key_Escape);
     GitPatchView patch("/repo", {std::string(40, 'a'), "a.txt"}, sample.operations(), clock, [&] { ++closed; });
-    QTest::keyClick(&patch, Qt::Key_Escape);
+    testing::keyClick(&patch, Qt::Key_Escape);
     EXPECT_EQ(closed, 2);
 }
 

@@ -19,12 +19,12 @@
 #include "shell/views/workspace_status_bar.h"
 #include "support/main_thread_stretch.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QDateTime>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTest>
 
 #include <fstream>
 
@@ -59,7 +59,7 @@ protected:
     }
     static void click(QWidget &widget)
     {
-        QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        testing::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
     }
     // Waits until every reload and measurement the window started ended.
     static void settle(LifecycleEnvironmentsWindow &shown)
@@ -255,7 +255,7 @@ TEST_F(LifecycleEnvironmentsWindowTest, SaveWritesTheTypedCommandsKeepingWhatAno
     ASSERT_TRUE(waitUntil([&] { return body->setupField() != nullptr; }));
     EXPECT_EQ(body->setupField()->text(), QStringLiteral("old-up"));
     EXPECT_EQ(body->stopField()->placeholderText(), QStringLiteral("scripts/env-up.sh $QUORL_ENV_INDEX"));
-    QTest::keyClicks(body->setupField(), QStringLiteral("-typed"));
+    testing::keyClicks(body->setupField(), QStringLiteral("-typed"));
     EXPECT_EQ(shown->model().editing()->setupCommand, "old-up-typed");
     const std::string before = settingsFile();
     body->cancelButton()->click();
@@ -272,8 +272,8 @@ TEST_F(LifecycleEnvironmentsWindowTest, SaveWritesTheTypedCommandsKeepingWhatAno
     ASSERT_TRUE(waitUntil([&] { return body->setupField() != nullptr; }));
     settings(R"({"name": "Tea shop", "quorl": {"setupCommand": "old-up", "diskFloorGB": 30}})");
     body->setupField()->clear();
-    QTest::keyClicks(body->setupField(), QStringLiteral("scripts/env-up.sh $QUORL_ENV_INDEX"));
-    QTest::keyClicks(body->stopField(), QStringLiteral("scripts/env-down.sh"));
+    testing::keyClicks(body->setupField(), QStringLiteral("scripts/env-up.sh $QUORL_ENV_INDEX"));
+    testing::keyClicks(body->stopField(), QStringLiteral("scripts/env-down.sh"));
     QApplication::processEvents();
     EXPECT_EQ(body->setupField()->text(), QStringLiteral("scripts/env-up.sh $QUORL_ENV_INDEX"))
         << "what is typed stays while the model follows";

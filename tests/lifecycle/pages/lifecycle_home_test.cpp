@@ -23,11 +23,11 @@
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/recording_documents.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -276,7 +276,7 @@ TEST_F(LifecycleHomeTest, TheSectionsShowTheOverviewAndItsPillsAndRowsAct)
     // A chosen row opens its decision over the window.
     QWidget *first = table->row(0);
     ASSERT_TRUE(first);
-    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(4, first->height() / 2));
+    testing::mouseClick(first, Qt::LeftButton, {}, QPoint(4, first->height() / 2));
     EXPECT_EQ(overview->peek(), std::optional<QUuid>(shown.needsYou.front().id));
 
     // A decision taken elsewhere reaches Home through the overview's

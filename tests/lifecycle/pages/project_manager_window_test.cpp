@@ -32,11 +32,11 @@
 #include "support/run_task.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
-#include <QTest>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -214,7 +214,7 @@ TEST_F(ProjectManagerWindowTest, TheRetrosTableShowsEachStandingAndActsOnWritten
             << rows[index].title;
     }
     QWidget *second = table.table()->row(1);
-    QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(4, second->height() / 2));
+    testing::mouseClick(second, Qt::LeftButton, {}, QPoint(4, second->height() / 2));
     ASSERT_EQ(clicked.size(), 1u);
     EXPECT_EQ(clicked[0].title, "Busy");
 }

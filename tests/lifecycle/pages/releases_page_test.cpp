@@ -1,8 +1,7 @@
 #include "releases_page_fixture.h"
 #include "app/workspace_catalog.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
-
-#include <QTest>
+#include "support/user_input.h"
 
 namespace quorl::testing {
 namespace {
@@ -45,7 +44,7 @@ TEST_F(ReleasesPageTest, TheDialogSaysWhenTheRecordIsNotOpenAndCancelCreatesNoth
     EXPECT_EQ(dialog.errorLine().text(), QStringLiteral("The project's record is not open."));
     EXPECT_FALSE(dialog.working());
     EXPECT_TRUE(finished.empty());
-    QTest::keyClick(&dialog, Qt::Key_Escape);
+    testing::keyClick(&dialog, Qt::Key_Escape);
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_FALSE(finished[0]);
 }
@@ -167,8 +166,8 @@ TEST_F(ReleasesPageTest, TheDeploymentPopoutSavesAsTypedMovesEarlierAndRemoves)
     ASSERT_TRUE(popout);
     EXPECT_EQ(popout->title(), QStringLiteral("Deployment · production"));
     ASSERT_TRUE(popout->earlierButton() && !popout->earlierButton()->isHidden());
-    QTest::keyClicks(popout->deployField(), QStringLiteral(" FAST=1 "));
-    QTest::keyClicks(popout->smokeField(), QStringLiteral("  "));
+    testing::keyClicks(popout->deployField(), QStringLiteral(" FAST=1 "));
+    testing::keyClicks(popout->smokeField(), QStringLiteral("  "));
     popout->saveButton()->click();
     ASSERT_TRUE(waitUntil([&] {
         const auto all = runTask(store().perform([](StoreSession &session) { return deployments(session); }));
@@ -180,7 +179,7 @@ TEST_F(ReleasesPageTest, TheDeploymentPopoutSavesAsTypedMovesEarlierAndRemoves)
     EXPECT_EQ(popout->deployField()->text(), QStringLiteral("make production FAST=1 ")) << "the typed text stays";
 
     popout->deployField()->clear();
-    QTest::keyClicks(popout->deployField(), QStringLiteral(" \t"));
+    testing::keyClicks(popout->deployField(), QStringLiteral(" \t"));
     EXPECT_FALSE(popout->saveButton()->isEnabled());
 
     popout->earlierButton()->click();
@@ -279,7 +278,6 @@ TEST_F(ReleasesPageTest, WithoutTheWorkWindowsThePeekOffersNoPopOut)
     EXPECT_FALSE(page->releaseWindow()->head()->popOutButton());
     EXPECT_TRUE(page->releaseWindow()->head()->closeButton());
 }
-
 
 TEST_F(ReleasesPageTest, TheReleasesSectionShowsThePageAndWithoutARecordNoPeekOpens)
 {
@@ -414,7 +412,7 @@ TEST_F(ReleasesPageTest, TheProjectWindowsReleasesTabMakesAReleaseAndOpensItsCar
         if (found->isVisibleTo(page))
             card = found;
     ASSERT_TRUE(card);
-    QTest::mouseClick(card, Qt::LeftButton);
+    testing::mouseClick(card, Qt::LeftButton);
     EXPECT_EQ(page->openRelease(), made);
     EXPECT_EQ(page->section(), ReleaseSection::settings) << "a release not started opens on its settings";
     EXPECT_TRUE(page->releaseWindow());

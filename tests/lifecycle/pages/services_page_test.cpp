@@ -23,13 +23,13 @@
 #include "workspace/views/terminal_emulator_view.h"
 #include "workspace/views/terminal_pane.h"
 #include "workspace/views/terminal_screen.h"
+#include "support/user_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -261,20 +261,20 @@ TEST_F(ServicesPageTest, TheSheetStaysWithItsValuesOnAFailedStartAndClosesOnceTh
     ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
     EXPECT_EQ(sheet->width(), 520) << "the sheet keeps its width as a window of its own";
 
-    QTest::keyClicks(field("name"), QStringLiteral("  "));
-    QTest::keyClicks(field("command"), QStringLiteral("sleep 60"));
+    testing::keyClicks(field("name"), QStringLiteral("  "));
+    testing::keyClicks(field("command"), QStringLiteral("sleep 60"));
     EXPECT_FALSE(start->isEnabled()) << "a blank name";
-    QTest::keyClicks(field("name"), QStringLiteral("web"));
-    QTest::keyClicks(field("ports"), QStringLiteral("3000-4000"));
+    testing::keyClicks(field("name"), QStringLiteral("web"));
+    testing::keyClicks(field("ports"), QStringLiteral("3000-4000"));
     EXPECT_FALSE(start->isEnabled()) << "ports that name no port";
     field("ports")->clear();
-    QTest::keyClicks(field("ports"), QStringLiteral("3000"));
-    QTest::keyClicks(field("directory"), QStringLiteral("gone"));
+    testing::keyClicks(field("ports"), QStringLiteral("3000"));
+    testing::keyClicks(field("directory"), QStringLiteral("gone"));
     ASSERT_TRUE(start->isEnabled());
 
     const int rowHeight = field("name")->height();
     const int sheetHeight = sheet->height();
-    QTest::keyClick(field("url"), Qt::Key_Return);
+    testing::keyClick(field("url"), Qt::Key_Return);
     auto *failure = sheet->findChild<QLabel *>(QStringLiteral("failure"));
     ASSERT_TRUE(waitUntil([&] { return sheet && !failure->isHidden(); }));
     EXPECT_TRUE(sheet->isVisible()) << "a failed start keeps the sheet";

@@ -29,13 +29,13 @@
 #include "support/run_task.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -123,7 +123,7 @@ protected:
             if (rows[index].title == title) {
                 QWidget *row = table->row(int(index));
                 ASSERT_TRUE(row);
-                QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(4, row->height() / 2));
+                testing::mouseClick(row, Qt::LeftButton, {}, QPoint(4, row->height() / 2));
                 return;
             }
         FAIL() << "no row " << title;

@@ -1,10 +1,10 @@
 #include "lifecycle/pages/tests/test_list_cells.h"
 #include "lifecycle/views/lean_story.h"
+#include "support/user_input.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ TEST(TestListCellsTest, TheStoriesCellShowsTheFirstWithACountAndOpensIt)
     EXPECT_EQ(many.findChild<QLabel *>(QStringLiteral("more"))->text(), QStringLiteral("+2"));
     EXPECT_EQ(many.toolTip(), QStringLiteral("Checkout\nRefunds\nSearch"));
     many.resize(300, 20);
-    QTest::mouseClick(&many, Qt::LeftButton);
+    testing::mouseClick(&many, Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].subject, three[0].subject);
     TestStoriesCell none({}, [&](const LeanStory &story) { opened.push_back(story); });
@@ -45,8 +45,8 @@ TEST(TestListCellsTest, TheChevronTellsWhetherAltWasHeldAndSaysWhatItDoes)
     TestNameCell closed(false, [&](bool everything) { toggles.push_back(everything); }, QStringLiteral("Web"),
                         QStringLiteral("web/**"));
     EXPECT_EQ(closed.disclosure()->toolTip(), QStringLiteral("Open · Alt-click opens everything inside"));
-    QTest::mouseClick(closed.disclosure(), Qt::LeftButton, Qt::AltModifier);
-    QTest::mouseClick(closed.disclosure(), Qt::LeftButton);
+    testing::mouseClick(closed.disclosure(), Qt::LeftButton, Qt::AltModifier);
+    testing::mouseClick(closed.disclosure(), Qt::LeftButton);
     EXPECT_EQ(toggles, (std::vector<bool>{true, false}));
     TestNameCell open(true, [](bool) {}, QStringLiteral("Web"), {});
     EXPECT_EQ(open.disclosure()->toolTip(), QStringLiteral("Close · Alt-click closes everything inside"));

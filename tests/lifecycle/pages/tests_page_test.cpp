@@ -19,6 +19,7 @@
 #include "support/views/fixed_motion.h"
 #include "app/app_model_fixture.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -27,7 +28,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -91,10 +91,10 @@ TEST_F(TestsPageTest, CreatingTrimsTheTextsStoresAFoundTestByYouAndOpensItsPeek)
     page->setCreating(true);
     NewTestForm *form = page->newTestForm();
     ASSERT_NE(form, nullptr);
-    QTest::keyClicks(&form->nameField(), QStringLiteral("  smoke "));
-    QTest::keyClicks(&form->kindField(), QStringLiteral(" e2e"));
+    testing::keyClicks(&form->nameField(), QStringLiteral("  smoke "));
+    testing::keyClicks(&form->kindField(), QStringLiteral(" e2e"));
     EXPECT_FALSE(form->addButton().isEnabled());
-    QTest::keyClicks(&form->commandField(), QStringLiteral("\tnpm run smoke"));
+    testing::keyClicks(&form->commandField(), QStringLiteral("\tnpm run smoke"));
     ASSERT_TRUE(form->addButton().isEnabled());
     form->addButton().click();
     ASSERT_TRUE(waitUntil([&] { return page->peek().has_value(); }));

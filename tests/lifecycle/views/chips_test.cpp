@@ -7,10 +7,10 @@
 #include "lifecycle/views/view_animations.h"
 #include "platform/appearance.h"
 #include "platform/symbols.h"
+#include "support/user_input.h"
 
 #include <QPalette>
 #include <QSignalSpy>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -159,7 +159,7 @@ TEST(InputChipButton, OpensItsInputOnlyWithAnIdAndAnOpener)
         button.show();
         EXPECT_EQ(button.clickable(), test.clickable);
         EXPECT_EQ(button.toolTip(), QString::fromUtf8(test.help));
-        QTest::mouseClick(&button, Qt::LeftButton);
+        testing::mouseClick(&button, Qt::LeftButton);
         EXPECT_EQ(opened, test.clickable ? std::vector<QUuid>{input} : std::vector<QUuid>{});
     }
     InputChipButton noSurface({InputKind::answer, std::nullopt, input, false, std::nullopt}, true, 163.2,

@@ -2,13 +2,13 @@
 #include "lifecycle/views/epic_proposal_stories.h"
 #include "lifecycle/views/epic_story_picker.h"
 #include "lifecycle/views/next_step_bar.h"
+#include "support/user_input.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -101,7 +101,7 @@ TEST_F(StoryListsTest, OnlyTheFirstHeaderOffersChangeStories)
     ASSERT_EQ(headers.size(), 2);
     EXPECT_EQ(headers[0]->findChildren<NextStepLink *>().size(), 1);
     EXPECT_EQ(headers[1]->findChildren<NextStepLink *>().size(), 0);
-    QTest::mouseClick(list.changeButton(), Qt::LeftButton);
+    testing::mouseClick(list.changeButton(), Qt::LeftButton);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(list.changeButton()->toolTip(), QStringLiteral("Pick this epic's stories"));
     EXPECT_EQ(list.findChildren<QWidget *>(QStringLiteral("touches")).size(), 1) << "no chip without touches";
@@ -155,7 +155,7 @@ TEST_F(StoryListsTest, TickingAppendsAndUntickingRemovesEveryOccurrence)
     EXPECT_TRUE(picker.confirmButton()->isEnabled());
     EXPECT_TRUE(picker.confirmButton()->toolTip().isEmpty());
 
-    QTest::keyClick(&picker, Qt::Key_Return);
+    testing::keyClick(&picker, Qt::Key_Return);
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed[0], (std::pair<std::string, std::vector<QUuid>>{"", {b, a}})) << "an empty name is allowed";
 
@@ -163,14 +163,14 @@ TEST_F(StoryListsTest, TickingAppendsAndUntickingRemovesEveryOccurrence)
     const auto rows = picker.findChildren<QAbstractButton *>(QStringLiteral("tickRow"));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1]->accessibleName(), QStringLiteral("Untick B"));
-    QTest::mouseClick(rows[1], Qt::LeftButton);
+    testing::mouseClick(rows[1], Qt::LeftButton);
     EXPECT_EQ(picker.ticked(), (std::vector<QUuid>{a}));
-    QTest::keyClicks(picker.nameField(), QStringLiteral(" Tea "));
-    QTest::mouseClick(picker.confirmButton(), Qt::LeftButton);
+    testing::keyClicks(picker.nameField(), QStringLiteral(" Tea "));
+    testing::mouseClick(picker.confirmButton(), Qt::LeftButton);
     ASSERT_EQ(handed.size(), 2u);
     EXPECT_EQ(handed[1].first, " Tea ") << "as typed, untrimmed";
     // Return in the name field takes the default action once.
-    QTest::keyClick(picker.nameField(), Qt::Key_Return);
+    testing::keyClick(picker.nameField(), Qt::Key_Return);
     EXPECT_EQ(handed.size(), 3u);
     EXPECT_EQ(picker.findChildren<QWidget *>(QStringLiteral("divider")).size(), 1) << "none under the last row";
 }
@@ -200,16 +200,16 @@ TEST_F(StoryListsTest, AnExistingEpicsStoriesAreTickedOnShowingEvenThoseNoLonger
     picker.setSnapshot(WorkSnapshot{});
     EXPECT_EQ(picker.countLine()->text(), QStringLiteral("2 of 0"));
     EXPECT_EQ(picker.findChild<QLabel *>(QStringLiteral("none"))->text(), QStringLiteral("No story is ready to build"));
-    QTest::keyClick(&picker, Qt::Key_Escape);
+    testing::keyClick(&picker, Qt::Key_Escape);
     EXPECT_EQ(cancelled, 1);
-    QTest::mouseClick(picker.confirmButton(), Qt::LeftButton);
+    testing::mouseClick(picker.confirmButton(), Qt::LeftButton);
     EXPECT_EQ(handed, (std::vector<QUuid>{own, missing}));
 
     picker.toggle(own, true);
     picker.toggle(missing, true);
     EXPECT_FALSE(picker.confirmButton()->isEnabled());
     handed.clear();
-    QTest::keyClick(&picker, Qt::Key_Return);
+    testing::keyClick(&picker, Qt::Key_Return);
     EXPECT_TRUE(handed.empty()) << "Return does nothing without a tick";
 }
 

@@ -7,11 +7,11 @@
 #include "lifecycle/views/question_drafts.h"
 #include "record/project_store.h"
 #include "record/types/option.h"
+#include "support/user_input.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -159,7 +159,7 @@ TEST_F(ItemQuestionCardsTest, SendingWaitsForEveryOpenQuestion)
     EXPECT_EQ(fields(cards)[1]->placeholderText(), QStringLiteral("Your answer"));
     EXPECT_EQ(footer(cards), QStringLiteral("0 of 3 answered"));
 
-    QTest::mouseClick(option(cards, detail.openQuestions()[0].options[1]), Qt::LeftButton);
+    testing::mouseClick(option(cards, detail.openQuestions()[0].options[1]), Qt::LeftButton);
     fields(cards)[1]->setPlainText(QStringLiteral(" \n "));
     fields(cards)[2]->setPlainText(QStringLiteral("Yes"));
     EXPECT_EQ(footer(cards), QStringLiteral("2 of 3 answered")) << "blank words answer nothing";
@@ -177,12 +177,12 @@ TEST_F(ItemQuestionCardsTest, ChoosingTheChosenOptionAgainUnchoosesItAndKeepsThe
     cards.setDetail(detail);
     fields(cards)[0]->setPlainText(QStringLiteral("by Friday"));
     QAbstractButton *email = option(cards, first.options[0]);
-    QTest::mouseClick(email, Qt::LeftButton);
+    testing::mouseClick(email, Qt::LeftButton);
     EXPECT_TRUE(email->isChecked());
     EXPECT_EQ(drafts.draft(*first.input), (QuestionDrafts::Draft{first.options[0].id, "by Friday"}));
-    QTest::mouseClick(option(cards, first.options[1]), Qt::LeftButton);
+    testing::mouseClick(option(cards, first.options[1]), Qt::LeftButton);
     EXPECT_FALSE(email->isChecked()) << "one option at a time";
-    QTest::mouseClick(option(cards, first.options[1]), Qt::LeftButton);
+    testing::mouseClick(option(cards, first.options[1]), Qt::LeftButton);
     EXPECT_EQ(drafts.draft(*first.input), (QuestionDrafts::Draft{std::nullopt, "by Friday"}));
     fields(cards)[0]->clear();
     EXPECT_EQ(drafts.draft(*first.input), (QuestionDrafts::Draft{std::nullopt, ""})) << "an emptied draft stays";
@@ -197,7 +197,7 @@ TEST_F(ItemQuestionCardsTest, TwoWindowsOfOneItemShowOneDraftAndAReopenedWindowF
         ItemQuestionCards closing(source, drafts, runner());
         closing.setDetail(detail);
         fields(closing)[2]->setPlainText(QStringLiteral("Half an answer"));
-        QTest::mouseClick(option(closing, detail.openQuestions()[0].options[0]), Qt::LeftButton);
+        testing::mouseClick(option(closing, detail.openQuestions()[0].options[0]), Qt::LeftButton);
     }
     EXPECT_EQ(fields(one)[2]->toPlainText(), QStringLiteral("Half an answer"));
     EXPECT_TRUE(option(one, detail.openQuestions()[0].options[0])->isChecked());
@@ -215,10 +215,10 @@ TEST_F(ItemQuestionCardsTest, ASuccessfulSendRemovesOnlyTheSentDrafts)
     source.open = std::make_shared<RecordOnlyActions>(store);
     ItemQuestionCards cards(source, drafts, runner());
     cards.setDetail(detail);
-    QTest::mouseClick(option(cards, detail.openQuestions()[0].options[0]), Qt::LeftButton);
+    testing::mouseClick(option(cards, detail.openQuestions()[0].options[0]), Qt::LeftButton);
     fields(cards)[1]->setPlainText(QStringLiteral(" Two "));
     fields(cards)[2]->setPlainText(QStringLiteral("Three"));
-    QTest::mouseClick(&sendButton(cards), Qt::LeftButton);
+    testing::mouseClick(&sendButton(cards), Qt::LeftButton);
 
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(issue, std::nullopt);
@@ -236,11 +236,11 @@ TEST_F(ItemQuestionCardsTest, AFailedSendKeepsEveryDraft)
     const ItemDetail detail = askedThree(item());
     ItemQuestionCards cards(source, drafts, runner());
     cards.setDetail(detail);
-    QTest::mouseClick(option(cards, detail.openQuestions()[0].options[0]), Qt::LeftButton);
+    testing::mouseClick(option(cards, detail.openQuestions()[0].options[0]), Qt::LeftButton);
     fields(cards)[1]->setPlainText(QStringLiteral("Two"));
     fields(cards)[2]->setPlainText(QStringLiteral("Three"));
     const auto before = drafts.drafts();
-    QTest::mouseClick(&sendButton(cards), Qt::LeftButton);
+    testing::mouseClick(&sendButton(cards), Qt::LeftButton);
     EXPECT_EQ(issue, "No project record is open.");
     EXPECT_EQ(drafts.drafts(), before);
 }
@@ -268,12 +268,12 @@ TEST_F(ItemQuestionCardsTest, KeepingAReopenedAnswerRemovesItsDraftOnlyOnSuccess
         << "the previous answer stands in for the lean";
     fields(cards)[0]->setPlainText(QStringLiteral("No, forget me"));
     auto *keep = cards.findChild<QAbstractButton *>(QStringLiteral("keepAnswer"));
-    QTest::mouseClick(keep, Qt::LeftButton);
+    testing::mouseClick(keep, Qt::LeftButton);
     EXPECT_EQ(issue, "No project record is open.");
     EXPECT_TRUE(drafts.draft(ItemQuestionCards::draftKey(reopened)));
 
     source.open = actions;
-    QTest::mouseClick(keep, Qt::LeftButton);
+    testing::mouseClick(keep, Qt::LeftButton);
     EXPECT_EQ(issue, std::nullopt);
     EXPECT_FALSE(drafts.draft(ItemQuestionCards::draftKey(reopened)));
     EXPECT_TRUE(runTask(ItemDetail::load(login.id, store, now, london)).openQuestions().empty());

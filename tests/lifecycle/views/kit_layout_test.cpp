@@ -2,10 +2,10 @@
 #include "lifecycle/views/peek.h"
 #include "lifecycle/views/table_layout.h"
 #include "support/views/fixed_motion.h"
+#include "support/user_input.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QTest>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -197,9 +197,9 @@ TEST(Peek, OpensSwitchesAndClosesOnAClickOnTheVeil)
     EXPECT_EQ(made, (std::vector<QUuid>{first, second}));
     EXPECT_EQ(registered, 1) << "switching keeps the veil";
 
-    QTest::mouseClick(peek, Qt::LeftButton, {}, QPoint(500, 400));
+    testing::mouseClick(peek, Qt::LeftButton, {}, QPoint(500, 400));
     EXPECT_EQ(peek->id(), second) << "a click inside the pop-out keeps it";
-    QTest::mouseClick(peek, Qt::LeftButton, {}, QPoint(5, 5));
+    testing::mouseClick(peek, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(peek->id(), std::nullopt);
     EXPECT_EQ(registered, 0);
     EXPECT_FALSE(peek->isVisible());

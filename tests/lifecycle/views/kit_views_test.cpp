@@ -19,6 +19,7 @@
 #include "lifecycle/views/words_field.h"
 #include "platform/appearance.h"
 #include "platform/colour_scheme.h"
+#include "support/user_input.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -28,7 +29,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ TEST(StoryStatusCircle, OpensOnlyAQuestionOrReviewWithAnInputAndAnOpener)
             open = [&opened](const QUuid &id) { opened.push_back(id); };
         StoryStatusCircle circle(test.status, test.chip, open);
         EXPECT_EQ(circle.clickable(), test.clickable);
-        QTest::mouseClick(&circle, Qt::LeftButton);
+        testing::mouseClick(&circle, Qt::LeftButton);
         EXPECT_EQ(opened.size(), test.clickable ? 1u : 0u);
         if (test.clickable) {
             EXPECT_EQ(opened[0], input);
@@ -212,7 +212,7 @@ TEST(LifecycleTable, HoversClicksAndMutesOnlyAsTheTableAllows)
     hover(table.row(1), true);
     hover(table.row(0), false);
     EXPECT_EQ(table.hovered(), QStringLiteral("beta")) << "entering B before leaving A leaves B highlighted";
-    QTest::mouseClick(table.row(1), Qt::LeftButton, {}, QPoint(20, 10));
+    testing::mouseClick(table.row(1), Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_EQ(fixture.selected, std::vector<int>{1});
     auto *actions = table.row(1)->findChild<LifecycleParts::MoreMenu *>();
     ASSERT_NE(actions, nullptr);
@@ -230,7 +230,7 @@ TEST(LifecycleTable, HoversClicksAndMutesOnlyAsTheTableAllows)
     still.resize(400, 200);
     still.show();
     hover(still.row(0), true);
-    QTest::mouseClick(still.row(0), Qt::LeftButton, {}, QPoint(20, 10));
+    testing::mouseClick(still.row(0), Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_EQ(still.hovered(), std::nullopt);
     EXPECT_EQ(fixture.selected, std::vector<int>{1}) << "a table that is not interactive calls nothing";
     EXPECT_NE(still.row(0)->findChild<LifecycleParts::MoreMenu *>(), nullptr) << "its actions still work";
@@ -369,11 +369,11 @@ TEST(LifecycleWordsField, TakesTheActionOnlyWhileItMay)
     EXPECT_FALSE(required.actionButton().isEnabled());
     required.setText(QStringLiteral("  \n \t"));
     EXPECT_FALSE(required.actionButton().isEnabled()) << "white space and line breaks count as nothing";
-    QTest::keyClick(&required.field(), Qt::Key_Return);
+    testing::keyClick(&required.field(), Qt::Key_Return);
     EXPECT_EQ(submitted, 0) << "Return submits only while the action is enabled";
     required.setText(QStringLiteral(" x"));
     EXPECT_TRUE(required.actionButton().isEnabled());
-    QTest::keyClick(&required.field(), Qt::Key_Return);
+    testing::keyClick(&required.field(), Qt::Key_Return);
     EXPECT_EQ(submitted, 1);
     required.cancelButton().click();
     EXPECT_EQ(cancelled, 1);

@@ -4,12 +4,12 @@
 #include "lifecycle/views/next_step_sentence.h"
 #include "lifecycle/views/status_pill.h"
 #include "platform/appearance.h"
+#include "support/user_input.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ TEST(NextStepBar, LaysOutOnlyWhatItIsGiven)
     EXPECT_EQ(full.sentence()->rest(), QStringLiteral(" · answer its questions"));
     ASSERT_NE(full.link(), nullptr);
     EXPECT_TRUE(full.link()->font().underline());
-    QTest::mouseClick(full.link(), Qt::LeftButton);
+    testing::mouseClick(full.link(), Qt::LeftButton);
     EXPECT_EQ(went, 1);
     EXPECT_EQ(full.layout()->contentsMargins().left(), 14);
 }

@@ -6,13 +6,13 @@
 #include "lifecycle/views/project_manager_command.h"
 #include "platform/views/project_manager_action.h"
 #include "platform/appearance.h"
+#include "support/user_input.h"
 
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -104,7 +104,7 @@ TEST(ButtonLooks, SizeAndFadeByTheirTables)
     EXPECT_NE(disabledFill, enabledFill) << "a disabled button is drawn at half opacity";
     int clicks = 0;
     QObject::connect(&good, &QPushButton::clicked, [&clicks] { ++clicks; });
-    QTest::mouseClick(&good, Qt::LeftButton);
+    testing::mouseClick(&good, Qt::LeftButton);
     EXPECT_EQ(clicks, 0);
 
     const auto *look = qobject_cast<ButtonLook *>(good.style());

@@ -3,9 +3,9 @@
 #include "lifecycle/views/peek.h"
 #include "lifecycle/views/work_peek.h"
 #include "support/views/fixed_motion.h"
+#include "support/user_input.h"
 
 #include <QLabel>
-#include <QTest>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -126,10 +126,10 @@ TEST(LifecyclePeekDimmingTest, DimsWhilePeeksAreOpenAndAClickClosesTheTopmost)
     dimming->fade().setCurrentTime(LifecyclePeekDimming::fadeMilliseconds);
     EXPECT_DOUBLE_EQ(dimming->opacity(), 0.5);
     EXPECT_FALSE(dimming->testAttribute(Qt::WA_TransparentForMouseEvents));
-    QTest::mouseClick(dimming, Qt::LeftButton, {}, QPoint(10, 10));
+    testing::mouseClick(dimming, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(closed, std::vector<int>{2});
     dim->hide(b);
-    QTest::mouseClick(dimming, Qt::LeftButton, {}, QPoint(10, 10));
+    testing::mouseClick(dimming, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(closed, (std::vector<int>{2, 1}));
     EXPECT_EQ(headerClicks, 0);
 
@@ -185,16 +185,16 @@ TEST(WorkPeekTest, ClosesOnTheScrimOrTheDimmedChromeButNotOnTheCard)
     EXPECT_EQ(peek->card(), card);
     EXPECT_EQ(dim->open().size(), 1u);
     EXPECT_EQ(peek->peek().popout()->geometry(), QRect(30, 700 - 24 - 602, 940, 602));
-    QTest::mouseClick(&peek->peek(), Qt::LeftButton, {}, QPoint(500, 400));
+    testing::mouseClick(&peek->peek(), Qt::LeftButton, {}, QPoint(500, 400));
     EXPECT_EQ(closes, 0) << "a click on the card keeps it";
-    QTest::mouseClick(&peek->peek(), Qt::LeftButton, {}, QPoint(5, 5));
+    testing::mouseClick(&peek->peek(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(peek->card(), nullptr);
     EXPECT_TRUE(dim->open().empty());
 
     peek->setCard(new QLabel(QStringLiteral("Search")));
     ASSERT_EQ(dim->open().size(), 1u);
-    QTest::mouseClick(dimming, Qt::LeftButton, {}, QPoint(5, 5));
+    testing::mouseClick(dimming, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(closes, 2);
     EXPECT_TRUE(dim->open().empty());
 

@@ -9,6 +9,7 @@
 #include "record/project_store.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -219,7 +219,7 @@ TEST_F(PlanningPageTest, TheMenuMovesAnItemOnlyToAnotherPriority)
 
     QWidget *firstRow = page->table()->row(0);
     ASSERT_TRUE(firstRow);
-    QTest::mouseClick(firstRow, Qt::LeftButton, {}, QPoint(200, firstRow->height() / 2));
+    testing::mouseClick(firstRow, Qt::LeftButton, {}, QPoint(200, firstRow->height() / 2));
     ASSERT_EQ(opened.size(), 2u) << "choosing a row opens its item";
     EXPECT_EQ(opened[1].id, page->rows().front().id);
     EXPECT_FALSE(ItemSectionRequest::shared().request());

@@ -2,12 +2,12 @@
 
 #include "conversations/recording_actions.h"
 #include "lifecycle/engine/proposal/proposal_document.h"
+#include "support/user_input.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace quorl::testing {
@@ -63,10 +63,10 @@ TEST_F(ProposalSignBarTest, ADoubleClickSignsOffAndStartsTheBuildOnce)
     show();
     source.acting->holding = true;
     QPushButton *start = button("signOffAndStartBuild");
-    QTest::mouseClick(start, Qt::LeftButton);
+    testing::mouseClick(start, Qt::LeftButton);
     EXPECT_TRUE(bar.sending());
     EXPECT_FALSE(start->isEnabled());
-    QTest::mouseClick(start, Qt::LeftButton);
+    testing::mouseClick(start, Qt::LeftButton);
     bar.send(ProposalSignBar::Verdict::signOff);
     EXPECT_EQ(source.acting->epicCalls, (std::vector<EpicCall>{{"signOffAndStartBuild", epicID, std::nullopt}}));
     source.acting->release();
@@ -78,7 +78,7 @@ TEST_F(ProposalSignBarTest, ADoubleClickSignsOffAndStartsTheBuildOnce)
 TEST_F(ProposalSignBarTest, SendBackNeedsANoteAndAFailureKeepsItWithTheSentence)
 {
     show();
-    QTest::mouseClick(button("openSendBack"), Qt::LeftButton);
+    testing::mouseClick(button("openSendBack"), Qt::LeftButton);
     ASSERT_TRUE(bar.writing());
     auto *note = bar.findChild<QPlainTextEdit *>(QStringLiteral("note"));
     ASSERT_NE(note, nullptr);
@@ -88,7 +88,7 @@ TEST_F(ProposalSignBarTest, SendBackNeedsANoteAndAFailureKeepsItWithTheSentence)
     ASSERT_TRUE(button("sendBack")->isEnabled());
 
     source.acting->refusal = "This epic has no plan waiting for your sign-off.";
-    QTest::mouseClick(button("sendBack"), Qt::LeftButton);
+    testing::mouseClick(button("sendBack"), Qt::LeftButton);
     settle();
     EXPECT_EQ(source.acting->epicCalls,
               (std::vector<EpicCall>{{"sendBackPlan", epicID, std::string("Split the cart story")}}));
@@ -97,7 +97,7 @@ TEST_F(ProposalSignBarTest, SendBackNeedsANoteAndAFailureKeepsItWithTheSentence)
     EXPECT_EQ(errorText(), QStringLiteral("This epic has no plan waiting for your sign-off."));
 
     source.acting->refusal.reset();
-    QTest::mouseClick(button("sendBack"), Qt::LeftButton);
+    testing::mouseClick(button("sendBack"), Qt::LeftButton);
     settle();
     EXPECT_FALSE(bar.writing());
     EXPECT_EQ(bar.note(), "");
@@ -110,9 +110,9 @@ TEST_F(ProposalSignBarTest, EachOpeningOfTheEditorStartsFromAnEmptyNote)
     show();
     bar.openEditor();
     bar.setNote("draft");
-    QTest::mouseClick(button("cancel"), Qt::LeftButton);
+    testing::mouseClick(button("cancel"), Qt::LeftButton);
     EXPECT_FALSE(bar.writing());
-    QTest::mouseClick(button("openSendBack"), Qt::LeftButton);
+    testing::mouseClick(button("openSendBack"), Qt::LeftButton);
     EXPECT_EQ(bar.note(), "");
     EXPECT_TRUE(bar.findChild<QPlainTextEdit *>(QStringLiteral("note"))->toPlainText().isEmpty());
 }
@@ -136,7 +136,7 @@ TEST_F(ProposalSignBarTest, WithNoRecordOpenTheSentenceShowsAndNothingElseChange
 {
     show();
     source.open = false;
-    QTest::mouseClick(button("signOff"), Qt::LeftButton);
+    testing::mouseClick(button("signOff"), Qt::LeftButton);
     settle();
     EXPECT_EQ(errorText(), QStringLiteral("No project record is open."));
     EXPECT_FALSE(bar.sending());

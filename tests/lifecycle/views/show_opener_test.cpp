@@ -4,6 +4,7 @@
 #include "platform/desktop_files.h"
 #include "record/types/surface.h"
 #include "support/views/browser_catalog_fixture.h"
+#include "support/user_input.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -11,7 +12,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QToolButton>
 
 #include <filesystem>
@@ -144,14 +144,14 @@ TEST_F(ShowOpenerTest, PlaceLineTakesTheFormOfItsOpening)
     EXPECT_EQ(fileLine.toolTip(), QStringLiteral("Open the recording\n") + QString::fromStdString(clip));
     EXPECT_EQ(fileLine.openWithMenu(nullptr), nullptr);
     fileLine.resize(fileLine.sizeHint());
-    QTest::mouseClick(&fileLine, Qt::LeftButton);
+    testing::mouseClick(&fileLine, Qt::LeftButton);
     EXPECT_EQ(files.opened, std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(clip))});
 
     PlaceLine plain(none, 13, opener, browsers.catalog);
     EXPECT_FALSE(plain.opens());
     EXPECT_EQ(plain.toolTip(), QStringLiteral("Figma board · Checkout frame"));
     plain.resize(plain.sizeHint());
-    QTest::mouseClick(&plain, Qt::LeftButton);
+    testing::mouseClick(&plain, Qt::LeftButton);
     EXPECT_EQ(files.opened.size(), 1u);
     EXPECT_TRUE(alerts.empty());
 

@@ -29,12 +29,12 @@
 #include "support/git_setup.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -201,7 +201,7 @@ TEST_F(ApplicationEndToEndTest, AProjectWithoutANameOpensWithTheSetupSheetAndLat
     for (const char *page : {"Name", "Conventions"}) {
         QPushButton *next = button(dialog, QStringLiteral("Continue"));
         ASSERT_TRUE(next) << page;
-        QTest::mouseClick(next, Qt::LeftButton);
+        testing::mouseClick(next, Qt::LeftButton);
         settle();
     }
     EXPECT_EQ(sheet->sheet().page(), ProjectSheetModel::Page::setup);
@@ -209,7 +209,7 @@ TEST_F(ApplicationEndToEndTest, AProjectWithoutANameOpensWithTheSetupSheetAndLat
     QPushButton *later = button(dialog, QStringLiteral("Later"));
     ASSERT_TRUE(later);
     QPointer<QDialog> shown(dialog);
-    QTest::mouseClick(later, Qt::LeftButton);
+    testing::mouseClick(later, Qt::LeftButton);
     ASSERT_TRUE(testing::waitUntil([&] { return !shown || !shown->isVisible(); }));
     EXPECT_FALSE(session->pendingProjectSheet());
     EXPECT_EQ(session->section(), WorkspaceSection::home);
@@ -227,17 +227,17 @@ TEST_F(ApplicationEndToEndTest, AProjectWindowTalksToTheAgentAndComesBackAfterAR
     settle();
     QPushButton *newConversation = button(window, QStringLiteral("New Conversation"));
     ASSERT_TRUE(newConversation);
-    QTest::mouseClick(newConversation, Qt::LeftButton);
+    testing::mouseClick(newConversation, Qt::LeftButton);
     settle();
     ConversationView *view = window->findChild<ConversationView *>();
     ASSERT_TRUE(view);
     QPlainTextEdit *editor = view->inputRegion().composer().editor().textView();
-    QTest::keyClicks(editor, QStringLiteral("Build the parser"));
+    testing::keyClicks(editor, QStringLiteral("Build the parser"));
     settle();
     auto *send = view->findChild<QPushButton *>(QStringLiteral("send"));
     ASSERT_TRUE(send);
     ASSERT_TRUE(testing::waitUntil([&] { return send->isEnabled(); }));
-    QTest::mouseClick(send, Qt::LeftButton);
+    testing::mouseClick(send, Qt::LeftButton);
     const auto transcript = [&] { return view->findChild<TranscriptView *>()->textView().toPlainText(); };
     ASSERT_TRUE(testing::waitUntil([&] {
         clock.advance(ConversationRuntime::publicationDelay);
@@ -249,7 +249,7 @@ TEST_F(ApplicationEndToEndTest, AProjectWindowTalksToTheAgentAndComesBackAfterAR
     }));
 
     const QUuid conversation = run->root->session(project)->selected()->id();
-    QTest::keyClicks(editor, QStringLiteral("Unsent words"));
+    testing::keyClicks(editor, QStringLiteral("Unsent words"));
     settle();
     EXPECT_TRUE(run->shell->requestQuit());
     EXPECT_TRUE(alerts.empty());

@@ -16,6 +16,7 @@
 #include "shell/views/conversations_toolbar.h"
 #include "shell/views/rename_conversation_dialog.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,7 +25,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -161,7 +161,7 @@ TEST_F(ConversationSidebarTest, RenamesThroughTheContextMenuAndItsDialog)
         EXPECT_EQ(dialog->field()->text(), QString::fromStdString(runtime->record().title));
         EXPECT_EQ(dialog->field()->placeholderText(), QStringLiteral("Name"));
         dialog->field()->setText(c.typed);
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QString::fromLatin1(c.button)), Qt::LeftButton);
+        testing::mouseClick(dialog->findChild<QPushButton *>(QString::fromLatin1(c.button)), Qt::LeftButton);
         settle();
         EXPECT_FALSE(list->findChild<RenameConversationDialog *>());
         EXPECT_EQ(stored(morning.id)->title, c.title);
@@ -182,7 +182,7 @@ TEST_F(ConversationSidebarTest, PinningMovesTheRowToPinnedAndItsButtonUnpins)
     // The pin button of the first pinned row.
     const QModelIndex first = list->rows().index(1);
     const QRect row = list->list()->visualRect(first);
-    QTest::mouseClick(list->list()->viewport(), Qt::LeftButton, {}, ConversationRow::pinRect(row).center());
+    testing::mouseClick(list->list()->viewport(), Qt::LeftButton, {}, ConversationRow::pinRect(row).center());
     settle();
     EXPECT_EQ(stored(yesterday.id)->pinned, false);
     EXPECT_EQ(shown(*list)[0], (std::pair<std::string, std::vector<std::string>>{"Pinned", {"Keep the notes"}}));
@@ -235,7 +235,7 @@ TEST_F(ConversationSidebarTest, EmptyListsSayWhyAndClearFiltersKeepsTheScope)
     EXPECT_TRUE(list->list()->isHidden());
     EXPECT_EQ(text->text(), QStringLiteral("No matching conversations."));
     ASSERT_TRUE(clear->isVisible());
-    QTest::mouseClick(clear, Qt::LeftButton);
+    testing::mouseClick(clear, Qt::LeftButton);
     settle();
     EXPECT_EQ(navigation.query(), "");
     EXPECT_EQ(navigation.filter(), ConversationListFilter::all);
@@ -296,7 +296,7 @@ TEST_F(ConversationSidebarTest, ToolbarWritesTheNavigationAndStartsConversations
 {
     ConversationsToolbar bar(*session, session->conversationNavigation);
     bar.show();
-    QTest::keyClicks(bar.searchField(), QStringLiteral("Lo"));
+    testing::keyClicks(bar.searchField(), QStringLiteral("Lo"));
     EXPECT_EQ(session->conversationNavigation.query(), "Lo");
     EXPECT_EQ(bar.searchField()->placeholderText(), QStringLiteral("Search names or projects"));
     session->conversationNavigation.setQuery("");

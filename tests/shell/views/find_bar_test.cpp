@@ -4,11 +4,11 @@
 #include "platform/inotify_file_watching.h"
 #include "platform/views/text_find_bar.h"
 #include "support/manual_clock.h"
+#include "support/user_input.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ protected:
         host.window->resize(600, 400);
         host.window->show();
         host.window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host.window.get()));
+        ASSERT_TRUE(testing::waitForWindowActive(host.window.get()));
         host.text->setFocus();
         host.text->moveCursor(QTextCursor::Start);
     }
@@ -75,7 +75,7 @@ protected:
 
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
     {
-        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        testing::keyClick(QApplication::focusWidget(), key, modifiers);
     }
 };
 
@@ -95,7 +95,7 @@ TEST_P(FindBarTest, TypingSelectsTheNextMatchAndBothDirectionsWrap)
 {
     host.text->moveCursor(QTextCursor::Down);
     press(Qt::Key_F, Qt::ControlModifier);
-    QTest::keyClicks(&host.bar->field(), u"one"_s);
+    testing::keyClicks(&host.bar->field(), u"one"_s);
     EXPECT_EQ(selection(), std::pair(second, second + 3));
 
     struct Step {
@@ -121,7 +121,7 @@ TEST_P(FindBarTest, TypingSelectsTheNextMatchAndBothDirectionsWrap)
 TEST_P(FindBarTest, FindNextAndPreviousWorkFromTheTextAfterTheBarCloses)
 {
     press(Qt::Key_F, Qt::ControlModifier);
-    QTest::keyClicks(&host.bar->field(), u"one"_s);
+    testing::keyClicks(&host.bar->field(), u"one"_s);
     press(Qt::Key_Escape);
     ASSERT_EQ(QApplication::focusWidget(), host.text);
     EXPECT_EQ(selection(), std::pair(first, first + 3));
@@ -145,12 +145,12 @@ TEST_P(FindBarTest, FindNextWithNoTermAsksForOne)
 TEST_P(FindBarTest, ATermThatIsNowhereSaysSoAndLeavesTheSelection)
 {
     press(Qt::Key_F, Qt::ControlModifier);
-    QTest::keyClicks(&host.bar->field(), u"two"_s);
+    testing::keyClicks(&host.bar->field(), u"two"_s);
     const auto found = selection();
     EXPECT_EQ(found, std::pair(4, 7));
     EXPECT_FALSE(host.bar->showsNotFound());
 
-    QTest::keyClicks(&host.bar->field(), u"x"_s);
+    testing::keyClicks(&host.bar->field(), u"x"_s);
     EXPECT_TRUE(host.bar->showsNotFound());
     EXPECT_EQ(selection(), found);
     press(Qt::Key_Return);

@@ -11,10 +11,10 @@
 #include "shell/views/plain_text_view.h"
 #include "support/git_setup.h"
 #include "workspace/workspace_git_model.h"
+#include "support/user_input.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ TEST_F(GovernanceDocumentTabTest, TheMoreMenuOpensFromTheToolbarsEllipsis)
     EXPECT_EQ(more->accessibleName(), u"More"_s);
     EXPECT_NE(qobject_cast<ConversationToolbarGroup *>(more->parentWidget()), nullptr);
 
-    QTest::mouseClick(more, Qt::LeftButton);
+    testing::mouseClick(more, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return detail.moreMenu().isVisible(); }));
     // Opening it brought its items up to date.
     QStringList titles;
@@ -78,16 +78,16 @@ TEST_F(GovernanceDocumentTabTest, OnePickerChoosesTheModeByClickOrKey)
     auto *preview = shown->findChild<GovernanceReading *>(u"preview"_s);
     NativeSourceEditor *editor = detail.editor();
     picker->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(picker, Qt::Key_Right);
+    testing::keyClick(picker, Qt::Key_Right);
     EXPECT_EQ(detail.tab(), GovernanceDetail::Tab::edit);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_FALSE(preview->isVisible());
-    QTest::keyClick(picker, Qt::Key_End);
+    testing::keyClick(picker, Qt::Key_End);
     EXPECT_EQ(detail.tab(), GovernanceDetail::Tab::details);
     EXPECT_TRUE(detail.properties()->isVisible());
     EXPECT_EQ(picker->accessibleDescription(), u"Details"_s);
 
-    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(4, picker->height() / 2));
+    testing::mouseClick(picker, Qt::LeftButton, {}, QPoint(4, picker->height() / 2));
     EXPECT_EQ(detail.tab(), GovernanceDetail::Tab::preview);
     EXPECT_TRUE(preview->isVisible());
     // A mode set from outside shows in the picker too.

@@ -13,12 +13,12 @@
 #include "shell/views/governance_detail.h"
 #include "support/wait_until.h"
 #include "workspace_kit/workspace_glass_button.h"
+#include "support/user_input.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -107,7 +107,7 @@ TEST_F(GovernanceRegistryWindowTest, ALocalPatternOffersPublishingWhichSavesFirs
     draft.content = "Say why, and what to do next.";
     doc.setDraft(draft);
     ASSERT_TRUE(doc.isDirty());
-    QTest::mouseClick(action, Qt::LeftButton);
+    testing::mouseClick(action, Qt::LeftButton);
     EXPECT_FALSE(doc.isDirty());
     EXPECT_EQ(store.list().items.front().content, "Say why, and what to do next.");
     ASSERT_NE(detail.review(), nullptr);

@@ -15,12 +15,12 @@
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ protected:
     {
         ASSERT_TRUE(button);
         flush();
-        QTest::mouseClick(button, Qt::LeftButton);
+        testing::mouseClick(button, Qt::LeftButton);
         flush();
     }
     static void settle(ItemBrief &brief)
@@ -149,21 +149,21 @@ TEST_F(ItemBriefContentsTest, EditingTheDescriptionSavesTheDraftAsTypedAndCancel
     EXPECT_GE(editor->parentWidget()->height(), 134);
 
     editor->moveCursor(QTextCursor::End);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QTest::keyClicks(editor, QStringLiteral("with a code by mail "));
+    testing::keyClick(editor, Qt::Key_Return);
+    testing::keyClicks(editor, QStringLiteral("with a code by mail "));
     reload(*brief, item);
     ASSERT_EQ(brief->description().editor(), editor) << "a reload leaves the open editor alone";
     EXPECT_EQ(*brief->description().editing(), QString::fromStdString(item.body) + QStringLiteral("\nwith a code by mail "));
 
     brief->activateWindow();
-    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    testing::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
     settle(*brief);
     EXPECT_EQ(issue(*brief), std::nullopt);
     EXPECT_EQ(brief->description().editing(), std::nullopt) << "a saved draft closes the editor";
     EXPECT_EQ(stored(item).body, item.body + "\nwith a code by mail ");
 
     click(named<QAbstractButton>(*brief, "editDescription"));
-    QTest::keyClicks(brief->description().editor(), QStringLiteral("gone"));
+    testing::keyClicks(brief->description().editor(), QStringLiteral("gone"));
     click(named<QAbstractButton>(*brief, "cancelDescription"));
     EXPECT_EQ(brief->description().editing(), std::nullopt);
     EXPECT_FALSE(brief->runner().sending());
@@ -176,7 +176,7 @@ TEST_F(ItemBriefContentsTest, AFailedSaveKeepsTheEditorAndWhatWasTyped)
     const auto brief = shown(item);
     brief->description().edit();
     brief->description().editor()->moveCursor(QTextCursor::End);
-    QTest::keyClicks(brief->description().editor(), QStringLiteral(" with a passkey"));
+    testing::keyClicks(brief->description().editor(), QStringLiteral(" with a passkey"));
     // Another window resolves the item while the editor is open.
     item.resolution = Resolution::wontDo;
     item.resolvedAt = now;

@@ -9,6 +9,7 @@
 #include "record/types/item_finding.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -113,7 +113,7 @@ TEST_F(ItemBriefTest, ASectionWithNothingToShowStaysClosedAndDimmed)
     EXPECT_FALSE(brief->isOpen(ItemSection::findings));
     EXPECT_TRUE(brief->folded().empty());
 
-    QTest::mouseClick(header(*brief, ItemSection::questions), Qt::LeftButton);
+    testing::mouseClick(header(*brief, ItemSection::questions), Qt::LeftButton);
     EXPECT_FALSE(brief->isOpen(ItemSection::questions));
     brief->setDetail(detail(item));
     EXPECT_FALSE(brief->isOpen(ItemSection::questions)) << "a fold outlives the reload";
@@ -142,7 +142,7 @@ TEST_F(ItemBriefTest, AFailedActionSaysWhyUnderTheBarUntilOneSucceeds)
     const auto brief = shown(item);
     auto *start = brief->findChild<QPushButton *>(QStringLiteral("nextStepAction"));
     ASSERT_TRUE(start);
-    QTest::mouseClick(start, Qt::LeftButton);
+    testing::mouseClick(start, Qt::LeftButton);
     ASSERT_TRUE(testing::waitUntil([&] { return !brief->runner().sending(); }));
     auto *issue = brief->findChild<QLabel *>(QStringLiteral("briefIssue"));
     EXPECT_TRUE(issue->isVisibleTo(brief.get()));
@@ -165,7 +165,7 @@ TEST_F(ItemBriefTest, EachSettingsChoiceWritesOnlyItsOwnSetting)
     testing::runTask(store->perform([id = item.id](StoreSession &session) {
         return setPlanning(session, id, std::nullopt, PrototypeWish::required);
     }));
-    QTest::mouseClick(becomes, Qt::LeftButton, {}, QPoint(becomes->width() - 4, becomes->height() / 2));
+    testing::mouseClick(becomes, Qt::LeftButton, {}, QPoint(becomes->width() - 4, becomes->height() / 2));
     ASSERT_TRUE(testing::waitUntil([&] { return !brief->runner().sending(); }));
     EXPECT_EQ(brief->runner().issue(), std::nullopt);
     Item after = *testing::runTask(store->fetch<Item>(item.id));
@@ -173,7 +173,7 @@ TEST_F(ItemBriefTest, EachSettingsChoiceWritesOnlyItsOwnSetting)
     EXPECT_EQ(after.prototype, PrototypeWish::required) << "the wish set elsewhere stays";
     EXPECT_EQ(after.priority, item.priority);
 
-    QTest::mouseClick(priority, Qt::LeftButton, {}, QPoint(priority->width() - 4, priority->height() / 2));
+    testing::mouseClick(priority, Qt::LeftButton, {}, QPoint(priority->width() - 4, priority->height() / 2));
     ASSERT_TRUE(testing::waitUntil([&] { return !brief->runner().sending(); }));
     after = *testing::runTask(store->fetch<Item>(item.id));
     EXPECT_EQ(after.priority, ItemPriority::high);

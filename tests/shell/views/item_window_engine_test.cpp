@@ -19,11 +19,11 @@
 #include "platform/views/scene_registry.h"
 #include "support/git_setup.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -92,8 +92,8 @@ TEST_F(ItemWindowEngineTest, StartingTheDiscussionOpensThePlannerBesideTheBrief)
     ASSERT_TRUE(start);
     EXPECT_EQ(start->text(), QStringLiteral("Start discussion"));
 
-    QTest::mouseClick(start, Qt::LeftButton);
-    QTest::mouseClick(start, Qt::LeftButton);
+    testing::mouseClick(start, Qt::LeftButton);
+    testing::mouseClick(start, Qt::LeftButton);
     settle(*window);
     EXPECT_EQ(window->brief()->runner().issue(), std::nullopt);
     const std::shared_ptr<ConversationRuntime> planner = awaitRole(ConversationRole::planner, item.id);
@@ -143,7 +143,7 @@ TEST_F(ItemWindowEngineTest, AnswersSentFromTheCardsReachThePlannerAndOnlyTheirD
     ASSERT_EQ(answerFields(*window).size(), 2u);
     answerFields(*window)[1]->setPlainText(QStringLiteral("Grams"));
     ASSERT_TRUE(send->isEnabled());
-    QTest::mouseClick(send, Qt::LeftButton);
+    testing::mouseClick(send, Qt::LeftButton);
     settle(*window);
     EXPECT_EQ(window->brief()->runner().issue(), std::nullopt);
 
@@ -207,8 +207,8 @@ TEST_F(ItemWindowEngineTest, SettingsChosenInTwoWindowsOfOneItemAtOnceBothHold)
     QWidget *becomes = shownChild(*other, "becomesChoice");
     ASSERT_TRUE(priority && becomes);
     // The second click comes before its window has heard of the first.
-    QTest::mouseClick(becomes, Qt::LeftButton, {}, QPoint(becomes->width() - 4, becomes->height() / 2));
-    QTest::mouseClick(priority, Qt::LeftButton, {}, QPoint(priority->width() - 4, priority->height() / 2));
+    testing::mouseClick(becomes, Qt::LeftButton, {}, QPoint(becomes->width() - 4, becomes->height() / 2));
+    testing::mouseClick(priority, Qt::LeftButton, {}, QPoint(priority->width() - 4, priority->height() / 2));
     settle(*one);
     settle(*other);
     EXPECT_EQ(one->brief()->runner().issue(), std::nullopt);
@@ -246,7 +246,7 @@ TEST_F(ItemWindowEngineTest, TheNextStepOfAWrittenItemLeadsOnToWhatItsPlanWrote)
     auto *view = epicWindow->brief()->findChild<QPushButton *>(QStringLiteral("nextStepAction"));
     ASSERT_TRUE(view);
     EXPECT_EQ(view->text(), QStringLiteral("View epic"));
-    QTest::mouseClick(view, Qt::LeftButton);
+    testing::mouseClick(view, Qt::LeftButton);
     EXPECT_EQ(WorkRoute::shared().epic(), (EpicRoute{accounts.id, EpicSection{EpicSection::Kind::plan, std::nullopt}}));
     EXPECT_EQ(session->section(), WorkspaceSection::epics);
     WorkRoute::shared().setEpic(std::nullopt);
@@ -255,7 +255,7 @@ TEST_F(ItemWindowEngineTest, TheNextStepOfAWrittenItemLeadsOnToWhatItsPlanWrote)
     auto *startNow = storyWindow->brief()->findChild<QPushButton *>(QStringLiteral("nextStepAction"));
     ASSERT_TRUE(startNow);
     EXPECT_EQ(startNow->text(), QStringLiteral("Start now"));
-    QTest::mouseClick(startNow, Qt::LeftButton);
+    testing::mouseClick(startNow, Qt::LeftButton);
     settle(*storyWindow);
     EXPECT_EQ(storyWindow->brief()->runner().issue(), std::nullopt);
     EXPECT_TRUE(awaitRole(ConversationRole::developer, receipt.id)) << "the story's developer starts";

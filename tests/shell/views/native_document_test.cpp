@@ -5,9 +5,9 @@
 #include "platform/views/scene_registry.h"
 #include "support/manual_clock.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -111,7 +111,7 @@ TEST_F(NativeDocumentTest, RefusesAPlainSaveOverChangedBytesButSavesElsewhere)
     NativeDocument *document = documents.open(path);
     document->show();
     document->textView()->moveCursor(QTextCursor::End);
-    QTest::keyClicks(document->textView(), u" mine"_s);
+    testing::keyClicks(document->textView(), u" mine"_s);
     ASSERT_TRUE(document->isEdited());
     EXPECT_EQ(documents.editedDocuments(), std::vector<NativeDocument *>{document});
 
@@ -178,7 +178,7 @@ TEST_F(NativeDocumentTest, ItsOwnSaveCausesNoReaction)
     NativeDocument *document = documents.open(path);
     document->show();
     document->textView()->moveCursor(QTextCursor::End);
-    QTest::keyClicks(document->textView(), u"c"_s);
+    testing::keyClicks(document->textView(), u"c"_s);
     document->save();
     QCoreApplication::processEvents();
     clock.advance(150ms);
@@ -222,7 +222,7 @@ TEST_F(NativeDocumentTest, AsksBeforeClosingUnsavedEdits)
     const fs::path path = file("ask.txt", "x");
     NativeDocument *document = documents.open(path);
     document->show();
-    QTest::keyClicks(document->textView(), u"y"_s);
+    testing::keyClicks(document->textView(), u"y"_s);
     answer = NativeDocument::CloseAnswer::cancel;
     EXPECT_FALSE(document->close());
     EXPECT_EQ(documents.documents().size(), 1u);

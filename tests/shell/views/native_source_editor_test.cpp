@@ -1,7 +1,7 @@
 #include "shell/views/native_source_editor.h"
+#include "support/user_input.h"
 
 #include <QInputMethodEvent>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ TEST(NativeSourceEditorTest, TypingWritesTheWholeTextAndKeepsUndo)
     PlainTextView *view = editor.textView();
     EXPECT_EQ(view->accessibleName(), u"Pattern text"_s);
     view->moveCursor(QTextCursor::End);
-    QTest::keyClicks(view, u"y"_s);
+    testing::keyClicks(view, u"y"_s);
     EXPECT_EQ(text, u"name: xy"_s);
     editor.refresh(Binding<QString>::to(text), true);
     EXPECT_TRUE(view->document()->isUndoAvailable());
@@ -35,7 +35,7 @@ TEST(NativeSourceEditorTest, AnOutsideChangeReplacesTheTextAndEmptiesUndo)
     cursor.setPosition(110);
     cursor.setPosition(120, QTextCursor::KeepAnchor);
     view->setTextCursor(cursor);
-    QTest::keyClicks(view, u"b"_s);
+    testing::keyClicks(view, u"b"_s);
     ASSERT_TRUE(view->document()->isUndoAvailable());
 
     text = QString(80, u'c');

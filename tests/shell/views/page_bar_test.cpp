@@ -1,11 +1,11 @@
 #include "workspace_kit/page_bar.h"
 
 #include "workspace_kit/page_bar_face.h"
+#include "support/user_input.h"
 
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -31,10 +31,10 @@ TEST(PageBarTest, ButtonsRunTheirActionOnlyWhileEnabled)
         runs = 0;
         button->show();
         EXPECT_EQ(button->sizeHint().height(), 26);
-        QTest::mouseClick(button.get(), Qt::LeftButton);
+        testing::mouseClick(button.get(), Qt::LeftButton);
         EXPECT_EQ(runs, 1);
         button->setEnabled(false);
-        QTest::mouseClick(button.get(), Qt::LeftButton);
+        testing::mouseClick(button.get(), Qt::LeftButton);
         EXPECT_EQ(runs, 1);
     }
     const auto *created = static_cast<FaceButton *>(buttons[1].get());
@@ -52,11 +52,11 @@ TEST(PageBarTest, ToggleFlipsThePagesValueOnEachClick)
     std::unique_ptr<QWidget> toggle(PageBar::toggle(u"Done"_s, Binding<bool>::to(value)));
     toggle->show();
     const auto *face = static_cast<FaceButton *>(toggle.get());
-    QTest::mouseClick(toggle.get(), Qt::LeftButton);
+    testing::mouseClick(toggle.get(), Qt::LeftButton);
     EXPECT_TRUE(value);
     EXPECT_TRUE(face->isOn());
     EXPECT_TRUE(face->isChecked());
-    QTest::mouseClick(toggle.get(), Qt::LeftButton);
+    testing::mouseClick(toggle.get(), Qt::LeftButton);
     EXPECT_FALSE(value);
     value = true;
     EXPECT_TRUE(face->isOn());
@@ -73,17 +73,17 @@ TEST(PageBarTest, SearchWritesEveryEditAndClears)
     auto *clear = search->findChild<QToolButton *>();
     ASSERT_TRUE(field && clear);
     EXPECT_FALSE(clear->isVisible());
-    QTest::keyClicks(field, u" "_s);
+    testing::keyClicks(field, u" "_s);
     EXPECT_EQ(text, u" "_s);
     EXPECT_TRUE(clear->isVisible());
-    QTest::keyClicks(field, u"ab"_s);
+    testing::keyClicks(field, u"ab"_s);
     EXPECT_EQ(text, u" ab"_s);
-    QTest::keyClick(field, Qt::Key_Return);
-    QTest::keyClick(field, Qt::Key_Return);
+    testing::keyClick(field, Qt::Key_Return);
+    testing::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(submits, 2);
     EXPECT_EQ(text, u" ab"_s);
     EXPECT_EQ(search->size(), QSize(320, 26));
-    QTest::mouseClick(clear, Qt::LeftButton);
+    testing::mouseClick(clear, Qt::LeftButton);
     EXPECT_EQ(text, u""_s);
     EXPECT_EQ(field->text(), u""_s);
     EXPECT_FALSE(clear->isVisible());
@@ -91,7 +91,7 @@ TEST(PageBarTest, SearchWritesEveryEditAndClears)
     // Without a closure Return changes nothing.
     QString other = u"kept"_s;
     std::unique_ptr<QWidget> bare(PageBar::search(u"Search"_s, Binding<QString>::to(other), 200));
-    QTest::keyClick(bare->findChild<QLineEdit *>(), Qt::Key_Return);
+    testing::keyClick(bare->findChild<QLineEdit *>(), Qt::Key_Return);
     EXPECT_EQ(other, u"kept"_s);
 }
 
@@ -107,12 +107,12 @@ TEST(PageBarTest, SegmentsMarkEveryEqualValueAndRewriteOnClick)
     row->show();
     EXPECT_EQ(row->height(), 26);
     EXPECT_EQ(row->accessibleName(), u"View"_s);
-    QTest::mouseClick(row.get(), Qt::LeftButton, {}, QPoint(4, 13));
+    testing::mouseClick(row.get(), Qt::LeftButton, {}, QPoint(4, 13));
     EXPECT_EQ(selection, 1);
-    QTest::mouseClick(row.get(), Qt::LeftButton, {}, QPoint(4, 13));
+    testing::mouseClick(row.get(), Qt::LeftButton, {}, QPoint(4, 13));
     EXPECT_EQ(selection, 1);
     EXPECT_EQ(writes, 2);
-    QTest::mouseClick(row.get(), Qt::LeftButton, {}, QPoint(row->width() - 4, 13));
+    testing::mouseClick(row.get(), Qt::LeftButton, {}, QPoint(row->width() - 4, 13));
     EXPECT_EQ(selection, 2);
 }
 
@@ -123,7 +123,7 @@ TEST(PageBarTest, SegmentsAreOneKeyboardControlThatSaysItsChoice)
     std::unique_ptr<QWidget> row(
         PageBar::segments<int>(binding, {{1, u"Preview"_s}, {2, u"Edit"_s}, {3, u"Details"_s}}));
     row->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(row.get()));
+    ASSERT_TRUE(testing::waitForWindowExposed(row.get()));
     EXPECT_TRUE(row->focusPolicy() & Qt::TabFocus);
     EXPECT_EQ(row->accessibleDescription(), u"Preview"_s);
     struct Case {
@@ -134,7 +134,7 @@ TEST(PageBarTest, SegmentsAreOneKeyboardControlThatSaysItsChoice)
     const Case cases[] = {{Qt::Key_Left, 1}, {Qt::Key_Right, 2}, {Qt::Key_Right, 3}, {Qt::Key_Right, 3},
                           {Qt::Key_Home, 1}, {Qt::Key_End, 3},   {Qt::Key_Up, 2},    {Qt::Key_Down, 3}};
     for (const Case &test : cases) {
-        QTest::keyClick(row.get(), test.key);
+        testing::keyClick(row.get(), test.key);
         EXPECT_EQ(selection, test.chosen) << test.key;
     }
     EXPECT_EQ(row->accessibleDescription(), u"Details"_s);
@@ -153,7 +153,7 @@ struct MenuItem {
 
 std::vector<MenuItem> openMenu(QWidget *control)
 {
-    QTest::mouseClick(control, Qt::LeftButton);
+    testing::mouseClick(control, Qt::LeftButton);
     auto *menu = control->findChild<QMenu *>();
     std::vector<MenuItem> items;
     if (!menu)

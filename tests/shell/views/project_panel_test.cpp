@@ -10,11 +10,11 @@
 #include "shell/views/project_panel_controller.h"
 #include "shell/views/project_panel_view.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QTest>
 #include <QThreadPool>
 #include <QWindow>
 
@@ -237,12 +237,12 @@ TEST_F(ProjectPanelTest, ARowClickBringsItsProjectForward)
     EXPECT_EQ(siteRow->toolTip(), QStringLiteral("Show site"));
     EXPECT_EQ(askingRow->accessibleName(), QStringLiteral("asking, needs you"));
 
-    QTest::mouseClick(siteRow, Qt::LeftButton);
+    testing::mouseClick(siteRow, Qt::LeftButton);
     EXPECT_EQ(opened, std::vector<fs::path>{site});
     EXPECT_EQ(desktop.activations, 1);
 
     // The waiting conversation itself comes forward in its project.
-    QTest::mouseClick(askingRow, Qt::LeftButton);
+    testing::mouseClick(askingRow, Qt::LeftButton);
     EXPECT_EQ(askingSession->selection(), question->id());
     EXPECT_EQ(askingSession->section(), WorkspaceSection::conversations);
     ASSERT_EQ(opened.size(), 2u);

@@ -9,12 +9,12 @@
 #include "support/git_setup.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ TEST(ColourSwatchesTest, PressingASwatchChoosesItsLowerCaseValueAndNoneChoosesNo
         std::optional<std::string> value;
     };
     for (const Press &press : {Press{"Teal", "#0d9488"}, Press{"None", std::nullopt}, Press{"Slate", "#475569"}}) {
-        QTest::mouseClick(button(press.swatch), Qt::LeftButton);
+        testing::mouseClick(button(press.swatch), Qt::LeftButton);
         EXPECT_EQ(swatches.selection(), press.value) << press.swatch;
         for (auto *each : swatches.findChildren<ColourSwatchButton *>())
             EXPECT_EQ(each->isChecked(), each == button(press.swatch)) << press.swatch;
@@ -109,7 +109,7 @@ protected:
     {
         QPushButton *found = button(name);
         ASSERT_NE(found, nullptr) << name;
-        QTest::mouseClick(found, Qt::LeftButton);
+        testing::mouseClick(found, Qt::LeftButton);
         settleSheet();
     }
 
@@ -143,11 +143,11 @@ TEST_F(ProjectSheetTest, WalksThePagesWritingWhatEachChoseAndReloadsTheSetUpPage
     auto *field = shown.findChild<QLineEdit *>(QStringLiteral("nameField"));
     ASSERT_NE(field, nullptr);
     field->selectAll();
-    QTest::keyClicks(field, QStringLiteral("  "));
+    testing::keyClicks(field, QStringLiteral("  "));
     settleSheet();
     // An empty name shows, and is written as, the folder's name.
     EXPECT_EQ(shown.findChild<QLabel *>(QStringLiteral("sheetName"))->text(), QStringLiteral("\u00b7 harbour"));
-    QTest::mouseClick(shown.findChild<ColourSwatchButton *>(QStringLiteral("swatchPink")), Qt::LeftButton);
+    testing::mouseClick(shown.findChild<ColourSwatchButton *>(QStringLiteral("swatchPink")), Qt::LeftButton);
     press("continue");
     EXPECT_EQ(shown.sheet().page(), Page::conventions);
     EXPECT_EQ(ProjectProfile::load(folder), (ProjectProfile{"harbour", "#db2777", std::nullopt}));
@@ -157,13 +157,13 @@ TEST_F(ProjectSheetTest, WalksThePagesWritingWhatEachChoseAndReloadsTheSetUpPage
 
     auto *vibe = shown.findChild<ConventionPresetCard *>(QStringLiteral("preset-vibe"));
     ASSERT_NE(vibe, nullptr);
-    QTest::mouseClick(vibe, Qt::LeftButton);
+    testing::mouseClick(vibe, Qt::LeftButton);
     settleSheet();
     EXPECT_TRUE(shown.sheet().conventions().empty());
     EXPECT_TRUE(shown.findChild<ConventionPresetCard *>(QStringLiteral("preset-vibe"))->isChecked());
     auto *dry = shown.findChild<QCheckBox *>(QStringLiteral("general:dry"));
     ASSERT_NE(dry, nullptr);
-    QTest::mouseClick(dry, Qt::LeftButton, {}, QPoint(8, dry->height() / 2));
+    testing::mouseClick(dry, Qt::LeftButton, {}, QPoint(8, dry->height() / 2));
     settleSheet();
     EXPECT_FALSE(shown.findChild<ConventionPresetCard *>(QStringLiteral("preset-vibe"))->isChecked());
     // A closed group still counts what is chosen in it.
@@ -226,7 +226,7 @@ TEST_F(ProjectSheetTest, ResolvingHandsTheSetupToTheProjectManager)
         QAbstractButton *resolveNow = sheet->findChild<QAbstractButton *>(QStringLiteral("resolveNow"));
         ASSERT_NE(resolveNow, nullptr) << testCase.what;
         EXPECT_EQ(resolveNow->toolTip(), QStringLiteral("Ask the project manager: first contact")) << testCase.what;
-        QTest::mouseClick(resolveNow, Qt::LeftButton);
+        testing::mouseClick(resolveNow, Qt::LeftButton);
         settleSheet();
         EXPECT_FALSE(session->pendingProjectSheet()) << testCase.what;
         EXPECT_EQ(session->section(), WorkspaceSection::home) << testCase.what;

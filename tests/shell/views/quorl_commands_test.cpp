@@ -13,6 +13,7 @@
 #include "support/run_task.h"
 #include "support/wait_until.h"
 #include "workspace/terminal_session.h"
+#include "support/user_input.h"
 
 #include <algorithm>
 
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTest>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
@@ -696,7 +696,7 @@ TEST_F(QuorlMenuBarsTest, EveryWindowGetsABarThatFollowsTheWindowInFrontAndTheMo
     EXPECT_TRUE(action(projectBar, "Conversation", "Reconnect and Reload")->isEnabled());
 
     // The shortcuts are the bar's: Ctrl+Q quits from any window.
-    QTest::keyClick(project.get(), Qt::Key_Q, Qt::ControlModifier);
+    testing::keyClick(project.get(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(asked.back(), "quit");
 
     struct Mnemonic {
@@ -707,7 +707,7 @@ TEST_F(QuorlMenuBarsTest, EveryWindowGetsABarThatFollowsTheWindowInFrontAndTheMo
                                  Mnemonic{Qt::Key_C, "Conversation"}, Mnemonic{Qt::Key_H, "Help"}}) {
         SCOPED_TRACE(each.menu);
         activate(*project);
-        QTest::keyClick(project.get(), each.key, Qt::AltModifier);
+        testing::keyClick(project.get(), each.key, Qt::AltModifier);
         settle();
         auto *opened = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         ASSERT_NE(opened, nullptr);
@@ -776,7 +776,7 @@ TEST_F(QuorlMenuBarsTest, ADocumentWindowSavesThroughTheBarsShortcut)
     document->textView()->setFocus();
     document->textView()->setPlainText(QStringLiteral("second\n"));
     document->textView()->document()->setModified(true);
-    QTest::keyClick(document->textView(), Qt::Key_S, Qt::ControlModifier);
+    testing::keyClick(document->textView(), Qt::Key_S, Qt::ControlModifier);
     std::ifstream reading(file);
     std::string line;
     std::getline(reading, line);

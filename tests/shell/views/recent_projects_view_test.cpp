@@ -5,10 +5,11 @@
 #include "app/model/app_shared.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
+#include <QEnterEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ TEST_F(Launcher, TheCreateButtonAsksForAFolderAndOpensTheNewProjectWithItsSheet)
     ASSERT_NE(create, nullptr);
     EXPECT_EQ(create->accessibleName(), QStringLiteral("recent-projects-create"));
     EXPECT_EQ(create->height(), 48);
-    QTest::mouseClick(create, Qt::LeftButton);
+    testing::mouseClick(create, Qt::LeftButton);
     ASSERT_TRUE(testing::waitUntil([&] { return root->session(fresh) != nullptr; }));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(fs::is_directory(fresh / ".git"));
@@ -109,7 +110,7 @@ TEST_F(Launcher, ListsTheFirstFiveAndMarksAMissingFolder)
     EXPECT_TRUE(view.findChild<QWidget *>(QStringLiteral("recentHeader")));
 
     // A missing folder is clicked like any other; the refusal shows below.
-    QTest::mouseClick(shown[1], Qt::LeftButton);
+    testing::mouseClick(shown[1], Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(problem(view), QString::fromUtf8(AppModel::folderMissing));
     const auto *line = view.findChild<QLabel *>(QStringLiteral("launcherProblem"));

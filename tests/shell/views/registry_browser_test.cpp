@@ -13,10 +13,10 @@
 #include "shell/views/pattern_import_window.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QLabel>
 #include <QMouseEvent>
-#include <QTest>
 
 namespace quorl {
 namespace {
@@ -55,7 +55,7 @@ TEST_F(RegistryBrowserTest, AddingAResultWritesItIntoTheProjectAndMarksItsCard)
     ASSERT_EQ(browser.cards().size(), 1);
     EXPECT_EQ(markOf(browser.cards().front()), QStringLiteral("Not in this project"));
 
-    QTest::mouseClick(browser.cards().front(), Qt::LeftButton);
+    testing::mouseClick(browser.cards().front(), Qt::LeftButton);
     ASSERT_TRUE(browser.review());
     ASSERT_TRUE(testing::waitUntil([&] { return browser.review() && browser.review()->remote(); }));
     const std::size_t searches = requestsTo("GET", "/patterns?").size();

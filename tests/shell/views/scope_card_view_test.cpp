@@ -2,6 +2,7 @@
 
 #include "lifecycle/views/lifecycle_chips.h"
 #include "lifecycle/views/lifecycle_style.h"
+#include "support/user_input.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -9,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ TEST(ScopeCardView, AClickAsksToEditAndHoverChangesTheBackground)
     QCoreApplication::sendEvent(&view, &leave);
     EXPECT_FALSE(view.hovered());
     QSignalSpy clicked(&view, &ScopeCardView::clicked);
-    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(150, 120));
+    testing::mouseClick(&view, Qt::LeftButton, {}, QPoint(150, 120));
     EXPECT_EQ(clicked.count(), 1);
 }
 
@@ -96,11 +96,11 @@ TEST(ScopeEditor, EditsTheCardItIsGiven)
     };
     for (const Name &name : {Name{"   \t", false}, Name{" web ", true}, Name{"", false}}) {
         editor.nameField()->selectAll();
-        QTest::keyClick(editor.nameField(), Qt::Key_Backspace);
-        QTest::keyClicks(editor.nameField(), QString::fromUtf8(name.typed));
+        testing::keyClick(editor.nameField(), Qt::Key_Backspace);
+        testing::keyClicks(editor.nameField(), QString::fromUtf8(name.typed));
         EXPECT_EQ(editor.saveButton()->isEnabled(), name.saves) << '"' << name.typed << '"';
     }
-    QTest::keyClicks(editor.nameField(), QStringLiteral("web"));
+    testing::keyClicks(editor.nameField(), QStringLiteral("web"));
 
     editor.pathsField()->setPlainText(QStringLiteral("apps/web/**\n\n  packages/ui/** "));
     EXPECT_EQ(editor.card().paths, (std::vector<std::string>{"apps/web/**", "", "  packages/ui/** "}));

@@ -23,6 +23,7 @@
 #include "support/views/recording_documents.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,7 +32,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QCoreApplication>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -111,7 +111,7 @@ TEST_F(SurfacesPageTest, ANewSurfaceIsAddedAndOpensOverItsTile)
     type(form->fields().target(), QStringLiteral("http://localhost:3000"));
     ASSERT_TRUE(form->add().isEnabled());
     const QUuid id = form->fields().draft().id;
-    QTest::mouseClick(&form->add(), Qt::LeftButton);
+    testing::mouseClick(&form->add(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return page.peek() == id; }));
     EXPECT_FALSE(page.creating());
     ASSERT_TRUE(stored(id));
@@ -204,7 +204,7 @@ TEST_F(SurfacesPageTest, RetiringASurfaceWithAQueueIsRefusedAndAnIdleOneGoes)
     ASSERT_TRUE(view->detail());
     EXPECT_NE(view->findChild<QWidget *>(QStringLiteral("showingNow")), nullptr);
     EXPECT_NE(view->findChild<QWidget *>(QStringLiteral("queued")), nullptr);
-    QTest::mouseClick(view->button(QStringLiteral("Retire")), Qt::LeftButton);
+    testing::mouseClick(view->button(QStringLiteral("Retire")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return view->error().has_value(); }));
     EXPECT_EQ(*view->error(),
               QStringLiteral("Test phone is showing or has a queue; it can go once those shows are judged."));
@@ -267,7 +267,7 @@ TEST_F(SurfacesPageTest, EditingFollowsTheDraftAndASaveBringsTheNewFacts)
 {
     const Surface phone = surface("Test phone");
     auto view = popout(phone.id);
-    QTest::mouseClick(view->button(QStringLiteral("Edit")), Qt::LeftButton);
+    testing::mouseClick(view->button(QStringLiteral("Edit")), Qt::LeftButton);
     ASSERT_TRUE(view->editing());
     ASSERT_NE(view->fields(), nullptr);
     EXPECT_EQ(view->button(QStringLiteral("Review")), nullptr);
@@ -277,7 +277,7 @@ TEST_F(SurfacesPageTest, EditingFollowsTheDraftAndASaveBringsTheNewFacts)
     EXPECT_FALSE(view->button(QStringLiteral("Save"))->isEnabled());
     type(view->fields()->target(), QStringLiteral("device-2"));
     ASSERT_TRUE(view->button(QStringLiteral("Save"))->isEnabled());
-    QTest::mouseClick(view->button(QStringLiteral("Save")), Qt::LeftButton);
+    testing::mouseClick(view->button(QStringLiteral("Save")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !view->editing() && view->detail() && view->detail()->surface.name == "Front desk"; }));
     EXPECT_EQ(view->detail()->facts.front().text, "device-2");
     EXPECT_EQ(view->fields(), nullptr);
@@ -315,7 +315,7 @@ TEST_F(SurfacesPageTest, StoryRowsOpenTheirStoryAndPlanningItemsOpenPlanning)
     const auto press = [&](const Show &shown) {
         QWidget *line = view->findChild<QWidget *>(QStringLiteral("line.") + shown.id.toString(QUuid::WithoutBraces));
         ASSERT_NE(line, nullptr);
-        QTest::mouseClick(line, Qt::LeftButton);
+        testing::mouseClick(line, Qt::LeftButton);
     };
     WorkRoute::shared().setStory(std::nullopt);
     press(storyShow);

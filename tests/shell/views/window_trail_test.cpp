@@ -4,9 +4,9 @@
 #include "app/app_model_fixture.h"
 #include "app/model/app_shared.h"
 #include "shell/views/window_head.h"
+#include "support/user_input.h"
 
 #include <QPushButton>
-#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -61,10 +61,10 @@ TEST_F(WindowTrailCrumbs, ASectionCrumbMovesTheWorkspaceBeforeBringingItsWindowF
     EXPECT_EQ(place->toolTip(), QStringLiteral("Show Stories"));
     EXPECT_EQ(projectCrumb->toolTip(), QStringLiteral("Show the project's window"));
     EXPECT_EQ(trail->findChild<QWidget *>(QStringLiteral("itemText"))->toolTip(), QStringLiteral("Cart"));
-    QTest::mouseClick(place, Qt::LeftButton);
+    testing::mouseClick(place, Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], std::make_pair(project, WorkspaceSection::stories));
-    QTest::mouseClick(projectCrumb, Qt::LeftButton);
+    testing::mouseClick(projectCrumb, Qt::LeftButton);
     EXPECT_EQ(opened.size(), 2u);
 
     // Without a project the section still moves; no window opens.
@@ -72,9 +72,9 @@ TEST_F(WindowTrailCrumbs, ASectionCrumbMovesTheWorkspaceBeforeBringingItsWindowF
     column->addWidget(bare);
     bare->show();
     QCoreApplication::processEvents();
-    QTest::mouseClick(bare->findChild<QWidget *>(QStringLiteral("placeCrumb")), Qt::LeftButton);
+    testing::mouseClick(bare->findChild<QWidget *>(QStringLiteral("placeCrumb")), Qt::LeftButton);
     EXPECT_EQ(root->section(), WorkspaceSection::tests);
-    QTest::mouseClick(bare->findChild<QWidget *>(QStringLiteral("projectCrumb")), Qt::LeftButton);
+    testing::mouseClick(bare->findChild<QWidget *>(QStringLiteral("projectCrumb")), Qt::LeftButton);
     EXPECT_EQ(opened.size(), 2u);
 }
 

@@ -2,8 +2,7 @@
 
 #include "conversations/views/conversation_toolbar.h"
 #include "platform/quorl_theme.h"
-
-#include <QTest>
+#include "support/user_input.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +25,10 @@ TEST(WorkspaceGlassButtonTest, ShowsOnlyItsIconAndGivesItsTitleToTooltipAndScree
     EXPECT_EQ(button.icon().toolTip(), u"Close preview"_s);
     EXPECT_EQ(button.icon().accessibleName(), u"Close preview"_s);
     // Well clear of the drawn symbol, still inside the capsule.
-    QTest::mouseClick(&button.icon(), Qt::LeftButton, {}, QPoint(5, 15));
+    testing::mouseClick(&button.icon(), Qt::LeftButton, {}, QPoint(5, 15));
     EXPECT_EQ(runs, 1);
     // The corner lies outside the capsule.
-    QTest::mouseClick(&button.icon(), Qt::LeftButton, {}, QPoint(1, 1));
+    testing::mouseClick(&button.icon(), Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_EQ(runs, 1);
 }
 
@@ -53,12 +52,12 @@ TEST(WorkspaceGlassActionTest, TheCapsuleAroundTheLabelTakesTheClick)
     };
     for (const Case &click : cases) {
         runs = 0;
-        QTest::mouseClick(&action, Qt::LeftButton, {}, click.at);
+        testing::mouseClick(&action, Qt::LeftButton, {}, click.at);
         EXPECT_EQ(runs, click.runs) << click.at.x() << "," << click.at.y();
     }
     action.setEnabled(false);
     runs = 0;
-    QTest::mouseClick(&action, Qt::LeftButton, {}, {action.width() / 2, middle});
+    testing::mouseClick(&action, Qt::LeftButton, {}, {action.width() / 2, middle});
     EXPECT_EQ(runs, 0);
 }
 

@@ -4,10 +4,10 @@
 #include "app/app_model_fixture.h"
 #include "app/model/app_shared.h"
 #include "platform/symbols.h"
+#include "support/user_input.h"
 
 #include <QLocale>
 #include <QScopeGuard>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -81,13 +81,13 @@ TEST(WorkspaceNavigationTest, HighlightsTheModeAndWritesThroughTheBinding)
         for (SectionTab *tab : tabsOf(strip.variant(0)))
             EXPECT_FALSE(tab->isSelected()) << rawValue(none);
     }
-    QTest::mouseClick(tabFor(strip, S::tests), Qt::LeftButton);
+    testing::mouseClick(tabFor(strip, S::tests), Qt::LeftButton);
     EXPECT_EQ(written, std::vector<S>{S::tests});
     // The owner refused: the highlight follows the selection, not the click.
     EXPECT_FALSE(tabFor(strip, S::tests)->isSelected());
     EXPECT_FALSE(tabFor(strip, S::tests)->isChecked());
     section = S::tests;
-    QTest::mouseClick(tabFor(strip, S::tests), Qt::LeftButton);
+    testing::mouseClick(tabFor(strip, S::tests), Qt::LeftButton);
     EXPECT_TRUE(tabFor(strip, S::tests)->isChecked());
 }
 
@@ -153,14 +153,14 @@ TEST_F(SessionNavigation, TheStripNavigatesTheSessionRefusalIncluded)
     WorkspaceNavigation strip(navigation(*session), {}, Qt::black);
     strip.resize(strip.sizeHint());
     strip.show();
-    QTest::mouseClick(tabFor(strip, S::tests), Qt::LeftButton);
+    testing::mouseClick(tabFor(strip, S::tests), Qt::LeftButton);
     EXPECT_EQ(session->section(), S::tests);
     EXPECT_TRUE(tabFor(strip, S::tests)->isSelected());
     EXPECT_EQ(reveals, 1);
 
     root->shared().dirtyGovernanceEditors.insert(QUuid::createUuid());
     navigation(*session).set(S::stories);
-    QTest::mouseClick(tabFor(strip, S::home), Qt::LeftButton);
+    testing::mouseClick(tabFor(strip, S::home), Qt::LeftButton);
     EXPECT_EQ(session->section(), S::tests);
     EXPECT_TRUE(tabFor(strip, S::tests)->isSelected());
     EXPECT_EQ(reveals, 1);

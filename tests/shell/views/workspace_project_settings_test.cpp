@@ -14,12 +14,12 @@
 #include "workspace_kit/settings_layout.h"
 #include "support/git_setup.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -105,7 +105,7 @@ protected:
         page->show();
         EXPECT_TRUE(testing::waitUntil([&readmes] { return readmes > 0; }));
         QApplication::setActiveWindow(page.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        EXPECT_TRUE(testing::waitForWindowActive(page.get()));
     }
 
     void type(Field which, const QString &text)
@@ -113,15 +113,15 @@ protected:
         QLineEdit *field = page->queue()->field(which);
         field->setFocus();
         field->selectAll();
-        QTest::keyClicks(field, text);
+        testing::keyClicks(field, text);
     }
     void clear(Field which)
     {
         QLineEdit *field = page->queue()->field(which);
         field->selectAll();
-        QTest::keyClick(field, Qt::Key_Backspace);
+        testing::keyClick(field, Qt::Key_Backspace);
     }
-    void submit(Field which) { QTest::keyClick(page->queue()->field(which), Qt::Key_Return); }
+    void submit(Field which) { testing::keyClick(page->queue()->field(which), Qt::Key_Return); }
     std::string settingsText() const { return read(project / ".quorl" / "project.json"); }
 
     std::unique_ptr<AppModel> root;
@@ -290,7 +290,7 @@ TEST_F(WorkspaceProjectSettingsTest, IdentitySavesOnColourAndLeavingTheName)
     QLineEdit *name = page->identity()->nameField();
     EXPECT_EQ(name->text(), QStringLiteral("Harbour"));
     name->setFocus();
-    QTest::keyClicks(name, QStringLiteral(" Bay"));
+    testing::keyClicks(name, QStringLiteral(" Bay"));
     EXPECT_EQ(settingsText().find("Harbour Bay"), std::string::npos) << "typing alone saves nothing";
     page->queue()->field(Field::tonight)->setFocus();
     EXPECT_NE(settingsText().find("\"name\": \"Harbour Bay\""), std::string::npos) << settingsText();
@@ -326,7 +326,7 @@ TEST_F(WorkspaceProjectSettingsTest, ScopesBeginAsNoneAndANewScopeIsWrittenToThe
         EXPECT_FALSE(scopes->newScopeButton()->isEnabled());
         auto *editor = scopes->grid()->findChild<ScopeEditor *>(QStringLiteral("newScopeEditor"));
         ASSERT_NE(editor, nullptr);
-        QTest::keyClicks(editor->nameField(), name);
+        testing::keyClicks(editor->nameField(), name);
         const int before = writes;
         editor->saveButton()->click();
         EXPECT_TRUE(testing::waitUntil([&] { return writes > before; }));
@@ -371,7 +371,7 @@ TEST_F(WorkspaceProjectSettingsTest, TheStatusBarProjectButtonOpensTheWindowOnce
     WorkspaceStatusBar bar(session, &scenes, {}, [] { return std::nullopt; });
     bar.resize(900, 30);
     bar.show();
-    QTest::mouseClick(bar.projectButton(), Qt::LeftButton);
+    testing::mouseClick(bar.projectButton(), Qt::LeftButton);
     const std::vector<QWidget *> first = scenes.windows(QStringLiteral("project-settings"));
     ASSERT_EQ(first.size(), 1U);
     EXPECT_TRUE(first.front()->windowTitle().endsWith(QStringLiteral(" | Project settings")))
@@ -382,7 +382,7 @@ TEST_F(WorkspaceProjectSettingsTest, TheStatusBarProjectButtonOpensTheWindowOnce
     ASSERT_NE(scoped, nullptr);
     EXPECT_EQ(scoped->session(), &session);
     EXPECT_NE(qobject_cast<WorkspaceProjectSettings *>(scoped->content()), nullptr);
-    QTest::mouseClick(bar.projectButton(), Qt::LeftButton);
+    testing::mouseClick(bar.projectButton(), Qt::LeftButton);
     EXPECT_EQ(scenes.windows(QStringLiteral("project-settings")), first) << "the same window comes forward";
     QThreadPool::globalInstance()->waitForDone();
     for (int turn = 0; turn < 6; ++turn)

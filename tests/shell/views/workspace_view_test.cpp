@@ -31,6 +31,7 @@
 #include "workspace/terminal_session.h"
 #include "workspace/views/terminal_pane.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,7 +42,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QSplitter>
-#include <QTest>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -375,7 +375,7 @@ TEST_F(WorkspaceViewTest, PeeksDimTheHeaderAndStatusBarAndAClickThereClosesTheTo
         EXPECT_TRUE(dimming->isVisible());
         EXPECT_EQ(dimming->size(), dimming->parentWidget()->size()) << "covers its strip";
     }
-    QTest::mouseClick(shown->headerDimming(), Qt::LeftButton, {}, QPoint(40, 10));
+    testing::mouseClick(shown->headerDimming(), Qt::LeftButton, {}, QPoint(40, 10));
     EXPECT_EQ(closed, 1) << "a click on the dimmed header closes the peek";
 }
 
@@ -393,7 +393,7 @@ TEST_F(WorkspaceViewTest, TheOverviewsPeekRisesOverTheWindowAndAClickOnItsDimmed
     EXPECT_TRUE(shown->decisionPeek()->peek().geometry().contains(shown->projectManagerDock()->geometry()))
         << "it lies over the dock";
 
-    QTest::mouseClick(shown->headerDimming(), Qt::LeftButton, {}, QPoint(40, 10));
+    testing::mouseClick(shown->headerDimming(), Qt::LeftButton, {}, QPoint(40, 10));
     QCoreApplication::processEvents();
     EXPECT_EQ(shown->lifecycle().peek(), std::nullopt) << "the overview follows the closed peek";
 }

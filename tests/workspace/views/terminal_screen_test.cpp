@@ -1,9 +1,11 @@
 #include "workspace/views/terminal_emulator_view.h"
 #include "workspace/views/terminal_screen.h"
+#include "support/user_input.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QTest>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace quorl {
@@ -73,7 +75,7 @@ TEST(TerminalScreenTest, TurnsAKnownByteStreamIntoTheCellGrid)
         {4, 2, "!", 1, fg, bg, true, false},
     };
     for (const Expected &expected : cases) {
-        SCOPED_TRACE(testing::Message() << "row " << expected.row << " column " << expected.column);
+        SCOPED_TRACE(::testing::Message() << "row " << expected.row << " column " << expected.column);
         const TerminalCell cell = grid->cell(top + expected.row, expected.column);
         EXPECT_EQ(cell.text, QString::fromUtf8(expected.text));
         EXPECT_EQ(cell.width, expected.width);
@@ -194,7 +196,7 @@ protected:
         view.resize(view.cellSize().width() * 40 + 2 * TerminalEmulatorView::inset,
                     view.cellSize().height() * 6 + 2 * TerminalEmulatorView::inset);
         view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(testing::waitForWindowExposed(&view));
     }
     QPoint at(int column, int row) const
     {
@@ -213,19 +215,19 @@ TEST_F(TerminalViewTest, CopiesTheSelectionWithControlShiftC)
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
 
     // From "line" on the first row to just after the wide character.
-    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, at(6, 0));
-    QTest::mouseMove(&view, at(9, 1));
-    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, at(9, 1));
+    testing::mousePress(&view, Qt::LeftButton, Qt::NoModifier, at(6, 0));
+    testing::mouseMove(&view, at(9, 1));
+    testing::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, at(9, 1));
     EXPECT_EQ(view.selectedText(), QString::fromUtf8("line here\nsecond \xe4\xb8\xad"));
-    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    testing::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
-    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    testing::keyClick(&view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("line here\nsecond \xe4\xb8\xad"));
 
     // A double click takes the word; a click alone selects nothing.
-    QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, at(1, 2));
+    testing::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, at(1, 2));
     EXPECT_EQ(view.selectedText(), QStringLiteral("third"));
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, at(3, 0));
+    testing::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, at(3, 0));
     EXPECT_EQ(view.selectedText(), QString());
 }
 
@@ -271,7 +273,7 @@ TEST_F(TerminalViewTest, ScrollsBackWithTheWheelAndStaysOnWhatItShows)
     EXPECT_TRUE(view.selectedText().startsWith(QStringLiteral("line 1\nline 2\n")));
     view.scrollBack(1000);
     EXPECT_EQ(view.scrolledBack(), int(view.screen().screenTop() - view.screen().firstLine()));
-    QTest::keyClick(&view, Qt::Key_PageDown, Qt::ShiftModifier);
+    testing::keyClick(&view, Qt::Key_PageDown, Qt::ShiftModifier);
     EXPECT_EQ(view.scrolledBack(), int(view.screen().screenTop() - view.screen().firstLine()) - 5);
 }
 

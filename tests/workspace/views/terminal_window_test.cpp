@@ -8,11 +8,11 @@
 #include "workspace/views/terminal_screen.h"
 #include "workspace/views/terminal_window.h"
 #include "workspace/views/terminal_window_content.h"
+#include "support/user_input.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace quorl::testing {
@@ -68,8 +68,8 @@ protected:
     }
     static void type(QWidget &view, const char *text)
     {
-        QTest::keyClicks(&view, QString::fromUtf8(text));
-        QTest::keyClick(&view, Qt::Key_Return);
+        testing::keyClicks(&view, QString::fromUtf8(text));
+        testing::keyClick(&view, Qt::Key_Return);
     }
 
     AppModelFixture fixture;
@@ -87,7 +87,7 @@ TEST_F(TerminalWindowTest, AWindowShowsTheSessionAndLeavesItRunningWhenClosed)
     TerminalWindow &window = *terminalWindows().front();
     EXPECT_EQ(window.size(), TerminalWindow::contentSize);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorl — Terminal"));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(testing::waitForWindowExposed(&window));
     TerminalWindowContent &content = *window.content();
     TerminalEmulatorView &view = content.pane().view();
     EXPECT_EQ(content.status(), QStringLiteral("Running"));
@@ -103,8 +103,8 @@ TEST_F(TerminalWindowTest, AWindowShowsTheSessionAndLeavesItRunningWhenClosed)
 
     // Pasting uses Ctrl+Shift+V; Ctrl+V goes to the shell as a key.
     QGuiApplication::clipboard()->setText(QStringLiteral("echo pasted-$((6 * 7))"));
-    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
-    QTest::keyClick(&view, Qt::Key_Return);
+    testing::keyClick(&view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    testing::keyClick(&view, Qt::Key_Return);
     ASSERT_TRUE(shows(view, QStringLiteral("pasted-42")));
 
     // Closing the window lets go of the session without stopping it; a new
@@ -119,7 +119,7 @@ TEST_F(TerminalWindowTest, AWindowShowsTheSessionAndLeavesItRunningWhenClosed)
     EXPECT_TRUE(shown(again).contains(QStringLiteral("typed-42")));
 
     // Stop ends the shell; the bar then shows the exit and Stop is off.
-    QTest::mouseClick(&terminalWindows().front()->content()->stopButton(), Qt::LeftButton);
+    testing::mouseClick(&terminalWindows().front()->content()->stopButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !session->running(); }));
     EXPECT_TRUE(terminalWindows().front()->content()->status().startsWith(QStringLiteral("Exited (")));
     EXPECT_FALSE(terminalWindows().front()->content()->stopButton().isEnabled());
@@ -136,7 +136,7 @@ TEST_F(TerminalWindowTest, LinksAndTheBellReachTheDesktop)
     root->reopenCodeTerminal(session);
     TerminalWindow &window = *terminalWindows().front();
     EXPECT_EQ(window.windowTitle(), QString::fromStdString("Quorl — " + session->title()));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(testing::waitForWindowExposed(&window));
     TerminalEmulatorView &view = window.content()->pane().view();
     ASSERT_TRUE(shows(view, QStringLiteral("done")));
     EXPECT_EQ(beeps, 1);
@@ -146,7 +146,7 @@ TEST_F(TerminalWindowTest, LinksAndTheBellReachTheDesktop)
         const int column = int(line.indexOf(QString::fromUtf8(word))) + 2;
         const QPoint point(TerminalEmulatorView::inset + column * view.cellSize().width() + 1,
                            TerminalEmulatorView::inset + view.cellSize().height() / 2);
-        QTest::mouseClick(&view, Qt::LeftButton, modifiers, point);
+        testing::mouseClick(&view, Qt::LeftButton, modifiers, point);
     };
     click("https", Qt::NoModifier);
     click("file", Qt::ControlModifier);
@@ -182,7 +182,7 @@ TEST_F(TerminalWindowTest, OnlyTheActiveViewRingsAndReportsItsSize)
     fit(second, 70, 15);
     first.show();
     second.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    ASSERT_TRUE(testing::waitForWindowExposed(&second));
     EXPECT_EQ(session->activeView(), &first.view());
 
     type(second.view(), "printf '\\a'; echo size=$(stty size)");

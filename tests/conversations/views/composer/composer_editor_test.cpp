@@ -5,13 +5,13 @@
 #include "conversations/views/composer/composer_editor.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ protected:
         editor->setGeometry(20, 150, 660, 120);
         window.show();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(testing::waitForWindowActive(&window));
         editor->textView()->setFocus();
         testing::runPostedEvents();
     }
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(ComposerEditorTest, TypingWritesTheDraftAndOutsideChangesMoveTheCaretWithin)
 {
-    QTest::keyClicks(editor->textView(), u"Hello"_s);
+    testing::keyClicks(editor->textView(), u"Hello"_s);
     EXPECT_EQ(runtime->draft(), "Hello");
 
     runtime->setDraft(std::string(100, 'a'));
@@ -141,7 +141,7 @@ TEST_F(ComposerEditorTest, DroppingFilesStagesThemInOrderAndNamesTheOneThatFails
 TEST_F(ComposerEditorTest, CompletionPanelFollowsTheCaretWithoutTakingTheFocus)
 {
     QPlainTextEdit *text = editor->textView();
-    QTest::keyClicks(text, u"@"_s);
+    testing::keyClicks(text, u"@"_s);
     ComposerCompletionController &completion = editor->completion();
     ASSERT_TRUE(completion.query());
     EXPECT_EQ(completion.status(), u"Sample references"_s);
@@ -157,7 +157,7 @@ TEST_F(ComposerEditorTest, CompletionPanelFollowsTheCaretWithoutTakingTheFocus)
     EXPECT_EQ(firstX, std::max(text->viewport()->mapToGlobal(trigger.topLeft()).x(), 8));
 
     completion.dismiss();
-    QTest::keyClicks(text, u"                    @asy"_s);
+    testing::keyClicks(text, u"                    @asy"_s);
     ASSERT_TRUE(panel->isVisible());
     EXPECT_GT(panel->x(), firstX);
     EXPECT_EQ(completion.items().size(), 1u);
@@ -166,7 +166,7 @@ TEST_F(ComposerEditorTest, CompletionPanelFollowsTheCaretWithoutTakingTheFocus)
     at.setPosition(int(completion.query()->location));
     EXPECT_EQ(panel->geometry().bottom() + 1, text->viewport()->mapToGlobal(text->cursorRect(at).topLeft()).y() - 6);
 
-    QTest::keyClick(text, Qt::Key_Return);
+    testing::keyClick(text, Qt::Key_Return);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(runtime->draft(), "@                    @.quorl/patterns/async-loading.md");
     EXPECT_EQ(completion.undoActionName(), u"Insert reference"_s);

@@ -22,11 +22,11 @@
 #include "support/run_task.h"
 #include "support/views/fixed_motion.h"
 #include "support/views/view_fixture.h"
+#include "support/user_input.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -382,7 +382,7 @@ TEST_F(ConversationInspectorTest, AGateTestAsksForItsDetailWindowOnlyInAProject)
         ASSERT_EQ(rows.size(), 2) << c.name;
         EXPECT_EQ(rows[1]->toolTip(), QStringLiteral("Open ") + QString::fromStdString(story.gate[1].name) +
                                           QStringLiteral("; Run now runs this story's gate"));
-        QTest::mouseClick(rows[1], Qt::LeftButton, {}, QPoint(rows[1]->width() - 4, rows[1]->height() / 2));
+        testing::mouseClick(rows[1], Qt::LeftButton, {}, QPoint(rows[1]->width() - 4, rows[1]->height() / 2));
         ASSERT_EQ(details.size(), c.asked) << c.name;
     }
     const LifecycleDetailTarget &target = details.front();

@@ -5,11 +5,11 @@
 #include "conversations/views/prompts/question_option_row.h"
 #include "conversations/views/prompts/question_prompt.h"
 #include "support/wait_until.h"
+#include "support/user_input.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 
 namespace quorl::testing {
 namespace {
@@ -109,7 +109,7 @@ TEST_F(RequestsBarTest, SwitchesBetweenRequestsAndKeepsUnfinishedAnswers)
     EXPECT_EQ(runtime->selectedApprovalID(), asked.id);
     auto *prompt = qobject_cast<QuestionPrompt *>(bar->prompt());
     ASSERT_NE(prompt, nullptr);
-    QTest::keyClick(prompt, Qt::Key_2);
+    testing::keyClick(prompt, Qt::Key_2);
     settle();
     EXPECT_EQ(bar->prompt(), prompt) << "a draft change keeps the prompt it came from";
     const QuestionDraft typed = runtime->questionDraft(asked.id);

@@ -9,12 +9,12 @@
 #include "lifecycle/views/chip_view.h"
 #include "support/run_task.h"
 #include "support/views/view_fixture.h"
+#include "support/user_input.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -88,7 +88,7 @@ protected:
                 shown.push_back(each);
         return shown;
     }
-    void key(Qt::Key key) { QTest::keyClick(prompt.get(), key); }
+    void key(Qt::Key key) { testing::keyClick(prompt.get(), key); }
 };
 
 TEST_F(PromptTest, OneQuestionChoosesByDigitAndSubmitsWithReturn)
@@ -173,10 +173,10 @@ TEST_F(PromptTest, ChoosingOtherFocusesTheFieldAndSwitchesTheDigitsOff)
     key(Qt::Key_1);
     EXPECT_EQ(draft.answers.selections.at(0), std::set<std::string>{std::string(customAnswerKey)});
 
-    QTest::keyClicks(field, QStringLiteral("DuckDB"));
+    testing::keyClicks(field, QStringLiteral("DuckDB"));
     EXPECT_EQ(draft.answers.other.at(0), "DuckDB");
     EXPECT_TRUE(button("submit")->isEnabled());
-    QTest::keyClick(field, Qt::Key_Return);
+    testing::keyClick(field, Qt::Key_Return);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].second, (std::map<std::string, std::string>{{"Which database?", "DuckDB"}}));
 }
@@ -205,7 +205,7 @@ TEST_F(PromptTest, NothingReactsWhileResponding)
     make({question("Which database?", {"Postgres", "SQLite"})}, std::nullopt, true);
     EXPECT_NE(prompt->findChild<QWidget *>(QStringLiteral("responding")), nullptr);
     key(Qt::Key_1);
-    QTest::mouseClick(rows()[0], Qt::LeftButton);
+    testing::mouseClick(rows()[0], Qt::LeftButton);
     button("decline")->click();
     EXPECT_EQ(draft, QuestionDraft{});
     EXPECT_TRUE(replies.empty());
@@ -222,7 +222,7 @@ TEST_F(PromptTest, ABuiltCardLeavesTheFocusWhereItIs)
                                     false, std::nullopt, [](bool, const auto &) {}, &window);
     card->show();
     EXPECT_EQ(window.focusWidget(), composer);
-    QTest::keyClick(card, Qt::Key_3);
+    testing::keyClick(card, Qt::Key_3);
     EXPECT_NE(window.focusWidget(), composer);
 }
 
@@ -276,9 +276,9 @@ TEST(PrivateAnswerTest, StaysOutOfLocalStateLogsAndTranscript)
     EXPECT_NE(prompt.findChild<QLabel *>(QStringLiteral("privateNote")), nullptr);
 
     const std::string secret = "s3cret-Quokka-42";
-    QTest::keyClicks(field, QString::fromStdString(secret));
+    testing::keyClicks(field, QString::fromStdString(secret));
     EXPECT_EQ(field->displayText().toStdString().find(secret), std::string::npos);
-    QTest::keyClick(field, Qt::Key_Return);
+    testing::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(sending);
     runTask(std::move(*sending));
     EXPECT_TRUE(runtime->approvals().empty());

@@ -1,11 +1,11 @@
 #include "app/agents/approval.h"
 #include "conversations/views/transcript/approval_view.h"
+#include "support/user_input.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace quorl {
@@ -99,16 +99,16 @@ TEST(ApprovalViewTest, ReportsEachChoiceThroughOneCallback)
     view.show();
     auto *allow = view.findChild<QPushButton *>(QStringLiteral("allowOnce"));
     EXPECT_TRUE(allow->isDefault());
-    QTest::mouseClick(allow, Qt::LeftButton);
+    testing::mouseClick(allow, Qt::LeftButton);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_TRUE(replies[0].allow);
     EXPECT_TRUE(replies[0].answers.empty());
 
-    QTest::mouseClick(view.findChildren<QPushButton *>(QStringLiteral("grant")).front(), Qt::LeftButton);
+    testing::mouseClick(view.findChildren<QPushButton *>(QStringLiteral("grant")).front(), Qt::LeftButton);
     EXPECT_EQ(grants, std::vector<PermissionGrant>{PermissionGrant::commandPrefix("git status")});
     EXPECT_EQ(replies.size(), 1u);
 
-    QTest::mouseClick(view.findChild<QPushButton *>(QStringLiteral("decline")), Qt::LeftButton);
+    testing::mouseClick(view.findChild<QPushButton *>(QStringLiteral("decline")), Qt::LeftButton);
     ASSERT_EQ(replies.size(), 2u);
     EXPECT_FALSE(replies[1].allow);
     EXPECT_TRUE(replies[1].answers.empty());
@@ -128,7 +128,7 @@ TEST(ApprovalViewTest, DisablesEverythingWhileResponding)
     ASSERT_NE(view.findChild<QWidget *>(QStringLiteral("responding")), nullptr);
     for (QPushButton *button : view.findChildren<QPushButton *>()) {
         EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
+        testing::mouseClick(button, Qt::LeftButton);
     }
     for (QLabel *label : view.findChildren<QLabel *>())
         EXPECT_FALSE(label->isEnabled());
