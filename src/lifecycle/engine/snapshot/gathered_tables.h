@@ -59,11 +59,10 @@ struct GatheredTables {
 };
 
 // Reads every table. Where a second connection can read the same state,
-// it reads the stage completions, the stretches, the events and the
-// findings (about half of the work) on a thread of the pool while the
-// session reads the rest. A read
-// that fails fails the whole as reading one table after the other fails:
-// with the error of the first failing table in the order above.
+// the session's connection and that one, on a thread of the pool, each
+// take the next table's read as soon as they are free. A read that fails
+// fails the whole as reading one table after the other fails: with the
+// error of the first failing table in the order above.
 GatheredTables gatheredTables(StoreSession &session);
 
 } // namespace quorl
