@@ -3,10 +3,15 @@
 #include "record/queries/history_queries.h"
 #include "record/queries/person_queries.h"
 #include "record/queries/progress_queries.h"
+#include "record/releases/release_queries.h"
 #include "record/queries/proof_queries.h"
 #include "record/store_session.h"
 #include "record/operations/stretch_operations.h"
 #include "record/queries/work_queries.h"
+
+#include <map>
+#include <optional>
+#include <vector>
 
 namespace quorl::testing {
 
@@ -19,7 +24,19 @@ public:
     StoreSession &session() override { return m_session; }
     StoryProgress storyProgress(const Item &story) override { return quorl::storyProgress(m_session, story.id); }
     EpicProgress epicProgress(const Epic &epic) override { return quorl::epicProgress(m_session, epic.id); }
-    std::vector<Item> stories() override { return items(m_session, ResolutionFilter::resolved(Resolution::story)); }
+    const std::vector<Epic> &epics() override { return kept(m_epics, [this] { return m_session.list<Epic>(); }); }
+    const std::vector<Surface> &surfaces() override
+    {
+        return kept(m_surfaces, [this] { return m_session.list<Surface>(); });
+    }
+    const std::map<QUuid, Date> &epicReleaseTimes() override
+    {
+        return kept(m_released, [this] { return quorl::epicReleaseTimes(m_session); });
+    }
+    const std::vector<Item> &stories() override
+    {
+        return kept(m_stories, [this] { return items(m_session, ResolutionFilter::resolved(Resolution::story)); });
+    }
     std::vector<Input> needsYou() override { return quorl::needsYou(m_session); }
     std::vector<QUuid> storyIDsOfEpic(const QUuid &id) override { return storyIDs(quorl::storiesOfEpic(m_session, id)); }
     std::vector<QUuid> storyIDsOfPhase(const QUuid &id) override
@@ -45,6 +62,15 @@ public:
     std::vector<Event> eventsFor(const QUuid &id) override { return quorl::eventsFor(m_session, id); }
 
 private:
+    // Read when first asked for, as the load asks.
+    template<typename T, typename Read>
+    static const T &kept(std::optional<T> &slot, Read read)
+    {
+        if (!slot)
+            slot = read();
+        return *slot;
+    }
+
     static std::vector<QUuid> storyIDs(const std::vector<Item> &items)
     {
         std::vector<QUuid> ids;
@@ -55,6 +81,10 @@ private:
     }
 
     StoreSession &m_session;
+    std::optional<std::vector<Epic>> m_epics;
+    std::optional<std::vector<Surface>> m_surfaces;
+    std::optional<std::map<QUuid, Date>> m_released;
+    std::optional<std::vector<Item>> m_stories;
 };
 
 } // namespace

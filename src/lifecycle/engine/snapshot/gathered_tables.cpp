@@ -5,6 +5,7 @@
 #include "record/database/live_select.h"
 #include "record/database/sqlite_database.h"
 #include "record/queries/read_order.h"
+#include "record/releases/release_queries.h"
 #include "record/row.h"
 #include "record/store_session.h"
 #include "record/types/question.h"
@@ -42,7 +43,8 @@ std::vector<GatheredLink> gatheredLinks(StoreSession &session, const std::vector
 }
 
 // The tables in the order of reading one table after the other, which is
-// also the order in which their failures count.
+// also the order in which their failures count: the last three as the load
+// reads them once the others are in.
 namespace table {
 enum : std::size_t {
     items,
@@ -62,6 +64,9 @@ enum : std::size_t {
     questions,
     pieces,
     runs,
+    released,
+    surfaces,
+    epics,
     count
 };
 } // namespace table
@@ -73,7 +78,8 @@ enum : std::size_t {
 const std::vector<std::size_t> readingTurns[] = {
     {table::stretches}, {table::items}, {table::events}, {table::subtasks}, {table::completions}, {table::shows},
     {table::pieces}, {table::openInputs}, {table::conversations}, {table::tests, table::selected},
-    {table::findings}, {table::phases}, {table::runs}, {table::scopes, table::linkedScopes}, {table::questions},
+    {table::findings}, {table::phases}, {table::runs}, {table::epics}, {table::scopes, table::linkedScopes},
+    {table::released}, {table::surfaces}, {table::questions},
 };
 
 } // namespace
@@ -145,6 +151,9 @@ GatheredTables gatheredTables(StoreSession &session)
     reads[table::runs] = [&tables](StoreSession &reading) {
         tables.runs = selectLive<GateRun>(reading, "1", "started_at DESC, created_at DESC, rowid DESC");
     };
+    reads[table::released] = [&tables](StoreSession &reading) { tables.released = epicReleaseTimes(reading); };
+    reads[table::surfaces] = [&tables](StoreSession &reading) { tables.surfaces = reading.list<Surface>(); };
+    reads[table::epics] = [&tables](StoreSession &reading) { tables.epics = reading.list<Epic>(); };
 
     const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session);
     if (!beside) {

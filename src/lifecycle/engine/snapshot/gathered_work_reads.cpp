@@ -254,7 +254,11 @@ public:
     // buckets on its own: on the calling thread and free pool threads at
     // once, which after the reads have nothing else to do.
     GatheredWorkReads(StoreSession &session, GatheredTables tables)
-        : m_session(session), m_stories(std::move(tables.items.stories))
+        : m_session(session),
+          m_stories(std::move(tables.items.stories)),
+          m_epics(std::move(tables.epics)),
+          m_surfaces(std::move(tables.surfaces)),
+          m_released(std::move(tables.released))
     {
         const std::function<void()> builds[] = {
             [&] {
@@ -354,10 +358,14 @@ public:
                             anyOpen(working, {StretchKind::working}), latestWarnings(epic.id));
     }
 
-    std::vector<Item> stories() override
+    const std::vector<Epic> &epics() override { return m_epics; }
+    const std::vector<Surface> &surfaces() override { return m_surfaces; }
+    const std::map<QUuid, Date> &epicReleaseTimes() override { return m_released; }
+
+    const std::vector<Item> &stories() override
     {
         if (!m_stories)
-            return items(m_session, ResolutionFilter::resolved(Resolution::story));
+            m_stories = items(m_session, ResolutionFilter::resolved(Resolution::story));
         return *m_stories;
     }
 
@@ -513,6 +521,9 @@ private:
     Buckets<Item> m_epicItems;
     Buckets<Item> m_phaseItems;
     std::optional<std::vector<Item>> m_stories;
+    std::vector<Epic> m_epics;
+    std::vector<Surface> m_surfaces;
+    std::map<QUuid, Date> m_released;
     Buckets<Phase> m_phases;
     Buckets<Subtask> m_subtasks;
     Buckets<Show> m_shows;

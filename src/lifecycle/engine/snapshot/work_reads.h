@@ -12,10 +12,12 @@
 #include "record/types/scope.h"
 #include "record/queries/story_progress.h"
 #include "record/types/stretch.h"
+#include "record/types/surface.h"
 #include "record/queries/stretch_totals.h"
 
 #include <QUuid>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,8 +44,15 @@ public:
 
     virtual StoryProgress storyProgress(const Item &story) = 0;
     virtual EpicProgress epicProgress(const Epic &epic) = 0;
-    // The items resolved as stories, in the backlog's order.
-    virtual std::vector<Item> stories() = 0;
+    // The live epics and surfaces in the order of the session's list, and
+    // of every epic that went out, live or not, its newest release time;
+    // each kept by the reads for as long as they live.
+    virtual const std::vector<Epic> &epics() = 0;
+    virtual const std::vector<Surface> &surfaces() = 0;
+    virtual const std::map<QUuid, Date> &epicReleaseTimes() = 0;
+    // The items resolved as stories, in the backlog's order, kept as the
+    // epics are.
+    virtual const std::vector<Item> &stories() = 0;
     // Every open input in the order the person is asked (needsYou).
     virtual std::vector<Input> needsYou() = 0;
     // The ids of those of storiesOfEpic's or storiesOfPhase's items that

@@ -250,13 +250,19 @@ EpicEntry epicEntry(WorkReads &reads, const Epic &epic, Date now, const LoadMaps
 }
 
 // What the record's own statements give of an epic's entry, on the thread
-// that owns the session, and what the story pass reads of the entry.
-void epicRecordFacts(WorkReads &reads, const Epic &epic, EpicEntry &entry, LoadMaps &maps)
+// that owns the session. The story pass never reads it, so it may run
+// while the stories' entries are built.
+void epicRecordFacts(WorkReads &reads, const Epic &epic, EpicEntry &entry)
 {
     if (entry.readyAt)
         entry.releasePointer = WorkEntryReads::releasePointer(reads.session(), epic.id, entry.releasedAt);
     if (!epic.buildStartedAt)
         std::tie(entry.sentBack, entry.plannedHere) = WorkEntryReads::proposalFacts(reads, epic);
+}
+
+// What the story pass reads of an epic's entry.
+void keepForStories(const Epic &epic, const EpicEntry &entry, LoadMaps &maps)
+{
     for (const PhaseEntry &phase : entry.phases)
         maps.phasePositions[phase.id] = phase.position;
     if (entry.currentPhase)
@@ -391,16 +397,18 @@ StoryEntry storyEntry(WorkReads &reads, const Item &item, std::int64_t index, co
 }
 
 // Reads that answer from memory are asked from several threads at once;
-// the others one index after another.
+// the others one index after another, after `first`, which runs on the
+// calling thread either way.
 // Runs of `grain` entries are large enough that sharing them costs little
 // beside building them.
 void inTurnOrShared(WorkReads &reads, std::size_t count, std::size_t grain,
-                    const std::function<void(std::size_t)> &build)
+                    const std::function<void(std::size_t)> &build, const std::function<void()> &first = [] {})
 {
     if (reads.answersConcurrently()) {
-        runSharedWithPool(count, grain, build);
+        runSharedWithPool(first, count, grain, build);
         return;
     }
+    first();
     for (std::size_t index = 0; index < count; ++index)
         build(index);
 }
@@ -415,32 +423,47 @@ struct LoadResult {
 WorkSnapshot buildWorkSnapshot(WorkReads &reads, Date now, std::optional<std::string> tonightAt,
                                std::vector<std::string> &missing)
 {
-    StoreSession &session = reads.session();
     WorkSnapshot snapshot{{}, {}, now, std::move(tonightAt)};
     LoadMaps maps;
-    maps.released = epicReleaseTimes(session);
-    for (Surface &surface : session.list<Surface>())
-        maps.surfaces.emplace(surface.id, std::move(surface));
+    maps.released = reads.epicReleaseTimes();
+    for (const Surface &surface : reads.surfaces())
+        maps.surfaces.emplace(surface.id, surface);
     for (Input &input : reads.needsYou())
         if (input.kind == InputKind::housekeeping && input.holds)
             maps.held[*input.holds].push_back(std::move(input));
-    const std::vector<Epic> epics = session.list<Epic>();
+    const std::vector<Epic> &epics = reads.epics();
     std::vector<std::vector<std::string>> epicMissing(epics.size());
     snapshot.epics.resize(epics.size());
     inTurnOrShared(reads, epics.size(), 8, [&](std::size_t index) {
         snapshot.epics[index] = epicEntry(reads, epics[index], now, maps, epicMissing[index]);
     });
     for (std::size_t index = 0; index < epics.size(); ++index) {
-        epicRecordFacts(reads, epics[index], snapshot.epics[index], maps);
+        keepForStories(epics[index], snapshot.epics[index], maps);
         maps.missing.insert(maps.missing.end(), epicMissing[index].begin(), epicMissing[index].end());
     }
+    const auto recordFacts = [&] {
+        for (std::size_t index = 0; index < epics.size(); ++index)
+            epicRecordFacts(reads, epics[index], snapshot.epics[index]);
+    };
 
-    const std::vector<Item> stories = reads.stories();
-    std::vector<std::vector<std::string>> storyMissing(stories.size());
-    snapshot.stories.resize(stories.size());
-    inTurnOrShared(reads, stories.size(), 32, [&](std::size_t index) {
-        snapshot.stories[index] = storyEntry(reads, stories[index], std::int64_t(index), maps, storyMissing[index]);
-    });
+    // The stories may be read from the record only now; where that fails,
+    // the epics' statements still come first, as they did before it.
+    const std::vector<Item> *stories = nullptr;
+    try {
+        stories = &reads.stories();
+    } catch (...) {
+        recordFacts();
+        throw;
+    }
+    std::vector<std::vector<std::string>> storyMissing(stories->size());
+    snapshot.stories.resize(stories->size());
+    inTurnOrShared(
+        reads, stories->size(), 32,
+        [&](std::size_t index) {
+            snapshot.stories[index]
+                = storyEntry(reads, (*stories)[index], std::int64_t(index), maps, storyMissing[index]);
+        },
+        recordFacts);
     for (const std::vector<std::string> &lines : storyMissing)
         maps.missing.insert(maps.missing.end(), lines.begin(), lines.end());
     missing.insert(missing.end(), maps.missing.begin(), maps.missing.end());
