@@ -3,6 +3,7 @@
 #include "lifecycle/engine/snapshot/pool_shared_run.h"
 #include "lifecycle/engine/snapshot/record_read_beside.h"
 #include "record/database/live_select.h"
+#include "record/database/row_cells.h"
 #include "record/database/sqlite_database.h"
 #include "record/queries/read_order.h"
 #include "record/releases/release_queries.h"
@@ -35,7 +36,7 @@ std::vector<GatheredLink> gatheredLinks(StoreSession &session, const std::vector
     for (std::size_t index = 0; index < targets.size(); ++index)
         places.insert(targets[index].id, index);
     std::vector<GatheredLink> links;
-    session.database().forEachRow(statement, {}, table, [&](const Row &row) {
+    session.database().forEachCells(statement, {}, table, [&](const RowCells &row) {
         if (const auto found = places.constFind(row.uuidAt(1)); found != places.cend())
             links.push_back({row.uuidAt(0), *found});
     });
@@ -143,9 +144,10 @@ GatheredTables gatheredTables(StoreSession &session)
     reads[table::pieces] = [&tables](StoreSession &reading) {
         for (const char *statement :
              {"SELECT id, story_id AS parent FROM subtasks", "SELECT id, epic_id AS parent FROM phases"})
-            reading.database().forEachRow(statement, {}, "pieces", [&tables](const Row &row) {
-                const QUuid parent = row.uuid("parent");
-                tables.pieces.push_back({parent, row.uuid("id")});
+            reading.database().forEachCells(statement, {}, "pieces", [&tables](const RowCells &row) {
+                // The parent is read first, as the reads by name read it.
+                const QUuid parent = row.uuidAt(1);
+                tables.pieces.push_back({parent, row.uuidAt(0)});
             });
     };
     reads[table::runs] = [&tables](StoreSession &reading) {
