@@ -43,15 +43,29 @@ public:
     {
         return storyIDs(quorl::storiesOfPhase(m_session, id));
     }
-    std::vector<ProjectTest> selectedTests(const QUuid &id) override { return selectedTestsOfStory(m_session, id); }
-    std::vector<Scope> scopes(const QUuid &id) override { return scopesOfItem(m_session, id); }
+    std::vector<TestEntry> selectedTests(const QUuid &id) override
+    {
+        std::vector<TestEntry> entries;
+        for (const ProjectTest &test : selectedTestsOfStory(m_session, id))
+            entries.push_back({test.id, test.name, test.expectedMs});
+        return entries;
+    }
+    std::vector<std::string> scopeNames(const QUuid &id) override
+    {
+        std::vector<std::string> names;
+        for (const Scope &scope : scopesOfItem(m_session, id))
+            names.push_back(scope.name);
+        return names;
+    }
     std::vector<RoleConversation> conversationsAbout(const QUuid &id) override
     {
         return quorl::conversationsAbout(m_session, id);
     }
-    std::optional<RoleConversation> conversation(const QUuid &id) override
+    std::optional<Date> conversationOpenedAt(const QUuid &id) override
     {
-        return m_session.fetch<RoleConversation>(id);
+        if (const auto conversation = m_session.fetch<RoleConversation>(id))
+            return conversation->openedAt;
+        return std::nullopt;
     }
     std::vector<Stretch> stretchesFor(const QUuid &id) override { return quorl::stretchesFor(m_session, id); }
     StretchTotals stretchTotalsOfEpic(const Epic &epic, Date asOf) override

@@ -1,6 +1,7 @@
 #include "lifecycle/engine/snapshot/work_reads.h"
 
 #include "lifecycle/engine/snapshot/gathered_tables.h"
+#include "lifecycle/engine/snapshot/id_map.h"
 #include "lifecycle/engine/snapshot/pool_shared_run.h"
 
 #include "core/quorl_error.h"
@@ -27,44 +28,11 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 namespace quorl {
 
 namespace {
-
-// Ordered maps of ids compare whole ids at every step, which the reads of a
-// large record felt; a hash finds the bucket in one step. The hash folds
-// the id's two halves with a multiply: the map hashes a key again for
-// every entry it passes in a bucket, and Qt's hash of an id cost more
-// than the lookups around it.
-struct IdHash {
-    std::size_t operator()(const QUuid &id) const noexcept
-    {
-        static_assert(sizeof(QUuid) == 16);
-        std::uint64_t high = 0;
-        std::uint64_t low = 0;
-        std::memcpy(&high, &id, sizeof high);
-        std::memcpy(&low, reinterpret_cast<const char *>(&id) + sizeof high, sizeof low);
-        return std::size_t((high ^ (low * 0x9E3779B97F4A7C15ull)) * 0x9E3779B97F4A7C15ull);
-    }
-};
-
-template<typename V>
-using IdMap = std::unordered_map<QUuid, V, IdHash>;
-
-// The rows at the places, in the rows' order, each once.
-template<typename T>
-std::vector<T> rowsAt(const std::vector<T> &rows, std::vector<std::size_t> places)
-{
-    std::sort(places.begin(), places.end());
-    places.erase(std::unique(places.begin(), places.end()), places.end());
-    std::vector<T> kept;
-    for (std::size_t index : places)
-        kept.push_back(rows[index]);
-    return kept;
-}
 
 // Rows kept by key in the order of the whole table's read, each with its
 // place in that read so that the rows of several keys merge back into it.
@@ -391,22 +359,33 @@ public:
     std::vector<QUuid> storyIDsOfEpic(const QUuid &epicID) override { return storyIDsIn(m_epicItems, epicID); }
     std::vector<QUuid> storyIDsOfPhase(const QUuid &phaseID) override { return storyIDsIn(m_phaseItems, phaseID); }
 
-    std::vector<ProjectTest> selectedTests(const QUuid &storyID) override
+    std::vector<TestEntry> selectedTests(const QUuid &storyID) override
     {
-        return linked(m_tests.rows(), m_selected, storyID);
+        std::vector<TestEntry> entries;
+        for (const std::size_t place : linkedPlaces(m_selected, storyID)) {
+            const ProjectTest &test = m_tests.rows()[place];
+            entries.push_back({test.id, test.name, test.expectedMs});
+        }
+        return entries;
     }
 
-    std::vector<Scope> scopes(const QUuid &itemID) override { return linked(m_scopes.rows(), m_linkedScopes, itemID); }
+    std::vector<std::string> scopeNames(const QUuid &itemID) override
+    {
+        std::vector<std::string> names;
+        for (const std::size_t place : linkedPlaces(m_linkedScopes, itemID))
+            names.push_back(m_scopes.rows()[place].name);
+        return names;
+    }
 
     std::vector<RoleConversation> conversationsAbout(const QUuid &subjectID) override
     {
         return m_conversations.of(subjectID);
     }
 
-    std::optional<RoleConversation> conversation(const QUuid &id) override
+    std::optional<Date> conversationOpenedAt(const QUuid &id) override
     {
         const auto found = m_conversationByID.find(id);
-        return found == m_conversationByID.end() ? std::nullopt : std::optional(*found->second);
+        return found == m_conversationByID.end() ? std::nullopt : std::optional(found->second->openedAt);
     }
 
     std::vector<Stretch> stretchesFor(const QUuid &subjectID) override { return m_stretches.of(subjectID); }
@@ -509,12 +488,15 @@ private:
         return subjects;
     }
 
-    template<typename T>
-    static std::vector<T> linked(const std::vector<T> &rows, const Buckets<GatheredLink> &links, const QUuid &key)
+    // The places of the rows the key's links lead to, in the rows' order,
+    // each once.
+    static std::vector<std::size_t> linkedPlaces(const Buckets<GatheredLink> &links, const QUuid &key)
     {
         std::vector<std::size_t> places;
         links.each(key, [&places](const GatheredLink &link) { places.push_back(link.place); });
-        return rowsAt(rows, std::move(places));
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        return places;
     }
 
     StoreSession &m_session;

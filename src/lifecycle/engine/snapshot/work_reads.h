@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/date.h"
+#include "lifecycle/engine/snapshot/work_snapshot.h"
 #include "record/types/epic.h"
 #include "record/queries/epic_progress.h"
 #include "record/types/event.h"
@@ -59,11 +60,14 @@ public:
     // are stories, in their order: the load needs no more of them.
     virtual std::vector<QUuid> storyIDsOfEpic(const QUuid &epicID) = 0;
     virtual std::vector<QUuid> storyIDsOfPhase(const QUuid &phaseID) = 0;
-    virtual std::vector<ProjectTest> selectedTests(const QUuid &storyID) = 0;
-    virtual std::vector<Scope> scopes(const QUuid &itemID) = 0;
+    // Of selectedTestsOfStory's tests and scopesOfItem's scopes, in their
+    // order, only what the entries show: a test's id, name and expected
+    // time, a scope's name.
+    virtual std::vector<TestEntry> selectedTests(const QUuid &storyID) = 0;
+    virtual std::vector<std::string> scopeNames(const QUuid &itemID) = 0;
     virtual std::vector<RoleConversation> conversationsAbout(const QUuid &subjectID) = 0;
-    // The live role conversation.
-    virtual std::optional<RoleConversation> conversation(const QUuid &id) = 0;
+    // When the live role conversation opened.
+    virtual std::optional<Date> conversationOpenedAt(const QUuid &id) = 0;
     // In the store's order; the load reads only their subjects, kinds,
     // times and tokens, so their ids and stamps may be left unread.
     virtual std::vector<Stretch> stretchesFor(const QUuid &subjectID) = 0;
@@ -75,8 +79,6 @@ public:
     // rest may be left unread.
     virtual std::vector<Event> eventsFor(const QUuid &subjectID) = 0;
 };
-
-struct WorkSnapshot;
 
 // The snapshot of the record that `reads` give, with the sentences about
 // set-up inputs whose findings are gone added to `missing`.

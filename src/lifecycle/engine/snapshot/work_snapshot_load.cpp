@@ -2,6 +2,7 @@
 
 #include "app/app_log.h"
 #include "core/system_log.h"
+#include "lifecycle/engine/snapshot/id_map.h"
 #include "lifecycle/engine/snapshot/pool_shared_run.h"
 #include "lifecycle/engine/snapshot/work_entry_reads.h"
 #include "lifecycle/engine/snapshot/work_reads.h"
@@ -32,25 +33,35 @@ namespace {
 
 // What the epic pass leaves for the story pass, and the sentences about
 // missing findings for the log.
+// Looked up once or more for every entry, so kept by hash.
 struct LoadMaps {
-    std::map<QUuid, Surface> surfaces;
-    std::map<QUuid, std::vector<Input>> held;
-    std::map<QUuid, std::int64_t> phasePositions;
-    std::map<QUuid, EpicColumn> epicColumns;
-    std::map<QUuid, std::int64_t> currentPhases;
-    std::map<QUuid, Date> releaseTimes;
+    IdMap<Surface> surfaces;
+    IdMap<std::vector<Input>> held;
+    IdMap<std::int64_t> phasePositions;
+    IdMap<EpicColumn> epicColumns;
+    IdMap<std::int64_t> currentPhases;
+    IdMap<Date> releaseTimes;
     // Of every epic that went out, live or not: read once for the load.
-    std::map<QUuid, Date> released;
+    IdMap<Date> released;
     std::vector<std::string> missing;
 };
 
-template<typename V>
-std::optional<V> lookup(const std::map<QUuid, V> &map, const std::optional<QUuid> &key)
+// The value kept under the key, none copied; null without one.
+template<typename Map>
+const typename Map::mapped_type *keptUnder(const Map &map, const std::optional<QUuid> &key)
 {
     if (!key)
-        return std::nullopt;
+        return nullptr;
     const auto found = map.find(*key);
-    return found == map.end() ? std::nullopt : std::optional<V>(found->second);
+    return found == map.end() ? nullptr : &found->second;
+}
+
+template<typename Map>
+std::optional<typename Map::mapped_type> lookup(const Map &map, const std::optional<QUuid> &key)
+{
+    if (const auto *value = keptUnder(map, key))
+        return *value;
+    return std::nullopt;
 }
 
 std::optional<Date> liveCompletion(const std::vector<StageCompletion> &completions, const Stage &stage)
@@ -97,11 +108,6 @@ std::vector<std::string> warningTexts(const std::vector<Event> &events)
     return texts;
 }
 
-TestEntry testEntry(const ProjectTest &test)
-{
-    return {test.id, test.name, test.expectedMs};
-}
-
 EpicColumn epicColumn(const Epic &epic, const std::optional<Stage> &current, const std::optional<Date> &readyAt)
 {
     if (!epic.buildStartedAt)
@@ -142,11 +148,11 @@ std::vector<PhaseEntry> phaseEntries(WorkReads &reads, const std::vector<Phase> 
         entry.proves = phase.proves;
         for (const QUuid &storyID : reads.storyIDsOfPhase(phase.id)) {
             entry.stories.push_back(storyID);
-            for (const ProjectTest &test : reads.selectedTests(storyID)) {
+            for (TestEntry &test : reads.selectedTests(storyID)) {
                 const bool listed = std::any_of(entry.tests.begin(), entry.tests.end(),
                                                 [&](const TestEntry &known) { return known.id == test.id; });
                 if (!listed)
-                    entry.tests.push_back(testEntry(test));
+                    entry.tests.push_back(std::move(test));
             }
         }
         if (const auto run = progress.latestPhaseRuns.find(phase.id); run != progress.latestPhaseRuns.end())
@@ -330,7 +336,7 @@ std::vector<SubtaskEntry> subtaskEntries(const StoryProgress &progress, const st
         entry.judge = subtask.judge;
         entry.notJudge = subtask.notJudge;
         entry.prototype = subtask.prototype;
-        if (const auto surface = lookup(maps.surfaces, subtask.surfaceID)) {
+        if (const Surface *surface = keptUnder(maps.surfaces, subtask.surfaceID)) {
             entry.surface = surface->name;
             entry.surfaceKind = surface->kind;
         }
@@ -363,18 +369,18 @@ StoryEntry storyEntry(WorkReads &reads, const Item &item, std::int64_t index, co
     entry.column = storyColumn(item, entry.mergedAt, entry.reachedMain, entry.phase, maps);
     entry.subtasks = subtaskEntries(progress, entry.segments, subtasksDone, maps);
 
-    for (const ProjectTest &test : reads.selectedTests(item.id))
-        entry.tests.push_back(testEntry(test));
-    for (const Scope &scope : reads.scopes(item.id))
-        entry.touches.push_back(scope.name);
-    std::vector<Input> chipInputs = lookup(maps.held, item.id).value_or(std::vector<Input>{});
+    entry.tests = reads.selectedTests(item.id);
+    entry.touches = reads.scopeNames(item.id);
+    std::vector<Input> chipInputs;
+    if (const std::vector<Input> *held = keptUnder(maps.held, item.id))
+        chipInputs = *held;
     entry.held = !chipInputs.empty();
     for (Input &input : NeedsYou::order(progress.openInputs))
         chipInputs.push_back(std::move(input));
     entry.chip = WorkEntryReads::chip(reads, chipInputs, maps.surfaces, missing);
     if (item.developerConversationID) {
-        if (const auto developer = reads.conversation(*item.developerConversationID))
-            entry.startedAt = developer->openedAt;
+        if (const auto openedAt = reads.conversationOpenedAt(*item.developerConversationID))
+            entry.startedAt = openedAt;
     }
 
     entry.id = item.id;
@@ -425,7 +431,7 @@ WorkSnapshot buildWorkSnapshot(WorkReads &reads, Date now, std::optional<std::st
 {
     WorkSnapshot snapshot{{}, {}, now, std::move(tonightAt)};
     LoadMaps maps;
-    maps.released = reads.epicReleaseTimes();
+    maps.released.insert(reads.epicReleaseTimes().begin(), reads.epicReleaseTimes().end());
     for (const Surface &surface : reads.surfaces())
         maps.surfaces.emplace(surface.id, surface);
     for (Input &input : reads.needsYou())
