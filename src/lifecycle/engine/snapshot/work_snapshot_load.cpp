@@ -24,8 +24,11 @@
 #include "record/queries/stretch_totals.h"
 #include "record/queries/work_queries.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace quorl {
 
@@ -478,10 +481,22 @@ WorkSnapshot buildWorkSnapshot(WorkReads &reads, Date now, std::optional<std::st
 
 namespace {
 
+// The gathered tables keep nothing of the session, so a free pool thread
+// may let them go while the snapshot is already on its way to the main
+// thread; with none free they go here.
+void letGo(std::unique_ptr<WorkReads> reads)
+{
+    auto held = std::make_shared<std::unique_ptr<WorkReads>>(std::move(reads));
+    if (!QThreadPool::globalInstance()->tryStart([held] { held->reset(); }))
+        held->reset();
+}
+
 LoadResult build(StoreSession &session, Date now, std::optional<std::string> tonightAt)
 {
     LoadResult result;
-    result.snapshot = buildWorkSnapshot(*gatheredWorkReads(session), now, std::move(tonightAt), result.missing);
+    std::unique_ptr<WorkReads> reads = gatheredWorkReads(session);
+    result.snapshot = buildWorkSnapshot(*reads, now, std::move(tonightAt), result.missing);
+    letGo(std::move(reads));
     return result;
 }
 
