@@ -37,7 +37,10 @@ public:
     {
         return kept(m_stories, [this] { return items(m_session, ResolutionFilter::resolved(Resolution::story)); });
     }
-    std::vector<Input> needsYou() override { return quorl::needsYou(m_session); }
+    const std::vector<Input> &needsYou() override
+    {
+        return kept(m_needsYou, [this] { return quorl::needsYou(m_session); });
+    }
     std::vector<QUuid> storyIDsOfEpic(const QUuid &id) override { return storyIDs(quorl::storiesOfEpic(m_session, id)); }
     std::vector<QUuid> storyIDsOfPhase(const QUuid &id) override
     {
@@ -99,6 +102,7 @@ private:
     std::optional<std::vector<Surface>> m_surfaces;
     std::optional<std::map<QUuid, Date>> m_released;
     std::optional<std::vector<Item>> m_stories;
+    std::optional<std::vector<Input>> m_needsYou;
 };
 
 } // namespace

@@ -265,6 +265,7 @@ public:
             [&] {
                 m_openInputs = Buckets<Input>(std::move(tables.openInputs),
                                               [](const Input &input) { return std::optional(input.aboutID); });
+                m_needsYou = inNeedsYouOrder(m_openInputs.rows());
             },
             [&] {
                 m_events = Buckets<Event>(std::move(tables.events),
@@ -337,24 +338,7 @@ public:
         return *m_stories;
     }
 
-    std::vector<Input> needsYou() override
-    {
-        std::vector<const Input *> open;
-        open.reserve(m_openInputs.rows().size());
-        for (const Input &input : m_openInputs.rows())
-            open.push_back(&input);
-        // The store's order of needsYou: by creation time, then by id.
-        std::sort(open.begin(), open.end(), [](const Input *a, const Input *b) {
-            if (a->createdAt != b->createdAt)
-                return a->createdAt < b->createdAt;
-            return beforeInTextOrder(a->id, b->id);
-        });
-        std::vector<Input> inStoreOrder;
-        inStoreOrder.reserve(open.size());
-        for (const Input *input : open)
-            inStoreOrder.push_back(*input);
-        return NeedsYou::order(inStoreOrder);
-    }
+    const std::vector<Input> &needsYou() override { return m_needsYou; }
 
     std::vector<QUuid> storyIDsOfEpic(const QUuid &epicID) override { return storyIDsIn(m_epicItems, epicID); }
     std::vector<QUuid> storyIDsOfPhase(const QUuid &phaseID) override { return storyIDsIn(m_phaseItems, phaseID); }
@@ -411,6 +395,27 @@ public:
     std::vector<Event> eventsFor(const QUuid &subjectID) override { return m_events.ofAny(withPieces(subjectID)); }
 
 private:
+    // The open inputs as the store's needsYou gives them, put in order
+    // beside the other buckets rather than on the load's own thread.
+    static std::vector<Input> inNeedsYouOrder(const std::vector<Input> &inputs)
+    {
+        std::vector<const Input *> open;
+        open.reserve(inputs.size());
+        for (const Input &input : inputs)
+            open.push_back(&input);
+        // The store's order of needsYou: by creation time, then by id.
+        std::sort(open.begin(), open.end(), [](const Input *a, const Input *b) {
+            if (a->createdAt != b->createdAt)
+                return a->createdAt < b->createdAt;
+            return beforeInTextOrder(a->id, b->id);
+        });
+        std::vector<Input> inStoreOrder;
+        inStoreOrder.reserve(open.size());
+        for (const Input *input : open)
+            inStoreOrder.push_back(*input);
+        return NeedsYou::order(inStoreOrder);
+    }
+
     std::vector<QUuid> subjectsOf(const QUuid &ownID, const std::optional<QUuid> &lead) const
     {
         std::vector<QUuid> ids{ownID};
@@ -513,6 +518,7 @@ private:
     Buckets<RoleConversation> m_conversations;
     Buckets<Stretch> m_stretches;
     Buckets<Input> m_openInputs;
+    std::vector<Input> m_needsYou;
     Buckets<Event> m_events;
     Buckets<ProjectTest> m_tests;
     Buckets<Scope> m_scopes;

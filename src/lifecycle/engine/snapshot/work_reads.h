@@ -54,8 +54,9 @@ public:
     // The items resolved as stories, in the backlog's order, kept as the
     // epics are.
     virtual const std::vector<Item> &stories() = 0;
-    // Every open input in the order the person is asked (needsYou).
-    virtual std::vector<Input> needsYou() = 0;
+    // Every open input in the order the person is asked (needsYou), kept
+    // as the epics are.
+    virtual const std::vector<Input> &needsYou() = 0;
     // The ids of those of storiesOfEpic's or storiesOfPhase's items that
     // are stories, in their order: the load needs no more of them.
     virtual std::vector<QUuid> storyIDsOfEpic(const QUuid &epicID) = 0;

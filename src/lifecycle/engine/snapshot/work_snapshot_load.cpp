@@ -437,9 +437,9 @@ WorkSnapshot buildWorkSnapshot(WorkReads &reads, Date now, std::optional<std::st
     maps.released.insert(reads.epicReleaseTimes().begin(), reads.epicReleaseTimes().end());
     for (const Surface &surface : reads.surfaces())
         maps.surfaces.emplace(surface.id, surface);
-    for (Input &input : reads.needsYou())
+    for (const Input &input : reads.needsYou())
         if (input.kind == InputKind::housekeeping && input.holds)
-            maps.held[*input.holds].push_back(std::move(input));
+            maps.held[*input.holds].push_back(input);
     const std::vector<Epic> &epics = reads.epics();
     std::vector<std::vector<std::string>> epicMissing(epics.size());
     snapshot.epics.resize(epics.size());
