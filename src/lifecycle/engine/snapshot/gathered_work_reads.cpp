@@ -232,7 +232,12 @@ public:
             [&] {
                 m_epicItems
                     = Buckets<Item>(std::move(tables.items.planned), [](const Item &item) { return item.epicID; });
-                m_phaseItems = Buckets<Item>(m_epicItems.rows(), [](const Item &item) { return item.phaseID; });
+                // Of a phase's items the load asks only the stories' ids.
+                std::vector<GatheredPiece> phaseStories;
+                for (const Item &item : m_epicItems.rows())
+                    if (item.phaseID && item.isStory())
+                        phaseStories.push_back({*item.phaseID, item.id});
+                m_phaseStories = piecesByParent(std::move(phaseStories));
             },
             [&] {
                 m_phases = Buckets<Phase>(std::move(tables.phases),
@@ -341,7 +346,12 @@ public:
     const std::vector<Input> &needsYou() override { return m_needsYou; }
 
     std::vector<QUuid> storyIDsOfEpic(const QUuid &epicID) override { return storyIDsIn(m_epicItems, epicID); }
-    std::vector<QUuid> storyIDsOfPhase(const QUuid &phaseID) override { return storyIDsIn(m_phaseItems, phaseID); }
+    std::vector<QUuid> storyIDsOfPhase(const QUuid &phaseID) override
+    {
+        std::vector<QUuid> ids;
+        m_phaseStories.each(phaseID, [&ids](const GatheredPiece &story) { ids.push_back(story.id); });
+        return ids;
+    }
 
     std::vector<TestEntry> selectedTests(const QUuid &storyID) override
     {
@@ -506,7 +516,8 @@ private:
 
     StoreSession &m_session;
     Buckets<Item> m_epicItems;
-    Buckets<Item> m_phaseItems;
+    // The stories among each phase's items, in the plan's order.
+    Buckets<GatheredPiece> m_phaseStories;
     std::optional<std::vector<Item>> m_stories;
     std::vector<Epic> m_epics;
     std::vector<Surface> m_surfaces;
