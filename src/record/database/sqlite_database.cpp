@@ -1,6 +1,7 @@
 #include "record/database/sqlite_database.h"
 
 #include "core/quorl_error.h"
+#include "record/database/row_cells.h"
 #include "record/database/statement_cache.h"
 
 #include <sqlite3.h>
@@ -189,6 +190,20 @@ void SQLiteDatabase::forEachRow(std::string_view sql, const std::vector<SQLValue
             }
         }
         read(*row);
+    }
+    if (code != SQLITE_DONE)
+        throw QuorlError("Record read failed: " + statement.errorMessage());
+}
+
+void SQLiteDatabase::forEachCells(std::string_view sql, const std::vector<SQLValue> &arguments,
+                                  std::string_view table, const std::function<void(const RowCells &)> &read)
+{
+    Statement statement(*this, sql, arguments);
+    RowCells cells(statement.get(), table);
+    int code = SQLITE_DONE;
+    while ((code = statement.step()) == SQLITE_ROW) {
+        cells.take();
+        read(cells);
     }
     if (code != SQLITE_DONE)
         throw QuorlError("Record read failed: " + statement.errorMessage());

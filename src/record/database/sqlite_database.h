@@ -17,6 +17,7 @@ struct sqlite3;
 
 namespace quorl {
 
+class RowCells;
 class StatementCache;
 
 // Where the file stands: the rows this connection changed since it opened
@@ -65,6 +66,10 @@ public:
     // what it throws ends the reading.
     void forEachRow(std::string_view sql, const std::vector<SQLValue> &arguments, std::string_view table,
                     const std::function<void(const Row &)> &read);
+    // As forEachRow, handing `read` the cells of each row where they lie,
+    // to be read by their places; it keeps nothing of them.
+    void forEachCells(std::string_view sql, const std::vector<SQLValue> &arguments, std::string_view table,
+                      const std::function<void(const RowCells &)> &read);
     // The first row's only column when it is of the asked kind.
     std::optional<std::int64_t> queryInt(std::string_view sql, const std::vector<SQLValue> &arguments = {});
     std::optional<std::string> queryText(std::string_view sql);

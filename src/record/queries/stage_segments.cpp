@@ -152,6 +152,7 @@ void appendSubtaskSegments(std::vector<StageSegment> &segments, const StoryProgr
     }
     const auto focus = facts.current == stage ? focusOf(approved) : std::nullopt;
     for (std::size_t index = 0; index < subtasks.size(); ++index) {
+        const bool atFocus = focus && *focus == index;
         SegmentState state = SegmentState::todo;
         if (approved[index])
             state = SegmentState::done;
@@ -159,9 +160,8 @@ void appendSubtaskSegments(std::vector<StageSegment> &segments, const StoryProgr
             state = SegmentState::current;
         else if (facts.isDone(stage))
             state = SegmentState::done;
-        else if (focus == index)
+        else if (atFocus)
             state = facts.turnState();
-        const bool atFocus = focus == index;
         const std::string label = atFocus ? stage.title() + middleDot + ofCount(index, subtasks.size()) : stage.title();
         segments.push_back({stage, std::int64_t(index), std::nullopt, state, label, atFocus});
     }
@@ -194,6 +194,7 @@ void appendPhaseSegments(std::vector<StageSegment> &segments, const EpicProgress
     }
     const auto focus = facts.current == stage ? focusOf(passed) : std::nullopt;
     for (std::size_t index = 0; index < phases.size(); ++index) {
+        const bool atFocus = focus && *focus == index;
         SegmentState state = SegmentState::todo;
         if (passed[index] || facts.isDone(stage))
             state = SegmentState::done;
@@ -201,9 +202,8 @@ void appendPhaseSegments(std::vector<StageSegment> &segments, const EpicProgress
             state = SegmentState::failed;
         else if (runs[index] && runs[index]->isRunning())
             state = SegmentState::running;
-        else if (focus == index)
+        else if (atFocus)
             state = facts.turnState();
-        const bool atFocus = focus == index;
         const std::string label = atFocus ? "Phase " + ofCount(index, phases.size()) : stage.title();
         segments.push_back({stage, std::nullopt, std::int64_t(index), state, label, atFocus});
     }

@@ -1,11 +1,15 @@
 #include "core/quorl_error.h"
+#include "record/database/row_cells.h"
 #include "record/database/sqlite_database.h"
+#include "record/types/stretch.h"
 #include "record_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace quorl {
 namespace {
@@ -136,6 +140,86 @@ TEST_F(Connection, HandsOnEveryRowAsItIsRead)
               "Enough.");
     EXPECT_EQ(read, 2);
     EXPECT_EQ(database.query(select, {}, "t").size(), written.size()) << "the statement starts afresh";
+}
+
+// Every read by place, as an outcome: the value in words or the refusal.
+template<typename Cells>
+std::vector<std::string> everyRead(const Cells &row)
+{
+    const auto text = [](const std::optional<std::string> &value) { return value.value_or("none"); };
+    const auto id = [](const std::optional<QUuid> &value) {
+        return value ? value->toString(QUuid::WithoutBraces).toStdString() : std::string("none");
+    };
+    const auto date = [](const std::optional<Date> &value) {
+        return value ? std::to_string(value->time_since_epoch().count()) : std::string("none");
+    };
+    const auto kind = [](const std::optional<StretchKind> &value) {
+        return value ? std::string(rawValue(*value)) : std::string("none");
+    };
+    const std::function<std::string()> reads[] = {
+        [&] { return std::to_string(row.integerAt(0)); },
+        [&] { return row.textAt(0); },
+        [&] { return text(row.optionalTextAt(3)); },
+        [&] { return row.textAt(3); },
+        [&] { return std::to_string(row.booleanAt(1)); },
+        [&] { return std::to_string(row.booleanAt(0)); },
+        [&] { return std::to_string(row.optionalIntegerAt(2).value_or(-1)); },
+        [&] { return std::to_string(row.optionalIntegerAt(3).value_or(-1)); },
+        [&] { return id(row.uuidAt(4)); },
+        [&] { return id(row.optionalUUIDAt(5)); },
+        [&] { return id(row.optionalUUIDAt(3)); },
+        [&] { return id(row.uuidAt(3)); },
+        [&] { return date(row.dateAt(6)); },
+        [&] { return date(row.optionalDateAt(2)); },
+        [&] { return date(row.dateAt(3)); },
+        [&] { return kind(row.template optionalEnumAt<StretchKind>(7)); },
+        [&] { return kind(row.template optionalEnumAt<StretchKind>(2)); },
+        [&] { return kind(row.template requiredEnumAt<StretchKind>(3)); },
+        [&] { return text(row.optionalTextAt(8)); },
+    };
+    std::vector<std::string> outcomes;
+    for (const std::function<std::string()> &read : reads) {
+        try {
+            outcomes.push_back(read());
+        } catch (const QuorlError &error) {
+            outcomes.push_back("refused: " + error.message());
+        }
+    }
+    return outcomes;
+}
+
+// The cells read where they lie give every value and every refusal that
+// the same row read into values gives, on each row of a result whose
+// columns change kind and length from one row to the next.
+TEST_F(Connection, ReadsCellsWhereTheyLieAsARowReadsThem)
+{
+    database.execute("CREATE TABLE w (number, flag, word, absent, id, braced, at, kind, grows);");
+    const std::string id = "6f9619ff-8b86-d011-b42d-00c04fc964ff";
+    database.run("INSERT INTO w VALUES (2, 1, 'module', NULL, ?, ?, '2026-12-16T21:05:09.042Z', 'working', 'x')",
+                 {SQLValue(id), SQLValue("{" + id + "}")});
+    database.run("INSERT INTO w VALUES ('two', 7, 3, 'here', 'no id', ?, 'soon', 'sleeping', ?)",
+                 {SQLValue(id), SQLValue(std::string(40, 'g'))});
+    const std::string select = "SELECT * FROM w ORDER BY rowid";
+    std::vector<std::vector<std::string>> byValues;
+    database.forEachRow(select, {}, "w", [&](const Row &row) { byValues.push_back(everyRead(row)); });
+    std::vector<std::vector<std::string>> byCells;
+    database.forEachCells(select, {}, "w", [&](const RowCells &row) { byCells.push_back(everyRead(row)); });
+    ASSERT_EQ(byValues.size(), 2u);
+    EXPECT_EQ(byCells, byValues);
+    EXPECT_EQ(byCells[0][1], "refused: w.number is not text.");
+    EXPECT_EQ(byCells[0][8], id);
+    EXPECT_EQ(byCells[0][9], "refused: w.braced is not a UUID.");
+    EXPECT_EQ(byCells[1][9], id);
+    EXPECT_EQ(byCells[1][12], "refused: Malformed timestamp 'soon' in the record.");
+    EXPECT_EQ(byCells[1][18], std::string(40, 'g'));
+
+    // A value of a type the record does not use refuses the whole row, the
+    // cells before it too.
+    EXPECT_EQ(failureOf([&] {
+                  database.forEachCells("SELECT 1 AS fine, 1.5 AS ratio", {}, "items",
+                                        [](const RowCells &row) { row.integerAt(0); });
+              }),
+              "items.ratio holds a value type the record does not use.");
 }
 
 TEST_F(Connection, KeepsATextWithANulWhole)

@@ -3,18 +3,22 @@
 #include "lifecycle/engine/snapshot/pool_shared_run.h"
 #include "lifecycle/engine/snapshot/record_read_beside.h"
 #include "record/database/live_select.h"
+#include "record/database/row_cells.h"
 #include "record/database/sqlite_database.h"
 #include "record/queries/read_order.h"
+#include "record/releases/release_queries.h"
 #include "record/row.h"
 #include "record/store_session.h"
 #include "record/types/question.h"
 
 #include <QHash>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 namespace quorl {
 
@@ -32,115 +36,154 @@ std::vector<GatheredLink> gatheredLinks(StoreSession &session, const std::vector
     for (std::size_t index = 0; index < targets.size(); ++index)
         places.insert(targets[index].id, index);
     std::vector<GatheredLink> links;
-    session.database().forEachRow(statement, {}, table, [&](const Row &row) {
+    session.database().forEachCells(statement, {}, table, [&](const RowCells &row) {
         if (const auto found = places.constFind(row.uuidAt(1)); found != places.cend())
             links.push_back({row.uuidAt(0), *found});
     });
     return links;
 }
 
+// The tables in the order of reading one table after the other, which is
+// also the order in which their failures count: the last three as the load
+// reads them once the others are in.
+namespace table {
+enum : std::size_t {
+    items,
+    phases,
+    subtasks,
+    shows,
+    completions,
+    conversations,
+    stretches,
+    openInputs,
+    events,
+    tests,
+    scopes,
+    selected,
+    linkedScopes,
+    findings,
+    questions,
+    pieces,
+    runs,
+    released,
+    surfaces,
+    epics,
+    count
+};
+} // namespace table
+
+// The turns in which two connections take the reads, each free connection
+// the next: the longest reads first, so that the two end about together
+// however the record's tables weigh against each other. A link's read
+// comes in one turn after the read of the table it leads into.
+const std::vector<std::size_t> readingTurns[] = {
+    {table::stretches}, {table::items}, {table::events}, {table::subtasks}, {table::completions}, {table::shows},
+    {table::pieces}, {table::openInputs}, {table::conversations}, {table::tests, table::selected},
+    {table::findings}, {table::phases}, {table::runs}, {table::epics}, {table::scopes, table::linkedScopes},
+    {table::released}, {table::surfaces}, {table::questions},
+};
+
 } // namespace
 
 GatheredTables gatheredTables(StoreSession &session)
 {
     GatheredTables tables;
-    struct Step {
-        std::function<void(StoreSession &)> read;
-        bool beside;
+    std::function<void(StoreSession &)> reads[table::count];
+    reads[table::items] = [&tables](StoreSession &reading) { tables.items = gatheredItems(reading); };
+    // Live positions are unique within an epic and a story, and only the rows
+    // of one epic or story are ever taken together.
+    reads[table::phases] = [&tables](StoreSession &reading) {
+        tables.phases
+            = selectLiveInOrder<Phase>(reading, "1", "position", [](const Phase &phase) { return phase.position; });
     };
-    const Step steps[] = {
-        {[&tables](StoreSession &reading) { tables.items = gatheredItems(reading); }, false},
-        // Live positions are unique within an epic and a story, and only the
-        // rows of one epic or story are ever taken together.
-        {[&tables](StoreSession &reading) {
-             tables.phases = selectLiveInOrder<Phase>(reading, "1", "position",
-                                                      [](const Phase &phase) { return phase.position; });
-         },
-         false},
-        {[&tables](StoreSession &reading) { tables.subtasks = liveSubtasks(reading); }, false},
-        {[&tables](StoreSession &reading) { tables.shows = liveShows(reading); }, false},
-        {[&tables](StoreSession &reading) { tables.completions = unvoidedCompletions(reading); }, true},
-        {[&tables](StoreSession &reading) {
-             tables.conversations = selectLiveInOrder<RoleConversation>(
-                 reading, "1", "opened_at, rowid",
-                 [](const RoleConversation &conversation) { return conversation.openedAt; });
-         },
-         false},
-        {[&tables](StoreSession &reading) { tables.stretches = liveStretchSpans(reading); }, true},
-        {[&tables](StoreSession &reading) {
-             tables.openInputs = selectLiveInOrder<Input>(reading, "answered_at IS NULL", "opened_at, rowid",
-                                                          [](const Input &input) { return input.openedAt; });
-         },
-         false},
-        {[&tables](StoreSession &reading) { tables.events = warningsAndVerdicts(reading); }, true},
-        {[&tables](StoreSession &reading) { tables.tests = selectLive<ProjectTest>(reading, "1", "name, rowid"); },
-         false},
-        {[&tables](StoreSession &reading) { tables.scopes = selectLive<Scope>(reading, "1", "name, rowid"); }, false},
-        // Of the links the load reads only the two ids, by their places in
-        // the statement.
-        {[&tables](StoreSession &reading) {
-             tables.selected = gatheredLinks(
-                 reading, tables.tests,
-                 "SELECT item_id, test_id FROM story_tests WHERE deleted_at IS NULL AND selected = 1 ORDER BY rowid",
-                 "story_tests");
-         },
-         false},
-        {[&tables](StoreSession &reading) {
-             tables.linkedScopes = gatheredLinks(
-                 reading, tables.scopes,
-                 "SELECT item_id, scope_id FROM item_scopes WHERE deleted_at IS NULL ORDER BY rowid", "item_scopes");
-         },
-         false},
-        {[&tables](StoreSession &reading) {
-             tables.findings = selectLive<Finding>(reading,
-                                                   "id IN (SELECT about_id FROM inputs WHERE kind = 'housekeeping' "
-                                                   "AND answered_at IS NULL AND deleted_at IS NULL)",
-                                                   "rowid");
-         },
-         true},
-        {[&tables](StoreSession &reading) {
-             for (const Question &question : selectLive<Question>(reading, "1", "rowid"))
-                 tables.questions.push_back({question.conversationID, question.id});
-         },
-         false},
-        // The history of a story takes in its subtasks and that of an epic
-        // its phases, deleted ones too.
-        {[&tables](StoreSession &reading) {
-             for (const char *statement :
-                  {"SELECT id, story_id AS parent FROM subtasks", "SELECT id, epic_id AS parent FROM phases"})
-                 reading.database().forEachRow(statement, {}, "pieces", [&tables](const Row &row) {
-                     const QUuid parent = row.uuid("parent");
-                     tables.pieces.push_back({parent, row.uuid("id")});
-                 });
-         },
-         false},
-        {[&tables](StoreSession &reading) {
-             tables.runs = selectLive<GateRun>(reading, "1", "started_at DESC, created_at DESC, rowid DESC");
-         },
-         false},
+    reads[table::subtasks] = [&tables](StoreSession &reading) { tables.subtasks = liveSubtasks(reading); };
+    reads[table::shows] = [&tables](StoreSession &reading) { tables.shows = liveShows(reading); };
+    reads[table::completions] = [&tables](StoreSession &reading) { tables.completions = unvoidedCompletions(reading); };
+    reads[table::conversations] = [&tables](StoreSession &reading) {
+        tables.conversations = selectLiveInOrder<RoleConversation>(
+            reading, "1", "opened_at, rowid",
+            [](const RoleConversation &conversation) { return conversation.openedAt; });
     };
+    reads[table::stretches] = [&tables](StoreSession &reading) { tables.stretches = liveStretchSpans(reading); };
+    reads[table::openInputs] = [&tables](StoreSession &reading) {
+        tables.openInputs = selectLiveInOrder<Input>(reading, "answered_at IS NULL", "opened_at, rowid",
+                                                     [](const Input &input) { return input.openedAt; });
+    };
+    reads[table::events] = [&tables](StoreSession &reading) { tables.events = warningsAndVerdicts(reading); };
+    reads[table::tests] = [&tables](StoreSession &reading) {
+        tables.tests = selectLive<ProjectTest>(reading, "1", "name, rowid");
+    };
+    reads[table::scopes] = [&tables](StoreSession &reading) {
+        tables.scopes = selectLive<Scope>(reading, "1", "name, rowid");
+    };
+    // Of the links the load reads only the two ids, by their places in the
+    // statement.
+    reads[table::selected] = [&tables](StoreSession &reading) {
+        tables.selected = gatheredLinks(
+            reading, tables.tests,
+            "SELECT item_id, test_id FROM story_tests WHERE deleted_at IS NULL AND selected = 1 ORDER BY rowid",
+            "story_tests");
+    };
+    reads[table::linkedScopes] = [&tables](StoreSession &reading) {
+        tables.linkedScopes = gatheredLinks(
+            reading, tables.scopes, "SELECT item_id, scope_id FROM item_scopes WHERE deleted_at IS NULL ORDER BY rowid",
+            "item_scopes");
+    };
+    reads[table::findings] = [&tables](StoreSession &reading) {
+        tables.findings = selectLive<Finding>(reading,
+                                              "id IN (SELECT about_id FROM inputs WHERE kind = 'housekeeping' "
+                                              "AND answered_at IS NULL AND deleted_at IS NULL)",
+                                              "rowid");
+    };
+    reads[table::questions] = [&tables](StoreSession &reading) {
+        for (const Question &question : selectLive<Question>(reading, "1", "rowid"))
+            tables.questions.push_back({question.conversationID, question.id});
+    };
+    // The history of a story takes in its subtasks and that of an epic its
+    // phases, deleted ones too.
+    reads[table::pieces] = [&tables](StoreSession &reading) {
+        for (const char *statement :
+             {"SELECT id, story_id AS parent FROM subtasks", "SELECT id, epic_id AS parent FROM phases"})
+            reading.database().forEachCells(statement, {}, "pieces", [&tables](const RowCells &row) {
+                // The parent is read first, as the reads by name read it.
+                const QUuid parent = row.uuidAt(1);
+                tables.pieces.push_back({parent, row.uuidAt(0)});
+            });
+    };
+    reads[table::runs] = [&tables](StoreSession &reading) {
+        tables.runs = selectLive<GateRun>(reading, "1", "started_at DESC, created_at DESC, rowid DESC");
+    };
+    reads[table::released] = [&tables](StoreSession &reading) { tables.released = epicReleaseTimes(reading); };
+    reads[table::surfaces] = [&tables](StoreSession &reading) { tables.surfaces = reading.list<Surface>(); };
+    reads[table::epics] = [&tables](StoreSession &reading) { tables.epics = reading.list<Epic>(); };
 
     const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session);
     if (!beside) {
-        for (const Step &step : steps)
-            step.read(session);
+        for (const std::function<void(StoreSession &)> &read : reads)
+            read(session);
         return tables;
     }
-    // Each side reads its steps in order and stops at its first failure; the
-    // steps before the first failure in the whole order have all been read
-    // then, by one side or the other.
-    std::vector<std::exception_ptr> errors(std::size(steps));
+    // A read that fails leaves the reads after it in the order untaken, but
+    // every read before it is still made, by one connection or the other:
+    // then the first failure in that order is the one a read of one table
+    // after the other meets first.
+    std::vector<std::exception_ptr> errors(table::count);
+    std::atomic<std::size_t> firstFailure{table::count};
+    std::atomic<std::size_t> nextTurn{0};
     runSharedWithPool(2, 1, [&](std::size_t side) {
-        const bool besideSide = side == 1;
-        StoreSession &reading = besideSide ? beside->session() : session;
-        for (std::size_t index = 0; index < std::size(steps); ++index) {
-            if (steps[index].beside != besideSide)
-                continue;
-            try {
-                steps[index].read(reading);
-            } catch (...) {
-                errors[index] = std::current_exception();
-                return;
+        StoreSession &reading = side == 1 ? beside->session() : session;
+        for (std::size_t turn = nextTurn++; turn < std::size(readingTurns); turn = nextTurn++) {
+            for (const std::size_t read : readingTurns[turn]) {
+                if (read > firstFailure)
+                    break;
+                try {
+                    reads[read](reading);
+                } catch (...) {
+                    errors[read] = std::current_exception();
+                    for (std::size_t first = firstFailure; read < first;)
+                        firstFailure.compare_exchange_weak(first, read);
+                    break;
+                }
             }
         }
     });

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/date.h"
 #include "lifecycle/engine/snapshot/work_table_reads.h"
+#include "record/types/epic.h"
 #include "record/types/finding.h"
 #include "record/types/gate_run.h"
 #include "record/types/input.h"
@@ -8,10 +10,12 @@
 #include "record/types/project_test.h"
 #include "record/types/role_conversation.h"
 #include "record/types/scope.h"
+#include "record/types/surface.h"
 
 #include <QUuid>
 
 #include <cstddef>
+#include <map>
 #include <vector>
 
 namespace quorl {
@@ -56,14 +60,17 @@ struct GatheredTables {
     std::vector<GatheredPiece> pieces;
     // Live, the latest first.
     std::vector<GateRun> runs;
+    // As the load's own reads of them give them.
+    std::map<QUuid, Date> released;
+    std::vector<Surface> surfaces;
+    std::vector<Epic> epics;
 };
 
 // Reads every table. Where a second connection can read the same state,
-// it reads the stage completions, the stretches, the events and the
-// findings (about half of the work) on a thread of the pool while the
-// session reads the rest. A read
-// that fails fails the whole as reading one table after the other fails:
-// with the error of the first failing table in the order above.
+// the session's connection and that one, on a thread of the pool, each
+// take the next table's read as soon as they are free. A read that fails
+// fails the whole as reading one table after the other fails: with the
+// error of the first failing table in the order above.
 GatheredTables gatheredTables(StoreSession &session);
 
 } // namespace quorl

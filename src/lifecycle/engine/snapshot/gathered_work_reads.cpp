@@ -1,6 +1,7 @@
 #include "lifecycle/engine/snapshot/work_reads.h"
 
 #include "lifecycle/engine/snapshot/gathered_tables.h"
+#include "lifecycle/engine/snapshot/id_map.h"
 #include "lifecycle/engine/snapshot/pool_shared_run.h"
 
 #include "core/quorl_error.h"
@@ -27,44 +28,11 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 namespace quorl {
 
 namespace {
-
-// Ordered maps of ids compare whole ids at every step, which the reads of a
-// large record felt; a hash finds the bucket in one step. The hash folds
-// the id's two halves with a multiply: the map hashes a key again for
-// every entry it passes in a bucket, and Qt's hash of an id cost more
-// than the lookups around it.
-struct IdHash {
-    std::size_t operator()(const QUuid &id) const noexcept
-    {
-        static_assert(sizeof(QUuid) == 16);
-        std::uint64_t high = 0;
-        std::uint64_t low = 0;
-        std::memcpy(&high, &id, sizeof high);
-        std::memcpy(&low, reinterpret_cast<const char *>(&id) + sizeof high, sizeof low);
-        return std::size_t((high ^ (low * 0x9E3779B97F4A7C15ull)) * 0x9E3779B97F4A7C15ull);
-    }
-};
-
-template<typename V>
-using IdMap = std::unordered_map<QUuid, V, IdHash>;
-
-// The rows at the places, in the rows' order, each once.
-template<typename T>
-std::vector<T> rowsAt(const std::vector<T> &rows, std::vector<std::size_t> places)
-{
-    std::sort(places.begin(), places.end());
-    places.erase(std::unique(places.begin(), places.end()), places.end());
-    std::vector<T> kept;
-    for (std::size_t index : places)
-        kept.push_back(rows[index]);
-    return kept;
-}
 
 // Rows kept by key in the order of the whole table's read, each with its
 // place in that read so that the rows of several keys merge back into it.
@@ -254,13 +222,22 @@ public:
     // buckets on its own: on the calling thread and free pool threads at
     // once, which after the reads have nothing else to do.
     GatheredWorkReads(StoreSession &session, GatheredTables tables)
-        : m_session(session), m_stories(std::move(tables.items.stories))
+        : m_session(session),
+          m_stories(std::move(tables.items.stories)),
+          m_epics(std::move(tables.epics)),
+          m_surfaces(std::move(tables.surfaces)),
+          m_released(std::move(tables.released))
     {
         const std::function<void()> builds[] = {
             [&] {
                 m_epicItems
                     = Buckets<Item>(std::move(tables.items.planned), [](const Item &item) { return item.epicID; });
-                m_phaseItems = Buckets<Item>(m_epicItems.rows(), [](const Item &item) { return item.phaseID; });
+                // Of a phase's items the load asks only the stories' ids.
+                std::vector<GatheredPiece> phaseStories;
+                for (const Item &item : m_epicItems.rows())
+                    if (item.phaseID && item.isStory())
+                        phaseStories.push_back({*item.phaseID, item.id});
+                m_phaseStories = piecesByParent(std::move(phaseStories));
             },
             [&] {
                 m_phases = Buckets<Phase>(std::move(tables.phases),
@@ -293,6 +270,7 @@ public:
             [&] {
                 m_openInputs = Buckets<Input>(std::move(tables.openInputs),
                                               [](const Input &input) { return std::optional(input.aboutID); });
+                m_needsYou = inNeedsYouOrder(m_openInputs.rows());
             },
             [&] {
                 m_events = Buckets<Event>(std::move(tables.events),
@@ -354,51 +332,54 @@ public:
                             anyOpen(working, {StretchKind::working}), latestWarnings(epic.id));
     }
 
-    std::vector<Item> stories() override
+    const std::vector<Epic> &epics() override { return m_epics; }
+    const std::vector<Surface> &surfaces() override { return m_surfaces; }
+    const std::map<QUuid, Date> &epicReleaseTimes() override { return m_released; }
+
+    const std::vector<Item> &stories() override
     {
         if (!m_stories)
-            return items(m_session, ResolutionFilter::resolved(Resolution::story));
+            m_stories = items(m_session, ResolutionFilter::resolved(Resolution::story));
         return *m_stories;
     }
 
-    std::vector<Input> needsYou() override
-    {
-        std::vector<const Input *> open;
-        open.reserve(m_openInputs.rows().size());
-        for (const Input &input : m_openInputs.rows())
-            open.push_back(&input);
-        // The store's order of needsYou: by creation time, then by id.
-        std::sort(open.begin(), open.end(), [](const Input *a, const Input *b) {
-            if (a->createdAt != b->createdAt)
-                return a->createdAt < b->createdAt;
-            return beforeInTextOrder(a->id, b->id);
-        });
-        std::vector<Input> inStoreOrder;
-        inStoreOrder.reserve(open.size());
-        for (const Input *input : open)
-            inStoreOrder.push_back(*input);
-        return NeedsYou::order(inStoreOrder);
-    }
+    const std::vector<Input> &needsYou() override { return m_needsYou; }
 
     std::vector<QUuid> storyIDsOfEpic(const QUuid &epicID) override { return storyIDsIn(m_epicItems, epicID); }
-    std::vector<QUuid> storyIDsOfPhase(const QUuid &phaseID) override { return storyIDsIn(m_phaseItems, phaseID); }
-
-    std::vector<ProjectTest> selectedTests(const QUuid &storyID) override
+    std::vector<QUuid> storyIDsOfPhase(const QUuid &phaseID) override
     {
-        return linked(m_tests.rows(), m_selected, storyID);
+        std::vector<QUuid> ids;
+        m_phaseStories.each(phaseID, [&ids](const GatheredPiece &story) { ids.push_back(story.id); });
+        return ids;
     }
 
-    std::vector<Scope> scopes(const QUuid &itemID) override { return linked(m_scopes.rows(), m_linkedScopes, itemID); }
+    std::vector<TestEntry> selectedTests(const QUuid &storyID) override
+    {
+        std::vector<TestEntry> entries;
+        for (const std::size_t place : linkedPlaces(m_selected, storyID)) {
+            const ProjectTest &test = m_tests.rows()[place];
+            entries.push_back({test.id, test.name, test.expectedMs});
+        }
+        return entries;
+    }
+
+    std::vector<std::string> scopeNames(const QUuid &itemID) override
+    {
+        std::vector<std::string> names;
+        for (const std::size_t place : linkedPlaces(m_linkedScopes, itemID))
+            names.push_back(m_scopes.rows()[place].name);
+        return names;
+    }
 
     std::vector<RoleConversation> conversationsAbout(const QUuid &subjectID) override
     {
         return m_conversations.of(subjectID);
     }
 
-    std::optional<RoleConversation> conversation(const QUuid &id) override
+    std::optional<Date> conversationOpenedAt(const QUuid &id) override
     {
         const auto found = m_conversationByID.find(id);
-        return found == m_conversationByID.end() ? std::nullopt : std::optional(*found->second);
+        return found == m_conversationByID.end() ? std::nullopt : std::optional(found->second->openedAt);
     }
 
     std::vector<Stretch> stretchesFor(const QUuid &subjectID) override { return m_stretches.of(subjectID); }
@@ -424,6 +405,27 @@ public:
     std::vector<Event> eventsFor(const QUuid &subjectID) override { return m_events.ofAny(withPieces(subjectID)); }
 
 private:
+    // The open inputs as the store's needsYou gives them, put in order
+    // beside the other buckets rather than on the load's own thread.
+    static std::vector<Input> inNeedsYouOrder(const std::vector<Input> &inputs)
+    {
+        std::vector<const Input *> open;
+        open.reserve(inputs.size());
+        for (const Input &input : inputs)
+            open.push_back(&input);
+        // The store's order of needsYou: by creation time, then by id.
+        std::sort(open.begin(), open.end(), [](const Input *a, const Input *b) {
+            if (a->createdAt != b->createdAt)
+                return a->createdAt < b->createdAt;
+            return beforeInTextOrder(a->id, b->id);
+        });
+        std::vector<Input> inStoreOrder;
+        inStoreOrder.reserve(open.size());
+        for (const Input *input : open)
+            inStoreOrder.push_back(*input);
+        return NeedsYou::order(inStoreOrder);
+    }
+
     std::vector<QUuid> subjectsOf(const QUuid &ownID, const std::optional<QUuid> &lead) const
     {
         std::vector<QUuid> ids{ownID};
@@ -501,18 +503,25 @@ private:
         return subjects;
     }
 
-    template<typename T>
-    static std::vector<T> linked(const std::vector<T> &rows, const Buckets<GatheredLink> &links, const QUuid &key)
+    // The places of the rows the key's links lead to, in the rows' order,
+    // each once.
+    static std::vector<std::size_t> linkedPlaces(const Buckets<GatheredLink> &links, const QUuid &key)
     {
         std::vector<std::size_t> places;
         links.each(key, [&places](const GatheredLink &link) { places.push_back(link.place); });
-        return rowsAt(rows, std::move(places));
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        return places;
     }
 
     StoreSession &m_session;
     Buckets<Item> m_epicItems;
-    Buckets<Item> m_phaseItems;
+    // The stories among each phase's items, in the plan's order.
+    Buckets<GatheredPiece> m_phaseStories;
     std::optional<std::vector<Item>> m_stories;
+    std::vector<Epic> m_epics;
+    std::vector<Surface> m_surfaces;
+    std::map<QUuid, Date> m_released;
     Buckets<Phase> m_phases;
     Buckets<Subtask> m_subtasks;
     Buckets<Show> m_shows;
@@ -520,6 +529,7 @@ private:
     Buckets<RoleConversation> m_conversations;
     Buckets<Stretch> m_stretches;
     Buckets<Input> m_openInputs;
+    std::vector<Input> m_needsYou;
     Buckets<Event> m_events;
     Buckets<ProjectTest> m_tests;
     Buckets<Scope> m_scopes;

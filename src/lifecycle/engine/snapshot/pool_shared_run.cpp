@@ -53,8 +53,16 @@ struct SharedRun {
 
 void runSharedWithPool(std::size_t count, std::size_t grain, const std::function<void(std::size_t)> &work)
 {
-    if (count == 0)
+    runSharedWithPool([] {}, count, grain, work);
+}
+
+void runSharedWithPool(const std::function<void()> &first, std::size_t count, std::size_t grain,
+                       const std::function<void(std::size_t)> &work)
+{
+    if (count == 0) {
+        first();
         return;
+    }
     auto shared = std::make_shared<SharedRun>();
     shared->work = &work;
     shared->count = count;
@@ -67,9 +75,17 @@ void runSharedWithPool(std::size_t count, std::size_t grain, const std::function
     for (std::size_t helper = 0; helper < helpers; ++helper)
         if (!QThreadPool::globalInstance()->tryStart([shared] { shared->takeRuns(); }))
             break;
+    std::exception_ptr firstError;
+    try {
+        first();
+    } catch (...) {
+        firstError = std::current_exception();
+    }
     shared->takeRuns();
     std::unique_lock lock(shared->mutex);
     shared->finished.wait(lock, [&shared] { return shared->done == shared->runs; });
+    if (firstError)
+        std::rethrow_exception(firstError);
     for (const std::exception_ptr &error : shared->errors)
         if (error)
             std::rethrow_exception(error);

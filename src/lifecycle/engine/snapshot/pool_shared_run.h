@@ -15,4 +15,12 @@ namespace quorl {
 // the indices in order gives.
 void runSharedWithPool(std::size_t count, std::size_t grain, const std::function<void(std::size_t)> &work);
 
+// The same with `first` run on the calling thread before it takes runs of
+// its own, while the helpers start on the runs at once: for work that only
+// the calling thread may do. What `first` throws is thrown once every run
+// is done, in place of any error of the runs, as `first` run before a loop
+// over the indices would have stopped it.
+void runSharedWithPool(const std::function<void()> &first, std::size_t count, std::size_t grain,
+                       const std::function<void(std::size_t)> &work);
+
 } // namespace quorl

@@ -43,7 +43,7 @@ bool startsWith(const std::optional<std::string> &text, std::string_view prefix)
 } // namespace
 
 std::optional<InputChipModel> WorkEntryReads::chip(WorkReads &reads, const std::vector<Input> &inputs,
-                                                   const std::map<QUuid, Surface> &surfaces,
+                                                   const IdMap<Surface> &surfaces,
                                                    std::vector<std::string> &missing)
 {
     const Input *chosen = nullptr;

@@ -2,6 +2,7 @@
 
 #include "conversations/composer/input_chip_model.h"
 #include "core/date.h"
+#include "lifecycle/engine/snapshot/id_map.h"
 #include "lifecycle/engine/snapshot/work_snapshot.h"
 #include "record/types/epic.h"
 #include "record/types/input.h"
@@ -29,7 +30,7 @@ struct WorkEntryReads {
     // wait, else of the first open input. A chosen set-up input whose
     // finding is gone gives no chip and a sentence in `missing`.
     static std::optional<InputChipModel> chip(WorkReads &reads, const std::vector<Input> &inputs,
-                                              const std::map<QUuid, Surface> &surfaces,
+                                              const IdMap<Surface> &surfaces,
                                               std::vector<std::string> &missing);
     // None at all for a released epic that no release holds.
     static std::optional<EpicReleasePointer> releasePointer(StoreSession &session, const QUuid &epicID,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/date.h"
+#include "lifecycle/engine/snapshot/work_snapshot.h"
 #include "record/types/epic.h"
 #include "record/queries/epic_progress.h"
 #include "record/types/event.h"
@@ -12,10 +13,12 @@
 #include "record/types/scope.h"
 #include "record/queries/story_progress.h"
 #include "record/types/stretch.h"
+#include "record/types/surface.h"
 #include "record/queries/stretch_totals.h"
 
 #include <QUuid>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,19 +45,30 @@ public:
 
     virtual StoryProgress storyProgress(const Item &story) = 0;
     virtual EpicProgress epicProgress(const Epic &epic) = 0;
-    // The items resolved as stories, in the backlog's order.
-    virtual std::vector<Item> stories() = 0;
-    // Every open input in the order the person is asked (needsYou).
-    virtual std::vector<Input> needsYou() = 0;
+    // The live epics and surfaces in the order of the session's list, and
+    // of every epic that went out, live or not, its newest release time;
+    // each kept by the reads for as long as they live.
+    virtual const std::vector<Epic> &epics() = 0;
+    virtual const std::vector<Surface> &surfaces() = 0;
+    virtual const std::map<QUuid, Date> &epicReleaseTimes() = 0;
+    // The items resolved as stories, in the backlog's order, kept as the
+    // epics are.
+    virtual const std::vector<Item> &stories() = 0;
+    // Every open input in the order the person is asked (needsYou), kept
+    // as the epics are.
+    virtual const std::vector<Input> &needsYou() = 0;
     // The ids of those of storiesOfEpic's or storiesOfPhase's items that
     // are stories, in their order: the load needs no more of them.
     virtual std::vector<QUuid> storyIDsOfEpic(const QUuid &epicID) = 0;
     virtual std::vector<QUuid> storyIDsOfPhase(const QUuid &phaseID) = 0;
-    virtual std::vector<ProjectTest> selectedTests(const QUuid &storyID) = 0;
-    virtual std::vector<Scope> scopes(const QUuid &itemID) = 0;
+    // Of selectedTestsOfStory's tests and scopesOfItem's scopes, in their
+    // order, only what the entries show: a test's id, name and expected
+    // time, a scope's name.
+    virtual std::vector<TestEntry> selectedTests(const QUuid &storyID) = 0;
+    virtual std::vector<std::string> scopeNames(const QUuid &itemID) = 0;
     virtual std::vector<RoleConversation> conversationsAbout(const QUuid &subjectID) = 0;
-    // The live role conversation.
-    virtual std::optional<RoleConversation> conversation(const QUuid &id) = 0;
+    // When the live role conversation opened.
+    virtual std::optional<Date> conversationOpenedAt(const QUuid &id) = 0;
     // In the store's order; the load reads only their subjects, kinds,
     // times and tokens, so their ids and stamps may be left unread.
     virtual std::vector<Stretch> stretchesFor(const QUuid &subjectID) = 0;
@@ -66,8 +80,6 @@ public:
     // rest may be left unread.
     virtual std::vector<Event> eventsFor(const QUuid &subjectID) = 0;
 };
-
-struct WorkSnapshot;
 
 // The snapshot of the record that `reads` give, with the sentences about
 // set-up inputs whose findings are gone added to `missing`.

@@ -2,6 +2,7 @@
 
 #include "app/app_log.h"
 #include "core/system_log.h"
+#include "lifecycle/engine/snapshot/id_map.h"
 #include "lifecycle/engine/snapshot/pool_shared_run.h"
 #include "lifecycle/engine/snapshot/work_entry_reads.h"
 #include "lifecycle/engine/snapshot/work_reads.h"
@@ -23,8 +24,11 @@
 #include "record/queries/stretch_totals.h"
 #include "record/queries/work_queries.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace quorl {
 
@@ -32,25 +36,35 @@ namespace {
 
 // What the epic pass leaves for the story pass, and the sentences about
 // missing findings for the log.
+// Looked up once or more for every entry, so kept by hash.
 struct LoadMaps {
-    std::map<QUuid, Surface> surfaces;
-    std::map<QUuid, std::vector<Input>> held;
-    std::map<QUuid, std::int64_t> phasePositions;
-    std::map<QUuid, EpicColumn> epicColumns;
-    std::map<QUuid, std::int64_t> currentPhases;
-    std::map<QUuid, Date> releaseTimes;
+    IdMap<Surface> surfaces;
+    IdMap<std::vector<Input>> held;
+    IdMap<std::int64_t> phasePositions;
+    IdMap<EpicColumn> epicColumns;
+    IdMap<std::int64_t> currentPhases;
+    IdMap<Date> releaseTimes;
     // Of every epic that went out, live or not: read once for the load.
-    std::map<QUuid, Date> released;
+    IdMap<Date> released;
     std::vector<std::string> missing;
 };
 
-template<typename V>
-std::optional<V> lookup(const std::map<QUuid, V> &map, const std::optional<QUuid> &key)
+// The value kept under the key, none copied; null without one.
+template<typename Map>
+const typename Map::mapped_type *keptUnder(const Map &map, const std::optional<QUuid> &key)
 {
     if (!key)
-        return std::nullopt;
+        return nullptr;
     const auto found = map.find(*key);
-    return found == map.end() ? std::nullopt : std::optional<V>(found->second);
+    return found == map.end() ? nullptr : &found->second;
+}
+
+template<typename Map>
+std::optional<typename Map::mapped_type> lookup(const Map &map, const std::optional<QUuid> &key)
+{
+    if (const auto *value = keptUnder(map, key))
+        return *value;
+    return std::nullopt;
 }
 
 std::optional<Date> liveCompletion(const std::vector<StageCompletion> &completions, const Stage &stage)
@@ -97,11 +111,6 @@ std::vector<std::string> warningTexts(const std::vector<Event> &events)
     return texts;
 }
 
-TestEntry testEntry(const ProjectTest &test)
-{
-    return {test.id, test.name, test.expectedMs};
-}
-
 EpicColumn epicColumn(const Epic &epic, const std::optional<Stage> &current, const std::optional<Date> &readyAt)
 {
     if (!epic.buildStartedAt)
@@ -142,11 +151,11 @@ std::vector<PhaseEntry> phaseEntries(WorkReads &reads, const std::vector<Phase> 
         entry.proves = phase.proves;
         for (const QUuid &storyID : reads.storyIDsOfPhase(phase.id)) {
             entry.stories.push_back(storyID);
-            for (const ProjectTest &test : reads.selectedTests(storyID)) {
+            for (TestEntry &test : reads.selectedTests(storyID)) {
                 const bool listed = std::any_of(entry.tests.begin(), entry.tests.end(),
                                                 [&](const TestEntry &known) { return known.id == test.id; });
                 if (!listed)
-                    entry.tests.push_back(testEntry(test));
+                    entry.tests.push_back(std::move(test));
             }
         }
         if (const auto run = progress.latestPhaseRuns.find(phase.id); run != progress.latestPhaseRuns.end())
@@ -250,13 +259,19 @@ EpicEntry epicEntry(WorkReads &reads, const Epic &epic, Date now, const LoadMaps
 }
 
 // What the record's own statements give of an epic's entry, on the thread
-// that owns the session, and what the story pass reads of the entry.
-void epicRecordFacts(WorkReads &reads, const Epic &epic, EpicEntry &entry, LoadMaps &maps)
+// that owns the session. The story pass never reads it, so it may run
+// while the stories' entries are built.
+void epicRecordFacts(WorkReads &reads, const Epic &epic, EpicEntry &entry)
 {
     if (entry.readyAt)
         entry.releasePointer = WorkEntryReads::releasePointer(reads.session(), epic.id, entry.releasedAt);
     if (!epic.buildStartedAt)
         std::tie(entry.sentBack, entry.plannedHere) = WorkEntryReads::proposalFacts(reads, epic);
+}
+
+// What the story pass reads of an epic's entry.
+void keepForStories(const Epic &epic, const EpicEntry &entry, LoadMaps &maps)
+{
     for (const PhaseEntry &phase : entry.phases)
         maps.phasePositions[phase.id] = phase.position;
     if (entry.currentPhase)
@@ -324,7 +339,7 @@ std::vector<SubtaskEntry> subtaskEntries(const StoryProgress &progress, const st
         entry.judge = subtask.judge;
         entry.notJudge = subtask.notJudge;
         entry.prototype = subtask.prototype;
-        if (const auto surface = lookup(maps.surfaces, subtask.surfaceID)) {
+        if (const Surface *surface = keptUnder(maps.surfaces, subtask.surfaceID)) {
             entry.surface = surface->name;
             entry.surfaceKind = surface->kind;
         }
@@ -357,18 +372,18 @@ StoryEntry storyEntry(WorkReads &reads, const Item &item, std::int64_t index, co
     entry.column = storyColumn(item, entry.mergedAt, entry.reachedMain, entry.phase, maps);
     entry.subtasks = subtaskEntries(progress, entry.segments, subtasksDone, maps);
 
-    for (const ProjectTest &test : reads.selectedTests(item.id))
-        entry.tests.push_back(testEntry(test));
-    for (const Scope &scope : reads.scopes(item.id))
-        entry.touches.push_back(scope.name);
-    std::vector<Input> chipInputs = lookup(maps.held, item.id).value_or(std::vector<Input>{});
+    entry.tests = reads.selectedTests(item.id);
+    entry.touches = reads.scopeNames(item.id);
+    std::vector<Input> chipInputs;
+    if (const std::vector<Input> *held = keptUnder(maps.held, item.id))
+        chipInputs = *held;
     entry.held = !chipInputs.empty();
     for (Input &input : NeedsYou::order(progress.openInputs))
         chipInputs.push_back(std::move(input));
     entry.chip = WorkEntryReads::chip(reads, chipInputs, maps.surfaces, missing);
     if (item.developerConversationID) {
-        if (const auto developer = reads.conversation(*item.developerConversationID))
-            entry.startedAt = developer->openedAt;
+        if (const auto openedAt = reads.conversationOpenedAt(*item.developerConversationID))
+            entry.startedAt = openedAt;
     }
 
     entry.id = item.id;
@@ -391,16 +406,18 @@ StoryEntry storyEntry(WorkReads &reads, const Item &item, std::int64_t index, co
 }
 
 // Reads that answer from memory are asked from several threads at once;
-// the others one index after another.
+// the others one index after another, after `first`, which runs on the
+// calling thread either way.
 // Runs of `grain` entries are large enough that sharing them costs little
 // beside building them.
 void inTurnOrShared(WorkReads &reads, std::size_t count, std::size_t grain,
-                    const std::function<void(std::size_t)> &build)
+                    const std::function<void(std::size_t)> &build, const std::function<void()> &first = [] {})
 {
     if (reads.answersConcurrently()) {
-        runSharedWithPool(count, grain, build);
+        runSharedWithPool(first, count, grain, build);
         return;
     }
+    first();
     for (std::size_t index = 0; index < count; ++index)
         build(index);
 }
@@ -415,32 +432,47 @@ struct LoadResult {
 WorkSnapshot buildWorkSnapshot(WorkReads &reads, Date now, std::optional<std::string> tonightAt,
                                std::vector<std::string> &missing)
 {
-    StoreSession &session = reads.session();
     WorkSnapshot snapshot{{}, {}, now, std::move(tonightAt)};
     LoadMaps maps;
-    maps.released = epicReleaseTimes(session);
-    for (Surface &surface : session.list<Surface>())
-        maps.surfaces.emplace(surface.id, std::move(surface));
-    for (Input &input : reads.needsYou())
+    maps.released.insert(reads.epicReleaseTimes().begin(), reads.epicReleaseTimes().end());
+    for (const Surface &surface : reads.surfaces())
+        maps.surfaces.emplace(surface.id, surface);
+    for (const Input &input : reads.needsYou())
         if (input.kind == InputKind::housekeeping && input.holds)
-            maps.held[*input.holds].push_back(std::move(input));
-    const std::vector<Epic> epics = session.list<Epic>();
+            maps.held[*input.holds].push_back(input);
+    const std::vector<Epic> &epics = reads.epics();
     std::vector<std::vector<std::string>> epicMissing(epics.size());
     snapshot.epics.resize(epics.size());
     inTurnOrShared(reads, epics.size(), 8, [&](std::size_t index) {
         snapshot.epics[index] = epicEntry(reads, epics[index], now, maps, epicMissing[index]);
     });
     for (std::size_t index = 0; index < epics.size(); ++index) {
-        epicRecordFacts(reads, epics[index], snapshot.epics[index], maps);
+        keepForStories(epics[index], snapshot.epics[index], maps);
         maps.missing.insert(maps.missing.end(), epicMissing[index].begin(), epicMissing[index].end());
     }
+    const auto recordFacts = [&] {
+        for (std::size_t index = 0; index < epics.size(); ++index)
+            epicRecordFacts(reads, epics[index], snapshot.epics[index]);
+    };
 
-    const std::vector<Item> stories = reads.stories();
-    std::vector<std::vector<std::string>> storyMissing(stories.size());
-    snapshot.stories.resize(stories.size());
-    inTurnOrShared(reads, stories.size(), 32, [&](std::size_t index) {
-        snapshot.stories[index] = storyEntry(reads, stories[index], std::int64_t(index), maps, storyMissing[index]);
-    });
+    // The stories may be read from the record only now; where that fails,
+    // the epics' statements still come first, as they did before it.
+    const std::vector<Item> *stories = nullptr;
+    try {
+        stories = &reads.stories();
+    } catch (...) {
+        recordFacts();
+        throw;
+    }
+    std::vector<std::vector<std::string>> storyMissing(stories->size());
+    snapshot.stories.resize(stories->size());
+    inTurnOrShared(
+        reads, stories->size(), 32,
+        [&](std::size_t index) {
+            snapshot.stories[index]
+                = storyEntry(reads, (*stories)[index], std::int64_t(index), maps, storyMissing[index]);
+        },
+        recordFacts);
     for (const std::vector<std::string> &lines : storyMissing)
         maps.missing.insert(maps.missing.end(), lines.begin(), lines.end());
     missing.insert(missing.end(), maps.missing.begin(), maps.missing.end());
@@ -449,10 +481,22 @@ WorkSnapshot buildWorkSnapshot(WorkReads &reads, Date now, std::optional<std::st
 
 namespace {
 
+// The gathered tables keep nothing of the session, so a free pool thread
+// may let them go while the snapshot is already on its way to the main
+// thread; with none free they go here.
+void letGo(std::unique_ptr<WorkReads> reads)
+{
+    auto held = std::make_shared<std::unique_ptr<WorkReads>>(std::move(reads));
+    if (!QThreadPool::globalInstance()->tryStart([held] { held->reset(); }))
+        held->reset();
+}
+
 LoadResult build(StoreSession &session, Date now, std::optional<std::string> tonightAt)
 {
     LoadResult result;
-    result.snapshot = buildWorkSnapshot(*gatheredWorkReads(session), now, std::move(tonightAt), result.missing);
+    std::unique_ptr<WorkReads> reads = gatheredWorkReads(session);
+    result.snapshot = buildWorkSnapshot(*reads, now, std::move(tonightAt), result.missing);
+    letGo(std::move(reads));
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/quorl_error.h"
 #include "record/database/live_select.h"
+#include "record/database/row_cells.h"
 #include "record/database/sqlite_database.h"
 #include "record/queries/backlog_order.h"
 #include "record/queries/read_order.h"
@@ -27,10 +28,10 @@ std::vector<Stretch> stretchSpans(StoreSession &session, std::string_view order)
     std::vector<Stretch> stretches;
     // The ids are not read; none is drawn for each stretch either.
     const RecordDecoding decoding;
-    session.database().forEachRow(
+    session.database().forEachCells(
         "SELECT subject_kind, subject_id, kind, started_at, ended_at, input_tokens, output_tokens, cache_read_tokens,"
         " cache_write_tokens FROM stretches WHERE deleted_at IS NULL ORDER BY " + std::string(order),
-        {}, "stretches", [&stretches](const Row &row) {
+        {}, "stretches", [&stretches](const RowCells &row) {
             // By the places of the statement's columns.
             const TokenCount tokens{row.integerAt(5), row.integerAt(6), row.integerAt(7), row.integerAt(8)};
             stretches.emplace_back(row.requiredEnumAt<StretchSubjectKind>(0), row.uuidAt(1),
@@ -40,7 +41,7 @@ std::vector<Stretch> stretchSpans(StoreSession &session, std::string_view order)
 }
 
 // An event from the load's columns, starting at the place `first`.
-Event eventByPlace(const Row &row, std::size_t first)
+Event eventByPlace(const RowCells &row, std::size_t first)
 {
     Event event(row.dateAt(first), row.requiredEnumAt<EventKind>(first + 1),
                 row.requiredEnumAt<EventSubjectKind>(first + 2), row.uuidAt(first + 3), std::nullopt, std::nullopt,
@@ -57,12 +58,12 @@ std::vector<Event> eventsForTheLoad(StoreSession &session, std::string_view orde
     std::vector<Event> events;
     // As for the stretches: the ids are not read, so none is drawn.
     const RecordDecoding decoding;
-    session.database().forEachRow(
+    session.database().forEachCells(
         "SELECT " + std::string(loadColumns)
             + " FROM events WHERE deleted_at IS NULL AND (kind = 'warning' OR (kind = 'verdict' AND (subject_id IN "
               "(SELECT id FROM epics) OR subject_id IN (SELECT id FROM phases)))) ORDER BY "
             + std::string(order),
-        {}, "events", [&events](const Row &row) { events.push_back(eventByPlace(row, 0)); });
+        {}, "events", [&events](const RowCells &row) { events.push_back(eventByPlace(row, 0)); });
     return events;
 }
 
@@ -75,12 +76,12 @@ std::vector<Event> eventsForTheLoadInRowidOrder(StoreSession &session)
     const RecordDecoding decoding;
     const auto read = [&session](std::string_view condition) {
         std::vector<std::pair<std::int64_t, Event>> events;
-        session.database().forEachRow("SELECT rowid, " + std::string(loadColumns)
-                                          + " FROM events WHERE deleted_at IS NULL AND " + std::string(condition)
-                                          + " ORDER BY rowid",
-                                      {}, "events", [&events](const Row &row) {
-                                          events.emplace_back(row.integerAt(0), eventByPlace(row, 1));
-                                      });
+        session.database().forEachCells("SELECT rowid, " + std::string(loadColumns)
+                                            + " FROM events WHERE deleted_at IS NULL AND " + std::string(condition)
+                                            + " ORDER BY rowid",
+                                        {}, "events", [&events](const RowCells &row) {
+                                            events.emplace_back(row.integerAt(0), eventByPlace(row, 1));
+                                        });
         return events;
     };
     std::vector<std::pair<std::int64_t, Event>> warnings = read("kind = 'warning'");
@@ -105,7 +106,7 @@ constexpr std::string_view wholeRowHead = "id, created_at, updated_at, deleted_a
 // record's own fields as the decoders by name read them, so that a row
 // failing in both is refused for the same column.
 template<typename R>
-R stampedFromHead(const Row &row, R record)
+R stampedFromHead(const RowCells &row, R record)
 {
     record.id = row.uuidAt(0);
     record.createdAt = row.dateAt(1);
@@ -127,10 +128,10 @@ std::vector<T> wholeRowsInOrder(StoreSession &session, std::string_view table, s
     const auto read = [&](std::string_view by) {
         std::vector<T> records;
         const RecordDecoding decoding;
-        session.database().forEachRow("SELECT " + std::string(wholeRowHead) + std::string(columns) + " FROM "
-                                          + std::string(table) + " WHERE deleted_at IS NULL AND ("
-                                          + std::string(condition) + ") ORDER BY " + std::string(by),
-                                      {}, table, [&](const Row &row) { records.push_back(decode(row)); });
+        session.database().forEachCells("SELECT " + std::string(wholeRowHead) + std::string(columns) + " FROM "
+                                            + std::string(table) + " WHERE deleted_at IS NULL AND ("
+                                            + std::string(condition) + ") ORDER BY " + std::string(by),
+                                        {}, table, [&](const RowCells &row) { records.push_back(decode(row)); });
         return records;
     };
     try {
@@ -142,7 +143,7 @@ std::vector<T> wholeRowsInOrder(StoreSession &session, std::string_view table, s
     }
 }
 
-Subtask subtaskByPlace(const Row &row)
+Subtask subtaskByPlace(const RowCells &row)
 {
     const QUuid storyID = row.uuidAt(4);
     const std::int64_t position = row.integerAt(5);
@@ -155,7 +156,7 @@ Subtask subtaskByPlace(const Row &row)
         row, Subtask(storyID, position, std::move(what), surfaceID, std::move(judge), std::move(notJudge), prototype));
 }
 
-Show showByPlace(const Row &row)
+Show showByPlace(const RowCells &row)
 {
     const QUuid storyID = row.uuidAt(4);
     const auto subtaskID = row.optionalUUIDAt(5);
@@ -176,7 +177,7 @@ Show showByPlace(const Row &row)
                                      std::move(verdictNote), reopenedAt, install, installAt));
 }
 
-StageCompletion completionByPlace(const Row &row)
+StageCompletion completionByPlace(const RowCells &row)
 {
     const auto kind = row.requiredEnumAt<StageSubjectKind>(4);
     const Stage stage = Stage::parse(kind, row.textAt(5));
@@ -253,9 +254,10 @@ GatheredItems itemsInBothOrders(StoreSession &session)
 {
     // Deleted phases too, as the order's lookup finds them.
     std::map<QUuid, std::int64_t> positions;
-    session.database().forEachRow("SELECT id, position FROM phases", {}, "phases", [&positions](const Row &row) {
-        positions.emplace(row.uuidAt(0), row.integerAt(1));
-    });
+    session.database().forEachCells("SELECT id, position FROM phases", {}, "phases",
+                                    [&positions](const RowCells &row) {
+                                        positions.emplace(row.uuidAt(0), row.integerAt(1));
+                                    });
     GatheredItems items;
     items.stories.emplace();
     for (Item &item : selectLive<Item>(session, std::string(plannedItems) + " OR resolution = ?", "rowid",

@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorl {
@@ -77,6 +78,46 @@ TEST(PoolSharedRun, TheLowestFailingIndexGivesTheError)
             }
             EXPECT_LE(ran[index].load(), 1) << index;
         }
+    }
+}
+
+// Work only the calling thread may do runs there while the helpers take
+// the runs, and its error wins over theirs as it would in a loop that did
+// it first; every run is still done before the error comes.
+TEST(PoolSharedRun, FirstRunsOnTheCallingThreadAndItsErrorComesFirst)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    struct Case {
+        bool firstFails;
+        bool runFails;
+        std::string error;
+    };
+    const Case cases[] = {{false, false, ""}, {true, false, "first"}, {false, true, "run"}, {true, true, "first"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.error);
+        std::thread::id firstRanOn;
+        std::vector<std::atomic<int>> ran(200);
+        std::string caught;
+        try {
+            runSharedWithPool(
+                [&] {
+                    firstRanOn = std::this_thread::get_id();
+                    if (c.firstFails)
+                        throw std::runtime_error("first");
+                },
+                ran.size(), 8,
+                [&](std::size_t index) {
+                    ran[index].fetch_add(1);
+                    if (c.runFails && index == 100)
+                        throw std::runtime_error("run");
+                });
+        } catch (const std::runtime_error &error) {
+            caught = error.what();
+        }
+        EXPECT_EQ(caught, c.error);
+        EXPECT_EQ(firstRanOn, caller);
+        for (std::size_t index = 0; index < ran.size(); ++index)
+            EXPECT_EQ(ran[index].load(), c.runFails && index > 100 && index / 8 == 100 / 8 ? 0 : 1) << index;
     }
 }
 
