@@ -16,13 +16,16 @@ namespace fs = std::filesystem;
 
 class GateStartTest : public GateFixture {
 protected:
-    // A test that runs until the test lets it go.
+    // A test that runs until the test lets it go, leaving a mark once it
+    // has begun (its gate's check of the checkout before it is then over).
     ProjectTest held(const std::string &name, const std::string &release, std::optional<std::int64_t> atOnce = {})
     {
         const std::string file = (scratch / release).string();
-        return approvedTest(name, "while [ ! -f " + file + " ]; do sleep 0.02; done", atOnce);
+        return approvedTest(name, "touch " + file + ".begun; while [ ! -f " + file + " ]; do sleep 0.02; done",
+                            atOnce);
     }
     void let(const std::string &release) { std::ofstream(scratch / release).close(); }
+    bool begun(const std::string &release) const { return fs::exists(scratch / (release + ".begun")); }
 
     Item storySelecting(const std::string &title, std::string_view leading, const std::vector<ProjectTest> &tests)
     {
@@ -89,6 +92,10 @@ TEST_F(GateStartTest, OneRunPerCommitAndANewCommitStopsTheOld)
     EXPECT_EQ(engine->runningGateTasks(), 1u);
     EXPECT_EQ(startRefusal(story.id), refusal);
 
+    // The first run reads the checkout's state before its test starts; an
+    // edit it meets there spoils the run, as it should, so the new commit
+    // comes once the test runs.
+    ASSERT_TRUE(waitUntil([&] { return begun("first"); }));
     const std::string moved = commit("basket.txt", "more");
     const StartedGate second = start(story.id);
     EXPECT_TRUE(first->outcome->hasEnded());
