@@ -26,6 +26,15 @@ if(QUORL_SANITIZE)
     # so the fake stack every function would otherwise be compiled for is
     # only code to generate.
     target_compile_options(quorl_options INTERFACE -fsanitize-address-use-after-return=never)
+    # UndefinedBehaviorSanitizer checks the project's own code and leaves the
+    # system's headers unchecked, as it leaves their libraries: the null and
+    # alignment checks it put on every access in their inline and template
+    # code were a seventh of the compile time, for code the tests only call.
+    # The path is relative to the build folder, where every compile runs, so
+    # that clones share ccache's entries; ccache hashes the list's contents
+    # under its older name, -fsanitize-blacklist.
+    file(RELATIVE_PATH ignore_list ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_LIST_DIR}/undefined_behaviour_ignore.txt)
+    target_compile_options(quorl_options INTERFACE -fsanitize-blacklist=${ignore_list})
   else()
     target_compile_options(quorl_options INTERFACE -Og)
   endif()
