@@ -79,16 +79,28 @@ function(quorl_build_alone)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
-# quorl_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [NO_UNITY])
+# quorl_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [NO_UNITY] [OWN_HEADERS])
 function(quorl_add_library name)
-  cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY;OWN_HEADERS" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC quorl_options ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   # Nearly every source reads these through the project's own headers;
-  # parsed once per library they no longer cost each source their parse.
-  target_precompile_headers(${name} PRIVATE
-    <QObject> <QString> <QUuid> <chrono> <functional> <map> <memory> <optional> <string> <vector>)
+  # precompiled, they no longer cost each source their parse. The first
+  # library made (the core, which every other links) builds them once for
+  # all: a later library has its flags and definitions, and more of its own.
+  # OWN_HEADERS builds them again for a library whose own libraries' flags
+  # change the language the compiler reads.
+  get_property(headers_owner GLOBAL PROPERTY QUORL_LIBRARY_HEADERS_OWNER)
+  if(headers_owner AND NOT ARG_OWN_HEADERS)
+    target_precompile_headers(${name} REUSE_FROM ${headers_owner})
+  else()
+    target_precompile_headers(${name} PRIVATE
+      <QObject> <QString> <QUuid> <chrono> <functional> <map> <memory> <optional> <string> <vector>)
+  endif()
+  if(NOT headers_owner)
+    set_property(GLOBAL PROPERTY QUORL_LIBRARY_HEADERS_OWNER ${name})
+  endif()
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   if(NOT ARG_NO_UNITY)
     quorl_batch_sources(${name})
