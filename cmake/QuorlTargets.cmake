@@ -29,7 +29,7 @@ if(QUORL_SANITIZE)
     # UndefinedBehaviorSanitizer checks the project's own code and leaves the
     # system's headers unchecked, as it leaves their libraries: the null and
     # alignment checks it put on every access in their inline and template
-    # code were a seventh of the compile time, for code the tests only call.
+    # code were a tenth of the compile time, for code the tests only call.
     # The path is relative to the build folder, where every compile runs, so
     # that clones share ccache's entries; ccache hashes the list's contents
     # under its older name, -fsanitize-blacklist.
