@@ -30,9 +30,9 @@ if(QUORL_SANITIZE)
     # system's headers unchecked, as it leaves their libraries: the null and
     # alignment checks it put on every access in their inline and template
     # code were a tenth of the compile time, for code the tests only call.
-    # The path is relative to the build folder, where every compile runs, so
-    # that clones share ccache's entries; ccache hashes the list's contents
-    # under its older name, -fsanitize-blacklist.
+    # The path is relative to the build folder, where every compile runs, as
+    # ccache takes the other paths; ccache hashes the list's contents under
+    # its older name, -fsanitize-blacklist.
     file(RELATIVE_PATH ignore_list ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_LIST_DIR}/undefined_behaviour_ignore.txt)
     target_compile_options(quorl_options INTERFACE -fsanitize-blacklist=${ignore_list})
   else()
