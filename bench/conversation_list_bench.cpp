@@ -2,14 +2,14 @@
 #include "app/conversations/conversation_navigation.h"
 #include "app/conversations/conversation_runtime.h"
 #include "bench_words.h"
-#include "core/clock.h"
+#include "core/time/clock.h"
 
 #include <QCoreApplication>
 #include <QTimeZone>
 
-#include <benchmark/benchmark.h>
-
 #include <random>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/clock.h"
+#include "core/time/clock.h"
 #include "governance/coverage/coverage_scanner.h"
 #include "governance/governance_item.h"
 #include "governance/governance_project_library.h"
@@ -7,10 +7,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <fstream>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

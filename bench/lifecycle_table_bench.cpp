@@ -1,21 +1,21 @@
-#include "lifecycle/views/input_chip.h"
+#include "lifecycle/views/bars/stage_bar.h"
+#include "lifecycle/views/cards/input_chip.h"
 #include "lifecycle/views/lifecycle_table.h"
-#include "lifecycle/views/stage_bar.h"
-#include "lifecycle/views/table_cells.h"
 #include "record/types/stage.h"
 #include "record/types/stage_segment.h"
 #include "widget_benchmarks.h"
+#include "widgets/tables/table_cells.h"
 
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -1,7 +1,8 @@
-#include "core/json_line_decoder.h"
+#include "core/json/json_line_decoder.h"
+
+#include <random>
 
 #include <benchmark/benchmark.h>
-#include <random>
 
 namespace {
 

@@ -1,22 +1,21 @@
-#include "work_record_generator.h"
-
+#include "lifecycle/models/planning_snapshot.h"
 #include "lifecycle/pages/planning/planning_table_cells.h"
 #include "lifecycle/views/lifecycle_table.h"
-#include "lifecycle/views/planning_snapshot.h"
 #include "record/project_store.h"
 #include "record/store_session.h"
 #include "record/types/item.h"
 #include "widget_benchmarks.h"
+#include "work_record_generator.h"
 
 #include <QApplication>
 #include <QScrollArea>
-
-#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace quorl {
 namespace {

@@ -1,11 +1,12 @@
-#include "core/clock.h"
-#include "core/rpc_process.h"
+#include "core/rpc/rpc_process.h"
+#include "core/time/clock.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 
-#include <benchmark/benchmark.h>
 #include <csignal>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -1,27 +1,26 @@
-#include "main_thread_probe.h"
-#include "work_record_generator.h"
-
 #include "app/app_model_fixture.h"
 #include "app/conversations/conversation_runtime.h"
-#include "core/conversation_repository.h"
+#include "core/conversations/conversation_repository.h"
 #include "lifecycle/engine/engine_task.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/queue/lifecycle_queue.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
+#include "main_thread_probe.h"
+#include "record/operations/stage_completion_operations.h"
+#include "record/project_store.h"
+#include "record/queries/work_queries.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
-#include "record/project_store.h"
-#include "record/operations/stage_completion_operations.h"
-#include "record/queries/work_queries.h"
+#include "work_record_generator.h"
 
 #include <QApplication>
 #include <QProcess>
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+
+#include <benchmark/benchmark.h>
 
 namespace quorl {
 namespace {

@@ -1,18 +1,18 @@
+#include "lifecycle/models/test_batch_runs.h"
+#include "lifecycle/models/tests_snapshot.h"
 #include "lifecycle/pages/tests/test_list.h"
 #include "lifecycle/pages/tests/test_list_cells.h"
 #include "lifecycle/pages/tests/tests_page_rules.h"
-#include "lifecycle/views/test_batch_runs.h"
-#include "lifecycle/views/tests_snapshot.h"
 #include "widget_benchmarks.h"
 
 #include <QApplication>
-
-#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include "bench_words.h"
 #include "conversations/transcript/claude_transcript.h"
 #include "conversations/transcript/codex_transcript.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QByteArray>
 
-#include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <random>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

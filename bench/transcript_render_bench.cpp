@@ -2,16 +2,16 @@
 #include "conversations/transcript/transcript_entry.h"
 #include "conversations/transcript/transcript_image.h"
 #include "conversations/transcript/transcript_renderer.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTextDocument>
 
-#include <benchmark/benchmark.h>
-
 #include <random>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "conversations/views/transcript/transcript_text_view.h"
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
-#include "core/clock.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
+#include "core/time/clock.h"
 #include "widget_benchmarks.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -11,13 +11,13 @@
 #include <QScrollBar>
 #include <QTextDocument>
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <random>
 #include <utility>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -1,14 +1,13 @@
-#include "work_record_generator.h"
-
-#include "core/clock.h"
+#include "core/time/clock.h"
 #include "lifecycle/engine/snapshot/work_board_model.h"
 #include "record/project_store.h"
+#include "work_record_generator.h"
 
 #include <QCoreApplication>
 
-#include <benchmark/benchmark.h>
-
 #include <filesystem>
+
+#include <benchmark/benchmark.h>
 
 namespace quorl {
 namespace {

@@ -3,28 +3,53 @@
 # The layers, bottom to top; a folder of src/ belongs to the longest entry
 # that starts its path, and may include its own layer and those listed
 # before it. Keep docs/architecture.md in step with this list.
+cmake_policy(SET CMP0057 NEW)
+
 set(layers
+  # What every layer shares: values, JSON, processes, files and text.
   core
+  # The project's own files: the record, the settings file, the governance
+  # documents.
   record
   project
   governance
+  # The desktop's services, the windows opened by value, and the widget kit
+  # every view draws with.
   platform
   platform/views
+  widgets
+  # The agents' world below the application model, then the model.
   registry
   workspace
   workspace/views
   conversations
   app
+  migration
   governance/coverage
+  # The lifecycle's rules, its read models and its views.
   lifecycle/engine
+  lifecycle/models
   lifecycle/views
   conversations/views
-  shell
+  # The pages and what they are built from.
   workspace_kit
   registry/views
   governance/views
   lifecycle/pages
-  shell/views)
+  # Windows of their own: their kit, then each area's.
+  window_kit
+  conversations/windows
+  lifecycle/windows
+  governance/windows
+  registry/windows
+  migration/views
+  # The shell composes them all.
+  shell)
+
+# The widget kit stands above the record, the project and the governance
+# files only so that it may draw with the platform's theme; it includes
+# none of them, nor anything above it.
+set(kit_may_include core platform widgets)
 
 # The rank of the layer that holds `path` (relative to src/), -1 for none;
 # main.cpp and the other sources at the top of src/ stand above every layer.
@@ -62,6 +87,8 @@ foreach(source IN LISTS sources)
     layer_rank("${header}" theirs)
     if(theirs GREATER own)
       list(APPEND faults "src/${source} includes ${header}, a layer above its own.")
+    elseif(source MATCHES "^widgets/" AND header MATCHES "^([a-z_]+)/" AND NOT CMAKE_MATCH_1 IN_LIST kit_may_include)
+      list(APPEND faults "src/${source} includes ${header}: the widget kit knows no record, conversation, project or lifecycle.")
     endif()
   endforeach()
 endforeach()

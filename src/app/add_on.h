@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/json_value.h"
-#include "platform/application_catalog.h"
+#include "core/json/json_value.h"
+#include "platform/browsers/application_catalog.h"
 
 #include <array>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "app/app_settings.h"
 
-#include "core/decoding_error.h"
-#include "core/state_file.h"
+#include "core/files/state_file.h"
+#include "core/json/decoding_error.h"
 
 namespace quorl {
 namespace {

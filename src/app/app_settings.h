@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/project_panel_position.h"
-#include "core/conversation_role.h"
-#include "core/json_value.h"
+#include "core/conversations/conversation_role.h"
+#include "core/json/json_value.h"
 
 #include <filesystem>
 #include <map>

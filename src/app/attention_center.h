@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/attention_item.h"
-#include "core/clock.h"
+#include "core/time/clock.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/browser_choice.h"
+#include "platform/browsers/browser_choice.h"
 
 #include <QCoro/QCoroTask>
 #include <QUrl>

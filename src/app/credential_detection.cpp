@@ -1,6 +1,6 @@
 #include "app/credential_detection.h"
 
-#include "platform/application_catalog.h"
+#include "platform/browsers/application_catalog.h"
 #include "project/project_credentials.h"
 
 #include <QFile>
@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+
 #include <unistd.h>
 
 namespace quorl {

@@ -1,6 +1,6 @@
 #include "app/diagnostics_file.h"
 
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QDateTime>
 #include <QStringDecoder>

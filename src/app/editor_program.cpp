@@ -2,7 +2,7 @@
 
 #include "app/agents/agent_connections.h"
 #include "core/quorl_error.h"
-#include "platform/application_catalog.h"
+#include "platform/browsers/application_catalog.h"
 
 namespace quorl {
 

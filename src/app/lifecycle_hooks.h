@@ -1,15 +1,14 @@
 #pragma once
 
-#include "core/agent_tool_call.h"
-#include "core/date.h"
 #include "conversations/lifecycle/lifecycle_acting.h"
+#include "core/rpc/agent_tool_call.h"
+#include "core/time/date.h"
 #include "record/types/finding.h"
 #include "record/types/setup_part.h"
 #include "record/types/token_count.h"
 
-#include <QUuid>
-
 #include <QCoro/QCoroTask>
+#include <QUuid>
 
 #include <chrono>
 #include <cstddef>

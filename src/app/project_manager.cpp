@@ -1,14 +1,14 @@
 #include "app/project_manager.h"
 
 #include "app/agents/agent_client.h"
-#include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
+#include "app/model/app_model.h"
 #include "conversations/conversation_opening.h"
-#include "core/blank_trimming.h"
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
+#include "core/text/blank_trimming.h"
 #include "project/project_knowledge.h"
-#include "core/state_json.h"
 
 #include <QString>
 

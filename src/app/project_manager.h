@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/model/observable_model.h"
-#include "core/conversation_role.h"
+#include "core/conversations/conversation_role.h"
 #include "record/types/setup_part.h"
 
 #include <functional>

@@ -1,11 +1,11 @@
 #include "app/recent_projects.h"
 
-#include "core/blank_trimming.h"
-#include "core/decoding_error.h"
-#include "core/json_value.h"
-#include "core/project_file.h"
+#include "core/files/project_file.h"
+#include "core/files/state_file.h"
+#include "core/json/decoding_error.h"
+#include "core/json/json_value.h"
 #include "core/quorl_error.h"
-#include "core/state_file.h"
+#include "core/text/blank_trimming.h"
 #include "project/project_colour.h"
 
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 #include "app/workspace_catalog.h"
 
 #include "conversations/conversation_git.h"
-#include "core/name_order.h"
-#include "core/background_work.h"
-#include "core/file_descriptor.h"
+#include "core/processes/background_work.h"
+#include "core/processes/file_descriptor.h"
 #include "core/quorl_error.h"
-#include "core/search_fold.h"
+#include "core/text/name_order.h"
+#include "core/text/search_fold.h"
 #include "governance/governance_store.h"
 #include "project/ordered_json.h"
 #include "project/project_queue_settings.h"
@@ -18,9 +18,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
+
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace quorl {

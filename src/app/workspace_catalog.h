@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/model/observable_model.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 #include "governance/governance_item.h"
 #include "registry/registry_pattern.h"
 

@@ -1,6 +1,6 @@
 #include "conversations/conversation_aura_state.h"
 
-#include "platform/system_colours.h"
+#include "platform/theme/system_colours.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
 #include "conversations/conversation_git.h"
 
 #include "conversations/conversation_git_child.h"
-#include "core/background_work.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
-#include "core/user_characters.h"
-#include "core/utf8_text.h"
+#include "core/text/user_characters.h"
+#include "core/text/utf8_text.h"
 #include "record/vocabulary/text_trimming.h"
 
 #include <csignal>

@@ -1,16 +1,17 @@
 #include "conversations/conversation_git_child.h"
 
-#include "core/child_spawn.h"
+#include "core/processes/child_spawn.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <system_error>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace quorl {

@@ -1,7 +1,7 @@
 #include "conversations/conversation_link.h"
 
-#include "core/hex_digit.h"
-#include "core/state_json.h"
+#include "core/json/state_json.h"
+#include "core/text/hex_digit.h"
 
 #include <QString>
 

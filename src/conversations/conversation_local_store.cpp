@@ -1,10 +1,10 @@
 #include "conversations/conversation_local_store.h"
 
-#include "core/decoding_error.h"
-#include "core/file_access.h"
+#include "core/files/file_access.h"
+#include "core/files/state_file.h"
+#include "core/json/decoding_error.h"
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "core/state_file.h"
-#include "core/state_json.h"
 
 namespace quorl {
 namespace {

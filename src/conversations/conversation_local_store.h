@@ -1,11 +1,11 @@
 #pragma once
 
-#include "conversations/usage/codex_usage.h"
-#include "conversations/usage/context_snapshot.h"
 #include "conversations/composer/conversation_attachment.h"
 #include "conversations/composer/outgoing_message.h"
+#include "conversations/usage/codex_usage.h"
+#include "conversations/usage/context_snapshot.h"
 #include "conversations/usage/prompt_cache_state.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QUuid>
 

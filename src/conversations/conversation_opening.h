@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/conversations/conversation_role.h"
 #include "governance/governance_library.h"
-#include "core/conversation_role.h"
 
 #include <optional>
 #include <set>

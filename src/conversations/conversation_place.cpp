@@ -1,6 +1,6 @@
 #include "conversations/conversation_place.h"
 
-#include "core/conversation.h"
+#include "core/conversations/conversation.h"
 
 #include <QString>
 

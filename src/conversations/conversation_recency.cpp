@@ -1,7 +1,7 @@
 #include "conversations/conversation_recency.h"
 
-#include "core/internet_date.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
+#include "core/time/internet_date.h"
 
 #include <cctype>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/conversation.h"
-#include "core/date.h"
+#include "core/conversations/conversation.h"
+#include "core/time/date.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,5 @@
 #include "conversations/conversation_recency.h"
-
-#include "core/state_json.h"
+#include "core/json/state_json.h"
 
 #include <QDateTime>
 #include <QLocale>

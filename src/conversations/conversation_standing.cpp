@@ -1,7 +1,7 @@
 #include "conversations/conversation_standing.h"
 
-#include "core/agent_tool_subject.h"
-#include "core/conversation.h"
+#include "core/conversations/conversation.h"
+#include "core/rpc/agent_tool_subject.h"
 #include "governance/governance_authoring.h"
 #include "project/project_knowledge.h"
 

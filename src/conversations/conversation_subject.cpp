@@ -1,8 +1,8 @@
 #include "conversations/conversation_subject.h"
 
-#include "core/conversation.h"
+#include "core/conversations/conversation.h"
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "core/state_json.h"
 
 namespace quorl {
 

@@ -1,6 +1,6 @@
 #include "conversations/conversation_task.h"
 
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 
 namespace quorl {
 

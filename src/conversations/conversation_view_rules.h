@@ -2,8 +2,8 @@
 
 #include "conversations/conversation_aura_state.h"
 #include "conversations/conversation_header_state.h"
-#include "core/conversation_role.h"
-#include "core/provider.h"
+#include "core/conversations/conversation_role.h"
+#include "core/conversations/provider.h"
 #include "record/vocabulary/vocabulary_requests.h"
 
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "conversations/conversation_window_target.h"
 
-#include "core/decoding_error.h"
-#include "core/json_value.h"
-#include "core/state_json.h"
+#include "core/json/decoding_error.h"
+#include "core/json/json_value.h"
+#include "core/json/state_json.h"
 #include "project/ordered_json.h"
 #include "record/hash_combine.h"
 

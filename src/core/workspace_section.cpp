@@ -1,6 +1,6 @@
 #include "core/workspace_section.h"
 
-#include "core/decoding_error.h"
+#include "core/json/decoding_error.h"
 
 #include <utility>
 

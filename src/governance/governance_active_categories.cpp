@@ -1,6 +1,6 @@
 #include "governance/governance_active_categories.h"
 
-#include "core/background_work.h"
+#include "core/processes/background_work.h"
 #include "project/ordered_json.h"
 #include "project/project_queue_settings.h"
 

@@ -1,7 +1,7 @@
 #include "governance/governance_collection.h"
 
-#include "core/name_order.h"
-#include "core/search_fold.h"
+#include "core/text/name_order.h"
+#include "core/text/search_fold.h"
 
 #include <QString>
 

@@ -1,9 +1,8 @@
+#include "core/files/file_access.h"
+#include "core/quorl_error.h"
 #include "governance/governance_file_lock.h"
 #include "governance/governance_file_parts.h"
 #include "governance/governance_store.h"
-
-#include "core/file_access.h"
-#include "core/quorl_error.h"
 
 #include <QFile>
 #include <QString>

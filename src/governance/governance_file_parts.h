@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/yaml_value.h"
+#include "core/json/yaml_value.h"
 
 #include <string>
 

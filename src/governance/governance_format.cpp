@@ -1,8 +1,7 @@
+#include "core/quorl_error.h"
+#include "core/text/utf8_text.h"
 #include "governance/governance_file_parts.h"
 #include "governance/governance_store.h"
-
-#include "core/quorl_error.h"
-#include "core/utf8_text.h"
 
 #include <QString>
 

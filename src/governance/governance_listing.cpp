@@ -1,7 +1,6 @@
-#include "governance/governance_store.h"
-
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "core/quorl_error.h"
+#include "governance/governance_store.h"
 
 #include <QCollator>
 #include <QString>

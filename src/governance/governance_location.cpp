@@ -1,9 +1,8 @@
-#include "governance/governance_store.h"
-
-#include "core/file_access.h"
-#include "core/project_file.h"
+#include "core/files/file_access.h"
+#include "core/files/project_file.h"
 #include "core/quorl_error.h"
-#include "core/user_characters.h"
+#include "core/text/user_characters.h"
+#include "governance/governance_store.h"
 #include "project/ordered_json.h"
 #include "project/project_queue_settings.h"
 

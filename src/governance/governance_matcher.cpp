@@ -1,7 +1,7 @@
 #include "governance/governance_matcher.h"
 
-#include "core/background_work.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 
 #include <memory>

@@ -1,10 +1,9 @@
-#include "governance/governance_matcher.h"
-
-#include "core/child_spawn.h"
-#include "core/file_descriptor.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
+#include "core/processes/child_spawn.h"
+#include "core/processes/file_descriptor.h"
 #include "core/quorl_error.h"
-#include "core/utf8_text.h"
+#include "core/text/utf8_text.h"
+#include "governance/governance_matcher.h"
 
 #include <cerrno>
 #include <condition_variable>

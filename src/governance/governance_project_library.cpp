@@ -1,6 +1,6 @@
 #include "governance/governance_project_library.h"
 
-#include "core/background_work.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "governance/governance_store.h"
 

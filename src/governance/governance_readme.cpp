@@ -1,9 +1,8 @@
+#include "core/files/file_access.h"
+#include "core/quorl_error.h"
+#include "core/text/utf8_text.h"
 #include "governance/governance_file_lock.h"
 #include "governance/governance_store.h"
-
-#include "core/file_access.h"
-#include "core/quorl_error.h"
-#include "core/utf8_text.h"
 #include "project/project_readme.h"
 
 namespace quorl {

@@ -1,10 +1,9 @@
+#include "core/files/file_access.h"
+#include "core/quorl_error.h"
+#include "core/text/blank_trimming.h"
 #include "governance/governance_file_lock.h"
 #include "governance/governance_file_parts.h"
 #include "governance/governance_store.h"
-
-#include "core/blank_trimming.h"
-#include "core/file_access.h"
-#include "core/quorl_error.h"
 
 #include <QRegularExpression>
 #include <QString>

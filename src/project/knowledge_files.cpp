@@ -1,7 +1,7 @@
 #include "project/knowledge_files.h"
 
 #include "core/quorl_error.h"
-#include "core/utf8_text.h"
+#include "core/text/utf8_text.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "project/managed_commands.h"
 
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "project/knowledge_files.h"
 
 #include <charconv>

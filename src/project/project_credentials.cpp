@@ -1,11 +1,12 @@
 #include "project/project_credentials.h"
 
-#include "core/blank_trimming.h"
 #include "core/quorl_error.h"
+#include "core/text/blank_trimming.h"
 #include "project/ordered_json.h"
 #include "project/project_queue_settings.h"
 
 #include <array>
+
 #include <unistd.h>
 
 namespace quorl {

@@ -1,9 +1,9 @@
 #include "project/project_knowledge.h"
 
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "core/quorl_error.h"
-#include "core/text_lines.h"
-#include "core/utf8_text.h"
+#include "core/text/text_lines.h"
+#include "core/text/utf8_text.h"
 #include "project/knowledge_files.h"
 #include "project/project_credentials.h"
 #include "project/workspace_conventions.h"

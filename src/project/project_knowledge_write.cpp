@@ -1,8 +1,7 @@
-#include "project/project_knowledge.h"
-
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "core/quorl_error.h"
 #include "project/knowledge_files.h"
+#include "project/project_knowledge.h"
 
 #include <system_error>
 

@@ -1,7 +1,7 @@
 #include "project/project_profile.h"
 
-#include "core/blank_trimming.h"
 #include "core/quorl_error.h"
+#include "core/text/blank_trimming.h"
 #include "project/ordered_json.h"
 #include "project/project_colour.h"
 #include "project/project_queue_settings.h"

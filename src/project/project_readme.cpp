@@ -1,12 +1,12 @@
 #include "project/project_readme.h"
 
-#include "core/background_work.h"
-#include "core/blank_trimming.h"
-#include "core/project_file.h"
+#include "core/files/project_file.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
-#include "core/text_lines.h"
-#include "core/user_characters.h"
-#include "core/utf8_text.h"
+#include "core/text/blank_trimming.h"
+#include "core/text/text_lines.h"
+#include "core/text/user_characters.h"
+#include "core/text/utf8_text.h"
 
 #include <QString>
 #include <QStringList>

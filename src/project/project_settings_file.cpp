@@ -1,11 +1,9 @@
-#include "project/project_queue_settings.h"
-
-#include "core/file_access.h"
-#include "core/project_file.h"
+#include "core/files/file_access.h"
+#include "core/files/project_file.h"
 #include "core/quorl_error.h"
-#include "core/utf8_text.h"
+#include "core/text/utf8_text.h"
 #include "project/ordered_json.h"
-
+#include "project/project_queue_settings.h"
 
 namespace quorl {
 namespace {

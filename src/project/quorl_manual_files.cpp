@@ -1,8 +1,7 @@
-#include "project/quorl_manual.h"
-
-#include "core/file_access.h"
-#include "core/text_lines.h"
+#include "core/files/file_access.h"
+#include "core/text/text_lines.h"
 #include "project/knowledge_files.h"
+#include "project/quorl_manual.h"
 
 #include <QString>
 

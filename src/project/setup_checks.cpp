@@ -1,16 +1,16 @@
 #include "project/setup_checks.h"
 
-#include "core/background_work.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "project/project_queue_settings.h"
 #include "project/project_readme.h"
-#include "record/releases/deployment.h"
-#include "record/types/finding.h"
-#include "record/project_store.h"
-#include "record/types/project_test.h"
-#include "record/releases/release_queries.h"
-#include "record/types/scope.h"
 #include "record/operations/setup_finding_operations.h"
+#include "record/project_store.h"
+#include "record/releases/deployment.h"
+#include "record/releases/release_queries.h"
+#include "record/types/finding.h"
+#include "record/types/project_test.h"
+#include "record/types/scope.h"
 #include "record/types/surface.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/clock.h"
-#include "core/serial_executor.h"
+#include "core/processes/serial_executor.h"
+#include "core/time/clock.h"
 #include "record/database/sqlite_database.h"
 #include "record/store_session.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/date.h"
-#include "record/types/party.h"
+#include "core/time/date.h"
 #include "record/sql_value.h"
 #include "record/store_enum.h"
 #include "record/store_record.h"
+#include "record/types/party.h"
 
 #include <QUuid>
 

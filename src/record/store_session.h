@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/clock.h"
+#include "core/time/clock.h"
+#include "record/database/sqlite_database.h"
 #include "record/record_schema.h"
 #include "record/row.h"
 #include "record/sql_value.h"
-#include "record/database/sqlite_database.h"
 #include "record/store_record.h"
 
 #include <QUuid>

@@ -1,6 +1,6 @@
 #include "record/uuid_text.h"
 
-#include "core/hex_digit.h"
+#include "core/text/hex_digit.h"
 
 #include <array>
 #include <cstddef>

@@ -1,12 +1,12 @@
 #include "registry/feedback_client.h"
 
-#include "core/decoding_error.h"
-#include "core/json_value.h"
+#include "core/json/decoding_error.h"
+#include "core/json/json_value.h"
 #include "registry/registry_request.h"
 
-#include <sys/utsname.h>
-
 #include <cctype>
+
+#include <sys/utsname.h>
 
 namespace quorl {
 

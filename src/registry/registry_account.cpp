@@ -1,9 +1,9 @@
 #include "registry/registry_account.h"
 
-#include "core/cancellation_token.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
+#include "core/processes/cancellation_token.h"
 #include "core/quorl_error.h"
-#include "platform/secret_store.h"
+#include "platform/secrets/secret_store.h"
 #include "registry/registry_browser_login.h"
 #include "registry/registry_keychain.h"
 #include "registry/registry_pkce.h"

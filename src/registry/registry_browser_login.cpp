@@ -1,19 +1,18 @@
 #include "registry/registry_browser_login.h"
 
-#include "core/cancellation_token.h"
+#include "core/processes/cancellation_token.h"
 #include "core/quorl_error.h"
-#include "core/utf8_text.h"
-#include "platform/browser_opener.h"
+#include "core/text/utf8_text.h"
+#include "platform/browsers/browser_opener.h"
 #include "registry/registry_configuration.h"
 #include "registry/registry_pkce.h"
 
+#include <QCoro/QCoroSignal>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 #include <QUrlQuery>
-
-#include <QCoro/QCoroSignal>
 
 namespace quorl {
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/clock.h"
-
-#include <QObject>
-#include <QPointer>
+#include "core/time/clock.h"
 
 #include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
 
 #include <exception>
 #include <optional>

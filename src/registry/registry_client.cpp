@@ -1,10 +1,10 @@
 #include "registry/registry_client.h"
-#include "registry/registry_request.h"
 
-#include "core/decoding_error.h"
-#include "core/json_value.h"
+#include "core/json/decoding_error.h"
+#include "core/json/json_value.h"
 #include "core/quorl_error.h"
-#include "core/utf8_text.h"
+#include "core/text/utf8_text.h"
+#include "registry/registry_request.h"
 
 #include <QNetworkRequest>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 #include "registry/registry_configuration.h"
 
-#include "core/decoding_error.h"
-#include "core/file_access.h"
-#include "core/json_value.h"
+#include "core/files/file_access.h"
+#include "core/json/decoding_error.h"
+#include "core/json/json_value.h"
 #include "core/quorl_error.h"
 
 #include <QUrl>

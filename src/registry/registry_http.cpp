@@ -1,6 +1,6 @@
 #include "registry/registry_http.h"
 
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 #include "core/quorl_error.h"
 #include "registry/registry_wait.h"
 
@@ -11,7 +11,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
-
 
 namespace quorl {
 

@@ -1,7 +1,7 @@
 #include "registry/registry_keychain.h"
 
 #include "core/quorl_error.h"
-#include "platform/secret_store.h"
+#include "platform/secrets/secret_store.h"
 #include "registry/registry_tokens.h"
 
 namespace quorl {

@@ -1,8 +1,8 @@
 #include "registry/registry_library.h"
 
-#include "core/cancellation_token.h"
-#include "core/clock.h"
+#include "core/processes/cancellation_token.h"
 #include "core/quorl_error.h"
+#include "core/time/clock.h"
 #include "governance/governance_store.h"
 #include "registry/registry_account.h"
 #include "registry/registry_client.h"

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/date.h"
+#include "core/time/date.h"
 #include "governance/governance_item.h"
 #include "registry/pattern_sync_state.h"
 #include "registry/registry_pattern.h"
 
-#include <QObject>
-
 #include <QCoro/QCoroTask>
+#include <QObject>
 
 #include <filesystem>
 #include <map>

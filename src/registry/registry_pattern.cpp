@@ -1,9 +1,9 @@
 #include "registry/registry_pattern.h"
 
-#include "core/decoding_error.h"
-#include "core/json_value.h"
+#include "core/json/decoding_error.h"
+#include "core/json/json_value.h"
 #include "core/quorl_error.h"
-#include "core/sha256_digest.h"
+#include "core/text/sha256_digest.h"
 #include "governance/governance_file_parts.h"
 #include "governance/governance_store.h"
 

@@ -1,8 +1,8 @@
 #include "registry/registry_pattern_files.h"
 
-#include "core/file_access.h"
+#include "core/files/file_access.h"
+#include "core/json/yaml_value.h"
 #include "core/quorl_error.h"
-#include "core/yaml_value.h"
 #include "governance/governance_file_lock.h"
 #include "governance/governance_file_parts.h"
 #include "governance/governance_store.h"

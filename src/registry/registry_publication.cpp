@@ -1,17 +1,17 @@
 #include "registry/registry_publication.h"
 
-#include "core/decoding_error.h"
-#include "core/file_access.h"
-#include "core/json_value.h"
+#include "core/files/file_access.h"
+#include "core/json/decoding_error.h"
+#include "core/json/json_value.h"
 #include "registry/registry_pattern.h"
 
 #include <QString>
 #include <QUrl>
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <system_error>
+
+#include <sys/stat.h>
 
 namespace quorl {
 

@@ -1,7 +1,7 @@
 #include "registry/registry_tokens.h"
 
-#include "core/decoding_error.h"
-#include "core/json_value.h"
+#include "core/json/decoding_error.h"
+#include "core/json/json_value.h"
 #include "core/quorl_error.h"
 #include "registry/registry_configuration.h"
 #include "registry/registry_pattern.h"

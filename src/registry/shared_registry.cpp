@@ -1,6 +1,6 @@
 #include "registry/shared_registry.h"
 
-#include "platform/secret_store.h"
+#include "platform/secrets/secret_store.h"
 #include "registry/registry_account.h"
 #include "registry/registry_library.h"
 

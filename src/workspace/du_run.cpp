@@ -1,6 +1,6 @@
 #include "workspace/du_run.h"
 
-#include "core/utf8_text.h"
+#include "core/text/utf8_text.h"
 
 #include <QUuid>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/cancellation_token.h"
+#include "core/processes/cancellation_token.h"
+#include "core/time/date.h"
 #include "core/workspace_section.h"
-#include "platform/status_tone.h"
-#include "core/date.h"
+#include "platform/theme/status_tone.h"
 
 #include <QCoro/QCoroTask>
 #include <QUuid>

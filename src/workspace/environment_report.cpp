@@ -1,6 +1,6 @@
 #include "workspace/environment_report.h"
 
-#include "core/text_lines.h"
+#include "core/text/text_lines.h"
 
 #include <QRegularExpression>
 #include <QString>

@@ -1,16 +1,17 @@
 #include "workspace/git_process.h"
 
-#include "core/child_spawn.h"
+#include "core/processes/child_spawn.h"
 #include "core/quorl_error.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <system_error>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace quorl {

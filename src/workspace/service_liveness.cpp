@@ -1,18 +1,19 @@
 #include "workspace/service_liveness.h"
 
-#include "core/background_work.h"
-#include "core/clock_wait.h"
+#include "core/processes/background_work.h"
+#include "core/time/clock_wait.h"
 #include "record/types/service.h"
 
-#include <arpa/inet.h>
-#include <cstdlib>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 #include "workspace/terminal_session.h"
 
-#include "platform/pseudo_terminal.h"
+#include "platform/desktop/pseudo_terminal.h"
 #include "workspace/terminal_view.h"
 #include "workspace/workspace_worktrees.h"
 

@@ -1,11 +1,12 @@
 #include "workspace/workspace_child.h"
 
-#include "core/child_spawn.h"
+#include "core/processes/child_spawn.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <map>
+
 #include <sys/wait.h>
 
 namespace quorl {

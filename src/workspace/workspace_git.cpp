@@ -1,14 +1,15 @@
 #include "workspace/workspace_git.h"
 
-#include "core/serial_executor.h"
-#include "core/utf8_text.h"
+#include "core/processes/serial_executor.h"
+#include "core/text/utf8_text.h"
 #include "record/vocabulary/text_trimming.h"
 #include "workspace/git_process.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <system_error>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 extern char **environ;

@@ -1,5 +1,5 @@
 #include "core/quorl_error.h"
-#include "core/sha256_digest.h"
+#include "core/text/sha256_digest.h"
 #include "record/vocabulary/text_trimming.h"
 #include "workspace/workspace_git_reads.h"
 

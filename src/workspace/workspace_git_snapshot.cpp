@@ -1,4 +1,4 @@
-#include "core/project_file.h"
+#include "core/files/project_file.h"
 #include "core/quorl_error.h"
 #include "project/ordered_json.h"
 #include "project/project_queue_settings.h"

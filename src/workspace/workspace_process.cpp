@@ -1,7 +1,7 @@
 #include "workspace/workspace_process.h"
 
-#include "core/child_spawn.h"
-#include "core/file_descriptor.h"
+#include "core/processes/child_spawn.h"
+#include "core/processes/file_descriptor.h"
 #include "core/quorl_error.h"
 #include "workspace/process_group.h"
 #include "workspace/workspace_child.h"
@@ -13,11 +13,12 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <system_error>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace quorl {

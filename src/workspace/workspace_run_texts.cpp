@@ -1,13 +1,13 @@
+#include "core/text/blank_trimming.h"
+#include "core/text/text_lines.h"
+#include "core/text/utf8_text.h"
 #include "workspace/workspace_process.h"
-
-#include "core/blank_trimming.h"
-#include "core/text_lines.h"
-#include "core/utf8_text.h"
 
 #include <QString>
 
 #include <algorithm>
 #include <cmath>
+
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 #include "workspace/workspace_worktrees.h"
 
-#include "core/serial_executor.h"
+#include "core/processes/serial_executor.h"
 #include "workspace/worktree_operations.h"
 
 namespace quorl {

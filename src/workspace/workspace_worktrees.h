@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/cancellation_token.h"
+#include "core/processes/cancellation_token.h"
 #include "workspace/workspace_process.h"
 
 #include <QCoro/QCoroTask>

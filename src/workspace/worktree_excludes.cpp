@@ -1,6 +1,6 @@
 #include "workspace/worktree_excludes.h"
 
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "workspace/workspace_git.h"
 
 #include <QString>

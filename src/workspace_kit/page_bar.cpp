@@ -1,8 +1,8 @@
 #include "workspace_kit/page_bar.h"
 
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/symbol_view.h"
-#include "lifecycle/views/themed_label.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/symbol_view.h"
+#include "widgets/text/themed_label.h"
 #include "workspace_kit/page_bar_face.h"
 
 #include <QActionGroup>

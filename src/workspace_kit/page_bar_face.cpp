@@ -1,7 +1,7 @@
 #include "workspace_kit/page_bar_face.h"
 
-#include "lifecycle/views/lifecycle_style.h"
-#include "platform/symbols.h"
+#include "platform/theme/symbols.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,7 +1,6 @@
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/symbol_view.h"
 #include "workspace_kit/page_bar.h"
-
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/symbol_view.h"
 #include "workspace_kit/page_bar_face.h"
 
 #include <QFocusEvent>

@@ -1,6 +1,6 @@
 #include "workspace_kit/tab_count_badge.h"
 
-#include "lifecycle/views/lifecycle_style.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QFontMetricsF>
 #include <QLocale>

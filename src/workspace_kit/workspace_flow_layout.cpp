@@ -1,6 +1,6 @@
 #include "workspace_kit/workspace_flow_layout.h"
 
-#include "platform/flow_arrangement.h"
+#include "platform/theme/flow_arrangement.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #include "workspace_kit/workspace_glass_button.h"
 
 #include "conversations/views/conversation_toolbar.h"
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
 
 #include <QEvent>
 #include <QFontMetrics>

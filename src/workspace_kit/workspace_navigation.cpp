@@ -1,8 +1,8 @@
 #include "workspace_kit/workspace_navigation.h"
 
 #include "app/model/app_model.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "platform/symbols.h"
+#include "platform/theme/symbols.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

@@ -1,14 +1,15 @@
 #include "app/add_on.h"
 #include "app/app_log.h"
-#include "project/project_credentials.h"
 #include "core/quorl_error.h"
-#include "platform/desktop_entry_catalog.h"
+#include "platform/desktop/desktop_entry_catalog.h"
+#include "project/project_credentials.h"
 #include "support/manual_clock.h"
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

@@ -1,7 +1,7 @@
 #include "agent_client_fixture.h"
 
 #include "app/conversations/conversation_runtime.h"
-#include "core/conversation_repository.h"
+#include "core/conversations/conversation_repository.h"
 #include "core/quorl_error.h"
 
 #include <QCoreApplication>

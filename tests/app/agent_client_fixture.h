@@ -1,16 +1,14 @@
 #pragma once
 
 #include "app/agents/agent_connections.h"
-#include "app/model/app_model.h"
 #include "app/lifecycle_hooks.h"
+#include "app/model/app_model.h"
 #include "app_model_fixture.h"
-#include "core/agent_tool_call.h"
 #include "conversations/composer/outgoing_message.h"
-#include "core/conversation.h"
-#include "core/rpc_process.h"
+#include "core/conversations/conversation.h"
+#include "core/rpc/agent_tool_call.h"
+#include "core/rpc/rpc_process.h"
 #include "fake_peer_script.h"
-
-#include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
@@ -20,6 +18,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 class GovernanceLibrary;

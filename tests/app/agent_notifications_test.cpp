@@ -1,11 +1,11 @@
-#include "app/app_log.h"
 #include "app/agents/claude_notifications.h"
 #include "app/agents/codex_notifications.h"
+#include "app/app_log.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app_model_fixture.h"
 #include "conversations/transcript/transcript_entry.h"
-#include "core/conversation_repository.h"
-#include "core/state_json.h"
+#include "core/conversations/conversation_repository.h"
+#include "core/json/state_json.h"
 #include "support/json_value_printer.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "app/conversations/conversation_runtime.h"
 #include "app_model_fixture.h"
-#include "core/rpc_process.h"
+#include "core/rpc/rpc_process.h"
 #include "fake_peer_script.h"
 
 #include <memory>

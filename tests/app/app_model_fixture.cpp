@@ -3,16 +3,16 @@
 #include "app/agents/connection_start.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_shared.h"
-#include "core/conversation_repository.h"
+#include "core/conversations/conversation_repository.h"
+#include "core/processes/serial_executor.h"
 #include "core/quorl_error.h"
-#include "core/serial_executor.h"
+#include "record/built_records.h"
 #include "record/database/project_identity.h"
 #include "record/project_store.h"
-#include "record/built_records.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
-#include <QCoreApplication>
 #include <QThreadPool>
 #include <QTimer>
 

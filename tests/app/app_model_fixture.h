@@ -4,10 +4,10 @@
 #include "app/model/app_model.h"
 #include "app/new_project_folder.h"
 #include "core/notification_hub.h"
-#include "core/rpc_connection.h"
+#include "core/rpc/rpc_connection.h"
 #include "governance/governance_library.h"
-#include "platform/inotify_file_watching.h"
-#include "platform/system_activity.h"
+#include "platform/desktop/system_activity.h"
+#include "platform/watching/inotify_file_watching.h"
 #include "support/manual_clock.h"
 
 #include <QTemporaryDir>

@@ -1,10 +1,11 @@
 #include "app/app_settings.h"
-#include "core/decoding_error.h"
+#include "core/json/decoding_error.h"
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

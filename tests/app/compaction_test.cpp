@@ -2,17 +2,17 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_shared.h"
 #include "app_model_fixture.h"
-#include "conversations/transcript/transcript_entry.h"
-#include "conversations/usage/compaction_policy.h"
 #include "conversations/conversation_local_store.h"
 #include "conversations/conversation_recency.h"
+#include "conversations/transcript/transcript_entry.h"
+#include "conversations/usage/compaction_policy.h"
 #include "conversations/usage/context_limits.h"
-#include "core/state_json.h"
-
-#include <gtest/gtest.h>
+#include "core/json/state_json.h"
 
 #include <algorithm>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 namespace quorl::testing {
 namespace {

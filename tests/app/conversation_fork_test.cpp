@@ -1,25 +1,23 @@
-#include "app/model/app_model.h"
-
 #include "agent_peer_fixture.h"
 #include "app/conversations/conversation_history_selection.h"
 #include "app/conversations/history_loading.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "conversations/conversation_permissions.h"
-#include "core/conversation_repository.h"
+#include "core/conversations/conversation_repository.h"
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "core/rpc_connection.h"
-#include "core/scheduled_message.h"
-#include "core/state_json.h"
+#include "core/rpc/rpc_connection.h"
+#include "core/scheduled/scheduled_message.h"
 #include "support/json_value_printer.h"
 #include "support/manual_clock.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 
-#include <gtest/gtest.h>
-
-#include <sqlite3.h>
-
 #include <functional>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace quorl {
 namespace {

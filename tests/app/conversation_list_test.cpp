@@ -1,12 +1,10 @@
-#include "app_model_fixture.h"
-
 #include "app/conversations/conversation_navigation.h"
-#include "core/conversation_repository.h"
-
-#include <gtest/gtest.h>
+#include "app_model_fixture.h"
+#include "core/conversations/conversation_repository.h"
 
 #include <QLocale>
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace quorl {

@@ -1,10 +1,11 @@
 #include "app/credential_detection.h"
-#include "platform/desktop_entry_catalog.h"
+#include "platform/desktop/desktop_entry_catalog.h"
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

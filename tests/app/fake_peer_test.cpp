@@ -1,8 +1,7 @@
-#include "fake_peer_script.h"
-
 #include "core/quorl_error.h"
-#include "core/rpc_process.h"
-#include "core/rpc_request_error.h"
+#include "core/rpc/rpc_process.h"
+#include "core/rpc/rpc_request_error.h"
+#include "fake_peer_script.h"
 #include "support/json_value_printer.h"
 #include "support/manual_clock.h"
 #include "support/run_task.h"

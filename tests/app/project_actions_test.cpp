@@ -1,17 +1,16 @@
-#include "app_model_fixture.h"
-
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_shared.h"
-#include "platform/browser_opener.h"
-#include "platform/desktop_entry_catalog.h"
+#include "app_model_fixture.h"
+#include "platform/browsers/browser_opener.h"
+#include "platform/desktop/desktop_entry_catalog.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 
 #include <QUrl>
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

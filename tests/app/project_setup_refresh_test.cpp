@@ -1,17 +1,16 @@
-#include "app_model_fixture.h"
-
 #include "app/agents/connection_start.h"
 #include "app/lifecycle_hooks.h"
 #include "app/model/app_shared.h"
 #include "app/setup_checks_run.h"
-#include "governance/governance_library.h"
+#include "app_model_fixture.h"
 #include "core/quorl_error.h"
+#include "governance/governance_library.h"
+#include "platform/browsers/browser_opener.h"
+#include "platform/secrets/secret_store.h"
 #include "project/project_queue_settings.h"
 #include "project/project_readme.h"
-#include "record/types/finding.h"
 #include "record/project_store.h"
-#include "platform/browser_opener.h"
-#include "platform/secret_store.h"
+#include "record/types/finding.h"
 #include "registry/registry_http.h"
 #include "registry/shared_registry.h"
 #include "support/failure_of.h"
@@ -19,8 +18,10 @@
 #include "support/wait_until.h"
 
 #include <QCoro/QCoroSignal>
+
 #include <algorithm>
 #include <functional>
+
 #include <gtest/gtest.h>
 
 namespace quorl {

@@ -1,27 +1,27 @@
-#include "core/conversation.h"
-#include "core/conversation_repository.h"
-#include "core/file_access.h"
-#include "core/json_value.h"
-#include "core/state_json.h"
 #include "conversations/conversation_link.h"
 #include "conversations/conversation_local_store.h"
+#include "core/conversations/conversation.h"
+#include "core/conversations/conversation_repository.h"
+#include "core/files/file_access.h"
+#include "core/json/json_value.h"
+#include "core/json/state_json.h"
+#include "fake_peer_script.h"
 #include "record/database/project_identity.h"
 #include "record/project_store.h"
-#include "workspace/service_liveness.h"
-#include "fake_peer_script.h"
 #include "support/manual_clock.h"
 #include "support/stale_socket.h"
 #include "support/wait_until.h"
+#include "workspace/service_liveness.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

@@ -1,11 +1,10 @@
-#include "app_model_fixture.h"
-
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_shared.h"
 #include "app/recent_projects.h"
-#include "core/conversation.h"
+#include "app_model_fixture.h"
+#include "core/conversations/conversation.h"
 #include "core/quorl_error.h"
-#include "platform/project_palette.h"
+#include "platform/theme/project_palette.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 

@@ -1,20 +1,20 @@
 #include "agent_client_fixture.h"
-#include "app/model/app_model.h"
 #include "app/agents/connection_start.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "app_model_fixture.h"
-#include "core/scheduled_message_store.h"
-#include "core/state_json.h"
+#include "core/json/state_json.h"
+#include "core/scheduled/scheduled_message_store.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
-
-#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
 #include <filesystem>
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 namespace quorl::testing {
 namespace {

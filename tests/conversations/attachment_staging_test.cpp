@@ -1,14 +1,14 @@
 #include "conversations/composer/conversation_attachment.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 #include "support/failure_of.h"
 
 #include <QTemporaryDir>
 #include <QUuid>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

@@ -1,12 +1,13 @@
 #include "conversations/conversation_code_run.h"
 #include "conversations/conversation_local_store.h"
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "core/state_json.h"
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

@@ -1,12 +1,11 @@
 #include "conversations/conversation_recency.h"
-
-#include "core/state_json.h"
-
-#include <gtest/gtest.h>
+#include "core/json/state_json.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QTimeZone>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

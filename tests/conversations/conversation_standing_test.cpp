@@ -1,6 +1,5 @@
 #include "conversations/conversation_standing.h"
-
-#include "core/conversation.h"
+#include "core/conversations/conversation.h"
 #include "governance/governance_authoring.h"
 #include "project/project_knowledge.h"
 

@@ -1,7 +1,7 @@
 #include "conversations/conversation_task.h"
-#include "conversations/usage/token_usage.h"
 #include "conversations/transcript/transcript_entry.h"
-#include "core/json_value.h"
+#include "conversations/usage/token_usage.h"
+#include "core/json/json_value.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,11 @@
 #include "conversations/conversation_window_target.h"
-
-#include "core/decoding_error.h"
-#include "core/json_value.h"
+#include "core/json/decoding_error.h"
+#include "core/json/json_value.h"
 #include "project/ordered_json.h"
 
-#include <gtest/gtest.h>
-
 #include <unordered_set>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

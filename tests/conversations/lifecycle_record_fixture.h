@@ -1,7 +1,8 @@
 #pragma once
 
 #include "conversations/lifecycle/conversation_lifecycle.h"
-#include "core/conversation.h"
+#include "core/conversations/conversation.h"
+#include "record/record_test_support.h"
 #include "record/types/environment.h"
 #include "record/types/epic.h"
 #include "record/types/event.h"
@@ -13,7 +14,6 @@
 #include "record/types/stretch.h"
 #include "record/types/subtask.h"
 #include "record/types/surface.h"
-#include "record/record_test_support.h"
 #include "support/run_task.h"
 
 #include <QTimeZone>

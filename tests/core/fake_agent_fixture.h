@@ -1,16 +1,16 @@
 #pragma once
 
 #include "core/quorl_error.h"
-#include "core/rpc_process.h"
+#include "core/rpc/rpc_process.h"
 #include "support/json_value_printer.h"
 #include "support/manual_clock.h"
 #include "support/wait_until.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace quorl::testing {
 

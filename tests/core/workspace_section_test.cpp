@@ -1,6 +1,5 @@
+#include "core/json/decoding_error.h"
 #include "core/workspace_section.h"
-
-#include "core/decoding_error.h"
 
 #include <gtest/gtest.h>
 

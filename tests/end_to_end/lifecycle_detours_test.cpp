@@ -1,16 +1,15 @@
-#include "end_to_end/lifecycle_fixture.h"
-
 #include "app/conversations/conversation_runtime.h"
-#include "app/model/app_model.h"
 #include "app/lifecycle_hooks.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "conversations/lifecycle/lifecycle_acting.h"
+#include "end_to_end/lifecycle_fixture.h"
 #include "lifecycle/engine/queue/lifecycle_queue.h"
 #include "record/operations/stage_completion_operations.h"
 #include "record/queries/person_queries.h"
 #include "record/queries/work_queries.h"
 #include "record/types/input.h"
-#include "shell/application_wiring.h"
+#include "shell/start/application_wiring.h"
 #include "support/wait_until.h"
 
 #include <algorithm>

@@ -1,10 +1,9 @@
-#include "end_to_end/lifecycle_fixture.h"
-
 #include "app/agents/message_dispatch.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "conversations/transcript/transcript_entry.h"
+#include "end_to_end/lifecycle_fixture.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "record/operations/stage_completion_operations.h"
 #include "record/queries/history_queries.h"
@@ -16,7 +15,7 @@
 #include "record/types/finding.h"
 #include "record/types/gate_run.h"
 #include "record/types/phase.h"
-#include "shell/application_wiring.h"
+#include "shell/start/application_wiring.h"
 #include "support/wait_until.h"
 
 #include <algorithm>

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "platform/desktop/system_activity.h"
+#include "platform/watching/inotify_file_watching.h"
 #include "real_peers/real_peer_fixture.h"
 #include "real_peers/scripted_model_service.h"
-
-#include "platform/inotify_file_watching.h"
-#include "platform/system_activity.h"
 #include "record/project_store.h"
 #include "record/types/epic.h"
 #include "record/types/event.h"

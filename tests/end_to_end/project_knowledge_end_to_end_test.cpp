@@ -1,7 +1,6 @@
-#include "end_to_end/lifecycle_fixture.h"
-
 #include "app/model/app_model.h"
-#include "shell/application_wiring.h"
+#include "end_to_end/lifecycle_fixture.h"
+#include "shell/start/application_wiring.h"
 #include "support/run_task.h"
 
 #include <QStringList>

@@ -1,11 +1,10 @@
+#include "core/files/file_access.h"
 #include "governance/governance_active_categories.h"
-
-#include "core/file_access.h"
 #include "support/run_task.h"
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace quorl {

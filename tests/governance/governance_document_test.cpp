@@ -1,9 +1,9 @@
+#include "core/files/file_access.h"
 #include "governance/governance_document.h"
-
-#include "core/file_access.h"
 #include "support/manual_clock.h"
 
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace quorl {

@@ -1,11 +1,11 @@
-#include "governance/governance_store.h"
-
-#include "core/file_access.h"
-#include "core/yaml_value.h"
+#include "core/files/file_access.h"
+#include "core/json/yaml_value.h"
 #include "governance/governance_file_parts.h"
+#include "governance/governance_store.h"
 #include "support/failure_of.h"
 
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace quorl {

@@ -1,10 +1,11 @@
+#include "core/files/file_access.h"
 #include "governance/governance_store.h"
-
-#include "core/file_access.h"
 #include "support/failure_of.h"
 
 #include <QTemporaryDir>
+
 #include <fstream>
+
 #include <gtest/gtest.h>
 
 namespace quorl {

@@ -1,9 +1,9 @@
+#include "core/files/file_access.h"
 #include "governance/governance_store.h"
-
-#include "core/file_access.h"
 #include "support/failure_of.h"
 
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace quorl {

@@ -1,10 +1,10 @@
-#include "governance/governance_updates.h"
-
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "core/notification_hub.h"
 #include "governance/governance_notifications.h"
+#include "governance/governance_updates.h"
 
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace quorl {

@@ -1,14 +1,14 @@
+#include "core/files/file_access.h"
 #include "governance/managed_files.h"
-
-#include "core/file_access.h"
 #include "support/failure_of.h"
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
 #include <map>
+
+#include <gtest/gtest.h>
 
 namespace quorl::testing {
 namespace {

@@ -1,6 +1,6 @@
 #include "browser_tree.h"
 
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 #include "support/test_paths.h"
 
 #include <fstream>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/browser_places.h"
+#include "platform/browsers/browser_places.h"
 
 #include <QTemporaryDir>
 

@@ -1,14 +1,13 @@
+#include "core/files/file_access.h"
 #include "project/project_knowledge.h"
-
-#include "core/file_access.h"
 #include "support/failure_of.h"
 
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <map>
+
+#include <gtest/gtest.h>
 
 namespace quorl::testing {
 namespace {

@@ -1,16 +1,16 @@
-#include "project/project_readme.h"
-
-#include "core/project_file.h"
+#include "core/files/project_file.h"
 #include "core/quorl_error.h"
+#include "project/project_readme.h"
 #include "support/run_task.h"
 
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <fstream>
+
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace quorl {

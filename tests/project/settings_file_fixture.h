@@ -1,14 +1,15 @@
 #pragma once
 
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace quorl::testing {
 

@@ -1,20 +1,19 @@
-#include "project/setup_checks.h"
-
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "core/quorl_error.h"
+#include "project/setup_checks.h"
+#include "record/operations/setup_finding_operations.h"
+#include "record/record_test_support.h"
 #include "record/releases/deployment.h"
 #include "record/types/finding.h"
 #include "record/types/project_test.h"
 #include "record/types/scope.h"
-#include "record/operations/setup_finding_operations.h"
 #include "record/types/surface.h"
-#include "record/record_test_support.h"
 #include "support/failure_of.h"
 #include "support/run_task.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

@@ -1,11 +1,10 @@
-#include "real_peers/real_peer_fixture.h"
-
 #include "app/agents/account_refresh.h"
 #include "app/agents/agent_model_list.h"
 #include "app/agents/claude_bridge_requests.h"
 #include "app/agents/claude_refusal.h"
-#include "core/conversation.h"
-#include "core/state_json.h"
+#include "core/conversations/conversation.h"
+#include "core/json/state_json.h"
+#include "real_peers/real_peer_fixture.h"
 
 #include <unistd.h>
 

@@ -1,12 +1,11 @@
-#include "real_peers/real_peer_fixture.h"
-
 #include "app/agents/claude_bridge_requests.h"
-#include "core/conversation.h"
+#include "core/conversations/conversation.h"
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "core/state_json.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/tools/tool_arguments.h"
 #include "lifecycle/engine/tools/tool_schemas.h"
+#include "real_peers/real_peer_fixture.h"
 #include "support/test_paths.h"
 #include "support/wait_until.h"
 

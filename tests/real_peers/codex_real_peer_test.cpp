@@ -1,10 +1,9 @@
-#include "real_peers/real_peer_fixture.h"
-
 #include "app/agents/agent_model_list.h"
 #include "app/agents/codex_requests.h"
-#include "conversations/transcript/codex_transcript.h"
 #include "conversations/conversation_permissions.h"
-#include "core/subscription_policy.h"
+#include "conversations/transcript/codex_transcript.h"
+#include "core/conversations/subscription_policy.h"
+#include "real_peers/real_peer_fixture.h"
 #include "support/failure_of.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "real_peers/real_peer_fixture.h"
 
-#include "core/subscription_policy.h"
+#include "core/conversations/subscription_policy.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "core/clock.h"
-#include "core/json_value.h"
-#include "core/rpc_process.h"
+#include "core/json/json_value.h"
+#include "core/rpc/rpc_process.h"
+#include "core/time/clock.h"
 #include "support/json_value_printer.h"
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 namespace quorl::testing {

@@ -1,11 +1,10 @@
-#include "real_peers/real_peer_fixture.h"
-#include "real_peers/scripted_model_service.h"
-
 #include "app/agents/claude_bridge_requests.h"
 #include "app/agents/codex_requests.h"
 #include "conversations/conversation_permissions.h"
-#include "core/conversation.h"
-#include "core/state_json.h"
+#include "core/conversations/conversation.h"
+#include "core/json/state_json.h"
+#include "real_peers/real_peer_fixture.h"
+#include "real_peers/scripted_model_service.h"
 #include "support/wait_until.h"
 
 #include <fstream>

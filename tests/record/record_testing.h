@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/date.h"
+#include "core/time/date.h"
 #include "record/row.h"
 #include "record/sql_value.h"
 #include "record/timestamp.h"

@@ -1,6 +1,6 @@
 #include "fake_registry_service.h"
 
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "support/test_paths.h"
 #include "support/wait_until.h"
 

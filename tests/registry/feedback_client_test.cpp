@@ -1,9 +1,8 @@
-#include "registry/feedback_client.h"
-
-#include "core/decoding_error.h"
-#include "core/json_value.h"
+#include "core/json/decoding_error.h"
+#include "core/json/json_value.h"
 #include "core/quorl_error.h"
 #include "fake_registry_service.h"
+#include "registry/feedback_client.h"
 #include "support/run_task.h"
 
 #include <QUrl>

@@ -1,10 +1,10 @@
-#include "core/cancellation_token.h"
-#include "core/file_access.h"
-#include "core/json_value.h"
+#include "core/files/file_access.h"
+#include "core/json/json_value.h"
+#include "core/processes/cancellation_token.h"
 #include "core/quorl_error.h"
 #include "fake_registry_service.h"
-#include "platform/browser_opener.h"
-#include "platform/owner_file_secret_store.h"
+#include "platform/browsers/browser_opener.h"
+#include "platform/secrets/owner_file_secret_store.h"
 #include "registry/registry_account.h"
 #include "registry/registry_keychain.h"
 #include "support/manual_clock.h"
@@ -17,10 +17,10 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <set>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

@@ -1,6 +1,6 @@
-#include "core/cancellation_token.h"
+#include "core/processes/cancellation_token.h"
 #include "core/quorl_error.h"
-#include "platform/browser_opener.h"
+#include "platform/browsers/browser_opener.h"
 #include "registry/registry_browser_login.h"
 #include "registry/registry_configuration.h"
 #include "registry/registry_pkce.h"

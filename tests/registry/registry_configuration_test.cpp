@@ -1,14 +1,14 @@
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 #include "core/quorl_error.h"
 #include "registry/registry_configuration.h"
 #include "support/failure_of.h"
 
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

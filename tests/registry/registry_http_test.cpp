@@ -1,4 +1,4 @@
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 #include "core/quorl_error.h"
 #include "fake_registry_service.h"
 #include "registry/registry_http.h"

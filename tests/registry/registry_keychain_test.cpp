@@ -1,6 +1,6 @@
 #include "core/quorl_error.h"
-#include "platform/libsecret_store.h"
-#include "platform/owner_file_secret_store.h"
+#include "platform/secrets/libsecret_store.h"
+#include "platform/secrets/owner_file_secret_store.h"
 #include "registry/registry_configuration.h"
 #include "registry/registry_keychain.h"
 #include "registry/registry_tokens.h"
@@ -10,9 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace quorl {

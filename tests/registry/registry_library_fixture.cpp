@@ -1,6 +1,6 @@
 #include "registry_library_fixture.h"
 
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "registry/registry_account.h"
 #include "registry/registry_keychain.h"
 #include "registry/registry_pattern.h"

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/json_value.h"
-#include "fake_registry_service.h"
+#include "core/json/json_value.h"
 #include "core/notification_hub.h"
+#include "fake_registry_service.h"
 #include "governance/governance_store.h"
 #include "governance/governance_updates.h"
-#include "platform/browser_opener.h"
-#include "platform/owner_file_secret_store.h"
+#include "platform/browsers/browser_opener.h"
+#include "platform/secrets/owner_file_secret_store.h"
 #include "registry/registry_library.h"
 #include "support/manual_clock.h"
 #include "support/run_task.h"
@@ -14,11 +14,11 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace quorl::testing {
 

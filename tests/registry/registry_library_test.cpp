@@ -1,4 +1,4 @@
-#include "core/cancellation_token.h"
+#include "core/processes/cancellation_token.h"
 #include "core/quorl_error.h"
 #include "registry/registry_account.h"
 #include "registry/registry_library.h"

@@ -1,4 +1,4 @@
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "core/notification_hub.h"
 #include "governance/governance_notifications.h"
 #include "governance/governance_store.h"
@@ -10,9 +10,9 @@
 
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

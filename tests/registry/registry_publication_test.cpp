@@ -1,16 +1,15 @@
-#include "core/file_access.h"
-#include "core/json_value.h"
+#include "core/files/file_access.h"
+#include "core/json/json_value.h"
 #include "registry/registry_pattern.h"
 #include "registry/registry_publication.h"
 #include "sample_registry_pattern.h"
 
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-
 #include <functional>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace quorl {
 namespace {

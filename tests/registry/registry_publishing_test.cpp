@@ -1,4 +1,4 @@
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "core/quorl_error.h"
 #include "governance/governance_notifications.h"
 #include "registry/registry_account.h"

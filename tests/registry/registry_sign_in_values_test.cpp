@@ -1,4 +1,4 @@
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 #include "registry/registry_configuration.h"
 #include "registry/registry_pkce.h"
 #include "registry/registry_tokens.h"

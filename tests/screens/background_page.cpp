@@ -1,6 +1,6 @@
 #include "screens/background_page.h"
 
-#include "lifecycle/views/lifecycle_style.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QPainter>
 

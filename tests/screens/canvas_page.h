@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
 
 #include <QPalette>
 #include <QVBoxLayout>

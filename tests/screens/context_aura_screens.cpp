@@ -1,6 +1,6 @@
 #include "conversations/conversation_aura_state.h"
 #include "conversations/views/conversation_working_glow.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
 #include "screens/screen_catalog.h"
 #include "support/views/fixed_motion.h"
 #include "support/views/view_fixture.h"

@@ -1,13 +1,13 @@
-#include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "conversations/conversation_time.h"
 #include "conversations/views/conversation_archive_list.h"
 #include "conversations/views/transcript/cut_short_callout.h"
-#include "platform/file_reveal.h"
+#include "platform/desktop/file_reveal.h"
+#include "screens/inert_openers.h"
 #include "screens/screen_catalog.h"
 #include "support/views/view_fixture.h"
-#include "screens/inert_openers.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

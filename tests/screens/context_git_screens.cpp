@@ -2,13 +2,13 @@
 #include "conversations/views/inspector/conversation_file_diff.h"
 #include "conversations/views/inspector/conversation_files.h"
 #include "core/quorl_error.h"
-#include "platform/document_opener.h"
-#include "platform/file_reveal.h"
-#include "platform/quorl_theme.h"
+#include "platform/desktop/document_opener.h"
+#include "platform/desktop/file_reveal.h"
+#include "platform/theme/quorl_theme.h"
+#include "screens/inert_openers.h"
 #include "screens/screen_catalog.h"
 #include "support/views/canned_git_reads.h"
 #include "support/views/view_fixture.h"
-#include "screens/inert_openers.h"
 
 #include <QVBoxLayout>
 

@@ -3,7 +3,7 @@
 #include "conversations/views/conversation_header.h"
 #include "conversations/views/conversation_split.h"
 #include "conversations/views/conversation_toolbar.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
 #include "record/queries/stage_completion.h"
 #include "screens/screen_catalog.h"
 #include "screens/story_conversation.h"

@@ -5,13 +5,13 @@
 #include "governance/views/coverage_bars.h"
 #include "governance/views/coverage_stats.h"
 #include "governance/views/workspace_coverage.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "platform/document_opener.h"
-#include "platform/file_reveal.h"
-#include "screens/screen_catalog.h"
+#include "platform/desktop/document_opener.h"
+#include "platform/desktop/file_reveal.h"
 #include "screens/scene_session.h"
+#include "screens/screen_catalog.h"
 #include "support/git_setup.h"
 #include "support/views/view_fixture.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>

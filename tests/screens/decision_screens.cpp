@@ -1,8 +1,7 @@
 #include "lifecycle/engine/decision/input_detail.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/peek.h"
 #include "lifecycle/views/show_opener.h"
-#include "lifecycle/views/words_field.h"
+#include "lifecycle/windows/decision/decision_verdict_bar.h"
+#include "lifecycle/windows/decision/input_popout.h"
 #include "record/project_store.h"
 #include "record/types/epic.h"
 #include "record/types/finding.h"
@@ -13,13 +12,14 @@
 #include "record/types/show.h"
 #include "record/types/surface.h"
 #include "screens/screen_catalog.h"
-#include "shell/views/decision_verdict_bar.h"
-#include "shell/views/input_popout.h"
 #include "support/run_task.h"
 #include "support/views/browser_catalog_fixture.h"
 #include "support/views/fixed_motion.h"
 #include "support/views/inert_desktop_files.h"
 #include "support/views/view_fixture.h"
+#include "widgets/peeks/peek.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/words_field.h"
 
 #include <QLabel>
 #include <QPainter>

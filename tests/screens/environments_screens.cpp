@@ -1,6 +1,6 @@
-#include "lifecycle/views/disk_bar.h"
-#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/bars/disk_bar.h"
 #include "screens/screen_catalog.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -1,11 +1,11 @@
 #include "app/model/app_model.h"
 #include "core/quorl_error.h"
 #include "lifecycle/pages/environments_body.h"
+#include "lifecycle/windows/environments/lifecycle_environments_window.h"
 #include "record/types/environment.h"
 #include "record/types/prototype.h"
-#include "screens/screen_catalog.h"
 #include "screens/scene_session.h"
-#include "shell/views/lifecycle_environments_window.h"
+#include "screens/screen_catalog.h"
 #include "support/run_task.h"
 #include "support/views/view_fixture.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/views/epic_performance_pane.h"
-#include "shell/views/epic_plan_pane.h"
+#include "lifecycle/windows/epic/epic_performance_pane.h"
+#include "lifecycle/windows/epic/epic_plan_pane.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"

@@ -1,12 +1,12 @@
 #include "lifecycle/engine/actions/epic_settings_model.h"
 #include "lifecycle/pages/epic_settings_pane.h"
-#include "lifecycle/views/epic_proposal_stories.h"
-#include "lifecycle/views/epic_story_picker.h"
-#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/epic/epic_proposal_stories.h"
+#include "lifecycle/views/epic/epic_story_picker.h"
 #include "record/types/epic.h"
 #include "screens/screen_catalog.h"
 #include "support/run_task.h"
 #include "support/views/view_fixture.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,5 +1,5 @@
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
 #include "screens/screen_catalog.h"
 
 #include <QGridLayout>

@@ -5,11 +5,11 @@
 #include "lifecycle/pages/git/git_commit_confirmation.h"
 #include "lifecycle/pages/git/git_commit_row.h"
 #include "lifecycle/pages/git/project_git_view.h"
-#include "platform/document_opener.h"
+#include "platform/desktop/document_opener.h"
 #include "screens/git_sample.h"
+#include "screens/inert_openers.h"
 #include "screens/screen_catalog.h"
 #include "support/views/view_fixture.h"
-#include "screens/inert_openers.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "conversations/views/transcript/transcript_text_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "governance/views/governance_reading.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
 #include "screens/canvas_page.h"
 #include "screens/screen_catalog.h"
 #include "support/views/view_fixture.h"

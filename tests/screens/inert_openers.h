@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/document_opener.h"
-#include "platform/file_reveal.h"
+#include "platform/desktop/document_opener.h"
+#include "platform/desktop/file_reveal.h"
 
 namespace quorl::testing {
 

@@ -1,7 +1,7 @@
 #include "app/model/app_model.h"
-#include "screens/screen_catalog.h"
 #include "app/model/app_shared.h"
-#include "shell/views/recent_projects_view.h"
+#include "screens/screen_catalog.h"
+#include "shell/launcher/recent_projects_view.h"
 #include "support/views/view_fixture.h"
 
 #include <fstream>

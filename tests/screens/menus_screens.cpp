@@ -1,20 +1,20 @@
+#include "app/conversations/conversation_commands.h"
 #include "app/model/app_model.h"
-#include "screens/screen_catalog.h"
 #include "app/model/app_shared.h"
 #include "app/recent_projects.h"
 #include "screens/scene_session.h"
-#include "shell/attention_menu_model.h"
-#include "shell/quorl_commands.h"
-#include "app/conversations/conversation_commands.h"
-#include "shell/views/attention_menu.h"
-#include "shell/views/attention_tray.h"
-#include "shell/views/quorl_menu_bars.h"
-#include "workspace/terminal_session.h"
+#include "screens/screen_catalog.h"
+#include "shell/menus/attention_menu.h"
+#include "shell/menus/quorl_commands.h"
+#include "shell/menus/quorl_menu_bars.h"
+#include "shell/tray/attention_menu_model.h"
+#include "shell/tray/attention_tray.h"
 #include "support/views/view_fixture.h"
+#include "workspace/terminal_session.h"
 
 #include <QHBoxLayout>
-#include <QMenuBar>
 #include <QLabel>
+#include <QMenuBar>
 #include <QVBoxLayout>
 
 namespace quorl::testing {

@@ -1,5 +1,5 @@
+#include "migration/views/migration_assistant_window.h"
 #include "screens/screen_catalog.h"
-#include "shell/views/migration_assistant_window.h"
 
 namespace quorl::testing {
 

@@ -1,7 +1,7 @@
-#include "lifecycle/views/button_looks.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/next_step_bar.h"
+#include "lifecycle/views/bars/next_step_bar.h"
 #include "screens/screen_catalog.h"
+#include "widgets/buttons/button_looks.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QPainter>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/performance_chart_view.h"
+#include "lifecycle/views/work/performance_chart_view.h"
 #include "screens/screen_catalog.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

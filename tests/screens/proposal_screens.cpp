@@ -1,8 +1,8 @@
 #include "conversations/lifecycle/lifecycle_acting.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/proposal/line_diff.h"
-#include "lifecycle/views/proposal_sign_bar.h"
-#include "lifecycle/views/proposal_view.h"
+#include "lifecycle/views/proposal/proposal_sign_bar.h"
+#include "lifecycle/views/proposal/proposal_view.h"
 #include "screens/screen_catalog.h"
 
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "screens/screen_rendering.h"
 
-#include "platform/appearance.h"
+#include "platform/theme/appearance.h"
 #include "screens/screen_catalog.h"
 #include "screens/screen_picture.h"
 #include "screens/widget_dump.h"
@@ -8,8 +8,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
 #include <QThread>

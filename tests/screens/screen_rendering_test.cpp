@@ -1,4 +1,4 @@
-#include "platform/symbols.h"
+#include "platform/theme/symbols.h"
 #include "screens/screen_catalog.h"
 #include "screens/screen_picture.h"
 #include "screens/screen_rendering.h"

@@ -1,6 +1,6 @@
 #include "screens/screen_catalog.h"
 #include "screens/screen_rendering.h"
-#include "platform/views/thin_scroll_bars.h"
+#include "widgets/style/thin_scroll_bars.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,9 +1,9 @@
 #include "screens/screen_catalog.h"
-#include "shell/views/about_box.h"
-#include "shell/views/app_delegate.h"
-#include "shell/views/project_scoped.h"
-#include "shell/views/unavailable_content.h"
+#include "shell/help/about_box.h"
 #include "support/views/view_fixture.h"
+#include "window_kit/app_delegate.h"
+#include "window_kit/project_scoped.h"
+#include "window_kit/unavailable_content.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/conversation.h"
+#include "core/conversations/conversation.h"
 #include "record/types/item.h"
 #include "record/types/role_conversation.h"
 

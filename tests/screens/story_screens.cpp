@@ -2,7 +2,9 @@
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "lifecycle/engine/snapshot/work_snapshot.h"
-#include "lifecycle/views/words_field.h"
+#include "lifecycle/windows/story/story_detail_pane.h"
+#include "lifecycle/windows/story/story_popout.h"
+#include "lifecycle/windows/story/story_record_pane.h"
 #include "record/project_store.h"
 #include "record/types/gate_run.h"
 #include "record/types/gate_run_test.h"
@@ -11,13 +13,11 @@
 #include "record/types/story_test.h"
 #include "screens/screen_catalog.h"
 #include "screens/story_conversation.h"
-#include "shell/views/story_detail_pane.h"
-#include "shell/views/story_popout.h"
-#include "shell/views/story_record_pane.h"
 #include "support/run_task.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
+#include "widgets/text/words_field.h"
 
 #include <QSettings>
 #include <QVBoxLayout>

@@ -9,13 +9,13 @@
 #include "record/types/gate_run_test.h"
 #include "record/types/project_test.h"
 #include "record/types/test_scope.h"
-#include "screens/screen_catalog.h"
 #include "screens/scene_session.h"
-#include "shell/views/window_trail.h"
+#include "screens/screen_catalog.h"
 #include "support/run_task.h"
 #include "support/views/fixed_motion.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
+#include "window_kit/window_trail.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "screens/transcript_fixture.h"
 
 #include "conversations/transcript/transcript_image.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -4,16 +4,16 @@
 #include "conversations/transcript/transcript_renderer.h"
 #include "conversations/transcript/transcript_responsive_image.h"
 #include "conversations/transcript/transcript_text_blocks.h"
-#include "core/json_value.h"
-#include "platform/colour_scheme.h"
-#include "platform/quorl_theme.h"
+#include "core/json/json_value.h"
+#include "platform/theme/colour_scheme.h"
+#include "platform/theme/quorl_theme.h"
 #include "screens/screen_catalog.h"
 #include "screens/transcript_fixture.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>

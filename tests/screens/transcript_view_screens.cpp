@@ -5,17 +5,17 @@
 #include "conversations/views/transcript/transcript_text_view.h"
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
-#include "platform/views/text_find_bar.h"
 #include "screens/screen_catalog.h"
 #include "screens/transcript_fixture.h"
 #include "support/views/view_fixture.h"
+#include "widgets/text/text_find_bar.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
-#include <QTimer>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>

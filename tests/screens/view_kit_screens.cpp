@@ -1,18 +1,18 @@
-#include "lifecycle/views/segment_samples.h"
-#include "lifecycle/views/button_looks.h"
-#include "lifecycle/views/card_surface.h"
-#include "lifecycle/views/facts.h"
-#include "lifecycle/views/input_chip.h"
-#include "lifecycle/views/lifecycle_chips.h"
+#include "lifecycle/views/bars/planning_stage_bar.h"
+#include "lifecycle/views/bars/priority_bars.h"
+#include "lifecycle/views/bars/stage_bar.h"
+#include "lifecycle/views/cards/input_chip.h"
+#include "lifecycle/views/cards/lifecycle_chips.h"
 #include "lifecycle/views/lifecycle_record_issue.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/planning_stage_bar.h"
-#include "lifecycle/views/priority_bars.h"
-#include "lifecycle/views/stage_bar.h"
-#include "lifecycle/views/status_pill.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/symbols.h"
+#include "lifecycle/views/segment_samples.h"
+#include "platform/theme/symbols.h"
 #include "screens/screen_catalog.h"
+#include "widgets/buttons/button_looks.h"
+#include "widgets/cards/card_surface.h"
+#include "widgets/cards/status_pill.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/facts.h"
+#include "widgets/text/themed_label.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -176,7 +176,7 @@ QWidget *stageBars()
               bar(storyInSecondSubtask(), StageBarForm::full, false, StoryNotStarted::held),
               bar(merged, StageBarForm::full), bar(merged, StageBarForm::short_, true),
               bar(storyInSecondSubtask(), StageBarForm::short_, true, StoryNotStarted::held)});
-    using Step = PlanningStageBar::Segment;
+    using Step = PlanningStageSegment;
     const std::vector<Step> steps = {{"Idea", State::done, std::nullopt, false},
                                      {"Shape", State::running, std::string("Shaping · 2 questions"), true},
                                      {"Plan", State::todo, std::nullopt, false},

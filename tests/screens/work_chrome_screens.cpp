@@ -1,27 +1,27 @@
 #include "app/model/app_model.h"
-#include "lifecycle/views/button_looks.h"
-#include "lifecycle/views/elided_label.h"
-#include "lifecycle/views/lifecycle_peek_dim.h"
-#include "lifecycle/views/lifecycle_peek_dimming.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/work_list.h"
-#include "lifecycle/views/work_pane_header.h"
-#include "lifecycle/views/work_peek.h"
+#include "lifecycle/views/work/work_list.h"
+#include "lifecycle/views/work/work_pane_header.h"
+#include "lifecycle/views/work/work_peek.h"
 #include "platform/views/scene_registry.h"
-#include "screens/screen_catalog.h"
 #include "screens/scene_session.h"
-#include "shell/views/workspace_header.h"
-#include "shell/views/workspace_status_bar.h"
-#include "shell/views/workspace_view.h"
+#include "screens/screen_catalog.h"
+#include "shell/project_window/workspace_header.h"
+#include "shell/project_window/workspace_status_bar.h"
+#include "shell/project_window/workspace_view.h"
 #include "support/views/canned_git_reads.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/fixed_motion.h"
 #include "support/views/view_fixture.h"
+#include "widgets/buttons/button_looks.h"
+#include "widgets/peeks/lifecycle_peek_dim.h"
+#include "widgets/peeks/lifecycle_peek_dimming.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/elided_label.h"
 
 #include <QPainter>
 #include <QPushButton>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace quorl::testing {
 

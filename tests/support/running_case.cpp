@@ -1,18 +1,16 @@
 #include "support/running_case.h"
 
+#include "core/processes/serial_executor.h"
 #include "support/sanitized_build.h"
-
-#include "core/serial_executor.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,16 +1,16 @@
-#include "workspace/workspace_worktrees.h"
-
+#include "core/conversations/subscription_policy.h"
 #include "core/quorl_error.h"
-#include "core/subscription_policy.h"
 #include "support/run_task.h"
+#include "workspace/workspace_worktrees.h"
 #include "worktree_fixture.h"
 
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 extern char **environ;
 

@@ -1,12 +1,10 @@
-#include "workspace/workspace_git.h"
-
+#include "core/processes/serial_executor.h"
 #include "core/quorl_error.h"
-#include "core/serial_executor.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
+#include "workspace/workspace_git.h"
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
@@ -14,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

@@ -1,21 +1,21 @@
-#include "workspace/workspace_process.h"
-
-#include "core/cancellation_token.h"
+#include "core/processes/cancellation_token.h"
 #include "core/quorl_error.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 #include "workspace/process_group.h"
+#include "workspace/workspace_process.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
-#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
 
 #include <arpa/inet.h>
-#include <csignal>
 #include <fcntl.h>
-#include <fstream>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/agents/claude_account_state.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 
 #include <optional>
 #include <string>

@@ -1,14 +1,14 @@
 #include "app/agents/agent_answers.h"
 
-#include "app/model/app_model.h"
 #include "app/agents/claude_bridge_requests.h"
 #include "app/agents/codex_requests.h"
-#include "app/conversations/conversation_runtime.h"
 #include "app/agents/permission_grant.h"
+#include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
+#include "core/conversations/subscription_policy.h"
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "core/rpc_connection.h"
-#include "core/state_json.h"
-#include "core/subscription_policy.h"
+#include "core/rpc/rpc_connection.h"
 
 #include <QPointer>
 

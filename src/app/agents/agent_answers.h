@@ -1,11 +1,10 @@
 #pragma once
 
 #include "app/agents/permission_grant.h"
-#include "core/json_value.h"
-
-#include <QUuid>
+#include "core/json/json_value.h"
 
 #include <QCoro/QCoroTask>
+#include <QUuid>
 
 #include <functional>
 #include <map>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "conversations/composer/conversation_attachment.h"
-#include "core/json_value.h"
-#include "core/provider.h"
-#include "core/rpc_incoming_request.h"
+#include "core/conversations/provider.h"
+#include "core/json/json_value.h"
+#include "core/rpc/rpc_incoming_request.h"
 
 #include <QCoro/QCoroTask>
 

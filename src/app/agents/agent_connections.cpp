@@ -1,19 +1,19 @@
 #include "app/agents/agent_connections.h"
 
 #include "app/agents/agent_answers.h"
-#include "app/conversations/conversation_runtime.h"
-#include "app/model/app_model.h"
 #include "app/agents/bridge_tool_calls.h"
 #include "app/agents/claude_bridge_requests.h"
 #include "app/agents/claude_notifications.h"
 #include "app/agents/codex_notifications.h"
 #include "app/agents/codex_requests.h"
-#include "app/conversations/conversation_refresh.h"
 #include "app/agents/message_dispatch.h"
+#include "app/conversations/conversation_refresh.h"
+#include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
+#include "core/conversations/subscription_policy.h"
 #include "core/quorl_error.h"
-#include "core/rpc_connection.h"
-#include "core/subscription_policy.h"
+#include "core/rpc/rpc_connection.h"
 
 #include <unistd.h>
 

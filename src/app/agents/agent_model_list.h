@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/agents/model_choice.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 
 #include <map>
 #include <string>

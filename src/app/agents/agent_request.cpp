@@ -1,6 +1,6 @@
 #include "app/agents/agent_request.h"
 
-#include "core/rpc_connection.h"
+#include "core/rpc/rpc_connection.h"
 
 namespace quorl {
 

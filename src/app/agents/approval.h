@@ -2,7 +2,7 @@
 
 #include "app/agents/codex_questions.h"
 #include "conversations/lifecycle/question_answers.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QUuid>
 

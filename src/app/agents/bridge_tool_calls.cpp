@@ -1,10 +1,10 @@
 #include "app/agents/bridge_tool_calls.h"
 
-#include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
-#include "core/agent_tool_call.h"
+#include "app/model/app_model.h"
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "core/state_json.h"
+#include "core/rpc/agent_tool_call.h"
 
 #include <filesystem>
 

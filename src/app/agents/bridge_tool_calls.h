@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/json_value.h"
-#include "core/rpc_incoming_request.h"
+#include "core/json/json_value.h"
+#include "core/rpc/rpc_incoming_request.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/cancellation_token.h"
-#include "core/clock.h"
+#include "core/processes/cancellation_token.h"
+#include "core/time/clock.h"
 
 #include <coroutine>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "app/agents/claude_accounts_file.h"
 
-#include "core/decoding_error.h"
-#include "core/internet_date.h"
-#include "core/state_file.h"
-#include "core/state_json.h"
+#include "core/files/state_file.h"
+#include "core/json/decoding_error.h"
+#include "core/json/state_json.h"
+#include "core/time/internet_date.h"
 
 #include <algorithm>
 #include <charconv>

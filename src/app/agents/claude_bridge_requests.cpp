@@ -2,9 +2,9 @@
 
 #include "app/agents/approval.h"
 #include "app/agents/permission_grant.h"
-#include "core/conversation.h"
+#include "core/conversations/conversation.h"
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "core/state_json.h"
 
 namespace quorl {
 namespace {

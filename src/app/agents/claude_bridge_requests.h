@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/agents/agent_request.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QUuid>
 

@@ -1,6 +1,6 @@
 #include "app/agents/claude_defaults.h"
 
-#include "core/state_file.h"
+#include "core/files/state_file.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,21 +1,21 @@
 #include "app/agents/claude_notifications.h"
 
 #include "app/agents/agent_follow_ups.h"
-#include "app/app_log.h"
-#include "app/model/app_model.h"
 #include "app/agents/claude_account_state.h"
 #include "app/agents/claude_refusal.h"
 #include "app/agents/claude_sign_in.h"
+#include "app/app_log.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/lifecycle_hooks.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
-#include "conversations/transcript/claude_transcript.h"
 #include "conversations/conversation_recency.h"
 #include "conversations/conversation_time.h"
+#include "conversations/transcript/claude_transcript.h"
 #include "conversations/usage/prompt_cache_note.h"
 #include "conversations/usage/token_usage.h"
-#include "core/internet_date.h"
 #include "core/quorl_error.h"
+#include "core/time/internet_date.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 
 namespace quorl {
 

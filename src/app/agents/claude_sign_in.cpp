@@ -1,7 +1,7 @@
 #include "app/agents/claude_sign_in.h"
 
-#include "core/json_value.h"
-#include "core/state_file.h"
+#include "core/files/state_file.h"
+#include "core/json/json_value.h"
 
 namespace quorl {
 namespace {

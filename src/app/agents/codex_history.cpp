@@ -2,7 +2,7 @@
 
 #include "app/agents/codex_requests.h"
 #include "core/quorl_error.h"
-#include "core/rpc_connection.h"
+#include "core/rpc/rpc_connection.h"
 
 #include <set>
 

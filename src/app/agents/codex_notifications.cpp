@@ -2,14 +2,14 @@
 
 #include "app/agents/agent_answers.h"
 #include "app/agents/agent_follow_ups.h"
-#include "app/app_log.h"
-#include "app/model/app_model.h"
 #include "app/agents/codex_questions.h"
 #include "app/agents/codex_requests.h"
+#include "app/app_log.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
 #include "conversations/transcript/codex_transcript.h"
 #include "core/quorl_error.h"
-#include "core/rpc_connection.h"
+#include "core/rpc/rpc_connection.h"
 
 namespace quorl {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "app/agents/agent_request.h"
 #include "conversations/conversation_permissions.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 
 #include <optional>
 #include <string>

@@ -1,25 +1,24 @@
 #include "app/agents/message_dispatch.h"
 
 #include "app/agents/agent_answers.h"
-#include "app/model/app_model.h"
-#include "app/model/app_shared.h"
 #include "app/agents/claude_bridge_requests.h"
 #include "app/agents/codex_requests.h"
 #include "app/agents/connection_start.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
+#include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "conversations/conversation_permissions.h"
 #include "conversations/conversation_standing.h"
 #include "conversations/transcript/transcript_entry.h"
+#include "core/conversations/subscription_policy.h"
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "core/rpc_connection.h"
-#include "core/rpc_request_error.h"
-#include "core/state_json.h"
-#include "core/subscription_policy.h"
-
-#include <QPointer>
+#include "core/rpc/rpc_connection.h"
+#include "core/rpc/rpc_request_error.h"
 
 #include <QCoro/QCoroSignal>
+#include <QPointer>
 
 #include <filesystem>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/clock.h"
-#include "platform/file_watching.h"
+#include "core/time/clock.h"
+#include "platform/watching/file_watching.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "app/conversations/attachment_staging.h"
 
-#include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
-#include "core/background_work.h"
+#include "app/model/app_model.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 
 #include <QBuffer>

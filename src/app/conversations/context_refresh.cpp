@@ -1,10 +1,10 @@
 #include "app/conversations/context_refresh.h"
 
-#include "app/model/app_model.h"
 #include "app/agents/claude_bridge_requests.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
 #include "core/quorl_error.h"
-#include "core/rpc_connection.h"
+#include "core/rpc/rpc_connection.h"
 
 #include <QPointer>
 

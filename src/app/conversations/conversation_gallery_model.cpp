@@ -1,13 +1,13 @@
 #include "app/conversations/conversation_gallery_model.h"
 
-#include "app/model/app_model.h"
 #include "app/conversations/conversation_gallery_samples.h"
 #include "app/conversations/conversation_runtime.h"
-#include "app/detached_task.h"
 #include "app/conversations/gallery_rpc.h"
+#include "app/detached_task.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
-#include "core/cancellation_token.h"
-#include "platform/system_activity.h"
+#include "core/processes/cancellation_token.h"
+#include "platform/desktop/system_activity.h"
 
 namespace quorl {
 

@@ -2,8 +2,8 @@
 
 #include "app/model/observable_model.h"
 #include "conversations/conversation_gallery_state.h"
-#include "core/cancellation_token.h"
-#include "core/date.h"
+#include "core/processes/cancellation_token.h"
+#include "core/time/date.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,13 +1,13 @@
 #include "app/conversations/conversation_gallery_samples.h"
 
-#include "app/model/app_model.h"
 #include "app/agents/cancellable_wait.h"
 #include "app/conversations/conversation_gallery_model.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/conversations/gallery_rpc.h"
 #include "app/conversations/gallery_sample_parts.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 
 namespace quorl {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conversations/conversation_gallery_state.h"
-#include "core/cancellation_token.h"
+#include "core/processes/cancellation_token.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

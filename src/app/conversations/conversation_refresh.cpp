@@ -3,17 +3,17 @@
 #include "app/agents/account_refresh.h"
 #include "app/agents/agent_model_list.h"
 #include "app/agents/claude_accounts_file.h"
-#include "app/model/app_model.h"
 #include "app/agents/claude_bridge_requests.h"
 #include "app/agents/claude_sign_in.h"
 #include "app/agents/codex_requests.h"
 #include "app/conversations/context_refresh.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/conversations/history_loading.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
+#include "core/conversations/subscription_policy.h"
 #include "core/quorl_error.h"
-#include "core/rpc_connection.h"
-#include "core/subscription_policy.h"
+#include "core/rpc/rpc_connection.h"
 
 #include <QPointer>
 

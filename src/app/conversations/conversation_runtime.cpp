@@ -3,7 +3,7 @@
 #include "app/app_settings.h"
 #include "conversations/transcript/transcript_entry.h"
 #include "conversations/usage/usage_shares.h"
-#include "core/state_json.h"
+#include "core/json/state_json.h"
 
 #include <algorithm>
 

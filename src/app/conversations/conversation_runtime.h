@@ -1,23 +1,23 @@
 #pragma once
 
-#include "app/model/observable_model.h"
 #include "app/agents/approval.h"
 #include "app/agents/codex_history.h"
 #include "app/agents/model_choice.h"
 #include "app/conversations/runtime_list.h"
+#include "app/model/observable_model.h"
+#include "conversations/composer/conversation_attachment.h"
+#include "conversations/composer/outgoing_message.h"
+#include "conversations/conversation_aura_state.h"
 #include "conversations/conversation_task.h"
 #include "conversations/transcript/transcript_entries.h"
 #include "conversations/usage/claude_activity.h"
 #include "conversations/usage/codex_usage.h"
 #include "conversations/usage/compaction_policy.h"
 #include "conversations/usage/context_snapshot.h"
-#include "conversations/conversation_aura_state.h"
-#include "conversations/composer/conversation_attachment.h"
-#include "conversations/composer/outgoing_message.h"
 #include "conversations/usage/prompt_cache_state.h"
 #include "conversations/usage/token_usage.h"
-#include "core/clock.h"
-#include "core/conversation.h"
+#include "core/conversations/conversation.h"
+#include "core/time/clock.h"
 
 #include <QObject>
 #include <QUuid>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/rpc_connection.h"
+#include "core/rpc/rpc_connection.h"
 
 namespace quorl {
 

@@ -1,14 +1,14 @@
 #include "app/conversations/history_loading.h"
 
-#include "app/model/app_model.h"
 #include "app/agents/claude_bridge_requests.h"
-#include "conversations/conversation_recency.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
+#include "conversations/conversation_recency.h"
 #include "conversations/transcript/claude_transcript.h"
 #include "conversations/transcript/codex_transcript.h"
 #include "conversations/usage/prompt_cache_note.h"
 #include "core/quorl_error.h"
-#include "core/rpc_connection.h"
+#include "core/rpc/rpc_connection.h"
 
 #include <QPointer>
 

@@ -1,14 +1,14 @@
 #include "app/conversations/history_rewriting.h"
 
-#include "app/model/app_model.h"
 #include "app/agents/claude_bridge_requests.h"
 #include "app/agents/codex_requests.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
 #include "conversations/transcript/transcript_entry.h"
+#include "core/conversations/subscription_policy.h"
 #include "core/quorl_error.h"
-#include "core/rpc_connection.h"
-#include "core/rpc_request_error.h"
-#include "core/subscription_policy.h"
+#include "core/rpc/rpc_connection.h"
+#include "core/rpc/rpc_request_error.h"
 
 #include <QPointer>
 

@@ -1,29 +1,28 @@
 #pragma once
 
-#include "app/model/observable_model.h"
-#include "app/project_setup_state.h"
-#include "app/setup_refresh_chain.h"
-#include "app/model/app_services.h"
 #include "app/add_on.h"
 #include "app/conversations/conversation_navigation.h"
 #include "app/conversations/runtime_list.h"
-#include "core/workspace_section.h"
+#include "app/model/app_services.h"
+#include "app/model/observable_model.h"
+#include "app/project_setup_state.h"
+#include "app/setup_refresh_chain.h"
 #include "conversations/lifecycle/lifecycle_acting.h"
 #include "conversations/transcript/cut_short_mark.h"
-#include "core/agent_tool_subject.h"
-#include "core/conversation_role.h"
-#include "core/date.h"
-#include "core/provider.h"
-#include "core/scheduled_message.h"
-#include "platform/project_palette.h"
+#include "core/conversations/conversation_role.h"
+#include "core/conversations/provider.h"
+#include "core/rpc/agent_tool_subject.h"
+#include "core/scheduled/scheduled_message.h"
+#include "core/time/date.h"
+#include "core/workspace_section.h"
+#include "platform/theme/project_palette.h"
 #include "record/types/setup_part.h"
 #include "registry/registry_review_target.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
-
-#include <QCoro/QCoroTask>
 
 #include <array>
 #include <filesystem>

@@ -1,18 +1,17 @@
-#include "app/model/app_model.h"
-
 #include "app/agents/agent_client.h"
+#include "app/agents/claude_account_slots.h"
 #include "app/agents/claude_account_state.h"
 #include "app/agents/claude_accounts_file.h"
 #include "app/agents/claude_sign_in.h"
+#include "app/agents/sign_in_file_watch.h"
 #include "app/app_log.h"
-#include "app/agents/claude_account_slots.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
-#include "app/agents/sign_in_file_watch.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "core/rpc_connection.h"
-#include "core/state_json.h"
+#include "core/rpc/rpc_connection.h"
 #include "workspace/terminal_session.h"
 
 namespace quorl {

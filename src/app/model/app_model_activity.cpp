@@ -1,10 +1,9 @@
-#include "app/model/app_model.h"
-
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
-#include "core/clock.h"
-#include "core/conversation.h"
+#include "core/conversations/conversation.h"
 #include "core/quorl_error.h"
+#include "core/time/clock.h"
 
 #include <cmath>
 

@@ -1,9 +1,8 @@
-#include "app/model/app_model.h"
-
 #include "app/app_settings.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
+#include "platform/browsers/application_catalog.h"
 #include "project/project_credentials.h"
-#include "platform/application_catalog.h"
 
 namespace quorl {
 

@@ -1,9 +1,9 @@
-#include "app/model/app_model.h"
-#include "app/conversations/conversation_runtime.h"
 #include "app/agents/agent_client.h"
+#include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
 #include "conversations/usage/compaction_policy.h"
 #include "conversations/usage/context_limits.h"
-#include "core/state_json.h"
+#include "core/json/state_json.h"
 
 namespace quorl {
 namespace {

@@ -1,11 +1,10 @@
-#include "app/model/app_model.h"
-
 #include "app/app_log.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "core/state_json.h"
-#include "core/user_characters.h"
+#include "core/text/user_characters.h"
 
 #include <algorithm>
 

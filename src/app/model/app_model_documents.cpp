@@ -1,11 +1,10 @@
-#include "app/model/app_model.h"
-
 #include "app/agents/agent_client.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
-#include "core/conversation_repository.h"
+#include "core/conversations/conversation_repository.h"
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "core/state_json.h"
 #include "governance/governance_authoring.h"
 
 namespace quorl {

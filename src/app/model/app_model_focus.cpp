@@ -1,9 +1,8 @@
-#include "app/model/app_model.h"
-
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
-#include "core/conversation.h"
-#include "platform/desktop_notifications.h"
+#include "core/conversations/conversation.h"
+#include "platform/desktop/desktop_notifications.h"
 
 namespace quorl {
 namespace fs = std::filesystem;

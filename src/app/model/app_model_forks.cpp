@@ -1,18 +1,17 @@
-#include "app/model/app_model.h"
-
 #include "app/agents/claude_bridge_requests.h"
 #include "app/conversations/conversation_history_selection.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/conversations/history_loading.h"
 #include "app/conversations/history_rewriting.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
-#include "core/conversation_repository.h"
+#include "core/conversations/conversation_repository.h"
 #include "core/quorl_error.h"
-#include "core/scheduled_message.h"
-
-#include <algorithm>
+#include "core/scheduled/scheduled_message.h"
 
 #include <QPointer>
+
+#include <algorithm>
 
 namespace quorl {
 namespace {

@@ -1,7 +1,6 @@
-#include "app/model/app_model.h"
-
 #include "app/conversations/conversation_runtime.h"
-#include "core/conversation.h"
+#include "app/model/app_model.h"
+#include "core/conversations/conversation.h"
 #include "core/quorl_error.h"
 #include "record/vocabulary/text_trimming.h"
 

@@ -1,11 +1,10 @@
-#include "app/model/app_model.h"
-
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "conversations/conversation_local_store.h"
-#include "core/clock.h"
-#include "core/decoding_error.h"
+#include "core/json/decoding_error.h"
 #include "core/quorl_error.h"
+#include "core/time/clock.h"
 
 namespace quorl {
 namespace fs = std::filesystem;

@@ -1,10 +1,9 @@
-#include "app/model/app_model.h"
-
 #include "app/editor_program.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "core/quorl_error.h"
-#include "platform/browser_opener.h"
-#include "platform/desktop_entry.h"
+#include "platform/browsers/browser_opener.h"
+#include "platform/desktop/desktop_entry.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>

@@ -1,6 +1,5 @@
 #include "app/model/app_model.h"
-
-#include "core/background_work.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "governance/managed_files.h"
 #include "project/project_credentials.h"
@@ -13,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <system_error>
-
 
 namespace quorl {
 namespace {

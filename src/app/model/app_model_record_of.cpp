@@ -1,8 +1,8 @@
-#include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/lifecycle_hooks.h"
+#include "app/model/app_model.h"
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "core/state_json.h"
 
 namespace quorl {
 

@@ -1,14 +1,13 @@
-#include "app/model/app_model.h"
-
 #include "app/agents/agent_client.h"
 #include "app/agents/connection_start.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
-#include "core/conversation_repository.h"
+#include "core/conversations/conversation_repository.h"
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "core/scheduled_message_store.h"
-#include "core/state_json.h"
+#include "core/scheduled/scheduled_message_store.h"
 
 #include <QCoro/QCoroSignal>
 

@@ -1,14 +1,13 @@
-#include "app/model/app_model.h"
-
 #include "app/agents/agent_client.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
 #include "app/lifecycle_hooks.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "app/project_panel_row.h"
-#include "core/conversation_repository.h"
+#include "core/conversations/conversation_repository.h"
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "core/state_json.h"
 #include "workspace/terminal_session.h"
 
 namespace quorl {

@@ -1,14 +1,13 @@
-#include "app/model/app_model.h"
-
 #include "app/agents/agent_client.h"
+#include "app/agents/connection_start.h"
 #include "app/app_log.h"
 #include "app/attention_center.h"
-#include "app/agents/connection_start.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "core/rpc_connection.h"
-#include "core/state_json.h"
+#include "core/rpc/rpc_connection.h"
 
 #include <QCoro/QCoroSignal>
 

@@ -1,16 +1,15 @@
-#include "app/model/app_model.h"
-
-#include "app/conversations/conversation_runtime.h"
-#include "app/model/app_services.h"
 #include "app/browser_routes.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/lifecycle_hooks.h"
+#include "app/model/app_model.h"
+#include "app/model/app_services.h"
 #include "app/model/app_shared.h"
 #include "conversations/conversation_code_run.h"
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "core/rpc_connection.h"
-#include "core/rpc_process.h"
-#include "core/state_json.h"
-#include "platform/browser_opener.h"
+#include "core/rpc/rpc_connection.h"
+#include "core/rpc/rpc_process.h"
+#include "platform/browsers/browser_opener.h"
 #include "workspace/terminal_session.h"
 
 namespace quorl {

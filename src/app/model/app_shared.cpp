@@ -1,14 +1,14 @@
 #include "app/model/app_shared.h"
 
-#include "app/model/app_model.h"
-#include "app/attention_center.h"
-#include "platform/browser_catalog.h"
-#include "platform/browser_opener.h"
-#include "app/browser_routes.h"
 #include "app/agents/connection_start.h"
 #include "app/agents/sign_in_file_watch.h"
+#include "app/attention_center.h"
+#include "app/browser_routes.h"
+#include "app/model/app_model.h"
 #include "conversations/conversation_local_store.h"
-#include "core/scheduled_message_store.h"
+#include "core/scheduled/scheduled_message_store.h"
+#include "platform/browsers/browser_catalog.h"
+#include "platform/browsers/browser_opener.h"
 #include "workspace/terminal_session.h"
 
 namespace quorl {

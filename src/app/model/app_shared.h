@@ -1,31 +1,30 @@
 #pragma once
 
-#include "app/model/observable_model.h"
-#include "app/model/pattern_count.h"
-#include "workspace/terminal_presentation.h"
 #include "app/add_on.h"
-#include "app/app_settings.h"
 #include "app/agents/claude_account_state.h"
 #include "app/agents/claude_accounts_file.h"
 #include "app/agents/claude_refusal.h"
 #include "app/agents/claude_sign_in.h"
 #include "app/agents/model_choice.h"
+#include "app/app_settings.h"
 #include "app/conversations/runtime_list.h"
+#include "app/model/observable_model.h"
+#include "app/model/pattern_count.h"
 #include "app/recent_projects.h"
-#include "core/workspace_section.h"
-#include "conversations/usage/context_limits.h"
 #include "conversations/transcript/cut_short_mark.h"
-#include "core/clock.h"
-#include "core/provider.h"
-#include "core/scheduled_message.h"
-#include "platform/browser_places.h"
-#include "platform/system_activity.h"
+#include "conversations/usage/context_limits.h"
+#include "core/conversations/provider.h"
+#include "core/scheduled/scheduled_message.h"
+#include "core/time/clock.h"
+#include "core/workspace_section.h"
+#include "platform/browsers/browser_places.h"
+#include "platform/desktop/system_activity.h"
+#include "workspace/terminal_presentation.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
-
-#include <QCoro/QCoroTask>
 
 #include <filesystem>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "conversations/composer/composer_completion.h"
 
-#include "core/name_order.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
+#include "core/text/name_order.h"
 
 #include <QRegularExpression>
 

@@ -1,19 +1,18 @@
 #include "conversations/composer/conversation_attachment.h"
 
-#include "conversations/transcript/claude_transcript.h"
 #include "conversations/folder_containment.h"
-#include "core/file_access.h"
-#include "core/json_value.h"
+#include "conversations/transcript/claude_transcript.h"
+#include "core/files/file_access.h"
+#include "core/json/json_value.h"
 #include "core/quorl_error.h"
-#include "core/user_characters.h"
-#include "core/utf8_text.h"
+#include "core/text/user_characters.h"
+#include "core/text/utf8_text.h"
 
 #include <QFile>
 #include <QMimeDatabase>
 #include <QUuid>
 
 #include <array>
-
 #include <system_error>
 
 namespace quorl {

@@ -1,7 +1,7 @@
 #include "conversations/composer/input_popout_target.h"
 
-#include "core/json_value.h"
-#include "core/state_json.h"
+#include "core/json/json_value.h"
+#include "core/json/state_json.h"
 #include "project/ordered_json.h"
 #include "record/hash_combine.h"
 

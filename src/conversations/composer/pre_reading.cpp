@@ -1,6 +1,6 @@
 #include "conversations/composer/pre_reading.h"
 
-#include "core/project_file.h"
+#include "core/files/project_file.h"
 
 #include <QString>
 

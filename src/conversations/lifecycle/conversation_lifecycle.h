@@ -1,9 +1,9 @@
 #pragma once
 
-#include "conversations/conversation_subject.h"
 #include "conversations/composer/input_chip_model.h"
+#include "conversations/conversation_subject.h"
 #include "conversations/show_place.h"
-#include "core/date.h"
+#include "core/time/date.h"
 #include "record/types/stage_segment.h"
 #include "record/vocabulary/vocabulary_history.h"
 #include "record/vocabulary/vocabulary_requests.h"

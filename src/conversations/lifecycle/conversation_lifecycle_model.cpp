@@ -1,11 +1,11 @@
 #include "conversations/lifecycle/conversation_lifecycle_model.h"
 
 #include "conversations/lifecycle/lifecycle_acting.h"
-#include "core/clock.h"
-#include "core/conversation.h"
+#include "core/conversations/conversation.h"
 #include "core/quorl_error.h"
-#include "record/project_store.h"
+#include "core/time/clock.h"
 #include "record/operations/question_operations.h"
+#include "record/project_store.h"
 #include "record/vocabulary/text_trimming.h"
 
 namespace quorl {

@@ -2,9 +2,9 @@
 
 #include "conversations/lifecycle/conversation_lifecycle.h"
 #include "conversations/lifecycle/work_format.h"
-#include "platform/quorl_theme.h"
-#include "record/vocabulary/text_trimming.h"
+#include "platform/theme/quorl_theme.h"
 #include "record/types/token_count.h"
+#include "record/vocabulary/text_trimming.h"
 #include "record/vocabulary/vocabulary_history.h"
 
 #include <cstdio>

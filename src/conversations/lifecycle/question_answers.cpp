@@ -1,6 +1,6 @@
 #include "conversations/lifecycle/question_answers.h"
 
-#include "core/blank_trimming.h"
+#include "core/text/blank_trimming.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conversations/lifecycle/question_answers.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 
 #include <optional>
 #include <string>

@@ -2,9 +2,9 @@
 
 #include "conversations/joined_text.h"
 #include "conversations/transcript/tool_content.h"
-#include "core/json_value.h"
-#include "core/qt_text.h"
-#include "core/state_json.h"
+#include "core/json/json_value.h"
+#include "core/json/state_json.h"
+#include "core/text/qt_text.h"
 
 #include <QRegularExpression>
 #include <QUuid>

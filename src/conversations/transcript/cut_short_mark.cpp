@@ -1,10 +1,10 @@
 #include "conversations/transcript/cut_short_mark.h"
 
 #include "conversations/conversation_time.h"
-#include "core/decoding_error.h"
-#include "core/internet_date.h"
+#include "core/files/state_file.h"
+#include "core/json/decoding_error.h"
 #include "core/quorl_error.h"
-#include "core/state_file.h"
+#include "core/time/internet_date.h"
 
 #include <array>
 #include <string_view>

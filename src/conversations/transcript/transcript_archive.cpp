@@ -3,16 +3,17 @@
 #include "conversations/composer/conversation_attachment.h"
 #include "conversations/folder_containment.h"
 #include "core/quorl_error.h"
-#include "core/unicode_pattern.h"
-#include "core/utf8_text.h"
+#include "core/text/unicode_pattern.h"
+#include "core/text/utf8_text.h"
 
 #include <QRegularExpression>
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fcntl.h>
 #include <system_error>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace quorl {

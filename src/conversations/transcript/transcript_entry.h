@@ -1,12 +1,12 @@
 #pragma once
 
-#include "conversations/conversation_task.h"
 #include "conversations/composer/conversation_attachment.h"
-#include "conversations/usage/token_usage.h"
+#include "conversations/conversation_task.h"
 #include "conversations/transcript/transcript_archive.h"
 #include "conversations/transcript/transcript_entries.h"
 #include "conversations/transcript/transcript_line.h"
-#include "core/json_value.h"
+#include "conversations/usage/token_usage.h"
+#include "core/json/json_value.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "conversations/transcript/transcript_grouping.h"
 
-#include "core/user_characters.h"
 #include "conversations/lifecycle/question_answers.h"
+#include "core/text/user_characters.h"
 
 #include <set>
 #include <unordered_map>

@@ -1,7 +1,7 @@
 #include "conversations/transcript/transcript_image.h"
 
 #include "conversations/folder_containment.h"
-#include "core/utf8_text.h"
+#include "core/text/utf8_text.h"
 
 #include <QFile>
 #include <QMimeDatabase>

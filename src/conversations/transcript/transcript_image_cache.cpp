@@ -1,6 +1,6 @@
 #include "conversations/transcript/transcript_image_cache.h"
 
-#include "core/serial_executor.h"
+#include "core/processes/serial_executor.h"
 
 #include <QPointer>
 

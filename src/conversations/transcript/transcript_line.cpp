@@ -2,9 +2,9 @@
 
 #include "conversations/transcript/cut_short_mark.h"
 #include "conversations/transcript/tag_escape.h"
-#include "core/qt_text.h"
-#include "core/unicode_pattern.h"
-#include "core/user_characters.h"
+#include "core/text/qt_text.h"
+#include "core/text/unicode_pattern.h"
+#include "core/text/user_characters.h"
 
 #include <QRegularExpression>
 #include <QStringList>

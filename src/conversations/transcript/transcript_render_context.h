@@ -2,7 +2,7 @@
 
 #include "conversations/transcript/code_colours.h"
 #include "conversations/transcript/transcript_text_writer.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/colour_scheme.h"
+#include "platform/theme/colour_scheme.h"
 
 #include <QString>
 #include <QTextCursor>

@@ -1,7 +1,7 @@
 #include "conversations/usage/codex_usage.h"
 
-#include "core/decoding_error.h"
-#include "core/state_json.h"
+#include "core/json/decoding_error.h"
+#include "core/json/state_json.h"
 
 namespace quorl {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/date.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
+#include "core/time/date.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "conversations/usage/context_limits.h"
 
-#include "core/decoding_error.h"
-#include "core/state_file.h"
+#include "core/files/state_file.h"
+#include "core/json/decoding_error.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "conversations/usage/context_snapshot.h"
 
-#include "core/decoding_error.h"
-#include "core/state_json.h"
+#include "core/json/decoding_error.h"
+#include "core/json/state_json.h"
 
 namespace quorl {
 namespace {

@@ -1,9 +1,9 @@
 #include "conversations/usage/prompt_cache_note.h"
 
 #include "conversations/conversation_recency.h"
-#include "conversations/usage/token_usage.h"
 #include "conversations/lifecycle/work_format.h"
-#include "core/json_value.h"
+#include "conversations/usage/token_usage.h"
+#include "core/json/json_value.h"
 
 namespace quorl {
 

@@ -2,9 +2,9 @@
 
 #include "conversations/conversation_recency.h"
 #include "conversations/usage/token_usage.h"
-#include "core/decoding_error.h"
-#include "core/json_value.h"
-#include "core/state_json.h"
+#include "core/json/decoding_error.h"
+#include "core/json/json_value.h"
+#include "core/json/state_json.h"
 
 #include <cmath>
 #include <limits>

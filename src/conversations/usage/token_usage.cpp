@@ -1,7 +1,7 @@
 #include "conversations/usage/token_usage.h"
 
 #include "conversations/lifecycle/work_format.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 #include "record/types/token_count.h"
 
 #include <QLocale>

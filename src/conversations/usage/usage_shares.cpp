@@ -3,7 +3,7 @@
 #include "conversations/usage/codex_usage.h"
 #include "conversations/usage/context_snapshot.h"
 #include "conversations/usage/token_usage.h"
-#include "core/provider.h"
+#include "core/conversations/provider.h"
 
 #include <algorithm>
 

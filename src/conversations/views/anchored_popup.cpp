@@ -1,6 +1,6 @@
 #include "conversations/views/anchored_popup.h"
 
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>

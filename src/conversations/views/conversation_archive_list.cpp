@@ -5,14 +5,14 @@
 #include "conversations/transcript/transcript_entry.h"
 #include "conversations/views/composer/attachment_preview.h"
 #include "conversations/views/prompts/prompt_parts.h"
+#include "core/processes/serial_executor.h"
 #include "core/quorl_error.h"
-#include "core/serial_executor.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/symbol_view.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/file_reveal.h"
-#include "platform/quorl_theme.h"
-#include "platform/views/layout_emptying.h"
+#include "platform/desktop/file_reveal.h"
+#include "platform/theme/quorl_theme.h"
+#include "widgets/layout/layout_emptying.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/symbol_view.h"
+#include "widgets/text/themed_label.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

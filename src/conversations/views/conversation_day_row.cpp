@@ -2,7 +2,7 @@
 
 #include "conversations/conversation_time.h"
 #include "conversations/lifecycle/lifecycle_rows.h"
-#include "lifecycle/views/lifecycle_style.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QHelpEvent>
 #include <QPainter>

@@ -1,15 +1,15 @@
 #include "conversations/views/conversation_fork_control.h"
 
 #include "app/conversations/conversation_history_selection.h"
-#include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
-#include "conversations/views/transcript/after_change.h"
+#include "app/model/app_model.h"
 #include "conversations/views/conversation_save_record_control.h"
 #include "conversations/views/prompts/prompt_parts.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
+#include "conversations/views/transcript/after_change.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
+#include "widgets/text/themed_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

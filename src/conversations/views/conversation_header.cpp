@@ -1,19 +1,19 @@
 #include "conversations/views/conversation_header.h"
 
 #include "app/conversations/conversation_runtime.h"
-#include "conversations/lifecycle/conversation_lifecycle_model.h"
 #include "conversations/conversation_link.h"
-#include "conversations/views/transcript/after_change.h"
-#include "conversations/views/inspector/conversation_inspector_picker.h"
+#include "conversations/lifecycle/conversation_lifecycle_model.h"
 #include "conversations/views/conversation_state_pill.h"
 #include "conversations/views/conversation_toolbar.h"
-#include "lifecycle/views/elided_label.h"
+#include "conversations/views/inspector/conversation_inspector_picker.h"
+#include "conversations/views/transcript/after_change.h"
 #include "conversations/views/transcript/subtask_cards.h"
-#include "lifecycle/views/input_chip.h"
-#include "lifecycle/views/lifecycle_chips.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/stage_bar.h"
-#include "platform/appearance.h"
+#include "lifecycle/views/bars/stage_bar.h"
+#include "lifecycle/views/cards/input_chip.h"
+#include "lifecycle/views/cards/lifecycle_chips.h"
+#include "platform/theme/appearance.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/elided_label.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

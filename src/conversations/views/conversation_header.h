@@ -1,10 +1,10 @@
 #pragma once
 
+#include "conversations/composer/input_popout_target.h"
 #include "conversations/conversation_header_state.h"
 #include "conversations/conversation_window_target.h"
-#include "conversations/composer/input_popout_target.h"
-#include "core/clock.h"
-#include "platform/project_palette.h"
+#include "core/time/clock.h"
+#include "platform/theme/project_palette.h"
 
 #include <QColor>
 #include <QPointer>

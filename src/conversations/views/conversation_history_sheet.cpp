@@ -1,15 +1,15 @@
 #include "conversations/views/conversation_history_sheet.h"
 
-#include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
-#include "conversations/views/transcript/after_change.h"
+#include "app/model/app_model.h"
 #include "conversations/views/conversation_view_parts.h"
 #include "conversations/views/prompts/prompt_parts.h"
-#include "lifecycle/views/button_tint.h"
-#include "lifecycle/views/symbol_view.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/system_colours.h"
+#include "conversations/views/transcript/after_change.h"
+#include "platform/theme/system_colours.h"
+#include "widgets/buttons/button_tint.h"
+#include "widgets/text/symbol_view.h"
+#include "widgets/text/themed_label.h"
 
 #include <QCloseEvent>
 #include <QFrame>

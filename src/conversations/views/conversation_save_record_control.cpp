@@ -1,10 +1,9 @@
 #include "conversations/views/conversation_save_record_control.h"
 
-#include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
 #include "conversations/views/transcript/after_change.h"
-#include "platform/quorl_theme.h"
-
+#include "platform/theme/quorl_theme.h"
 
 namespace quorl {
 

@@ -1,7 +1,7 @@
 #include "conversations/views/conversation_state_pill.h"
 
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/status_pill.h"
+#include "widgets/cards/status_pill.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QHBoxLayout>
 

@@ -2,7 +2,7 @@
 
 #include "app/conversations/conversation_runtime.h"
 #include "conversations/folder_containment.h"
-#include "core/state_json.h"
+#include "core/json/state_json.h"
 #include "platform/views/scene_registry.h"
 
 namespace quorl {

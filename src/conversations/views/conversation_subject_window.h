@@ -2,8 +2,8 @@
 
 #include "conversations/conversation_window_target.h"
 #include "conversations/governance_window_target.h"
-#include "lifecycle/views/lifecycle_detail_target.h"
-#include "lifecycle/views/work_popout_target.h"
+#include "lifecycle/models/lifecycle_detail_target.h"
+#include "lifecycle/models/work_popout_target.h"
 
 #include <QString>
 

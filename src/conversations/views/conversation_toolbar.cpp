@@ -1,6 +1,6 @@
 #include "conversations/views/conversation_toolbar.h"
 
-#include "platform/symbols.h"
+#include "platform/theme/symbols.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>

@@ -5,8 +5,8 @@
 #include "conversations/conversation_header_state.h"
 #include "conversations/views/conversation_header.h"
 #include "conversations/views/conversation_view_services.h"
-#include "core/clock.h"
 #include "core/notification_hub.h"
+#include "core/time/clock.h"
 
 #include <QPointer>
 #include <QWidget>

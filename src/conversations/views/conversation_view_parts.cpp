@@ -1,7 +1,7 @@
 #include "conversations/views/conversation_view_parts.h"
 
-#include "lifecycle/views/symbol_view.h"
-#include "lifecycle/views/themed_label.h"
+#include "widgets/text/symbol_view.h"
+#include "widgets/text/themed_label.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>

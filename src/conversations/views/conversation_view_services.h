@@ -1,13 +1,13 @@
 #pragma once
 
+#include "conversations/composer/input_popout_target.h"
 #include "conversations/conversation_dock.h"
 #include "conversations/conversation_hosting.h"
-#include "conversations/lifecycle/conversation_lifecycle.h"
-#include "conversations/composer/input_popout_target.h"
 #include "conversations/conversation_window_target.h"
+#include "conversations/lifecycle/conversation_lifecycle.h"
 #include "conversations/views/inspector/conversation_inspector.h"
 #include "conversations/views/transcript/transcript_text_view.h"
-#include "platform/project_palette.h"
+#include "platform/theme/project_palette.h"
 
 #include <QColor>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "conversations/views/conversation_working_glow.h"
 
-#include "platform/system_colours.h"
-#include "platform/system_motion.h"
+#include "platform/theme/system_colours.h"
+#include "platform/theme/system_motion.h"
 
 #include <QLinearGradient>
 #include <QPainter>

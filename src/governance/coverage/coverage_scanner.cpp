@@ -1,8 +1,8 @@
 #include "governance/coverage/coverage_scanner.h"
 
-#include "core/background_work.h"
-#include "core/clock.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
+#include "core/time/clock.h"
 #include "governance/governance_item.h"
 #include "governance/governance_library.h"
 #include "workspace/workspace_git.h"
@@ -10,10 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <set>
-#include <sys/stat.h>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorl {

@@ -2,13 +2,13 @@
 
 #include "governance/views/coverage_page_parts.h"
 #include "governance/views/coverage_tones.h"
-#include "lifecycle/views/button_looks.h"
-#include "lifecycle/views/lifecycle_chips.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/document_opener.h"
-#include "platform/file_reveal.h"
-#include "platform/symbols.h"
+#include "lifecycle/views/cards/lifecycle_chips.h"
+#include "platform/desktop/document_opener.h"
+#include "platform/desktop/file_reveal.h"
+#include "platform/theme/symbols.h"
+#include "widgets/buttons/button_looks.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/themed_label.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -2,9 +2,9 @@
 
 #include "governance/coverage/coverage_scan.h"
 #include "governance/views/coverage_tones.h"
-#include "lifecycle/views/lifecycle_clock.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/themed_label.h"
+#include "lifecycle/models/lifecycle_clock.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -2,8 +2,8 @@
 
 #include "governance/coverage/coverage_scan.h"
 #include "governance/views/coverage_tones.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/themed_label.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/themed_label.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

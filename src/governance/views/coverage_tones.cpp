@@ -1,6 +1,6 @@
 #include "governance/views/coverage_tones.h"
 
-#include "lifecycle/views/lifecycle_style.h"
+#include "widgets/style/lifecycle_style.h"
 
 namespace quorl {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "governance/coverage/coverage_scan.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
 
 namespace quorl {
 

@@ -2,9 +2,9 @@
 
 #include "app/detached_task.h"
 #include "governance/governance_active_categories.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/symbol_view.h"
-#include "lifecycle/views/themed_label.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/symbol_view.h"
+#include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

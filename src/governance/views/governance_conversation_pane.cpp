@@ -8,8 +8,8 @@
 #include "conversations/views/transcript/after_change.h"
 #include "governance/governance_authoring.h"
 #include "governance/views/governance_work_watch.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/themed_label.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/themed_label.h"
 
 #include <QPainter>
 #include <QShowEvent>

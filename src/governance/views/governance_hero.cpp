@@ -1,9 +1,9 @@
 #include "governance/views/governance_hero.h"
 
-#include "lifecycle/views/themed_label.h"
-#include "platform/governance_tone.h"
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
+#include "platform/theme/governance_tone.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
+#include "widgets/text/themed_label.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
 #include "governance/views/governance_new_sheet.h"
 
 #include "app/detached_task.h"
-#include "core/background_work.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "governance/governance_updates.h"
-#include "lifecycle/views/button_looks.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/themed_label.h"
 #include "record/vocabulary/text_trimming.h"
+#include "widgets/buttons/button_looks.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>

@@ -2,10 +2,10 @@
 
 #include "governance/governance_category.h"
 #include "governance/views/governance_paper_shape.h"
-#include "platform/governance_tone.h"
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
-#include "platform/system_colours.h"
+#include "platform/theme/governance_tone.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
+#include "platform/theme/system_colours.h"
 #include "registry/registry_library.h"
 #include "registry/views/registry_sync_badge.h"
 

@@ -1,7 +1,7 @@
 #include "governance/views/treemap_canvas.h"
 
 #include "governance/views/coverage_tones.h"
-#include "lifecycle/views/lifecycle_style.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QPainter>
 

@@ -9,11 +9,11 @@
 #include "governance/views/coverage_page_parts.h"
 #include "governance/views/coverage_stats.h"
 #include "governance/views/coverage_treemap_view.h"
+#include "lifecycle/views/cards/lifecycle_chips.h"
 #include "lifecycle/views/lifecycle_blocks.h"
-#include "lifecycle/views/lifecycle_chips.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/views/layout_emptying.h"
+#include "widgets/layout/layout_emptying.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/themed_label.h"
 #include "workspace_kit/page_bar.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/clock.h"
+#include "core/time/clock.h"
 #include "governance/governance_item.h"
 #include "governance/views/coverage_file_panel.h"
-#include "platform/views/queued_call.h"
+#include "widgets/layout/queued_call.h"
 #include "workspace_kit/workspace_catalog_page.h"
 
 #include <QWidget>

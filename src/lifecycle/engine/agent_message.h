@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/conversation_role.h"
+#include "core/conversations/conversation_role.h"
 
 #include <QUuid>
 

@@ -1,6 +1,5 @@
+#include "core/processes/background_work.h"
 #include "lifecycle/engine/lifecycle_engine.h"
-
-#include "core/background_work.h"
 #include "workspace/workspace_git.h"
 
 #include <QString>

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/lifecycle_hooks.h"
-#include "core/date.h"
+#include "core/processes/cancellation_token.h"
+#include "core/time/date.h"
 #include "lifecycle/engine/gates/gate_start.h"
 #include "lifecycle/engine/lifecycle_caller.h"
 #include "lifecycle/engine/tools/tool_arguments.h"
 #include "lifecycle/engine/tools/tool_permission.h"
-#include "core/cancellation_token.h"
 #include "record/types/role_conversation.h"
 #include "record/vocabulary/vocabulary_proof.h"
 #include "workspace/workspace_process.h"

@@ -1,7 +1,7 @@
 #include "lifecycle/engine/lifecycle_loader.h"
 
-#include "core/clock.h"
 #include "core/quorl_error.h"
+#include "core/time/clock.h"
 #include "record/project_store.h"
 
 namespace quorl {

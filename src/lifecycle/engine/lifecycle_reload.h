@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/clock.h"
 #include "core/notification_hub.h"
+#include "core/time/clock.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,17 +1,16 @@
-#include "lifecycle/engine/lifecycle_engine.h"
-
 #include "app/agents/agent_client.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
-#include "app/conversations/conversation_runtime.h"
 #include "conversations/conversation_opening.h"
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "core/state_json.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
 #include "project/project_readme.h"
 #include "project/setup_checks.h"
-#include "record/project_store.h"
 #include "record/operations/setup_finding_operations.h"
+#include "record/project_store.h"
 #include "record/sql_value.h"
 
 namespace quorl {

@@ -1,16 +1,16 @@
 #include "lifecycle/pages/environments_body.h"
 
 #include "lifecycle/pages/environments_parts.h"
-#include "lifecycle/views/button_looks.h"
-#include "lifecycle/views/disk_bar.h"
-#include "lifecycle/views/facts.h"
-#include "lifecycle/views/layout_parts.h"
-#include "lifecycle/views/lifecycle_fact.h"
-#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/views/bars/disk_bar.h"
 #include "lifecycle/views/lifecycle_table.h"
-#include "lifecycle/views/themed_label.h"
-#include "lifecycle/views/view_lengths.h"
-#include "platform/views/layout_emptying.h"
+#include "widgets/buttons/button_looks.h"
+#include "widgets/layout/layout_emptying.h"
+#include "widgets/layout/layout_parts.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/style/view_lengths.h"
+#include "widgets/text/facts.h"
+#include "widgets/text/lifecycle_fact.h"
+#include "widgets/text/themed_label.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

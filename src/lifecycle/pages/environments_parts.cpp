@@ -1,13 +1,13 @@
 #include "lifecycle/pages/environments_parts.h"
 
 #include "conversations/lifecycle/lifecycle_time.h"
-#include "lifecycle/views/lifecycle_clock.h"
-#include "lifecycle/views/lifecycle_fact.h"
-#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/models/lifecycle_clock.h"
 #include "lifecycle/views/lifecycle_table.h"
-#include "lifecycle/views/status_pill.h"
-#include "lifecycle/views/table_cells.h"
-#include "lifecycle/views/themed_label.h"
+#include "widgets/cards/status_pill.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/tables/table_cells.h"
+#include "widgets/text/lifecycle_fact.h"
+#include "widgets/text/themed_label.h"
 
 #include <QPainter>
 #include <QPainterPath>

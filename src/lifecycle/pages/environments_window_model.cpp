@@ -1,15 +1,15 @@
 #include "lifecycle/pages/environments_window_model.h"
 
-#include "app/model/app_model.h"
 #include "app/detached_task.h"
-#include "core/background_work.h"
-#include "core/cancellation_token.h"
+#include "app/model/app_model.h"
+#include "core/processes/background_work.h"
+#include "core/processes/cancellation_token.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/environments/isolation_proof.h"
 #include "lifecycle/engine/lifecycle_engine.h"
-#include "record/types/environment.h"
 #include "record/project_store.h"
 #include "record/queries/work_queries.h"
+#include "record/types/environment.h"
 #include "workspace/workspace_worktrees.h"
 
 #include <QScopeGuard>

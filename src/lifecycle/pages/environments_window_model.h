@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/model/observable_model.h"
-#include "core/cancellation_token.h"
+#include "core/processes/cancellation_token.h"
 #include "lifecycle/engine/lifecycle_loader.h"
 #include "lifecycle/engine/lifecycle_reload.h"
 #include "platform/views/project_manager_action.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lifecycle/engine/snapshot/work_snapshot.h"
-#include "platform/views/queued_call.h"
+#include "widgets/layout/queued_call.h"
 
 #include <QWidget>
 

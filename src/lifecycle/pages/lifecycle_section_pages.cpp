@@ -5,11 +5,11 @@
 #include "conversations/views/conversation_view_services.h"
 #include "governance/governance_project_library.h"
 #include "governance/views/workspace_coverage.h"
+#include "lifecycle/pages/epics/lifecycle_epics_page.h"
 #include "lifecycle/pages/git/git_sheet.h"
+#include "lifecycle/pages/git/project_git_section.h"
 #include "lifecycle/pages/governance/governance_matching_files.h"
 #include "lifecycle/pages/governance/governance_view.h"
-#include "lifecycle/pages/git/project_git_section.h"
-#include "lifecycle/pages/epics/lifecycle_epics_page.h"
 #include "lifecycle/pages/home/lifecycle_home.h"
 #include "lifecycle/pages/planning/lifecycle_planning_page.h"
 #include "lifecycle/pages/releases/lifecycle_releases_page.h"
@@ -18,7 +18,7 @@
 #include "lifecycle/pages/tests/lifecycle_tests_page.h"
 #include "lifecycle/pages/workspace_processes.h"
 #include "lifecycle/pages/workspace_search.h"
-#include "platform/file_reveal.h"
+#include "platform/desktop/file_reveal.h"
 
 #include <QApplication>
 #include <QDialog>

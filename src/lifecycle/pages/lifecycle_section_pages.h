@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lifecycle/views/epic_peek_card.h"
-#include "lifecycle/views/story_peek_card.h"
+#include "lifecycle/models/epic_peek_card.h"
+#include "lifecycle/models/story_peek_card.h"
 #include "workspace_kit/workspace_page_maker.h"
 
 class QSettings;

@@ -1,8 +1,8 @@
 #include "lifecycle/pages/project_manager_host.h"
 
 #include "app/model/app_model.h"
+#include "app/project_window_target.h"
 #include "platform/views/scene_registry.h"
-#include "shell/project_window_target.h"
 
 #include <QWidget>
 

@@ -3,11 +3,11 @@
 #include "app/detached_task.h"
 #include "app/model/app_model.h"
 #include "core/quorl_error.h"
-#include "lifecycle/views/button_looks.h"
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
 #include "record/operations/pick_up_operations.h"
 #include "record/project_store.h"
+#include "widgets/buttons/button_looks.h"
 
 #include <QEvent>
 

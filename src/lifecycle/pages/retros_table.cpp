@@ -3,13 +3,13 @@
 #include "conversations/lifecycle/work_format.h"
 #include "lifecycle/engine/plans/retro_state.h"
 #include "lifecycle/pages/retro_tick.h"
-#include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/lifecycle_table.h"
 #include "lifecycle/views/project_manager_command.h"
-#include "lifecycle/views/status_pill.h"
-#include "lifecycle/views/table_cells.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
+#include "widgets/cards/status_pill.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/tables/table_cells.h"
+#include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

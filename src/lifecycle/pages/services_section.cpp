@@ -1,10 +1,10 @@
 #include "lifecycle/pages/services_section.h"
 
-#include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/lifecycle_table.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
 #include "record/types/service.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/themed_label.h"
 
 #include <QDesktopServices>
 #include <QEvent>

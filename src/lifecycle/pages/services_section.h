@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/date.h"
+#include "core/time/date.h"
 #include "lifecycle/engine/snapshot/services_board.h"
 
 #include <QColor>

@@ -1,9 +1,9 @@
 #include "lifecycle/pages/start_service_sheet.h"
 
 #include "app/detached_task.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/themed_label.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

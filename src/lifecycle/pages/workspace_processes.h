@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/clock.h"
-#include "core/date.h"
 #include "core/notification_hub.h"
+#include "core/time/clock.h"
+#include "core/time/date.h"
+#include "widgets/layout/queued_call.h"
 
 #include <QCoro/QCoroTask>
-#include "platform/views/queued_call.h"
-
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>

@@ -1,11 +1,11 @@
 #include "lifecycle/views/conventions_editor.h"
 
-#include "lifecycle/views/lifecycle_style.h"
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
-#include "platform/views/layout_emptying.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
 #include "project/project_sheet_model.h"
 #include "project/workspace_conventions.h"
+#include "widgets/layout/layout_emptying.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QCheckBox>
 #include <QFontMetricsF>

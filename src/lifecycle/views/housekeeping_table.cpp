@@ -1,15 +1,15 @@
 #include "lifecycle/views/housekeeping_table.h"
 
 #include "app/project_manager.h"
-#include "lifecycle/views/heads.h"
-#include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/lifecycle_table.h"
-#include "lifecycle/views/status_pill.h"
-#include "lifecycle/views/symbol_view.h"
-#include "lifecycle/views/table_cells.h"
-#include "lifecycle/views/themed_label.h"
-#include "lifecycle/views/view_lengths.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
+#include "widgets/cards/status_pill.h"
+#include "widgets/layout/heads.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/style/view_lengths.h"
+#include "widgets/tables/table_cells.h"
+#include "widgets/text/symbol_view.h"
+#include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

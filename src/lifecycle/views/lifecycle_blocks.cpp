@@ -1,11 +1,11 @@
 #include "lifecycle/views/lifecycle_blocks.h"
 
-#include "lifecycle/views/heading_font.h"
-#include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/project_manager_command.h"
-#include "lifecycle/views/symbol_view.h"
-#include "lifecycle/views/themed_label.h"
-#include "lifecycle/views/view_lengths.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/style/view_lengths.h"
+#include "widgets/text/heading_font.h"
+#include "widgets/text/symbol_view.h"
+#include "widgets/text/themed_label.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

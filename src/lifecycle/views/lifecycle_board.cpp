@@ -1,9 +1,9 @@
 #include "lifecycle/views/lifecycle_board.h"
 
-#include "lifecycle/views/heading_font.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/themed_label.h"
-#include "lifecycle/views/view_lengths.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/style/view_lengths.h"
+#include "widgets/text/heading_font.h"
+#include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

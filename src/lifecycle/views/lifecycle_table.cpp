@@ -1,9 +1,9 @@
 #include "lifecycle/views/lifecycle_table.h"
 
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/more_menu.h"
-#include "lifecycle/views/table_cells.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
+#include "widgets/buttons/more_menu.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/tables/table_cells.h"
 
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lifecycle/views/table_layout.h"
+#include "widgets/tables/table_layout.h"
 
 #include <QPointer>
 #include <QString>

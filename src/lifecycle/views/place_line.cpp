@@ -1,10 +1,10 @@
 #include "lifecycle/views/place_line.h"
 
-#include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/show_opener.h"
-#include "platform/browser_catalog.h"
-#include "platform/browser_opener.h"
+#include "platform/browsers/browser_catalog.h"
+#include "platform/browsers/browser_opener.h"
 #include "platform/views/browser_menus.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QMenu>
 #include <QPainter>

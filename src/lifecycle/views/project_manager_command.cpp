@@ -1,10 +1,10 @@
 #include "lifecycle/views/project_manager_command.h"
 
 #include "app/project_manager.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
 #include "platform/views/project_manager_action.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

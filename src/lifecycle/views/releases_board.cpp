@@ -1,10 +1,10 @@
 #include "lifecycle/views/releases_board.h"
 
 #include "lifecycle/engine/releases/release_view_rules.h"
-#include "lifecycle/views/card_frame.h"
+#include "lifecycle/models/lifecycle_clock.h"
+#include "lifecycle/views/cards/card_frame.h"
+#include "lifecycle/views/cards/release_cards.h"
 #include "lifecycle/views/lifecycle_board.h"
-#include "lifecycle/views/lifecycle_clock.h"
-#include "lifecycle/views/release_cards.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

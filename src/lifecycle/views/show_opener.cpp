@@ -1,7 +1,7 @@
 #include "lifecycle/views/show_opener.h"
 
-#include "platform/browser_opener.h"
-#include "platform/desktop_files.h"
+#include "platform/browsers/browser_opener.h"
+#include "platform/desktop/desktop_files.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conversations/show_place.h"
-#include "platform/browser_choice.h"
+#include "platform/browsers/browser_choice.h"
 
 #include <QString>
 

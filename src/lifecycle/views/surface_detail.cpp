@@ -1,9 +1,9 @@
 #include "lifecycle/views/surface_detail.h"
 
 #include "core/quorl_error.h"
-#include "lifecycle/views/lifecycle_clock.h"
-#include "lifecycle/views/surfaces_snapshot.h"
-#include "platform/browser_catalog.h"
+#include "lifecycle/models/lifecycle_clock.h"
+#include "lifecycle/models/surfaces_snapshot.h"
+#include "platform/browsers/browser_catalog.h"
 #include "record/project_store.h"
 #include "record/queries/proof_queries.h"
 #include "record/types/item.h"

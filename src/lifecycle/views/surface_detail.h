@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/date.h"
-#include "lifecycle/views/lean_story.h"
-#include "lifecycle/views/lifecycle_fact.h"
-#include "lifecycle/views/runs_pane.h"
+#include "core/time/date.h"
+#include "lifecycle/models/lean_story.h"
+#include "lifecycle/views/work/runs_pane.h"
 #include "record/types/surface.h"
+#include "widgets/text/lifecycle_fact.h"
 
 #include <QCoro/QCoroTask>
 #include <QUuid>

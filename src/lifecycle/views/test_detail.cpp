@@ -2,8 +2,8 @@
 
 #include "conversations/joined_text.h"
 #include "core/quorl_error.h"
-#include "lifecycle/views/lifecycle_clock.h"
-#include "lifecycle/views/test_runs.h"
+#include "lifecycle/models/lifecycle_clock.h"
+#include "lifecycle/models/test_runs.h"
 #include "record/project_store.h"
 #include "record/queries/proof_queries.h"
 #include "record/types/scope.h"

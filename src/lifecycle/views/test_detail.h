@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/date.h"
-#include "lifecycle/views/lean_story.h"
-#include "lifecycle/views/lifecycle_fact.h"
-#include "lifecycle/views/runs_pane.h"
-#include "lifecycle/views/scope_choice.h"
+#include "core/time/date.h"
+#include "lifecycle/models/lean_story.h"
+#include "lifecycle/models/scope_choice.h"
+#include "lifecycle/views/work/runs_pane.h"
 #include "record/types/project_test.h"
+#include "widgets/text/lifecycle_fact.h"
 
 #include <QCoro/QCoroTask>
 #include <QUuid>

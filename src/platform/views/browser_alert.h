@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/browser_opener.h"
+#include "platform/browsers/browser_opener.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "platform/views/browser_menus.h"
 
-#include "platform/browser_catalog.h"
-#include "platform/browser_opener.h"
+#include "platform/browsers/browser_catalog.h"
+#include "platform/browsers/browser_opener.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "platform/views/browser_picker.h"
 
-#include "platform/browser_catalog.h"
+#include "platform/browsers/browser_catalog.h"
 #include "platform/views/browser_menus.h"
 
 #include <QAction>

@@ -1,16 +1,17 @@
 #include "record/database/project_identity.h"
 
-#include "core/project_file.h"
+#include "core/files/project_file.h"
 #include "core/quorl_error.h"
-#include "core/text_lines.h"
+#include "core/text/text_lines.h"
 #include "record/uuid_text.h"
 
 #include <QStringDecoder>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <string>
 #include <system_error>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace quorl {

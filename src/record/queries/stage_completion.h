@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/date.h"
-#include "record/types/party.h"
+#include "core/time/date.h"
 #include "record/record_schema.h"
-#include "record/types/stage.h"
 #include "record/store_record.h"
+#include "record/types/party.h"
+#include "record/types/stage.h"
 
 #include <QUuid>
 

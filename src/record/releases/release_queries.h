@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/date.h"
+#include "core/time/date.h"
 #include "record/releases/deployment.h"
-#include "record/types/input.h"
 #include "record/releases/release.h"
 #include "record/releases/release_epic.h"
 #include "record/releases/release_version.h"
+#include "record/types/input.h"
 
 #include <QUuid>
 

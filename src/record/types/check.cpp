@@ -1,7 +1,7 @@
 #include "record/types/check.h"
 
 #include "core/quorl_error.h"
-#include "core/text_lines.h"
+#include "core/text/text_lines.h"
 #include "record/vocabulary/text_trimming.h"
 
 #include <QList>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/date.h"
+#include "core/time/date.h"
 #include "record/record_schema.h"
-#include "record/types/setup_part.h"
 #include "record/store_record.h"
+#include "record/types/setup_part.h"
 #include "record/vocabulary/vocabulary_requests.h"
 
 #include <QUuid>

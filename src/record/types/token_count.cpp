@@ -1,6 +1,6 @@
 #include "record/types/token_count.h"
 
-#include "core/decoding_error.h"
+#include "core/json/decoding_error.h"
 #include "record/hash_combine.h"
 
 #include <algorithm>

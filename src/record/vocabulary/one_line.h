@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/text_lines.h"
+#include "core/text/text_lines.h"
 
 #include <QString>
 #include <QStringList>

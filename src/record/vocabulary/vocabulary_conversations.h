@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/conversation_role.h"
-#include "core/provider.h"
+#include "core/conversations/conversation_role.h"
+#include "core/conversations/provider.h"
 #include "record/store_enum.h"
 
 namespace quorl {

@@ -1,13 +1,13 @@
 #include "registry/views/pattern_starter_cards.h"
 
 #include "app/detached_task.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/governance_tone.h"
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
-#include "platform/system_colours.h"
+#include "platform/theme/governance_tone.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
+#include "platform/theme/system_colours.h"
 #include "registry/registry_account.h"
 #include "registry/views/registry_account_tasks.h"
+#include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "registry/views/registry_review_metadata.h"
 
 #include "governance/governance_category.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
+#include "widgets/text/themed_label.h"
 
 #include <QIcon>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "registry/views/registry_sync_badge.h"
 
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
-#include "platform/system_colours.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
+#include "platform/theme/system_colours.h"
 
 #include <QFontMetrics>
 #include <QPainter>

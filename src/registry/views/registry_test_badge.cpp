@@ -1,7 +1,7 @@
 #include "registry/views/registry_test_badge.h"
 
-#include "platform/quorl_theme.h"
-#include "platform/system_colours.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/system_colours.h"
 
 #include <QPainter>
 

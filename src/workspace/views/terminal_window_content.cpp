@@ -1,6 +1,6 @@
 #include "workspace/views/terminal_window_content.h"
 
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
 #include "workspace/terminal_session.h"
 #include "workspace/views/terminal_pane.h"
 

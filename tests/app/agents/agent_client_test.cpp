@@ -1,33 +1,33 @@
+#include "agent_client_fixture.h"
 #include "app/agents/agent_answers.h"
 #include "app/agents/agent_connections.h"
 #include "app/agents/approval.h"
-#include "app/conversations/conversation_runtime.h"
-#include "app/model/app_model.h"
 #include "app/agents/message_dispatch.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/lifecycle_hooks.h"
-#include "agent_client_fixture.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "app_model_fixture.h"
 #include "conversations/conversation_standing.h"
 #include "conversations/transcript/transcript_entry.h"
-#include "core/conversation_repository.h"
-#include "project/project_knowledge.h"
+#include "core/conversations/conversation_repository.h"
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "core/rpc_process.h"
-#include "core/state_json.h"
+#include "core/rpc/rpc_process.h"
 #include "fake_peer_script.h"
+#include "project/project_knowledge.h"
 #include "support/json_value_printer.h"
 #include "support/run_task.h"
 #include "support/test_paths.h"
 #include "support/wait_until.h"
 
-#include <functional>
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include <gtest/gtest.h>
 
 namespace quorl::testing {
 namespace {

@@ -1,11 +1,12 @@
 #include "app/agents/claude_accounts_file.h"
-#include "core/decoding_error.h"
-#include "core/state_json.h"
+#include "core/json/decoding_error.h"
+#include "core/json/state_json.h"
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

@@ -1,7 +1,6 @@
 #include "app/agents/codex_history.h"
-
 #include "core/quorl_error.h"
-#include "core/rpc_process.h"
+#include "core/rpc/rpc_process.h"
 #include "fake_peer_script.h"
 #include "support/json_value_printer.h"
 #include "support/manual_clock.h"

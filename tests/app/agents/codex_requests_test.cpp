@@ -1,7 +1,6 @@
 #include "app/agents/codex_requests.h"
-
 #include "conversations/composer/conversation_attachment.h"
-#include "core/rpc_process.h"
+#include "core/rpc/rpc_process.h"
 #include "fake_peer_script.h"
 #include "support/failure_of.h"
 #include "support/json_value_printer.h"

@@ -1,8 +1,7 @@
 #include "agent_client_fixture.h"
-
 #include "app/agents/agent_answers.h"
 #include "app/conversations/conversation_runtime.h"
-#include "core/conversation_repository.h"
+#include "core/conversations/conversation_repository.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 

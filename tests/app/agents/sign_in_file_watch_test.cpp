@@ -1,12 +1,13 @@
 #include "app/agents/sign_in_file_watch.h"
-#include "platform/inotify_file_watching.h"
+#include "platform/watching/inotify_file_watching.h"
 #include "support/manual_clock.h"
 #include "support/wait_until.h"
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

@@ -1,9 +1,8 @@
-#include "app/conversations/context_refresh.h"
-
 #include "agent_peer_fixture.h"
+#include "app/conversations/context_refresh.h"
 #include "app/model/app_shared.h"
 #include "conversations/conversation_local_store.h"
-#include "core/state_json.h"
+#include "core/json/state_json.h"
 #include "support/json_value_printer.h"
 #include "support/run_task.h"
 

@@ -1,12 +1,12 @@
 #include "app/conversations/conversation_runtime.h"
-#include "platform/system_colours.h"
+#include "platform/theme/system_colours.h"
 #include "support/manual_clock.h"
-
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

@@ -1,11 +1,10 @@
-#include "app/conversations/conversation_refresh.h"
-
 #include "agent_peer_fixture.h"
 #include "app/agents/claude_account_state.h"
 #include "app/agents/claude_accounts_file.h"
+#include "app/conversations/conversation_refresh.h"
 #include "app/model/app_shared.h"
 #include "conversations/transcript/transcript_entry.h"
-#include "core/state_json.h"
+#include "core/json/state_json.h"
 #include "support/json_value_printer.h"
 #include "support/run_task.h"
 

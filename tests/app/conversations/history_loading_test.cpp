@@ -1,9 +1,8 @@
-#include "app/conversations/history_loading.h"
-
 #include "agent_peer_fixture.h"
+#include "app/conversations/history_loading.h"
 #include "conversations/transcript/transcript_entry.h"
-#include "core/conversation_repository.h"
-#include "core/internet_date.h"
+#include "core/conversations/conversation_repository.h"
+#include "core/time/internet_date.h"
 #include "support/json_value_printer.h"
 #include "support/run_task.h"
 

@@ -1,8 +1,7 @@
-#include "app_model_fixture.h"
-
 #include "app/app_settings.h"
+#include "app_model_fixture.h"
 #include "core/quorl_error.h"
-#include "platform/desktop_entry_catalog.h"
+#include "platform/desktop/desktop_entry_catalog.h"
 
 #include <gtest/gtest.h>
 

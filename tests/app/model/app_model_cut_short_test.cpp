@@ -1,15 +1,14 @@
-#include "app_model_fixture.h"
-
 #include "app/app_log.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_shared.h"
-#include "core/conversation.h"
-#include "core/internet_date.h"
-
-#include <gtest/gtest.h>
+#include "app_model_fixture.h"
+#include "core/conversations/conversation.h"
+#include "core/time/internet_date.h"
 
 #include <algorithm>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

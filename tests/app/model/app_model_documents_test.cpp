@@ -1,9 +1,8 @@
-#include "app_model_fixture.h"
-
 #include "app/app_settings.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app_model_fixture.h"
 #include "conversations/conversation_standing.h"
-#include "core/conversation_repository.h"
+#include "core/conversations/conversation_repository.h"
 #include "governance/governance_authoring.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,12 @@
-#include "app_model_fixture.h"
-
 #include "app/agents/claude_accounts_file.h"
 #include "app/app_log.h"
 #include "app/app_settings.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_shared.h"
+#include "app_model_fixture.h"
 #include "conversations/transcript/transcript_entry.h"
-#include "core/conversation.h"
-#include "core/state_json.h"
+#include "core/conversations/conversation.h"
+#include "core/json/state_json.h"
 
 #include <gtest/gtest.h>
 

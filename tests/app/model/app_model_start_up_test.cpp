@@ -1,14 +1,13 @@
-#include "app_model_fixture.h"
-
 #include "app/agents/claude_accounts_file.h"
 #include "app/app_log.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_shared.h"
 #include "app/recent_projects.h"
+#include "app_model_fixture.h"
 #include "conversations/conversation_local_store.h"
 #include "conversations/transcript/transcript_entry.h"
 #include "conversations/usage/context_limits.h"
-#include "core/state_json.h"
+#include "core/json/state_json.h"
 #include "record/database/project_identity.h"
 #include "record/project_store.h"
 

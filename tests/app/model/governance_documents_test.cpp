@@ -1,8 +1,7 @@
-#include "app/model/governance_documents.h"
-
 #include "app/model/app_shared.h"
+#include "app/model/governance_documents.h"
 #include "app_model_fixture.h"
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "governance/governance_updates.h"
 
 #include <gtest/gtest.h>

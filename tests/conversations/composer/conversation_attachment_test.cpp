@@ -1,5 +1,5 @@
 #include "conversations/composer/conversation_attachment.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #include "conversations/composer/pre_reading.h"
-
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "governance/governance_project_library.h"
 #include "support/run_task.h"
 #include "support/test_paths.h"
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

@@ -1,12 +1,11 @@
-#include "rendered_text.h"
-
 #include "conversations/transcript/transcript_code.h"
 #include "conversations/transcript/transcript_entry.h"
 #include "conversations/transcript/transcript_image.h"
 #include "conversations/transcript/transcript_renderer.h"
 #include "conversations/transcript/transcript_responsive_image.h"
 #include "conversations/transcript/transcript_text_blocks.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
+#include "rendered_text.h"
 
 #include <QTextDocument>
 #include <QTextFrame>

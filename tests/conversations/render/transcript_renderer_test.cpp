@@ -1,12 +1,11 @@
-#include "rendered_text.h"
-
 #include "conversations/transcript/transcript_entry.h"
 #include "conversations/transcript/transcript_image.h"
 #include "conversations/transcript/transcript_renderer.h"
 #include "conversations/transcript/transcript_responsive_image.h"
 #include "conversations/transcript/transcript_text_blocks.h"
-#include "core/json_value.h"
-#include "platform/quorl_theme.h"
+#include "core/json/json_value.h"
+#include "platform/theme/quorl_theme.h"
+#include "rendered_text.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -14,9 +13,9 @@
 #include <QTextFrame>
 #include <QTextTable>
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace quorl::testing {
 namespace {

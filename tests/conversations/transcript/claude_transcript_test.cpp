@@ -1,5 +1,5 @@
 #include "conversations/transcript/claude_transcript.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 #include "support/json_value_printer.h"
 
 #include <QRegularExpression>

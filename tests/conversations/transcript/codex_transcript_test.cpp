@@ -1,13 +1,13 @@
 #include "conversations/transcript/codex_transcript.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 #include "support/json_value_printer.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

@@ -1,10 +1,11 @@
 #include "conversations/transcript/cut_short_mark.h"
-#include "core/internet_date.h"
+#include "core/time/internet_date.h"
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

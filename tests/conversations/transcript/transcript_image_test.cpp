@@ -1,15 +1,16 @@
 #include "conversations/transcript/transcript_image.h"
 #include "conversations/transcript/transcript_image_cache.h"
-#include "core/serial_executor.h"
+#include "core/processes/serial_executor.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <filesystem>
+
 #include <gtest/gtest.h>
 
 namespace quorl {

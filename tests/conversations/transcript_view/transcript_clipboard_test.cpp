@@ -1,8 +1,8 @@
 #include "conversations/transcript/transcript_entry.h"
 #include "conversations/views/transcript/transcript_clipboard.h"
 #include "core/quorl_error.h"
-#include "platform/colour_scheme.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/colour_scheme.h"
+#include "platform/theme/quorl_theme.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+
 #include <gtest/gtest.h>
 
 namespace quorl {

@@ -3,7 +3,7 @@
 #include "conversations/transcript/transcript_entry.h"
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
-#include "platform/file_reveal.h"
+#include "platform/desktop/file_reveal.h"
 #include "support/manual_clock.h"
 
 #include <QPoint>

@@ -1,12 +1,11 @@
-#include "transcript_pane.h"
-
 #include "conversations/transcript/transcript_image.h"
 #include "conversations/transcript/transcript_renderer.h"
 #include "conversations/transcript/transcript_text_blocks.h"
 #include "conversations/transcript/transcript_text_writer.h"
 #include "conversations/views/transcript/transcript_text_view.h"
-#include "platform/colour_scheme.h"
-#include "platform/views/text_find_bar.h"
+#include "platform/theme/colour_scheme.h"
+#include "transcript_pane.h"
+#include "widgets/text/text_find_bar.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -14,6 +13,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+
 #include <gtest/gtest.h>
 
 namespace quorl {

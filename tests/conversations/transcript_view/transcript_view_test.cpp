@@ -1,10 +1,9 @@
-#include "transcript_pane.h"
-
 #include "conversations/views/transcript/transcript_navigation.h"
 #include "conversations/views/transcript/transcript_text_view.h"
-#include "platform/views/text_find_bar.h"
-#include "support/wait_until.h"
 #include "support/user_input.h"
+#include "support/wait_until.h"
+#include "transcript_pane.h"
+#include "widgets/text/text_find_bar.h"
 
 #include <QApplication>
 #include <QImage>
@@ -12,6 +11,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
+
 #include <gtest/gtest.h>
 
 namespace quorl {

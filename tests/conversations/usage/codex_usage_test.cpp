@@ -1,6 +1,5 @@
 #include "conversations/usage/codex_usage.h"
-
-#include "core/decoding_error.h"
+#include "core/json/decoding_error.h"
 #include "support/json_value_printer.h"
 
 namespace quorl {

@@ -1,12 +1,12 @@
 #include "conversations/conversation_recency.h"
 #include "conversations/usage/prompt_cache_note.h"
 #include "conversations/usage/prompt_cache_state.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 #include "support/json_value_printer.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

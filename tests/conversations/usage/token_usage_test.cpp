@@ -1,5 +1,5 @@
 #include "conversations/usage/token_usage.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 #include "record/types/token_count.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,8 @@
-#include "conversations/usage/usage_shares.h"
-
 #include "conversations/usage/codex_usage.h"
 #include "conversations/usage/context_snapshot.h"
 #include "conversations/usage/token_usage.h"
-#include "core/provider.h"
+#include "conversations/usage/usage_shares.h"
+#include "core/conversations/provider.h"
 
 namespace quorl {
 namespace {

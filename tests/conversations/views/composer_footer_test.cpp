@@ -1,5 +1,5 @@
-#include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "conversations/usage/context_limits.h"
 #include "conversations/usage/prompt_cache_state.h"
@@ -8,13 +8,11 @@
 #include "conversations/views/composer/conversation_composer_footer.h"
 #include "conversations/views/composer/conversation_schedule.h"
 #include "conversations/views/inspector/conversation_usage_summary.h"
-#include "platform/desktop_entry_catalog.h"
-#include "core/state_json.h"
+#include "core/json/state_json.h"
+#include "platform/desktop/desktop_entry_catalog.h"
+#include "support/user_input.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
-#include "support/user_input.h"
-
-#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -27,6 +25,8 @@
 
 #include <filesystem>
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 namespace quorl::testing {
 namespace {

@@ -2,7 +2,7 @@
 #include "conversations/transcript/transcript_entry.h"
 #include "conversations/views/composer/attachment_preview.h"
 #include "conversations/views/conversation_archive_list.h"
-#include "platform/file_reveal.h"
+#include "platform/desktop/file_reveal.h"
 #include "support/manual_clock.h"
 #include "support/wait_until.h"
 
@@ -11,10 +11,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 namespace quorl::testing {
 namespace {

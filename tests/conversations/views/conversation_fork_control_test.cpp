@@ -1,10 +1,9 @@
-#include "conversations/views/conversation_fork_control.h"
-
 #include "app/agent_peer_fixture.h"
 #include "app/agents/approval.h"
 #include "app/model/app_shared.h"
+#include "conversations/views/conversation_fork_control.h"
 #include "conversations/views/conversation_save_record_control.h"
-#include "core/conversation_repository.h"
+#include "core/conversations/conversation_repository.h"
 #include "support/wait_until.h"
 
 #include <QLabel>

@@ -3,16 +3,16 @@
 #include "conversations/views/conversation_header.h"
 #include "conversations/views/conversation_state_pill.h"
 #include "conversations/views/conversation_toolbar.h"
-#include "lifecycle/views/elided_label.h"
 #include "conversations/views/transcript/subtask_cards.h"
-#include "lifecycle/views/input_chip.h"
-#include "lifecycle/views/lifecycle_chips.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/stage_bar.h"
-#include "lifecycle/views/status_pill.h"
+#include "lifecycle/views/bars/stage_bar.h"
+#include "lifecycle/views/cards/input_chip.h"
+#include "lifecycle/views/cards/lifecycle_chips.h"
 #include "record/queries/stage_completion.h"
-#include "support/views/view_fixture.h"
 #include "support/user_input.h"
+#include "support/views/view_fixture.h"
+#include "widgets/cards/status_pill.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/elided_label.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,9 +1,8 @@
-#include "conversations/views/conversation_history_sheet.h"
-
 #include "app/agent_peer_fixture.h"
 #include "app/agents/approval.h"
 #include "app/model/app_shared.h"
-#include "platform/system_colours.h"
+#include "conversations/views/conversation_history_sheet.h"
+#include "platform/theme/system_colours.h"
 #include "support/manual_clock.h"
 #include "support/wait_until.h"
 
@@ -11,9 +10,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include <gtest/gtest.h>
 
 namespace quorl::testing {
 namespace {

@@ -1,5 +1,5 @@
 #include "conversations/views/conversation_working_glow.h"
-#include "platform/system_colours.h"
+#include "platform/theme/system_colours.h"
 #include "support/manual_clock.h"
 #include "support/views/fixed_motion.h"
 #include "support/wait_until.h"
@@ -7,9 +7,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
-#include <gtest/gtest.h>
 
 #include <tuple>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

@@ -1,17 +1,17 @@
 #include "conversations/lifecycle/conversation_lifecycle_model.h"
 #include "conversations/recording_actions.h"
+#include "conversations/views/composer/prompt_button_style.h"
 #include "conversations/views/prompts/conversation_green_light_prompt.h"
 #include "conversations/views/prompts/conversation_question_prompt.h"
 #include "conversations/views/prompts/conversation_questions_bar.h"
 #include "conversations/views/prompts/conversation_review_prompt.h"
-#include "conversations/views/composer/prompt_button_style.h"
-#include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/show_opener.h"
 #include "record/types/option.h"
+#include "support/user_input.h"
 #include "support/views/browser_catalog_fixture.h"
 #include "support/views/inert_desktop_files.h"
 #include "support/views/view_fixture.h"
-#include "support/user_input.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,17 +1,16 @@
+#include "core/files/file_access.h"
 #include "governance/views/governance_audit.h"
-
-#include "core/file_access.h"
-#include "lifecycle/views/symbol_view.h"
-#include "support/wait_until.h"
 #include "support/user_input.h"
+#include "support/wait_until.h"
+#include "widgets/text/symbol_view.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace quorl::testing {

@@ -1,7 +1,6 @@
 #include "governance/views/governance_hero.h"
-
-#include "lifecycle/views/themed_label.h"
 #include "support/user_input.h"
+#include "widgets/text/themed_label.h"
 
 #include <QAbstractButton>
 #include <QImage>

@@ -1,17 +1,17 @@
-#include "governance/views/governance_new_sheet.h"
-
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "core/notification_hub.h"
 #include "governance/governance_notifications.h"
 #include "governance/governance_updates.h"
-#include "support/wait_until.h"
+#include "governance/views/governance_new_sheet.h"
 #include "support/user_input.h"
+#include "support/wait_until.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace quorl::testing {

@@ -1,20 +1,19 @@
+#include "core/processes/cancellation_token.h"
 #include "governance/views/governance_paper_card.h"
-
 #include "governance/views/governance_paper_shape.h"
-#include "core/cancellation_token.h"
 #include "registry/registry_library.h"
-#include "registry/views/registry_sync_badge.h"
 #include "registry/registry_library_fixture.h"
+#include "registry/views/registry_sync_badge.h"
 #include "support/run_task.h"
 #include "support/user_input.h"
 
 #include <QEnterEvent>
 #include <QImage>
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

@@ -1,28 +1,27 @@
-#include "governance/views/governance_quick_look.h"
-
 #include "conversations/views/conversation_toolbar.h"
-#include "core/cancellation_token.h"
-#include "core/file_access.h"
+#include "core/files/file_access.h"
+#include "core/processes/cancellation_token.h"
 #include "governance/governance_notifications.h"
+#include "governance/views/governance_quick_look.h"
 #include "governance/views/governance_reading.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/project_file_events.h"
+#include "platform/watching/project_file_events.h"
 #include "registry/registry_account.h"
 #include "registry/registry_library.h"
 #include "registry/registry_library_fixture.h"
 #include "registry/views/registry_review.h"
 #include "registry/views/registry_sync_badge.h"
 #include "support/run_task.h"
-#include "support/wait_until.h"
-#include "workspace_kit/workspace_glass_button.h"
 #include "support/user_input.h"
+#include "support/wait_until.h"
+#include "widgets/text/themed_label.h"
+#include "workspace_kit/workspace_glass_button.h"
 
 #include <QLabel>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <optional>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

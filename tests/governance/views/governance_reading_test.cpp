@@ -1,20 +1,20 @@
-#include "governance/views/governance_reading.h"
-
 #include "conversations/transcript/transcript_image_cache.h"
 #include "conversations/views/transcript/transcript_text_view.h"
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
-#include "core/file_access.h"
-#include "lifecycle/views/symbol_view.h"
-#include "platform/quorl_theme.h"
+#include "core/files/file_access.h"
+#include "governance/views/governance_reading.h"
+#include "platform/theme/quorl_theme.h"
 #include "support/manual_clock.h"
 #include "support/wait_until.h"
+#include "widgets/text/symbol_view.h"
 
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+
 #include <gtest/gtest.h>
 
 namespace quorl::testing {

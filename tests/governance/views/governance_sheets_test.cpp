@@ -1,19 +1,18 @@
-#include "lifecycle/pages/governance/governance_git_history.h"
-#include "lifecycle/pages/governance/governance_matching_files.h"
-#include "lifecycle/pages/governance/governance_readme_notice.h"
-
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "core/notification_hub.h"
 #include "governance/governance_store.h"
 #include "governance/governance_updates.h"
 #include "lifecycle/pages/git/git_commit_row.h"
-#include "platform/file_reveal.h"
+#include "lifecycle/pages/governance/governance_git_history.h"
+#include "lifecycle/pages/governance/governance_matching_files.h"
+#include "lifecycle/pages/governance/governance_readme_notice.h"
+#include "platform/desktop/file_reveal.h"
 #include "support/git_setup.h"
 #include "support/manual_clock.h"
 #include "support/test_paths.h"
+#include "support/user_input.h"
 #include "support/views/recording_documents.h"
 #include "support/wait_until.h"
-#include "support/user_input.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -21,9 +20,10 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 namespace quorl::testing {
 namespace {

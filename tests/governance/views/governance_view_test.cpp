@@ -1,23 +1,22 @@
-#include "lifecycle/pages/governance/governance_view.h"
-
 #include "app/app_model_fixture.h"
 #include "app/model/app_model.h"
 #include "conversations/governance_window_target.h"
-#include "core/background_work.h"
-#include "core/file_access.h"
+#include "conversations/views/conversation_toolbar.h"
+#include "core/files/file_access.h"
+#include "core/processes/background_work.h"
 #include "governance/governance_notifications.h"
 #include "governance/views/governance_quick_look.h"
 #include "lifecycle/pages/governance/governance_quick_look_layer.h"
+#include "lifecycle/pages/governance/governance_view.h"
 #include "lifecycle/pages/governance/governance_view_parts.h"
-#include "platform/file_reveal.h"
-#include "platform/project_file_events.h"
+#include "platform/desktop/file_reveal.h"
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_value.h"
-#include "workspace_kit/workspace_glass_button.h"
-#include "conversations/views/conversation_toolbar.h"
+#include "platform/watching/project_file_events.h"
 #include "registry/registry_library_fixture.h"
-#include "support/wait_until.h"
 #include "support/user_input.h"
+#include "support/wait_until.h"
+#include "workspace_kit/workspace_glass_button.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -27,9 +26,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 namespace quorl::testing {
 namespace {

@@ -1,5 +1,3 @@
-#include "governance/views/workspace_coverage.h"
-
 #include "app/app_model_fixture.h"
 #include "app/workspace_catalog.h"
 #include "governance/coverage/coverage_model.h"
@@ -9,18 +7,21 @@
 #include "governance/views/coverage_file_panel.h"
 #include "governance/views/coverage_treemap_view.h"
 #include "governance/views/treemap_hover_card.h"
-#include "platform/file_reveal.h"
+#include "governance/views/workspace_coverage.h"
+#include "platform/desktop/file_reveal.h"
 #include "support/git_setup.h"
 #include "support/test_paths.h"
+#include "support/user_input.h"
 #include "support/views/recording_documents.h"
 #include "support/wait_until.h"
-#include "support/user_input.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
-#include <gtest/gtest.h>
+
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 namespace quorl::testing {
 namespace {

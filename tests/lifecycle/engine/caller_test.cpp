@@ -1,10 +1,9 @@
-#include "engine_fixture.h"
-
-#include "core/conversation_repository.h"
+#include "core/conversations/conversation_repository.h"
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "core/state_json.h"
-#include "support/wait_until.h"
+#include "engine_fixture.h"
 #include "record/operations/conversation_operations.h"
+#include "support/wait_until.h"
 #include "workspace/workspace_worktrees.h"
 
 namespace quorl::testing {

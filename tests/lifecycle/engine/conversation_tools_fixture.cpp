@@ -1,7 +1,7 @@
 #include "conversation_tools_fixture.h"
 
 #include "app/conversations/conversation_runtime.h"
-#include "core/state_json.h"
+#include "core/json/state_json.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/stretches/lifecycle_stretches.h"
 #include "record/database/project_identity.h"

@@ -2,23 +2,24 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/setup_refresh_chain.h"
 #include "conversations/conversation_opening.h"
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "core/state_json.h"
 #include "lifecycle/engine/engine_wiring.h"
 #include "lifecycle/engine/lifecycle_engine.h"
-#include "record/types/input.h"
-#include "record/types/item.h"
 #include "record/database/project_identity.h"
+#include "record/operations/stretch_operations.h"
 #include "record/project_store.h"
 #include "record/record_test_support.h"
+#include "record/types/input.h"
+#include "record/types/item.h"
 #include "record/types/role_conversation.h"
-#include "record/operations/stretch_operations.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 
 #include <QTimer>
 
 #include <fstream>
+
 #include <sys/stat.h>
 
 namespace quorl::testing {

@@ -1,7 +1,6 @@
-#include "engine_fixture.h"
-
 #include "app/model/app_shared.h"
-#include "core/state_json.h"
+#include "core/json/state_json.h"
+#include "engine_fixture.h"
 #include "lifecycle/engine/agent_message.h"
 #include "workspace/workspace_worktrees.h"
 

@@ -1,10 +1,10 @@
 #include "engine_fixture.h"
 
+#include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "core/state_json.h"
-#include "record/types/item.h"
 #include "record/database/project_identity.h"
 #include "record/sql_value.h"
+#include "record/types/item.h"
 #include "support/wait_until.h"
 #include "workspace/workspace_worktrees.h"
 

@@ -1,8 +1,8 @@
 #include "fixture_reads.h"
 
-#include "core/file_access.h"
-#include "record/queries/history_queries.h"
+#include "core/files/file_access.h"
 #include "record/project_store.h"
+#include "record/queries/history_queries.h"
 #include "support/run_task.h"
 
 #include <sstream>

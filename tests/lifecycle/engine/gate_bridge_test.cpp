@@ -1,11 +1,10 @@
-#include "pick_up_fixture.h"
-
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/stretches/lifecycle_stretches.h"
+#include "pick_up_fixture.h"
+#include "record/queries/stage_completion.h"
 #include "record/types/gate_run.h"
 #include "record/types/project_test.h"
-#include "record/queries/stage_completion.h"
 #include "record/types/story_test.h"
 #include "support/wait_until.h"
 

@@ -1,10 +1,9 @@
 #include "gate_fixture.h"
 
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "git_in_folder.h"
 #include "record/queries/history_queries.h"
 #include "support/wait_until.h"
-
 
 namespace quorl::testing {
 

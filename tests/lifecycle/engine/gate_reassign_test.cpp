@@ -1,6 +1,5 @@
+#include "core/files/file_access.h"
 #include "engine_fixture.h"
-
-#include "core/file_access.h"
 #include "git_in_folder.h"
 #include "lifecycle/engine/engine_task.h"
 #include "record/queries/history_queries.h"

@@ -1,10 +1,9 @@
 #include "housekeeping_fixture.h"
 
+#include "core/files/file_access.h"
 #include "git_in_folder.h"
-
-#include "core/file_access.h"
-#include "record/types/event.h"
 #include "record/queries/stage_completion.h"
+#include "record/types/event.h"
 #include "record_builders.h"
 
 namespace quorl::testing {

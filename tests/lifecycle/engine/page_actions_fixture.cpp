@@ -1,12 +1,12 @@
 #include "page_actions_fixture.h"
 
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/agent_message.h"
-#include "record/types/event.h"
-#include "record/queries/person_queries.h"
 #include "record/operations/planning_operations.h"
+#include "record/queries/person_queries.h"
 #include "record/sql_value.h"
+#include "record/types/event.h"
 #include "support/wait_until.h"
 
 namespace quorl::testing {

@@ -1,14 +1,13 @@
 #include "pick_up_fixture.h"
 
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "git_in_folder.h"
-#include "lifecycle/engine/queue/lifecycle_queue.h"
 #include "lifecycle/engine/project_commands.h"
+#include "lifecycle/engine/queue/lifecycle_queue.h"
 #include "record/queries/history_queries.h"
 #include "record/types/environment.h"
 #include "record/types/item.h"
 #include "support/wait_until.h"
-
 
 namespace quorl::testing {
 

@@ -1,8 +1,7 @@
-#include "pick_up_fixture.h"
-
 #include "app/conversations/conversation_runtime.h"
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "governance/governance_project_library.h"
+#include "pick_up_fixture.h"
 #include "record/types/item_scope.h"
 #include "record/types/scope.h"
 #include "record/types/scope_path.h"

@@ -1,13 +1,13 @@
 #include "queue_fixture.h"
 
-#include "core/file_access.h"
+#include "core/files/file_access.h"
+#include "record/project_store.h"
+#include "record/queries/history_queries.h"
 #include "record/types/epic.h"
 #include "record/types/event.h"
-#include "record/queries/history_queries.h"
 #include "record/types/item.h"
 #include "record/types/note.h"
 #include "record/types/phase.h"
-#include "record/project_store.h"
 
 namespace quorl::testing {
 

@@ -1,13 +1,12 @@
 #include "surface_commands_fixture.h"
 
-#include "fixture_reads.h"
-
 #include "app/app_log.h"
-#include "core/file_access.h"
+#include "core/files/file_access.h"
+#include "fixture_reads.h"
+#include "record/sql_value.h"
 #include "record/types/environment.h"
 #include "record/types/item.h"
 #include "record/types/show.h"
-#include "record/sql_value.h"
 #include "record/types/surface.h"
 #include "support/wait_until.h"
 #include "workspace/workspace_worktrees.h"

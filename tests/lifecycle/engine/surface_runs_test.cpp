@@ -1,6 +1,4 @@
-#include "surface_commands_fixture.h"
-
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/gates/surface_stop_failure.h"
 #include "record/types/environment.h"
@@ -8,6 +6,7 @@
 #include "record/types/show.h"
 #include "record/types/surface.h"
 #include "support/wait_until.h"
+#include "surface_commands_fixture.h"
 #include "workspace/worktree_operations.h"
 
 namespace quorl::testing {

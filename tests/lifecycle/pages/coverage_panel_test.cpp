@@ -1,9 +1,8 @@
 #include "conversation_tools_fixture.h"
-
 #include "governance/coverage/coverage_model.h"
 #include "governance/coverage/coverage_scan.h"
 #include "lifecycle/pages/home/coverage_panel.h"
-#include "lifecycle/views/themed_label.h"
+#include "widgets/text/themed_label.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -8,7 +8,7 @@
 #include "governance/views/workspace_coverage.h"
 #include "lifecycle/pages/lifecycle_section_pages.h"
 #include "platform/views/scene_registry.h"
-#include "shell/views/workspace_view.h"
+#include "shell/project_window/workspace_view.h"
 #include "support/git_setup.h"
 #include "support/test_paths.h"
 #include "support/views/conversation_view_fixture.h"
@@ -17,6 +17,7 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+
 #include <gtest/gtest.h>
 
 namespace quorl::testing {

@@ -1,12 +1,11 @@
 #include "conversation_tools_fixture.h"
-
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/pages/environments_window_model.h"
-#include "workspace/workspace_git.h"
 #include "record/types/environment.h"
 #include "record_builders.h"
 #include "support/wait_until.h"
+#include "workspace/workspace_git.h"
 
 #include <fstream>
 

@@ -1,13 +1,12 @@
 #include "conversation_tools_fixture.h"
-
 #include "lifecycle/engine/actions/epic_settings_model.h"
 #include "lifecycle/pages/epic_settings_pane.h"
-#include "lifecycle/views/elided_label.h"
 #include "lifecycle/views/lifecycle_record_issue.h"
-#include "lifecycle/views/work_pane_header.h"
+#include "lifecycle/views/work/work_pane_header.h"
 #include "record/types/epic.h"
-#include "support/wait_until.h"
 #include "support/user_input.h"
+#include "support/wait_until.h"
+#include "widgets/text/elided_label.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,28 +1,27 @@
+#include "app/model/app_model.h"
 #include "epics_board_fixture.h"
-
 #include "lifecycle/engine/queue/epic_queue.h"
 #include "lifecycle/engine/queue/lifecycle_queue.h"
+#include "lifecycle/engine/snapshot/work_board_model.h"
+#include "lifecycle/models/work_route.h"
 #include "lifecycle/pages/epics/epics_board.h"
 #include "lifecycle/pages/epics/lifecycle_epics_page.h"
-#include "lifecycle/engine/snapshot/work_board_model.h"
-#include "lifecycle/views/work_route.h"
-#include "app/model/app_model.h"
 #include "lifecycle/pages/epics/queue_notes.h"
+#include "lifecycle/views/cards/card_frame.h"
 #include "lifecycle/views/lifecycle_board.h"
-#include "lifecycle/views/card_frame.h"
+#include "platform/theme/symbols.h"
 #include "record/project_store.h"
 #include "record/types/epic.h"
 #include "record_builders.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
-#include "platform/symbols.h"
 
 #include <QApplication>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
-#include <QScrollArea>
 #include <QMouseEvent>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 

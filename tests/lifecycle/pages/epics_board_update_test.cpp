@@ -1,10 +1,9 @@
-#include "epics_board_fixture.h"
-
 #include "app/model/app_model.h"
+#include "epics_board_fixture.h"
 #include "lifecycle/engine/snapshot/work_board_model.h"
 #include "lifecycle/pages/epics/epics_board.h"
 #include "lifecycle/pages/epics/lifecycle_epics_page.h"
-#include "lifecycle/views/card_frame.h"
+#include "lifecycle/views/cards/card_frame.h"
 #include "lifecycle/views/lifecycle_blocks.h"
 #include "lifecycle/views/lifecycle_board.h"
 #include "record/project_store.h"
@@ -19,11 +18,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <functional>
 #include <map>
+
+#include <gtest/gtest.h>
 
 namespace quorl::testing {
 namespace {

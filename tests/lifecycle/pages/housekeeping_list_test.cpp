@@ -1,15 +1,13 @@
-#include "conversation_tools_fixture.h"
-
-#include "lifecycle/pages/home/housekeeping_list.h"
 #include "app/project_manager.h"
+#include "conversation_tools_fixture.h"
+#include "lifecycle/pages/home/housekeeping_list.h"
 #include "lifecycle/views/housekeeping_table.h"
-#include "lifecycle/views/status_pill.h"
-#include "lifecycle/views/table_cells.h"
-#include "lifecycle/views/themed_label.h"
+#include "widgets/cards/status_pill.h"
+#include "widgets/tables/table_cells.h"
+#include "widgets/text/themed_label.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-
 #include <QLabel>
 #include <QLayout>
 

@@ -1,6 +1,5 @@
-#include "lifecycle/views/lean_story.h"
-
-#include "lifecycle/views/lifecycle_clock.h"
+#include "lifecycle/models/lean_story.h"
+#include "lifecycle/models/lifecycle_clock.h"
 #include "record/project_store.h"
 #include "record/queries/stage_completion.h"
 #include "record/types/event.h"

@@ -5,17 +5,18 @@
 #include "governance/views/governance_hero.h"
 #include "lifecycle/pages/governance/governance_view.h"
 #include "lifecycle/pages/lifecycle_section_pages.h"
-#include "platform/browser_opener.h"
-#include "platform/owner_file_secret_store.h"
+#include "platform/browsers/browser_opener.h"
+#include "platform/secrets/owner_file_secret_store.h"
 #include "platform/views/scene_registry.h"
 #include "registry/registry_account.h"
 #include "registry/registry_library.h"
-#include "shell/views/workspace_view.h"
+#include "shell/project_window/workspace_view.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/recording_documents.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
+
 #include <gtest/gtest.h>
 
 namespace quorl::testing {

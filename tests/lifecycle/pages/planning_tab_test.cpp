@@ -1,5 +1,4 @@
 #include "conversation_tools_fixture.h"
-
 #include "conversations/conversation_git.h"
 #include "lifecycle/pages/lifecycle_section_pages.h"
 #include "lifecycle/pages/planning/lifecycle_planning_page.h"
@@ -8,7 +7,7 @@
 #include "platform/views/scene_registry.h"
 #include "record/types/item.h"
 #include "record_builders.h"
-#include "shell/views/workspace_view.h"
+#include "shell/project_window/workspace_view.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/recording_documents.h"
 #include "support/wait_until.h"

@@ -1,11 +1,10 @@
-#include "conversation_tools_fixture.h"
-
 #include "app/conversations/conversation_runtime.h"
+#include "app/project_window_target.h"
+#include "conversation_tools_fixture.h"
 #include "lifecycle/pages/project_manager_host.h"
 #include "lifecycle/views/project_manager_command.h"
 #include "lifecycle/views/shown_reload.h"
 #include "platform/views/scene_registry.h"
-#include "shell/project_window_target.h"
 
 #include <QLabel>
 

@@ -1,14 +1,12 @@
+#include "lifecycle/models/lifecycle_clock.h"
+#include "lifecycle/models/surfaces_snapshot.h"
 #include "lifecycle/views/surface_detail.h"
-#include "lifecycle/views/surfaces_snapshot.h"
-
-#include "lifecycle/views/lifecycle_clock.h"
-
 #include "record/project_store.h"
+#include "record/store_enum.h"
 #include "record/types/input.h"
 #include "record/types/prototype.h"
 #include "record/types/scope_surface.h"
 #include "record/types/show.h"
-#include "record/store_enum.h"
 #include "record/types/subtask.h"
 #include "support/failure_of.h"
 #include "support/views/browser_catalog_fixture.h"

@@ -1,9 +1,8 @@
 #include "conversation_tools_fixture.h"
-
 #include "conversations/lifecycle/lifecycle_acting.h"
-#include "lifecycle/views/test_batch_runs.h"
-#include "lifecycle/views/test_edits.h"
-#include "lifecycle/views/tests_snapshot.h"
+#include "lifecycle/models/test_batch_runs.h"
+#include "lifecycle/models/test_edits.h"
+#include "lifecycle/models/tests_snapshot.h"
 #include "record/types/gate_run.h"
 #include "record/types/project_test.h"
 #include "support/git_setup.h"

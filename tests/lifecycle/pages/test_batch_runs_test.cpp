@@ -1,6 +1,5 @@
-#include "lifecycle/views/test_batch_runs.h"
-
 #include "conversations/recording_actions.h"
+#include "lifecycle/models/test_batch_runs.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,5 @@
+#include "lifecycle/models/lifecycle_clock.h"
 #include "lifecycle/views/test_detail.h"
-
-#include "lifecycle/views/lifecycle_clock.h"
 #include "record/project_store.h"
 #include "support/failure_of.h"
 #include "test_record_fixture.h"

@@ -1,13 +1,12 @@
-#include "lifecycle/views/test_edits.h"
-
 #include "conversations/recording_actions.h"
+#include "lifecycle/models/test_edits.h"
 #include "record/project_store.h"
 #include "support/failure_of.h"
 #include "test_record_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 namespace quorl::testing {
 namespace {

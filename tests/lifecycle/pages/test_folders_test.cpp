@@ -1,11 +1,10 @@
-#include "lifecycle/views/test_folders.h"
-
-#include "core/state_json.h"
-#include "lifecycle/views/tests_snapshot.h"
-
-#include <gtest/gtest.h>
+#include "core/json/state_json.h"
+#include "lifecycle/models/test_folders.h"
+#include "lifecycle/models/tests_snapshot.h"
 
 #include <set>
+
+#include <gtest/gtest.h>
 
 namespace quorl::testing {
 namespace {

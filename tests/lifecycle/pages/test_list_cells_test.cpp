@@ -1,5 +1,5 @@
+#include "lifecycle/models/lean_story.h"
 #include "lifecycle/pages/tests/test_list_cells.h"
-#include "lifecycle/views/lean_story.h"
 #include "support/user_input.h"
 
 #include <QApplication>

@@ -1,6 +1,5 @@
-#include "lifecycle/views/test_runs.h"
-
-#include "lifecycle/views/lifecycle_clock.h"
+#include "lifecycle/models/lifecycle_clock.h"
+#include "lifecycle/models/test_runs.h"
 #include "record/project_store.h"
 #include "record/queries/stage_completion.h"
 #include "record/types/epic.h"

@@ -1,10 +1,10 @@
+#include "lifecycle/models/lean_story.h"
+#include "lifecycle/models/lifecycle_clock.h"
+#include "lifecycle/models/test_batch_runs.h"
+#include "lifecycle/models/tests_snapshot.h"
 #include "lifecycle/pages/tests/test_forms.h"
 #include "lifecycle/pages/tests/test_popout.h"
 #include "lifecycle/pages/tests/tests_page_rules.h"
-#include "lifecycle/views/lean_story.h"
-#include "lifecycle/views/lifecycle_clock.h"
-#include "lifecycle/views/test_batch_runs.h"
-#include "lifecycle/views/tests_snapshot.h"
 
 #include <gtest/gtest.h>
 

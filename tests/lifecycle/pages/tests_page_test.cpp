@@ -1,13 +1,14 @@
+#include "app/app_model_fixture.h"
 #include "app/model/app_model.h"
 #include "app/model/app_services.h"
 #include "app/model/app_shared.h"
 #include "conversations/recording_actions.h"
+#include "lifecycle/models/test_batch_runs.h"
 #include "lifecycle/pages/tests/lifecycle_tests_page.h"
 #include "lifecycle/pages/tests/test_forms.h"
 #include "lifecycle/pages/tests/test_list.h"
 #include "lifecycle/pages/tests/test_list_cells.h"
 #include "lifecycle/pages/tests/test_popout.h"
-#include "lifecycle/views/test_batch_runs.h"
 #include "record/operations/test_scope_operations.h"
 #include "record/project_store.h"
 #include "record/queries/proof_queries.h"
@@ -16,18 +17,17 @@
 #include "record/types/scope.h"
 #include "record/types/test_scope.h"
 #include "support/run_task.h"
-#include "support/views/fixed_motion.h"
-#include "app/app_model_fixture.h"
-#include "support/wait_until.h"
 #include "support/user_input.h"
+#include "support/views/fixed_motion.h"
+#include "support/wait_until.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QSettings>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 

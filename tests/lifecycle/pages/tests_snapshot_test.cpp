@@ -1,6 +1,5 @@
-#include "lifecycle/views/tests_snapshot.h"
-
-#include "lifecycle/views/lifecycle_clock.h"
+#include "lifecycle/models/lifecycle_clock.h"
+#include "lifecycle/models/tests_snapshot.h"
 #include "record/project_store.h"
 #include "support/failure_of.h"
 #include "test_record_fixture.h"

@@ -1,20 +1,20 @@
-#include "lifecycle/views/input_chip.h"
-#include "lifecycle/views/input_kind_look.h"
-#include "lifecycle/views/lifecycle_chips.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/priority_bars.h"
-#include "lifecycle/views/status_pill.h"
-#include "lifecycle/views/view_animations.h"
-#include "platform/appearance.h"
-#include "platform/symbols.h"
+#include "lifecycle/models/input_kind_look.h"
+#include "lifecycle/views/bars/priority_bars.h"
+#include "lifecycle/views/cards/input_chip.h"
+#include "lifecycle/views/cards/lifecycle_chips.h"
+#include "platform/theme/appearance.h"
+#include "platform/theme/symbols.h"
 #include "support/user_input.h"
+#include "widgets/cards/status_pill.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/style/view_animations.h"
 
 #include <QPalette>
 #include <QSignalSpy>
 
-#include <gtest/gtest.h>
-
 #include <unordered_set>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

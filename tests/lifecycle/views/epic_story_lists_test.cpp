@@ -1,8 +1,8 @@
-#include "lifecycle/views/elided_label.h"
-#include "lifecycle/views/epic_proposal_stories.h"
-#include "lifecycle/views/epic_story_picker.h"
-#include "lifecycle/views/next_step_bar.h"
+#include "lifecycle/views/bars/next_step_bar.h"
+#include "lifecycle/views/epic/epic_proposal_stories.h"
+#include "lifecycle/views/epic/epic_story_picker.h"
 #include "support/user_input.h"
+#include "widgets/text/elided_label.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

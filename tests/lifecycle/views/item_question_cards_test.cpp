@@ -1,10 +1,9 @@
-#include "lifecycle/pages/planning/item_question_cards.h"
-
 #include "conversations/lifecycle_record_fixture.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/actions/record_only_actions.h"
+#include "lifecycle/models/question_drafts.h"
+#include "lifecycle/pages/planning/item_question_cards.h"
 #include "lifecycle/pages/tests/growing_text_field.h"
-#include "lifecycle/views/question_drafts.h"
 #include "record/project_store.h"
 #include "record/types/option.h"
 #include "support/user_input.h"

@@ -1,8 +1,8 @@
-#include "lifecycle/views/cell_rows.h"
-#include "lifecycle/views/peek.h"
-#include "lifecycle/views/table_layout.h"
-#include "support/views/fixed_motion.h"
 #include "support/user_input.h"
+#include "support/views/fixed_motion.h"
+#include "widgets/layout/cell_rows.h"
+#include "widgets/peeks/peek.h"
+#include "widgets/tables/table_layout.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,12 +1,12 @@
-#include "lifecycle/views/button_looks.h"
-#include "lifecycle/views/card_surface.h"
-#include "lifecycle/views/facts.h"
 #include "lifecycle/views/lifecycle_record_issue.h"
-#include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/project_manager_command.h"
+#include "platform/theme/appearance.h"
 #include "platform/views/project_manager_action.h"
-#include "platform/appearance.h"
 #include "support/user_input.h"
+#include "widgets/buttons/button_looks.h"
+#include "widgets/cards/card_surface.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/facts.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -1,15 +1,14 @@
+#include "app/model/app_model.h"
+#include "conversations/recording_actions.h"
+#include "lifecycle/models/item_section_request.h"
 #include "lifecycle/pages/planning/item_menu.h"
 #include "lifecycle/pages/planning/lifecycle_planning_page.h"
 #include "lifecycle/pages/planning/new_item_popup.h"
-
-#include "app/model/app_model.h"
-#include "conversations/recording_actions.h"
-#include "lifecycle/views/item_section_request.h"
 #include "lifecycle/views/lifecycle_table.h"
 #include "record/project_store.h"
+#include "support/user_input.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
-#include "support/user_input.h"
 
 #include <QLabel>
 #include <QLineEdit>

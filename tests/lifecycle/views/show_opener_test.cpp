@@ -1,10 +1,10 @@
+#include "lifecycle/views/cards/where_to_look_card.h"
 #include "lifecycle/views/place_line.h"
 #include "lifecycle/views/show_opener.h"
-#include "lifecycle/views/where_to_look_card.h"
-#include "platform/desktop_files.h"
+#include "platform/desktop/desktop_files.h"
 #include "record/types/surface.h"
-#include "support/views/browser_catalog_fixture.h"
 #include "support/user_input.h"
+#include "support/views/browser_catalog_fixture.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

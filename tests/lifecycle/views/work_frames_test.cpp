@@ -1,6 +1,6 @@
-#include "lifecycle/views/elided_label.h"
-#include "lifecycle/views/work_list.h"
-#include "lifecycle/views/work_pane_header.h"
+#include "lifecycle/views/work/work_list.h"
+#include "lifecycle/views/work/work_pane_header.h"
+#include "widgets/text/elided_label.h"
 
 #include <QLabel>
 #include <QPainter>

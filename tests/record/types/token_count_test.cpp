@@ -1,11 +1,10 @@
+#include "core/json/decoding_error.h"
 #include "record/types/token_count.h"
-
-#include "core/decoding_error.h"
-
-#include <gtest/gtest.h>
 
 #include <limits>
 #include <unordered_set>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {

@@ -1,13 +1,12 @@
-#include "registry/views/registry_review.h"
-
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "governance/governance_notifications.h"
 #include "registry/registry_account.h"
 #include "registry/registry_http.h"
 #include "registry/registry_library.h"
 #include "registry/registry_publication.h"
+#include "registry/views/registry_review.h"
 #include "registry_library_fixture.h"
 #include "support/run_task.h"
 

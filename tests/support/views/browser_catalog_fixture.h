@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/browser_catalog.h"
-#include "platform/browser_opener.h"
+#include "platform/browsers/browser_catalog.h"
+#include "platform/browsers/browser_opener.h"
 #include "support/manual_clock.h"
 #include "support/wait_until.h"
 

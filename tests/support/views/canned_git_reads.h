@@ -2,7 +2,7 @@
 
 #include "conversations/conversation_git.h"
 #include "conversations/transcript/transcript_entry.h"
-#include "core/clock_wait.h"
+#include "core/time/clock_wait.h"
 
 #include <functional>
 #include <string>

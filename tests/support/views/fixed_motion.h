@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/system_motion.h"
+#include "platform/theme/system_motion.h"
 
 namespace quorl::testing {
 

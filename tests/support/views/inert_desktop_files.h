@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/desktop_files.h"
+#include "platform/desktop/desktop_files.h"
 
 namespace quorl::testing {
 

@@ -1,9 +1,9 @@
 #include "conversations/views/composer/attachment_preview.h"
 
 #include "conversations/composer/attachment_preview_image.h"
-#include "core/file_access.h"
-#include "core/utf8_text.h"
-#include "platform/quorl_theme.h"
+#include "core/files/file_access.h"
+#include "core/text/utf8_text.h"
+#include "platform/theme/quorl_theme.h"
 
 #include <QBuffer>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "conversations/views/composer/completion_panel.h"
 
 #include "conversations/composer/composer_completion.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -2,7 +2,7 @@
 
 #include "conversations/composer/composer_completion.h"
 #include "conversations/views/composer/completion_panel.h"
-#include "core/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

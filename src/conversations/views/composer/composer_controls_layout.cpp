@@ -1,6 +1,6 @@
 #include "conversations/views/composer/composer_controls_layout.h"
 
-#include "platform/flow_arrangement.h"
+#include "platform/theme/flow_arrangement.h"
 
 #include <QWidget>
 

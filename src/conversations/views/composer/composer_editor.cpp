@@ -1,11 +1,11 @@
 #include "conversations/views/composer/composer_editor.h"
 
-#include "app/model/app_model.h"
 #include "app/conversations/attachment_staging.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
 #include "conversations/views/composer/attachment_text_view.h"
 #include "conversations/views/composer/composer_completion_controller.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
 #include "platform/views/focused_values.h"
 
 #include <QTimer>

@@ -1,16 +1,16 @@
 #include "conversations/views/composer/conversation_commands_picker.h"
 
-#include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
+#include "app/model/app_model.h"
 #include "conversations/composer/composer_completion.h"
 #include "conversations/conversation_references.h"
 #include "conversations/views/anchored_popup.h"
 #include "conversations/views/composer/composer_editor.h"
 #include "core/quorl_error.h"
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
-#include "platform/views/layout_emptying.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
+#include "widgets/layout/layout_emptying.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,15 +1,15 @@
 #include "conversations/views/composer/conversation_composer_footer.h"
 
-#include "app/model/app_model.h"
-#include "app/model/app_shared.h"
-#include "app/model/app_services.h"
 #include "app/conversations/conversation_runtime.h"
-#include "conversations/views/transcript/after_change.h"
+#include "app/model/app_model.h"
+#include "app/model/app_services.h"
+#include "app/model/app_shared.h"
 #include "conversations/views/composer/composer_editor.h"
 #include "conversations/views/composer/conversation_commands_picker.h"
 #include "conversations/views/inspector/conversation_usage_summary.h"
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
+#include "conversations/views/transcript/after_change.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,12 +1,12 @@
 #include "conversations/views/composer/conversation_model_settings.h"
 
-#include "app/model/app_model.h"
-#include "app/model/app_shared.h"
 #include "app/conversations/conversation_resolved.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
+#include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "conversations/views/composer/conversation_setting_pill.h"
-#include "core/background_work.h"
+#include "core/processes/background_work.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>

@@ -1,16 +1,16 @@
 #include "conversations/views/composer/conversation_schedule.h"
 
-#include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
 #include "app/model/app_shared.h"
-#include "conversations/views/transcript/after_change.h"
 #include "conversations/views/anchored_popup.h"
 #include "conversations/views/conversation_view_parts.h"
+#include "conversations/views/transcript/after_change.h"
 #include "conversations/views/transcript/fitted_lines.h"
-#include "core/state_json.h"
-#include "lifecycle/views/button_tint.h"
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
+#include "core/json/state_json.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
+#include "widgets/buttons/button_tint.h"
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/scheduled_message.h"
+#include "core/scheduled/scheduled_message.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "conversations/views/composer/conversation_setting_pill.h"
 
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
 
-#include <QPainter>
 #include <QLayout>
+#include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>

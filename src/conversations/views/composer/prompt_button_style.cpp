@@ -1,7 +1,7 @@
 #include "conversations/views/composer/prompt_button_style.h"
 
-#include "lifecycle/views/lifecycle_style.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QPushButton>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lifecycle/views/button_paint.h"
+#include "widgets/buttons/button_paint.h"
 
 class QPushButton;
 class QString;

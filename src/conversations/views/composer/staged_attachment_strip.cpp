@@ -1,11 +1,11 @@
 #include "conversations/views/composer/staged_attachment_strip.h"
 
 #include "app/conversations/conversation_runtime.h"
-#include "conversations/views/composer/attachment_preview.h"
 #include "conversations/composer/attachment_preview_image.h"
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
-#include "platform/views/layout_emptying.h"
+#include "conversations/views/composer/attachment_preview.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
+#include "widgets/layout/layout_emptying.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

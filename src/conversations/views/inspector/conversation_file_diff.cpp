@@ -1,14 +1,14 @@
 #include "conversations/views/inspector/conversation_file_diff.h"
 
 #include "app/detached_task.h"
-#include "conversations/transcript/claude_transcript.h"
 #include "conversations/conversation_git.h"
+#include "conversations/transcript/claude_transcript.h"
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "core/quorl_error.h"
-#include "lifecycle/views/symbol_view.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
+#include "widgets/text/symbol_view.h"
+#include "widgets/text/themed_label.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

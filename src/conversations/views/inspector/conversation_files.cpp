@@ -5,13 +5,13 @@
 #include "conversations/conversation_file_list.h"
 #include "conversations/views/inspector/conversation_file_diff.h"
 #include "core/quorl_error.h"
-#include "lifecycle/views/symbol_view.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/document_opener.h"
-#include "platform/file_reveal.h"
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
-#include "platform/views/layout_emptying.h"
+#include "platform/desktop/document_opener.h"
+#include "platform/desktop/file_reveal.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
+#include "widgets/layout/layout_emptying.h"
+#include "widgets/text/symbol_view.h"
+#include "widgets/text/themed_label.h"
 
 #include <QAction>
 #include <QClipboard>

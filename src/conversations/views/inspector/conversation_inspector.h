@@ -1,8 +1,8 @@
 #pragma once
 
-#include "conversations/lifecycle/conversation_lifecycle.h"
 #include "conversations/conversation_window_target.h"
-#include "platform/quorl_theme.h"
+#include "conversations/lifecycle/conversation_lifecycle.h"
+#include "platform/theme/quorl_theme.h"
 
 #include <QPointer>
 #include <QUuid>

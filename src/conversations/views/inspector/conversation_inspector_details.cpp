@@ -1,16 +1,15 @@
-#include "conversations/views/inspector/conversation_inspector.h"
-
+#include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "app/model/app_services.h"
-#include "app/conversations/conversation_runtime.h"
-#include "conversations/lifecycle/conversation_lifecycle_model.h"
 #include "conversations/conversation_time.h"
+#include "conversations/lifecycle/conversation_lifecycle_model.h"
 #include "conversations/views/conversation_day_row.h"
 #include "conversations/views/conversation_fork_control.h"
 #include "conversations/views/conversation_view_parts.h"
-#include "core/clock.h"
-#include "lifecycle/views/lifecycle_detail_target.h"
-#include "lifecycle/views/lifecycle_style.h"
+#include "conversations/views/inspector/conversation_inspector.h"
+#include "core/time/clock.h"
+#include "lifecycle/models/lifecycle_detail_target.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>

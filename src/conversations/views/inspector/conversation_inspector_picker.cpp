@@ -1,8 +1,8 @@
 #include "conversations/views/inspector/conversation_inspector_picker.h"
 
 #include "conversations/views/conversation_toolbar.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "platform/system_motion.h"
+#include "platform/theme/system_motion.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

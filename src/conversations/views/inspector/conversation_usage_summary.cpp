@@ -1,21 +1,21 @@
 #include "conversations/views/inspector/conversation_usage_summary.h"
 
-#include "app/model/app_model.h"
-#include "app/model/app_shared.h"
 #include "app/conversations/context_refresh.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
+#include "app/model/app_model.h"
+#include "app/model/app_shared.h"
+#include "conversations/lifecycle/work_format.h"
 #include "conversations/transcript/transcript_entry.h"
 #include "conversations/usage/context_limits.h"
 #include "conversations/usage/prompt_cache_state.h"
 #include "conversations/usage/token_usage.h"
-#include "conversations/views/transcript/after_change.h"
 #include "conversations/views/anchored_popup.h"
 #include "conversations/views/conversation_view_parts.h"
-#include "conversations/lifecycle/work_format.h"
+#include "conversations/views/transcript/after_change.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
 #include "record/types/token_count.h"
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/clock.h"
-#include "core/date.h"
+#include "core/time/clock.h"
+#include "core/time/date.h"
 
 #include <QPointer>
 #include <QWidget>

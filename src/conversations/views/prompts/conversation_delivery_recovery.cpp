@@ -2,9 +2,9 @@
 
 #include "app/conversations/conversation_runtime.h"
 #include "conversations/views/prompts/prompt_parts.h"
-#include "core/scheduled_message.h"
-#include "core/state_json.h"
-#include "platform/quorl_theme.h"
+#include "core/json/state_json.h"
+#include "core/scheduled/scheduled_message.h"
+#include "platform/theme/quorl_theme.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

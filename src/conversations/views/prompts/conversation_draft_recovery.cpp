@@ -2,7 +2,7 @@
 
 #include "app/conversations/conversation_runtime.h"
 #include "conversations/views/transcript/after_change.h"
-#include "platform/views/layout_emptying.h"
+#include "widgets/layout/layout_emptying.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

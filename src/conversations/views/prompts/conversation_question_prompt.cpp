@@ -3,7 +3,7 @@
 #include "conversations/lifecycle/conversation_lifecycle_model.h"
 #include "conversations/lifecycle/lifecycle_acting.h"
 #include "conversations/views/composer/prompt_button_style.h"
-#include "lifecycle/views/lifecycle_style.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

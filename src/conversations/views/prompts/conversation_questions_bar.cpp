@@ -2,8 +2,8 @@
 
 #include "conversations/lifecycle/conversation_lifecycle_model.h"
 #include "conversations/views/prompts/conversation_question_prompt.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/themed_label.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/themed_label.h"
 
 #include <QAbstractButton>
 #include <QEvent>

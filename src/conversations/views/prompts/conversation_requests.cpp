@@ -1,16 +1,16 @@
 #include "conversations/views/prompts/conversation_requests.h"
 
 #include "app/agents/agent_answers.h"
-#include "app/model/app_model.h"
 #include "app/agents/approval.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
-#include "conversations/views/transcript/after_change.h"
-#include "conversations/views/transcript/approval_view.h"
+#include "app/model/app_model.h"
 #include "conversations/views/prompts/prompt_parts.h"
 #include "conversations/views/prompts/question_prompt.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/quorl_theme.h"
+#include "conversations/views/transcript/after_change.h"
+#include "conversations/views/transcript/approval_view.h"
+#include "platform/theme/quorl_theme.h"
+#include "widgets/text/themed_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/conversation.h"
+#include "core/conversations/conversation.h"
 
 #include <QUuid>
 #include <QWidget>

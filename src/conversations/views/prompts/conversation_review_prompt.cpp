@@ -3,15 +3,15 @@
 #include "conversations/lifecycle/conversation_lifecycle_model.h"
 #include "conversations/lifecycle/lifecycle_acting.h"
 #include "conversations/views/composer/prompt_button_style.h"
-#include "lifecycle/views/input_kind_look.h"
-#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/models/input_kind_look.h"
+#include "lifecycle/views/cards/where_to_look_card.h"
 #include "lifecycle/views/place_line.h"
 #include "lifecycle/views/show_opener.h"
-#include "lifecycle/views/themed_label.h"
-#include "lifecycle/views/where_to_look_card.h"
-#include "platform/browser_catalog.h"
-#include "platform/symbols.h"
+#include "platform/browsers/browser_catalog.h"
+#include "platform/theme/symbols.h"
 #include "platform/views/browser_menus.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/themed_label.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>

@@ -1,7 +1,7 @@
 #include "conversations/views/prompts/prompt_parts.h"
 
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/themed_label.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

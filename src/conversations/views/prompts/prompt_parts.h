@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lifecycle/views/symbol_view.h"
-#include "platform/quorl_theme.h"
-#include "platform/system_colours.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/system_colours.h"
+#include "widgets/text/symbol_view.h"
 
 #include <QWidget>
 

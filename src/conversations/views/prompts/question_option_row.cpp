@@ -1,8 +1,8 @@
 #include "conversations/views/prompts/question_option_row.h"
 
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/symbols.h"
+#include "platform/theme/symbols.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/themed_label.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

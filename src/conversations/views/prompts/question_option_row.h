@@ -1,8 +1,7 @@
 #pragma once
 
 #include "conversations/lifecycle/question_prompt_model.h"
-
-#include "lifecycle/views/chip_view.h"
+#include "widgets/cards/chip_view.h"
 
 #include <QAbstractButton>
 

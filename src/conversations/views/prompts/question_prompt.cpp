@@ -2,11 +2,11 @@
 
 #include "conversations/views/prompts/question_option_row.h"
 #include "conversations/views/transcript/responding_note.h"
-#include "lifecycle/views/button_tint.h"
-#include "lifecycle/views/chip_view.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/symbols.h"
+#include "platform/theme/symbols.h"
+#include "widgets/buttons/button_tint.h"
+#include "widgets/cards/chip_view.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

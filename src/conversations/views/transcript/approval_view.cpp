@@ -2,9 +2,9 @@
 
 #include "app/agents/approval.h"
 #include "conversations/views/transcript/responding_note.h"
-#include "lifecycle/views/button_tint.h"
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
+#include "widgets/buttons/button_tint.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,15 +1,15 @@
 #include "conversations/views/transcript/cut_short_callout.h"
 
-#include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
-#include "conversations/views/transcript/fitted_lines.h"
+#include "app/model/app_model.h"
 #include "conversations/views/prompts/prompt_parts.h"
-#include "lifecycle/views/button_looks.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
-#include "platform/views/layout_emptying.h"
+#include "conversations/views/transcript/fitted_lines.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
+#include "widgets/buttons/button_looks.h"
+#include "widgets/layout/layout_emptying.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/themed_label.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

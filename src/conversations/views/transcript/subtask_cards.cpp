@@ -1,9 +1,9 @@
 #include "conversations/views/transcript/subtask_cards.h"
 
-#include "lifecycle/views/elided_label.h"
-#include "lifecycle/views/input_kind_look.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/symbol_view.h"
+#include "lifecycle/models/input_kind_look.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/elided_label.h"
+#include "widgets/text/symbol_view.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

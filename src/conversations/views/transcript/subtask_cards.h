@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conversations/lifecycle/conversation_lifecycle.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "conversations/views/transcript/transcript_action_button.h"
 
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
 
 #include <QEvent>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "conversations/views/transcript/transcript_navigation.h"
 
 #include "conversations/views/transcript/transcript_viewport.h"
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -5,8 +5,8 @@
 #include "conversations/views/transcript/transcript_action_button.h"
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
-#include "core/serial_executor.h"
-#include "platform/quorl_theme.h"
+#include "core/processes/serial_executor.h"
+#include "platform/theme/quorl_theme.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>

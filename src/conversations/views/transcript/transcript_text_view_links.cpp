@@ -2,18 +2,17 @@
 #include "conversations/transcript/transcript_marks.h"
 #include "conversations/views/composer/attachment_preview.h"
 #include "conversations/views/transcript/transcript_text_view.h"
-#include "core/serial_executor.h"
-#include "platform/file_reveal.h"
+#include "core/processes/serial_executor.h"
+#include "platform/desktop/file_reveal.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTextBlock>
 #include <QVBoxLayout>
-
-#include <QCoro/QCoroTask>
 
 namespace quorl {
 namespace {

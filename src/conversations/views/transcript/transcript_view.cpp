@@ -1,17 +1,17 @@
 #include "conversations/views/transcript/transcript_view.h"
 
-#include "app/model/app_shared.h"
 #include "app/browser_routes.h"
+#include "app/model/app_shared.h"
 #include "conversations/transcript/transcript_grouping.h"
 #include "conversations/transcript/transcript_image_cache.h"
 #include "conversations/transcript/transcript_renderer.h"
 #include "conversations/transcript/transcript_update_plan.h"
 #include "conversations/transcript/transcript_visible_cache.h"
 #include "conversations/views/transcript/transcript_viewport.h"
-#include "platform/colour_scheme.h"
-#include "platform/file_reveal.h"
+#include "platform/desktop/file_reveal.h"
+#include "platform/theme/colour_scheme.h"
 #include "platform/views/browser_menus.h"
-#include "platform/views/text_find_bar.h"
+#include "widgets/text/text_find_bar.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/conversation_role.h"
-#include "core/date.h"
+#include "core/conversations/conversation_role.h"
+#include "core/time/date.h"
 #include "lifecycle/engine/decision/input_detail.h"
 #include "record/types/input.h"
 #include "record/types/item.h"

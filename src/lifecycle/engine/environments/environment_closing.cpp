@@ -1,19 +1,18 @@
-#include "lifecycle/engine/lifecycle_engine.h"
-
 #include "conversations/lifecycle/lifecycle_time.h"
-#include "core/background_work.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/engine_task.h"
 #include "lifecycle/engine/environments/environment_closure.h"
+#include "lifecycle/engine/environments/uncommitted_work.h"
+#include "lifecycle/engine/gates/surface_stop_failure.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/project_commands.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
-#include "lifecycle/engine/gates/surface_stop_failure.h"
-#include "lifecycle/engine/environments/uncommitted_work.h"
-#include "record/types/environment.h"
 #include "record/operations/environment_operations.h"
 #include "record/operations/finding_operations.h"
 #include "record/project_store.h"
+#include "record/types/environment.h"
 
 #include <algorithm>
 

@@ -1,23 +1,21 @@
-#include "lifecycle/engine/lifecycle_engine.h"
-
 #include "app/model/app_model.h"
-#include "core/background_work.h"
-#include "core/file_tail.h"
+#include "core/files/file_tail.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/environments/picked_up.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/project_commands.h"
 #include "project/project_credentials.h"
 #include "project/project_knowledge.h"
 #include "project/project_profile.h"
 #include "project/project_readme.h"
 #include "record/operations/environment_operations.h"
+#include "record/project_store.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
-#include "record/project_store.h"
 #include "workspace/environment_report.h"
 #include "workspace/workspace_worktrees.h"
 #include "workspace/worktree_excludes.h"
-
 
 namespace quorl {
 namespace {

@@ -1,8 +1,7 @@
-#include "lifecycle/engine/lifecycle_engine.h"
-
-#include "core/background_work.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
-#include "platform/listening_sockets.h"
+#include "lifecycle/engine/lifecycle_engine.h"
+#include "platform/desktop/listening_sockets.h"
 #include "workspace/environment_report.h"
 
 namespace quorl {

@@ -1,12 +1,11 @@
-#include "lifecycle/engine/lifecycle_engine.h"
-
-#include "core/background_work.h"
+#include "core/processes/background_work.h"
 #include "lifecycle/engine/environments/prototype_roots.h"
-#include "record/types/environment.h"
+#include "lifecycle/engine/lifecycle_engine.h"
+#include "record/operations/stage_completion_operations.h"
 #include "record/project_store.h"
 #include "record/releases/release.h"
 #include "record/releases/release_queries.h"
-#include "record/operations/stage_completion_operations.h"
+#include "record/types/environment.h"
 
 namespace quorl {
 

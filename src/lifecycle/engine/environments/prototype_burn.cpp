@@ -1,18 +1,17 @@
-#include "lifecycle/engine/lifecycle_engine.h"
-
 #include "app/model/app_model.h"
-#include "core/background_work.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/environments/prototype_roots.h"
+#include "lifecycle/engine/lifecycle_engine.h"
+#include "record/operations/prototype_operations.h"
+#include "record/operations/stage_completion_operations.h"
+#include "record/project_store.h"
+#include "record/queries/work_queries.h"
+#include "record/releases/release_queries.h"
 #include "record/types/environment.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
-#include "record/project_store.h"
 #include "record/types/prototype.h"
-#include "record/operations/prototype_operations.h"
-#include "record/releases/release_queries.h"
-#include "record/operations/stage_completion_operations.h"
-#include "record/queries/work_queries.h"
 
 #include <algorithm>
 #include <system_error>

@@ -1,9 +1,8 @@
-#include "lifecycle/engine/lifecycle_engine.h"
-
 #include "app/model/app_model.h"
 #include "app/model/app_services.h"
-#include "core/clock.h"
+#include "core/time/clock.h"
 #include "lifecycle/engine/environments/services_monitor.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "record/project_store.h"
 #include "record/types/service.h"
 #include "workspace/service_liveness.h"

@@ -1,7 +1,7 @@
 #include "lifecycle/engine/environments/services_monitor.h"
 
 #include "app/detached_task.h"
-#include "core/clock.h"
+#include "core/time/clock.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "record/types/service.h"
 

@@ -1,7 +1,7 @@
 #include "lifecycle/engine/environments/start_service_form.h"
 
 #include "app/model/app_model.h"
-#include "core/blank_trimming.h"
+#include "core/text/blank_trimming.h"
 #include "lifecycle/engine/snapshot/services_board.h"
 #include "record/types/service.h"
 

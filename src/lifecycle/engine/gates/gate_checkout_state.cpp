@@ -1,6 +1,6 @@
 #include "lifecycle/engine/gates/gate_checkout_state.h"
 
-#include "core/background_work.h"
+#include "core/processes/background_work.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "workspace/workspace_git.h"
 

@@ -1,10 +1,9 @@
-#include "lifecycle/engine/lifecycle_engine.h"
-
-#include "core/background_work.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/gates/gate_checkout_state.h"
 #include "lifecycle/engine/gates/gate_outcome.h"
 #include "lifecycle/engine/gates/gate_plan.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/lifecycle_slots.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
 #include "record/operations/finding_operations.h"

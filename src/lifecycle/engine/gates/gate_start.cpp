@@ -3,7 +3,7 @@
 #include "app/app_log.h"
 #include "app/model/app_model.h"
 #include "conversations/lifecycle/work_format.h"
-#include "core/background_work.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/agent_message.h"
 #include "lifecycle/engine/engine_task.h"

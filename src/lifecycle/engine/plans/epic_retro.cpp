@@ -1,20 +1,19 @@
-#include "lifecycle/engine/lifecycle_engine.h"
-
 #include "app/conversations/conversation_runtime.h"
 #include "conversations/conversation_opening.h"
-#include "core/clock.h"
 #include "core/quorl_error.h"
-#include "lifecycle/engine/queue/lifecycle_stalls.h"
-#include "lifecycle/engine/stretches/lifecycle_stretches.h"
-#include "lifecycle/engine/record/record_lookups.h"
+#include "core/time/clock.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/plans/retro_text.h"
+#include "lifecycle/engine/queue/lifecycle_stalls.h"
+#include "lifecycle/engine/record/record_lookups.h"
+#include "lifecycle/engine/stretches/lifecycle_stretches.h"
 #include "record/operations/conversation_operations.h"
-#include "record/types/epic.h"
-#include "record/queries/person_queries.h"
 #include "record/project_store.h"
-#include "record/vocabulary/quoted_name.h"
+#include "record/queries/person_queries.h"
 #include "record/queries/stage_completion.h"
 #include "record/queries/work_queries.h"
+#include "record/types/epic.h"
+#include "record/vocabulary/quoted_name.h"
 
 #include <algorithm>
 

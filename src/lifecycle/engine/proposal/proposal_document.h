@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/date.h"
+#include "core/time/date.h"
 #include "record/queries/story_not_started.h"
 #include "record/types/stage_segment.h"
 #include "record/vocabulary/vocabulary_proof.h"

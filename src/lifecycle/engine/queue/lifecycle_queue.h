@@ -2,9 +2,9 @@
 
 #include "app/lifecycle_hooks.h"
 #include "app/model/observable_model.h"
-#include "core/clock.h"
-#include "core/date.h"
 #include "core/notification_hub.h"
+#include "core/time/clock.h"
+#include "core/time/date.h"
 #include "lifecycle/engine/queue/lifecycle_stalls.h"
 #include "record/types/setup_part.h"
 #include "record/types/stage.h"

@@ -1,20 +1,19 @@
-#include "lifecycle/engine/lifecycle_engine.h"
-
 #include "core/quorl_error.h"
-#include "core/quoted_text.h"
+#include "core/text/quoted_text.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/queue/merge_outcome.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
 #include "record/operations/build_review_operations.h"
-#include "record/types/environment.h"
-#include "record/types/epic.h"
 #include "record/operations/finding_operations.h"
-#include "record/types/gate_run.h"
-#include "record/types/item.h"
 #include "record/project_store.h"
 #include "record/queries/proof_queries.h"
 #include "record/queries/stage_completion.h"
 #include "record/queries/work_queries.h"
+#include "record/types/environment.h"
+#include "record/types/epic.h"
+#include "record/types/gate_run.h"
+#include "record/types/item.h"
 
 #include <algorithm>
 

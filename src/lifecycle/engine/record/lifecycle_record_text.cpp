@@ -1,11 +1,11 @@
 #include "lifecycle/engine/record/lifecycle_record_text.h"
 
-#include "core/sha256_digest.h"
+#include "core/text/sha256_digest.h"
 #include "lifecycle/engine/record/record_text_lines.h"
+#include "record/project_store.h"
 #include "record/types/environment.h"
 #include "record/types/epic.h"
 #include "record/types/gate_run.h"
-#include "record/project_store.h"
 #include "record/types/show.h"
 #include "record/types/subtask.h"
 

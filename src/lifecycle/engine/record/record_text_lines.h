@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/date.h"
+#include "core/time/date.h"
 #include "record/types/stage.h"
 
 #include <QUuid>

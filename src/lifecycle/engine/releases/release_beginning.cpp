@@ -1,20 +1,19 @@
-#include "lifecycle/engine/lifecycle_engine.h"
-
 #include "app/model/app_model.h"
-#include "core/cancellation_token.h"
+#include "core/processes/cancellation_token.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/engine_task.h"
 #include "lifecycle/engine/environments/environment_closure.h"
 #include "lifecycle/engine/environments/picked_up.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/project_commands.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
-#include "record/types/environment.h"
 #include "record/project_store.h"
 #include "record/releases/release.h"
 #include "record/releases/release_progression_operations.h"
 #include "record/releases/release_queries.h"
 #include "record/releases/release_version.h"
+#include "record/types/environment.h"
 
 namespace quorl {
 

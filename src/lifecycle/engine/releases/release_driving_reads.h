@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/date.h"
+#include "core/time/date.h"
 #include "record/database/sqlite_database.h"
 #include "record/types/epic.h"
 

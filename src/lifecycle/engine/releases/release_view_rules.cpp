@@ -1,6 +1,6 @@
 #include "lifecycle/engine/releases/release_view_rules.h"
 
-#include "core/blank_trimming.h"
+#include "core/text/blank_trimming.h"
 #include "record/releases/deployment.h"
 #include "record/releases/release_version.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/date.h"
+#include "core/time/date.h"
 #include "lifecycle/engine/snapshot/work_table_reads.h"
 #include "record/types/epic.h"
 #include "record/types/finding.h"

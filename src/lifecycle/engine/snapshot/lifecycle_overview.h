@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conversations/show_place.h"
-#include "core/date.h"
+#include "core/time/date.h"
 #include "core/workspace_section.h"
 #include "lifecycle/engine/tab_count.h"
 #include "record/types/setup_part.h"

@@ -1,7 +1,7 @@
 #include "lifecycle/engine/snapshot/record_read_beside.h"
 
-#include "core/clock.h"
 #include "core/quorl_error.h"
+#include "core/time/clock.h"
 #include "record/database/sqlite_database.h"
 #include "record/row.h"
 #include "record/store_session.h"

@@ -1,18 +1,18 @@
 #include "lifecycle/engine/snapshot/services_board.h"
 
-#include "app/model/app_model.h"
-#include "app/model/app_shared.h"
-#include "core/blank_trimming.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
+#include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "core/quorl_error.h"
+#include "core/text/blank_trimming.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_lookups.h"
-#include "record/types/environment.h"
 #include "record/project_store.h"
+#include "record/queries/work_queries.h"
+#include "record/types/environment.h"
 #include "record/types/role_conversation.h"
 #include "record/types/service.h"
-#include "record/queries/work_queries.h"
 #include "workspace/terminal_session.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/model/observable_model.h"
-#include "core/date.h"
+#include "core/time/date.h"
 
 #include <QCoro/QCoroTask>
 #include <QUuid>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conversations/composer/input_chip_model.h"
-#include "core/date.h"
+#include "core/time/date.h"
 #include "lifecycle/engine/snapshot/id_map.h"
 #include "lifecycle/engine/snapshot/work_snapshot.h"
 #include "record/types/epic.h"

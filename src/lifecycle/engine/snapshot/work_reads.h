@@ -1,9 +1,11 @@
 #pragma once
 
-#include "core/date.h"
+#include "core/time/date.h"
 #include "lifecycle/engine/snapshot/work_snapshot.h"
-#include "record/types/epic.h"
 #include "record/queries/epic_progress.h"
+#include "record/queries/story_progress.h"
+#include "record/queries/stretch_totals.h"
+#include "record/types/epic.h"
 #include "record/types/event.h"
 #include "record/types/finding.h"
 #include "record/types/input.h"
@@ -11,10 +13,8 @@
 #include "record/types/project_test.h"
 #include "record/types/role_conversation.h"
 #include "record/types/scope.h"
-#include "record/queries/story_progress.h"
 #include "record/types/stretch.h"
 #include "record/types/surface.h"
-#include "record/queries/stretch_totals.h"
 
 #include <QUuid>
 

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "conversations/composer/input_chip_model.h"
-#include "core/date.h"
-#include "lifecycle/engine/record/card_line.h"
+#include "core/time/date.h"
 #include "lifecycle/engine/plans/retro_state.h"
+#include "lifecycle/engine/record/card_line.h"
+#include "record/queries/story_not_started.h"
 #include "record/types/gate_run.h"
 #include "record/types/input.h"
 #include "record/types/stage.h"
 #include "record/types/stage_segment.h"
-#include "record/queries/story_not_started.h"
 #include "record/vocabulary/vocabulary_proof.h"
 #include "record/vocabulary/vocabulary_work.h"
 

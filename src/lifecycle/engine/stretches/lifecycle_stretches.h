@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/clock.h"
+#include "core/time/clock.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
 #include "lifecycle/engine/stretches/stretch_steps.h"
 #include "record/types/role_conversation.h"

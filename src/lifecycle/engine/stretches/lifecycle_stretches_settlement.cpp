@@ -1,22 +1,21 @@
 // The keeper's start and stop, the heartbeat file beside the record, and
 // the closing at start of what the last run left open.
 
-#include "lifecycle/engine/stretches/lifecycle_stretches.h"
-
-#include "app/model/app_model.h"
 #include "app/conversations/conversation_runtime.h"
-#include "core/file_access.h"
-#include "core/internet_date.h"
+#include "app/model/app_model.h"
+#include "core/files/file_access.h"
+#include "core/time/internet_date.h"
 #include "lifecycle/engine/lifecycle_engine.h"
-#include "record/project_store.h"
+#include "lifecycle/engine/stretches/lifecycle_stretches.h"
 #include "record/operations/stretch_operations.h"
+#include "record/project_store.h"
 
 #include <QString>
 
 #include <algorithm>
-#include <map>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <utility>
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "lifecycle/engine/tools/tool_arguments.h"
 
 #include "core/quorl_error.h"
-#include "core/text_lines.h"
+#include "core/text/text_lines.h"
 #include "lifecycle/engine/tools/tool_schemas.h"
 #include "record/uuid_text.h"
 

@@ -1,10 +1,10 @@
 #include "lifecycle/pages/epics/epics_board.h"
 
 #include "lifecycle/pages/releases/epic_release_pointer_view.h"
-#include "lifecycle/views/card_frame.h"
+#include "lifecycle/views/cards/card_frame.h"
+#include "lifecycle/views/cards/story_cards.h"
 #include "lifecycle/views/lifecycle_blocks.h"
 #include "lifecycle/views/lifecycle_board.h"
-#include "lifecycle/views/story_cards.h"
 
 #include <QApplication>
 #include <QDrag>

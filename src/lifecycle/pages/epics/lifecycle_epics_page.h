@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lifecycle/views/epic_peek_card.h"
-#include "lifecycle/views/work_popout_target.h"
+#include "lifecycle/models/epic_peek_card.h"
+#include "lifecycle/models/work_popout_target.h"
 
 #include <QPointer>
 #include <QUuid>

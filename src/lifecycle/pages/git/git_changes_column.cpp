@@ -4,9 +4,9 @@
 #include "lifecycle/pages/git/git_path_text.h"
 #include "lifecycle/pages/git/git_view_parts.h"
 #include "lifecycle/pages/git/project_git_change.h"
-#include "lifecycle/views/symbol_view.h"
-#include "platform/views/layout_emptying.h"
 #include "record/vocabulary/text_trimming.h"
+#include "widgets/layout/layout_emptying.h"
+#include "widgets/text/symbol_view.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

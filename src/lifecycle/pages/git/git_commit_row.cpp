@@ -1,12 +1,12 @@
 #include "lifecycle/pages/git/git_commit_row.h"
-#include "lifecycle/pages/git/git_sheet.h"
 
 #include "app/detached_task.h"
 #include "core/quorl_error.h"
 #include "lifecycle/pages/git/git_patch_view.h"
 #include "lifecycle/pages/git/git_path_text.h"
-#include "lifecycle/views/symbol_view.h"
-#include "platform/views/layout_emptying.h"
+#include "lifecycle/pages/git/git_sheet.h"
+#include "widgets/layout/layout_emptying.h"
+#include "widgets/text/symbol_view.h"
 
 #include <QApplication>
 #include <QClipboard>

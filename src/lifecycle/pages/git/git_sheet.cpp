@@ -1,6 +1,6 @@
 #include "lifecycle/pages/git/git_sheet.h"
 
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
 
 #include <QDialog>
 #include <QKeyEvent>

@@ -3,9 +3,9 @@
 #include "app/conversations/conversation_runtime.h"
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
-#include "lifecycle/views/symbol_view.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/symbols.h"
+#include "platform/theme/symbols.h"
+#include "widgets/text/symbol_view.h"
+#include "widgets/text/themed_label.h"
 
 #include <QFrame>
 #include <QPainter>

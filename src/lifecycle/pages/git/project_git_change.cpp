@@ -2,9 +2,9 @@
 
 #include "conversations/conversation_git.h"
 #include "conversations/transcript/claude_transcript.h"
-#include "core/background_work.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
-#include "core/utf8_text.h"
+#include "core/text/utf8_text.h"
 
 #include <fstream>
 #include <iterator>

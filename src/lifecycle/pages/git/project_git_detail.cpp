@@ -6,11 +6,11 @@
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "core/quorl_error.h"
 #include "lifecycle/pages/git/git_view_parts.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/document_opener.h"
-#include "platform/file_reveal.h"
-#include "platform/quorl_theme.h"
-#include "platform/symbols.h"
+#include "platform/desktop/document_opener.h"
+#include "platform/desktop/file_reveal.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
+#include "widgets/text/themed_label.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,7 +4,7 @@
 #include "app/model/app_services.h"
 #include "conversations/conversation_git.h"
 #include "lifecycle/pages/git/project_git_view.h"
-#include "platform/file_reveal.h"
+#include "platform/desktop/file_reveal.h"
 
 #include <QVBoxLayout>
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/clock.h"
 #include "core/notification_hub.h"
+#include "core/time/clock.h"
 #include "lifecycle/pages/git/git_view_services.h"
+#include "widgets/layout/queued_call.h"
 #include "workspace/workspace_git_model.h"
-
-#include "platform/views/queued_call.h"
 
 #include <QPointer>
 #include <QWidget>

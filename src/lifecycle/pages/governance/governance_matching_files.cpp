@@ -2,11 +2,11 @@
 
 #include "app/detached_task.h"
 #include "core/quorl_error.h"
-#include "lifecycle/pages/governance/governance_sheet_parts.h"
 #include "lifecycle/pages/git/git_view_parts.h"
-#include "lifecycle/views/button_looks.h"
-#include "platform/document_opener.h"
-#include "platform/file_reveal.h"
+#include "lifecycle/pages/governance/governance_sheet_parts.h"
+#include "platform/desktop/document_opener.h"
+#include "platform/desktop/file_reveal.h"
+#include "widgets/buttons/button_looks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

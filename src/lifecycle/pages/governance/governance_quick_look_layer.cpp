@@ -1,7 +1,7 @@
 #include "lifecycle/pages/governance/governance_quick_look_layer.h"
 
 #include "lifecycle/pages/governance/governance_view_parts.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>

@@ -1,20 +1,19 @@
-#include "lifecycle/pages/governance/governance_view.h"
-
 #include "app/detached_task.h"
 #include "app/model/app_model.h"
+#include "app/project_window_target.h"
 #include "conversations/governance_window_target.h"
-#include "core/background_work.h"
+#include "core/processes/background_work.h"
 #include "governance/governance_authoring.h"
 #include "governance/governance_store.h"
 #include "governance/governance_updates.h"
 #include "governance/views/governance_audit.h"
 #include "governance/views/governance_new_sheet.h"
 #include "governance/views/governance_paper_card.h"
+#include "lifecycle/pages/governance/governance_view.h"
 #include "lifecycle/pages/governance/governance_view_parts.h"
-#include "platform/file_reveal.h"
+#include "platform/desktop/file_reveal.h"
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_value.h"
-#include "shell/project_window_target.h"
 
 #include <QMenu>
 #include <QMessageBox>

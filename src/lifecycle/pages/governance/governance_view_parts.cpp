@@ -1,11 +1,11 @@
 #include "lifecycle/pages/governance/governance_view_parts.h"
 
-#include "lifecycle/views/disclosure_toggle.h"
-#include "lifecycle/views/symbol_view.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/quorl_theme.h"
-#include "platform/system_colours.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/system_colours.h"
 #include "registry/views/registry_sync_badge.h"
+#include "widgets/buttons/disclosure_toggle.h"
+#include "widgets/text/symbol_view.h"
+#include "widgets/text/themed_label.h"
 
 #include <QAbstractButton>
 #include <QDateTime>

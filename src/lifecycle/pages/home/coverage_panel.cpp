@@ -7,10 +7,10 @@
 #include "governance/views/coverage_bars.h"
 #include "governance/views/coverage_stats.h"
 #include "governance/views/treemap_canvas.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/symbol_view.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/symbol_view.h"
+#include "widgets/text/themed_label.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

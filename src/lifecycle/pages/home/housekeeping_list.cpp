@@ -4,11 +4,11 @@
 #include "app/model/app_model.h"
 #include "lifecycle/engine/actions/housekeeping_decision.h"
 #include "lifecycle/engine/snapshot/lifecycle_warnings.h"
+#include "lifecycle/views/cards/lifecycle_chips.h"
 #include "lifecycle/views/housekeeping_table.h"
-#include "lifecycle/views/lifecycle_chips.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/themed_label.h"
 #include "workspace_kit/workspace_flow_layout.h"
 
 #include <QVBoxLayout>

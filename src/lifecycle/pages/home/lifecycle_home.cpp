@@ -3,12 +3,14 @@
 #include "app/detached_task.h"
 #include "app/model/app_model.h"
 #include "app/project_manager.h"
+#include "app/project_window_target.h"
 #include "app/workspace_catalog.h"
 #include "conversations/views/transcript/after_change.h"
 #include "core/quorl_error.h"
 #include "governance/coverage/coverage_model.h"
 #include "governance/coverage/coverage_scan.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
+#include "lifecycle/models/work_route.h"
 #include "lifecycle/pages/home/coverage_panel.h"
 #include "lifecycle/pages/home/home_sections.h"
 #include "lifecycle/pages/home/housekeeping_list.h"
@@ -16,21 +18,19 @@
 #include "lifecycle/pages/releases/scroll_ground.h"
 #include "lifecycle/views/lifecycle_blocks.h"
 #include "lifecycle/views/lifecycle_record_issue.h"
-#include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/project_manager_command.h"
-#include "lifecycle/views/work_route.h"
-#include "platform/views/layout_emptying.h"
 #include "platform/views/project_manager_action.h"
 #include "platform/views/scene_registry.h"
 #include "record/project_store.h"
 #include "record/types/input.h"
-#include "shell/project_window_target.h"
+#include "widgets/layout/layout_emptying.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QBoxLayout>
-#include <QShowEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QShowEvent>
 
 #include <algorithm>
 

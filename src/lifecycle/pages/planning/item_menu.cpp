@@ -1,6 +1,6 @@
 #include "lifecycle/pages/planning/item_menu.h"
 
-#include "lifecycle/views/planning_snapshot.h"
+#include "lifecycle/models/planning_snapshot.h"
 #include "lifecycle/pages/git/git_view_parts.h"
 
 #include <QActionGroup>

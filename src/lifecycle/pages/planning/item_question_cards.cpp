@@ -1,13 +1,13 @@
 #include "lifecycle/pages/planning/item_question_cards.h"
 
+#include "lifecycle/models/question_drafts.h"
 #include "lifecycle/pages/git/git_view_parts.h"
 #include "lifecycle/pages/tests/growing_text_field.h"
-#include "lifecycle/views/button_looks.h"
-#include "lifecycle/views/lifecycle_chips.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/next_step_bar.h"
-#include "lifecycle/views/question_drafts.h"
-#include "lifecycle/views/themed_label.h"
+#include "lifecycle/views/bars/next_step_bar.h"
+#include "lifecycle/views/cards/lifecycle_chips.h"
+#include "widgets/buttons/button_looks.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/themed_label.h"
 #include "workspace_kit/workspace_flow_layout.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conversations/lifecycle/lifecycle_acting.h"
-#include "lifecycle/views/item_detail.h"
+#include "lifecycle/views/item/item_detail.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

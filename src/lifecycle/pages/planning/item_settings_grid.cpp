@@ -1,10 +1,10 @@
 #include "lifecycle/pages/planning/item_settings_grid.h"
 
+#include "lifecycle/models/planning_snapshot.h"
 #include "lifecycle/pages/planning/new_item_popup.h"
-#include "lifecycle/views/item_detail.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/planning_snapshot.h"
-#include "lifecycle/views/themed_label.h"
+#include "lifecycle/views/item/item_detail.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/themed_label.h"
 #include "workspace_kit/page_bar.h"
 
 #include <QGridLayout>

@@ -3,26 +3,26 @@
 #include "app/detached_task.h"
 #include "app/model/app_model.h"
 #include "app/model/app_services.h"
+#include "lifecycle/models/item_section_request.h"
+#include "lifecycle/models/planning_items.h"
+#include "lifecycle/models/planning_order.h"
 #include "lifecycle/pages/planning/item_menu.h"
 #include "lifecycle/pages/planning/new_item_popup.h"
 #include "lifecycle/pages/planning/planning_table_cells.h"
 #include "lifecycle/pages/releases/scroll_ground.h"
-#include "lifecycle/views/item_section_request.h"
 #include "lifecycle/views/lifecycle_blocks.h"
 #include "lifecycle/views/lifecycle_record_issue.h"
-#include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/lifecycle_table.h"
-#include "lifecycle/views/planning_items.h"
-#include "lifecycle/views/planning_order.h"
 #include "lifecycle/views/project_manager_command.h"
 #include "lifecycle/views/shown_reload.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_value.h"
 #include "record/project_store.h"
 #include "record/queries/backlog_order.h"
 #include "record/types/item.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/themed_label.h"
 #include "workspace_kit/binding.h"
 #include "workspace_kit/page_bar.h"
 
@@ -216,7 +216,7 @@ LifecyclePlanningPage::Place LifecyclePlanningPage::place(Grouping grouping, con
     }
     case Grouping::stage: {
         const auto current = std::find_if(row.stage.begin(), row.stage.end(),
-                                          [](const PlanningStageBar::Segment &segment) { return segment.isCurrent; });
+                                          [](const PlanningStageSegment &segment) { return segment.isCurrent; });
         if (current != row.stage.end() && current->state != SegmentState::done)
             return {int(current - row.stage.begin()), current->name};
         return {int(row.stage.size()), "Written up"};

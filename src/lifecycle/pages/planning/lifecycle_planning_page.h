@@ -1,9 +1,9 @@
 #pragma once
 
 #include "lifecycle/engine/lifecycle_loader.h"
-#include "lifecycle/views/lifecycle_detail_target.h"
-#include "lifecycle/views/planning_snapshot.h"
-#include "lifecycle/views/work_route.h"
+#include "lifecycle/models/lifecycle_detail_target.h"
+#include "lifecycle/models/planning_snapshot.h"
+#include "lifecycle/models/work_route.h"
 
 #include <QPointer>
 #include <QString>

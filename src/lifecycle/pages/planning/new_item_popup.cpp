@@ -1,9 +1,9 @@
 #include "lifecycle/pages/planning/new_item_popup.h"
 
-#include "lifecycle/views/button_looks.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
+#include "widgets/buttons/button_looks.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/themed_label.h"
 #include "workspace_kit/binding.h"
 #include "workspace_kit/page_bar.h"
 

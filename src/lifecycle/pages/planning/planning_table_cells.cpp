@@ -1,16 +1,16 @@
 #include "lifecycle/pages/planning/planning_table_cells.h"
 
-#include "lifecycle/views/input_chip.h"
-#include "lifecycle/views/lifecycle_chips.h"
-#include "lifecycle/views/lifecycle_style.h"
+#include "lifecycle/models/planning_snapshot.h"
+#include "lifecycle/views/bars/planning_stage_bar.h"
+#include "lifecycle/views/bars/priority_bars.h"
+#include "lifecycle/views/cards/input_chip.h"
+#include "lifecycle/views/cards/lifecycle_chips.h"
 #include "lifecycle/views/lifecycle_table.h"
-#include "lifecycle/views/planning_snapshot.h"
-#include "lifecycle/views/planning_stage_bar.h"
-#include "lifecycle/views/priority_bars.h"
-#include "lifecycle/views/status_pill.h"
-#include "lifecycle/views/table_cells.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
+#include "widgets/cards/status_pill.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/tables/table_cells.h"
+#include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
 

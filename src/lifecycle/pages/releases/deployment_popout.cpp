@@ -2,16 +2,16 @@
 
 #include "lifecycle/pages/releases/release_action.h"
 #include "lifecycle/pages/releases/scroll_ground.h"
-#include "lifecycle/views/button_looks.h"
-#include "lifecycle/views/heads.h"
-#include "lifecycle/views/layout_parts.h"
 #include "lifecycle/views/lifecycle_record_issue.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/themed_label.h"
-#include "lifecycle/views/view_lengths.h"
-#include "platform/views/layout_emptying.h"
 #include "record/project_store.h"
 #include "record/releases/deployment_operations.h"
+#include "widgets/buttons/button_looks.h"
+#include "widgets/layout/heads.h"
+#include "widgets/layout/layout_emptying.h"
+#include "widgets/layout/layout_parts.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/style/view_lengths.h"
+#include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>

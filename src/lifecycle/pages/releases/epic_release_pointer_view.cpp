@@ -1,13 +1,13 @@
 #include "lifecycle/pages/releases/epic_release_pointer_view.h"
 
 #include "app/model/app_model.h"
+#include "lifecycle/models/work_popout_target.h"
 #include "lifecycle/pages/releases/lifecycle_releases_page.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/release_cards.h"
-#include "lifecycle/views/symbol_view.h"
-#include "lifecycle/views/themed_label.h"
-#include "lifecycle/views/work_popout_target.h"
+#include "lifecycle/views/cards/release_cards.h"
 #include "platform/views/scene_registry.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/symbol_view.h"
+#include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
 

@@ -5,14 +5,14 @@
 #include "lifecycle/engine/releases/release_view_rules.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
 #include "lifecycle/pages/releases/release_action.h"
-#include "lifecycle/views/button_looks.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/symbol_view.h"
-#include "lifecycle/views/themed_label.h"
-#include "lifecycle/views/view_lengths.h"
 #include "record/project_store.h"
 #include "record/releases/release_composition_operations.h"
 #include "record/vocabulary/vocabulary_work.h"
+#include "widgets/buttons/button_looks.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/style/view_lengths.h"
+#include "widgets/text/symbol_view.h"
+#include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

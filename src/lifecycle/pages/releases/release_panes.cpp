@@ -6,11 +6,11 @@
 #include "conversations/lifecycle/work_format.h"
 #include "conversations/views/transcript/after_change.h"
 #include "lifecycle/pages/releases/scroll_ground.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/themed_label.h"
-#include "lifecycle/views/view_lengths.h"
-#include "lifecycle/views/work_pane_header.h"
-#include "platform/views/layout_emptying.h"
+#include "lifecycle/views/work/work_pane_header.h"
+#include "widgets/layout/layout_emptying.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/style/view_lengths.h"
+#include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

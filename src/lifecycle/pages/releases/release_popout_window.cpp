@@ -2,13 +2,13 @@
 
 #include "app/model/app_model.h"
 #include "app/model/app_services.h"
+#include "app/project_window_target.h"
 #include "conversations/views/transcript/after_change.h"
 #include "lifecycle/engine/releases/releases_board_model.h"
 #include "lifecycle/pages/releases/release_action.h"
 #include "lifecycle/pages/releases/release_window.h"
-#include "lifecycle/views/work_window_line.h"
-#include "platform/views/layout_emptying.h"
-#include "shell/project_window_target.h"
+#include "lifecycle/views/work/work_window_line.h"
+#include "widgets/layout/layout_emptying.h"
 
 #include <QVBoxLayout>
 

@@ -2,7 +2,7 @@
 
 #include "app/window_place.h"
 #include "lifecycle/engine/releases/release_view_rules.h"
-#include "lifecycle/views/work_popout_target.h"
+#include "lifecycle/models/work_popout_target.h"
 
 #include <QPointer>
 #include <QWidget>

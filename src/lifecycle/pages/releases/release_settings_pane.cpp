@@ -2,15 +2,15 @@
 
 #include "lifecycle/pages/releases/release_action.h"
 #include "lifecycle/pages/releases/scroll_ground.h"
-#include "lifecycle/views/layout_parts.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/themed_label.h"
-#include "lifecycle/views/view_lengths.h"
-#include "lifecycle/views/work_pane_header.h"
-#include "platform/views/layout_emptying.h"
+#include "lifecycle/views/work/work_pane_header.h"
 #include "record/project_store.h"
 #include "record/releases/release_composition_operations.h"
 #include "record/vocabulary/vocabulary_work.h"
+#include "widgets/layout/layout_emptying.h"
+#include "widgets/layout/layout_parts.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/style/view_lengths.h"
+#include "widgets/text/themed_label.h"
 #include "workspace_kit/page_bar.h"
 
 #include <QCheckBox>

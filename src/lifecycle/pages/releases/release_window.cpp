@@ -7,11 +7,11 @@
 #include "lifecycle/pages/releases/release_panes.h"
 #include "lifecycle/pages/releases/release_settings_pane.h"
 #include "lifecycle/views/lifecycle_record_issue.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/work_popout_head.h"
-#include "platform/views/layout_emptying.h"
+#include "lifecycle/views/work/work_popout_head.h"
 #include "record/project_store.h"
 #include "record/releases/release_composition_operations.h"
+#include "widgets/layout/layout_emptying.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lifecycle/views/epic_peek_card.h"
-#include "lifecycle/views/story_peek_card.h"
-#include "lifecycle/views/work_popout_target.h"
+#include "lifecycle/models/epic_peek_card.h"
+#include "lifecycle/models/story_peek_card.h"
+#include "lifecycle/models/work_popout_target.h"
 
 #include <QPointer>
 #include <QTimeZone>

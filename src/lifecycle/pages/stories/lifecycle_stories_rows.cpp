@@ -1,10 +1,9 @@
-#include "lifecycle/pages/stories/lifecycle_stories_page.h"
-
 #include "conversations/lifecycle/lifecycle_time.h"
 #include "conversations/lifecycle/work_format.h"
-#include "core/search_fold.h"
-#include "lifecycle/views/planning_snapshot.h"
-#include "lifecycle/views/table_layout.h"
+#include "core/text/search_fold.h"
+#include "lifecycle/models/planning_snapshot.h"
+#include "lifecycle/pages/stories/lifecycle_stories_page.h"
+#include "widgets/tables/table_layout.h"
 
 #include <algorithm>
 #include <chrono>

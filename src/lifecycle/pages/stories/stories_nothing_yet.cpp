@@ -1,10 +1,10 @@
 #include "lifecycle/pages/stories/stories_nothing_yet.h"
 
-#include "lifecycle/views/face_button.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/symbol_view.h"
-#include "lifecycle/views/themed_label.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
+#include "widgets/buttons/face_button.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/text/symbol_view.h"
+#include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "lifecycle/engine/lifecycle_loader.h"
-#include "lifecycle/views/surfaces_snapshot.h"
+#include "lifecycle/models/surfaces_snapshot.h"
 
+#include <QFrame>
 #include <QPointer>
 #include <QString>
 #include <QUuid>
@@ -10,8 +11,6 @@
 
 #include <optional>
 #include <vector>
-
-#include <QFrame>
 class QHBoxLayout;
 class QVBoxLayout;
 

@@ -1,15 +1,15 @@
 #include "lifecycle/pages/surfaces/surface_form.h"
 
 #include "lifecycle/pages/releases/release_action.h"
-#include "lifecycle/views/button_looks.h"
-#include "lifecycle/views/lifecycle_style.h"
 #include "lifecycle/views/surface_detail.h"
-#include "lifecycle/views/themed_label.h"
-#include "lifecycle/views/view_lengths.h"
-#include "platform/quorl_theme.h"
+#include "platform/theme/quorl_theme.h"
 #include "platform/views/browser_picker.h"
 #include "record/store_enum.h"
 #include "record/store_session.h"
+#include "widgets/buttons/button_looks.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/style/view_lengths.h"
+#include "widgets/text/themed_label.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "lifecycle/pages/tests/blinking_text.h"
 
-#include "lifecycle/views/view_animations.h"
+#include "widgets/style/view_animations.h"
 
 #include <QPainter>
 

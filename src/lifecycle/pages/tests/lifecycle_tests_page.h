@@ -1,9 +1,9 @@
 #pragma once
 
 #include "lifecycle/engine/lifecycle_loader.h"
+#include "lifecycle/models/test_batch_runs.h"
+#include "lifecycle/models/tests_snapshot.h"
 #include "lifecycle/pages/tests/tests_page_rules.h"
-#include "lifecycle/views/test_batch_runs.h"
-#include "lifecycle/views/tests_snapshot.h"
 
 #include <QPointer>
 #include <QWidget>

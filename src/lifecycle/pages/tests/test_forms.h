@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lifecycle/views/scope_choice.h"
+#include "lifecycle/models/scope_choice.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "lifecycle/pages/releases/scroll_ground.h"
 #include "lifecycle/pages/tests/test_list_cells.h"
-#include "lifecycle/views/view_lengths.h"
+#include "widgets/style/view_lengths.h"
 
 #include <QEvent>
 #include <QScrollBar>

@@ -1,16 +1,16 @@
 #include "lifecycle/pages/tests/test_list_cells.h"
 
-#include "lifecycle/views/button_looks.h"
-#include "lifecycle/views/elided_label.h"
-#include "lifecycle/views/lean_story.h"
-#include "lifecycle/views/lifecycle_style.h"
-#include "lifecycle/views/stage_bar.h"
-#include "lifecycle/views/stage_pill.h"
-#include "lifecycle/views/status_pill.h"
-#include "lifecycle/views/symbol_view.h"
-#include "lifecycle/views/themed_label.h"
-#include "lifecycle/views/view_lengths.h"
-#include "platform/symbols.h"
+#include "lifecycle/models/lean_story.h"
+#include "lifecycle/views/bars/stage_bar.h"
+#include "lifecycle/views/bars/stage_pill.h"
+#include "platform/theme/symbols.h"
+#include "widgets/buttons/button_looks.h"
+#include "widgets/cards/status_pill.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/style/view_lengths.h"
+#include "widgets/text/elided_label.h"
+#include "widgets/text/symbol_view.h"
+#include "widgets/text/themed_label.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

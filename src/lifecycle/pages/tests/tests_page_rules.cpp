@@ -1,8 +1,8 @@
 #include "lifecycle/pages/tests/tests_page_rules.h"
 
-#include "lifecycle/views/lifecycle_clock.h"
-#include "lifecycle/views/test_batch_runs.h"
-#include "lifecycle/views/tests_snapshot.h"
+#include "lifecycle/models/lifecycle_clock.h"
+#include "lifecycle/models/test_batch_runs.h"
+#include "lifecycle/models/tests_snapshot.h"
 
 #include <QStringList>
 

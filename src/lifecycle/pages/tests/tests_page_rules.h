@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lifecycle/views/test_folders.h"
+#include "lifecycle/models/test_folders.h"
 
 #include <QString>
 #include <QUuid>

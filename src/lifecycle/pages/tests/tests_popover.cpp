@@ -1,6 +1,6 @@
 #include "lifecycle/pages/tests/tests_popover.h"
 
-#include "lifecycle/views/lifecycle_style.h"
+#include "widgets/style/lifecycle_style.h"
 
 #include <QApplication>
 #include <QKeyEvent>

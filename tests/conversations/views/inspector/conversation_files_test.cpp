@@ -4,7 +4,7 @@
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "core/quorl_error.h"
-#include "platform/file_reveal.h"
+#include "platform/desktop/file_reveal.h"
 #include "support/git_setup.h"
 #include "support/manual_clock.h"
 #include "support/views/canned_git_reads.h"

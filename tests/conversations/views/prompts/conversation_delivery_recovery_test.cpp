@@ -1,11 +1,11 @@
-#include "app/model/app_model.h"
 #include "app/app_model_fixture.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
 #include "conversations/views/prompts/conversation_delivery_recovery.h"
 #include "conversations/views/prompts/prompt_parts.h"
-#include "core/conversation_repository.h"
-#include "core/scheduled_message.h"
-#include "core/state_json.h"
+#include "core/conversations/conversation_repository.h"
+#include "core/json/state_json.h"
+#include "core/scheduled/scheduled_message.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,15 +1,15 @@
 #include "app/agents/agent_answers.h"
-#include "app/app_log.h"
-#include "app/model/app_model.h"
 #include "app/agents/approval.h"
+#include "app/app_log.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
 #include "conversations/views/prompts/question_option_row.h"
 #include "conversations/views/prompts/question_prompt.h"
-#include "core/conversation_repository.h"
-#include "lifecycle/views/chip_view.h"
+#include "core/conversations/conversation_repository.h"
 #include "support/run_task.h"
-#include "support/views/view_fixture.h"
 #include "support/user_input.h"
+#include "support/views/view_fixture.h"
+#include "widgets/cards/chip_view.h"
 
 #include <QLabel>
 #include <QLineEdit>

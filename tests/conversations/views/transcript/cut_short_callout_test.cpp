@@ -3,10 +3,10 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_shared.h"
 #include "conversations/views/transcript/cut_short_callout.h"
-#include "core/internet_date.h"
-#include "core/state_json.h"
-#include "lifecycle/views/symbol_view.h"
+#include "core/json/state_json.h"
+#include "core/time/internet_date.h"
 #include "support/wait_until.h"
+#include "widgets/text/symbol_view.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

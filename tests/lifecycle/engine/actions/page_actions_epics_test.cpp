@@ -1,9 +1,8 @@
-#include "page_actions_fixture.h"
-
-#include "core/state_json.h"
+#include "core/json/state_json.h"
 #include "lifecycle/engine/agent_message.h"
-#include "record/types/epic.h"
+#include "page_actions_fixture.h"
 #include "record/operations/epic_composition_operations.h"
+#include "record/types/epic.h"
 #include "record/types/event.h"
 #include "record/types/input.h"
 #include "record/types/item.h"

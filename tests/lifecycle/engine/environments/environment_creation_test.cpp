@@ -1,7 +1,6 @@
-#include "pick_up_fixture.h"
-
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "lifecycle/engine/project_commands.h"
+#include "pick_up_fixture.h"
 #include "record/operations/environment_operations.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"

@@ -1,4 +1,4 @@
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/project_commands.h"
 #include "record/types/environment.h"
@@ -9,10 +9,10 @@
 
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <tuple>
+
+#include <gtest/gtest.h>
 
 namespace quorl::testing {
 namespace {

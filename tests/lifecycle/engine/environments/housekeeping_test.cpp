@@ -1,12 +1,11 @@
+#include "core/files/file_access.h"
 #include "git_in_folder.h"
 #include "housekeeping_fixture.h"
-
-#include "core/file_access.h"
 #include "lifecycle/engine/environments/picked_up.h"
 #include "lifecycle/engine/project_commands.h"
-#include "record/types/finding.h"
 #include "record/queries/person_queries.h"
 #include "record/releases/release.h"
+#include "record/types/finding.h"
 #include "record/types/show.h"
 #include "record/types/surface.h"
 #include "record_builders.h"
@@ -14,9 +13,9 @@
 
 #include <QCoreApplication>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 namespace quorl::testing {
 namespace {

@@ -1,8 +1,7 @@
-#include "pick_up_fixture.h"
-
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "lifecycle/engine/environments/environment_closure.h"
 #include "lifecycle/engine/environments/isolation_proof.h"
+#include "pick_up_fixture.h"
 #include "record/types/environment.h"
 #include "support/failure_of.h"
 #include "support/test_paths.h"

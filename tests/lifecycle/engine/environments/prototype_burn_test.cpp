@@ -1,13 +1,12 @@
+#include "core/files/file_access.h"
+#include "core/quorl_error.h"
 #include "git_in_folder.h"
 #include "housekeeping_fixture.h"
-#include "record_builders.h"
-
-#include "core/file_access.h"
-#include "core/quorl_error.h"
 #include "lifecycle/engine/environments/prototype_roots.h"
 #include "lifecycle/engine/tools/tool_arguments.h"
 #include "record/types/role_conversation.h"
 #include "record/types/surface.h"
+#include "record_builders.h"
 
 #include <gtest/gtest.h>
 

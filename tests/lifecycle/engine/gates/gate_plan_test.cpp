@@ -1,8 +1,7 @@
-#include "pick_up_fixture.h"
-
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/gates/gate_plan.h"
+#include "pick_up_fixture.h"
 #include "record/operations/gate_run_operations.h"
 #include "record/releases/release_epic.h"
 #include "record/sql_value.h"

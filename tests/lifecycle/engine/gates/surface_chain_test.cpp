@@ -1,10 +1,9 @@
-#include "surface_commands_fixture.h"
-
-#include "core/file_access.h"
+#include "core/files/file_access.h"
 #include "record/types/item.h"
 #include "record/types/show.h"
 #include "record/types/surface.h"
 #include "support/wait_until.h"
+#include "surface_commands_fixture.h"
 
 #include <algorithm>
 #include <csignal>

@@ -1,15 +1,14 @@
+#include "core/files/file_access.h"
 #include "environment_closing_fixture.h"
-
-#include "core/file_access.h"
 #include "git_in_folder.h"
 #include "lifecycle/engine/queue/merge_outcome.h"
+#include "record/queries/stage_completion.h"
+#include "record/queries/work_queries.h"
 #include "record/types/environment.h"
 #include "record/types/epic.h"
 #include "record/types/gate_run.h"
 #include "record/types/item.h"
 #include "record/types/role_conversation.h"
-#include "record/queries/stage_completion.h"
-#include "record/queries/work_queries.h"
 #include "support/failure_of.h"
 #include "support/wait_until.h"
 

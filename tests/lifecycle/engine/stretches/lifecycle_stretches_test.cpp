@@ -1,15 +1,14 @@
+#include "core/time/internet_date.h"
 #include "engine_fixture.h"
-
-#include "core/internet_date.h"
 #include "lifecycle/engine/queue/lifecycle_stalls.h"
 #include "lifecycle/engine/stretches/lifecycle_stretches.h"
 #include "record/operations/conversation_operations.h"
+#include "record/operations/stretch_operations.h"
+#include "record/queries/stage_completion.h"
 #include "record/types/event.h"
 #include "record/types/input.h"
 #include "record/types/item.h"
 #include "record/types/question.h"
-#include "record/queries/stage_completion.h"
-#include "record/operations/stretch_operations.h"
 #include "support/wait_until.h"
 
 #include <QCoreApplication>

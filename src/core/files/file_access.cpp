@@ -1,0 +1,133 @@
+#include "core/files/file_access.h"
+
+#include "core/processes/file_descriptor.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorl {
+namespace {
+
+[[noreturn]] void failFor(const char *action, const std::filesystem::path &file, int error)
+{
+    throw std::system_error(error, std::generic_category(), std::string(action) + " " + file.string());
+}
+
+bool writeAll(int fd, std::string_view content)
+{
+    while (!content.empty()) {
+        const ssize_t written = ::write(fd, content.data(), content.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        content.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// The mode a replaced file had, so a file others may read stays readable;
+// a new file's is what the umask leaves of 0666, as open() would give it.
+// The umask is read from /proc, since umask() can only be read by setting it
+// for every thread at once.
+mode_t replacementMode(const std::filesystem::path &file)
+{
+    struct stat status {};
+    if (::stat(file.c_str(), &status) == 0)
+        return status.st_mode & 07777;
+    mode_t mask = 022;
+    std::ifstream process("/proc/self/status");
+    for (std::string line; std::getline(process, line);)
+        if (line.starts_with("Umask:")) {
+            mask = static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+            break;
+        }
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+std::string readWholeFile(const std::filesystem::path &file)
+{
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        failFor("Cannot read", file, errno);
+    std::string content;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            failFor("Cannot read", file, errno);
+        if (count == 0)
+            return content;
+        content.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+namespace {
+
+// Writes the content in full to a fresh file beside `file`, flushed to disk,
+// and hands it to `place`, which moves it into position and returns whether
+// it could (errno telling why not). The temporary file never stays behind.
+void writeThroughTemporaryFile(const std::filesystem::path &file, std::string_view content,
+                               bool (*place)(const char *temporary, const char *file))
+{
+    const std::filesystem::path folder = file.parent_path();
+    if (!folder.empty())
+        std::filesystem::create_directories(folder);
+    std::string temporary = file.string() + ".XXXXXX";
+    const mode_t mode = replacementMode(file);
+    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        failFor("Cannot write", file, errno);
+    // mkostemp makes the file 0600.
+    const bool written = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), content) && ::fsync(fd.get()) == 0;
+    const int error = errno;
+    if (!written || fd.close() != 0 || !place(temporary.c_str(), file.c_str())) {
+        const int reported = written ? errno : error;
+        ::unlink(temporary.c_str());
+        failFor("Cannot write", file, reported);
+    }
+}
+
+bool renameOver(const char *temporary, const char *file)
+{
+    return ::rename(temporary, file) == 0;
+}
+
+// renameat2 refuses to replace an existing file; on a file system that
+// lacks it, a hard link does the same (it fails on an existing name).
+bool renameWithoutReplacing(const char *temporary, const char *file)
+{
+    if (::renameat2(AT_FDCWD, temporary, AT_FDCWD, file, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (::link(temporary, file) != 0)
+        return false;
+    ::unlink(temporary);
+    return true;
+}
+
+} // namespace
+
+void writeFileAtomically(const std::filesystem::path &file, std::string_view content)
+{
+    writeThroughTemporaryFile(file, content, renameOver);
+}
+
+void writeNewFile(const std::filesystem::path &file, std::string_view content)
+{
+    writeThroughTemporaryFile(file, content, renameWithoutReplacing);
+}
+
+} // namespace quorl

@@ -1,0 +1,102 @@
+#include "core/files/project_file.h"
+
+#include "core/processes/file_descriptor.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void refuse(ProjectFileRefusal::Reason reason, const fs::path &file, const std::string &why)
+{
+    throw ProjectFileRefusal(reason, file.string() + " " + why + ", so it was not read.");
+}
+
+[[noreturn]] void failToRead(const fs::path &file, int error)
+{
+    throw QuorlError(file.string() + " could not be read: " + std::strerror(error) + ".");
+}
+
+bool isInside(const fs::path &resolved, const fs::path &root)
+{
+    return std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end()).first == root.end();
+}
+
+} // namespace
+
+ProjectFileRefusal::ProjectFileRefusal(Reason reason, std::string message)
+    : QuorlError(std::move(message)), m_reason(reason)
+{
+}
+
+std::optional<std::string> readProjectFile(const fs::path &projectRoot, const fs::path &file, std::size_t sizeLimit)
+{
+    const fs::path path = file.is_absolute() ? file : projectRoot / file;
+    std::error_code error;
+    if (fs::symlink_status(path, error).type() == fs::file_type::not_found)
+        return std::nullopt;
+    const fs::path root = fs::canonical(projectRoot, error);
+    if (error)
+        failToRead(path, error.value());
+    const fs::path resolved = fs::canonical(path, error);
+    if (error) {
+        // A link to nothing: wherever it points, it is not a file of the project.
+        if (error.value() == ENOENT)
+            refuse(ProjectFileRefusal::Reason::outsideProject, path, "is a link that leads nowhere");
+        failToRead(path, error.value());
+    }
+    if (!isInside(resolved, root))
+        refuse(ProjectFileRefusal::Reason::outsideProject, path, "leads outside the project");
+    // Non-blocking, so that opening a pipe someone put in the link's place
+    // cannot wait for a writer; the type is checked on what was opened.
+    FileDescriptor fd(::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) {
+        if (errno == ELOOP)
+            refuse(ProjectFileRefusal::Reason::outsideProject, path, "changed into a link while it was read");
+        failToRead(path, errno);
+    }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0)
+        failToRead(path, errno);
+    if (!S_ISREG(status.st_mode))
+        refuse(ProjectFileRefusal::Reason::notRegularFile, path, "is not a regular file");
+    const std::string tooLarge = "is larger than " + std::to_string(sizeLimit) + " bytes";
+    if (static_cast<std::uintmax_t>(status.st_size) > sizeLimit)
+        refuse(ProjectFileRefusal::Reason::tooLarge, path, tooLarge);
+    // The file may grow after its size was taken; one byte past the limit
+    // is enough to know.
+    std::string content;
+    char buffer[64 * 1024];
+    while (content.size() <= sizeLimit) {
+        const std::size_t wanted = std::min(sizeof buffer, sizeLimit + 1 - content.size());
+        const ssize_t count = ::read(fd.get(), buffer, wanted);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            failToRead(path, errno);
+        if (count == 0)
+            return content;
+        content.append(buffer, static_cast<std::size_t>(count));
+    }
+    refuse(ProjectFileRefusal::Reason::tooLarge, path, tooLarge);
+}
+
+fs::path projectStateFolderForWriting(const fs::path &projectRoot)
+{
+    const fs::path folder = projectRoot / ".quorl";
+    std::error_code error;
+    if (fs::is_symlink(fs::symlink_status(folder, error)))
+        throw QuorlError(folder.string() + " is a symbolic link, so nothing is written into it.");
+    fs::create_directories(folder);
+    return folder;
+}
+
+} // namespace quorl

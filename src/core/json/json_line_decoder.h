@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/json/json_value.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorl {
+
+// Splits a byte stream into lines ended by a line feed, in time linear in
+// the bytes received: each byte is searched for a line feed once, and only
+// the unfinished tail is kept between calls.
+class LineFramer {
+public:
+    // No line and no unterminated tail may be longer than this.
+    static constexpr std::size_t maxLineLength = 128u * 1024u * 1024u;
+
+    // Appends `chunk` and returns the lines it completes, in order, without
+    // their line feeds; empty lines are skipped. The views stay valid until
+    // the next call. Throws QuorlError when a line or the tail is too long.
+    const std::vector<std::string_view> &append(std::string_view chunk);
+
+    std::size_t bufferedBytes() const { return m_buffer.size() - m_consumed; }
+    // Bytes searched for a line feed over all calls; linear time means this
+    // never exceeds the bytes received.
+    std::size_t searchedBytes() const { return m_searched; }
+
+private:
+    std::string m_buffer;
+    std::size_t m_searched = 0;
+    // Bytes at the front of m_buffer that earlier calls already handed out.
+    std::size_t m_consumed = 0;
+    // Bytes of the unfinished line already searched for a line feed.
+    std::size_t m_scanned = 0;
+    std::vector<std::string_view> m_lines;
+};
+
+// Turns an agent's output stream into one JSON value per line.
+class JSONLineDecoder {
+public:
+    // The values of the lines that `chunk` completes, in line order. A line
+    // that is not one JSON value fails the whole call with the reader's
+    // error, and a line over the limit with "Provider message exceeds 128
+    // MB."; a failed call returns none of the chunk's values.
+    std::vector<JSONValue> append(std::string_view chunk);
+
+    std::size_t bufferedBytes() const { return m_framer.bufferedBytes(); }
+
+private:
+    LineFramer m_framer;
+};
+
+} // namespace quorl

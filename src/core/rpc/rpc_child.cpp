@@ -1,0 +1,254 @@
+#include "core/rpc/rpc_child.h"
+
+#include "core/processes/child_spawn.h"
+
+#include <QSocketNotifier>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <system_error>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace quorl {
+namespace {
+
+// Large messages (up to 128 MB) arrive in fewer turns of the event loop
+// with a wider pipe and a buffer to match.
+constexpr int outputPipeSize = 1024 * 1024;
+constexpr std::size_t chunkSize = outputPipeSize;
+
+void closeQuietly(int fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+const std::string pipePurpose = "the provider";
+
+// How long a killed child is given to be reapable; one stuck in the kernel
+// is left to the background reaper instead.
+constexpr auto killedExitWait = std::chrono::seconds(1);
+
+// Reaps a child whose owner is gone, after the forced kill that was still
+// due, so no zombie stays behind and no signal goes to a recycled pid.
+void reapInBackground(pid_t pid, int pidfd, std::optional<std::chrono::steady_clock::time_point> killAt)
+{
+    std::thread([pid, pidfd, killAt] {
+        if (killAt) {
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+                *killAt - std::chrono::steady_clock::now());
+            pollfd exit{pidfd, POLLIN, 0};
+            if (::poll(&exit, 1, static_cast<int>(std::max<std::int64_t>(wait.count(), 0))) == 0)
+                signalChildGroup(pid, SIGKILL);
+        }
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        ::close(pidfd);
+    }).detach();
+}
+
+} // namespace
+
+RPCChild::RPCChild(const std::string &executable, const std::vector<std::string> &arguments,
+                   const std::map<std::string, std::string> &environment, QObject *parent)
+    : QObject(parent)
+{
+    const ChildPipe input = makeChildPipe(pipePurpose);
+    const ChildPipe output = makeChildPipe(pipePurpose);
+    const ChildPipe errors = makeChildPipe(pipePurpose);
+    try {
+        m_pid = spawnChild(executable, arguments, environment, ChildStreams{input.read, output.write, errors.write});
+    } catch (...) {
+        for (int fd : {input.read, input.write, output.read, output.write, errors.read, errors.write})
+            closeQuietly(fd);
+        throw;
+    }
+    closeQuietly(input.read);
+    closeQuietly(output.write);
+    closeQuietly(errors.write);
+    m_input = input.write;
+    m_output = output.read;
+    m_errors = errors.read;
+    m_pidfd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+    if (m_pidfd < 0) {
+        const int error = errno;
+        signalChildGroup(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_reaped = true;
+        closeFd(m_input);
+        closeFd(m_output);
+        closeFd(m_errors);
+        throw std::system_error(error, std::generic_category(), "Cannot watch the provider process");
+    }
+    fcntl(m_output, F_SETFL, fcntl(m_output, F_GETFL) | O_NONBLOCK);
+    fcntl(m_output, F_SETPIPE_SZ, outputPipeSize);
+    m_buffer.resize(chunkSize);
+    fcntl(m_errors, F_SETFL, fcntl(m_errors, F_GETFL) | O_NONBLOCK);
+
+    m_outputNotifier = new QSocketNotifier(m_output, QSocketNotifier::Read, this);
+    connect(m_outputNotifier, &QSocketNotifier::activated, this, &RPCChild::readOutput);
+    m_errorNotifier = new QSocketNotifier(m_errors, QSocketNotifier::Read, this);
+    connect(m_errorNotifier, &QSocketNotifier::activated, this, &RPCChild::drainErrors);
+    m_exitNotifier = new QSocketNotifier(m_pidfd, QSocketNotifier::Read, this);
+    connect(m_exitNotifier, &QSocketNotifier::activated, this, &RPCChild::noticeExit);
+}
+
+RPCChild::~RPCChild()
+{
+    closeFd(m_input);
+    stopReading();
+    if (m_exitNotifier)
+        m_exitNotifier->setEnabled(false);
+    if (m_reaped || m_pidfd < 0) {
+        closeFd(m_pidfd);
+        return;
+    }
+    std::optional<std::chrono::steady_clock::time_point> killAt;
+    if (m_kill.isActive())
+        killAt = m_killDeadline;
+    reapInBackground(m_pid, std::exchange(m_pidfd, -1), killAt);
+}
+
+int RPCChild::takeInput()
+{
+    return std::exchange(m_input, -1);
+}
+
+void RPCChild::readRemainingOutput()
+{
+    while (m_output >= 0 && m_outputNotifier && m_outputNotifier->isEnabled()) {
+        const ssize_t count = ::read(m_output, m_buffer.data(), m_buffer.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && errno == EAGAIN)
+            return;
+        if (count <= 0) {
+            stopReading();
+            return;
+        }
+        OutputHandler handler = m_onOutput;
+        if (handler)
+            handler(std::string_view(m_buffer.data(), static_cast<std::size_t>(count)));
+    }
+}
+
+void RPCChild::readOutput()
+{
+    ssize_t count;
+    do {
+        count = ::read(m_output, m_buffer.data(), m_buffer.size());
+    } while (count < 0 && errno == EINTR);
+    if (count < 0 && errno == EAGAIN)
+        return;
+    if (count <= 0) {
+        stopReading();
+        return;
+    }
+    OutputHandler handler = m_onOutput;
+    if (handler)
+        handler(std::string_view(m_buffer.data(), static_cast<std::size_t>(count)));
+}
+
+void RPCChild::drainErrors()
+{
+    std::array<char, 64 * 1024> buffer;
+    for (;;) {
+        const ssize_t count = ::read(m_errors, buffer.data(), buffer.size());
+        if (count > 0 || (count < 0 && errno == EINTR))
+            continue;
+        if (count < 0 && errno == EAGAIN)
+            return;
+        m_errorNotifier->setEnabled(false);
+        m_errorNotifier->deleteLater();
+        m_errorNotifier = nullptr;
+        closeFd(m_errors);
+        return;
+    }
+}
+
+void RPCChild::stopReading()
+{
+    // Notifiers may be inside their own activation here, so they are
+    // disabled now and deleted later.
+    for (QSocketNotifier **notifier : {&m_outputNotifier, &m_errorNotifier}) {
+        if (*notifier) {
+            (*notifier)->setEnabled(false);
+            (*notifier)->deleteLater();
+            *notifier = nullptr;
+        }
+    }
+    closeFd(m_output);
+    closeFd(m_errors);
+}
+
+void RPCChild::noticeExit()
+{
+    int status = 0;
+    pid_t reaped;
+    do {
+        reaped = ::waitpid(m_pid, &status, WNOHANG);
+    } while (reaped < 0 && errno == EINTR);
+    if (reaped == 0)
+        return;
+    m_reaped = true;
+    m_kill.cancel();
+    m_exitNotifier->setEnabled(false);
+    m_exitNotifier->deleteLater();
+    m_exitNotifier = nullptr;
+    closeFd(m_pidfd);
+    ExitHandler handler = m_onExit;
+    if (handler)
+        handler(reaped < 0 ? -1 : childExitStatus(status));
+}
+
+void RPCChild::terminate(Clock &clock, Duration grace)
+{
+    if (m_reaped)
+        return;
+    signalGroup(SIGTERM);
+    m_killDeadline = std::chrono::steady_clock::now() + grace;
+    m_kill = clock.schedule(grace, [this] { signalGroup(SIGKILL); });
+}
+
+void RPCChild::endBy(std::chrono::steady_clock::time_point deadline)
+{
+    if (m_reaped || m_pidfd < 0)
+        return;
+    const auto waitUntilExit = [this](std::chrono::steady_clock::time_point until) {
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            pollfd exit{m_pidfd, POLLIN, 0};
+            const int ready = ::poll(&exit, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+            if (ready >= 0 || errno != EINTR)
+                return;
+        }
+    };
+    waitUntilExit(deadline);
+    // The leader is not reaped yet, so its group id still names only its
+    // own group; what it started and left behind goes with it.
+    signalGroup(SIGKILL);
+    waitUntilExit(std::chrono::steady_clock::now() + killedExitWait);
+    noticeExit();
+}
+
+void RPCChild::signalGroup(int signal) const
+{
+    // Until the child is reaped its pid cannot be handed to another process.
+    if (!m_reaped)
+        signalChildGroup(m_pid, signal);
+}
+
+void RPCChild::closeFd(int &fd) const
+{
+    closeQuietly(std::exchange(fd, -1));
+}
+
+} // namespace quorl

@@ -1,0 +1,247 @@
+#include "core/rpc/rpc_process.h"
+
+#include "core/quorl_error.h"
+#include "core/rpc/pipe_writer.h"
+#include "core/rpc/request_continuation.h"
+#include "core/rpc/rpc_child.h"
+#include "core/rpc/rpc_request_error.h"
+#include "core/system_log.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <system_error>
+
+namespace quorl {
+namespace {
+
+constexpr std::string_view logCategory = "rpc";
+
+std::exception_ptr connectionClosed()
+{
+    return std::make_exception_ptr(QuorlError("Provider connection closed."));
+}
+
+} // namespace
+
+RPCProcess::RPCProcess(Clock &clock, QObject *parent) : RPCConnection(parent), m_clock(clock) {}
+
+RPCProcess::~RPCProcess()
+{
+    m_generation = QUuid::createUuid();
+    m_input.reset();
+    m_timeouts.clear();
+    for (auto &[id, continuation] : std::exchange(m_pending, {}))
+        continuation->fail(connectionClosed());
+}
+
+bool RPCProcess::running() const
+{
+    return m_process && m_process->isRunning();
+}
+
+void RPCProcess::start(const std::string &executable, const std::vector<std::string> &arguments,
+                       const Environment &environment)
+{
+    if (running())
+        return;
+    const QUuid generation = QUuid::createUuid();
+    m_generation = generation;
+    auto *child = new RPCChild(executable, arguments, environment, this);
+    if (m_process)
+        retire(m_process);
+    m_process = child;
+    m_decoder = JSONLineDecoder();
+    QPointer<RPCProcess> self(this);
+    m_input = std::make_unique<PipeWriter>(child->takeInput(), [self](std::optional<std::int64_t> tag, int error) {
+        if (!tag)
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, id = *tag, error] {
+                if (self)
+                    self->endRequest(id, std::make_exception_ptr(std::system_error(
+                                             error, std::generic_category(), "Cannot write to the provider")));
+            },
+            Qt::QueuedConnection);
+    });
+    child->setOnOutput([this, generation](std::string_view chunk) { consume(generation, chunk); });
+    child->setOnExit([this, child, generation](int status) { childExited(child, generation, status); });
+    writeSystemLog(SystemLogLevel::standard, logCategory,
+                   "Helper started: " + executable + " pid " + std::to_string(child->pid()));
+}
+
+QCoro::Task<JSONValue> RPCProcess::request(std::string method, JSONValue params, Duration timeout,
+                                           CancellationToken cancellation)
+{
+    if (!running())
+        throw QuorlError("Provider is disconnected. Reconnect and try again.");
+    const std::int64_t id = ++m_nextID;
+    QPointer<RPCProcess> self(this);
+    CancellationRegistration hook = cancellation.onCancel([self, id] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, id] {
+                if (self)
+                    self->endRequest(id, std::make_exception_ptr(CancellationError()));
+            },
+            Qt::QueuedConnection);
+    });
+    auto continuation = std::make_shared<RequestContinuation>();
+    m_pending.emplace(id, continuation);
+    m_timeouts.emplace(id, m_clock.schedule(timeout, [self, id, method] {
+        if (self)
+            self->endRequest(id, std::make_exception_ptr(QuorlError("Timed out waiting for " + method + ".")));
+    }));
+    try {
+        send(JSONValue::makeObject({{"id", id}, {"method", method}, {"params", std::move(params)}}), id);
+    } catch (...) {
+        endRequest(id, std::current_exception());
+    }
+    // A named awaiter: g++ 12 destroys a temporary awaiter of a co_await
+    // inside co_return twice.
+    RequestContinuation::Awaiter outcome{std::move(continuation)};
+    JSONValue result = co_await outcome;
+    co_return result;
+}
+
+void RPCProcess::write(const JSONValue &message)
+{
+    send(message, std::nullopt);
+}
+
+void RPCProcess::send(const JSONValue &message, std::optional<std::int64_t> requestID)
+{
+    if (!m_input || !running())
+        throw QuorlError("Provider disconnected.");
+    std::string line = message.encode();
+    line.push_back('\n');
+    m_input->send(std::move(line), requestID);
+}
+
+void RPCProcess::close()
+{
+    m_generation = QUuid::createUuid();
+    if (m_process)
+        m_process->stopReading();
+    m_input.reset();
+    if (m_process)
+        retire(std::exchange(m_process, nullptr));
+    std::vector<std::int64_t> waiting;
+    for (const auto &entry : m_pending)
+        waiting.push_back(entry.first);
+    for (std::int64_t id : waiting)
+        endRequest(id, connectionClosed());
+}
+
+std::optional<std::int64_t> RPCProcess::processID() const
+{
+    if (!running())
+        return std::nullopt;
+    return m_process->pid();
+}
+
+void RPCProcess::endClosed(std::chrono::steady_clock::time_point deadline)
+{
+    // Every child but the current one is being retired; one whose exit was
+    // already noticed only waits for its deletion.
+    for (RPCChild *child : findChildren<RPCChild *>(Qt::FindDirectChildrenOnly))
+        if (child != m_process)
+            child->endBy(deadline);
+}
+
+void RPCProcess::retire(RPCChild *child)
+{
+    child->stopReading();
+    if (!child->isRunning()) {
+        child->deleteLater();
+        return;
+    }
+    child->setOnExit([child](int) { child->deleteLater(); });
+    child->terminate(m_clock, terminationGrace);
+}
+
+void RPCProcess::consume(const QUuid &generation, std::string_view chunk)
+{
+    if (generation != m_generation)
+        return;
+    std::vector<JSONValue> values;
+    try {
+        values = m_decoder.append(chunk);
+    } catch (...) {
+        fail("Invalid provider response: " + errorDescription(std::current_exception()));
+        return;
+    }
+    // A handler may close, restart or destroy the connection; what is left
+    // of the chunk then belongs to a child that is no longer current.
+    QPointer<RPCProcess> alive(this);
+    for (const JSONValue &value : values) {
+        route(value);
+        if (!alive || generation != m_generation)
+            return;
+    }
+}
+
+void RPCProcess::route(const JSONValue &value)
+{
+    const JSONValue::Object *members = value.objectMembers();
+    if (!members || members->empty())
+        return;
+    if (value["method"].string()) {
+        if (MessageHandler handler = onMessage())
+            handler(value);
+        return;
+    }
+    const std::optional<std::int64_t> id = value["id"].integer();
+    if (!id)
+        return;
+    const JSONValue &error = value["error"];
+    if (error.isNull()) {
+        endRequest(*id, value["result"]);
+        return;
+    }
+    const std::string message = error["message"].string().value_or("Provider request failed.");
+    endRequest(*id, std::make_exception_ptr(RPCRequestError(message)));
+}
+
+void RPCProcess::childExited(RPCChild *child, const QUuid &generation, int status)
+{
+    // Everything the child wrote before it ended is still routed.
+    child->readRemainingOutput();
+    if (generation != m_generation)
+        return;
+    fail("Provider process exited (" + std::to_string(status) + "). Reconnect to resume saved work.");
+}
+
+void RPCProcess::fail(const std::string &reason)
+{
+    writeSystemLog(SystemLogLevel::error, logCategory, "Helper lost: " + reason);
+    close();
+    if (ExitHandler handler = onExit())
+        handler(reason);
+}
+
+std::shared_ptr<RequestContinuation> RPCProcess::takeRequest(std::int64_t id)
+{
+    m_timeouts.erase(id);
+    auto found = m_pending.find(id);
+    if (found == m_pending.end())
+        return nullptr;
+    auto continuation = std::move(found->second);
+    m_pending.erase(found);
+    return continuation;
+}
+
+void RPCProcess::endRequest(std::int64_t id, std::exception_ptr error)
+{
+    if (auto continuation = takeRequest(id))
+        continuation->fail(std::move(error));
+}
+
+void RPCProcess::endRequest(std::int64_t id, JSONValue result)
+{
+    if (auto continuation = takeRequest(id))
+        continuation->resume(std::move(result));
+}
+
+} // namespace quorl

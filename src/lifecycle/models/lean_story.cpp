@@ -1,0 +1,145 @@
+#include "lifecycle/models/lean_story.h"
+
+#include "conversations/show_place.h"
+#include "core/conversations/conversation_role.h"
+#include "core/quorl_error.h"
+#include "lifecycle/models/input_kind_look.h"
+#include "lifecycle/models/lifecycle_clock.h"
+#include "record/project_store.h"
+#include "record/queries/person_queries.h"
+#include "record/queries/progress_queries.h"
+#include "record/queries/stage_completion.h"
+#include "record/queries/stage_segments.h"
+#include "record/types/show.h"
+#include "record/types/surface.h"
+#include "record/vocabulary/stage_bar_text.h"
+
+#include <algorithm>
+
+namespace quorl {
+
+namespace {
+
+constexpr const char *dot = " \u00b7 ";
+
+bool namesWaitingInput(InputKind kind)
+{
+    return kind == InputKind::look || kind == InputKind::direction || kind == InputKind::answer ||
+           kind == InputKind::investigate;
+}
+
+// Where the input waits: the surface's name, then its address on the web
+// or the show's address, when there is one.
+std::optional<std::string> placeOf(StoreSession &session, const Input &input)
+{
+    if (!input.surfaceID)
+        return std::nullopt;
+    const std::optional<Surface> surface = session.fetch<Surface>(*input.surfaceID);
+    if (!surface)
+        return std::nullopt;
+    std::optional<std::string> address;
+    if (input.kind == InputKind::look || input.kind == InputKind::direction) {
+        if (const std::optional<Show> show = session.fetch<Show>(input.aboutID))
+            address = show->address;
+    }
+    const ShowPlace place(*surface, address, std::nullopt);
+    std::string text = surface->name;
+    if (const std::optional<QUrl> url = place.url())
+        text += dot + url->toString().toStdString();
+    else if (place.address)
+        text += dot + *place.address;
+    return text;
+}
+
+std::string helpOf(StoreSession &session, const Input &input)
+{
+    std::string help = "Waiting for your " + chipTitle(input.kind).toLower().toStdString();
+    if (const std::optional<std::string> place = placeOf(session, input))
+        help += " on " + *place;
+    return help;
+}
+
+void planningRow(StoreSession &session, const StoryProgress &progress, bool waiting, Date now, LeanStory &row)
+{
+    const std::vector<RoleConversation> conversations = conversationsAbout(session, progress.story.id);
+    const RoleConversation *latest = conversations.empty() ? nullptr : &conversations.back();
+    const std::string label = latest ? std::string(title(latest->role)) : "Planning";
+    const SegmentState state = waiting                 ? SegmentState::current
+                               : progress.agentWorking ? SegmentState::running
+                                                       : SegmentState::next;
+    const Date start = latest ? latest->openedAt : progress.story.createdAt;
+    row.time = LifecycleClock::span(LifecycleClock::seconds(start, now), false);
+    row.timeHelp = "In " + label + " for " + row.time;
+    row.bar = LeanStory::Label{label, state};
+}
+
+void storyRow(const StoryProgress &progress, Date now, LeanStory &row)
+{
+    std::vector<StageSegment> segments = StageSegments::story(progress);
+    const std::optional<Stage> stage = Stage::current(StageSubjectKind::story, progress.completions);
+    Date start = progress.story.createdAt;
+    bool precise = false;
+    if (stage == Stage::story(StoryStage::gate) && progress.latestGateRun && progress.latestGateRun->isRunning()) {
+        start = progress.latestGateRun->startedAt;
+        precise = true;
+    } else {
+        std::optional<Date> latest;
+        for (const StageCompletion &completion : progress.completions)
+            if (!completion.voidedAt && !completion.deletedAt && (!latest || completion.completedAt > *latest))
+                latest = completion.completedAt;
+        start = latest.value_or(progress.story.resolvedAt.value_or(progress.story.createdAt));
+    }
+    row.time = LifecycleClock::span(LifecycleClock::seconds(start, now), precise);
+    const std::optional<std::size_t> shownStage = StageBarText::nowIndex(segments);
+    const std::string stageName = shownStage ? StageBarText::name(segments[*shownStage]) : std::string();
+    row.timeHelp = "In " + stageName + " for " + row.time;
+    row.bar = std::move(segments);
+    row.isStory = true;
+    row.epicID = progress.story.epicID;
+    for (const Event &warning : progress.latestWarnings)
+        if (warning.detail)
+            row.warnings.push_back(*warning.detail);
+}
+
+} // namespace
+
+LeanStory LeanStories::read(StoreSession &session, const QUuid &subject, const std::optional<QUuid> &id,
+                            const InputChoice &input, Date now)
+{
+    const StoryProgress progress = storyProgress(session, subject);
+    std::optional<Input> waiting;
+    if (input) {
+        waiting = *input;
+    } else {
+        std::vector<Input> open = progress.openInputs;
+        std::stable_sort(open.begin(), open.end(),
+                         [](const Input &a, const Input &b) { return a.openedAt < b.openedAt; });
+        const auto first = std::find_if(open.begin(), open.end(),
+                                        [](const Input &candidate) { return namesWaitingInput(candidate.kind); });
+        if (first != open.end())
+            waiting = *first;
+    }
+    LeanStory row;
+    row.id = id.value_or(progress.story.id);
+    row.subject = progress.story.id;
+    row.title = progress.story.title;
+    if (waiting) {
+        row.input = waiting->kind;
+        row.inputHelp = helpOf(session, *waiting);
+    }
+    if (progress.story.isStory())
+        storyRow(progress, now, row);
+    else
+        planningRow(session, progress, waiting.has_value(), now, row);
+    return row;
+}
+
+QCoro::Task<LeanStory> LeanStories::make(QUuid subject, std::optional<QUuid> id, InputChoice input,
+                                         std::shared_ptr<ProjectStore> store, Date now)
+{
+    auto pending = store->perform(
+        [subject, id, input, now](StoreSession &session) { return read(session, subject, id, input, now); });
+    co_return co_await std::move(pending);
+}
+
+} // namespace quorl

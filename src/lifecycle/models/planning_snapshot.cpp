@@ -1,0 +1,298 @@
+#include "lifecycle/models/planning_snapshot.h"
+
+#include "conversations/conversation_time.h"
+#include "lifecycle/models/lifecycle_clock.h"
+#include "record/project_store.h"
+#include "record/queries/history_queries.h"
+#include "record/queries/person_queries.h"
+#include "record/queries/progress_queries.h"
+#include "record/queries/resolution_filter.h"
+#include "record/queries/story_progress.h"
+#include "record/queries/work_queries.h"
+#include "record/store_session.h"
+#include "record/types/event.h"
+#include "record/types/input.h"
+#include "record/types/item.h"
+#include "record/types/needs_you.h"
+#include "record/types/outcome_story.h"
+#include "record/types/prototype.h"
+#include "record/types/role_conversation.h"
+#include "record/types/surface.h"
+
+#include <algorithm>
+
+namespace quorl {
+namespace {
+
+const char *const planningSegmentNames[] = {"Discussion", "Outcome", "Sign-off", "Write-up"};
+
+std::string planningWaitingHelp(InputKind kind)
+{
+    switch (kind) {
+    case InputKind::look:
+        return "Waiting for your look";
+    case InputKind::direction:
+        return "A prototype waiting for your direction";
+    case InputKind::answer:
+        return "Questions waiting on you";
+    case InputKind::investigate:
+        return "Waiting for you to start it";
+    case InputKind::signOff:
+        return "An outcome waiting for your sign-off";
+    case InputKind::greenLight:
+    case InputKind::housekeeping:
+        break;
+    }
+    return "Waiting on you";
+}
+
+bool planningScanned(ItemSourceKind kind)
+{
+    return kind == ItemSourceKind::errors || kind == ItemSourceKind::logs || kind == ItemSourceKind::feedback;
+}
+
+std::optional<std::string> liveSurfaceName(StoreSession &session, const std::optional<QUuid> &id)
+{
+    if (!id)
+        return std::nullopt;
+    if (std::optional<Surface> surface = session.fetch<Surface>(*id))
+        return surface->name;
+    return std::nullopt;
+}
+
+std::optional<ItemLocation> planningLocation(StoreSession &session, const std::vector<Prototype> &prototypes)
+{
+    for (auto it = prototypes.rbegin(); it != prototypes.rend(); ++it)
+        if (it->mode == PrototypeMode::worktree)
+            return ItemLocation{ItemLocation::ProofOfConcept{"Proof of concept · " + it->settled.value_or(it->path)}};
+    for (auto it = prototypes.rbegin(); it != prototypes.rend(); ++it) {
+        if (!it->surfaceID)
+            continue;
+        const std::optional<Surface> surface = session.fetch<Surface>(*it->surfaceID);
+        if (!surface)
+            return std::nullopt;
+        return ItemLocation{ItemLocation::OnSurface{surface->name, surface->kind, "Prototype on " + surface->name}};
+    }
+    return std::nullopt;
+}
+
+PlanningRow planningRow(StoreSession &session, const Item &item, Date now, const QTimeZone &zone)
+{
+    const StoryProgress progress = storyProgress(session, item.id);
+    const std::vector<RoleConversation> conversations = conversationsAbout(session, item.id);
+    const std::vector<Prototype> prototypes = prototypesOfItem(session, item.id, false);
+
+    PlanningRow row{item.id, item.title, item.priority, item.rank, std::nullopt, std::nullopt, std::nullopt,
+                    std::nullopt, std::nullopt, {}, item.sourceKind, {}, std::nullopt};
+    const std::vector<Input> ordered = NeedsYou::order(progress.openInputs);
+    if (!ordered.empty()) {
+        const Input &first = ordered.front();
+        row.waiting = InputChipModel{first.kind, liveSurfaceName(session, first.surfaceID), std::nullopt, false,
+                                     std::nullopt};
+        row.waitingHelp = planningWaitingHelp(first.kind);
+    }
+    if (progress.agentWorking) {
+        row.mark = StatusMark::run;
+        const bool proofOfConcept = std::any_of(prototypes.begin(), prototypes.end(),
+                                                [](const Prototype &p) { return p.mode == PrototypeMode::worktree; });
+        row.markHelp = proofOfConcept       ? "Planner running a proof of concept"
+                       : item.signedOffAt ? "Planner writing it up"
+                                          : "Planner at work";
+    }
+    row.location = planningLocation(session, prototypes);
+    const std::optional<std::string> deferred = item.sourceKind == ItemSourceKind::story
+                                                    ? PlanningSnapshot::deferredFrom(session, item.id)
+                                                    : std::nullopt;
+    row.source = ItemSourceText::make(item, deferred, now, zone);
+    const bool hasPlanner = std::any_of(conversations.begin(), conversations.end(), [](const RoleConversation &c) {
+        return c.role == ConversationRole::planner;
+    });
+    row.stage = PlanningStages::segments(PlanningStages::of(item, hasPlanner),
+                                         PlanningStages::owed(progress.openInputs), progress.agentWorking);
+    if (item.outcome)
+        row.outcome = OutcomeText::line(item.outcome, outcomeStoriesOf(session, item.id).size());
+    return row;
+}
+
+std::string planningCounted(const char *label, const Item &item)
+{
+    return std::string(label) + " · " + std::to_string(item.sourceCount) + "×";
+}
+
+} // namespace
+
+PlanningStage PlanningStages::of(const Item &item, bool hasPlanner)
+{
+    if (item.resolution)
+        return PlanningStage::written;
+    if (item.signedOffAt)
+        return PlanningStage::writeUp;
+    if (item.outcome)
+        return PlanningStage::signOff;
+    return hasPlanner ? PlanningStage::discussion : PlanningStage::notStarted;
+}
+
+std::optional<std::string> PlanningStages::owed(const std::vector<Input> &inputs)
+{
+    const auto answers = std::count_if(inputs.begin(), inputs.end(),
+                                       [](const Input &input) { return input.kind == InputKind::answer; });
+    if (answers == 1)
+        return "1 question";
+    if (answers > 1)
+        return std::to_string(answers) + " questions";
+    if (std::any_of(inputs.begin(), inputs.end(), [](const Input &input) { return input.kind == InputKind::direction; }))
+        return "direction";
+    return std::nullopt;
+}
+
+std::vector<PlanningStageSegment> PlanningStages::segments(PlanningStage stage,
+                                                                const std::optional<std::string> &owed, bool working)
+{
+    std::vector<PlanningStageSegment> segments;
+    if (stage == PlanningStage::written) {
+        for (const char *name : planningSegmentNames)
+            segments.push_back({name, SegmentState::done, std::nullopt, false});
+        segments.back().label = "Written up";
+        segments.back().isCurrent = true;
+        return segments;
+    }
+    const std::size_t current = stage == PlanningStage::signOff ? 2 : stage == PlanningStage::writeUp ? 3 : 0;
+    for (std::size_t index = 0; index < 4; ++index) {
+        const std::string name = planningSegmentNames[index];
+        if (index != current) {
+            segments.push_back({name, index < current ? SegmentState::done : SegmentState::todo, std::nullopt, false});
+            continue;
+        }
+        PlanningStageSegment segment{name, SegmentState::current, std::nullopt, true};
+        switch (stage) {
+        case PlanningStage::notStarted:
+            segment.state = SegmentState::next;
+            segment.label = "Not started";
+            break;
+        case PlanningStage::discussion:
+            if (owed)
+                segment.label = name + " · " + *owed;
+            else
+                segment.state = working ? SegmentState::running : SegmentState::next;
+            break;
+        case PlanningStage::writeUp:
+            segment.state = SegmentState::running;
+            break;
+        case PlanningStage::signOff:
+        case PlanningStage::written:
+            break;
+        }
+        segments.push_back(std::move(segment));
+    }
+    return segments;
+}
+
+ItemSourceText ItemSourceText::make(const Item &item, const std::optional<std::string> &deferredFrom, Date now,
+                                    const QTimeZone &zone)
+{
+    const char *label = nullptr;
+    std::string symbol;
+    switch (item.sourceKind) {
+    case ItemSourceKind::errors:
+        label = "Errors";
+        symbol = "exclamationmark.triangle";
+        break;
+    case ItemSourceKind::logs:
+        label = "Logs";
+        symbol = "doc.text";
+        break;
+    case ItemSourceKind::feedback:
+        label = "Feedback";
+        symbol = "bubble.left";
+        break;
+    case ItemSourceKind::person:
+        return {"person", "You", "Added by you · " + LifecycleClock::format(item.createdAt, QStringLiteral("d MMM"), zone)};
+    case ItemSourceKind::story: {
+        const std::string name = deferredFrom.value_or("a story");
+        return {"doc.text", "Story · " + name, "Deferred by the story " + name};
+    }
+    }
+    const std::string list = planningCounted(label, item);
+    std::string help = list;
+    if (const std::optional<std::string> seen = window(item, now, zone))
+        help += " " + *seen;
+    return {symbol, list, help};
+}
+
+std::optional<std::string> ItemSourceText::window(const Item &item, Date now, const QTimeZone &zone)
+{
+    if (!item.firstSeenAt || !item.lastSeenAt)
+        return std::nullopt;
+    const QDate first = zonedDateTime(*item.firstSeenAt, zone).date();
+    const QDate last = zonedDateTime(*item.lastSeenAt, zone).date();
+    const qint64 days = first.isValid() && last.isValid() ? first.daysTo(last) : 0;
+    const qint64 n = days + 1;
+    if (n > 1)
+        return n <= 13 ? "in " + std::to_string(n) + " days" : "in " + std::to_string(n / 7) + " weeks";
+    if (sameCalendarDay(*item.lastSeenAt, now, zone))
+        return "today";
+    return "on " + LifecycleClock::format(*item.lastSeenAt, QStringLiteral("d MMM"), zone);
+}
+
+std::optional<std::string> OutcomeText::line(const std::optional<ItemShape> &outcome, std::size_t stories)
+{
+    if (!outcome)
+        return std::nullopt;
+    if (*outcome == ItemShape::story)
+        return "Story";
+    return "Epic · " + std::to_string(stories) + (stories == 1 ? " story" : " stories");
+}
+
+std::string PlanningBoard::title(ItemPriority priority)
+{
+    std::string word(rawValue(priority));
+    word[0] = char(std::toupper(static_cast<unsigned char>(word[0])));
+    return word;
+}
+
+std::optional<std::string> PlanningSnapshot::deferredFrom(StoreSession &session, const QUuid &id)
+{
+    for (const Event &event : eventsFor(session, id)) {
+        if (event.kind != EventKind::itemDeferred)
+            continue;
+        if (!event.detail)
+            return std::nullopt;
+        const std::string &detail = *event.detail;
+        return detail.starts_with("from ") ? detail.substr(5) : detail;
+    }
+    return std::nullopt;
+}
+
+PlanningSnapshot PlanningSnapshot::read(StoreSession &session, Date now, const QTimeZone &zone)
+{
+    PlanningSnapshot snapshot;
+    const std::vector<Item> open = items(session, ResolutionFilter::unresolved());
+    for (const Item &item : open)
+        snapshot.rows.push_back(planningRow(session, item, now, zone));
+    int fresh = 0;
+    std::optional<Date> last;
+    for (const Item &item : open) {
+        if (!planningScanned(item.sourceKind))
+            continue;
+        if (sameCalendarDay(item.createdAt, now, zone))
+            ++fresh;
+        if (item.lastSeenAt && (!last || *item.lastSeenAt > *last))
+            last = item.lastSeenAt;
+    }
+    if (!last) {
+        snapshot.scanNote = "No scans yet";
+        snapshot.scanHelp = "Errors, logs and feedback arrive here from the scheduled scans";
+        return snapshot;
+    }
+    snapshot.scanNote = "Seen " + LifecycleClock::when(*last, now, zone) + " · " + std::to_string(fresh) + " new";
+    snapshot.scanHelp = "Errors, logs and feedback: the last sighting, and the items new today";
+    return snapshot;
+}
+
+QCoro::Task<PlanningSnapshot> PlanningSnapshot::load(std::shared_ptr<ProjectStore> store, Date now, QTimeZone zone)
+{
+    auto reading = store->perform([now, zone](StoreSession &session) { return read(session, now, zone); });
+    co_return co_await std::move(reading);
+}
+
+} // namespace quorl

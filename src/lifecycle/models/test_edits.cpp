@@ -1,0 +1,74 @@
+#include "lifecycle/models/test_edits.h"
+
+#include "conversations/lifecycle/lifecycle_acting.h"
+#include "lifecycle/models/lifecycle_clock.h"
+#include "record/operations/test_scope_operations.h"
+#include "record/project_store.h"
+#include "record/queries/proof_queries.h"
+#include "record/types/gate_run.h"
+#include "record/types/project_test.h"
+
+namespace quorl {
+
+namespace {
+
+// A finished run's outcome, the word first since the popout colours the
+// text by it.
+std::string went(const GateRun &run, Date finishedAt)
+{
+    const char *word = run.result == GateResult::green ? "passed" : run.result == GateResult::red ? "failed" : "stopped";
+    const double seconds = std::chrono::duration<double>(finishedAt - run.startedAt).count();
+    return std::string(word) + " " + LifecycleClock::run(seconds);
+}
+
+QCoro::Task<std::string> outcome(std::shared_ptr<ProjectStore> store, GateKind kind, QUuid subject,
+                                 std::string unfinished)
+{
+    auto reading = store->perform(
+        [kind, subject](StoreSession &session) { return latestGateRun(session, kind, subject); });
+    const std::optional<GateRun> latest = co_await std::move(reading);
+    if (!latest || !latest->finishedAt)
+        co_return unfinished;
+    co_return went(*latest, *latest->finishedAt);
+}
+
+} // namespace
+
+QCoro::Task<void> TestEdits::save(ProjectTest test, std::vector<QUuid> scopes, std::shared_ptr<ProjectStore> store)
+{
+    auto saving = store->transaction([test, scopes](StoreSession &session) {
+        session.updateRow(test);
+        if (test.status == TestStatus::approved)
+            approveTest(session, test.id, test.proves.value_or(std::string()), scopes, std::nullopt, std::nullopt);
+        else
+            setScopesOfTest(session, test.id, scopes);
+    });
+    co_await std::move(saving);
+}
+
+QCoro::Task<void> TestEdits::setScopes(QUuid test, std::vector<QUuid> scopes, std::shared_ptr<ProjectStore> store)
+{
+    auto setting = store->transaction(
+        [test, scopes](StoreSession &session) { setScopesOfTest(session, test, scopes); });
+    co_await std::move(setting);
+}
+
+QCoro::Task<std::string> TestEdits::runNow(ProjectTest test, std::shared_ptr<LifecycleActing> actions,
+                                           std::shared_ptr<ProjectStore> store)
+{
+    auto running = actions->runTest(test.id);
+    co_await std::move(running);
+    auto reading = outcome(std::move(store), GateKind::test, test.id, "ran");
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<std::string> TestEdits::runStoryGate(QUuid story, std::shared_ptr<LifecycleActing> actions,
+                                                 std::shared_ptr<ProjectStore> store)
+{
+    auto running = actions->runStoryGate(story);
+    co_await std::move(running);
+    auto reading = outcome(std::move(store), GateKind::story, story, "story gate ran");
+    co_return co_await std::move(reading);
+}
+
+} // namespace quorl

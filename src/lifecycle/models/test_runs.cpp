@@ -1,0 +1,187 @@
+#include "lifecycle/models/test_runs.h"
+
+#include "core/quorl_error.h"
+#include "lifecycle/models/lifecycle_clock.h"
+#include "record/queries/proof_queries.h"
+#include "record/queries/stage_completion.h"
+#include "record/queries/work_queries.h"
+#include "record/releases/release.h"
+#include "record/releases/release_queries.h"
+#include "record/releases/release_stage.h"
+#include "record/store_session.h"
+#include "record/types/epic.h"
+#include "record/types/item.h"
+#include "record/types/phase.h"
+#include "record/types/project_test.h"
+#include "record/types/stage.h"
+#include "record/types/story_test.h"
+
+#include <algorithm>
+
+namespace quorl {
+
+namespace {
+
+void addSelectedTests(StoreSession &session, const QUuid &story, std::set<QUuid> &tests)
+{
+    for (const ProjectTest &test : selectedTestsOfStory(session, story))
+        tests.insert(test.id);
+}
+
+std::set<QUuid> testsCovered(StoreSession &session, const GateRun &gate)
+{
+    std::set<QUuid> tests;
+    switch (gate.kind) {
+    case GateKind::story:
+        addSelectedTests(session, gate.subjectID, tests);
+        break;
+    case GateKind::phase:
+        for (const Item &story : storiesOfPhase(session, gate.subjectID))
+            addSelectedTests(session, story.id, tests);
+        break;
+    case GateKind::epic:
+        for (const Item &story : storiesOfEpic(session, gate.subjectID))
+            addSelectedTests(session, story.id, tests);
+        break;
+    case GateKind::release:
+        for (const ProjectTest &test : quorl::tests(session, TestStatus::approved))
+            tests.insert(test.id);
+        break;
+    case GateKind::test:
+        tests.insert(gate.subjectID);
+        break;
+    }
+    return tests;
+}
+
+bool qualifies(StoreSession &session, const Item &story)
+{
+    if (!story.isStory() || !story.developerConversationID)
+        return false;
+    const Stage merged = Stage::story(StoryStage::merged);
+    for (const StageCompletion &completion : completionsOf(session, StageSubject::story(story.id), false))
+        if (completion.stage == merged)
+            return false;
+    return true;
+}
+
+std::vector<LeanStory> releaseRows(StoreSession &session, Date now)
+{
+    std::vector<LeanStory> rows;
+    for (const Release &release : releasesInOrder(session)) {
+        if (!release.isStarted())
+            continue;
+        const std::optional<GateRun> gate = releaseGateRun(session, release.id);
+        const bool running = gate && gate->isRunning() && release.isUnderWay();
+        const Date reference = running ? gate->startedAt : *release.startedAt;
+        LeanStory row;
+        row.id = release.id;
+        row.subject = release.id;
+        row.title = "Release " + release.version.value_or("not built yet");
+        row.bar = LeanStory::Label{"Tests", running ? SegmentState::running : SegmentState::next};
+        row.time = LifecycleClock::span(LifecycleClock::seconds(reference, now), running);
+        row.timeHelp = running ? "Release gate running for " + row.time
+                               : "Started " + row.time + " ago \u00b7 runs at its release gate";
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+} // namespace
+
+std::vector<TestRuns::Running> TestRuns::running(StoreSession &session)
+{
+    std::vector<Running> found;
+    for (GateRun &gate : session.list<GateRun>()) {
+        if (!gate.isRunning())
+            continue;
+        std::set<QUuid> tests = testsCovered(session, gate);
+        found.push_back({std::move(gate), std::move(tests)});
+    }
+    return found;
+}
+
+std::vector<TestRuns::Run> TestRuns::runs(StoreSession &session, const QUuid &test, const std::optional<Date> &since)
+{
+    std::vector<Run> found;
+    for (GateRunTest &line : runsOfTest(session, test, runLimit)) {
+        std::optional<GateRun> gate = session.fetch<GateRun>(line.gateRunID);
+        if (!gate)
+            throw QuorlError("A test's run names a gate run the record does not have.");
+        if (since && gate->startedAt < *since)
+            continue;
+        found.push_back({std::move(line), std::move(*gate)});
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Run &a, const Run &b) { return a.gate.startedAt > b.gate.startedAt; });
+    return found;
+}
+
+std::optional<double> TestRuns::median(const std::vector<Run> &runs)
+{
+    std::vector<std::int64_t> durations;
+    for (const Run &run : runs)
+        if (run.line.result != TestResult::skipped && run.line.durationMs)
+            durations.push_back(*run.line.durationMs);
+    if (durations.empty())
+        return std::nullopt;
+    std::sort(durations.begin(), durations.end());
+    const std::size_t middle = durations.size() / 2;
+    const double milliseconds = durations.size() % 2 == 1
+                                    ? static_cast<double>(durations[middle])
+                                    : static_cast<double>(durations[middle - 1] + durations[middle]) / 2.0;
+    return milliseconds / 1000.0;
+}
+
+std::vector<LeanStory> TestRuns::selecting(StoreSession &session, const QUuid &test, Date now)
+{
+    std::vector<LeanStory> rows;
+    for (const Item &story : storiesSelectingTest(session, test))
+        if (qualifies(session, story))
+            rows.push_back(LeanStories::read(session, story.id, std::nullopt, std::nullopt, now));
+    if (!rows.empty())
+        return rows;
+    for (const StoryTest &link : session.list<StoryTest>())
+        if (link.testID == test && link.selected)
+            return rows;
+    return releaseRows(session, now);
+}
+
+std::string TestRuns::subject(StoreSession &session, const GateRun &gate)
+{
+    switch (gate.kind) {
+    case GateKind::story:
+        if (const std::optional<Item> story = session.fetch<Item>(gate.subjectID))
+            return story->title;
+        throw QuorlError("A gate run names a missing story.");
+    case GateKind::phase:
+        if (const std::optional<Phase> phase = session.fetch<Phase>(gate.subjectID))
+            if (const std::optional<Epic> epic = session.fetch<Epic>(phase->epicID))
+                return epic->title + " \u00b7 phase " + std::to_string(phase->position + 1);
+        throw QuorlError("A gate run names a missing phase.");
+    case GateKind::epic:
+        if (const std::optional<Epic> epic = session.fetch<Epic>(gate.subjectID))
+            return epic->title;
+        throw QuorlError("A gate run names a missing epic.");
+    case GateKind::release:
+        if (const std::optional<Release> release = session.fetch<Release>(gate.subjectID))
+            return "Release " + release->version.value_or("not built");
+        throw QuorlError("A gate run names a missing release.");
+    case GateKind::test:
+        if (const std::optional<ProjectTest> test = session.fetch<ProjectTest>(gate.subjectID))
+            return test->name;
+        throw QuorlError("A run names a missing test.");
+    }
+    throw QuorlError("A gate run names a subject of no known kind.");
+}
+
+std::string TestRuns::trigger(const GateRun &gate)
+{
+    if (gate.kind == GateKind::test)
+        return "run now";
+    if (gate.requestedBy == GateRequester::person)
+        return "asked";
+    return std::string(rawValue(gate.kind)) + " gate";
+}
+
+} // namespace quorl

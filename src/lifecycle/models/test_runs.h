@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/time/date.h"
+#include "lifecycle/models/lean_story.h"
+#include "record/types/gate_run.h"
+#include "record/types/gate_run_test.h"
+
+#include <QUuid>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quorl {
+
+class StoreSession;
+
+// The read rules by which the test views turn the record's gate runs into
+// what they show of one test. Each rule reads the record afresh within the
+// caller's store job and keeps nothing; a reference to a missing record
+// fails with a sentence that names what is missing.
+struct TestRuns {
+    // One result of a test with the gate run it belongs to.
+    struct Run {
+        GateRunTest line;
+        GateRun gate;
+
+        bool operator==(const Run &) const = default;
+    };
+    // A gate run that runs now and the tests it covers; the set may be
+    // empty.
+    struct Running {
+        GateRun gate;
+        std::set<QUuid> tests;
+
+        bool operator==(const Running &) const = default;
+    };
+
+    static constexpr std::int64_t runLimit = 5000;
+    // The window of a test's recent runs: 30 days.
+    static constexpr std::int64_t recentSeconds = 2'592'000;
+
+    // Every live running gate run, in creation order.
+    static std::vector<Running> running(StoreSession &session);
+    // The test's newest result rows, each with its live gate run, kept when
+    // the gate started at or after `since`, stably newest gate first. A row
+    // naming a missing gate run fails the call even when `since` drops it.
+    static std::vector<Run> runs(StoreSession &session, const QUuid &test, const std::optional<Date> &since);
+    // The median duration in seconds of the runs not skipped that have one.
+    static std::optional<double> median(const std::vector<Run> &runs);
+    // The stories that select the test now, or, when no story selects it at
+    // all, the started releases that will run it.
+    static std::vector<LeanStory> selecting(StoreSession &session, const QUuid &test, Date now);
+    // What the gate run was about.
+    static std::string subject(StoreSession &session, const GateRun &gate);
+    // Who or what started it.
+    static std::string trigger(const GateRun &gate);
+};
+
+} // namespace quorl

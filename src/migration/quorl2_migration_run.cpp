@@ -1,0 +1,352 @@
+#include "migration/quorl2_migration_run.h"
+
+#include "core/processes/background_work.h"
+#include "core/quorl_error.h"
+#include "migration/quorl2_import_ledger.h"
+#include "record/project_store.h"
+#include "record/queries/resolution_filter.h"
+#include "record/queries/work_queries.h"
+#include "record/types/item.h"
+
+#include <map>
+#include <set>
+#include <system_error>
+
+namespace quorl::Quorl2Migration {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunPlaces {
+    fs::path project;
+    fs::path stories;
+    fs::path epics;
+    fs::path oldAttachments;
+    fs::path state;
+    fs::path record;
+    fs::path newAttachments;
+};
+
+RunPlaces runPlaces(const Survey &survey, const ProjectStore &store)
+{
+    RunPlaces places;
+    places.project = survey.project;
+    places.stories = survey.project / survey.folder;
+    places.epics = places.stories / "epics";
+    places.oldAttachments = places.stories / "attachments";
+    places.state = survey.project / ".quorl" / "state";
+    places.record = store.url().parent_path();
+    places.newAttachments = places.record / "attachments";
+    return places;
+}
+
+std::string runFailure()
+{
+    return errorDescription(std::current_exception());
+}
+
+// Nothing is removed outside the project folder, whatever a link on the way
+// or a survey's path says.
+bool runLiesInside(const fs::path &path, const fs::path &project)
+{
+    std::error_code error;
+    const fs::path root = fs::weakly_canonical(project, error);
+    if (error)
+        return false;
+    const fs::path resolved = fs::weakly_canonical(path.parent_path(), error) / path.filename();
+    if (error)
+        return false;
+    const fs::path inside = resolved.lexically_relative(root);
+    return !inside.empty() && *inside.begin() != ".." && inside != ".";
+}
+
+// Removes what stands at the path (a folder with what it holds); nothing
+// when nothing is there. A removal is listed, a failure is a problem.
+void runRemove(const fs::path &path, const fs::path &project, Report &report)
+{
+    std::error_code error;
+    if (fs::symlink_status(path, error).type() == fs::file_type::not_found)
+        return;
+    const std::string shown = Quorl2Migration::relative(path, project);
+    if (!runLiesInside(path, project)) {
+        report.failed.push_back({shown, "not removed: it lies outside the project folder."});
+        return;
+    }
+    fs::remove_all(path, error);
+    if (error)
+        report.failed.push_back({shown, "not removed: " + error.message()});
+    else
+        report.removed.push_back(shown);
+}
+
+template <typename Entry>
+void runRemoveEntry(const Entry &entry, const fs::path &project, Report &report)
+{
+    runRemove(entry.file, project, report);
+    if (entry.state)
+        runRemove(*entry.state, project, report);
+}
+
+// Copies every attachment beside the record, replacing a copy of the same
+// name; the number copied, and the failure that stopped the copying.
+std::pair<int, std::optional<std::string>> runCopyAttachments(const std::vector<fs::path> &attachments,
+                                                              const fs::path &target)
+{
+    int copied = 0;
+    try {
+        fs::create_directories(target);
+        for (const fs::path &attachment : attachments) {
+            const fs::path copy = target / attachment.filename();
+            fs::remove_all(copy);
+            fs::copy_file(attachment, copy);
+            ++copied;
+        }
+    } catch (...) {
+        return {copied, runFailure()};
+    }
+    return {copied, std::nullopt};
+}
+
+Item runItem(std::string title, std::string body, ItemPriority priority, std::int64_t rank)
+{
+    return Item(std::move(title), std::move(body), priority, rank, ItemSourceKind::person, 1, std::nullopt,
+                std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                std::nullopt, std::nullopt, false, PrototypeWish::optional);
+}
+
+std::string epicItemText(const Epic &epic, const std::set<std::string> &open,
+                         const std::map<std::string, std::string> &titles)
+{
+    std::string lines;
+    for (const std::string &slug : epic.stories) {
+        if (!open.contains(slug))
+            continue;
+        lines += (lines.empty() ? "" : "\n") + std::string("- ") + titles.at(slug);
+    }
+    if (lines.empty())
+        return epic.body;
+    return epic.body + "\n\n## Its open stories, each an item of its own\n\n" + lines;
+}
+
+// One entry written as an item, or left when its insert fails; its files
+// go once its item is in the record, or when an earlier run wrote it.
+struct RunEntry {
+    std::string title;
+    std::string text;
+    ItemPriority priority;
+    std::string relativeFile;
+    std::string digest;
+    bool done;
+    bool imported;
+};
+
+class MigrationRun {
+public:
+    MigrationRun(Survey survey, std::shared_ptr<ProjectStore> store)
+        : m_survey(std::move(survey)), m_store(std::move(store)), m_places(runPlaces(m_survey, *m_store))
+    {
+    }
+
+    QCoro::Task<Report> perform()
+    {
+        const std::vector<fs::path> attachments = m_survey.attachments;
+        const fs::path target = m_places.newAttachments;
+        if (!attachments.empty()) {
+            auto copying = std::make_shared<std::pair<int, std::optional<std::string>>>();
+            auto copy = runInBackground(
+                [copying, attachments, target] { *copying = runCopyAttachments(attachments, target); });
+            co_await std::move(copy);
+            m_report.attachments = copying->first;
+            if (copying->second) {
+                m_report.failed.push_back(
+                    {m_survey.folder + "/attachments", "not copied, so nothing was imported: " + *copying->second});
+                co_return Report(m_report);
+            }
+        }
+        std::vector<Item> openItems;
+        try {
+            auto reading = m_store->perform(
+                [](StoreSession &session) { return items(session, ResolutionFilter::unresolved()); });
+            openItems = co_await std::move(reading);
+            auto loading = loadLedger();
+            co_await std::move(loading);
+        } catch (...) {
+            m_report.failed.push_back({"record", runFailure()});
+            co_return Report(m_report);
+        }
+        for (const Item &item : openItems)
+            m_ranks[item.priority] = std::max(rankOf(item.priority), item.rank);
+        collectTitles();
+        for (const Epic &epic : m_survey.epics) {
+            auto writing = write(epicEntry(epic), epic.file, epic.state);
+            co_await std::move(writing);
+        }
+        for (const Story &story : m_survey.stories) {
+            auto writing = write(storyEntry(story), story.file, story.state);
+            co_await std::move(writing);
+        }
+        auto tidying = tidyUp();
+        co_await std::move(tidying);
+        co_return Report(m_report);
+    }
+
+private:
+    std::int64_t rankOf(ItemPriority priority) const
+    {
+        const auto found = m_ranks.find(priority);
+        return found == m_ranks.end() ? -1 : found->second;
+    }
+
+    void collectTitles()
+    {
+        for (const Story &story : m_survey.stories)
+            m_titles.emplace(story.slug, story.title);
+        for (const Story &story : m_survey.open())
+            m_open.insert(story.slug);
+    }
+
+    QCoro::Task<void> loadLedger()
+    {
+        auto ledger = std::make_shared<ImportLedger>();
+        const fs::path record = m_places.record;
+        auto loading = runInBackground([ledger, record] { *ledger = ImportLedger::load(record); });
+        co_await std::move(loading);
+        m_ledger = *ledger;
+    }
+
+    RunEntry epicEntry(const Epic &epic) const
+    {
+        return {epic.title,
+                epicItemText(epic, m_open, m_titles),
+                ItemPriority::normal,
+                Quorl2Migration::relative(epic.file, m_places.project),
+                epic.digest,
+                epic.done,
+                m_ledger.contains(Quorl2Migration::relative(epic.file, m_places.project), epic.digest)};
+    }
+
+    RunEntry storyEntry(const Story &story) const
+    {
+        return {story.title,
+                story.body,
+                story.priority,
+                Quorl2Migration::relative(story.file, m_places.project),
+                story.digest,
+                story.done,
+                m_ledger.contains(Quorl2Migration::relative(story.file, m_places.project), story.digest)};
+    }
+
+    QCoro::Task<void> write(RunEntry entry, fs::path file, std::optional<fs::path> state)
+    {
+        if (!entry.done && !entry.imported) {
+            const std::int64_t rank = rankOf(entry.priority) + 1;
+            try {
+                auto inserting = m_store->insert(
+                    runItem(entry.title, relink(entry.text, m_places.newAttachments), entry.priority, rank));
+                co_await std::move(inserting);
+            } catch (...) {
+                m_report.failed.push_back({entry.relativeFile, runFailure()});
+                co_return;
+            }
+            m_ranks[entry.priority] = rank;
+            m_report.imported.push_back(entry.title);
+            m_ledger.add(entry.relativeFile, entry.digest);
+            auto noting = saveLedger();
+            co_await std::move(noting);
+        }
+        auto removing = removeFiles(std::move(file), std::move(state));
+        co_await std::move(removing);
+    }
+
+    // Noted before the files go, so a file that cannot be removed is known
+    // to a later run; a ledger that cannot be written is said, since a
+    // later run would then write that item again.
+    QCoro::Task<void> saveLedger()
+    {
+        const ImportLedger ledger = m_ledger;
+        const fs::path record = m_places.record;
+        auto failure = std::make_shared<std::optional<std::string>>();
+        auto saving = runInBackground([ledger, record, failure] {
+            try {
+                ledger.save(record);
+            } catch (...) {
+                *failure = runFailure();
+            }
+        });
+        co_await std::move(saving);
+        if (*failure)
+            m_report.failed.push_back({"record", "the migration's list of imported files was not saved: " + **failure});
+    }
+
+    QCoro::Task<void> removeFiles(fs::path file, std::optional<fs::path> state)
+    {
+        const fs::path project = m_places.project;
+        auto report = std::make_shared<Report>();
+        auto removing = runInBackground([file, state, project, report] {
+            runRemove(file, project, *report);
+            if (state)
+                runRemove(*state, project, *report);
+        });
+        co_await std::move(removing);
+        merge(*report);
+    }
+
+    // The copied attachments go one by one; what the copy did not take (a
+    // folder, a hidden file) stays, and the folder with it.
+    QCoro::Task<void> tidyUp()
+    {
+        const RunPlaces places = m_places;
+        const std::vector<fs::path> copied(m_survey.attachments.begin(),
+                                           m_survey.attachments.begin() + m_report.attachments);
+        auto report = std::make_shared<Report>();
+        auto tidying = runInBackground([places, copied, report] {
+            for (const fs::path &attachment : copied)
+                runRemove(attachment, places.project, *report);
+            removeIfEmpty(places.oldAttachments);
+            removeIfEmpty(places.epics);
+            removeIfEmpty(places.stories);
+            std::error_code error;
+            if (fs::symlink_status(places.state, error).type() != fs::file_type::not_found) {
+                Report state;
+                runRemove(places.state, places.project, state);
+                report->stateRemoved = state.failed.empty();
+                for (Problem problem : state.failed) {
+                    problem.file = ".quorl/state";
+                    report->failed.push_back(std::move(problem));
+                }
+            }
+            report->left = leftovers(places.stories, places.project);
+        });
+        co_await std::move(tidying);
+        merge(*report);
+        m_report.stateRemoved = report->stateRemoved;
+        m_report.left = report->left;
+    }
+
+    void merge(const Report &part)
+    {
+        m_report.removed.insert(m_report.removed.end(), part.removed.begin(), part.removed.end());
+        m_report.failed.insert(m_report.failed.end(), part.failed.begin(), part.failed.end());
+    }
+
+    Survey m_survey;
+    std::shared_ptr<ProjectStore> m_store;
+    RunPlaces m_places;
+    Report m_report;
+    ImportLedger m_ledger;
+    std::map<ItemPriority, std::int64_t> m_ranks;
+    std::map<std::string, std::string> m_titles;
+    std::set<std::string> m_open;
+};
+
+} // namespace
+
+QCoro::Task<Report> run(Survey survey, std::shared_ptr<ProjectStore> store)
+{
+    auto migration = std::make_shared<MigrationRun>(std::move(survey), std::move(store));
+    auto performing = migration->perform();
+    Report report = co_await std::move(performing);
+    co_return report;
+}
+
+} // namespace quorl::Quorl2Migration

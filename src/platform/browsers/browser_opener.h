@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/browsers/browser_choice.h"
+#include "platform/browsers/browser_places.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quorl {
+
+class BrowserCatalog;
+class SerialExecutor;
+
+// What the alert of a failed opening says: the bold title naming the
+// choice, the failure's sentence and the link, which the person may copy.
+struct BrowserOpenFailure {
+    std::string title;
+    std::string message;
+    std::string link;
+
+    // The sentence, an empty line, then the link.
+    std::string informativeText() const { return message + "\n\n" + link; }
+
+    friend bool operator==(const BrowserOpenFailure &, const BrowserOpenFailure &) = default;
+};
+
+// What opening a link needs of the desktop: its default handler for a link
+// with no choice, and an alert for a failure, offering OK and Copy Link.
+class BrowserDesktop {
+public:
+    virtual ~BrowserDesktop() = default;
+    // False when the desktop has no handler for the link.
+    virtual bool openWithDefault(const QUrl &link) = 0;
+    virtual void alert(const BrowserOpenFailure &failure) = 0;
+};
+
+// Opens links in the chosen browser and profile. Everything is looked up
+// afresh for each link, off the main thread; a failure is one sentence.
+class BrowserOpener : public QObject {
+    Q_OBJECT
+
+public:
+    // Without a desktop no link opens with the default handler and no
+    // failure is shown.
+    BrowserOpener(const BrowserCatalog &catalog, BrowserPlaces places, BrowserDesktop *desktop,
+                  QObject *parent = nullptr);
+    ~BrowserOpener() override;
+
+    // Throws BrowserOpenError.
+    QCoro::Task<void> open(QUrl link, std::optional<BrowserChoice> choice);
+    // Returns at once; a failure is shown in the desktop's alert.
+    void openOrAlert(const QUrl &link, const std::optional<BrowserChoice> &choice);
+
+private:
+    QCoro::Task<void> openAndAlert(QUrl link, std::optional<BrowserChoice> choice);
+
+    const BrowserCatalog &m_catalog;
+    const BrowserPlaces m_places;
+    BrowserDesktop *m_desktop;
+    std::shared_ptr<SerialExecutor> m_executor;
+};
+
+} // namespace quorl

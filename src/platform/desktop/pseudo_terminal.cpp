@@ -1,0 +1,200 @@
+#include "platform/desktop/pseudo_terminal.h"
+
+#include "core/quorl_error.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace quorl {
+namespace {
+
+std::vector<char *> pointers(std::vector<std::string> &texts)
+{
+    std::vector<char *> result;
+    for (std::string &text : texts)
+        result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+int exitStatus(int status)
+{
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+} // namespace
+
+PseudoTerminal::PseudoTerminal(const Launch &launch, QObject *parent) : QObject(parent)
+{
+    if (launch.arguments.empty())
+        throw QuorlError("A terminal needs a program to run.");
+    std::error_code error;
+    if (!std::filesystem::is_directory(launch.cwd, error))
+        throw QuorlError("The folder " + launch.cwd.string() + " does not exist.");
+
+    // Everything the child needs is made before fork: after it only
+    // async-signal-safe calls are allowed.
+    std::vector<std::string> arguments = launch.arguments;
+    std::vector<std::string> environment;
+    for (const auto &[name, value] : launch.environment)
+        environment.push_back(name + "=" + value);
+    if (!launch.environment.contains("TERM"))
+        environment.emplace_back("TERM=xterm-256color");
+    std::vector<char *> argv = pointers(arguments);
+    std::vector<char *> envp = pointers(environment);
+    const std::string cwd = launch.cwd.string();
+    const bool searchPath = launch.arguments.front().find('/') == std::string::npos;
+    winsize size{};
+    size.ws_col = launch.columns;
+    size.ws_row = launch.rows;
+
+    m_pid = forkpty(&m_master, nullptr, nullptr, &size);
+    if (m_pid < 0)
+        throw QuorlError(std::string("A terminal could not be made: ") + std::strerror(errno) + ".");
+    if (m_pid == 0) {
+        if (chdir(cwd.c_str()) != 0)
+            _exit(127);
+        std::signal(SIGPIPE, SIG_DFL);
+        if (searchPath)
+            execvpe(argv[0], argv.data(), envp.data());
+        else
+            execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    m_outputNotifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
+    connect(m_outputNotifier.get(), &QSocketNotifier::activated, this, [this] { readOutput(); });
+    m_processDescriptor = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
+    if (m_processDescriptor >= 0) {
+        m_exitNotifier = std::make_unique<QSocketNotifier>(m_processDescriptor, QSocketNotifier::Read);
+        connect(m_exitNotifier.get(), &QSocketNotifier::activated, this, [this] { reap(); });
+    }
+}
+
+PseudoTerminal::~PseudoTerminal()
+{
+    m_outputNotifier.reset();
+    m_exitNotifier.reset();
+    if (m_processDescriptor >= 0)
+        ::close(m_processDescriptor);
+    if (m_master >= 0)
+        ::close(m_master);
+    if (running()) {
+        const pid_t pid = m_pid;
+        std::thread([pid] {
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    }
+}
+
+pid_t PseudoTerminal::foregroundProcessGroup() const
+{
+    if (m_master < 0 || !running())
+        return 0;
+    const pid_t group = tcgetpgrp(m_master);
+    return group > 0 ? group : 0;
+}
+
+void PseudoTerminal::write(std::string_view bytes)
+{
+    while (!bytes.empty() && running()) {
+        const ssize_t written = ::write(m_master, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void PseudoTerminal::resize(unsigned short columns, unsigned short rows)
+{
+    if (m_master < 0 || !running())
+        return;
+    winsize size{};
+    size.ws_col = columns;
+    size.ws_row = rows;
+    ioctl(m_master, TIOCSWINSZ, &size);
+}
+
+void PseudoTerminal::stop()
+{
+    if (!running())
+        return;
+    const pid_t group = foregroundProcessGroup();
+    if (group > 1)
+        ::kill(-group, SIGTERM);
+    ::kill(m_pid, SIGHUP);
+    // A shell stopped by job control (SIGTTIN, SIGTTOU) keeps those signals
+    // pending until it runs again, as a hang-up of the terminal would wake it.
+    if (group > 1)
+        ::kill(-group, SIGCONT);
+    ::kill(m_pid, SIGCONT);
+}
+
+void PseudoTerminal::readOutput()
+{
+    std::array<char, 8192> buffer;
+    for (;;) {
+        const ssize_t length = ::read(m_master, buffer.data(), buffer.size());
+        if (length > 0) {
+            Q_EMIT output(QByteArray(buffer.data(), static_cast<qsizetype>(length)));
+            continue;
+        }
+        if (length < 0 && errno == EINTR)
+            continue;
+        // EIO: every slave descriptor is closed, so nothing more will come.
+        if (length == 0 || errno == EIO) {
+            m_outputNotifier->setEnabled(false);
+            if (!m_exitNotifier)
+                reap();
+        }
+        return;
+    }
+}
+
+void PseudoTerminal::reap()
+{
+    int status = 0;
+    const pid_t ended = waitpid(m_pid, &status, WNOHANG);
+    // Someone else reaped the program: it has ended, its status unknown.
+    const bool lost = ended < 0 && errno == ECHILD;
+    if (ended != m_pid && !lost) {
+        // Without a process descriptor the hang-up comes first and the exit a
+        // moment later.
+        if (!m_exitNotifier && ended == 0)
+            QTimer::singleShot(20, this, [this] { reap(); });
+        return;
+    }
+    if (m_exitNotifier)
+        m_exitNotifier->setEnabled(false);
+    if (m_outputNotifier->isEnabled())
+        readOutput();
+    if (!lost)
+        m_exitCode = exitStatus(status);
+    m_ended = true;
+    Q_EMIT finished();
+}
+
+} // namespace quorl

@@ -1,0 +1,224 @@
+#include "platform/watching/project_file_events.h"
+
+#include "core/notification_hub.h"
+#include "core/system_log.h"
+#include "core/time/clock.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QThreadPool>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <unordered_map>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every change to a folder's entries or its files' contents; the project
+// folder also reports its own move or deletion.
+constexpr std::uint32_t projectFolderContentMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE |
+                                                   IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR | IN_DONT_FOLLOW;
+constexpr std::uint32_t projectFolderSelfMask = IN_MOVE_SELF | IN_DELETE_SELF;
+constexpr auto projectFilesWindow = std::chrono::milliseconds(350);
+
+bool projectFolderIsSkipped(const fs::path &folder)
+{
+    const fs::path name = folder.filename();
+    return name == ".git" || name == "node_modules";
+}
+
+} // namespace
+
+struct ProjectFileEvents::Shared {
+    fs::path root;
+    int descriptor = -1;
+    std::mutex mutex;
+    std::unordered_map<int, fs::path> folders;
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> limitLogged{false};
+    std::atomic<bool> initialWalkFinished{false};
+
+    ~Shared()
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+
+    // False once the watch limit is reached, so the walk stops there.
+    bool watchFolder(const fs::path &folder)
+    {
+        const std::uint32_t mask = projectFolderContentMask | (folder == root ? projectFolderSelfMask : 0);
+        const std::lock_guard lock(mutex);
+        const int watch = inotify_add_watch(descriptor, folder.c_str(), mask);
+        if (watch >= 0) {
+            folders[watch] = folder;
+            return true;
+        }
+        if (errno != ENOSPC)
+            return true; // gone or unreadable by now: nothing to watch there
+        if (!limitLogged.exchange(true))
+            writeSystemLog(SystemLogLevel::error, "files",
+                           "The folder watch limit is reached; changes in the rest of " + root.string() +
+                               " are not noticed.");
+        return false;
+    }
+
+    // Runs on a worker thread.
+    void watchTree(const fs::path &top)
+    {
+        if (stopped || projectFolderIsSkipped(top) || !watchFolder(top))
+            return;
+        std::error_code error;
+        fs::recursive_directory_iterator entries(top, fs::directory_options::skip_permission_denied, error);
+        for (const fs::recursive_directory_iterator end; !error && entries != end; entries.increment(error)) {
+            if (stopped)
+                return;
+            std::error_code statusError;
+            if (!entries->is_directory(statusError) || entries->is_symlink(statusError))
+                continue;
+            if (projectFolderIsSkipped(entries->path())) {
+                entries.disable_recursion_pending();
+                continue;
+            }
+            if (!watchFolder(entries->path()))
+                return;
+        }
+    }
+
+    std::optional<fs::path> folderOf(int watch)
+    {
+        const std::lock_guard lock(mutex);
+        const auto found = folders.find(watch);
+        if (found == folders.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+    static void watchInBackground(std::shared_ptr<Shared> shared, fs::path top, bool initial)
+    {
+        QThreadPool::globalInstance()->start([shared = std::move(shared), top = std::move(top), initial] {
+            shared->watchTree(top);
+            if (initial)
+                shared->initialWalkFinished = true;
+        });
+    }
+
+    void forget(int watch)
+    {
+        const std::lock_guard lock(mutex);
+        folders.erase(watch);
+    }
+};
+
+// Reads the descriptor on the main thread and turns each window of events
+// into one queued notification.
+class ProjectFileEvents::Reader {
+public:
+    Reader(std::shared_ptr<Shared> shared, NotificationHub &hub, Clock &clock)
+        : m_shared(std::move(shared)), m_hub(&hub), m_clock(clock),
+          m_notifier(m_shared->descriptor, QSocketNotifier::Read)
+    {
+        QObject::connect(&m_notifier, &QSocketNotifier::activated, &m_notifier, [this] { drain(); });
+    }
+
+    ~Reader() { m_notifier.setEnabled(false); }
+
+private:
+    void drain()
+    {
+        bool changed = false;
+        alignas(inotify_event) std::array<char, 16384> buffer;
+        for (;;) {
+            const ssize_t length = ::read(m_shared->descriptor, buffer.data(), buffer.size());
+            if (length <= 0)
+                break;
+            for (ssize_t offset = 0; offset < length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer.data() + offset);
+                offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (event->mask & IN_IGNORED) {
+                    m_shared->forget(event->wd);
+                    continue;
+                }
+                // An overflow lost events, so it counts as a change.
+                changed = true;
+                if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) && event->len > 0)
+                    watchNewFolder(event->wd, event->name);
+            }
+        }
+        if (changed && !m_window.isActive())
+            m_window = m_clock.schedule(projectFilesWindow, [this] { announce(); });
+    }
+
+    void watchNewFolder(int parentWatch, const char *name)
+    {
+        const std::optional<fs::path> parent = m_shared->folderOf(parentWatch);
+        if (!parent)
+            return;
+        Shared::watchInBackground(m_shared, *parent / name, false);
+    }
+
+    void announce()
+    {
+        m_window = {};
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [hub = m_hub, project = m_shared->root] {
+                if (hub)
+                    hub->postPath(changedNotification, project);
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::shared_ptr<Shared> m_shared;
+    QPointer<NotificationHub> m_hub;
+    Clock &m_clock;
+    QSocketNotifier m_notifier;
+    TimerHandle m_window;
+};
+
+ProjectFileEvents::ProjectFileEvents(fs::path project, NotificationHub &hub, Clock &clock)
+    : m_project(std::move(project)), m_shared(std::make_shared<Shared>())
+{
+    m_shared->root = m_project;
+    m_shared->descriptor = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_shared->descriptor < 0) {
+        // A silent watcher: nothing is ever posted.
+        m_shared->initialWalkFinished = true;
+        return;
+    }
+    m_reader = std::make_unique<Reader>(m_shared, hub, clock);
+    Shared::watchInBackground(m_shared, m_project, true);
+}
+
+ProjectFileEvents::~ProjectFileEvents()
+{
+    // The descriptor closes with the last holder of the shared state, which
+    // may be a walk that is still stopping.
+    m_shared->stopped = true;
+    m_reader.reset();
+}
+
+std::size_t ProjectFileEvents::watchedFolderCount() const
+{
+    const std::lock_guard lock(m_shared->mutex);
+    return m_shared->folders.size();
+}
+
+bool ProjectFileEvents::initialWalkFinished() const
+{
+    return m_shared->initialWalkFinished;
+}
+
+} // namespace quorl

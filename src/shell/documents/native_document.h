@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/time/clock.h"
+#include "window_kit/text/plain_text_view.h"
+
+#include <QByteArray>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+
+namespace quorl {
+
+class FileEventSource;
+class FileWatching;
+class TextFindBar;
+
+// A project file open in the application's own plain-text window. It
+// watches the file and its folder while open: another program's change
+// reloads a clean document, marks an edited one, and a plain save never
+// overwrites bytes it has not read.
+class NativeDocument final : public QWidget {
+    Q_OBJECT
+public:
+    enum class CloseAnswer { save, discard, cancel };
+
+    struct Services {
+        FileWatching &watching;
+        Clock &clock;
+        // Shows a failure sentence to the person.
+        std::function<void(QWidget *window, const QString &sentence)> alert;
+        std::function<CloseAnswer(QWidget *window, const QString &name)> askBeforeClosing;
+        std::function<std::optional<std::filesystem::path>(QWidget *window, const std::filesystem::path &file)>
+            askForSaveLocation;
+        // Whether an edited document may go back to the file's contents.
+        std::function<bool(QWidget *window, const QString &name)> askBeforeReverting;
+    };
+
+    // `contents` are the file's bytes as just read; they must be UTF-8.
+    NativeDocument(std::filesystem::path file, const QByteArray &contents, Services services,
+                   QWidget *parent = nullptr);
+    ~NativeDocument() override;
+
+    // The text, or nothing when the bytes are not UTF-8. A byte-order mark
+    // stays in the text, so saving writes back the bytes that were read.
+    static std::optional<QString> decode(const QByteArray &bytes);
+
+    static constexpr QSize defaultSize{760, 640};
+
+    const std::filesystem::path &file() const { return m_file; }
+    QString displayName() const;
+    bool isEdited() const;
+    // Empty while the document is in step with the disk.
+    QString stateLine() const;
+    PlainTextView *textView() const { return m_text; }
+    TextFindBar &findBar() const { return *m_findBar; }
+
+    // Each throws a QuorlError whose sentence says why nothing was done.
+    void save();
+    void saveAs(const std::filesystem::path &destination);
+    void revert();
+    // Save As with the save dialog; failures are shown, not thrown.
+    void askAndSaveAs();
+    // The menu's Save and Revert to Saved…: failures are shown, not
+    // thrown, and edits are dropped only when the person agrees.
+    void saveShowingFailure();
+    void revertAsking();
+    void refreshTitle();
+    // Compares the file with what was last read or written and reacts as
+    // after a change on disk: reloads, marks the edits, or says the file is
+    // unavailable.
+    void checkDisk();
+
+Q_SIGNALS:
+    void fileChanged(const std::filesystem::path &file);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void load(const QByteArray &bytes, const QString &text);
+    void write(const std::filesystem::path &destination);
+    void observeFile();
+    void setStateLine(const QString &text);
+    void stopWatching();
+    void showFailure(const std::exception_ptr &error);
+
+    std::filesystem::path m_file;
+    Services m_services;
+    QByteArray m_diskData;
+    // The text view holds line feeds only; a file written with CR LF is
+    // written back so.
+    bool m_crlf = false;
+    PlainTextView *m_text;
+    TextFindBar *m_findBar;
+    QLabel *m_state;
+    std::unique_ptr<FileEventSource> m_fileObservation;
+    std::unique_ptr<FileEventSource> m_directoryObservation;
+    TimerHandle m_reload;
+};
+
+} // namespace quorl

@@ -1,0 +1,199 @@
+#include "shell/documents/native_documents.h"
+
+#include "core/quorl_error.h"
+#include "platform/views/scene_registry.h"
+#include "shell/documents/log_document.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include <system_error>
+
+namespace quorl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path canonicalPath(const fs::path &file)
+{
+    std::error_code error;
+    fs::path result = fs::weakly_canonical(file, error);
+    return error ? fs::absolute(file) : result;
+}
+
+} // namespace
+
+NativeDocuments::NativeDocuments(SceneRegistry &scenes, NativeDocument::Services services, QObject *parent)
+    : QObject(parent), m_scenes(scenes), m_services(std::move(services))
+{
+    Scene scene;
+    scene.id = sceneId;
+    scene.kind = SceneKind::windowGroup;
+    scene.defaultSize = NativeDocument::defaultSize;
+    scene.content = [this](const std::optional<WindowValue> &) -> QWidget * {
+        if (!m_pending)
+            return nullptr;
+        const Pending pending = std::exchange(m_pending, std::nullopt).value();
+        return new NativeDocument(pending.file, pending.contents, m_services);
+    };
+    m_scenes.declare(std::move(scene));
+
+    Scene logs;
+    logs.id = logSceneId;
+    logs.kind = SceneKind::windowGroup;
+    logs.defaultSize = LogDocument::defaultSize;
+    logs.content = [this](const std::optional<WindowValue> &) -> QWidget * {
+        if (!m_pendingLog)
+            return nullptr;
+        const fs::path file = std::exchange(m_pendingLog, std::nullopt).value();
+        return new LogDocument(file, m_services.watching, m_services.clock);
+    };
+    m_scenes.declare(std::move(logs));
+}
+
+NativeDocument::Services NativeDocuments::standardServices(FileWatching &watching, Clock &clock)
+{
+    return {
+        watching,
+        clock,
+        [](QWidget *window, const QString &sentence) { QMessageBox::warning(window, QString(), sentence); },
+        [](QWidget *window, const QString &name) {
+            QMessageBox question(QMessageBox::Warning, QString(),
+                                 QStringLiteral("Do you want to save the changes you made to “%1”?").arg(name),
+                                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window);
+            question.setInformativeText(QStringLiteral("Your changes will be lost if you don’t save them."));
+            switch (question.exec()) {
+            case QMessageBox::Save:
+                return NativeDocument::CloseAnswer::save;
+            case QMessageBox::Discard:
+                return NativeDocument::CloseAnswer::discard;
+            default:
+                return NativeDocument::CloseAnswer::cancel;
+            }
+        },
+        [](QWidget *window, const fs::path &file) -> std::optional<fs::path> {
+            const QString chosen =
+                QFileDialog::getSaveFileName(window, QString(), QString::fromStdString(file.string()));
+            if (chosen.isEmpty())
+                return std::nullopt;
+            return fs::path(chosen.toStdString());
+        },
+        [](QWidget *window, const QString &name) {
+            QMessageBox question(QMessageBox::Warning, QString(),
+                                 QStringLiteral("Do you want to revert “%1” to the saved version?").arg(name),
+                                 QMessageBox::Cancel, window);
+            question.setInformativeText(QStringLiteral("The changes you made since will be lost."));
+            QPushButton *revert = question.addButton(QStringLiteral("Revert"), QMessageBox::DestructiveRole);
+            question.setDefaultButton(QMessageBox::Cancel);
+            question.exec();
+            return question.clickedButton() == revert;
+        },
+    };
+}
+
+void NativeDocuments::open(const QUrl &file)
+{
+    if (file.isLocalFile())
+        open(fs::path(file.toLocalFile().toStdString()));
+}
+
+NativeDocument *NativeDocuments::open(const fs::path &file)
+{
+    const fs::path path = canonicalPath(file);
+    for (NativeDocument *document : documents())
+        if (canonicalPath(document->file()) == path) {
+            document->show();
+            document->raise();
+            document->activateWindow();
+            return document;
+        }
+    try {
+        QFile source(QString::fromStdString(path.string()));
+        if (!source.open(QIODevice::ReadOnly))
+            throw QuorlError("“" + path.filename().string() + "” could not be opened: "
+                             + source.errorString().toStdString() + ".");
+        QByteArray contents = source.readAll();
+        if (!NativeDocument::decode(contents))
+            throw QuorlError("“" + path.filename().string() + "” could not be opened: it is not UTF-8 text.");
+        m_pending = Pending{path, std::move(contents)};
+        // Each window is its own value: the file a window shows can change
+        // with Save As, so the manager, not the identity, finds it again.
+        const QString identity = QString::fromStdString(path.string()) + u'#' + QString::number(++m_opened);
+        auto *document = qobject_cast<NativeDocument *>(m_scenes.open(sceneId, WindowValue{identity, {}}));
+        m_pending.reset();
+        if (document)
+            document->refreshTitle();
+        return document;
+    } catch (...) {
+        m_pending.reset();
+        if (m_services.alert)
+            m_services.alert(nullptr, QString::fromStdString(errorDescription(std::current_exception())));
+        return nullptr;
+    }
+}
+
+void NativeDocuments::openLog(const QUrl &file)
+{
+    if (file.isLocalFile())
+        openLog(fs::path(file.toLocalFile().toStdString()));
+}
+
+LogDocument *NativeDocuments::openLog(const fs::path &file)
+{
+    const fs::path path = canonicalPath(file);
+    for (QWidget *window : m_scenes.windows(logSceneId))
+        if (auto *log = qobject_cast<LogDocument *>(window); log && canonicalPath(log->file()) == path) {
+            log->show();
+            log->raise();
+            log->activateWindow();
+            return log;
+        }
+    // The file is read by the window, off the main thread.
+    m_pendingLog = path;
+    auto *log = qobject_cast<LogDocument *>(
+        m_scenes.open(logSceneId, WindowValue{QString::fromStdString(path.string()), {}}));
+    m_pendingLog.reset();
+    return log;
+}
+
+void NativeDocuments::openAsking(const std::optional<fs::path> &project)
+{
+    const QString start = project ? QString::fromStdString(project->string()) : QString();
+    const QString chosen = QFileDialog::getOpenFileName(
+        nullptr, QString(), start,
+        QStringLiteral("Plain text, source, JSON and YAML (*.txt *.text *.md *.markdown *.log *.c *.cc *.cpp *.cxx *.h "
+                       "*.hpp *.m *.mm *.swift *.py *.rb *.js *.mjs *.cjs *.ts *.tsx *.jsx *.go *.rs *.java *.kt *.sh "
+                       "*.zsh *.css *.html *.xml *.json *.jsonl *.yaml *.yml *.toml *.ini *.cfg *.conf);;All files (*)"));
+    if (!chosen.isEmpty())
+        open(fs::path(chosen.toStdString()));
+}
+
+std::vector<NativeDocument *> NativeDocuments::documents() const
+{
+    std::vector<NativeDocument *> result;
+    for (QWidget *window : m_scenes.windows(sceneId))
+        if (auto *document = qobject_cast<NativeDocument *>(window))
+            result.push_back(document);
+    return result;
+}
+
+std::vector<NativeDocument *> NativeDocuments::editedDocuments() const
+{
+    std::vector<NativeDocument *> result;
+    for (NativeDocument *document : documents())
+        if (document->isEdited())
+            result.push_back(document);
+    return result;
+}
+
+NativeDocument *NativeDocuments::activeDocument() const
+{
+    return qobject_cast<NativeDocument *>(QApplication::activeWindow());
+}
+
+} // namespace quorl

@@ -1,0 +1,403 @@
+#include "shell/project_settings/workspace_project_settings.h"
+
+#include "app/detached_task.h"
+#include "app/model/app_model.h"
+#include "app/project_window_target.h"
+#include "core/processes/background_work.h"
+#include "lifecycle/pages/project_manager_host.h"
+#include "lifecycle/views/lifecycle_record_issue.h"
+#include "lifecycle/views/project_manager_command.h"
+#include "platform/theme/quorl_theme.h"
+#include "platform/views/scene_registry.h"
+#include "project/project_readme.h"
+#include "project/project_readme_facts.h"
+#include "project/project_sheet_model.h"
+#include "shell/project_settings/project_identity_settings.h"
+#include "shell/project_settings/project_queue_groups.h"
+#include "shell/project_settings/project_scopes_block.h"
+#include "widgets/style/lifecycle_style.h"
+#include "window_kit/project_scoped.h"
+#include "window_kit/project_window_scene.h"
+#include "window_kit/window_head.h"
+#include "workspace/workspace_worktrees.h"
+#include "workspace_kit/settings_layout.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace quorl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString projectSettingsSceneId = QStringLiteral("project-settings");
+
+QString settingsPageText(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+QLabel *settingsPageErrorLine(const QString &name)
+{
+    auto *line = new QLabel;
+    line->setObjectName(name);
+    line->setFont(QuorlTheme::font(12));
+    line->setWordWrap(true);
+    line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    line->hide();
+    return line;
+}
+
+QCoro::Task<void> settingsPageReadme(QPointer<WorkspaceProjectSettings> page, fs::path project, int reading,
+                                     std::shared_ptr<int> newest)
+{
+    std::optional<std::string> summary;
+    std::optional<std::string> failure;
+    try {
+        auto readmeTask = ProjectReadme::read(project);
+        const std::optional<std::string> text = co_await std::move(readmeTask);
+        summary = ProjectReadmeFacts::readmeSummary(text);
+    } catch (const std::exception &error) {
+        failure = error.what();
+    }
+    auto foundation = std::make_shared<std::string>();
+    auto claude = runInBackground([project, foundation] { *foundation = ProjectReadmeFacts::claudeLine(project); });
+    co_await std::move(claude);
+    if (page && *newest == reading)
+        page->setReadmeFacts(std::move(summary), *foundation, std::move(failure));
+}
+
+QCoro::Task<void> settingsPageBranch(QPointer<WorkspaceProjectSettings> page, fs::path project, int reading,
+                                     std::shared_ptr<int> newest)
+{
+    std::optional<std::string> branch;
+    try {
+        auto listing = WorkspaceWorktrees::shared().listWorktrees(project);
+        const std::vector<WorkspaceWorktrees::Worktree> worktrees = co_await std::move(listing);
+        if (!worktrees.empty())
+            branch = worktrees.front().branch;
+    } catch (const std::exception &) {
+        // Not a repository, a detached checkout or git failing: no branch.
+    }
+    if (page && *newest == reading)
+        page->setBranch(std::move(branch));
+}
+
+// The window's own background behind the page.
+class ProjectSettingsBackdrop final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), LifecycleStyle::background.in(palette()));
+    }
+};
+
+void settingsPageColour(QLabel *label, const QColor &colour)
+{
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, colour);
+    label->setPalette(colours);
+}
+
+} // namespace
+
+WorkspaceProjectSettings::WorkspaceProjectSettings(AppModel &model, Services services, QWidget *parent)
+    : QWidget(parent), m_model(&model), m_services(std::move(services)), m_frame(new QVBoxLayout),
+      m_scroll(new QScrollArea), m_body(new QVBoxLayout), m_settingsErrorLine(settingsPageErrorLine(
+                                                              QStringLiteral("settingsError"))),
+      m_errorLine(settingsPageErrorLine(QStringLiteral("pageError"))), m_identityHolder(new QWidget),
+      m_queue(new ProjectQueueGroups(model.services().home)), m_credentialsHolder(new QWidget)
+{
+    setObjectName(QStringLiteral("workspaceProjectSettings"));
+    setMinimumSize(minimumWindowSize);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *backdrop = new ProjectSettingsBackdrop(this);
+    outer->addWidget(backdrop);
+    backdrop->setLayout(m_frame);
+    m_frame->setContentsMargins(0, 0, 0, 0);
+    m_frame->setSpacing(0);
+    m_frame->addWidget(new LifecycleParts::WindowHead(
+        model, WindowPlace(std::nullopt, "Project settings", std::nullopt), nullptr, backdrop));
+
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("projectSettingsBody"));
+    body->setFont(QuorlTheme::font(13));
+    body->setLayout(m_body);
+    m_body->setContentsMargins(24, 20, 24, 32);
+    m_body->setSpacing(26);
+    m_body->addWidget(m_settingsErrorLine);
+    m_body->addWidget(m_errorLine);
+    for (QWidget *holder : {m_identityHolder, m_credentialsHolder}) {
+        auto *column = new QVBoxLayout(holder);
+        column->setContentsMargins(0, 0, 0, 0);
+    }
+    m_body->addWidget(m_identityHolder);
+    m_body->addWidget(m_queue);
+    m_body->addWidget(m_credentialsHolder);
+    m_scopes = new ProjectScopesBlock(model, m_services.clock, m_services.hub, [this](std::optional<QString> failure) {
+        m_error = std::move(failure);
+        showErrors();
+    });
+    m_body->addWidget(m_scopes);
+    m_body->addWidget(readmeGroup());
+    m_body->addWidget(claudeGroup());
+    m_body->addStretch(1);
+    m_scroll->setObjectName(QStringLiteral("projectSettingsScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setWidget(body);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+    m_frame->addWidget(m_scroll, 1);
+
+    connect(m_queue, &ProjectQueueGroups::saveRequested, this, &WorkspaceProjectSettings::saveQueue);
+    ProjectManagerHost::install(this, model, m_services.scenes);
+    followChanges(this, model, [this] { follow(); });
+    present();
+    m_project = model.project();
+    m_setup = model.projectSetup();
+}
+
+WorkspaceProjectSettings::~WorkspaceProjectSettings()
+{
+    // Closing the window moves the focus out of a field, which must not
+    // save into a page half taken down.
+    delete m_identityView;
+    m_identityView = nullptr;
+    disconnect(m_queue, nullptr, this, nullptr);
+}
+
+QWidget *WorkspaceProjectSettings::body() const
+{
+    return m_scroll->isVisible() || !m_issueLine ? m_scroll->widget() : nullptr;
+}
+
+QWidget *WorkspaceProjectSettings::readmeGroup()
+{
+    auto *group = new SettingsGroup(
+        QStringLiteral("README"),
+        QStringLiteral("Where the project's background lives: what it is, and what it does that sets it apart. The "
+                       "agents that decide what to build read it first. Any shape is fine; the project manager asks "
+                       "you what is still unclear and writes it in."));
+    m_readmeValue = new SettingsValue(QString());
+    m_readmeValue->setObjectName(QStringLiteral("readmeSummary"));
+    group->addRow(new SettingsRow(QStringLiteral("README.md"), m_readmeValue));
+    group->addRow(new SettingsRow(
+        QString(), new ProjectManagerCommand(QStringLiteral("Fill in the README"),
+                                             QStringLiteral("Fill in the README: read it, ask me what is still unclear "
+                                                            "about what the project is and what sets it apart, and "
+                                                            "write what you learn into it."),
+                                             false)));
+    return group;
+}
+
+QWidget *WorkspaceProjectSettings::claudeGroup()
+{
+    auto *group = new SettingsGroup(QStringLiteral("CLAUDE.md"),
+                                    QStringLiteral("The foundation block agents read first. Quorl writes it, pointing "
+                                                   "at the README; the project manager updates the rest."));
+    m_foundationValue = new SettingsValue(QString());
+    m_foundationValue->setObjectName(QStringLiteral("foundationLine"));
+    group->addRow(new SettingsRow(QStringLiteral("Foundation block"), m_foundationValue));
+    return group;
+}
+
+void WorkspaceProjectSettings::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        readSettings();
+}
+
+void WorkspaceProjectSettings::follow()
+{
+    if (!m_model)
+        return;
+    present();
+    const std::optional<fs::path> project = m_model->project();
+    if (project != m_project) {
+        m_project = project;
+        readSettings();
+    } else if (m_model->projectSetup() != m_setup) {
+        m_setup = m_model->projectSetup();
+        readReadme();
+    }
+}
+
+void WorkspaceProjectSettings::present()
+{
+    if (!m_model)
+        return;
+    std::optional<QString> issue;
+    if (!m_model->project())
+        issue = QStringLiteral("No project is open.");
+    else if (!m_model->record() && m_model->recordIssue())
+        issue = settingsPageText(*m_model->recordIssue());
+    if (issue) {
+        if (!m_issueLine || m_issue->text() != *issue) {
+            delete m_issueLine;
+            auto *line = new LifecycleRecordIssue(*issue);
+            m_issueLine = line;
+            m_issue = &line->text();
+            m_frame->addWidget(m_issueLine, 1);
+        }
+        m_scroll->hide();
+        return;
+    }
+    delete m_issueLine;
+    m_issueLine = nullptr;
+    m_issue = nullptr;
+    m_scroll->show();
+}
+
+void WorkspaceProjectSettings::readSettings()
+{
+    if (!m_model)
+        return;
+    const std::optional<fs::path> project = m_model->project();
+    m_project = project;
+    m_setup = m_model->projectSetup();
+    if (!project) {
+        m_settings.reset();
+        m_identity.reset();
+        rebuildIdentity();
+        delete m_credentials;
+        m_credentials = nullptr;
+        m_queue->present(std::nullopt, m_queue->draft(), m_branch, std::nullopt);
+        return;
+    }
+    try {
+        m_settings = ProjectQueueSettings::load(*project);
+        m_settingsError.reset();
+        m_error.reset();
+    } catch (const std::exception &failure) {
+        m_settingsError = QString::fromUtf8(failure.what());
+    }
+    if (!m_identity || m_identity->project() != *project) {
+        m_identity = std::make_unique<ProjectSheetModel>(*project);
+        rebuildIdentity();
+    }
+    if (!m_credentials) {
+        m_credentials = new ProjectCredentialSettings(
+            *m_model, *project,
+            m_services.credentials.value_or(ProjectCredentialSettings::standardActions(*m_model)));
+        m_credentialsHolder->layout()->addWidget(m_credentials);
+    } else {
+        m_credentials->setProject(*project);
+    }
+    m_queue->present(project, m_settings.value_or(m_queue->draft()), m_branch, m_settingsError);
+    showErrors();
+    readReadme();
+    const int reading = ++*m_branchReads;
+    startDetached(settingsPageBranch(this, *project, reading, m_branchReads));
+}
+
+void WorkspaceProjectSettings::rebuildIdentity()
+{
+    delete m_identityView;
+    m_identityView = nullptr;
+    if (!m_identity)
+        return;
+    m_identityView = new ProjectIdentitySettings(*m_identity, [this] { identitySaved(); });
+    m_identityHolder->layout()->addWidget(m_identityView);
+}
+
+void WorkspaceProjectSettings::identitySaved()
+{
+    if (m_identity && m_identity->saveAll() && m_model)
+        m_model->refreshProjectIdentity();
+}
+
+void WorkspaceProjectSettings::readReadme()
+{
+    if (!m_model)
+        return;
+    const int reading = ++*m_readmeReads;
+    const std::optional<fs::path> project = m_model->project();
+    if (!project) {
+        m_readme.clear();
+        m_foundation.clear();
+        m_readmeValue->setText(m_readme);
+        m_foundationValue->setText(m_foundation);
+        return;
+    }
+    startDetached(settingsPageReadme(this, *project, reading, m_readmeReads));
+}
+
+void WorkspaceProjectSettings::setReadmeFacts(std::optional<std::string> summary, std::string foundation,
+                                              std::optional<std::string> failure)
+{
+    // Whatever read is still on its way is older than this.
+    ++*m_readmeReads;
+    if (summary) {
+        m_readme = settingsPageText(*summary);
+        m_error.reset();
+    } else if (failure) {
+        m_error = settingsPageText(*failure);
+    }
+    static const QString prefix = QStringLiteral("Foundation block \u00b7 ");
+    m_foundation = settingsPageText(foundation).remove(prefix);
+    m_readmeValue->setText(m_readme);
+    m_foundationValue->setText(m_foundation);
+    showErrors();
+    Q_EMIT readmeRead();
+}
+
+void WorkspaceProjectSettings::setBranch(std::optional<std::string> branch)
+{
+    ++*m_branchReads;
+    m_branch = std::move(branch);
+    m_queue->present(m_project, m_queue->draft(), m_branch, m_settingsError);
+    Q_EMIT branchRead();
+}
+
+void WorkspaceProjectSettings::saveQueue()
+{
+    if (!m_model || !m_model->project() || !m_settings || m_settingsError)
+        return;
+    const ProjectQueueSettings draft = m_queue->draft();
+    if (draft == *m_settings)
+        return;
+    const fs::path project = *m_model->project();
+    try {
+        draft.save(project, *m_settings);
+        m_settings = ProjectQueueSettings::load(project);
+        m_error.reset();
+        m_queue->present(project, *m_settings, m_branch, std::nullopt);
+    } catch (const std::exception &failure) {
+        m_error = QString::fromUtf8(failure.what());
+    }
+    showErrors();
+}
+
+void WorkspaceProjectSettings::showErrors()
+{
+    const QColor red = LifecycleStyle::destructive.in(palette());
+    settingsPageColour(m_settingsErrorLine, red);
+    settingsPageColour(m_errorLine, red);
+    m_settingsErrorLine->setText(m_settingsError.value_or(QString()));
+    m_settingsErrorLine->setVisible(m_settingsError.has_value());
+    // The same sentence is not shown twice.
+    const bool other = m_error && m_error != m_settingsError;
+    m_errorLine->setText(other ? *m_error : QString());
+    m_errorLine->setVisible(other);
+}
+
+void declareProjectSettingsScene(SceneRegistry &scenes, AppModel &root, WorkspaceProjectSettings::Services services)
+{
+    declareProjectWindowScene<WorkspaceProjectSettings>(scenes, root, projectSettingsSceneId,
+                                                        QStringLiteral("Project settings"), std::move(services));
+}
+
+} // namespace quorl

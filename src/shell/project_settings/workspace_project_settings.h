@@ -1,0 +1,136 @@
+#pragma once
+
+#include "app/project_setup_state.h"
+#include "project/project_queue_settings.h"
+#include "shell/project_settings/project_credential_settings.h"
+
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace quorl {
+
+class AppModel;
+class Clock;
+class NotificationHub;
+class ProjectIdentitySettings;
+class ProjectQueueGroups;
+class ProjectScopesBlock;
+class ProjectSheetModel;
+class SceneRegistry;
+class SettingsValue;
+
+// The Project settings page, the whole of a project's settings window: its
+// identity, the checkout and its branch, where worktrees go, the disk floor
+// and tonight's start time, the agents' credential sources, its scopes, and
+// what the README and CLAUDE.md hold. The settings file is read when the page comes
+// on screen and when the project changes; the README and the branch are
+// read off the main thread.
+class WorkspaceProjectSettings final : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        Clock &clock;
+        NotificationHub &hub;
+        SceneRegistry *scenes = nullptr;
+        // None takes the standard ones of the session.
+        std::optional<ProjectCredentialSettings::Actions> credentials;
+    };
+
+    static constexpr QSize minimumWindowSize{760, 520};
+    static constexpr QSize defaultWindowSize{1080, 720};
+
+    WorkspaceProjectSettings(AppModel &model, Services services, QWidget *parent = nullptr);
+    ~WorkspaceProjectSettings() override;
+
+    // The read pass: the queue settings, the identity, the README, then the
+    // branch.
+    void readSettings();
+    void readReadme();
+    void saveQueue();
+
+    const std::optional<QString> &error() const { return m_error; }
+    // Why the settings file could not be read; only a successful read of it
+    // clears it, and while it stands the queue fields cannot be saved.
+    const std::optional<QString> &settingsError() const { return m_settingsError; }
+    const std::optional<ProjectQueueSettings> &settings() const { return m_settings; }
+    const std::optional<std::string> &branch() const { return m_branch; }
+    const QString &readme() const { return m_readme; }
+    const QString &foundation() const { return m_foundation; }
+    ProjectQueueGroups *queue() const { return m_queue; }
+    ProjectIdentitySettings *identity() const { return m_identityView; }
+    ProjectSheetModel *identityModel() const { return m_identity.get(); }
+    ProjectCredentialSettings *credentials() const { return m_credentials; }
+    ProjectScopesBlock *scopes() const { return m_scopes; }
+    // The body, none while the page shows only an issue.
+    QWidget *body() const;
+    QLabel *issue() const { return m_issue; }
+
+    // Sets the README summary and the foundation line, as a read would.
+    void setReadmeFacts(std::optional<std::string> summary, std::string foundation,
+                        std::optional<std::string> failure);
+    void setBranch(std::optional<std::string> branch);
+
+Q_SIGNALS:
+    // After each README read and each branch read has ended.
+    void readmeRead();
+    void branchRead();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void follow();
+    void present();
+    void identitySaved();
+    void showErrors();
+    void rebuildIdentity();
+    QWidget *readmeGroup();
+    QWidget *claudeGroup();
+
+    QPointer<AppModel> m_model;
+    Services m_services;
+    std::optional<std::filesystem::path> m_project;
+    std::optional<ProjectSetupState> m_setup;
+    std::optional<ProjectQueueSettings> m_settings;
+    std::optional<QString> m_error;
+    std::optional<QString> m_settingsError;
+    std::optional<std::string> m_branch;
+    QString m_readme;
+    QString m_foundation;
+    std::unique_ptr<ProjectSheetModel> m_identity;
+    // Only the newest read of each kind is taken.
+    std::shared_ptr<int> m_readmeReads = std::make_shared<int>(0);
+    std::shared_ptr<int> m_branchReads = std::make_shared<int>(0);
+
+    QVBoxLayout *m_frame;
+    QLabel *m_issue = nullptr;
+    QWidget *m_issueLine = nullptr;
+    QScrollArea *m_scroll;
+    QVBoxLayout *m_body;
+    QLabel *m_settingsErrorLine;
+    QLabel *m_errorLine;
+    QWidget *m_identityHolder;
+    ProjectIdentitySettings *m_identityView = nullptr;
+    ProjectQueueGroups *m_queue;
+    QWidget *m_credentialsHolder;
+    ProjectCredentialSettings *m_credentials = nullptr;
+    ProjectScopesBlock *m_scopes;
+    SettingsValue *m_readmeValue = nullptr;
+    SettingsValue *m_foundationValue = nullptr;
+};
+
+// Declares the "project-settings" window group: one window per project,
+// for the open session of that project.
+void declareProjectSettingsScene(SceneRegistry &scenes, AppModel &root, WorkspaceProjectSettings::Services services);
+
+} // namespace quorl

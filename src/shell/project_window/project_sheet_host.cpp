@@ -1,0 +1,88 @@
+#include "shell/project_window/project_sheet_host.h"
+
+#include "app/model/app_model.h"
+#include "conversations/views/transcript/after_change.h"
+#include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
+#include "platform/views/project_manager_action.h"
+#include "shell/project_window/project_sheet.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QVBoxLayout>
+
+namespace quorl {
+
+ProjectSheetHost::ProjectSheetHost(AppModel &model, LifecycleOverviewModel &lifecycle, QWidget &window)
+    : QObject(&window), m_model(&model), m_lifecycle(&lifecycle), m_window(window)
+{
+    refreshAfterChanges(model, *this, [this] { follow(); });
+    // A sheet waits for its window to be on screen.
+    window.installEventFilter(this);
+    follow();
+}
+
+bool ProjectSheetHost::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_window && event->type() == QEvent::Show)
+        QMetaObject::invokeMethod(this, &ProjectSheetHost::follow, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+}
+
+ProjectSheetHost::~ProjectSheetHost()
+{
+    if (m_dialog)
+        delete m_dialog.data();
+}
+
+ProjectSheet *ProjectSheetHost::sheet() const
+{
+    return m_dialog ? m_dialog->findChild<ProjectSheet *>() : nullptr;
+}
+
+void ProjectSheetHost::follow()
+{
+    if (!m_model || !m_lifecycle)
+        return;
+    const std::optional<std::filesystem::path> &project = m_model->project();
+    if (!m_model->pendingProjectSheet() || !project) {
+        dismiss();
+        return;
+    }
+    if (m_dialog && m_project == *project)
+        return;
+    if (!m_window.isVisible())
+        return;
+    dismiss();
+    present(*project);
+}
+
+void ProjectSheetHost::present(const std::filesystem::path &project)
+{
+    m_project = project;
+    auto *dialog = new QDialog(&m_window);
+    dialog->setObjectName(QStringLiteral("projectSheetDialog"));
+    dialog->setWindowTitle(QStringLiteral("Project setup"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    auto *sheet = new ProjectSheet(*m_model, *m_lifecycle, project, askProjectManager(&m_window),
+                                   ProjectSheetModel::Page::name, dialog);
+    sheet->setMinimumHeight(520);
+    column->addWidget(sheet);
+    connect(sheet, &ProjectSheet::closed, dialog, &QDialog::accept);
+    m_dialog = dialog;
+    dialog->open();
+}
+
+void ProjectSheetHost::dismiss()
+{
+    m_project.reset();
+    if (QDialog *dialog = m_dialog.data()) {
+        m_dialog = nullptr;
+        dialog->close();
+    }
+}
+
+} // namespace quorl

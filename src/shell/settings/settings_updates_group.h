@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/time/date.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorl {
+
+class SettingsSwitch;
+class UpdateController;
+
+// The About section's "Updates" group over the update checker: the state,
+// the last check, the automatic switch and the button that checks now or
+// installs a waiting update. Redrawn whenever the checker changes.
+class SettingsUpdatesGroup final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsUpdatesGroup(UpdateController &updates, QWidget *parent = nullptr);
+
+    // Medium date and short time in the person's locale.
+    static QString lastCheckText(const std::optional<Date> &lastCheck);
+
+    QPushButton *checkButton() const { return m_check; }
+    SettingsSwitch *automaticSwitch() const { return m_automatic; }
+
+private:
+    void rebuild();
+
+    QPointer<UpdateController> m_updates;
+    QVBoxLayout *m_column;
+    QWidget *m_group = nullptr;
+    QPushButton *m_check = nullptr;
+    SettingsSwitch *m_automatic = nullptr;
+};
+
+} // namespace quorl

@@ -1,0 +1,190 @@
+#include "shell/start/quorl_native_app.h"
+
+#include "app/agents/agent_client.h"
+#include "app/app_log.h"
+#include "app/conversations/conversation_runtime.h"
+#include "app/detached_task.h"
+#include "app/model/app_model.h"
+#include "app/model/app_shared.h"
+#include "app/project_window_target.h"
+#include "conversations/conversation_link.h"
+#include "conversations/conversation_window_target.h"
+#include "core/json/state_json.h"
+#include "platform/views/scene_registry.h"
+#include "shell/launcher/launcher_window.h"
+#include "shell/project_window/project_window.h"
+#include "shell/tray/project_panel_controller.h"
+#include "window_kit/project_window_registry.h"
+
+#include <QApplication>
+#include <QSessionManager>
+#include <QWidget>
+
+#include <filesystem>
+
+namespace quorl {
+
+
+QuorlNativeApp::QuorlNativeApp(AppModel &root, SceneRegistry &scenes, ProjectWindowRegistry &windows,
+                               HostedViewContext context, QObject *parent)
+    : QObject(parent), m_root(root), m_scenes(scenes), m_windows(windows), m_context(context)
+{
+    root.shared().projectWindows = &windows;
+    declareWorkspace();
+}
+
+QuorlNativeApp::~QuorlNativeApp()
+{
+    AppShared &shared = m_root.shared();
+    if (shared.projectWindows == &m_windows)
+        shared.projectWindows = nullptr;
+    shared.openProjectWindow = nullptr;
+    shared.projectPanel.reset();
+    shared.showLauncher = nullptr;
+    shared.closeLauncher = nullptr;
+}
+
+void QuorlNativeApp::declareWorkspace()
+{
+    Scene scene;
+    scene.id = workspaceScene;
+    scene.title = QStringLiteral("Quorl");
+    scene.kind = SceneKind::windowGroup;
+    scene.defaultSize = workspaceSize;
+    scene.style = SceneStyle::hiddenTitleBar;
+    scene.content = [this](const std::optional<WindowValue> &value) -> QWidget * {
+        if (value && value->value.canConvert<ProjectWindowTarget>()) {
+            ProjectWindow::Actions actions{[this] { configureWindows(); },
+                                           [this](const ProjectWindowTarget &target) { openWorkspace(target); }};
+            return new ProjectWindow(m_root, value->value.value<ProjectWindowTarget>(), m_context, actions);
+        }
+        return new LauncherWindow(m_root, m_context,
+                                  {[this] { configureWindows(); }, [this] { return openRestoredWindows(); }});
+    };
+    m_scenes.declare(std::move(scene));
+}
+
+void QuorlNativeApp::start()
+{
+    openWorkspace(std::nullopt);
+}
+
+void QuorlNativeApp::openWorkspace(const std::optional<ProjectWindowTarget> &target)
+{
+    if (target)
+        m_scenes.open(workspaceScene, windowValue(*target));
+    else
+        m_scenes.open(workspaceScene);
+}
+
+void QuorlNativeApp::configureWindows()
+{
+    m_delegate.model = &m_root;
+    const auto showLauncher = [this] { openWorkspace(std::nullopt); };
+    m_delegate.showRecentProjects = showLauncher;
+    m_root.shared().showLauncher = showLauncher;
+    if (!m_delegate.openLink())
+        m_delegate.setOpenLink([this](const QUrl &url) { openLink(url); });
+    m_root.shared().openProjectWindow = [this](const std::filesystem::path &folder, std::optional<WorkspaceSection>) {
+        openWorkspace(ProjectWindowTarget{standardProjectPath(folder)});
+    };
+    if (!m_root.shared().projectPanel)
+        m_root.shared().projectPanel = std::make_unique<ProjectPanelController>(m_root);
+}
+
+bool QuorlNativeApp::openRestoredWindows()
+{
+    bool kept = false;
+    for (const auto &session : m_root.shared().sessions()) {
+        if (session->windowCount() != 0)
+            continue;
+        kept = true;
+        if (const auto &project = session->project())
+            openWorkspace(ProjectWindowTarget{standardProjectPath(*project)});
+    }
+    return kept;
+}
+
+void QuorlNativeApp::openLink(const QUrl &url)
+{
+    const std::string text = url.toString(QUrl::FullyEncoded).toStdString();
+    if (ConversationLink::patternID(text)) {
+        AppModel *target = m_windows.session(QApplication::activeWindow());
+        if (!target && !m_root.shared().sessions().empty())
+            target = m_root.shared().sessions().front().get();
+        if (!target || !target->project()) {
+            m_root.setIssue(std::string(openProjectFirst));
+            openWorkspace(std::nullopt);
+            return;
+        }
+        target->setInstallTarget(
+            RegistryReviewTarget::forInstallLink(*target->project(), *ConversationLink::patternID(text)));
+        openWorkspace(ProjectWindowTarget{standardProjectPath(*target->project())});
+        return;
+    }
+    const auto id = ConversationLink::conversationID(text);
+    const auto runtime = id ? m_root.runtime(*id) : nullptr;
+    if (!runtime) {
+        m_root.setIssue(std::string(noConversation));
+        return;
+    }
+    m_scenes.open(QStringLiteral("conversation"), windowValue(ConversationWindowTarget{*id, false, std::nullopt}));
+    m_root.log().record("Opened the conversation " + uppercaseUUID(*id) + " from a link", LogCategory::app);
+    if (!runtime->entries().empty())
+        return;
+    QPointer<AppModel> root(&m_root);
+    std::weak_ptr<ConversationRuntime> weak = runtime;
+    startDetached([](QPointer<AppModel> root, std::weak_ptr<ConversationRuntime> weak) -> QCoro::Task<void> {
+        if (const auto runtime = weak.lock(); root && runtime)
+            co_await root->services().agentClient.refresh(*root, *runtime, false);
+    }(root, weak), m_root.sharedLog());
+}
+
+bool QuorlNativeApp::requestQuit()
+{
+    if (m_quitting)
+        return false;
+    m_quitting = true;
+    const bool quit = m_delegate.shouldTerminate();
+    m_quitting = false;
+    if (!quit)
+        return false;
+    m_root.shared().terminating = true;
+    if (endRun)
+        endRun();
+    return true;
+}
+
+void QuorlNativeApp::lastWindowClosed()
+{
+    if (m_root.shared().terminating || !windows().empty())
+        return;
+    if (!requestQuit())
+        openWorkspace(std::nullopt);
+}
+
+void QuorlNativeApp::commitData(QSessionManager &manager)
+{
+    if (!manager.allowsInteraction()) {
+        // Nobody can be asked: what can be kept is kept.
+        m_root.saveConversationDrafts();
+        return;
+    }
+    const bool quit = m_delegate.shouldTerminate();
+    manager.release();
+    if (!quit)
+        manager.cancel();
+    else
+        m_root.shared().terminating = true;
+}
+
+std::vector<QWidget *> QuorlNativeApp::windows() const
+{
+    std::vector<QWidget *> result;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->isWindow() && !widget->isHidden())
+            result.push_back(widget);
+    return result;
+}
+
+} // namespace quorl

@@ -1,0 +1,75 @@
+#include "widgets/buttons/button_looks.h"
+
+#include "platform/theme/quorl_theme.h"
+#include "widgets/style/lifecycle_style.h"
+
+namespace quorl {
+
+namespace LifecycleParts {
+
+ButtonLook::ButtonLook(Size size, bool good) : ButtonPaintStyle(true), m_size(size), m_good(good) {}
+
+ButtonPaint ButtonLook::paint(const QPalette &palette, State state) const
+{
+    using namespace LifecycleStyle;
+    const bool regular = m_size == Size::regular;
+    ButtonPaint look;
+    look.font = QuorlTheme::font(regular ? 14.4 : 11, QFont::Medium);
+    look.label = m_good ? QColor(Qt::white) : foreground.in(palette);
+    if (m_good)
+        look.fill = faded(success.in(palette), state.pressed ? 0.85 : 1);
+    else
+        look.fill = state.pressed ? faded(muted.in(palette), 0.6) : QColor(Qt::transparent);
+    look.outline = m_good ? success.in(palette) : border.in(palette);
+    look.paddingX = regular ? 12 : 9.6;
+    look.height = regular ? 31.2 : 26.4;
+    return look;
+}
+
+} // namespace LifecycleParts
+
+VerdictButtonStyle::VerdictButtonStyle(Style style) : ButtonPaintStyle(true), m_style(style) {}
+
+ButtonPaint VerdictButtonStyle::paint(const QPalette &palette, State state) const
+{
+    using namespace LifecycleStyle;
+    ButtonPaint look;
+    look.font = QuorlTheme::font(15.6, QFont::Medium);
+    look.paddingX = 16.8;
+    look.paddingY = 7.2;
+    switch (m_style) {
+    case Style::plain:
+        look.label = foreground.in(palette);
+        look.outline = border.in(palette);
+        look.fill = state.pressed ? faded(muted.in(palette), 0.6) : QColor(Qt::transparent);
+        break;
+    case Style::good:
+        look.label = Qt::white;
+        look.outline = success.in(palette);
+        look.fill = faded(success.in(palette), state.pressed ? 0.85 : 1);
+        break;
+    case Style::primary:
+        look.label = onPrimary.in(palette);
+        look.outline = primary.in(palette);
+        look.fill = faded(primary.in(palette), state.pressed ? 0.85 : 1);
+        break;
+    }
+    return look;
+}
+
+IconButtonStyle::IconButtonStyle() : ButtonPaintStyle(false) {}
+
+ButtonPaint IconButtonStyle::paint(const QPalette &palette, State state) const
+{
+    using namespace LifecycleStyle;
+    ButtonPaint look;
+    look.font = QuorlTheme::font(14.4);
+    look.label = (state.hovered ? foreground : mutedForeground).in(palette);
+    look.fill = state.hovered ? faded(muted.in(palette), 0.6) : QColor(Qt::transparent);
+    look.outline = Qt::transparent;
+    look.radius = 12;
+    look.square = 33.6;
+    return look;
+}
+
+} // namespace quorl

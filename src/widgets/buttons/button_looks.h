@@ -1,0 +1,51 @@
+#pragma once
+
+#include "widgets/buttons/button_paint.h"
+
+namespace quorl {
+
+namespace LifecycleParts {
+
+// The ordinary text buttons of the lifecycle windows, in two sizes, green
+// for the affirmative one.
+class ButtonLook final : public ButtonPaintStyle {
+    Q_OBJECT
+public:
+    enum class Size { regular, small };
+
+    ButtonLook(Size size, bool good);
+
+    ButtonPaint paint(const QPalette &palette, State state) const override;
+
+private:
+    Size m_size;
+    bool m_good;
+};
+
+} // namespace LifecycleParts
+
+// The verdict and decision buttons.
+class VerdictButtonStyle final : public ButtonPaintStyle {
+    Q_OBJECT
+public:
+    enum class Style { plain, good, primary };
+
+    explicit VerdictButtonStyle(Style style);
+
+    ButtonPaint paint(const QPalette &palette, State state) const override;
+
+private:
+    Style m_style;
+};
+
+// The small square icon buttons of pop-out heads: muted until the pointer
+// is over them, which also fills them.
+class IconButtonStyle final : public ButtonPaintStyle {
+    Q_OBJECT
+public:
+    IconButtonStyle();
+
+    ButtonPaint paint(const QPalette &palette, State state) const override;
+};
+
+} // namespace quorl

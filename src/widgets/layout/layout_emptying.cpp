@@ -1,0 +1,37 @@
+#include "widgets/layout/layout_emptying.h"
+
+#include <QLayout>
+#include <QWidget>
+
+namespace quorl {
+
+namespace {
+
+template<typename Discard>
+void empty(QLayout &layout, const Discard &discard)
+{
+    while (QLayoutItem *item = layout.takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            discard(widget);
+        if (QLayout *inner = item->layout())
+            empty(*inner, discard);
+        delete item;
+    }
+}
+
+} // namespace
+
+void emptyLayout(QLayout &layout)
+{
+    empty(layout, [](QWidget *widget) { delete widget; });
+}
+
+void emptyLayoutLater(QLayout &layout)
+{
+    empty(layout, [](QWidget *widget) {
+        widget->hide();
+        widget->deleteLater();
+    });
+}
+
+} // namespace quorl

@@ -1,0 +1,107 @@
+#include "widgets/peeks/side_popover.h"
+
+#include "platform/theme/quorl_theme.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRegion>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quorl {
+
+namespace {
+
+constexpr double sidePopoverCorner = 8;
+
+} // namespace
+
+SidePopover::SidePopover(QWidget *owner) : QFrame(owner, Qt::Popup)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(this);
+    // Past the arrow and inside the one-pixel outline.
+    layout->setContentsMargins(arrowDepth + 1, 1, 1, 1);
+    layout->setSpacing(0);
+}
+
+void SidePopover::setContent(QWidget *content)
+{
+    layout()->addWidget(content);
+}
+
+void SidePopover::showBeside(QWidget *anchor)
+{
+    adjustSize();
+    const QPoint tip = anchor->mapToGlobal(QPoint(anchor->width(), anchor->height() / 2));
+    const QScreen *screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
+    placeFor(tip, screen ? screen->availableGeometry() : QRect());
+    show();
+}
+
+void SidePopover::placeFor(QPoint tip, const QRect &available)
+{
+    int top = tip.y() - height() / 2;
+    if (available.isValid()) {
+        top = std::min(top, available.bottom() + 1 - height());
+        top = std::max(top, available.top());
+    }
+    // The arrow keeps clear of the rounded corners.
+    const int margin = arrowHalfBase + int(sidePopoverCorner);
+    m_arrowY = std::clamp(tip.y() - top, margin, std::max(margin, height() - margin));
+    // The geometry, not the position: a popup's position is its frame's,
+    // which some platforms draw around it.
+    setGeometry(QRect(QPoint(tip.x(), top), size()));
+    clipToOutline();
+    update();
+}
+
+QPainterPath SidePopover::outline() const
+{
+    const QRectF body = QRectF(rect()).adjusted(arrowDepth + 0.5, 0.5, -0.5, -0.5);
+    QPainterPath panel;
+    panel.addRoundedRect(body, sidePopoverCorner, sidePopoverCorner);
+    QPainterPath arrow;
+    arrow.moveTo(body.left() + 1, m_arrowY - arrowHalfBase);
+    arrow.lineTo(0.5, m_arrowY);
+    arrow.lineTo(body.left() + 1, m_arrowY + arrowHalfBase);
+    arrow.closeSubpath();
+    return panel.united(arrow).simplified();
+}
+
+void SidePopover::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Stronger than a card's border: a popover in the light appearance
+    // lies white on white and has no shadow to part it from the window.
+    QColor edge = QuorlTheme::muted.in(palette());
+    edge.setAlphaF(0.7f);
+    painter.setPen(QPen(edge, 1));
+    painter.setBrush(QuorlTheme::card.in(palette()));
+    painter.drawPath(outline());
+}
+
+void SidePopover::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    if (m_arrowY == 0)
+        m_arrowY = height() / 2;
+    clipToOutline();
+}
+
+// Without a compositor a popup cannot be see-through, so what lies outside
+// the panel and its arrow is cut away.
+void SidePopover::clipToOutline()
+{
+    // A pixel wider than the outline, so its smoothed edge is not cut.
+    QPainterPathStroker widened;
+    widened.setWidth(2);
+    const QPainterPath shape = outline();
+    setMask(QRegion(shape.united(widened.createStroke(shape)).toFillPolygon().toPolygon()));
+}
+
+} // namespace quorl

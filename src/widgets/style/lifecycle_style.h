@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/theme/quorl_theme.h"
+
+#include <span>
+
+namespace quorl {
+
+// The one palette of the lifecycle pages and windows. Every entry resolves
+// against the palette it is painted with; the fixed entries simply have the
+// same value in both appearances.
+namespace LifecycleStyle {
+
+namespace detail {
+constexpr QRgb withOpacity(QRgb colour, double opacity)
+{
+    return (colour & 0x00ffffffu) | QRgb(opacity * 255 + 0.5) << 24;
+}
+constexpr ThemeColour fixed(const char (&value)[8])
+{
+    return QuorlTheme::adaptive(value, value);
+}
+constexpr ThemeColour fixed(const char (&value)[8], double opacity)
+{
+    const QRgb colour = withOpacity(QuorlTheme::detail::hexColour(value), opacity);
+    return {colour, colour};
+}
+} // namespace detail
+
+using QuorlTheme::adaptive;
+
+inline constexpr ThemeColour background = adaptive("#ffffff", "#09090b");
+inline constexpr ThemeColour foreground = adaptive("#09090b", "#fafafa");
+inline constexpr ThemeColour card = adaptive("#ffffff", "#18181b");
+inline constexpr ThemeColour muted = adaptive("#f4f4f5", "#27272a");
+inline constexpr ThemeColour mutedForeground = adaptive("#71717b", "#9f9fa9");
+// Translucent in the dark appearance, so it lightens whatever lies beneath.
+inline constexpr ThemeColour border = {QuorlTheme::detail::hexColour("#e4e4e7"),
+                                       detail::withOpacity(QuorlTheme::detail::hexColour("#ffffff"), 0.1)};
+inline constexpr ThemeColour primary = adaptive("#18181b", "#e4e4e7");
+inline constexpr ThemeColour onPrimary = adaptive("#fafafa", "#18181b");
+inline constexpr ThemeColour link = adaptive("#005dd1", "#55c2ff");
+inline constexpr ThemeColour destructive = adaptive("#e7000b", "#ff6467");
+inline constexpr ThemeColour pm = adaptive("#7c3aed", "#a78bfa");
+inline constexpr ThemeColour amberStage = adaptive("#b45309", "#f59e0b");
+
+inline constexpr ThemeColour success = detail::fixed("#16a34a");
+inline constexpr ThemeColour amber = detail::fixed("#f59e0b");
+inline constexpr ThemeColour amberText = detail::fixed("#b45309");
+inline constexpr ThemeColour amberLine = detail::fixed("#d97706");
+inline constexpr ThemeColour blue = detail::fixed("#3b82f6");
+inline constexpr ThemeColour blueStrong = detail::fixed("#2563eb");
+inline constexpr ThemeColour red = detail::fixed("#dc2626");
+inline constexpr ThemeColour violet = detail::fixed("#7c3aed");
+inline constexpr ThemeColour pmSolid = detail::fixed("#7c3aed");
+inline constexpr ThemeColour segmentCurrent = detail::fixed("#d4a73a");
+inline constexpr ThemeColour header = detail::fixed("#f0e6d3");
+inline constexpr ThemeColour headerText = detail::fixed("#000000", 0.85);
+inline constexpr ThemeColour headerMuted = detail::fixed("#000000", 0.55);
+inline constexpr ThemeColour headerActive = detail::fixed("#000000", 0.08);
+inline constexpr ThemeColour windowTint = detail::fixed("#f0e6d3", 0.05);
+inline constexpr ThemeColour patternTone = detail::fixed("#eab308");
+inline constexpr ThemeColour principleTone = detail::fixed("#60a5fa");
+
+// The twelve appearance-dependent entries and then the seventeen fixed
+// ones, by their names, in the order above.
+std::span<const QuorlTheme::NamedColour> colours();
+
+} // namespace LifecycleStyle
+
+// A palette colour at an opacity, multiplied into its own (the dark border
+// is already translucent).
+QColor faded(const QColor &colour, double opacity);
+
+} // namespace quorl

@@ -1,0 +1,212 @@
+#include "widgets/text/text_find_bar.h"
+
+#include "platform/theme/quorl_theme.h"
+#include "platform/theme/symbols.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace quorl {
+namespace {
+
+QToolButton *symbolButton(const QString &symbol, const QString &label, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setIcon(QIcon(QPixmap::fromImage(drawSymbol(symbol, 14, QuorlTheme::muted.in(parent->palette()),
+                                                        parent->devicePixelRatioF()))));
+    button->setIconSize(QSize(14, 14));
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    return button;
+}
+
+// The editor's cursor and its setter, which QTextEdit and QPlainTextEdit
+// offer alike without a common base.
+template <typename Editor>
+std::function<QTextCursor()> cursorOf(Editor &editor)
+{
+    return [editor = QPointer<Editor>(&editor)] { return editor ? editor->textCursor() : QTextCursor(); };
+}
+
+template <typename Editor>
+std::function<void(const QTextCursor &)> cursorSetterOf(Editor &editor)
+{
+    return [editor = QPointer<Editor>(&editor)](const QTextCursor &cursor) {
+        if (editor)
+            editor->setTextCursor(cursor);
+    };
+}
+
+} // namespace
+
+TextFindBar::TextFindBar(QTextEdit &editor, QWidget *parent)
+    : TextFindBar(editor, cursorOf(editor), cursorSetterOf(editor), parent)
+{
+}
+
+TextFindBar::TextFindBar(QPlainTextEdit &editor, QWidget *parent)
+    : TextFindBar(editor, cursorOf(editor), cursorSetterOf(editor), parent)
+{
+}
+
+TextFindBar::TextFindBar(QWidget &editor, std::function<QTextCursor()> cursor,
+                         std::function<void(const QTextCursor &)> setCursor, QWidget *parent)
+    : QWidget(parent), showMatch(std::move(setCursor)), m_editor(&editor), m_cursor(std::move(cursor))
+{
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QuorlTheme::card.in(colours));
+    setPalette(colours);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->setSpacing(4);
+    m_field = new QLineEdit(this);
+    m_field->setPlaceholderText(QStringLiteral("Find"));
+    m_field->setAccessibleName(QStringLiteral("Find"));
+    m_field->setClearButtonEnabled(true);
+    m_field->setFont(QuorlTheme::font(13));
+    m_notFound = new QLabel(QStringLiteral("Not found"), this);
+    m_notFound->setFont(QuorlTheme::font(12));
+    QPalette quiet = m_notFound->palette();
+    quiet.setColor(QPalette::WindowText, QuorlTheme::muted.in(quiet));
+    m_notFound->setPalette(quiet);
+    m_notFound->hide();
+    m_previous = symbolButton(QStringLiteral("chevron.up"), QStringLiteral("Previous match"), this);
+    m_next = symbolButton(QStringLiteral("chevron.down"), QStringLiteral("Next match"), this);
+    m_close = symbolButton(QStringLiteral("xmark"), QStringLiteral("Close the find bar"), this);
+    m_field->setMaximumWidth(360);
+    row->addStretch(1);
+    row->addWidget(m_notFound);
+    row->addWidget(m_field, 1);
+    row->addWidget(m_previous);
+    row->addWidget(m_next);
+    row->addWidget(m_close);
+
+    connect(m_field, &QLineEdit::textEdited, this, [this] { find(false, true); });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] {
+        if (QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier))
+            findPrevious();
+        else
+            findNext();
+    });
+    connect(m_previous, &QToolButton::clicked, this, [this] { findPrevious(); });
+    connect(m_next, &QToolButton::clicked, this, [this] { findNext(); });
+    connect(m_close, &QToolButton::clicked, this, [this] { close(); });
+    hide();
+}
+
+void TextFindBar::addShortcuts(QWidget &scope)
+{
+    const auto shortcut = [&](QKeySequence::StandardKey keys, auto run) {
+        auto *action = new QAction(&scope);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, run);
+        scope.addAction(action);
+    };
+    shortcut(QKeySequence::Find, [this] { open(); });
+    shortcut(QKeySequence::FindNext, [this] { findFromKeyboard(false); });
+    shortcut(QKeySequence::FindPrevious, [this] { findFromKeyboard(true); });
+}
+
+void TextFindBar::findFromKeyboard(bool backward)
+{
+    // With nothing to look for yet, the person is asked for a term first.
+    if (m_field->text().isEmpty()) {
+        open();
+        return;
+    }
+    show();
+    find(backward, false);
+}
+
+bool TextFindBar::showsNotFound() const
+{
+    return m_notFound->isVisibleTo(this);
+}
+
+void TextFindBar::open()
+{
+    show();
+    m_field->setFocus(Qt::ShortcutFocusReason);
+    m_field->selectAll();
+}
+
+void TextFindBar::close()
+{
+    if (!isOpen())
+        return;
+    hide();
+    // The text may change before the bar opens again.
+    m_notFound->hide();
+    if (m_editor)
+        m_editor->setFocus(Qt::OtherFocusReason);
+    Q_EMIT closed();
+}
+
+bool TextFindBar::findNext()
+{
+    return find(false, false);
+}
+
+bool TextFindBar::findPrevious()
+{
+    return find(true, false);
+}
+
+bool TextFindBar::find(bool backward, bool fromStart)
+{
+    const QTextCursor current = m_cursor();
+    QTextDocument *document = current.document();
+    if (!document || m_field->text().isEmpty()) {
+        m_notFound->hide();
+        return false;
+    }
+    const QTextDocument::FindFlags flags = backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    QTextCursor from = current;
+    // Typing searches again from where the current match starts.
+    if (fromStart)
+        from.setPosition(from.selectionStart());
+    QTextCursor match = document->find(m_field->text(), from, flags);
+    if (match.isNull()) {
+        QTextCursor wrapped(document);
+        if (backward)
+            wrapped.movePosition(QTextCursor::End);
+        match = document->find(m_field->text(), wrapped, flags);
+    }
+    m_notFound->setVisible(match.isNull());
+    if (match.isNull())
+        return false;
+    showMatch(match);
+    return true;
+}
+
+void TextFindBar::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TextFindBar::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    // The bar's card colour is the page's own white in light mode, so only
+    // this line keeps the bar apart from the text it searches.
+    QPainter painter(this);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), QuorlTheme::border.in(palette()));
+}
+
+} // namespace quorl

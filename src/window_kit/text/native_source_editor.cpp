@@ -1,0 +1,43 @@
+#include "window_kit/text/native_source_editor.h"
+
+#include "widgets/text/text_find_bar.h"
+
+#include <QVBoxLayout>
+
+namespace quorl {
+
+NativeSourceEditor::NativeSourceEditor(Binding<QString> source, const QString &label, bool editable,
+                                       QWidget *parent)
+    : QWidget(parent), m_source(std::move(source))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_text = new PlainTextView(QuorlTheme::font(15, QFont::Normal, true), QuorlTheme::ink, QuorlTheme::card, this);
+    m_text->document()->setDocumentMargin(10);
+    m_text->setPlainText(m_source.get());
+    m_text->setReadOnly(!editable);
+    m_text->setAccessibleName(label);
+    m_findBar = new TextFindBar(*m_text, this);
+    m_findBar->addShortcuts(*this);
+    column->addWidget(m_findBar);
+    column->addWidget(m_text, 1);
+    connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_source.set)
+            m_source.set(m_text->toPlainText());
+    });
+}
+
+void NativeSourceEditor::refresh(Binding<QString> source, bool editable)
+{
+    m_source = std::move(source);
+    if (m_text->isReadOnly() == editable)
+        m_text->setReadOnly(!editable);
+    const QString bound = m_source.get();
+    if (m_text->toPlainText() == bound || m_text->isComposing())
+        return;
+    const QSignalBlocker quiet(m_text);
+    m_text->replaceText(bound, false);
+}
+
+} // namespace quorl

@@ -1,0 +1,150 @@
+#include "core/conversations/conversation_repository.h"
+#include "core/json/decoding_error.h"
+#include "core/quorl_error.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace quorl {
+namespace {
+
+const Date now{std::chrono::milliseconds(1'800'000'000'000)};
+
+// Runs SQL on the database file with a connection of the test's own.
+void runSQL(const std::filesystem::path &file, const std::string &sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char *message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+std::int64_t userVersion(const std::filesystem::path &file)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr);
+    sqlite3_step(statement);
+    const std::int64_t version = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return version;
+}
+
+class ConversationRepositoryTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    std::filesystem::path file = std::filesystem::path(folder.path().toStdString()) / "state" / "deep" / "quorl.sqlite";
+};
+
+TEST_F(ConversationRepositoryTest, CreatesTheFolderAndFileAndKeepsWhatItSaves)
+{
+    Conversation first = Conversation::create(Provider::codex, "/a", now);
+    first.pinned = true;
+    {
+        ConversationRepository repository(file);
+        EXPECT_TRUE(repository.all().empty());
+        repository.save(first);
+    }
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(userVersion(file), 1);
+    ConversationRepository reopened(file);
+    EXPECT_EQ(reopened.all(), std::vector<Conversation>{first});
+}
+
+TEST_F(ConversationRepositoryTest, SavingTheSameIdAgainReplacesTheRow)
+{
+    ConversationRepository repository(file);
+    Conversation conversation = Conversation::create(Provider::claude, "/a", now);
+    repository.save(conversation);
+    conversation.title = "Renamed";
+    repository.save(conversation);
+    EXPECT_EQ(repository.all(), std::vector<Conversation>{conversation});
+}
+
+TEST_F(ConversationRepositoryTest, ListsTheMostRecentFirstAndTiesByIdText)
+{
+    ConversationRepository repository(file);
+    std::vector<Conversation> saved;
+    for (int index = 0; index < 4; ++index)
+        saved.push_back(Conversation::create(Provider::codex, "/p", now));
+    Conversation latest = Conversation::create(Provider::codex, "/p", now - std::chrono::hours(1));
+    latest.lastActivity = now + std::chrono::hours(1);
+    Conversation stale = Conversation::create(Provider::codex, "/p", now - std::chrono::hours(2));
+    stale.lastActivity = now - std::chrono::hours(3);
+    for (const Conversation &conversation : saved)
+        repository.save(conversation);
+    repository.save(stale);
+    repository.save(latest);
+
+    std::sort(saved.begin(), saved.end(), [](const Conversation &lhs, const Conversation &rhs) {
+        return lhs.id.toString(QUuid::WithoutBraces).toUpper() < rhs.id.toString(QUuid::WithoutBraces).toUpper();
+    });
+    std::vector<Conversation> expected{latest};
+    expected.insert(expected.end(), saved.begin(), saved.end());
+    expected.push_back(stale);
+    EXPECT_EQ(repository.all(), expected);
+}
+
+TEST_F(ConversationRepositoryTest, OneRowThatDoesNotDecodeHidesTheWholeList)
+{
+    ConversationRepository repository(file);
+    repository.save(Conversation::create(Provider::codex, "/p", now));
+    runSQL(file, "INSERT INTO conversations VALUES ('X', CAST('{\"id\":\"6F1C2B3A-4D5E-4F60-8A7B-9C0D1E2F3A4B\","
+                 "\"provider\":\"codex\",\"project\":\"/p\",\"title\":\"T\",\"created\":1,\"role\":\"boss\"}' AS BLOB))");
+    try {
+        repository.all();
+        FAIL() << "listed";
+    } catch (const DecodingError &error) {
+        EXPECT_EQ(error.description(), "\u2018boss\u2019 is not a conversation role.");
+    }
+}
+
+TEST_F(ConversationRepositoryTest, ARowWithoutMetadataBytesFailsTheRead)
+{
+    ConversationRepository repository(file);
+    runSQL(file, "INSERT INTO conversations VALUES ('X', X'')");
+    EXPECT_THROW(repository.all(), QuorlError);
+}
+
+TEST_F(ConversationRepositoryTest, RefusesANewerDatabaseAndLeavesIt)
+{
+    std::filesystem::create_directories(file.parent_path());
+    runSQL(file, "CREATE TABLE other (x); PRAGMA user_version=2;");
+    try {
+        ConversationRepository repository(file);
+        FAIL() << "opened";
+    } catch (const QuorlError &error) {
+        EXPECT_EQ(error.message(), "This database was created by a newer Quorl Native version.");
+    }
+    EXPECT_EQ(userVersion(file), 2);
+    runSQL(file, "SELECT x FROM other");
+}
+
+TEST_F(ConversationRepositoryTest, UpgradesAnEmptyDatabaseOfVersionZero)
+{
+    std::filesystem::create_directories(file.parent_path());
+    runSQL(file, "CREATE TABLE other (x)");
+    ConversationRepository repository(file);
+    EXPECT_EQ(userVersion(file), 1);
+    EXPECT_TRUE(repository.all().empty());
+}
+
+TEST_F(ConversationRepositoryTest, ReportsAFileThatCannotBeOpened)
+{
+    std::filesystem::create_directories(file);
+    try {
+        ConversationRepository repository(file);
+        FAIL() << "opened a folder";
+    } catch (const QuorlError &error) {
+        EXPECT_EQ(error.message(), "Cannot open conversation database.");
+    }
+}
+
+} // namespace
+} // namespace quorl

@@ -1,0 +1,62 @@
+#include "core/files/file_access.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+
+mode_t modeOf(const fs::path &file)
+{
+    struct stat status {};
+    EXPECT_EQ(::stat(file.c_str(), &status), 0) << file;
+    return status.st_mode & 07777;
+}
+
+// Files such as a repository's CLAUDE.md and skills are read by others and
+// by tools under other users: a rewrite keeps the bits they had.
+TEST(FileAccessTest, AnAtomicWriteKeepsTheReplacedFilesModeAndGivesANewOneTheUmasks)
+{
+    QTemporaryDir folder;
+    const fs::path root(folder.path().toStdString());
+    for (const mode_t mode : {mode_t(0644), mode_t(0640), mode_t(0755), mode_t(0600)}) {
+        const fs::path file = root / ("kept-" + std::to_string(mode));
+        writeFileAtomically(file, "first");
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        writeFileAtomically(file, "second");
+        EXPECT_EQ(modeOf(file), mode) << std::oct << mode;
+        EXPECT_EQ(readWholeFile(file), "second");
+    }
+    const mode_t before = ::umask(027);
+    writeFileAtomically(root / "new-027", "x");
+    ::umask(022);
+    writeFileAtomically(root / "new-022", "x");
+    ::umask(before);
+    EXPECT_EQ(modeOf(root / "new-027"), mode_t(0640));
+    EXPECT_EQ(modeOf(root / "new-022"), mode_t(0644));
+}
+
+// A new library file must never replace one that appeared under the same
+// name in the meantime.
+TEST(FileAccessTest, ANewFileIsWrittenWholeAndNeverOverAnExistingOne)
+{
+    QTemporaryDir folder;
+    const fs::path root(folder.path().toStdString());
+    writeNewFile(root / "sub" / "new.md", "first");
+    EXPECT_EQ(readWholeFile(root / "sub" / "new.md"), "first");
+    try {
+        writeNewFile(root / "sub" / "new.md", "second");
+        ADD_FAILURE() << "an existing file was replaced";
+    } catch (const std::system_error &error) {
+        EXPECT_EQ(error.code().value(), EEXIST);
+    }
+    EXPECT_EQ(readWholeFile(root / "sub" / "new.md"), "first");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "sub"), fs::directory_iterator()), 1);
+}
+
+} // namespace
+} // namespace quorl

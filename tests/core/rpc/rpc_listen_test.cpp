@@ -1,0 +1,121 @@
+#include "core/fake_agent_fixture.h"
+
+#include <cmath>
+#include <limits>
+
+namespace quorl::testing {
+namespace {
+
+class RPCListen : public FakeAgentTest {
+protected:
+    void SetUp() override
+    {
+        startAgent();
+        connection->listen([this](const JSONValue &message) { notifications.push_back(message); },
+                           [this](RPCIncomingRequest request) { return answer(std::move(request)); });
+    }
+
+    // Replies as the test sets `handler`; requests are recorded first.
+    QCoro::Task<JSONValue> answer(RPCIncomingRequest request)
+    {
+        requests.push_back(request);
+        co_return handler(request);
+    }
+
+    // Makes the agent send `request` as its own; the reply comes back as
+    // the notification "replied".
+    JSONValue replyTo(const JSONValue &request)
+    {
+        connection->write(
+            JSONValue::makeObject({{"method", "ask"}, {"params", JSONValue::makeObject({{"request", request}})}}));
+        EXPECT_TRUE(waitUntil([&] { return repliesSeen() > 0; }));
+        const JSONValue reply = lastReply();
+        notifications.clear();
+        return reply;
+    }
+
+    std::size_t repliesSeen() const
+    {
+        std::size_t count = 0;
+        for (const JSONValue &message : notifications)
+            count += message["method"].string() == "replied";
+        return count;
+    }
+
+    JSONValue lastReply() const
+    {
+        for (auto message = notifications.rbegin(); message != notifications.rend(); ++message) {
+            if ((*message)["method"].string() == "replied")
+                return (*message)["params"];
+        }
+        return {};
+    }
+
+    std::function<JSONValue(const RPCIncomingRequest &)> handler = [](const RPCIncomingRequest &request) {
+        return request.params;
+    };
+    std::vector<JSONValue> notifications;
+    std::vector<RPCIncomingRequest> requests;
+};
+
+TEST_F(RPCListen, AnswersAnAgentRequestWithTheHandlersResultAndItsIdUnchanged)
+{
+    for (const JSONValue &id : {JSONValue("call-7"), JSONValue(12), JSONValue::makeObject({{"n", 1}})}) {
+        SCOPED_TRACE(id.encode());
+        requests.clear();
+        const JSONValue params = JSONValue::makeObject({{"tool", "read"}});
+        const JSONValue reply =
+            replyTo(JSONValue::makeObject({{"id", id}, {"method", "tool/call"}, {"params", params}}));
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0], (RPCIncomingRequest{id, "tool/call", params}));
+        EXPECT_EQ(reply, JSONValue::makeObject({{"id", id}, {"result", params}}));
+    }
+}
+
+TEST_F(RPCListen, AMissingParamsReadsAsNull)
+{
+    replyTo(JSONValue::makeObject({{"id", 1}, {"method", "ping"}}));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].params.isNull());
+}
+
+TEST_F(RPCListen, AnswersAThrowingHandlerWithAnErrorReply)
+{
+    handler = [](const RPCIncomingRequest &) -> JSONValue { throw QuorlError("Nothing to approve."); };
+    const JSONValue reply = replyTo(JSONValue::makeObject({{"id", "a"}, {"method", "approve"}}));
+    EXPECT_EQ(reply, JSONValue::decode(R"({"id":"a","error":{"code":-32000,"message":"Nothing to approve."}})"));
+}
+
+TEST_F(RPCListen, AnswersAResultThatCannotBeWrittenWithTheWritersError)
+{
+    handler = [](const RPCIncomingRequest &) { return JSONValue(std::numeric_limits<double>::quiet_NaN()); };
+    const JSONValue reply = replyTo(JSONValue::makeObject({{"id", 5}, {"method", "nan"}}));
+    EXPECT_EQ(reply["id"], JSONValue(5));
+    EXPECT_EQ(reply["error"]["code"], JSONValue(-32000));
+    ASSERT_TRUE(reply["error"]["message"].string());
+    EXPECT_FALSE(reply["error"]["message"].string()->empty());
+}
+
+TEST_F(RPCListen, HandsNotificationsOverInArrivalOrderAmongResponses)
+{
+    agentWrites("{\"method\":\"one\"}\n{\"id\":null,\"method\":\"two\",\"params\":2}\n");
+    EXPECT_EQ(call("echo", "between"), JSONValue("between"));
+    agentWrites("{\"method\":\"three\"}\n");
+    ASSERT_TRUE(waitUntil([&] { return notifications.size() == 3; }));
+    EXPECT_EQ(notifications[0]["method"].string(), "one");
+    EXPECT_EQ(notifications[1], JSONValue::decode(R"({"id":null,"method":"two","params":2})"));
+    EXPECT_EQ(notifications[2]["method"].string(), "three");
+    EXPECT_TRUE(requests.empty());
+}
+
+TEST(RPCIncomingRequest, IsAnObjectWithAStringMethodAndANonNullId)
+{
+    EXPECT_TRUE(RPCIncomingRequest::from(JSONValue::decode(R"({"id":0,"method":"m"})")));
+    EXPECT_FALSE(RPCIncomingRequest::from(JSONValue::decode(R"({"id":null,"method":"m"})")));
+    EXPECT_FALSE(RPCIncomingRequest::from(JSONValue::decode(R"({"method":"m"})")));
+    EXPECT_FALSE(RPCIncomingRequest::from(JSONValue::decode(R"({"id":1,"method":2})")));
+    EXPECT_FALSE(RPCIncomingRequest::from(JSONValue::decode(R"([1])")));
+}
+
+} // namespace
+} // namespace quorl::testing

@@ -1,0 +1,47 @@
+#include "lifecycle/views/bars/disk_bar.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+TEST(DiskBar, ColoursByPositionAndWidthsByShareOfTheTotal)
+{
+    const std::vector<std::pair<std::size_t, std::string>> colours = {
+        {0, "#2563eb"}, {1, "#7c3aed"}, {2, "#0f766e"}, {3, "#d97706"}, {4, "#9ca3af"}, {6, "#9ca3af"}};
+    for (const auto &[position, name] : colours)
+        EXPECT_EQ(DiskBar::colour(position).name().toStdString(), name) << position;
+
+    struct Case {
+        EnvironmentDisk disk;
+        std::vector<double> widths;
+    };
+    const std::vector<Case> cases = {
+        {{1000, {{"node_modules", 750}, {"other", 250}}}, {600, 200}},
+        {{0, {{"empty", 0}}}, {0}},
+        // A total below the parts' sum (du rounds each) never divides by 0.
+        {{0, {{"odd", 1}}}, {800}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DiskBar(c.disk).widths(800), c.widths);
+}
+
+TEST(DiskBar, LabelsAndTooltipNameEachPartWithItsSize)
+{
+    DiskBar bar({3'145'728, {{"node_modules", 2'097'152}, {".git", 1'048'576}, {"empty", 0}}});
+    EXPECT_EQ(DiskBar::label(bar.disk().parts[0]).toStdString(), "node_modules 2.0 GB");
+    EXPECT_EQ(bar.toolTip().toStdString(), "node_modules 2.0 GB \u00B7 .git 1.0 GB \u00B7 empty 0 GB");
+    EXPECT_EQ(bar.height(), 26);
+    bar.resize(400, 26);
+    QImage drawn(bar.size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    bar.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(drawn.pixelColor(40, 2).name().toStdString(), "#2563eb") << "the first part starts the bar";
+    EXPECT_EQ(drawn.pixelColor(300, 2).name().toStdString(), "#7c3aed");
+    EXPECT_EQ(drawn.pixelColor(0, 0).alpha(), 0) << "the corners are rounded off";
+}
+
+} // namespace
+} // namespace quorl

@@ -1,0 +1,219 @@
+#include "lifecycle/views/work/performance_chart_view.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+using namespace std::chrono_literals;
+
+const Date midnight = Date(std::chrono::milliseconds(1772409600000));
+Date hm(int hour, int minute = 0)
+{
+    return midnight + std::chrono::hours(hour) + std::chrono::minutes(minute);
+}
+double at(int hour, int minute = 0)
+{
+    return LifecycleTimeScale::seconds(hm(hour, minute));
+}
+
+TEST(LifecycleTimeScaleTest, QuietGapsOfHalfAnHourFoldAndTheRestSharesTheWidth)
+{
+    struct Case {
+        const char *name;
+        std::vector<LifecycleTimeScale::Range> busy;
+        std::vector<LifecycleTimeScale::Range> breaks;
+    };
+    const double from = at(8);
+    const double to = at(12);
+    const std::vector<Case> cases{
+        {"a gap of 1800 s folds", {{from, from + 3600}, {from + 5400, to}}, {{from + 3600, from + 5400}}},
+        {"a gap of 1799 s does not", {{from, from + 3600}, {from + 5399, to}}, {}},
+        {"touching, nested and outside ranges leave no break",
+         {{from - 7200, from - 3600}, {from, from + 7200}, {from + 600, from + 1200}, {from + 7200, to}},
+         {}},
+        {"gaps at both ends fold", {{from + 3600, from + 7200}}, {{from, from + 3600}, {from + 7200, to}}},
+        {"no busy range: one break over the window", {}, {{from, to}}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(LifecycleTimeScale(from, to, test.busy, true).breaks(), test.breaks);
+        EXPECT_TRUE(LifecycleTimeScale(from, to, test.busy, false).breaks().empty());
+    }
+
+    const LifecycleTimeScale empty(from, to, {}, true);
+    EXPECT_NEAR(empty.x(to), 0.012, 1e-9);
+    EXPECT_DOUBLE_EQ(empty.time(0.25), to);
+
+    const LifecycleTimeScale same(from, from, {}, false);
+    EXPECT_EQ(same.to(), from + 1);
+    EXPECT_DOUBLE_EQ(same.x(from + 0.5), 0.5);
+    EXPECT_EQ(same.x(from - 10), 0);
+    EXPECT_EQ(same.x(from + 10), 1);
+}
+
+TEST(LifecycleTimeScaleTest, ManyBreaksShareAThirdOfTheWidthAndTimeInvertsTheFraction)
+{
+    for (const int count : {25, 50}) {
+        SCOPED_TRACE(count);
+        // Busy minutes an hour apart: `count` folded hours between them.
+        std::vector<LifecycleTimeScale::Range> busy;
+        const double from = at(0);
+        for (int i = 0; i <= count; ++i)
+            busy.push_back({from + i * 3660.0, from + i * 3660.0 + 60});
+        const double to = busy.back().second;
+        const LifecycleTimeScale scale(from, to, busy, true);
+        ASSERT_EQ(scale.breaks().size(), std::size_t(count));
+        const double share = std::min(0.3 / count, 0.012);
+        const auto &[low, high] = scale.breaks()[3];
+        EXPECT_NEAR(scale.x(high) - scale.x(low), share, 1e-9);
+        EXPECT_DOUBLE_EQ(scale.x(from), 0);
+        EXPECT_NEAR(scale.x(to), 1, 1e-12);
+        for (const double fraction : {0.0, 0.1, 0.25, 0.5, 0.75, 0.99, 1.0})
+            EXPECT_NEAR(scale.x(scale.time(fraction)), fraction, 1e-6) << fraction;
+        EXPECT_NEAR(scale.time(0), from, 1e-3);
+        EXPECT_NEAR(scale.time(1), to, 1e-3);
+    }
+}
+
+PerformanceRow storyRow(const std::string &name, std::vector<PerformanceSegment> segments, std::int64_t repeats = 0)
+{
+    PerformanceRow row;
+    row.id = QUuid::createUuid();
+    row.name = name;
+    row.runs = repeats ? 2 : 0;
+    row.repeats = repeats;
+    row.tokens = 15300;
+    row.segments = std::move(segments);
+    return row;
+}
+
+PerformanceChart sampleChart(std::vector<GateTableRow> gates)
+{
+    PerformanceChart chart;
+    chart.from = hm(0);
+    chart.to = hm(24);
+    PerformanceRow lead = storyRow("Coordinator", {{StretchKind::working, hm(9), hm(10)}});
+    lead.lead = true;
+    chart.lead = lead;
+    chart.groups = {{"Login \u00b7 phase 1", {storyRow("Form", {{StretchKind::working, hm(9, 10), hm(10, 15)}}, 1)}},
+                    {"Login \u00b7 phase 2", {storyRow("Reset", {{StretchKind::quorlClosed, hm(14), hm(15)}})}}};
+    chart.queue = {{hm(0), 0, 0}, {hm(9), 1, 0}, {hm(9, 30), 0, 1}, {hm(10), 0, 0}};
+    chart.gates = std::move(gates);
+    return chart;
+}
+
+std::vector<QString> texts(const QWidget &widget)
+{
+    std::vector<QString> found;
+    for (const QLabel *label : widget.findChildren<QLabel *>())
+        found.push_back(label->text());
+    return found;
+}
+
+// Found by name: the chart's pieces are plain widgets without meta-objects
+// of their own.
+template<typename T>
+std::vector<T *> pieces(const QWidget &widget, const char *name)
+{
+    std::vector<T *> found;
+    for (QWidget *child : widget.findChildren<QWidget *>(QString::fromLatin1(name)))
+        if (auto *piece = dynamic_cast<T *>(child))
+            found.push_back(piece);
+    return found;
+}
+
+bool shows(const QWidget &widget, const QString &text)
+{
+    const std::vector<QString> found = texts(widget);
+    return std::find(found.begin(), found.end(), text) != found.end();
+}
+
+TEST(PerformanceChartViewTest, TheLabelColumnFollowsTheWidthWithinItsBounds)
+{
+    for (const auto &[width, label] : std::vector<std::pair<double, double>>{
+             {400, 153.6}, {590.7, 153.6}, {800, 208}, {1034, 268.8}, {1600, 268.8}})
+        EXPECT_NEAR(PerformanceChartView::labelWidth(width), label, 0.01) << width;
+
+    PerformanceChartView view(sampleChart({}));
+    for (const int width : {500, 800, 1400}) {
+        view.resize(width, 600);
+        view.show();
+        for (const QWidget *cell : view.findChildren<QWidget *>(QStringLiteral("performanceLabel")))
+            EXPECT_EQ(cell->width(), qRound(PerformanceChartView::labelWidth(width))) << width;
+    }
+}
+
+TEST(PerformanceChartViewTest, TheGateTableSaysWhatRanAndTheFoldSwitchRebuildsTheBars)
+{
+    const GateTableRow running{QUuid::createUuid(), "Story gate \u00b7 Form", 2, std::nullopt, 3900, true};
+    const GateTableRow done{QUuid::createUuid(), "Epic gate", 3, 45, 200, false};
+    PerformanceChartView view(sampleChart({running, done}));
+    view.resize(900, 700);
+    view.show();
+    EXPECT_TRUE(shows(view, QStringLiteral("\u00b7 running")));
+    EXPECT_TRUE(shows(view, QStringLiteral("\u2014")));
+    EXPECT_TRUE(shows(view, QStringLiteral("1h 05m")));
+    EXPECT_TRUE(shows(view, QStringLiteral("45s")));
+    EXPECT_FALSE(shows(view, QStringLiteral("No gate runs")));
+
+    // Quiet hours fold into marks at least 2 wide.
+    std::vector<PerformanceBar *> bars = pieces<PerformanceBar>(view, "performanceBar");
+    ASSERT_EQ(bars.size(), 3u);
+    const std::vector<QRectF> marks = bars[0]->folds(bars[0]->width());
+    ASSERT_FALSE(marks.empty());
+    for (const QRectF &mark : marks)
+        EXPECT_GE(mark.width(), 2);
+    view.setFold(false);
+    bars = pieces<PerformanceBar>(view, "performanceBar");
+    bool anyFolds = false;
+    for (PerformanceBar *bar : bars)
+        anyFolds = anyFolds || (!bar->isHidden() && !bar->folds(400).empty());
+    EXPECT_FALSE(anyFolds);
+
+    PerformanceChartView empty(sampleChart({}));
+    empty.show();
+    EXPECT_TRUE(shows(empty, QStringLiteral("No gate runs")));
+    PerformanceChart bare;
+    bare.from = hm(0);
+    bare.to = hm(24);
+    PerformanceChartView nothing(bare);
+    nothing.show();
+    EXPECT_TRUE(pieces<PerformanceBar>(nothing, "performanceBar").empty());
+    EXPECT_EQ(pieces<GateQueueStrip>(nothing, "gateQueueStrip").size(), 1u);
+}
+
+TEST(PerformanceChartViewTest, SegmentsAndStepsCarryTheirTooltipsAndShortOnesStillShow)
+{
+    const LifecycleTimeScale scale(at(0), at(24), {}, false);
+    PerformanceBar bar({{StretchKind::working, hm(9, 10), hm(10, 15)}, {StretchKind::idle, hm(12), hm(12) + 2s}},
+                       scale, false);
+    bar.resize(2400, 17);
+    const QString tip = bar.toolTipAt(2400 * (9.5 / 24));
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("Working \u00b7 1h 05m\n"))) << tip.toStdString();
+    EXPECT_TRUE(bar.toolTipAt(2400 * (20.0 / 24)).isEmpty());
+    EXPECT_EQ(bar.blocks(2400)[1].width(), 1);
+    EXPECT_EQ(bar.height(), 17);
+
+    GateQueueStrip strip({{hm(0), 2, 1}, {hm(1), 0, 3}}, hm(2), scale);
+    EXPECT_EQ(strip.toolTip(), QStringLiteral("Most gates waiting at once: 2. Most in flight at once: 3."));
+    EXPECT_EQ(strip.peak(), 3);
+    GateQueueStrip none({}, hm(2), scale);
+    EXPECT_EQ(none.toolTip(), QStringLiteral("Most gates waiting at once: 0. Most in flight at once: 0."));
+    EXPECT_EQ(none.peak(), 1);
+
+    PerformanceRow row = storyRow("Reset", {{StretchKind::working, hm(9), hm(10)}});
+    row.notStarted = true;
+    PerformanceStoryRow alone(row, hm(0), hm(24));
+    EXPECT_TRUE(shows(alone, QStringLiteral("not started")));
+    EXPECT_TRUE(pieces<PerformanceBar>(alone, "performanceBar").empty());
+}
+
+} // namespace
+} // namespace quorl

@@ -1,0 +1,113 @@
+#include "app/model/app_model.h"
+#include "lifecycle/engine/actions/record_only_actions.h"
+#include "lifecycle/pages/planning/item_menu.h"
+#include "lifecycle/windows/item/item_brief.h"
+#include "lifecycle/windows/item/item_window.h"
+#include "record/operations/planning_operations.h"
+#include "record/project_store.h"
+#include "support/views/view_fixture.h"
+#include "support/wait_until.h"
+#include "widgets/buttons/more_menu.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+// An item window over a real record whose page actions are the record's
+// own, with no conversation side.
+class ItemWindowTest : public testing::ViewFixture {
+protected:
+    AppModel &model = root();
+    QSettings defaults{QString::fromStdString((projectRoot / "defaults.conf").string()), QSettings::IniFormat};
+    int closes = 0;
+
+    void SetUp() override { model.pageActions = std::make_shared<RecordOnlyActions>(store); }
+
+    std::unique_ptr<ItemWindow> shown(const QUuid &id)
+    {
+        auto window = std::make_unique<ItemWindow>(model, store, id,
+                                                   ItemWindow::Hooks{[this] { ++closes; }, nullptr, &defaults});
+        window->resize(1190, 1037);
+        window->show();
+        EXPECT_TRUE(testing::waitUntil([&] { return window->detail() || window->error(); }));
+        return window;
+    }
+    Item stored(const QUuid &id) { return *testing::runTask(store->fetch<Item>(id)); }
+    void announce() { app.hub.post(ProjectStore::didChange, store.get()); }
+};
+
+TEST_F(ItemWindowTest, APriorityChosenHereKeepsAShapeChosenElsewhereSinceTheWindowLoaded)
+{
+    const Item item = addItem("Login page");
+    const auto window = shown(item.id);
+    ASSERT_TRUE(window->detail());
+    testing::runTask(store->perform([id = item.id](StoreSession &session) {
+        return setPlanning(session, id, ItemShape::epic, PrototypeWish::required);
+    }));
+    window->setPriority(ItemPriority::high);
+    ASSERT_TRUE(testing::waitUntil([&] { return stored(item.id).priority == ItemPriority::high; }));
+    EXPECT_EQ(stored(item.id).becomes, ItemShape::epic);
+    EXPECT_EQ(stored(item.id).prototype, PrototypeWish::required);
+
+    announce();
+    ASSERT_TRUE(testing::waitUntil([&] { return window->detail()->priority == ItemPriority::high; }));
+    EXPECT_EQ(window->brief()->detail().becomes, ItemShape::epic) << "the brief shows the reloaded item";
+}
+
+TEST_F(ItemWindowTest, AnItemGoneFromTheRecordShowsWhyAndOffersNoActions)
+{
+    const Item item = addItem("Login page");
+    const auto window = shown(item.id);
+    ASSERT_TRUE(window->findChild<LifecycleParts::MoreMenu *>(QStringLiteral("itemActions")));
+    testing::runTask(store->perform([id = item.id](StoreSession &session) {
+        session.remove<Item>(id);
+        return true;
+    }));
+    announce();
+    ASSERT_TRUE(testing::waitUntil([&] { return window->error().has_value(); }));
+    EXPECT_FALSE(window->detail());
+    EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("windowError"))->text().toStdString(), *window->error());
+    EXPECT_FALSE(window->findChild<LifecycleParts::MoreMenu *>(QStringLiteral("itemActions")));
+    EXPECT_FALSE(window->brief());
+}
+
+TEST_F(ItemWindowTest, AResolvedItemHasNoActions)
+{
+    const auto window = shown(addStory("Checkout").id);
+    ASSERT_TRUE(window->detail());
+    EXPECT_FALSE(window->findChild<LifecycleParts::MoreMenu *>(QStringLiteral("itemActions")));
+}
+
+TEST_F(ItemWindowTest, DeletingClosesTheWindowOnlyOnceTheItemIsGone)
+{
+    const Item item = addItem("Login page");
+    const auto window = shown(item.id);
+    const auto confirm = [&] {
+        window->askToDelete();
+        QMessageBox *box = window->deleteDialog();
+        EXPECT_EQ(box->text(), QStringLiteral("Delete \u2018Login page\u2019?"));
+        EXPECT_EQ(box->informativeText(), QStringLiteral("It leaves Planning, and its prototypes are cleared away."));
+        box->findChild<QPushButton *>(QStringLiteral("confirmDelete"))->click();
+    };
+    model.pageActions = nullptr;
+    confirm();
+    ASSERT_TRUE(testing::waitUntil([&] { return window->error().has_value(); }));
+    EXPECT_EQ(*window->error(), "No project record is open.");
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(window->brief()) << "the brief stays up with the failure above it";
+
+    model.pageActions = std::make_shared<RecordOnlyActions>(store);
+    confirm();
+    ASSERT_TRUE(testing::waitUntil([&] { return closes == 1; }));
+    EXPECT_EQ(stored(item.id).resolution, Resolution::wontDo) << "a deleted item leaves Planning as won't do";
+}
+
+} // namespace
+} // namespace quorl

@@ -1,0 +1,417 @@
+#include "app/model/app_model.h"
+#include "app/model/app_shared.h"
+#include "app/workspace_catalog.h"
+#include "lifecycle/engine/record_builders.h"
+#include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
+#include "lifecycle/models/lifecycle_detail_target.h"
+#include "lifecycle/models/work_route.h"
+#include "lifecycle/pages/lifecycle_section_pages.h"
+#include "lifecycle/pages/surfaces/lifecycle_surfaces_page.h"
+#include "lifecycle/pages/surfaces/surface_form.h"
+#include "lifecycle/pages/surfaces/surface_popout.h"
+#include "lifecycle/views/cards/lifecycle_tiles.h"
+#include "lifecycle/views/lifecycle_blocks.h"
+#include "lifecycle/views/lifecycle_record_issue.h"
+#include "lifecycle/windows/surfaces/surface_detail_content.h"
+#include "platform/views/browser_picker.h"
+#include "platform/views/scene_registry.h"
+#include "platform/views/window_value.h"
+#include "record/operations/show_operations.h"
+#include "record/project_store.h"
+#include "record/queries/proof_queries.h"
+#include "support/user_input.h"
+#include "support/views/recording_documents.h"
+#include "support/views/view_fixture.h"
+#include "support/wait_until.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+namespace quorl::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SurfacesPageTest : public ViewFixture {
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        session = root().openSession(app.makeProject("shop"));
+        ASSERT_TRUE(session && session->record());
+        record = session->record();
+        developer = runTask(record->insert(conversationRecord(ConversationRole::developer)));
+        story = runTask(record->insert(itemRecord("Pay by card", Resolution::story)));
+    }
+
+    Surface surface(const std::string &name, SurfaceKind kind = SurfaceKind::phone, std::int64_t slots = 1)
+    {
+        return runTask(
+            record->insert(Surface(name, kind, "device-1", slots, std::nullopt, std::nullopt, false, std::nullopt,
+                                   std::nullopt)));
+    }
+    Show show(const Surface &on, Date shownAt)
+    {
+        return runTask(record->insert(Show(story.id, std::nullopt, on.id, developer.id, "abc1234", "the page",
+                                           std::nullopt, shownAt)));
+    }
+    std::optional<Surface> stored(const QUuid &id) { return runTask(record->fetch<Surface>(id)); }
+
+    std::unique_ptr<SurfacePopout> popout(const QUuid &id, std::vector<int> *closed = nullptr, bool windowed = false)
+    {
+        SurfacePopout::Hooks hooks;
+        hooks.close = [closed] {
+            if (closed)
+                closed->push_back(1);
+        };
+        auto made = std::make_unique<SurfacePopout>(*session, record, id, windowed, std::move(hooks));
+        made->resize(1180, 820);
+        runTask(made->load());
+        return made;
+    }
+    // As typed: the test's tabs and line breaks are beyond the key helpers.
+    static void type(QLineEdit &field, const QString &text)
+    {
+        field.setText(text);
+        Q_EMIT field.textEdited(text);
+    }
+
+    AppModel *session = nullptr;
+    std::shared_ptr<ProjectStore> record;
+    RoleConversation developer = conversationRecord(ConversationRole::developer);
+    Item story = itemRecord("", Resolution::story);
+};
+
+TEST_F(SurfacesPageTest, ANewSurfaceIsAddedAndOpensOverItsTile)
+{
+    LifecycleSurfacesPage page(*session, {});
+    page.resize(1180, 820);
+    page.show();
+    runTask(page.reload());
+    EXPECT_NE(page.findChild<LifecycleEmptyState *>(), nullptr);
+    EXPECT_FALSE(page.findChild<QWidget *>(QStringLiteral("search"))->isVisibleTo(&page))
+        << "an empty record offers only \"New surface\"";
+
+    page.setCreating(true);
+    SurfaceForm *form = page.form();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->fields().targetLabel().text(), QStringLiteral("URL"));
+    EXPECT_TRUE(form->fields().opensInShown());
+    EXPECT_EQ(form->fields().slots().value(), 1);
+    EXPECT_FALSE(form->add().isEnabled());
+    type(form->fields().name(), QStringLiteral("Checkout web"));
+    type(form->fields().target(), QStringLiteral("http://localhost:3000"));
+    ASSERT_TRUE(form->add().isEnabled());
+    const QUuid id = form->fields().draft().id;
+    testing::mouseClick(&form->add(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page.peek() == id; }));
+    EXPECT_FALSE(page.creating());
+    ASSERT_TRUE(stored(id));
+    EXPECT_EQ(stored(id)->name, "Checkout web");
+
+    ASSERT_TRUE(waitUntil([&] { return page.loader().value() && page.loader().value()->tiles.size() == 1; }));
+    EXPECT_EQ(page.loader().value()->note, "1 surface \u00b7 0 min queued this week");
+    EXPECT_NE(page.findChild<QWidget *>(QStringLiteral("tile.") + id.toString(QUuid::WithoutBraces)), nullptr);
+    ASSERT_NE(page.popout(), nullptr);
+    EXPECT_EQ(page.popout()->surfaceID(), id);
+}
+
+TEST_F(SurfacesPageTest, AddWaitsForANameAndATargetBeyondSpacesAndTabs)
+{
+    SurfaceForm form(record, session->shared().browserCatalog(), {});
+    struct Case {
+        QString name;
+        QString target;
+        bool enabled;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral(""), QStringLiteral("x"), false},          {QStringLiteral("   "), QStringLiteral("x"), false},
+        {QStringLiteral("web"), QStringLiteral("  "), false},      {QStringLiteral("web"), QStringLiteral("\t\t"), false},
+        {QStringLiteral("a"), QStringLiteral("x"), true},          {QStringLiteral(" \tweb "), QStringLiteral(" x\t"), true},
+    };
+    for (const Case &c : cases) {
+        type(form.fields().name(), c.name);
+        type(form.fields().target(), c.target);
+        EXPECT_EQ(form.add().isEnabled(), c.enabled) << c.name.toStdString() << " / " << c.target.toStdString();
+    }
+}
+
+TEST_F(SurfacesPageTest, TheFormKeepsCommandsAsTypedAndTheBrowserAcrossAKindSwitch)
+{
+    std::optional<QUuid> done;
+    bool finished = false;
+    SurfaceForm form(record, session->shared().browserCatalog(), [&](std::optional<QUuid> id) {
+        done = id;
+        finished = true;
+    });
+    SurfaceFields &fields = form.fields();
+    type(fields.name(), QStringLiteral("Phone"));
+    type(fields.target(), QStringLiteral("udid-1"));
+    type(fields.install(), QStringLiteral("make install"));
+    type(fields.install(), QString());
+    type(fields.stop(), QStringLiteral(" "));
+    fields.browser().setChoice(std::string("google-chrome.desktop"), std::string("Profile 1"));
+    Q_EMIT fields.browser().chosen();
+    fields.kind().setCurrentIndex(0);
+    EXPECT_EQ(fields.targetLabel().text(), QStringLiteral("Device"));
+    EXPECT_FALSE(fields.opensInShown());
+    EXPECT_FALSE(fields.browser().isVisibleTo(&form));
+    fields.slots().setValue(25);
+    EXPECT_EQ(fields.slots().value(), SurfaceFields::mostSlots);
+    fields.slots().setValue(0);
+    EXPECT_EQ(fields.slots().value(), 1);
+    fields.remote().setChecked(true);
+
+    // A name of line breaks passes the button but not the record's check.
+    type(fields.name(), QStringLiteral("\n"));
+    ASSERT_TRUE(form.add().isEnabled());
+    form.save();
+    ASSERT_TRUE(waitUntil([&] { return form.error().has_value(); }));
+    EXPECT_EQ(*form.error(), QStringLiteral("A surface's name cannot be empty."));
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(form.findChild<QLabel *>(QStringLiteral("error"))->isVisibleTo(&form));
+
+    type(fields.name(), QStringLiteral("Phone"));
+    form.save();
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    ASSERT_TRUE(done);
+    const std::optional<Surface> saved = stored(*done);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->kind, SurfaceKind::phone);
+    EXPECT_EQ(saved->installCommand, std::nullopt) << "typed and deleted is no command";
+    EXPECT_EQ(saved->stopCommand, std::optional<std::string>(" "));
+    EXPECT_EQ(saved->browser, std::optional<std::string>("google-chrome.desktop"));
+    EXPECT_EQ(saved->browserProfile, std::optional<std::string>("Profile 1"));
+    EXPECT_TRUE(saved->remote);
+    EXPECT_EQ(saved->slots, 1);
+}
+
+TEST_F(SurfacesPageTest, RetiringASurfaceWithAQueueIsRefusedAndAnIdleOneGoes)
+{
+    const Surface phone = surface("Test phone");
+    show(phone, now - 20min);
+    show(phone, now - 10min);
+    std::vector<int> closed;
+    auto view = popout(phone.id, &closed);
+    ASSERT_TRUE(view->detail());
+    EXPECT_NE(view->findChild<QWidget *>(QStringLiteral("showingNow")), nullptr);
+    EXPECT_NE(view->findChild<QWidget *>(QStringLiteral("queued")), nullptr);
+    testing::mouseClick(view->button(QStringLiteral("Retire")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->error().has_value(); }));
+    EXPECT_EQ(*view->error(),
+              QStringLiteral("Test phone is showing or has a queue; it can go once those shows are judged."));
+    EXPECT_TRUE(view->detail()) << "a refused action keeps the document";
+    EXPECT_NE(view->findChild<QLabel *>(QStringLiteral("error")), nullptr);
+    EXPECT_TRUE(stored(phone.id));
+    EXPECT_TRUE(closed.empty());
+
+    const Surface idle = surface("Idle phone");
+    auto other = popout(idle.id, &closed);
+    EXPECT_EQ(other->findChild<QWidget *>(QStringLiteral("showingNow")), nullptr);
+    EXPECT_EQ(other->findChild<QWidget *>(QStringLiteral("queued")), nullptr);
+    other->retire();
+    ASSERT_TRUE(waitUntil([&] { return !closed.empty(); }));
+    EXPECT_FALSE(stored(idle.id));
+}
+
+TEST_F(SurfacesPageTest, AShowRecordedAroundTheRetireNeverPointsAtARetiredSurface)
+{
+    // Queued on the store just before the retire's check: the surface stays.
+    const Surface phone = surface("Test phone");
+    std::vector<int> closed;
+    auto view = popout(phone.id, &closed);
+    auto recording = record->perform([&](StoreSession &s) {
+        return recordShow(s, story.id, std::nullopt, phone.id, developer.id, "abc1234", "the page", std::nullopt, {},
+                          std::nullopt, std::nullopt);
+    });
+    view->retire();
+    runTask(std::move(recording));
+    // The store runs its jobs in order: once this one is done, so is the
+    // retire. The reload the show's commit starts may clear the message.
+    runTask(record->perform([](StoreSession &) {}));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(stored(phone.id));
+    EXPECT_TRUE(closed.empty());
+
+    // Queued just after it: the retire is done whole first, and the show is
+    // refused for want of its surface.
+    const Surface web = surface("Web", SurfaceKind::browser);
+    const Item other = runTask(record->insert(itemRecord("Search", Resolution::story)));
+    auto retiring = popout(web.id, &closed);
+    retiring->retire();
+    std::string refusal;
+    try {
+        runTask(record->perform([&](StoreSession &s) {
+            return recordShow(s, other.id, std::nullopt, web.id, developer.id, "abc1234", "the page", std::nullopt, {},
+                              std::nullopt, std::nullopt);
+        }));
+    } catch (const QuorlError &error) {
+        refusal = error.message();
+    }
+    ASSERT_TRUE(waitUntil([&] { return !closed.empty(); }));
+    EXPECT_FALSE(stored(web.id));
+    EXPECT_FALSE(refusal.empty());
+    const std::vector<Show> left = runTask(record->perform([&](StoreSession &s) { return showsOnSurface(s, web.id, 10); }));
+    EXPECT_TRUE(left.empty());
+}
+
+TEST_F(SurfacesPageTest, EditingFollowsTheDraftAndASaveBringsTheNewFacts)
+{
+    const Surface phone = surface("Test phone");
+    auto view = popout(phone.id);
+    testing::mouseClick(view->button(QStringLiteral("Edit")), Qt::LeftButton);
+    ASSERT_TRUE(view->editing());
+    ASSERT_NE(view->fields(), nullptr);
+    EXPECT_EQ(view->button(QStringLiteral("Review")), nullptr);
+    type(view->fields()->name(), QStringLiteral("Front desk"));
+    EXPECT_EQ(view->title()->text(), QStringLiteral("Front desk"));
+    type(view->fields()->target(), QStringLiteral("\t"));
+    EXPECT_FALSE(view->button(QStringLiteral("Save"))->isEnabled());
+    type(view->fields()->target(), QStringLiteral("device-2"));
+    ASSERT_TRUE(view->button(QStringLiteral("Save"))->isEnabled());
+    testing::mouseClick(view->button(QStringLiteral("Save")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !view->editing() && view->detail() && view->detail()->surface.name == "Front desk"; }));
+    EXPECT_EQ(view->detail()->facts.front().text, "device-2");
+    EXPECT_EQ(view->fields(), nullptr);
+
+    // A save the record refuses keeps the draft and says why.
+    view->edit();
+    Surface refused = *view->editing();
+    refused.browserProfile = "Work";
+    view->save(refused);
+    ASSERT_TRUE(waitUntil([&] { return view->error().has_value(); }));
+    EXPECT_EQ(*view->error(), QStringLiteral("A browser profile needs its browser."));
+    EXPECT_TRUE(view->editing());
+}
+
+TEST_F(SurfacesPageTest, AFailedLoadShowsItsSentenceInPlaceOfTheDocument)
+{
+    const Surface phone = surface("Test phone");
+    auto view = popout(phone.id);
+    ASSERT_TRUE(view->detail());
+    runTask(record->remove<Surface>(phone.id));
+    ASSERT_TRUE(waitUntil([&] { return !view->detail() && view->error(); }));
+    EXPECT_NE(view->findChild<QLabel *>(QStringLiteral("loadError")), nullptr);
+    EXPECT_EQ(view->findChild<QWidget *>(QStringLiteral("kindTag")), nullptr);
+}
+
+TEST_F(SurfacesPageTest, StoryRowsOpenTheirStoryAndPlanningItemsOpenPlanning)
+{
+    const Surface web = surface("Web", SurfaceKind::browser, 2);
+    const Item planned = runTask(record->insert(itemRecord("Try a wizard")));
+    const Show storyShow = show(web, now - 20min);
+    const Show plannedShow = runTask(record->insert(
+        Show(planned.id, std::nullopt, web.id, developer.id, "abc1234", "the page", std::nullopt, now - 10min)));
+    std::vector<int> closed;
+    auto view = popout(web.id, &closed);
+    const auto press = [&](const Show &shown) {
+        QWidget *line = view->findChild<QWidget *>(QStringLiteral("line.") + shown.id.toString(QUuid::WithoutBraces));
+        ASSERT_NE(line, nullptr);
+        testing::mouseClick(line, Qt::LeftButton);
+    };
+    WorkRoute::shared().setStory(std::nullopt);
+    press(storyShow);
+    EXPECT_EQ(WorkRoute::shared().story(), story.id);
+    EXPECT_EQ(session->section(), WorkspaceSection::stories);
+    EXPECT_EQ(closed.size(), 1u);
+    press(plannedShow);
+    EXPECT_EQ(session->section(), WorkspaceSection::planning);
+    EXPECT_EQ(closed.size(), 2u);
+}
+
+TEST_F(SurfacesPageTest, SearchLooksAtNamesAndTheFilterAtKinds)
+{
+    const Surface testPhone = surface("Test phone", SurfaceKind::phone);
+    const Surface desk = surface("Front desk", SurfaceKind::phone);
+    const Surface web = surface("Web", SurfaceKind::browser, 2);
+    show(web, now - 5min);
+    LifecycleSurfacesPage page(*session, {});
+    runTask(page.reload());
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const SurfaceTile &tile : page.tiles())
+            found.push_back(tile.name);
+        return found;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"Front desk", "Test phone", "Web"}));
+    page.setSearch(QStringLiteral("   "));
+    EXPECT_EQ(names().size(), 3u);
+    page.setSearch(QStringLiteral("PHONE"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Test phone"}));
+    page.setSearch(QString());
+    page.setKind(QStringLiteral("browser"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Web"}));
+    EXPECT_EQ(page.loader().value()->tiles.back().inUse, 1);
+
+    runTask(record->remove<Surface>(web.id));
+    runTask(page.reload());
+    EXPECT_TRUE(names().empty());
+    EXPECT_EQ(page.findChild<LifecycleEmptyState *>(), nullptr) << "a filter that keeps nothing is no empty record";
+    EXPECT_NE(page.findChild<LifecycleTileGrid *>(), nullptr);
+}
+
+TEST_F(SurfacesPageTest, PoppingASurfaceOutOpensItsWindowAndClosesThePeek)
+{
+    const Surface phone = surface("Test phone");
+    SceneRegistry scenes;
+    std::vector<LifecycleDetailTarget> opened;
+    Scene detail;
+    detail.id = QString::fromLatin1(LifecycleSurfacesPage::detailScene);
+    detail.content = [&opened](const std::optional<WindowValue> &value) -> QWidget * {
+        if (value && value->value.canConvert<LifecycleDetailTarget>())
+            opened.push_back(value->value.value<LifecycleDetailTarget>());
+        return new QWidget;
+    };
+    scenes.declare(std::move(detail));
+    LifecycleSurfacesPage page(*session, {&scenes, nullptr});
+    page.resize(1180, 820);
+    page.show();
+    runTask(page.reload());
+    page.setPeek(phone.id);
+    ASSERT_NE(page.popout(), nullptr);
+    page.open(phone.id);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].kind, LifecycleDetailTarget::Kind::surface);
+    EXPECT_EQ(opened[0].id, phone.id);
+    EXPECT_EQ(opened[0].project, session->project()->string());
+    EXPECT_EQ(opened[0].story, std::nullopt);
+    EXPECT_EQ(page.peek(), std::nullopt);
+
+    // Without the window's scene the popout stays where it is.
+    LifecycleSurfacesPage alone(*session, {});
+    alone.setPeek(phone.id);
+    alone.open(phone.id);
+    EXPECT_EQ(alone.peek(), phone.id);
+}
+
+TEST_F(SurfacesPageTest, TheSurfacesSectionAndTheDetailWindowShowTheirViews)
+{
+    RecordingDocuments documents;
+    const WorkspacePageMaker pages = lifecycleSectionPages(documents);
+    LifecycleOverviewModel overview(clock);
+    const WorkspaceSnapshot catalog;
+    std::unique_ptr<QWidget> made(pages(*session, WorkspaceSection::surfaces, {overview, catalog}, nullptr));
+    EXPECT_NE(qobject_cast<LifecycleSurfacesPage *>(made.get()), nullptr);
+
+    const Surface phone = surface("Test phone");
+    int closes = 0;
+    std::unique_ptr<QWidget> content(surfaceDetailContent()(
+        *session, {session->project()->string(), LifecycleDetailTarget::Kind::surface, phone.id, std::nullopt},
+        [&closes] { ++closes; }, nullptr));
+    auto *windowed = qobject_cast<SurfacePopout *>(content.get());
+    ASSERT_NE(windowed, nullptr);
+    EXPECT_TRUE(windowed->windowed());
+    runTask(windowed->load());
+    windowed->retire();
+    ASSERT_TRUE(waitUntil([&] { return closes == 1; })) << "an ended popout closes its window";
+}
+
+} // namespace
+} // namespace quorl::testing

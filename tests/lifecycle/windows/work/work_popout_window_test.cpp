@@ -1,0 +1,186 @@
+#include "app/app_model_fixture.h"
+#include "app/model/app_model.h"
+#include "lifecycle/engine/actions/record_only_actions.h"
+#include "lifecycle/engine/record_builders.h"
+#include "lifecycle/engine/snapshot/work_board_model.h"
+#include "lifecycle/pages/releases/release_popout_window.h"
+#include "lifecycle/views/lifecycle_record_issue.h"
+#include "lifecycle/windows/epic/epic_window.h"
+#include "lifecycle/windows/story/story_popout.h"
+#include "lifecycle/windows/work/work_popout_window.h"
+#include "platform/views/scene_registry.h"
+#include "platform/views/window_value.h"
+#include "record/project_store.h"
+#include "record/types/epic.h"
+#include "record/types/item.h"
+#include "support/views/conversation_view_fixture.h"
+#include "support/views/view_fixture.h"
+#include "support/wait_until.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::waitUntil;
+
+// A real session of the project "shop" with the epic "Checkout" and its
+// story "Basket" in its record.
+class WorkPopoutWindowTest : public ::testing::Test, protected testing::AppModelFixture {
+protected:
+    fs::path project = makeProject("shop");
+    std::unique_ptr<AppModel> root = makeRoot(false);
+    AppModel *session = root->openSession(project);
+    std::shared_ptr<ProjectStore> store = session->record();
+    testing::ConversationViewFixture host{clock, hub, LifecycleReading::system()};
+    Epic checkout = testing::runTask(store->insert(testing::epicRecord("Checkout")));
+    Item basket = inCheckout(testing::itemRecord("Basket", Resolution::story));
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(store);
+        session->pageActions = std::make_shared<RecordOnlyActions>(store);
+    }
+    Item inCheckout(Item story)
+    {
+        story.epicID = checkout.id;
+        return testing::runTask(store->insert(std::move(story)));
+    }
+    WorkPopoutTarget target(std::string path)
+    {
+        WorkPopoutTarget value;
+        value.project = std::move(path);
+        return value;
+    }
+    std::unique_ptr<WorkPopoutWindow> shown(WorkPopoutTarget value)
+    {
+        auto window = std::make_unique<WorkPopoutWindow>(*session, std::move(value),
+                                                         WorkPopoutWindow::Services{&host.services, nullptr});
+        window->show();
+        return window;
+    }
+    static bool settled(const WorkPopoutWindow &window)
+    {
+        return window.body() != WorkPopoutWindow::Body::loading;
+    }
+    static QString line(const WorkPopoutWindow &window)
+    {
+        auto *issue = window.findChild<LifecycleRecordIssue *>();
+        auto *text = issue ? issue->findChild<QLabel *>() : nullptr;
+        return text ? text->text() : QString();
+    }
+};
+
+TEST_F(WorkPopoutWindowTest, TheTargetsProjectPathIsComparedInItsStandardForm)
+{
+    const std::string folder = project.string();
+    struct Case {
+        const char *name;
+        std::string path;
+        WorkPopoutWindow::Body body;
+    };
+    std::string upper = folder;
+    upper.back() = char(std::toupper(static_cast<unsigned char>(upper.back())));
+    const std::vector<Case> cases{
+        {"as opened", folder, WorkPopoutWindow::Body::epic},
+        {"a trailing slash", folder + "/", WorkPopoutWindow::Body::epic},
+        {"a dot part", (project.parent_path() / "." / project.filename()).string(), WorkPopoutWindow::Body::epic},
+        {"a dot-dot part", (project / ".." / project.filename()).string(), WorkPopoutWindow::Body::epic},
+        {"another letter case", upper, WorkPopoutWindow::Body::notOpen},
+    };
+    for (const Case &c : cases) {
+        WorkPopoutTarget value = target(c.path);
+        value.epic = checkout.id;
+        auto window = shown(value);
+        ASSERT_TRUE(waitUntil([&] { return settled(*window); })) << c.name;
+        EXPECT_EQ(window->body(), c.body) << c.name;
+        if (c.body == WorkPopoutWindow::Body::notOpen)
+            EXPECT_EQ(line(*window), QStringLiteral("Its project is not open.")) << c.name;
+        else
+            EXPECT_TRUE(window->epicWindow()) << c.name;
+    }
+}
+
+TEST_F(WorkPopoutWindowTest, AnEpicOpensOnTheTargetsSectionAndFollowsThePicks)
+{
+    WorkPopoutTarget value = target(project.string());
+    value.epic = checkout.id;
+    value.section = EpicSection::storySection(basket.id);
+    auto window = shown(value);
+    ASSERT_TRUE(waitUntil([&] { return window->epicWindow() != nullptr; }));
+    EXPECT_EQ(window->epicWindow()->section(), EpicSection::storySection(basket.id));
+    window->epicWindow()->setSection(EpicSection{EpicSection::Kind::settings, std::nullopt});
+    EXPECT_EQ(window->section(), (EpicSection{EpicSection::Kind::settings, std::nullopt}));
+
+    // Without a section it opens on the coordinator.
+    WorkPopoutTarget plain = target(project.string());
+    plain.epic = checkout.id;
+    auto other = shown(plain);
+    ASSERT_TRUE(waitUntil([&] { return other->epicWindow() != nullptr; }));
+    EXPECT_EQ(other->epicWindow()->section(), (EpicSection{EpicSection::Kind::coordinator, std::nullopt}));
+}
+
+TEST_F(WorkPopoutWindowTest, TheEpicWinsOverTheStoryWhileItIsInTheRecord)
+{
+    WorkPopoutTarget value = target(project.string());
+    value.epic = checkout.id;
+    value.story = basket.id;
+    auto window = shown(value);
+    ASSERT_TRUE(waitUntil([&] { return settled(*window); }));
+    EXPECT_EQ(window->body(), WorkPopoutWindow::Body::epic);
+
+    testing::runTask(store->perform([id = checkout.id](StoreSession &session) { session.remove<Epic>(id); }));
+    ASSERT_TRUE(waitUntil([&] { return window->body() == WorkPopoutWindow::Body::story; }));
+    EXPECT_TRUE(window->storyPopout());
+
+    testing::runTask(store->perform([id = basket.id](StoreSession &session) { session.remove<Item>(id); }));
+    ASSERT_TRUE(waitUntil([&] { return window->body() == WorkPopoutWindow::Body::gone; }));
+    EXPECT_EQ(line(*window), QStringLiteral("This is no longer in the record."));
+}
+
+TEST_F(WorkPopoutWindowTest, ATargetOfTheProjectAloneIsNoLongerInTheRecordOnceLoaded)
+{
+    auto window = shown(target(project.string()));
+    EXPECT_EQ(window->body(), WorkPopoutWindow::Body::loading);
+    EXPECT_TRUE(window->findChild<QWidget *>(QStringLiteral("loading")));
+    ASSERT_TRUE(waitUntil([&] { return settled(*window); }));
+    EXPECT_EQ(window->body(), WorkPopoutWindow::Body::gone);
+    EXPECT_EQ(line(*window), QStringLiteral("This is no longer in the record."));
+}
+
+TEST_F(WorkPopoutWindowTest, AReleaseTargetGetsTheReleasesOwnWindow)
+{
+    WorkPopoutTarget value = target(project.string() + "/");
+    value.release = QUuid::createUuid();
+    value.epic = checkout.id;
+    auto window = shown(value);
+    EXPECT_EQ(window->body(), WorkPopoutWindow::Body::release);
+    ASSERT_TRUE(window->releaseWindow());
+    ASSERT_TRUE(waitUntil([&] { return window->releaseWindow()->body() != ReleasePopoutWindow::Body::loading; }));
+    EXPECT_NE(window->releaseWindow()->body(), ReleasePopoutWindow::Body::notOpen);
+    EXPECT_FALSE(window->epicWindow());
+}
+
+TEST_F(WorkPopoutWindowTest, OpeningOneSubjectTwiceGivesOneWindow)
+{
+    SceneRegistry scenes;
+    declareWorkPopoutScene(scenes, *root, {&host.services, nullptr});
+    WorkPopoutTarget atPlan = target(project.string());
+    atPlan.epic = checkout.id;
+    atPlan.section = EpicSection{EpicSection::Kind::plan, std::nullopt};
+    WorkPopoutTarget atRetro = atPlan;
+    atRetro.section = EpicSection{EpicSection::Kind::retro, std::nullopt};
+    QWidget *first = scenes.open(QString::fromLatin1(WorkPopoutWindow::scene), windowValue(atPlan));
+    QWidget *second = scenes.open(QString::fromLatin1(WorkPopoutWindow::scene), windowValue(atRetro));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(scenes.windows(QString::fromLatin1(WorkPopoutWindow::scene)).size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return first->findChild<EpicWindow *>() != nullptr; }));
+    first->close();
+}
+
+} // namespace
+} // namespace quorl

@@ -1,0 +1,193 @@
+#include "core/files/file_access.h"
+#include "migration/quorl2_import_ledger.h"
+#include "migration/quorl2_migration_run.h"
+#include "record/queries/resolution_filter.h"
+#include "record/queries/work_queries.h"
+#include "record/record_test_support.h"
+#include "record/types/item.h"
+#include "support/git_setup.h"
+#include "support/run_task.h"
+
+namespace quorl::Quorl2Migration {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::runTask;
+using testing::writeTestFile;
+
+class Quorl2MigrationRun : public testing::StoreFixture {
+protected:
+    void write(const std::string &relative, const std::string &text) { writeTestFile(projectRoot / relative, text); }
+
+    fs::path recordFolder() const { return store->url().parent_path(); }
+
+    Survey surveyed()
+    {
+        std::optional<Survey> found = survey(projectRoot, recordFolder());
+        EXPECT_TRUE(found);
+        return found.value_or(Survey{});
+    }
+
+    Report migrated(Survey survey) { return runTask(run(std::move(survey), store)); }
+
+    std::vector<Item> openItems()
+    {
+        return runTask(
+            store->perform([](StoreSession &session) { return items(session, ResolutionFilter::unresolved()); }));
+    }
+
+    const Item *item(const std::string &title)
+    {
+        m_items = openItems();
+        for (const Item &item : m_items)
+            if (item.title == title)
+                return &item;
+        return nullptr;
+    }
+
+    void existingItem(const std::string &title, ItemPriority priority, std::int64_t rank)
+    {
+        runTask(store->insert(Item(title, "", priority, rank, ItemSourceKind::person, 1, std::nullopt, std::nullopt,
+                                   std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                   std::nullopt, std::nullopt, false, PrototypeWish::optional)));
+    }
+
+private:
+    std::vector<Item> m_items;
+};
+
+TEST_F(Quorl2MigrationRun, WritesTheOpenWorkAsPlanningItemsAndRemovesWhatItTookAndWhatWasDone)
+{
+    for (std::int64_t rank = 0; rank < 5; ++rank)
+        existingItem("Earlier " + std::to_string(rank), ItemPriority::normal, rank);
+    write("stories/attachments/a.png", "new a");
+    write("stories/attachments/b.png", "b");
+    write("stories/attachments/sub/c.png", "c");
+    write("stories/attachments/.hidden", "h");
+    writeTestFile(recordFolder() / "attachments" / "a.png", "old a");
+    write("stories/epics/checkout.md", "---\nname: Checkout\nphases:\n  - stories: [basket, finished, ghost]\n---\n"
+                                       "Pay for things.\n");
+    write("stories/epics/old.md", "# Old\n");
+    write(".quorl/state/epics/old.json", R"({"completedAt": 1})");
+    write("stories/epics/search.md", "# Search\nFind things.");
+    write("stories/basket.md", "---\nname: Basket\nattachments: [a.png]\n---\nFill it.");
+    write(".quorl/state/stories/basket.json", R"({"commencedAt": 1})");
+    write("stories/finished.md", "---\nmergedAt: 1\n---\n# Finished\n");
+    write("stories/urgent.md", "---\npriority: 1\n---\n# Urgent\nNow.");
+
+    const Report report = migrated(surveyed());
+
+    EXPECT_TRUE(report.failed.empty()) << report.failed.front().file << ": " << report.failed.front().reason;
+    EXPECT_EQ(report.attachments, 2);
+    EXPECT_EQ(report.imported, (std::vector<std::string>{"Checkout", "Search", "Basket", "Urgent"}));
+    EXPECT_EQ(report.removed,
+              (std::vector<std::string>{"stories/epics/checkout.md", "stories/epics/old.md",
+                                        ".quorl/state/epics/old.json", "stories/epics/search.md", "stories/basket.md",
+                                        ".quorl/state/stories/basket.json", "stories/finished.md",
+                                        "stories/urgent.md", "stories/attachments/a.png",
+                                        "stories/attachments/b.png"}));
+    // What the copy did not take stays, with its folders.
+    EXPECT_EQ(report.left, (std::vector<std::string>{"stories/attachments/.hidden", "stories/attachments/sub/c.png"}));
+    EXPECT_TRUE(report.stateRemoved);
+    EXPECT_FALSE(fs::exists(projectRoot / ".quorl" / "state"));
+    EXPECT_FALSE(fs::exists(projectRoot / "stories" / "epics"));
+    EXPECT_EQ(readWholeFile(recordFolder() / "attachments" / "a.png"), "new a");
+
+    const Item *checkout = item("Checkout");
+    ASSERT_TRUE(checkout);
+    EXPECT_EQ(checkout->rank, 5);
+    EXPECT_EQ(checkout->priority, ItemPriority::normal);
+    EXPECT_EQ(checkout->body, "Pay for things.\n\n## Its open stories, each an item of its own\n\n- Basket");
+    EXPECT_EQ(checkout->sourceKind, ItemSourceKind::person);
+    EXPECT_FALSE(checkout->resolution);
+    EXPECT_EQ(item("Search")->rank, 6);
+    EXPECT_EQ(item("Search")->body, "# Search\nFind things.");
+    const Item *basket = item("Basket");
+    ASSERT_TRUE(basket);
+    EXPECT_EQ(basket->rank, 7);
+    EXPECT_EQ(basket->body, "Fill it.\n\n## From Quorl 2\n\n- Attachment: ![a.png](" +
+                                (recordFolder() / "attachments" / "a.png").string() + ")");
+    const Item *urgent = item("Urgent");
+    ASSERT_TRUE(urgent);
+    EXPECT_EQ(urgent->priority, ItemPriority::high);
+    EXPECT_EQ(urgent->rank, 0);
+    EXPECT_EQ(item("Finished"), nullptr);
+}
+
+TEST_F(Quorl2MigrationRun, AFailureBeforeTheRecordIsWrittenTakesNothing)
+{
+    write("stories/attachments/a.png", "a");
+    write("stories/basket.md", "# Basket\n");
+    const Survey survey = surveyed();
+
+    // The record's attachments folder cannot be made where a file stands.
+    writeTestFile(recordFolder() / "attachments", "in the way");
+    Report report = migrated(survey);
+    ASSERT_EQ(report.failed.size(), 1u);
+    EXPECT_EQ(report.failed[0].file, "stories/attachments");
+    EXPECT_TRUE(report.failed[0].reason.starts_with("not copied, so nothing was imported: ")) << report.failed[0].reason;
+    EXPECT_TRUE(report.imported.empty() && report.removed.empty());
+    fs::remove(recordFolder() / "attachments");
+
+    runTask(store->perform([](StoreSession &session) { session.database().execute("DROP TABLE items;"); }));
+    report = migrated(survey);
+    ASSERT_EQ(report.failed.size(), 1u);
+    EXPECT_EQ(report.failed[0].file, "record");
+    EXPECT_EQ(report.attachments, 1);
+    EXPECT_TRUE(report.imported.empty() && report.removed.empty());
+    EXPECT_TRUE(fs::exists(projectRoot / "stories" / "basket.md"));
+    EXPECT_TRUE(fs::exists(projectRoot / "stories" / "attachments" / "a.png"));
+}
+
+TEST_F(Quorl2MigrationRun, ARefusedItemKeepsItsFilesAndItsRankForTheNext)
+{
+    // A slug of spaces is the title of last resort, and the record refuses
+    // a blank title.
+    write("stories/ .md", "Nothing to call it.");
+    write("stories/pay.md", "# Pay\n");
+    const Report report = migrated(surveyed());
+    ASSERT_EQ(report.failed.size(), 1u);
+    EXPECT_EQ(report.failed[0].file, "stories/ .md");
+    EXPECT_EQ(report.imported, std::vector<std::string>{"Pay"});
+    EXPECT_EQ(item("Pay")->rank, 0);
+    EXPECT_TRUE(fs::exists(projectRoot / "stories" / " .md"));
+    EXPECT_EQ(report.left, std::vector<std::string>{"stories/ .md"});
+}
+
+TEST_F(Quorl2MigrationRun, AnEntryWrittenBeforeIsNotWrittenAgainAndNothingOutsideIsRemoved)
+{
+    write("stories/pay.md", "# Pay\n");
+    write("stories/ship.md", "# Ship\n");
+    const Survey first = surveyed();
+    EXPECT_EQ(migrated(first).imported, (std::vector<std::string>{"Pay", "Ship"}));
+
+    // As if removing the file had failed: the same bytes are back, and one
+    // story was changed since.
+    write("stories/pay.md", "# Pay\n");
+    write("stories/ship.md", "# Ship\nMore to it now.\n");
+    const Survey second = surveyed();
+    ASSERT_EQ(second.stories.size(), 2u);
+    EXPECT_TRUE(second.stories[0].imported);
+    EXPECT_FALSE(second.stories[1].imported);
+    const Report again = migrated(second);
+    EXPECT_EQ(again.imported, std::vector<std::string>{"Ship"});
+    EXPECT_EQ(again.removed, (std::vector<std::string>{"stories/pay.md", "stories/ship.md"}));
+    std::int64_t pays = 0;
+    for (const Item &item : openItems())
+        pays += item.title == "Pay";
+    EXPECT_EQ(pays, 1);
+
+    // A survey is only what it says; a path outside the project is kept.
+    const fs::path outside = projectRoot.parent_path() / "elsewhere.md";
+    writeTestFile(outside, "# Elsewhere\n");
+    Survey stale = first;
+    stale.stories = {story(outside, projectRoot / ".quorl" / "state")};
+    stale.stories[0].done = true;
+    const Report kept = migrated(stale);
+    ASSERT_EQ(kept.failed.size(), 1u);
+    EXPECT_EQ(kept.failed[0], (Problem{outside.string(), "not removed: it lies outside the project folder."}));
+    EXPECT_TRUE(fs::exists(outside));
+}
+
+} // namespace
+} // namespace quorl::Quorl2Migration

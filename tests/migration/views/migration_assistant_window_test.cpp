@@ -1,0 +1,109 @@
+#include "app/app_model_fixture.h"
+#include "app/model/app_model.h"
+#include "migration/views/migration_assistant_window.h"
+#include "record/project_store.h"
+#include "support/git_setup.h"
+#include "support/wait_until.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::waitUntil;
+using testing::writeTestFile;
+
+class MigrationAssistantWindowTest : public ::testing::Test, protected testing::AppModelFixture {
+protected:
+    void SetUp() override
+    {
+        project = makeProject("shop");
+        root = makeRoot(false);
+        session = root->openSession(project);
+        ASSERT_TRUE(session && session->record());
+    }
+
+    static bool settled(const MigrationAssistantWindow &window) { return window.checked() && !window.running(); }
+    // The window hears of a change of its model on the next turn of the
+    // event loop, and reads again.
+    static bool reread(const MigrationAssistantWindow &window)
+    {
+        QCoreApplication::processEvents();
+        return waitUntil([&] { return settled(window); });
+    }
+
+    fs::path project;
+    std::unique_ptr<AppModel> root;
+    AppModel *session = nullptr;
+};
+
+TEST_F(MigrationAssistantWindowTest, ShowsTheSurveyMigratesItAndShowsTheReport)
+{
+    MigrationAssistantWindow window(*session);
+    ASSERT_TRUE(waitUntil([&] { return settled(window); }));
+    EXPECT_FALSE(window.survey());
+    EXPECT_TRUE(window.view().projectLine().startsWith(QStringLiteral("shop · ")));
+
+    writeTestFile(project / "stories" / "basket.md", "# Basket\n");
+    writeTestFile(project / "stories" / "epics" / "checkout.md", "# Checkout\n");
+    window.checkAgain();
+    ASSERT_TRUE(waitUntil([&] { return settled(window) && window.survey(); }));
+    ASSERT_NE(window.view().migrateButton(), nullptr);
+    EXPECT_EQ(window.view().migrateButton()->text(), QStringLiteral("Migrate 2"));
+    EXPECT_TRUE(window.view().migrateButton()->isEnabled());
+
+    window.view().migrateButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return window.report().has_value(); }));
+    EXPECT_EQ(window.report()->imported, (std::vector<std::string>{"Checkout", "Basket"}));
+    EXPECT_FALSE(window.survey()) << "a shown report drops the survey it was run from";
+    EXPECT_EQ(window.view().migrateButton(), nullptr);
+    ASSERT_NE(window.view().checkAgainButton(), nullptr);
+    window.view().checkAgainButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return settled(window); }));
+    EXPECT_FALSE(window.report());
+    EXPECT_FALSE(window.survey()) << "nothing is left to migrate";
+}
+
+TEST_F(MigrationAssistantWindowTest, AHeldSurveyIsNeverMigratedIntoAnotherRecordOrProject)
+{
+    writeTestFile(project / "stories" / "basket.md", "# Basket\n");
+    MigrationAssistantWindow window(*session);
+    ASSERT_TRUE(waitUntil([&] { return settled(window) && window.survey(); }));
+
+    // Without a record the button stays, disabled.
+    const std::shared_ptr<ProjectStore> record = session->record();
+    session->setRecord(nullptr);
+    ASSERT_TRUE(reread(window));
+    ASSERT_TRUE(window.survey());
+    ASSERT_NE(window.view().migrateButton(), nullptr);
+    EXPECT_FALSE(window.view().migrateButton()->isEnabled());
+    auto refused = window.start();
+    EXPECT_TRUE(refused.isReady());
+
+    // Another project: the survey read of the first is gone, and the new
+    // folder is read.
+    session->setRecord(record);
+    const fs::path other = makeProject("other");
+    session->setProject(other);
+    ASSERT_TRUE(reread(window));
+    EXPECT_FALSE(window.survey());
+    EXPECT_TRUE(window.view().projectLine().startsWith(QStringLiteral("other · ")));
+    EXPECT_TRUE(fs::exists(project / "stories" / "basket.md"));
+}
+
+TEST_F(MigrationAssistantWindowTest, AFailedSurveyShowsItsSentenceAlone)
+{
+    writeTestFile(project / ".quorl" / "project.json", R"({"storiesDirectory": "../elsewhere"})");
+    MigrationAssistantWindow window(*session);
+    ASSERT_TRUE(waitUntil([&] { return settled(window); }));
+    ASSERT_TRUE(window.issue());
+    EXPECT_EQ(*window.issue(),
+              "The stories folder \u2018../elsewhere\u2019 is not a folder inside the project; Quorl reads nothing from it.");
+    EXPECT_EQ(window.view().migrateButton(), nullptr);
+}
+
+} // namespace
+} // namespace quorl

@@ -1,0 +1,47 @@
+#include "platform/browsers/browser_opener.h"
+#include "support/failure_of.h"
+#include "support/run_task.h"
+#include "support/views/browser_catalog_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+class BrowserOpenerTest : public ::testing::Test {
+protected:
+    // A desktop with no applications at all.
+    testing::BrowserCatalogFixture browsers{BrowserScan{}};
+    testing::RecordingBrowserDesktop &desktop = browsers.desktop;
+    BrowserOpener &opener = browsers.opener;
+    const QUrl link{QStringLiteral("https://example.com/a b?q=1#top")};
+};
+
+TEST_F(BrowserOpenerTest, ALinkWithoutAChoiceGoesToTheDesktopsDefaultHandler)
+{
+    testing::runTask(opener.open(link, std::nullopt));
+    EXPECT_EQ(desktop.defaults, std::vector<QUrl>{link});
+
+    desktop.accepts = false;
+    EXPECT_EQ(testing::failureOf([&] { testing::runTask(opener.open(link, std::nullopt)); }),
+              "The system could not open https://example.com/a%20b?q=1#top.");
+}
+
+TEST_F(BrowserOpenerTest, AFailedOpeningIsShownInAnAlertNamingTheChoice)
+{
+    desktop.accepts = false;
+    opener.openOrAlert(link, std::nullopt);
+    opener.openOrAlert(link, BrowserChoice{"com.apple.Safari", "Personal"});
+    ASSERT_TRUE(testing::waitUntil([&] { return desktop.alerts.size() == 2; }));
+    const std::string text = "https://example.com/a%20b?q=1#top";
+    EXPECT_EQ(desktop.alerts[0], (BrowserOpenFailure{"Couldn’t open the link in Default browser",
+                                                     "The system could not open " + text + ".", text}));
+    EXPECT_EQ(desktop.alerts[1],
+              (BrowserOpenFailure{"Couldn’t open the link in com.apple.Safari · Personal",
+                                  "The browser chosen for this link (com.apple.Safari) is not on this computer.", text}));
+    EXPECT_EQ(desktop.alerts[1].informativeText(),
+              "The browser chosen for this link (com.apple.Safari) is not on this computer.\n\n" + text);
+}
+
+} // namespace
+} // namespace quorl

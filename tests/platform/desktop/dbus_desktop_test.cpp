@@ -1,0 +1,162 @@
+#include "platform/desktop/dbus_desktop_notifications.h"
+#include "platform/desktop/dbus_desktop_presence.h"
+#include "support/wait_until.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+
+// A notification server that numbers what it is sent and keeps each call.
+class FakeNotificationServer final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    struct Call {
+        uint replacesID;
+        QString summary;
+        QString body;
+        QStringList actions;
+        QVariantMap hints;
+    };
+
+    std::vector<Call> calls;
+    uint next = 41;
+
+public Q_SLOTS:
+    uint Notify(const QString &, uint replacesID, const QString &, const QString &summary, const QString &body,
+                const QStringList &actions, const QVariantMap &hints, int)
+    {
+        calls.push_back({replacesID, summary, body, actions, hints});
+        return replacesID != 0 ? replacesID : ++next;
+    }
+};
+
+// Receives the launcher entry's updates.
+class LauncherListener final : public QObject {
+    Q_OBJECT
+
+public:
+    std::vector<std::pair<QString, QVariantMap>> updates;
+
+public Q_SLOTS:
+    void update(const QString &application, const QVariantMap &properties)
+    {
+        updates.emplace_back(application, properties);
+    }
+};
+
+namespace {
+
+using testing::waitUntil;
+
+// A session bus of the test's own, gone when the test ends.
+class PrivateBus : public ::testing::Test {
+protected:
+    QProcess daemon;
+    QString address;
+    const QString serverConnection = QStringLiteral("fake-notification-server");
+
+    void SetUp() override
+    {
+        daemon.start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!daemon.waitForStarted(5000) || !waitUntil([&] { return daemon.canReadLine(); }, std::chrono::seconds(5)))
+            GTEST_SKIP() << "No private session bus could be started (dbus-daemon: "
+                         << daemon.errorString().toStdString() << "), so the desktop services are not tested.";
+        address = QString::fromUtf8(daemon.readLine()).trimmed();
+        ASSERT_TRUE(QDBusConnection::connectToBus(address, serverConnection).isConnected());
+    }
+
+    void TearDown() override
+    {
+        QDBusConnection::disconnectFromBus(serverConnection);
+        if (daemon.state() != QProcess::NotRunning) {
+            daemon.terminate();
+            daemon.waitForFinished(5000);
+        }
+    }
+
+    QDBusConnection server() const { return QDBusConnection(serverConnection); }
+
+    void registerServer(FakeNotificationServer &fake) const
+    {
+        QDBusConnection bus = server();
+        ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &fake,
+                                       QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    }
+
+    void invoke(uint id, const QString &action) const
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                         QStringLiteral("org.freedesktop.Notifications"),
+                                                         QStringLiteral("ActionInvoked"));
+        signal << id << action;
+        server().send(signal);
+    }
+};
+
+TEST_F(PrivateBus, ReplacesANotificationOfTheSameIdentifierAndFocusesOnClick)
+{
+    FakeNotificationServer fake;
+    DBusDesktopNotifications notifications(address);
+    std::vector<std::string> clicked;
+    notifications.setActivation([&](const std::string &conversation) { clicked.push_back(conversation); });
+
+    registerServer(fake);
+
+    notifications.post({"A:q", "Fix needs you", "Which branch?", "A"});
+    // Posted before the server numbered the first: it still replaces it.
+    notifications.post({"A:q", "Fix needs you", "Allow: ls", "A"});
+    notifications.post({"B:f", "Docs finished", "Waiting for you to read it", "B"});
+    ASSERT_TRUE(waitUntil([&] { return fake.calls.size() == 3; }));
+
+    EXPECT_EQ(fake.calls[0].replacesID, 0u);
+    EXPECT_EQ(fake.calls[0].summary, QStringLiteral("Fix needs you"));
+    EXPECT_EQ(fake.calls[0].body, QStringLiteral("Which branch?"));
+    EXPECT_EQ(fake.calls[0].actions.value(0), QStringLiteral("default"));
+    EXPECT_EQ(fake.calls[0].hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("quorl"));
+    EXPECT_EQ(fake.calls[1].replacesID, 0u);
+    EXPECT_EQ(fake.calls[1].summary, QStringLiteral("Docs finished"));
+    EXPECT_EQ(fake.calls[2].replacesID, 42u);
+    EXPECT_EQ(fake.calls[2].body, QStringLiteral("Allow: ls"));
+
+    notifications.post({"B:f", "Docs finished", "Waiting for you to read it", "B"});
+    ASSERT_TRUE(waitUntil([&] { return fake.calls.size() == 4; }));
+    EXPECT_EQ(fake.calls[3].replacesID, 43u);
+
+    // Clicks on an unknown number or with another action do nothing.
+    invoke(99, QStringLiteral("default"));
+    invoke(43, QStringLiteral("dismiss"));
+    invoke(43, QStringLiteral("default"));
+    ASSERT_TRUE(waitUntil([&] { return !clicked.empty(); }));
+    invoke(42, QStringLiteral("default"));
+    ASSERT_TRUE(waitUntil([&] { return clicked.size() == 2; }));
+    EXPECT_EQ(clicked, (std::vector<std::string>{"B", "A"}));
+}
+
+TEST_F(PrivateBus, SendsTheLauncherCountAndRemovesItAtNone)
+{
+    LauncherListener listener;
+    ASSERT_TRUE(server().connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                                 QStringLiteral("Update"), &listener, SLOT(update(QString, QVariantMap))));
+    DBusDesktopPresence presence(QStringLiteral("quorl.desktop"), address);
+    presence.setBadge(3);
+    presence.setBadge(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return listener.updates.size() == 2; }));
+    EXPECT_EQ(listener.updates[0].first, QStringLiteral("application://quorl.desktop"));
+    EXPECT_EQ(listener.updates[0].second.value(QStringLiteral("count")).toLongLong(), 3);
+    EXPECT_TRUE(listener.updates[0].second.value(QStringLiteral("count-visible")).toBool());
+    EXPECT_FALSE(listener.updates[1].second.value(QStringLiteral("count-visible")).toBool());
+}
+
+} // namespace
+} // namespace quorl
+
+#include "dbus_desktop_test.moc"

@@ -1,0 +1,180 @@
+#include "core/notification_hub.h"
+#include "platform/watching/project_file_events.h"
+#include "support/manual_clock.h"
+#include "support/wait_until.h"
+
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iostream>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class ProjectFileEventsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    fs::path project = fs::path(dir.path().toStdString()) / "project";
+    NotificationHub hub;
+    testing::ManualClock clock;
+    std::vector<fs::path> heard;
+    NotificationHub::Subscription subscription =
+        hub.subscribeToPath(std::string(ProjectFileEvents::changedNotification),
+                            [this](const fs::path &object) { heard.push_back(object); });
+
+    void SetUp() override { fs::create_directories(project); }
+
+    static void waitForWalk(const ProjectFileEvents &events)
+    {
+        ASSERT_TRUE(testing::waitUntil([&] { return events.initialWalkFinished(); }));
+    }
+
+    // The window opens once the watcher has read the change; closing it
+    // queues the one notification of the window.
+    void closeWindowAndDeliver(std::size_t expected)
+    {
+        ASSERT_TRUE(testing::waitUntil([&] { return clock.pendingCount() > 0; }));
+        clock.advance(350ms);
+        ASSERT_TRUE(testing::waitUntil([&] { return heard.size() >= expected; }));
+    }
+
+    // Events that would arrive have arrived within this much real time.
+    void settle() { testing::waitUntil([] { return false; }, 300ms); }
+};
+
+TEST_F(ProjectFileEventsTest, WritesWithinOneWindowGiveOneNotificationWithTheProjectFolder)
+{
+    ProjectFileEvents events(project, hub, clock);
+    waitForWalk(events);
+    for (const char *name : {"a.md", "b.md", "c.md"})
+        std::ofstream(project / name) << "text";
+    settle();
+    closeWindowAndDeliver(1);
+    settle();
+    EXPECT_EQ(heard, std::vector<fs::path>{project});
+    EXPECT_EQ(clock.pendingCount(), 0u);
+}
+
+TEST_F(ProjectFileEventsTest, ChangesAnywhereInTheTreeAreReported)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const fs::path &)> change;
+    };
+    fs::create_directories(project / "one" / "two" / "three");
+    std::ofstream(project / "one" / "draft.md") << "x";
+    const std::vector<Case> cases = {
+        {"three folders deep", [](const fs::path &p) { std::ofstream(p / "one" / "two" / "three" / "deep.md") << "x"; }},
+        {"a file removed", [](const fs::path &p) { fs::remove(p / "one" / "two" / "three" / "deep.md"); }},
+        {"a file renamed", [](const fs::path &p) { fs::rename(p / "one" / "draft.md", p / "one" / "final.md"); }},
+    };
+    ProjectFileEvents events(project, hub, clock);
+    waitForWalk(events);
+    EXPECT_EQ(events.watchedFolderCount(), 4u);
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        SCOPED_TRACE(cases[index].name);
+        cases[index].change(project);
+        closeWindowAndDeliver(index + 1);
+        EXPECT_EQ(heard.size(), index + 1);
+    }
+}
+
+TEST_F(ProjectFileEventsTest, AFolderMadeAfterStartIsWatchedToo)
+{
+    ProjectFileEvents events(project, hub, clock);
+    waitForWalk(events);
+    fs::create_directories(project / "later" / "inner");
+    closeWindowAndDeliver(1);
+    ASSERT_TRUE(testing::waitUntil([&] { return events.watchedFolderCount() == 3; }));
+    std::ofstream(project / "later" / "inner" / "note.md") << "x";
+    closeWindowAndDeliver(2);
+    EXPECT_EQ(heard.size(), 2u);
+}
+
+TEST_F(ProjectFileEventsTest, ChangesInsideGitAndNodeModulesAreNotWatched)
+{
+    fs::create_directories(project / ".git" / "objects");
+    fs::create_directories(project / "web" / "node_modules" / "left-pad");
+    ProjectFileEvents events(project, hub, clock);
+    waitForWalk(events);
+    EXPECT_EQ(events.watchedFolderCount(), 2u); // the project and web
+    std::ofstream(project / ".git" / "index") << "x";
+    std::ofstream(project / ".git" / "objects" / "ab") << "x";
+    std::ofstream(project / "web" / "node_modules" / "left-pad" / "index.js") << "x";
+    settle();
+    EXPECT_EQ(clock.pendingCount(), 0u);
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(ProjectFileEventsTest, TwoWatchersOfOneProjectGiveOneNotificationEach)
+{
+    ProjectFileEvents first(project, hub, clock);
+    ProjectFileEvents second(project, hub, clock);
+    waitForWalk(first);
+    waitForWalk(second);
+    std::ofstream(project / "a.md") << "x";
+    ASSERT_TRUE(testing::waitUntil([&] { return clock.pendingCount() == 2; }));
+    clock.advance(350ms);
+    ASSERT_TRUE(testing::waitUntil([&] { return heard.size() == 2; }));
+    settle();
+    EXPECT_EQ(heard, (std::vector<fs::path>{project, project}));
+}
+
+TEST_F(ProjectFileEventsTest, RenamingTheProjectFolderIsReported)
+{
+    ProjectFileEvents events(project, hub, clock);
+    waitForWalk(events);
+    fs::rename(project, project.parent_path() / "renamed");
+    closeWindowAndDeliver(1);
+    EXPECT_EQ(heard, std::vector<fs::path>{project});
+}
+
+TEST_F(ProjectFileEventsTest, ANotificationQueuedBeforeReleaseIsStillPosted)
+{
+    auto events = std::make_unique<ProjectFileEvents>(project, hub, clock);
+    waitForWalk(*events);
+    std::ofstream(project / "a.md") << "x";
+    ASSERT_TRUE(testing::waitUntil([&] { return clock.pendingCount() > 0; }));
+    clock.advance(350ms);
+    events.reset();
+    ASSERT_TRUE(testing::waitUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, std::vector<fs::path>{project});
+}
+
+TEST_F(ProjectFileEventsTest, AReleasedWatcherReportsNothingMore)
+{
+    auto events = std::make_unique<ProjectFileEvents>(project, hub, clock);
+    waitForWalk(*events);
+    events.reset();
+    std::ofstream(project / "a.md") << "x";
+    settle();
+    EXPECT_EQ(clock.pendingCount(), 0u);
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(ProjectFileEventsTest, WatchesALargeTreeQuickly)
+{
+    constexpr int outer = 200;
+    constexpr int inner = 100;
+    for (int i = 0; i < outer; ++i)
+        for (int j = 0; j < inner; ++j)
+            fs::create_directories(project / std::to_string(i) / std::to_string(j));
+    const auto started = std::chrono::steady_clock::now();
+    ProjectFileEvents events(project, hub, clock);
+    waitForWalk(events);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    RecordProperty("watch_milliseconds", static_cast<int>(took.count()));
+    std::cout << "Watching " << events.watchedFolderCount() << " folders took " << took.count() << " ms\n";
+    EXPECT_EQ(events.watchedFolderCount(), std::size_t(outer * inner + outer + 1));
+    EXPECT_LT(took, 10s); // generous for a sanitized build on a loaded machine
+}
+
+} // namespace
+} // namespace quorl

@@ -1,0 +1,99 @@
+#include "app/app_model_fixture.h"
+#include "app/model/app_model.h"
+#include "app/project_window_target.h"
+#include "core/files/file_access.h"
+#include "platform/views/scene_registry.h"
+#include "platform/views/window_value.h"
+#include "registry/registry_account.h"
+#include "registry/registry_browser_model.h"
+#include "registry/registry_library.h"
+#include "registry/registry_library_fixture.h"
+#include "registry/windows/pattern_import_window.h"
+#include "registry/windows/registry_browser.h"
+#include "support/run_task.h"
+#include "support/user_input.h"
+#include "support/wait_until.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RegistryBrowserTest : public testing::RegistryLibraryTest {
+protected:
+    void SetUp() override
+    {
+        RegistryLibraryTest::SetUp();
+        if (IsSkipped())
+            return;
+        fs::create_directories(project);
+        root = app.makeRoot(false);
+    }
+
+    RegistryReview::Services services() { return {*library, clock, hub, &updates, {}}; }
+
+    static QString markOf(QWidget *card) { return card->findChild<QLabel *>(QStringLiteral("projectMark"))->text(); }
+
+    testing::AppModelFixture app;
+    std::unique_ptr<AppModel> root;
+};
+
+TEST_F(RegistryBrowserTest, AddingAResultWritesItIntoTheProjectAndMarksItsCard)
+{
+    signInAs(testing::author);
+    answer("GET /patterns",
+           JSONValue::makeObject({{"body", JSONValue::makeObject({{"patterns", JSONValue::makeArray({patternJSON(
+                                                                                  "p7", 2, "Theirs.", testing::otherAuthor)})},
+                                                                  {"total", 1}})}}));
+    answer("GET /patterns/p7", JSONValue::makeObject({{"body", patternJSON("p7", 2, "Theirs.", testing::otherAuthor)}}));
+    RegistryBrowser browser(*root, project, services());
+    testing::runTask(browser.open());
+    ASSERT_EQ(browser.cards().size(), 1);
+    EXPECT_EQ(markOf(browser.cards().front()), QStringLiteral("Not in this project"));
+
+    testing::mouseClick(browser.cards().front(), Qt::LeftButton);
+    ASSERT_TRUE(browser.review());
+    ASSERT_TRUE(testing::waitUntil([&] { return browser.review() && browser.review()->remote(); }));
+    const std::size_t searches = requestsTo("GET", "/patterns?").size();
+    browser.review()->install();
+
+    const std::vector<GovernanceItem> files = store.list().items;
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.front().registryID, "p7");
+    EXPECT_EQ(files.front().content, "Theirs.");
+    // The saved file counts at once, before any new search.
+    RegistryPattern added;
+    added.id = "p7";
+    EXPECT_TRUE(browser.page().inProject(added));
+    // The review closed, and the page searches again.
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return !browser.page().busy() && requestsTo("GET", "/patterns?").size() == searches + 1; }));
+    EXPECT_FALSE(browser.page().review());
+    ASSERT_EQ(browser.cards().size(), 1);
+    EXPECT_EQ(markOf(browser.cards().front()), QStringLiteral("In this project"));
+}
+
+TEST_F(RegistryBrowserTest, TheImportWindowOpensByItsIdForAnOpenProject)
+{
+    SceneRegistry scenes;
+    declarePatternImportScene(scenes, *root, [this] { return services(); });
+    const Scene *scene = scenes.scene(QStringLiteral("pattern-import"));
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(scene->title, QStringLiteral("Import Patterns"));
+    EXPECT_EQ(scene->defaultSize, QSize(980, 740));
+
+    ASSERT_TRUE(root->openSession(project));
+    scenes.open(QStringLiteral("pattern-import"), windowValue(ProjectWindowTarget{project.string()}));
+    ASSERT_EQ(scenes.windows(QStringLiteral("pattern-import")).size(), 1u);
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return scenes.windows(QStringLiteral("pattern-import")).front()->findChild<RegistryBrowser *>() != nullptr;
+    }));
+    for (QWidget *window : scenes.windows(QStringLiteral("pattern-import")))
+        delete window;
+}
+
+} // namespace
+} // namespace quorl

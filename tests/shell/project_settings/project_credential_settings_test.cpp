@@ -1,0 +1,277 @@
+#include "app/app_model_fixture.h"
+#include "app/model/app_model.h"
+#include "shell/project_settings/project_credential_settings.h"
+#include "support/run_task.h"
+#include "support/wait_until.h"
+#include "workspace_kit/settings_layout.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThreadPool>
+#include <QToolButton>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = AgentCredentialSource::Kind;
+
+TEST(ProjectCredentialPaths, StoresAChosenEnvFileRelativeWherePossible)
+{
+    struct Case {
+        const char *file;
+        const char *stored;
+    };
+    const std::vector<Case> cases{
+        {"/home/ann/app/.env", ".env"},
+        {"/home/ann/app/config/.env.local", "config/.env.local"},
+        {"/home/ann/.zshrc", "~/.zshrc"},
+        {"/home/ann/application/.env", "~/application/.env"},
+        {"/etc/app.env", "/etc/app.env"},
+        {"/home/annie/.env", "/home/annie/.env"},
+    };
+    for (const Case &testCase : cases)
+        EXPECT_EQ(ProjectCredentialSettings::storedEnvPath(testCase.file, "/home/ann/app", "/home/ann"),
+                  testCase.stored);
+    struct Resolved {
+        const char *stored;
+        const char *path;
+    };
+    for (const Resolved &testCase : std::vector<Resolved>{{".env", "/home/ann/app/.env"},
+                                                           {"~/.zshrc", "/home/ann/.zshrc"},
+                                                           {"/etc/app.env", "/etc/app.env"},
+                                                           {"~other", "/home/ann/app/~other"}})
+        EXPECT_EQ(ProjectCredentialSettings::resolvedEnvPath(testCase.stored, "/home/ann/app", "/home/ann"),
+                  fs::path(testCase.path));
+}
+
+TEST(ProjectCredentialStatus, SaysWhetherEachSourceIsReady)
+{
+    QTemporaryDir dir;
+    const fs::path home = dir.path().toStdString();
+    const fs::path project = home / "app";
+    fs::create_directories(project);
+    std::ofstream(project / ".env") << "A=1\n";
+    std::ofstream(home / ".zshrc") << "";
+    CredentialDetection nothing;
+    CredentialDetection keyholdOnly;
+    keyholdOnly.keyhold.appURL = "/usr/share/applications/app.quorl.Keyhold.desktop";
+    CredentialDetection authorised = keyholdOnly;
+    authorised.keyholdAuthorised = true;
+    CredentialDetection unauthorised = keyholdOnly;
+    unauthorised.keyholdAuthorised = false;
+    CredentialDetection application;
+    application.onePasswordApp = "/opt/1Password/1password";
+    CredentialDetection server = application;
+    server.onePasswordMCP = "/usr/local/bin/1password-mcp";
+    CredentialDetection profiles;
+    profiles.awsProfiles = {"default", "dev"};
+    struct Case {
+        AgentCredentialSource source;
+        const CredentialDetection &detected;
+        const char *status;
+    };
+    const std::vector<Case> cases{
+        {{Kind::keyhold, std::nullopt}, nothing, "Not installed"},
+        {{Kind::keyhold, std::nullopt}, keyholdOnly, "This folder is not authorised yet"},
+        {{Kind::keyhold, std::nullopt}, unauthorised, "This folder is not authorised yet"},
+        {{Kind::keyhold, std::nullopt}, authorised, "Ready · this folder is authorised"},
+        {{Kind::onePassword, std::nullopt}, nothing, "1Password is not installed"},
+        {{Kind::onePassword, std::nullopt}, application,
+         "Turn on Settings › Developer › Integrate with MCP clients in 1Password"},
+        {{Kind::onePassword, std::nullopt}, server, "Ready · 1password-mcp"},
+        {{Kind::envFile, ".env"}, nothing, ".env"},
+        {{Kind::envFile, "~/.zshrc"}, nothing, "~/.zshrc"},
+        {{Kind::envFile, ".env.local"}, nothing, ".env.local · not found"},
+        {{Kind::envFile, "~/.env"}, nothing, "~/.env · not found"},
+        {{Kind::awsProfile, "dev"}, profiles, "dev"},
+        {{Kind::awsProfile, "ops"}, profiles, "ops · not in ~/.aws"},
+    };
+    for (const Case &testCase : cases)
+        EXPECT_EQ(ProjectCredentialSettings::status(testCase.source, testCase.detected, project, home),
+                  QString::fromUtf8(testCase.status))
+            << testCase.source.id();
+}
+
+class ProjectCredentialSettingsTest : public ::testing::Test, protected testing::AppModelFixture {
+protected:
+    ProjectCredentialSettingsTest()
+    {
+        root = makeRoot(false);
+        project = makeProject("harbour");
+        write(project / ".quorl" / "project.json", "{\n  \"name\": \"Harbour\",\n  \"zeta\": [1, 2],\n  \"quorl\": "
+                                                   "{\n    \"tonightAt\": \"21:30\"\n  }\n}\n");
+        write(home / ".aws" / "config", "[default]\n[profile dev]\n");
+        write(project / ".env", "A=1\n");
+        actions.chooseEnvFile = [this](const fs::path &) { return picked; };
+        actions.rewriteKnowledge = [this](const fs::path &folder) {
+            rewrites.push_back(std::make_unique<QCoro::Task<void>>(root->writeProjectKnowledge(folder)));
+        };
+        actions.openApplication = [this](const InstalledApplication &app) { opened.push_back(app.location); };
+    }
+    ~ProjectCredentialSettingsTest() override
+    {
+        settings.reset();
+        for (auto &rewrite : rewrites)
+            testing::runTask(std::move(*rewrite));
+        root->shutdown();
+        QThreadPool::globalInstance()->waitForDone();
+        for (int turn = 0; turn < 4; ++turn)
+            QCoreApplication::processEvents();
+    }
+
+    ProjectCredentialSettings &open()
+    {
+        settings = std::make_unique<ProjectCredentialSettings>(*root, project, actions);
+        QObject counting;
+        int reads = 0;
+        QObject::connect(settings.get(), &ProjectCredentialSettings::readFinished, &counting, [&reads] { ++reads; });
+        settings->read();
+        EXPECT_TRUE(testing::waitUntil([&reads] { return reads > 0; }));
+        return *settings;
+    }
+
+    std::vector<QString> rows() const
+    {
+        std::vector<QString> labels;
+        for (SettingsRow *row : settings->group()->findChildren<SettingsRow *>())
+            labels.push_back(row->label() ? row->label()->text() : QString());
+        return labels;
+    }
+    std::vector<QString> buttons() const
+    {
+        std::vector<QString> titles;
+        for (QPushButton *button : settings->group()->findChildren<QPushButton *>())
+            titles.push_back(button->text());
+        return titles;
+    }
+    void press(const QString &title)
+    {
+        for (QPushButton *button : settings->group()->findChildren<QPushButton *>())
+            if (button->text() == title) {
+                button->click();
+                return;
+            }
+        ADD_FAILURE() << title.toStdString();
+    }
+    std::vector<QToolButton *> arrows(const QString &help) const
+    {
+        std::vector<QToolButton *> found;
+        for (QToolButton *button : settings->group()->findChildren<QToolButton *>())
+            if (button->toolTip() == help)
+                found.push_back(button);
+        return found;
+    }
+    std::string settingsText() const { return read(project / ".quorl" / "project.json"); }
+    void finishRewrites()
+    {
+        for (auto &rewrite : rewrites)
+            testing::runTask(std::move(*rewrite));
+        rewrites.clear();
+    }
+
+    std::unique_ptr<AppModel> root;
+    fs::path project;
+    std::optional<fs::path> picked;
+    std::vector<std::unique_ptr<QCoro::Task<void>>> rewrites;
+    std::vector<fs::path> opened;
+    ProjectCredentialSettings::Actions actions;
+    std::unique_ptr<ProjectCredentialSettings> settings;
+};
+
+TEST_F(ProjectCredentialSettingsTest, ChoosingSourcesRewritesTheListAndTheFoundationBlock)
+{
+    open();
+    EXPECT_EQ(settings->chosen(), std::nullopt);
+    EXPECT_EQ(rows(), (std::vector<QString>{QStringLiteral("Chosen"), QStringLiteral("On this computer"),
+                                            QStringLiteral("Add")}));
+    EXPECT_EQ(buttons(), (std::vector<QString>{QStringLiteral("+ Env file · .env"),
+                                               QStringLiteral("+ AWS profile · default"),
+                                               QStringLiteral("+ AWS profile · dev"), QStringLiteral("Env file…"),
+                                               QStringLiteral("1Password"), QStringLiteral("Keyhold")}));
+
+    settings->profileField()->setText(QStringLiteral("  dev\t"));
+    settings->addProfile();
+    EXPECT_TRUE(settings->profileField()->text().isEmpty());
+    for (const fs::path &file : {project / "secrets" / ".env.prod", home / ".zshrc", fs::path("/etc/app.env")}) {
+        picked = file;
+        press(QStringLiteral("Env file…"));
+    }
+    press(QStringLiteral("Keyhold"));
+    using Sources = ProjectCredentialSettings::Sources;
+    const AgentCredentialSource keyhold{Kind::keyhold, std::nullopt};
+    const Sources written{{Kind::awsProfile, "dev"}, {Kind::envFile, "secrets/.env.prod"},
+                          {Kind::envFile, "~/.zshrc"}, {Kind::envFile, "/etc/app.env"}, keyhold};
+    EXPECT_EQ(settings->chosen(), written);
+    EXPECT_EQ(rewrites.size(), 5U);
+
+    // The last row moves up once, then the first goes.
+    arrows(QStringLiteral("Look here earlier")).back()->click();
+    EXPECT_FALSE(arrows(QStringLiteral("Look here earlier")).front()->isEnabled());
+    arrows(QStringLiteral("Remove")).front()->click();
+    const Sources moved{{Kind::envFile, "secrets/.env.prod"}, {Kind::envFile, "~/.zshrc"}, keyhold,
+                        {Kind::envFile, "/etc/app.env"}};
+    EXPECT_EQ(settings->chosen(), moved);
+    const std::string text = settingsText();
+    EXPECT_LT(text.find("\"name\": \"Harbour\""), text.find("\"zeta\": [1, 2]"));
+    EXPECT_LT(text.find("\"tonightAt\": \"21:30\""), text.find("\"credentials\""));
+    EXPECT_EQ(text.find("aws_profile"), std::string::npos);
+    EXPECT_NE(text.find("\"~/.zshrc\""), std::string::npos);
+    const std::vector<QString> shown = buttons();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), QStringLiteral("Keyhold")), 0);
+
+    finishRewrites();
+    const std::string claude = read(project / "CLAUDE.md");
+    const std::size_t section = claude.find("### Credentials");
+    ASSERT_NE(section, std::string::npos) << claude;
+    EXPECT_LT(claude.find("secrets/.env.prod", section), claude.find("~/.zshrc", section));
+    EXPECT_EQ(claude.find("AWS profile", section), std::string::npos) << claude;
+
+    // Everything removed is an empty list, not the default.
+    for (std::size_t left = settings->chosen()->size(); left > 0; --left)
+        arrows(QStringLiteral("Remove")).front()->click();
+    EXPECT_EQ(settings->chosen(), Sources{});
+    EXPECT_NE(settingsText().find("\"credentials\": []"), std::string::npos) << settingsText();
+    const std::vector<QString> labels = rows();
+    EXPECT_NE(std::find(labels.begin(), labels.end(), QStringLiteral("Chosen")), labels.end());
+    EXPECT_EQ(settings->group()->findChildren<SettingsValue *>().front()->text(), QStringLiteral("None"));
+}
+
+TEST_F(ProjectCredentialSettingsTest, ARefusedOrRepeatedSourceWritesNothing)
+{
+    write(project / ".quorl" / "project.json",
+          "{\"quorl\": {\"credentials\": [{\"kind\": \"aws_profile\", \"profile\": \"dev\"}]}}\n");
+    open();
+    const std::string before = settingsText();
+    settings->profileField()->setText(QStringLiteral("dev"));
+    settings->addProfile();
+    EXPECT_TRUE(settings->profileField()->text().isEmpty()) << "already listed: emptied, nothing written";
+    settings->profileField()->setText(QStringLiteral("   "));
+    settings->addProfile();
+    EXPECT_EQ(settings->profileField()->text(), QStringLiteral("   "));
+    settings->profileField()->setText(QStringLiteral("ops\u2028rm -rf"));
+    settings->addProfile();
+    EXPECT_EQ(settings->profileField()->text(), QStringLiteral("ops\u2028rm -rf"));
+    EXPECT_EQ(settingsText(), before);
+    EXPECT_TRUE(rewrites.empty());
+    ASSERT_TRUE(settings->error());
+    EXPECT_EQ(*settings->error(),
+              QStringLiteral("The project's aws profile credential's profile must not hold line breaks or other "
+                             "control characters."));
+    auto *sentence = settings->group()->findChild<QLabel *>(QStringLiteral("credentialsError"));
+    ASSERT_NE(sentence, nullptr);
+    EXPECT_EQ(sentence->text(), *settings->error());
+
+    // A list of the wrong shape shows its sentence.
+    write(project / ".quorl" / "project.json", "{\"quorl\": {\"credentials\": \"keyhold\"}}\n");
+    open();
+    EXPECT_EQ(settings->error(), QStringLiteral("The project's agent credentials must be a list."));
+}
+
+} // namespace
+} // namespace quorl

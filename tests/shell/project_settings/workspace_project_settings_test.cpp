@@ -1,0 +1,394 @@
+#include "app/app_model_fixture.h"
+#include "app/model/app_model.h"
+#include "platform/views/scene_registry.h"
+#include "project/project_sheet_model.h"
+#include "shell/project_settings/project_identity_settings.h"
+#include "shell/project_settings/project_queue_groups.h"
+#include "shell/project_settings/project_scopes_block.h"
+#include "shell/project_settings/scope_card_view.h"
+#include "shell/project_settings/workspace_project_settings.h"
+#include "shell/project_window/workspace_status_bar.h"
+#include "support/git_setup.h"
+#include "support/run_task.h"
+#include "support/user_input.h"
+#include "support/wait_until.h"
+#include "window_kit/project_scoped.h"
+#include "workspace_kit/settings_layout.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using Field = ProjectQueueGroups::Field;
+
+TEST(ProjectQueueNumber, KeepsOnlyTheDigitsOfWhatWasTyped)
+{
+    struct Case {
+        const char *typed;
+        std::optional<std::int64_t> value;
+    };
+    const std::vector<Case> cases{
+        {"20", 20},
+        {"2a0 GB", 20},
+        {"-5", 5},
+        {"1 000", 1000},
+        {"007", 7},
+        {"", std::nullopt},
+        {"GB", std::nullopt},
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", std::nullopt},
+        {"123456789012345678901234", std::nullopt},
+        {"1\u0663", std::nullopt},
+        {"\u00bd", std::nullopt},
+    };
+    for (const Case &testCase : cases)
+        EXPECT_EQ(ProjectQueueGroups::filteredNumber(QString::fromUtf8(testCase.typed)), testCase.value)
+            << testCase.typed;
+}
+
+TEST(ProjectQueueFolder, ShowsTheHomeFolderAsATilde)
+{
+    EXPECT_EQ(ProjectQueueGroups::shownFolder(fs::path("/home/ann/work/app"), "/home/ann"),
+              QStringLiteral("~/work/app"));
+    EXPECT_EQ(ProjectQueueGroups::shownFolder(fs::path("/srv/app"), "/home/ann"), QStringLiteral("/srv/app"));
+    EXPECT_EQ(ProjectQueueGroups::shownFolder(std::nullopt, "/home/ann"), QString());
+}
+
+class WorkspaceProjectSettingsTest : public ::testing::Test, protected testing::AppModelFixture {
+protected:
+    WorkspaceProjectSettingsTest()
+    {
+        root = makeRoot(false);
+        project = makeProject("harbour");
+        credentials.rewriteKnowledge = [](const fs::path &) {};
+    }
+    ~WorkspaceProjectSettingsTest() override
+    {
+        page.reset();
+        root->shutdown();
+        QThreadPool::globalInstance()->waitForDone();
+        for (int turn = 0; turn < 6; ++turn)
+            QCoreApplication::processEvents();
+    }
+
+    WorkspaceProjectSettings &open(AppModel &model)
+    {
+        page = std::make_unique<WorkspaceProjectSettings>(model, WorkspaceProjectSettings::Services{
+                                                                     clock, hub, nullptr, credentials});
+        QObject counting;
+        int readmes = 0;
+        int branches = 0;
+        QObject::connect(page.get(), &WorkspaceProjectSettings::readmeRead, &counting, [&readmes] { ++readmes; });
+        QObject::connect(page.get(), &WorkspaceProjectSettings::branchRead, &counting, [&branches] { ++branches; });
+        page->readSettings();
+        if (model.project()) {
+            EXPECT_TRUE(testing::waitUntil([&] { return readmes > 0 && branches > 0; }));
+        }
+        return *page;
+    }
+    WorkspaceProjectSettings &openProject() { return open(*root->openSession(project)); }
+    // Focus moves, and leaving a field is seen, only in the active window.
+    void showActive()
+    {
+        QObject counting;
+        int readmes = 0;
+        QObject::connect(page.get(), &WorkspaceProjectSettings::readmeRead, &counting, [&readmes] { ++readmes; });
+        page->show();
+        EXPECT_TRUE(testing::waitUntil([&readmes] { return readmes > 0; }));
+        QApplication::setActiveWindow(page.get());
+        EXPECT_TRUE(testing::waitForWindowActive(page.get()));
+    }
+
+    void type(Field which, const QString &text)
+    {
+        QLineEdit *field = page->queue()->field(which);
+        field->setFocus();
+        field->selectAll();
+        testing::keyClicks(field, text);
+    }
+    void clear(Field which)
+    {
+        QLineEdit *field = page->queue()->field(which);
+        field->selectAll();
+        testing::keyClick(field, Qt::Key_Backspace);
+    }
+    void submit(Field which) { testing::keyClick(page->queue()->field(which), Qt::Key_Return); }
+    std::string settingsText() const { return read(project / ".quorl" / "project.json"); }
+
+    std::unique_ptr<AppModel> root;
+    fs::path project;
+    ProjectCredentialSettings::Actions credentials;
+    std::unique_ptr<WorkspaceProjectSettings> page;
+};
+
+TEST_F(WorkspaceProjectSettingsTest, WithoutAProjectShowsOnlyThatNoneIsOpen)
+{
+    open(*root);
+    ASSERT_NE(page->issue(), nullptr);
+    EXPECT_EQ(page->issue()->text(), QStringLiteral("No project is open."));
+    EXPECT_EQ(page->identity(), nullptr);
+    EXPECT_EQ(page->credentials(), nullptr);
+}
+
+TEST_F(WorkspaceProjectSettingsTest, ARecordThatFailedToOpenShowsOnlyItsIssue)
+{
+    AppModel &session = *root->openSession(project);
+    session.setRecord(nullptr);
+    session.setRecordIssue(std::string("The record could not be opened: disk I/O error"));
+    open(session);
+    ASSERT_NE(page->issue(), nullptr);
+    EXPECT_EQ(page->issue()->text(), QStringLiteral("The record could not be opened: disk I/O error"));
+    EXPECT_EQ(page->body(), nullptr);
+    // Without an issue the page shows, its scopes reduced to their heading.
+    session.setRecordIssue(std::nullopt);
+    for (int turn = 0; turn < 4; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(page->issue(), nullptr);
+    EXPECT_EQ(page->scopes()->newScopeButton(), nullptr);
+}
+
+TEST_F(WorkspaceProjectSettingsTest, TheReadPassShowsSettingsReadmeFoundationAndBranch)
+{
+    testing::setUpGit(project, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"),
+                                QStringLiteral("trunk")});
+    write(project / "README.md", "# Harbour\n\nBoats in the bay.\n");
+    write(project / "CLAUDE.md", "<!-- quorl:foundation v2 -->\n");
+    write(project / ".quorl" / "project.json",
+          "{\"worktreeDirectory\": \"../trees\", \"quorl\": {\"diskFloorGB\": 40, \"tonightAt\": \"9:05\"}}\n");
+    testing::setUpGit(project, {QStringLiteral("add"), QStringLiteral(".")});
+    testing::setUpGit(project, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"),
+                                QStringLiteral("start")});
+    openProject();
+    EXPECT_EQ(page->issue(), nullptr);
+    EXPECT_EQ(page->readme(), QStringLiteral("6 words"));
+    EXPECT_EQ(page->foundation(), QStringLiteral("present"));
+    EXPECT_EQ(page->branch(), std::optional<std::string>("trunk"));
+    EXPECT_EQ(page->queue()->branchText(), QStringLiteral("trunk"));
+    EXPECT_EQ(page->queue()->folderText(), QStringLiteral("~/harbour"));
+    EXPECT_EQ(page->queue()->field(Field::worktreeDirectory)->text(), QStringLiteral("../trees"));
+    EXPECT_EQ(page->queue()->field(Field::diskFloor)->text(), QStringLiteral("40"));
+    EXPECT_EQ(page->queue()->field(Field::tonight)->text(), QStringLiteral("9:05"));
+    ASSERT_NE(page->identity(), nullptr);
+    ASSERT_NE(page->credentials(), nullptr);
+    EXPECT_FALSE(page->error());
+
+    // Detached: no branch, and the README gone reads "Missing".
+    testing::setUpGit(project, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("--detach")});
+    fs::remove(project / "README.md");
+    fs::remove(project / "CLAUDE.md");
+    openProject();
+    EXPECT_EQ(page->branch(), std::nullopt);
+    EXPECT_EQ(page->queue()->branchText(), QStringLiteral("\u2014"));
+    EXPECT_EQ(page->readme(), QStringLiteral("Missing"));
+    EXPECT_EQ(page->foundation(), QStringLiteral("missing"));
+}
+
+TEST_F(WorkspaceProjectSettingsTest, TheReadmeIsReadAgainWhenTheSetupChanges)
+{
+    AppModel &session = *root->openSession(project);
+    open(session);
+    EXPECT_EQ(page->readme(), QStringLiteral("Missing"));
+    write(project / "README.md", "# Harbour\n");
+    QObject counting;
+    int readmes = 0;
+    QObject::connect(page.get(), &WorkspaceProjectSettings::readmeRead, &counting, [&readmes] { ++readmes; });
+    ProjectSetupState setup;
+    setup.projectText = "The README says nothing yet.";
+    session.setProjectSetup(setup);
+    EXPECT_TRUE(testing::waitUntil([&readmes] { return readmes > 0; }));
+    EXPECT_EQ(page->readme(), QStringLiteral("Says nothing beyond its title"));
+
+    // A README that is no UTF-8 keeps the last summary beside its failure.
+    write(project / "README.md", "# Harbour\n\n\xff\xfe\n");
+    setup.projectText = "Still nothing.";
+    session.setProjectSetup(setup);
+    EXPECT_TRUE(testing::waitUntil([&readmes] { return readmes > 1; }));
+    EXPECT_EQ(page->readme(), QStringLiteral("Says nothing beyond its title"));
+    ASSERT_TRUE(page->error());
+}
+
+TEST_F(WorkspaceProjectSettingsTest, AMalformedSettingsFileKeepsItsErrorAndRefusesQueueEdits)
+{
+    write(project / "README.md", "# Harbour\n\nBoats.\n");
+    write(project / ".quorl" / "project.json", "{\"quorl\": [1]}\n");
+    openProject();
+    ASSERT_TRUE(page->settingsError());
+    EXPECT_EQ(*page->settingsError(), QStringLiteral("The project's quorl settings must be an object."));
+    EXPECT_EQ(page->readme(), QStringLiteral("3 words")) << "the README read succeeded";
+    EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("settingsError"))->isVisibleTo(page.get()));
+    QLineEdit *floor = page->queue()->field(Field::diskFloor);
+    EXPECT_TRUE(floor->isReadOnly());
+    EXPECT_EQ(floor->toolTip(), *page->settingsError());
+    auto *why = page->queue()->findChild<QLabel *>(QStringLiteral("queueReadOnly"));
+    ASSERT_NE(why, nullptr);
+    EXPECT_TRUE(why->isVisibleTo(page.get()));
+    page->saveQueue();
+    EXPECT_EQ(settingsText(), "{\"quorl\": [1]}\n");
+
+    // Mended by hand: the next read pass clears it and the fields open.
+    write(project / ".quorl" / "project.json", "{\"quorl\": {}}\n");
+    page->readSettings();
+    EXPECT_FALSE(page->settingsError());
+    EXPECT_FALSE(floor->isReadOnly());
+    EXPECT_FALSE(why->isVisibleTo(page.get()));
+}
+
+TEST_F(WorkspaceProjectSettingsTest, SavesOnlyWhatChangedWhenAFieldIsLeftOrSubmitted)
+{
+    const std::string original = "{\n  \"zeta\": 1.50,\n  \"quorl\": {\n    \"diskFloorGB\": 40,\n"
+                                 "    \"setupCommand\": \"make env\"\n  }\n}\n";
+    write(project / ".quorl" / "project.json", original);
+    openProject();
+    showActive();
+    page->saveQueue();
+    EXPECT_EQ(settingsText(), original) << "an equal draft writes nothing";
+
+    type(Field::diskFloor, QStringLiteral("6x5"));
+    EXPECT_EQ(page->queue()->field(Field::diskFloor)->text(), QStringLiteral("65"));
+    submit(Field::diskFloor);
+    EXPECT_NE(settingsText().find("\"diskFloorGB\": 65"), std::string::npos) << settingsText();
+    EXPECT_NE(settingsText().find("\"zeta\": 1.50"), std::string::npos);
+
+    type(Field::tonight, QStringLiteral("7:30"));
+    page->queue()->field(Field::worktreeDirectory)->setFocus();
+    EXPECT_NE(settingsText().find("\"tonightAt\": \"07:30\""), std::string::npos) << settingsText();
+    EXPECT_EQ(page->queue()->field(Field::tonight)->text(), QStringLiteral("07:30"));
+
+    const std::string before = settingsText();
+    type(Field::tonight, QStringLiteral("25:99"));
+    submit(Field::tonight);
+    EXPECT_EQ(settingsText(), before);
+    EXPECT_EQ(page->queue()->field(Field::tonight)->text(), QStringLiteral("25:99"));
+    ASSERT_TRUE(page->error());
+    EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("pageError"))->isVisibleTo(page.get()));
+
+    clear(Field::tonight);
+    submit(Field::tonight);
+    clear(Field::diskFloor);
+    submit(Field::diskFloor);
+    EXPECT_FALSE(page->error());
+    const std::string after = settingsText();
+    EXPECT_EQ(after.find("tonightAt"), std::string::npos) << after;
+    EXPECT_EQ(after.find("diskFloorGB"), std::string::npos) << after;
+    EXPECT_NE(after.find("\"setupCommand\": \"make env\""), std::string::npos) << after;
+}
+
+TEST_F(WorkspaceProjectSettingsTest, IdentitySavesOnColourAndLeavingTheName)
+{
+    write(project / ".quorl" / "project.json", "{\"name\": \"Harbour\"}\n");
+    openProject();
+    showActive();
+    QLineEdit *name = page->identity()->nameField();
+    EXPECT_EQ(name->text(), QStringLiteral("Harbour"));
+    name->setFocus();
+    testing::keyClicks(name, QStringLiteral(" Bay"));
+    EXPECT_EQ(settingsText().find("Harbour Bay"), std::string::npos) << "typing alone saves nothing";
+    page->queue()->field(Field::tonight)->setFocus();
+    EXPECT_NE(settingsText().find("\"name\": \"Harbour Bay\""), std::string::npos) << settingsText();
+    page->identityModel()->setColour(std::string("#0d9488"));
+    EXPECT_NE(settingsText().find("#0d9488"), std::string::npos) << settingsText();
+
+    write(project / ".quorl" / "project.json", "{\"name\": \"Harbour Bay\", \"quorl\": 3}\n");
+    page->identityModel()->setColour(std::string("#475569"));
+    EXPECT_TRUE(page->identity()->errorLine()->isVisibleTo(page.get()));
+    EXPECT_EQ(page->identity()->errorLine()->text(), QStringLiteral("The project's quorl settings must be an object."));
+}
+
+TEST_F(WorkspaceProjectSettingsTest, ScopesBeginAsNoneAndANewScopeIsWrittenToTheRecord)
+{
+    AppModel &session = *root->openSession(project);
+    ASSERT_TRUE(session.record());
+    open(session);
+    ProjectScopesBlock *scopes = page->scopes();
+    testing::runTask(scopes->reload());
+    ASSERT_TRUE(scopes->loader().value());
+    EXPECT_EQ(scopes->grid(), nullptr);
+    std::vector<QString> values;
+    for (SettingsValue *value : scopes->findChildren<SettingsValue *>())
+        if (value->isVisibleTo(scopes))
+            values.push_back(value->text());
+    EXPECT_EQ(values, std::vector<QString>{QStringLiteral("None yet")});
+
+    int writes = 0;
+    QObject counting;
+    QObject::connect(scopes, &ProjectScopesBlock::writeEnded, &counting, [&writes] { ++writes; });
+    const auto saveNew = [&](const QString &name) {
+        scopes->newScopeButton()->click();
+        EXPECT_FALSE(scopes->newScopeButton()->isEnabled());
+        auto *editor = scopes->grid()->findChild<ScopeEditor *>(QStringLiteral("newScopeEditor"));
+        ASSERT_NE(editor, nullptr);
+        testing::keyClicks(editor->nameField(), name);
+        const int before = writes;
+        editor->saveButton()->click();
+        EXPECT_TRUE(testing::waitUntil([&] { return writes > before; }));
+    };
+    saveNew(QStringLiteral(" web "));
+    EXPECT_FALSE(scopes->creating());
+    EXPECT_FALSE(page->error());
+    testing::runTask(scopes->reload());
+    ASSERT_EQ(scopes->loader().value()->scopes.size(), 1U);
+    EXPECT_EQ(scopes->loader().value()->scopes.front().name, "web");
+
+    // A refused scope keeps its editor open, with the sentence at the top.
+    saveNew(QStringLiteral("web"));
+    ASSERT_TRUE(scopes->creating());
+    EXPECT_EQ(scopes->creating()->name, "web");
+    EXPECT_EQ(page->error(), QStringLiteral("A scope named web already exists."));
+    EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("pageError"))->isVisibleTo(page.get()));
+}
+
+TEST_F(WorkspaceProjectSettingsTest, ScopesReadAgainWhenTheRecordAnnouncesAChange)
+{
+    AppModel &session = *root->openSession(project);
+    ASSERT_TRUE(session.record());
+    open(session);
+    showActive();
+    ProjectScopesBlock *scopes = page->scopes();
+    ASSERT_TRUE(testing::waitUntil([scopes] { return scopes->loader().value().has_value(); }));
+    EXPECT_TRUE(scopes->loader().value()->scopes.empty());
+    // Another writer, as the project manager's scope tool would be.
+    testing::runTask(ProjectScopes::create({QUuid::createUuid(), "api", ScopeKind::app, {"api/**"}, {}, {}},
+                                           session.record()));
+    EXPECT_TRUE(testing::waitUntil([scopes] { return scopes->loader().value()->scopes.size() == 1; }));
+    ASSERT_NE(scopes->grid(), nullptr);
+    EXPECT_EQ(scopes->grid()->findChildren<ScopeCardView *>().size(), 1);
+}
+
+TEST_F(WorkspaceProjectSettingsTest, TheStatusBarProjectButtonOpensTheWindowOnceAndBringsItForward)
+{
+    AppModel &session = *root->openSession(project);
+    SceneRegistry scenes;
+    declareProjectSettingsScene(scenes, *root, {clock, hub, nullptr, credentials});
+    WorkspaceStatusBar bar(session, &scenes, {}, [] { return std::nullopt; });
+    bar.resize(900, 30);
+    bar.show();
+    testing::mouseClick(bar.projectButton(), Qt::LeftButton);
+    const std::vector<QWidget *> first = scenes.windows(QStringLiteral("project-settings"));
+    ASSERT_EQ(first.size(), 1U);
+    EXPECT_TRUE(first.front()->windowTitle().endsWith(QStringLiteral(" | Project settings")))
+        << first.front()->windowTitle().toStdString();
+    auto *scoped = qobject_cast<ProjectScoped *>(first.front());
+    if (!scoped)
+        scoped = first.front()->findChild<ProjectScoped *>();
+    ASSERT_NE(scoped, nullptr);
+    EXPECT_EQ(scoped->session(), &session);
+    EXPECT_NE(qobject_cast<WorkspaceProjectSettings *>(scoped->content()), nullptr);
+    testing::mouseClick(bar.projectButton(), Qt::LeftButton);
+    EXPECT_EQ(scenes.windows(QStringLiteral("project-settings")), first) << "the same window comes forward";
+    QThreadPool::globalInstance()->waitForDone();
+    for (int turn = 0; turn < 6; ++turn)
+        QCoreApplication::processEvents();
+    for (QWidget *opened : scenes.windows(QStringLiteral("project-settings")))
+        delete opened;
+}
+
+} // namespace
+} // namespace quorl

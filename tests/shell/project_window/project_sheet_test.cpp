@@ -1,0 +1,263 @@
+#include "app/desktop_root_fixture.h"
+#include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
+#include "lifecycle/views/conventions_editor.h"
+#include "project/project_profile.h"
+#include "project/workspace_conventions.h"
+#include "shell/project_window/project_sheet.h"
+#include "support/git_setup.h"
+#include "support/run_task.h"
+#include "support/user_input.h"
+#include "support/wait_until.h"
+#include "widgets/cards/colour_swatches.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using Page = ProjectSheetModel::Page;
+
+QCoro::Task<LifecycleOverview> sheetTestOverview(std::shared_ptr<int> reads, LifecycleOverview overview)
+{
+    ++*reads;
+    co_return overview;
+}
+
+void settleSheet()
+{
+    for (int turn = 0; turn < 6; ++turn)
+        QCoreApplication::processEvents();
+}
+
+TEST(ColourSwatchesTest, PressingASwatchChoosesItsLowerCaseValueAndNoneChoosesNothing)
+{
+    ColourSwatches swatches(std::string("#2563eb"));
+    std::vector<std::optional<std::string>> chosen;
+    QObject::connect(&swatches, &ColourSwatches::chosen,
+                     [&](const std::optional<std::string> &value) { chosen.push_back(value); });
+    const auto button = [&](const char *name) {
+        return swatches.findChild<ColourSwatchButton *>(QStringLiteral("swatch") + QString::fromUtf8(name));
+    };
+    ASSERT_EQ(swatches.findChildren<ColourSwatchButton *>().size(), 11);
+    EXPECT_TRUE(button("Blue")->isChecked());
+    EXPECT_EQ(button("Teal")->toolTip(), QStringLiteral("Teal"));
+    struct Press {
+        const char *swatch;
+        std::optional<std::string> value;
+    };
+    for (const Press &press : {Press{"Teal", "#0d9488"}, Press{"None", std::nullopt}, Press{"Slate", "#475569"}}) {
+        testing::mouseClick(button(press.swatch), Qt::LeftButton);
+        EXPECT_EQ(swatches.selection(), press.value) << press.swatch;
+        for (auto *each : swatches.findChildren<ColourSwatchButton *>())
+            EXPECT_EQ(each->isChecked(), each == button(press.swatch)) << press.swatch;
+    }
+    EXPECT_EQ(chosen, (std::vector<std::optional<std::string>>{"#0d9488", std::nullopt, "#475569"}));
+    // A colour from the file that no swatch has: nothing chosen, not even None.
+    swatches.setSelection(std::string("#123456"));
+    for (auto *each : swatches.findChildren<ColourSwatchButton *>())
+        EXPECT_FALSE(each->isChecked());
+}
+
+class ProjectSheetTest : public ::testing::Test, protected testing::DesktopRootFixture {
+protected:
+    ProjectSheetTest()
+    {
+        folder = makeProject("harbour");
+        lifecycle = std::make_unique<LifecycleOverviewModel>(clock, [this](std::shared_ptr<ProjectStore>, Date) {
+            return sheetTestOverview(reads, overview);
+        });
+        ask.run = [this](const std::optional<std::string> &request) { asked.push_back(request.value_or("none")); };
+    }
+
+    ~ProjectSheetTest() override
+    {
+        sheet.reset();
+        root->shutdown();
+        settleSheet();
+        QThreadPool::globalInstance()->waitForDone();
+        settleSheet();
+    }
+
+    ProjectSheet &open(Page page = Page::name)
+    {
+        session = root->openSession(folder);
+        session->setPendingProjectSheet(true);
+        sheet = std::make_unique<ProjectSheet>(*session, *lifecycle, folder, ask, page);
+        sheet->show();
+        settleSheet();
+        return *sheet;
+    }
+
+    QPushButton *button(const char *name) const
+    {
+        // A rebuilt foot's old buttons stay hidden until deleted.
+        for (QPushButton *found : sheet->findChildren<QPushButton *>(QString::fromUtf8(name)))
+            if (found->isVisible())
+                return found;
+        return nullptr;
+    }
+
+    void press(const char *name)
+    {
+        QPushButton *found = button(name);
+        ASSERT_NE(found, nullptr) << name;
+        testing::mouseClick(found, Qt::LeftButton);
+        settleSheet();
+    }
+
+    static HousekeepingRow setupRow(SetupPart part, std::optional<QUuid> input = std::nullopt)
+    {
+        HousekeepingRow row;
+        row.id = QUuid::createUuid();
+        row.what = std::string(title(part));
+        row.status = HousekeepingRow::Status::proposed;
+        row.part = part;
+        row.input = input;
+        return row;
+    }
+
+    fs::path folder;
+    AppModel *session = nullptr;
+    LifecycleOverview overview;
+    std::shared_ptr<int> reads = std::make_shared<int>(0);
+    std::unique_ptr<LifecycleOverviewModel> lifecycle;
+    ProjectManagerAction ask;
+    std::vector<std::string> asked;
+    std::unique_ptr<ProjectSheet> sheet;
+};
+
+TEST_F(ProjectSheetTest, WalksThePagesWritingWhatEachChoseAndReloadsTheSetUpPage)
+{
+    ProjectSheet &shown = open();
+    EXPECT_EQ(shown.findChild<QLabel *>(QStringLiteral("sheetTitle"))->text(), QStringLiteral("New project"));
+    EXPECT_EQ(shown.findChild<QLabel *>(QStringLiteral("sheetName"))->text(), QStringLiteral("\u00b7 harbour"));
+    EXPECT_EQ(button("back"), nullptr);
+    auto *field = shown.findChild<QLineEdit *>(QStringLiteral("nameField"));
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    testing::keyClicks(field, QStringLiteral("  "));
+    settleSheet();
+    // An empty name shows, and is written as, the folder's name.
+    EXPECT_EQ(shown.findChild<QLabel *>(QStringLiteral("sheetName"))->text(), QStringLiteral("\u00b7 harbour"));
+    testing::mouseClick(shown.findChild<ColourSwatchButton *>(QStringLiteral("swatchPink")), Qt::LeftButton);
+    press("continue");
+    EXPECT_EQ(shown.sheet().page(), Page::conventions);
+    EXPECT_EQ(ProjectProfile::load(folder), (ProjectProfile{"harbour", "#db2777", std::nullopt}));
+    EXPECT_EQ(*reads, 0);
+    // The title keeps saying new until the sheet opens again.
+    EXPECT_EQ(shown.findChild<QLabel *>(QStringLiteral("sheetTitle"))->text(), QStringLiteral("New project"));
+
+    auto *vibe = shown.findChild<ConventionPresetCard *>(QStringLiteral("preset-vibe"));
+    ASSERT_NE(vibe, nullptr);
+    testing::mouseClick(vibe, Qt::LeftButton);
+    settleSheet();
+    EXPECT_TRUE(shown.sheet().conventions().empty());
+    EXPECT_TRUE(shown.findChild<ConventionPresetCard *>(QStringLiteral("preset-vibe"))->isChecked());
+    auto *dry = shown.findChild<QCheckBox *>(QStringLiteral("general:dry"));
+    ASSERT_NE(dry, nullptr);
+    testing::mouseClick(dry, Qt::LeftButton, {}, QPoint(8, dry->height() / 2));
+    settleSheet();
+    EXPECT_FALSE(shown.findChild<ConventionPresetCard *>(QStringLiteral("preset-vibe"))->isChecked());
+    // A closed group still counts what is chosen in it.
+    EXPECT_EQ(shown.findChild<QCheckBox *>(QStringLiteral("git:commit-as-you-go")), nullptr);
+    EXPECT_EQ(shown.findChild<ConventionGroupHeader *>(QStringLiteral("group-general"))->count(),
+              QStringLiteral("1/6"));
+    press("continue");
+    EXPECT_EQ(shown.sheet().page(), Page::setup);
+    EXPECT_EQ(ProjectProfile::load(folder).conventions, std::vector<std::string>{"general:dry"});
+    ASSERT_TRUE(testing::waitUntil([&] { return *reads == 1; }));
+    EXPECT_EQ(button("continue"), nullptr);
+    EXPECT_NE(shown.findChild<QLabel *>(QStringLiteral("noSetupRows")), nullptr);
+
+    press("back");
+    EXPECT_EQ(shown.sheet().page(), Page::conventions);
+    press("continue");
+    ASSERT_TRUE(testing::waitUntil([&] { return *reads == 2; }));
+}
+
+TEST_F(ProjectSheetTest, LaterClosesTheSheetOnHomeKeepingWhatWasContinued)
+{
+    ProjectSheet &shown = open(Page::setup);
+    int closed = 0;
+    QObject::connect(&shown, &ProjectSheet::closed, [&] { ++closed; });
+    session->setSection(WorkspaceSection::conversations);
+    press("later");
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(session->pendingProjectSheet());
+    EXPECT_EQ(session->section(), WorkspaceSection::home);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(ProjectProfile::load(folder), ProjectProfile());
+}
+
+TEST_F(ProjectSheetTest, ResolvingHandsTheSetupToTheProjectManager)
+{
+    struct Case {
+        const char *what;
+        std::vector<HousekeepingRow> rows;
+        bool stage;
+        std::vector<std::string> asked;
+        std::vector<std::optional<SetupPart>> staged;
+    };
+    const std::vector<Case> cases{
+        {"no rows", {}, false, {"Set up this project: first contact, from the start."}, {}},
+        {"no rows, a stage", {}, true, {}, {std::nullopt}},
+        {"a row", {setupRow(SetupPart::tests), setupRow(SetupPart::readme)}, false,
+         {"Set up this project. Start at tests and gates."}, {}},
+        {"a row, a stage", {setupRow(SetupPart::readme)}, true, {}, {SetupPart::readme}},
+    };
+    for (const Case &testCase : cases) {
+        asked.clear();
+        std::vector<std::optional<SetupPart>> staged;
+        ask.stage = nullptr;
+        if (testCase.stage)
+            ask.stage = [&staged](const std::optional<SetupPart> &part) { staged.push_back(part); };
+        overview.housekeeping = testCase.rows;
+        testing::runTask(lifecycle->load(root->openSession(folder)->record()));
+        open(Page::setup);
+        ASSERT_EQ(sheet->sheet().page(), Page::setup);
+        QAbstractButton *resolveNow = sheet->findChild<QAbstractButton *>(QStringLiteral("resolveNow"));
+        ASSERT_NE(resolveNow, nullptr) << testCase.what;
+        EXPECT_EQ(resolveNow->toolTip(), QStringLiteral("Ask the project manager: first contact")) << testCase.what;
+        testing::mouseClick(resolveNow, Qt::LeftButton);
+        settleSheet();
+        EXPECT_FALSE(session->pendingProjectSheet()) << testCase.what;
+        EXPECT_EQ(session->section(), WorkspaceSection::home) << testCase.what;
+        EXPECT_EQ(asked, testCase.asked) << testCase.what;
+        EXPECT_EQ(staged, testCase.staged) << testCase.what;
+        ask.stage = nullptr;
+        sheet.reset();
+    }
+}
+
+TEST_F(ProjectSheetTest, ARowsVerdictsResolveOrDismissIt)
+{
+    overview.housekeeping = {setupRow(SetupPart::readme)};
+    testing::runTask(lifecycle->load(root->openSession(folder)->record()));
+    ProjectSheet &shown = open(Page::setup);
+    const int before = *reads;
+    // Dismissing keeps the sheet open and reads the overview again.
+    press("dismiss");
+    ASSERT_TRUE(testing::waitUntil([&] { return *reads == before + 1; }));
+    EXPECT_TRUE(session->pendingProjectSheet());
+    EXPECT_EQ(shown.sheet().page(), Page::setup);
+    // Without the record's engine the failure is the session's issue: the
+    // record's own when it has one.
+    EXPECT_EQ(session->issue(), "No project record is open.");
+    session->setRecordIssue(std::string("The record could not be opened: the disk is full."));
+    press("dismiss");
+    ASSERT_TRUE(testing::waitUntil([&] { return *reads == before + 2; }));
+    EXPECT_EQ(session->issue(), "The record could not be opened: the disk is full.");
+    press("doIt");
+    EXPECT_FALSE(session->pendingProjectSheet());
+    EXPECT_EQ(asked, std::vector<std::string>{"Set up this project. Start at readme."});
+}
+
+} // namespace
+} // namespace quorl

@@ -1,0 +1,734 @@
+#include "app/app_model_fixture.h"
+#include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
+#include "app/workspace_catalog.h"
+#include "conversations/conversation_git.h"
+#include "conversations/views/conversation_view.h"
+#include "conversations/windows/conversations_section.h"
+#include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
+#include "lifecycle/views/lifecycle_record_issue.h"
+#include "lifecycle/windows/decision/input_popout.h"
+#include "lifecycle/windows/lifecycle_peek_host.h"
+#include "lifecycle/windows/project_manager/project_manager_dock.h"
+#include "platform/browsers/browser_opener.h"
+#include "platform/secrets/owner_file_secret_store.h"
+#include "platform/views/scene_registry.h"
+#include "record/project_store.h"
+#include "registry/registry_account.h"
+#include "registry/registry_client.h"
+#include "shell/project_window/environments_item.h"
+#include "shell/project_window/workspace_header.h"
+#include "shell/project_window/workspace_status_bar.h"
+#include "shell/project_window/workspace_terminal_area.h"
+#include "shell/project_window/workspace_view.h"
+#include "support/manual_clock.h"
+#include "support/user_input.h"
+#include "support/views/conversation_view_fixture.h"
+#include "support/wait_until.h"
+#include "widgets/peeks/lifecycle_peek_dim.h"
+#include "widgets/peeks/lifecycle_peek_dimming.h"
+#include "widgets/peeks/peek.h"
+#include "window_kit/unavailable_content.h"
+#include "workspace/terminal_session.h"
+#include "workspace/views/terminal_pane.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using S = WorkspaceSection;
+
+class WorkspaceViewTest : public ::testing::Test, protected testing::AppModelFixture {
+protected:
+    WorkspaceViewTest()
+    {
+        project = makeProject("shop");
+        root = makeRoot(false);
+        session = root->openSession(project);
+        scenes.declare(Scene{QStringLiteral("conversation"), QStringLiteral("Conversation"), SceneKind::windowGroup,
+                             QSize(1100, 820), QSize(), SceneStyle::hiddenTitleBar,
+                             [](const std::optional<WindowValue> &) { return new QWidget; }});
+    }
+
+    // A view that lets its catalog's read of the folder end before it goes.
+    struct Closing {
+        void operator()(WorkspaceView *view) const
+        {
+            testing::waitUntil([view] { return !view->catalog().loading(); });
+            delete view;
+        }
+    };
+
+    std::unique_ptr<WorkspaceView, Closing> view(AppModel &model)
+    {
+        std::unique_ptr<WorkspaceView, Closing> made(
+            new WorkspaceView(model, host.services, scenes, git, QTimeZone("Europe/London")));
+        made->resize(1180, 820);
+        made->show();
+        settle();
+        return made;
+    }
+
+    // As view(), counting the overview's finished loads from the first:
+    // each load's last step publishes.
+    std::unique_ptr<WorkspaceView, Closing> countedView(AppModel &model, int &finished)
+    {
+        std::unique_ptr<WorkspaceView, Closing> made(
+            new WorkspaceView(model, host.services, scenes, git, QTimeZone("Europe/London")));
+        QObject::connect(&made->lifecycle(), &LifecycleLoading::published, made.get(), [&finished] { ++finished; });
+        made->resize(1180, 820);
+        made->show();
+        settle();
+        return made;
+    }
+
+    // Lets the turns after a change run, and every view's catalog load end:
+    // its git read runs on a thread of its own, which a loaded machine may
+    // not finish within a few turns.
+    static void settle()
+    {
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::processEvents();
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(testing::waitUntil([] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                QList<WorkspaceView *> views = window->findChildren<WorkspaceView *>();
+                if (auto *view = dynamic_cast<WorkspaceView *>(window))
+                    views.append(view);
+                for (const WorkspaceView *view : views)
+                    if (view->catalog().loading())
+                        return false;
+            }
+            return true;
+        }));
+        QCoreApplication::processEvents();
+    }
+
+    void settings(const std::string &json) const { write(project / ".quorl" / "project.json", json); }
+
+    template<typename T = QWidget>
+    static T *named(const QWidget &parent, const char *name)
+    {
+        return parent.findChild<T *>(QString::fromLatin1(name));
+    }
+
+    fs::path project;
+    std::unique_ptr<AppModel> root;
+    AppModel *session = nullptr;
+    SceneRegistry scenes;
+    testing::ConversationViewFixture host{clock, hub, {}};
+    ConversationGit git{clock};
+};
+
+TEST_F(WorkspaceViewTest, BannersShowOnlyForTheJSONBooleanTrueGalleryFirst)
+{
+    struct Case {
+        JSONValue value;
+        bool shown;
+    };
+    const std::vector<Case> cases{{true, true}, {false, false}, {"true", false}, {1, false}, {nullptr, false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(WorkspaceView::bannerShown({{WorkspaceView::galleryKey, c.value}}, WorkspaceView::galleryKey),
+                  c.shown)
+            << c.value.encode();
+    EXPECT_FALSE(WorkspaceView::bannerShown({}, WorkspaceView::galleryKey));
+
+    settings(R"({"nativePreviewGallery": "true", "nativeLifecycleTrial": true})");
+    auto shown = view(*session);
+    EXPECT_FALSE(named(*shown, "galleryBanner")->isVisible());
+    EXPECT_TRUE(named(*shown, "trialBanner")->isVisible());
+
+    settings(R"({"nativePreviewGallery": true, "nativeLifecycleTrial": true})");
+    session->setWorkspaceRevision(session->workspaceRevision() + 1);
+    settle();
+    QWidget *gallery = named(*shown, "galleryBanner");
+    QWidget *trial = named(*shown, "trialBanner");
+    ASSERT_TRUE(gallery->isVisible());
+    ASSERT_TRUE(trial->isVisible());
+    EXPECT_LT(gallery->y(), trial->y());
+    EXPECT_EQ(named<QLabel>(*gallery, "galleryBannerText")->text(),
+              QString::fromUtf8(WorkspaceView::galleryBanner));
+}
+
+TEST_F(WorkspaceViewTest, IssueLineDismissesAndUnreadableFilesAreCounted)
+{
+    EXPECT_EQ(WorkspaceView::unreadableTitle(1), "1 project files could not be read");
+    EXPECT_EQ(WorkspaceView::unreadableTitle(12), "12 project files could not be read");
+
+    session->setIssue("The record could not be opened.");
+    auto shown = view(*session);
+    ASSERT_TRUE(named(*shown, "issueLine")->isVisible());
+    EXPECT_EQ(named<QLabel>(*shown, "issueText")->text(), QStringLiteral("The record could not be opened."));
+    EXPECT_FALSE(named(*shown, "unreadableFiles")->isVisible());
+    settings("{ not json");
+    session->navigate(S::planning);
+    settle();
+    ASSERT_TRUE(named(*shown, "unreadableFiles")->isVisible());
+    ASSERT_EQ(shown->catalog().snapshot().issues.size(), 1u);
+    EXPECT_EQ(named<QLabel>(*shown, "unreadableTitle")->text(), QStringLiteral("1 project files could not be read"));
+    auto *disclosure = named<QAbstractButton>(*shown, "unreadableDisclosure");
+    EXPECT_FALSE(named(*shown, "unreadableList")->isVisible());
+    disclosure->click();
+    EXPECT_TRUE(named(*shown, "unreadableList")->isVisible());
+    EXPECT_EQ(named<QLabel>(*shown, "unreadableList")->text(),
+              QString::fromStdString(shown->catalog().snapshot().issues.front()));
+    named<QPushButton>(*shown, "dismissIssue")->click();
+    settle();
+    EXPECT_EQ(session->issue(), std::nullopt);
+    EXPECT_FALSE(named(*shown, "issueLine")->isVisible());
+}
+
+TEST_F(WorkspaceViewTest, EnteringConversationsRefreshesOnlyANotConnectedSelectionOnce)
+{
+    auto waiting = listConversation(*root, "Waiting", project.string());
+    auto connected = listConversation(*root, "Connected", project.string());
+    connected->setConnection("Connected");
+    session->setSection(S::home);
+    auto shown = view(*session);
+
+    struct Case {
+        std::optional<QUuid> selection;
+        int refreshes;
+    };
+    const std::vector<Case> cases{{std::nullopt, 0}, {connected->id(), 0}, {waiting->id(), 1}};
+    for (const Case &c : cases) {
+        session->navigate(S::home);
+        settle();
+        session->setSelection(c.selection);
+        const int before = client.refreshes;
+        const int loads = shown->catalogLoads();
+        session->navigate(S::conversations);
+        settle();
+        EXPECT_EQ(client.refreshes - before, c.refreshes);
+        EXPECT_EQ(client.explicitReloads.empty() || !client.explicitReloads.back(), true);
+        EXPECT_EQ(shown->catalogLoads(), loads) << "entering the conversations reloads nothing";
+    }
+
+    const int loads = shown->catalogLoads();
+    session->navigate(S::planning);
+    settle();
+    EXPECT_EQ(shown->catalogLoads(), loads + 1) << "any other section reloads the catalog";
+}
+
+TEST_F(WorkspaceViewTest, TheRecordGateShowsTheRecordsIssueOnlyWithoutARecord)
+{
+    ASSERT_TRUE(session->record());
+    const std::shared_ptr<ProjectStore> record = session->record();
+    const std::string reason = "The project's record could not be opened: the disk is full.";
+    auto shown = view(*session);
+    LifecycleOverviewModel *givenOverview = nullptr;
+    shown->setSectionPages([&](AppModel &, S section, const WorkspacePageInputs &inputs, QWidget *parent) -> QWidget * {
+        givenOverview = &inputs.overview;
+        if (section != S::planning && section != S::home)
+            return nullptr;
+        auto *page = new QWidget(parent);
+        page->setObjectName(QStringLiteral("madePage"));
+        return page;
+    });
+
+    struct Case {
+        bool record;
+        std::optional<std::string> issue;
+        S section;
+        QString shows;
+    };
+    const std::vector<Case> cases{
+        {true, std::nullopt, S::planning, QStringLiteral("madePage")},
+        {true, reason, S::planning, QStringLiteral("madePage")},
+        {false, reason, S::planning, QStringLiteral("recordIssue")},
+        {false, std::nullopt, S::planning, QStringLiteral("madePage")},
+        {false, reason, S::home, QStringLiteral("madePage")},
+        {false, reason, S::stories, QStringLiteral("recordIssue")},
+        {false, std::nullopt, S::stories, QStringLiteral("pageMissing")},
+        {true, std::nullopt, S::surfaces, QStringLiteral("pageMissing")},
+        {false, reason, S::coverage, QStringLiteral("pageMissing")},
+        {false, reason, S::processes, QStringLiteral("pageMissing")},
+    };
+    for (const Case &c : cases) {
+        session->setRecord(c.record ? record : nullptr);
+        session->setRecordIssue(c.issue);
+        session->navigate(c.section);
+        settle();
+        ASSERT_NE(shown->page(), nullptr);
+        EXPECT_EQ(shown->page()->objectName(), c.shows)
+            << "section " << int(c.section) << (c.record ? " with" : " without") << " a record";
+        if (auto *line = qobject_cast<LifecycleRecordIssue *>(shown->page())) {
+            EXPECT_EQ(line->text().text().toStdString(), reason);
+        }
+    }
+    EXPECT_EQ(givenOverview, &shown->lifecycle()) << "the pages read the window's own overview";
+    for (S section : {S::planning, S::stories, S::epics, S::releases, S::tests, S::surfaces})
+        EXPECT_TRUE(WorkspaceView::recordGated(section));
+    for (S section : {S::home, S::search, S::coverage, S::patterns, S::principles, S::git, S::conversations,
+                      S::processes})
+        EXPECT_FALSE(WorkspaceView::recordGated(section));
+}
+
+TEST_F(WorkspaceViewTest, TheOverviewReloadsEveryFiveSecondsWhileShownAndOnItsRecordsChanges)
+{
+    using namespace std::chrono_literals;
+    session->setSection(S::home);
+    int finished = 0;
+    auto shown = countedView(*session, finished);
+    ASSERT_TRUE(testing::waitUntil([&] { return finished >= 1; }));
+    EXPECT_EQ(shown->overviewLoads(), 1) << "one load on coming on screen";
+
+    clock.advance(4900ms);
+    EXPECT_EQ(shown->overviewLoads(), 1);
+    clock.advance(100ms);
+    EXPECT_EQ(shown->overviewLoads(), 2) << "again 5 s after the last load ended";
+    ASSERT_TRUE(testing::waitUntil([&] { return finished >= 2; }));
+
+    QObject stranger;
+    hub.post(ProjectStore::didChange, &stranger);
+    EXPECT_EQ(shown->overviewLoads(), 2) << "another store's change is not this window's";
+    hub.post(ProjectStore::didChange, session->record().get());
+    EXPECT_EQ(shown->overviewLoads(), 3) << "once more for its own record's change";
+    ASSERT_TRUE(testing::waitUntil([&] { return finished >= 3; }));
+    EXPECT_EQ(shown->header()->tabs(), shown->lifecycle().overview().tabs) << "the header shows the counts";
+
+    const int before = shown->overviewLoads();
+    clock.advance(5s);
+    EXPECT_EQ(shown->overviewLoads(), before + 1);
+    const int ends = finished;
+    shown->hide();
+    ASSERT_TRUE(testing::waitUntil([&] { return finished > ends; })) << "a running load finishes";
+    clock.advance(1min);
+    EXPECT_EQ(shown->overviewLoads(), before + 1) << "no loop while the window is not shown";
+    hub.post(ProjectStore::didChange, session->record().get());
+    EXPECT_EQ(shown->overviewLoads(), before + 1);
+
+    shown->show();
+    settle();
+    EXPECT_EQ(shown->overviewLoads(), before + 2) << "one loop again once shown";
+    session->setRecord(nullptr);
+    settle();
+    EXPECT_EQ(shown->overviewLoads(), before + 3) << "a new loop for the record's new identity";
+    hub.post(ProjectStore::didChange, &stranger);
+    EXPECT_EQ(shown->overviewLoads(), before + 4) << "without a record every store's change counts";
+    EXPECT_EQ(shown->lifecycle().overview(), LifecycleOverview{});
+}
+
+TEST_F(WorkspaceViewTest, LeavingForAPageOrComingBackReloadsTheCatalogThenTheOverview)
+{
+    session->setSection(S::conversations);
+    int finished = 0;
+    auto shown = countedView(*session, finished);
+    ASSERT_TRUE(testing::waitUntil([&] { return finished >= 1; }));
+
+    struct Case {
+        const char *trigger;
+        std::function<void()> act;
+    };
+    const std::vector<Case> cases{
+        {"leaving for Home", [&] { session->navigate(S::home); }},
+        {"leaving for Planning", [&] { session->navigate(S::planning); }},
+        {"activation", [] { Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive); }},
+    };
+    for (const Case &c : cases) {
+        const int catalogs = shown->catalogLoads();
+        const int overviews = shown->overviewLoads();
+        c.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown->catalogLoads(), catalogs + 1) << c.trigger;
+        if (shown->catalog().loading()) {
+            EXPECT_EQ(shown->overviewLoads(), overviews) << c.trigger << ": the overview waits for the catalog";
+        }
+        EXPECT_TRUE(testing::waitUntil([&] { return shown->overviewLoads() == overviews + 1; })) << c.trigger;
+        settle();
+    }
+
+    const int catalogs = shown->catalogLoads();
+    const int overviews = shown->overviewLoads();
+    session->navigate(S::conversations);
+    settle();
+    EXPECT_EQ(shown->catalogLoads(), catalogs);
+    EXPECT_EQ(shown->overviewLoads(), overviews) << "entering the conversations reloads nothing";
+}
+
+TEST_F(WorkspaceViewTest, PeeksDimTheHeaderAndStatusBarAndAClickThereClosesTheTopmost)
+{
+    auto shown = view(*session);
+    EXPECT_EQ(LifecyclePeekDim::of(shown->page()), &shown->peekDim()) << "published to the pages";
+    EXPECT_EQ(LifecyclePeekDim::of(shown->header()), &shown->peekDim());
+    int closed = 0;
+    shown->peekDim().show(QUuid::createUuid(), [&] { ++closed; });
+    QCoreApplication::processEvents();
+    for (LifecyclePeekDimming *dimming : {shown->headerDimming(), shown->statusDimming()}) {
+        ASSERT_NE(dimming, nullptr);
+        EXPECT_TRUE(dimming->isVisible());
+        EXPECT_EQ(dimming->size(), dimming->parentWidget()->size()) << "covers its strip";
+    }
+    testing::mouseClick(shown->headerDimming(), Qt::LeftButton, {}, QPoint(40, 10));
+    EXPECT_EQ(closed, 1) << "a click on the dimmed header closes the peek";
+}
+
+TEST_F(WorkspaceViewTest, TheOverviewsPeekRisesOverTheWindowAndAClickOnItsDimmedHeaderClearsIt)
+{
+    auto shown = view(*session);
+    ASSERT_TRUE(session->record());
+    ASSERT_NE(shown->decisionPeek(), nullptr);
+    EXPECT_EQ(shown->decisionPeek()->popout(), nullptr) << "no input named, no card";
+
+    shown->lifecycle().setPeek(QUuid::createUuid());
+    QCoreApplication::processEvents();
+    ASSERT_NE(shown->decisionPeek()->popout(), nullptr);
+    EXPECT_TRUE(shown->headerDimming()->isVisible()) << "the decision peek dims the window's chrome";
+    EXPECT_TRUE(shown->decisionPeek()->peek().geometry().contains(shown->projectManagerDock()->geometry()))
+        << "it lies over the dock";
+
+    testing::mouseClick(shown->headerDimming(), Qt::LeftButton, {}, QPoint(40, 10));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown->lifecycle().peek(), std::nullopt) << "the overview follows the closed peek";
+}
+
+TEST_F(WorkspaceViewTest, HidingTheTerminalKeepsItsProcessAndTheSameTerminalComesBack)
+{
+    auto shown = view(*session);
+    WorkspaceTerminalArea *area = shown->terminalArea();
+    ASSERT_NE(area, nullptr);
+    session->setTerminal(nullptr);
+    settle();
+    EXPECT_FALSE(area->isVisible()) << "no terminal, no area";
+
+    const std::shared_ptr<TerminalSession> terminal = session->newTerminalSession(project, environment, std::string("cat"));
+    ASSERT_NE(terminal, nullptr);
+    session->setTerminal(terminal);
+    session->setShowTerminal(true);
+    settle();
+    ASSERT_TRUE(area->isVisible());
+    ASSERT_NE(area->pane(), nullptr);
+    const QPointer<TerminalPane> pane = area->pane();
+    EXPECT_GE(pane->parentWidget()->height(), WorkspaceTerminalArea::minimumPaneHeight);
+    EXPECT_LE(pane->parentWidget()->height(), WorkspaceTerminalArea::maximumPaneHeight);
+    EXPECT_EQ(area->hideButton()->toolTip(), QString::fromLatin1(WorkspaceTerminalArea::hideHelp));
+
+    area->hideButton()->click();
+    settle();
+    EXPECT_FALSE(session->showTerminal());
+    EXPECT_FALSE(area->isVisible());
+    EXPECT_EQ(session->terminal(), terminal) << "the terminal and its process stay";
+    EXPECT_TRUE(terminal->running());
+    session->setShowTerminal(true);
+    settle();
+    EXPECT_TRUE(area->isVisible());
+    EXPECT_EQ(area->pane(), pane.data()) << "the same terminal in the same pane";
+}
+
+TEST_F(WorkspaceViewTest, EachSelectionGetsAFreshConversationViewAndNoneAnInvitation)
+{
+    auto first = listConversation(*root, "First", project.string());
+    auto second = listConversation(*root, "Second", project.string());
+    session->setSection(S::conversations);
+    session->setSelection(std::nullopt);
+    auto shown = view(*session);
+    ConversationsSection *section = shown->conversations();
+    ASSERT_NE(section, nullptr);
+    ASSERT_NE(section->emptyState(), nullptr);
+    EXPECT_NE(named(*section->emptyState(), "newConversation"), nullptr);
+    EXPECT_NE(named(*section->emptyState(), "openProject"), nullptr);
+    EXPECT_GE(section->sidebar()->width(), ConversationsSection::sidebarMinimum);
+    EXPECT_LE(section->sidebar()->width(), ConversationsSection::sidebarMaximum);
+
+    session->setSelection(first->id());
+    settle();
+    QPointer<ConversationView> firstView = section->conversationView();
+    ASSERT_TRUE(firstView);
+    EXPECT_EQ(firstView->runtime(), first);
+    session->setSelection(second->id());
+    settle();
+    EXPECT_FALSE(firstView) << "the earlier view is gone";
+    ASSERT_NE(section->conversationView(), nullptr);
+    EXPECT_EQ(section->conversationView()->runtime(), second);
+    EXPECT_FALSE(section->conversationView()->options().preview);
+}
+
+TEST_F(WorkspaceViewTest, WithoutAProjectPagesAskForOneAndMissingPagesSayWhy)
+{
+    root->setSection(S::conversations);
+    auto shown = view(*root);
+    ConversationsSection *section = shown->conversations();
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(named(*section->emptyState(), "newConversation"), nullptr);
+    EXPECT_NE(named(*section->emptyState(), "openProject"), nullptr);
+
+    for (S prompting : {S::patterns, S::principles, S::git}) {
+        root->navigate(prompting);
+        settle();
+        EXPECT_EQ(shown->page()->objectName(), QStringLiteral("openProjectPrompt"));
+    }
+    root->navigate(S::planning);
+    settle();
+    ASSERT_EQ(shown->page()->objectName(), QStringLiteral("pageMissing"));
+    EXPECT_EQ(named<QLabel>(*shown->page(), "unavailableTitle")->text(), QStringLiteral("Planning"));
+    EXPECT_EQ(named<QLabel>(*shown->page(), "unavailableDescription")->text(),
+              QString::fromLatin1(WorkspaceView::pageMissing));
+
+    auto withProject = view(*session);
+    session->navigate(S::git);
+    settle();
+    EXPECT_EQ(withProject->page()->objectName(), QStringLiteral("pageMissing"));
+}
+
+TEST_F(WorkspaceViewTest, CannotBeMadeSmallerThanItsMinimum)
+{
+    auto shown = view(*session);
+    EXPECT_EQ(shown->minimumSize(), QSize(1100, 650));
+    shown->resize(800, 400);
+    EXPECT_GE(shown->width(), 1100);
+    EXPECT_GE(shown->height(), 650);
+}
+
+} // namespace
+} // namespace quorl
+
+namespace quorl {
+namespace {
+
+class WorkspaceStatusBarTest : public ::testing::Test, protected testing::AppModelFixture {
+protected:
+    WorkspaceStatusBarTest()
+    {
+        project = makeProject("shop");
+        root = makeRoot(false);
+        session = root->openSession(project);
+    }
+
+    static QStringList items(QMenu &menu)
+    {
+        QStringList texts;
+        for (QAction *action : menu.actions())
+            texts << action->text();
+        return texts;
+    }
+
+    fs::path project;
+    std::unique_ptr<AppModel> root;
+    AppModel *session = nullptr;
+    SceneRegistry scenes;
+};
+
+TEST_F(WorkspaceStatusBarTest, NamesTheProjectAndOffersTheEditorOnlyWhenInstalled)
+{
+    std::optional<fs::path> editor;
+    {
+        // Without the project settings window in this build its icon and
+        // menu item would do nothing, so neither is there.
+        WorkspaceStatusBar undeclared(*session, &scenes, {}, [&] { return editor; });
+        EXPECT_TRUE(undeclared.findChild<QWidget *>(QStringLiteral("openProjectSettings"))->isHidden());
+        std::unique_ptr<QMenu> menu(undeclared.projectMenu(nullptr));
+        EXPECT_EQ(items(*menu), (QStringList{QStringLiteral("Open Project Folder"), QStringLiteral("Open Project…"),
+                                            QStringLiteral("Recent Projects…")}));
+    }
+    scenes.declare({QStringLiteral("project-settings"), QStringLiteral("Settings"), SceneKind::windowGroup, QSize(),
+                    QSize(), SceneStyle::standard, nullptr});
+    WorkspaceStatusBar bar(*session, &scenes, {}, [&] { return editor; });
+    EXPECT_FALSE(bar.findChild<QWidget *>(QStringLiteral("openProjectSettings"))->isHidden());
+    EXPECT_EQ(WorkspaceStatusBar::projectTitle(*session), QStringLiteral("shop"));
+    EXPECT_EQ(WorkspaceStatusBar::projectHelp(*session),
+              QStringLiteral("Project settings · ~/shop"));
+    EXPECT_EQ(bar.openElsewhereButtons().size(), 2u);
+    std::unique_ptr<QMenu> menu(bar.projectMenu(nullptr));
+    EXPECT_EQ(items(*menu), (QStringList{QStringLiteral("Project Settings"), QStringLiteral("Open Project Folder"),
+                                        QStringLiteral("Open Project…"), QStringLiteral("Recent Projects…")}));
+
+    editor = fs::path("/usr/share/applications/code.desktop");
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(bar.openElsewhereButtons().size(), 3u) << "found again once the application is active";
+    menu.reset(bar.projectMenu(nullptr));
+    EXPECT_EQ(items(*menu), (QStringList{QStringLiteral("Project Settings"), QStringLiteral("Open Project Folder"),
+                                        QStringLiteral("Open in VS Code"), QStringLiteral("Open Project…"),
+                                        QStringLiteral("Recent Projects…")}));
+}
+
+TEST_F(WorkspaceStatusBarTest, AWindowWithoutAProjectSaysSoAndOpensNothing)
+{
+    int reveals = 0;
+    const WorkspaceStatusBar::ProjectActions actions{[&] { ++reveals; }, [&] { ++reveals; }};
+    const auto installed = [] { return std::optional<fs::path>("/usr/bin/code"); };
+    WorkspaceStatusBar bare(*root, &scenes, actions, installed);
+    EXPECT_EQ(WorkspaceStatusBar::projectTitle(*root), QStringLiteral("No project open"));
+    EXPECT_EQ(WorkspaceStatusBar::projectHelp(*root), QStringLiteral("No project open"));
+    EXPECT_FALSE(bare.openElsewhere()->isEnabled());
+    std::unique_ptr<QMenu> menu(bare.projectMenu(nullptr));
+    for (QAction *action : menu->actions())
+        if (action->text().startsWith(QStringLiteral("Open Project Folder"))
+            || action->text() == QStringLiteral("Open in VS Code"))
+            action->trigger();
+    EXPECT_EQ(reveals, 0);
+
+    WorkspaceStatusBar bar(*session, &scenes, actions, installed);
+    for (QWidget *button : bar.openElsewhereButtons())
+        qobject_cast<QAbstractButton *>(button)->click();
+    EXPECT_EQ(reveals, 2);
+}
+
+TEST_F(WorkspaceStatusBarTest, TheEnvironmentsItemCountsThemAndTheirDisk)
+{
+    struct Case {
+        int count;
+        std::int64_t diskKB;
+        const char *text;
+        const char *help;
+    };
+    const std::vector<Case> cases{
+        {0, 0, "0 envs", EnvironmentsItem::noneHelp},
+        {-1, 500, "-1 envs", EnvironmentsItem::noneHelp},
+        {1, 0, "1 env · 0 GB", "1 environment, taking 0 GB beyond the repository"},
+        {3, 1'572'864, "3 envs · 1.5 GB", "3 environments, taking 1.5 GB beyond the repository"},
+        {4, 12'900'000, "4 envs · 12 GB", "4 environments, taking 12 GB beyond the repository"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(EnvironmentsItem::environmentsText(c.count, c.diskKB), QString::fromUtf8(c.text));
+        EXPECT_EQ(EnvironmentsItem::environmentsHelp(c.count, c.diskKB), QString::fromUtf8(c.help));
+    }
+
+    WorkspaceStatusBar bar(*session, &scenes, {}, [] { return std::nullopt; });
+    bar.setEnvironments(2, 0);
+    EXPECT_EQ(bar.environmentsItem()->text(), QStringLiteral("2 envs · 0 GB"));
+    EXPECT_EQ(bar.environmentsItem()->toolTip(), QStringLiteral("2 environments, taking 0 GB beyond the repository"));
+
+    std::vector<std::string> opened;
+    bar.environmentsItem()->click();
+    scenes.declare(Scene{QStringLiteral("environments"), QStringLiteral("Environments"), SceneKind::windowGroup,
+                         QSize(), QSize(), SceneStyle::standard, [&](const std::optional<WindowValue> &value) {
+                             opened.push_back(value ? value->identity.toStdString() : std::string());
+                             return new QWidget;
+                         }});
+    bar.environmentsItem()->click();
+    ASSERT_EQ(opened.size(), 1u) << "opens once the window exists";
+    EXPECT_NE(opened[0].find("shop"), std::string::npos);
+    WorkspaceStatusBar bare(*root, &scenes, {}, [] { return std::nullopt; });
+    bare.environmentsItem()->click();
+    EXPECT_EQ(opened.size(), 1u) << "nothing without a project";
+    for (QWidget *window : scenes.windows(QStringLiteral("environments")))
+        delete window;
+}
+
+// The project button, the gearshape and the menu's first item all open the
+// project's settings window, and only for a window with a project.
+TEST_F(WorkspaceStatusBarTest, ProjectSettingsOpenFromTheButtonTheIconAndTheMenu)
+{
+    std::vector<std::string> opened;
+    const auto declare = [&](const char *identifier) {
+        scenes.declare(Scene{QString::fromLatin1(identifier), QString::fromLatin1(identifier), SceneKind::windowGroup,
+                             QSize(), QSize(), SceneStyle::standard, [&, identifier](const std::optional<WindowValue> &value) {
+                                 opened.push_back(std::string(identifier) + " "
+                                                  + (value ? value->identity.toStdString() : std::string()));
+                                 return new QWidget;
+                             }});
+    };
+    WorkspaceStatusBar bar(*session, &scenes, {}, [] { return std::nullopt; });
+    WorkspaceStatusBar bare(*root, &scenes, {}, [] { return std::nullopt; });
+    // An open window is only raised again, so each way closes it after.
+    const auto closeAll = [&] {
+        for (QWidget *window : scenes.windows(QStringLiteral("project-settings")))
+            delete window;
+    };
+    const auto openAll = [&](WorkspaceStatusBar &target) {
+        qobject_cast<QAbstractButton *>(target.projectButton())->click();
+        closeAll();
+        qobject_cast<QAbstractButton *>(target.openElsewhereButtons().front())->click();
+        closeAll();
+        std::unique_ptr<QMenu> menu(target.projectMenu(nullptr));
+        menu->actions().front()->trigger();
+        closeAll();
+    };
+    openAll(bar);
+    EXPECT_TRUE(opened.empty()) << "nothing until the window is declared";
+    declare("project-settings");
+    openAll(bar);
+    ASSERT_EQ(opened.size(), 3u);
+    for (const std::string &entry : opened)
+        EXPECT_NE(entry.find("project-settings "), std::string::npos) << entry;
+    EXPECT_NE(opened[0].find("shop"), std::string::npos) << opened[0];
+    openAll(bare);
+    EXPECT_EQ(opened.size(), 3u) << "nothing without a project";
+
+    declare("app-guide");
+    declare("app-settings");
+    opened.clear();
+    bar.helpButton()->click();
+    bar.settingsButton()->click();
+    bar.registryButton()->click();
+    EXPECT_EQ(opened, (std::vector<std::string>{"app-guide ", "app-settings ", "app-settings "}));
+    EXPECT_EQ(bar.helpButton()->toolTip(), QStringLiteral("How Quorl works"));
+    EXPECT_EQ(bar.helpButton()->accessibleName(), QStringLiteral("Help"));
+    EXPECT_EQ(bar.settingsButton()->toolTip(), QStringLiteral("Settings"));
+    for (const char *scene : {"project-settings", "app-guide", "app-settings"})
+        for (QWidget *window : scenes.windows(QString::fromLatin1(scene)))
+            delete window;
+}
+
+// The registry part names who is signed in, and says so in orange while
+// the test registry is in use.
+TEST_F(WorkspaceStatusBarTest, TheRegistryAccountShowsWhoIsSignedInAndWhichRegistry)
+{
+    struct NameCase {
+        std::optional<RegistryUser> user;
+        const char *name;
+    };
+    const std::vector<NameCase> names{
+        {std::nullopt, "Sign in"},
+        {RegistryUser{"u1", std::nullopt, std::nullopt}, "Sign in"},
+        {RegistryUser{"u1", std::string("Ann"), std::nullopt}, "Ann"},
+        {RegistryUser{"u1", std::string("Ann"), std::string("ann@example.com")}, "ann@example.com"},
+    };
+    for (const NameCase &entry : names)
+        EXPECT_EQ(WorkspaceStatusBar::registryName(entry.user), QString::fromLatin1(entry.name)) << entry.name;
+
+    WorkspaceStatusBar bar(*session, &scenes, {}, [] { return std::nullopt; });
+    EXPECT_EQ(bar.registryButton()->lead(), QStringLiteral("Quorl:"));
+    EXPECT_EQ(bar.registryButton()->name(), QStringLiteral("Sign in")) << "no account reads as signed out";
+    EXPECT_EQ(bar.registryButton()->toolTip(), QStringLiteral("Quorl account"));
+
+    class NoBrowser final : public BrowserDesktop {
+    public:
+        bool openWithDefault(const QUrl &) override { return false; }
+        void alert(const BrowserOpenFailure &) override {}
+    } browser;
+    testing::ManualClock clock;
+    QTemporaryDir folder;
+    OwnerFileSecretStore secrets(fs::path(folder.path().toStdString()) / "sign-in.json");
+    QSettings defaults(folder.path() + QStringLiteral("/Quorl.conf"), QSettings::IniFormat);
+    defaults.setValue(QStringLiteral("registry.useTest"), true);
+    const RegistryConfiguration configuration{"127.0.0.1", "client", "audience", "https://127.0.0.1:9/api",
+                                              "http://localhost:3000/callback", "https://127.0.0.1:9/test"};
+    RegistryAccount account(configuration, {clock, browser, secrets, &defaults, RegistryHTTP(), {}, 3000});
+    ASSERT_TRUE(account.usingTest());
+    bar.setRegistryAccount(&account);
+    bar.show();
+    EXPECT_EQ(bar.registryButton()->lead(), QStringLiteral("Quorl test registry:"));
+    EXPECT_TRUE(bar.registryButton()->usingTest());
+    EXPECT_EQ(bar.registryButton()->name(), QStringLiteral("Sign in"));
+    EXPECT_EQ(bar.registryButton()->toolTip(),
+              QStringLiteral("Quorl account on the test registry. Switch back in Settings \u203a Debug"));
+}
+
+TEST_F(WorkspaceStatusBarTest, TheHomeFolderReadsAsATildeInTheTooltip)
+{
+    const fs::path inside = makeProject("dev/app");
+    AppModel *nested = root->openSession(inside);
+    ASSERT_NE(nested, nullptr);
+    const QString help = WorkspaceStatusBar::projectHelp(*nested);
+    EXPECT_TRUE(help.startsWith(QStringLiteral("Project settings · ~"))) << help.toStdString();
+    EXPECT_TRUE(help.endsWith(QStringLiteral("/dev/app"))) << help.toStdString();
+}
+
+} // namespace
+} // namespace quorl

@@ -1,0 +1,249 @@
+#include "app/app_model_fixture.h"
+#include "app/model/app_model.h"
+#include "app/model/app_shared.h"
+#include "platform/views/scene_registry.h"
+#include "shell/project_window/claude_account_indicator.h"
+#include "shell/project_window/workspace_status_bar.h"
+#include "shell/settings/native_settings_view.h"
+#include "shell/settings/settings_scene.h"
+#include "workspace_kit/settings_layout.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+class NativeSettingsViewTest : public ::testing::Test, protected testing::AppModelFixture {
+protected:
+    void SetUp() override { root = makeRoot(false); }
+    void TearDown() override
+    {
+        for (QWidget *window : scenes.windows(QStringLiteral("app-settings")))
+            delete window;
+        root->shutdown();
+        settle();
+    }
+
+    static void settle()
+    {
+        for (int turn = 0; turn < 4; ++turn)
+            QCoreApplication::processEvents();
+    }
+
+    void request(const char *section) { root->shared().setRequestedSettingsSection(std::string(section)); }
+
+    NativeSettingsView *openWindow()
+    {
+        QWidget *window = scenes.open(QStringLiteral("app-settings"));
+        settle();
+        return viewIn(window);
+    }
+
+    static NativeSettingsView *viewIn(QWidget *window)
+    {
+        if (!window)
+            return nullptr;
+        if (auto *view = qobject_cast<NativeSettingsView *>(window))
+            return view;
+        return window->findChild<NativeSettingsView *>();
+    }
+
+    static QString selectedRow(const NativeSettingsView &view)
+    {
+        const QList<QListWidgetItem *> chosen = view.sidebar()->selectedItems();
+        return chosen.isEmpty() ? QString() : chosen.front()->text();
+    }
+
+    static QString shownTitle(const NativeSettingsView &view)
+    {
+        return view.findChild<QLabel *>(QStringLiteral("settingsTitle"))->text();
+    }
+
+    std::unique_ptr<AppModel> root;
+    SceneRegistry scenes;
+};
+
+TEST_F(NativeSettingsViewTest, OpensOnGeneralOrOnTheRequestedSectionAndClearsTheRequest)
+{
+    declareSettingsScene(scenes, *root, false, {});
+    {
+        NativeSettingsView *view = openWindow();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->shownSection(), SettingsSection::general);
+        EXPECT_EQ(selectedRow(*view), QStringLiteral("General"));
+        EXPECT_EQ(shownTitle(*view), QStringLiteral("General"));
+        EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("settingsSubtitle"))->text(),
+                  QStringLiteral("How Quorl looks."));
+        QWidget *window = view->window();
+        EXPECT_EQ(window->size(), QSize(860, 620));
+        EXPECT_GE(window->minimumWidth(), 760);
+        EXPECT_GE(window->minimumHeight(), 560);
+        const QWidget *sidebar = view->sidebar()->parentWidget();
+        EXPECT_GE(sidebar->minimumWidth(), 170);
+        EXPECT_LE(sidebar->maximumWidth(), 230);
+        EXPECT_GE(sidebar->width(), 170);
+        EXPECT_LE(sidebar->width(), 230);
+        delete window;
+    }
+    request("accounts");
+    NativeSettingsView *view = openWindow();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->shownSection(), SettingsSection::accounts);
+    EXPECT_EQ(selectedRow(*view), QStringLiteral("Accounts"));
+    EXPECT_EQ(root->shared().requestedSettingsSection(), std::nullopt);
+}
+
+TEST_F(NativeSettingsViewTest, ARequestWhileOpenSwitchesAtOnceAndIsAlwaysCleared)
+{
+    declareSettingsScene(scenes, *root, false, {});
+    NativeSettingsView *view = openWindow();
+    ASSERT_NE(view, nullptr);
+    struct Case {
+        const char *request;
+        SettingsSection shown;
+        const char *row;
+    };
+    // The same section again still clears; a section not listed (Debug
+    // without a test registry) is shown with no row selected; a raw value
+    // no section has changes nothing.
+    for (const Case &c : std::vector<Case>{{"context", SettingsSection::context, "Context"},
+                                           {"context", SettingsSection::context, "Context"},
+                                           {"addOns", SettingsSection::addOns, "Add-ons"},
+                                           {"debug", SettingsSection::debug, ""},
+                                           {"updates", SettingsSection::debug, ""},
+                                           {"about", SettingsSection::about, "About"}}) {
+        request(c.request);
+        settle();
+        EXPECT_EQ(view->shownSection(), c.shown) << c.request;
+        EXPECT_EQ(shownTitle(*view).toStdString(), SettingsSections::title(c.shown)) << c.request;
+        EXPECT_EQ(selectedRow(*view), QString::fromLatin1(c.row)) << c.request;
+        EXPECT_EQ(root->shared().requestedSettingsSection(), std::nullopt) << c.request;
+    }
+    // Deselecting the row leaves General in the detail.
+    view->sidebar()->clearSelection();
+    settle();
+    EXPECT_EQ(view->selection(), std::nullopt);
+    EXPECT_EQ(view->shownSection(), SettingsSection::general);
+    EXPECT_EQ(shownTitle(*view), QStringLiteral("General"));
+    // Choosing a row shows its section.
+    view->sidebar()->item(1)->setSelected(true);
+    EXPECT_EQ(view->shownSection(), SettingsSection::accounts);
+}
+
+TEST_F(NativeSettingsViewTest, DebugIsListedOnlyWithATestRegistry)
+{
+    for (bool hasTest : {false, true}) {
+        NativeSettingsView view(*root, {hasTest, {}});
+        std::vector<QString> rows;
+        for (int row = 0; row < view.sidebar()->count(); ++row)
+            rows.push_back(view.sidebar()->item(row)->text());
+        std::vector<QString> expected{QStringLiteral("General"), QStringLiteral("Accounts"), QStringLiteral("Agents"),
+                                      QStringLiteral("Context"), QStringLiteral("Add-ons"), QStringLiteral("Storage")};
+        if (hasTest)
+            expected.push_back(QStringLiteral("Debug"));
+        expected.push_back(QStringLiteral("About"));
+        EXPECT_EQ(rows, expected) << hasTest;
+    }
+}
+
+TEST_F(NativeSettingsViewTest, TheSettingsIssueShowsSelectableUnderEverySubtitleUntilCleared)
+{
+    NativeSettingsView view(*root, {false, {}});
+    view.show();
+    settle();
+    EXPECT_FALSE(view.issueLine()->isVisible());
+    const std::string issue = "Settings could not be saved: the disk is full.";
+    root->shared().setSettingsIssue(issue);
+    settle();
+    for (SettingsSection section : {SettingsSection::general, SettingsSection::context, SettingsSection::about}) {
+        view.select(section);
+        EXPECT_TRUE(view.issueLine()->isVisible()) << SettingsSections::rawValue(section);
+        EXPECT_EQ(view.issueLine()->text().toStdString(), issue);
+        EXPECT_TRUE(view.issueLine()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    }
+    root->shared().setSettingsIssue(std::nullopt);
+    settle();
+    EXPECT_FALSE(view.issueLine()->isVisible());
+}
+
+TEST_F(NativeSettingsViewTest, ASectionsViewStandsUnderTheHeaderAndIsMadeAfreshEachTime)
+{
+    int made = 0;
+    NativeSettingsView::Services services;
+    services.makeSection = [&made](SettingsSection section, QWidget *parent) -> QWidget * {
+        if (section != SettingsSection::context)
+            return nullptr;
+        ++made;
+        return new QLabel(QStringLiteral("limits"), parent);
+    };
+    NativeSettingsView view(*root, services);
+    EXPECT_EQ(view.sectionView(), nullptr);
+    view.select(SettingsSection::context);
+    ASSERT_NE(view.sectionView(), nullptr);
+    EXPECT_EQ(view.sectionView()->parentWidget()->objectName(), QStringLiteral("settingsColumn"));
+    view.select(SettingsSection::general);
+    view.select(SettingsSection::context);
+    EXPECT_EQ(made, 2);
+}
+
+TEST_F(NativeSettingsViewTest, TheStatusBarsGearAndTheClaudeIndicatorOpenTheWindow)
+{
+    {
+        WorkspaceStatusBar bar(*root, &scenes, {}, [] { return std::nullopt; });
+        EXPECT_TRUE(bar.settingsButton()->isHidden()) << "no window declared yet";
+    }
+    declareSettingsScene(scenes, *root, false, {});
+    WorkspaceStatusBar bar(*root, &scenes, {}, [] { return std::nullopt; });
+    EXPECT_FALSE(bar.settingsButton()->isHidden());
+    bar.settingsButton()->click();
+    settle();
+    ASSERT_EQ(scenes.windows(QStringLiteral("app-settings")).size(), 1u);
+    NativeSettingsView *view = viewIn(scenes.windows(QStringLiteral("app-settings")).front());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->shownSection(), SettingsSection::general);
+    view->select(SettingsSection::agents);
+
+    // Already open on another section, the indicator still brings Accounts.
+    ClaudeAccountIndicator indicator(*root, &scenes);
+    indicator.click();
+    settle();
+    EXPECT_EQ(scenes.windows(QStringLiteral("app-settings")).size(), 1u);
+    EXPECT_EQ(view->shownSection(), SettingsSection::accounts);
+    EXPECT_EQ(root->shared().requestedSettingsSection(), std::nullopt);
+}
+
+TEST(SettingsLayoutTest, ABoxHasADividerBetweenRowsAndNoneAfterTheLast)
+{
+    for (int rows : {1, 2, 3}) {
+        SettingsGroup group(QStringLiteral("Attention"), QStringLiteral("When a conversation needs you."));
+        for (int index = 0; index < rows; ++index)
+            group.addRow(SettingsRow::value(QStringLiteral("Row"), QString::number(index)));
+        group.resize(400, 300);
+        group.show();
+        // The dividers drawn, counted as the one-pixel lines of the box, and
+        // none of them below the last row.
+        int lines = 0;
+        int lowestLine = -1;
+        int lowestRow = -1;
+        for (QWidget *child : group.box()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child->maximumHeight() == 1) {
+                ++lines;
+                lowestLine = std::max(lowestLine, child->y());
+            } else {
+                lowestRow = std::max(lowestRow, child->y());
+            }
+        }
+        EXPECT_EQ(lines, rows - 1) << rows;
+        EXPECT_EQ(group.box()->dividerCount(), lines) << rows;
+        EXPECT_LT(lowestLine, lowestRow) << rows;
+        EXPECT_EQ(group.note(), nullptr);
+    }
+}
+
+} // namespace
+} // namespace quorl

@@ -1,0 +1,272 @@
+#include "app/agent_client_fixture.h"
+#include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
+#include "conversations/conversation_git.h"
+#include "conversations/conversation_local_store.h"
+#include "conversations/views/composer/composer_editor.h"
+#include "conversations/views/composer/conversation_composer.h"
+#include "conversations/views/composer/conversation_input_region.h"
+#include "conversations/views/conversation_view.h"
+#include "conversations/views/transcript/transcript_text_view.h"
+#include "conversations/views/transcript/transcript_view.h"
+#include "conversations/views/transcript/transcript_viewport.h"
+#include "conversations/windows/conversation_scene.h"
+#include "conversations/windows/conversation_window_view.h"
+#include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
+#include "platform/views/scene_registry.h"
+#include "project/project_profile.h"
+#include "record/project_store.h"
+#include "record/types/item.h"
+#include "shell/launcher/launcher_window.h"
+#include "shell/project_window/project_sheet.h"
+#include "shell/project_window/project_window.h"
+#include "shell/project_window/workspace_header.h"
+#include "shell/project_window/workspace_view.h"
+#include "shell/start/quorl_native_app.h"
+#include "support/git_setup.h"
+#include "support/run_task.h"
+#include "support/user_input.h"
+#include "support/views/conversation_view_fixture.h"
+#include "support/wait_until.h"
+#include "window_kit/project_window_registry.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The application as a start builds it: the root model of `--project` on a
+// temporary state folder, its agent client talking to the fake bridge,
+// and the shell's windows on the offscreen platform.
+class ApplicationEndToEndTest : public testing::AgentClientTest {
+protected:
+    struct Run {
+        std::unique_ptr<RPCProcess> codex;
+        std::unique_ptr<RPCProcess> claude;
+        std::unique_ptr<AppModel> root;
+        std::unique_ptr<SceneRegistry> scenes;
+        std::unique_ptr<ProjectWindowRegistry> windows;
+        std::unique_ptr<QuorlNativeApp> shell;
+        bool ended = false;
+    };
+
+    ApplicationEndToEndTest()
+    {
+        testing::setUpGit(project, {QStringLiteral("init"), QStringLiteral("-q")});
+        // A named project opens without the setup sheet over its window.
+        testing::writeTestFile(project / ".quorl" / "project.json", R"({"name": "project"})");
+        bridge.on("turn/start", testing::FakeReaction::reply(JSONValue::makeObject(),
+                                                             testing::claudeReply("Hello from the agent.")));
+        usePeer(testing::FakePeer::bridge, bridge);
+        client = std::make_unique<AgentConnections>(environment, resources);
+    }
+
+    ~ApplicationEndToEndTest() override { stop(); }
+
+    Run &start(std::vector<std::string> arguments)
+    {
+        stop();
+        run = std::make_unique<Run>();
+        run->codex = std::make_unique<RPCProcess>(clock);
+        run->claude = std::make_unique<RPCProcess>(clock);
+        auto services = std::make_shared<AppServices>(clock, *client, hub, activity, watching);
+        services->environment = environment;
+        services->arguments = std::move(arguments);
+        services->home = home;
+        services->lifecycle = lifecycle;
+        run->root = std::make_unique<AppModel>(*run->codex, *run->claude, services, state, true, false, true,
+                                               std::nullopt);
+        run->scenes = std::make_unique<SceneRegistry>();
+        host.services.scenes = run->scenes.get();
+        declareConversationScene(*run->scenes, *run->root, conversationWindowView(host.services),
+                                 [](const std::string &) {});
+        run->windows = std::make_unique<ProjectWindowRegistry>();
+        run->shell = std::make_unique<QuorlNativeApp>(*run->root, *run->scenes, *run->windows,
+                                                      HostedViewContext{*run->scenes, host.services, git});
+        run->shell->endRun = [this] { run->ended = true; };
+        run->shell->delegate().quit.ask = [this](QuitAlert alert) {
+            alerts.push_back(alert);
+            return -1;
+        };
+        run->shell->start();
+        settle();
+        return *run;
+    }
+
+    void stop()
+    {
+        if (!run)
+            return;
+        run->claude->close();
+        run->codex->close();
+        for (const QString &scene : {QuorlNativeApp::workspaceScene, QStringLiteral("conversation")})
+            for (QWidget *window : run->scenes->windows(scene))
+                delete window;
+        settle();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        run.reset();
+    }
+
+    static void settle()
+    {
+        for (int turn = 0; turn < 6; ++turn)
+            QCoreApplication::processEvents();
+    }
+
+    std::vector<QWidget *> visibleWorkspaceWindows() const
+    {
+        std::vector<QWidget *> result;
+        for (QWidget *window : run->scenes->windows(QuorlNativeApp::workspaceScene))
+            if (window->isVisible())
+                result.push_back(window);
+        return result;
+    }
+
+    ProjectWindow *onlyProjectWindow() const
+    {
+        const auto windows = visibleWorkspaceWindows();
+        return windows.size() == 1 ? qobject_cast<ProjectWindow *>(windows.front()) : nullptr;
+    }
+
+    QPushButton *button(QWidget *window, const QString &text) const
+    {
+        for (QPushButton *candidate : window->findChildren<QPushButton *>())
+            if (candidate->text() == text && candidate->isVisible())
+                return candidate;
+        return nullptr;
+    }
+
+    testing::FakePeerScript bridge{testing::FakePeer::bridge};
+    testing::ConversationViewFixture host{clock, hub, LifecycleReading::system()};
+    ConversationGit git{clock};
+    std::unique_ptr<Run> run;
+    std::vector<QuitAlert> alerts;
+};
+
+TEST_F(ApplicationEndToEndTest, AProjectWindowsHeaderCountsWhatItsRecordHolds)
+{
+    start({"quorl", "--project", project.string()});
+    ProjectWindow *window = onlyProjectWindow();
+    ASSERT_TRUE(window);
+    auto *workspace = window->findChild<WorkspaceView *>();
+    ASSERT_TRUE(workspace);
+    AppModel *session = run->root->session(project);
+    ASSERT_TRUE(session && session->record());
+
+    testing::runTask(session->record()->insert(
+        Item("Pay with a saved card", "", ItemPriority::normal, 0, ItemSourceKind::person, 1, std::nullopt,
+             std::nullopt, Resolution::story, clock.now(), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+             std::nullopt, std::nullopt, false, PrototypeWish::optional)));
+    const auto stories = [&] {
+        const auto &tabs = workspace->header()->tabs();
+        const auto found = tabs.find(WorkspaceSection::stories);
+        return found == tabs.end() ? TabCount{} : found->second;
+    };
+    EXPECT_TRUE(testing::waitUntil([&] { return stories() != TabCount{}; }))
+        << "the store's change reloads the overview the header counts from";
+    EXPECT_EQ(workspace->header()->tabs(), workspace->lifecycle().overview().tabs);
+}
+
+TEST_F(ApplicationEndToEndTest, AProjectWithoutANameOpensWithTheSetupSheetAndLaterClosesIt)
+{
+    const fs::path fresh = home / "fresh";
+    fs::create_directories(fresh);
+    testing::setUpGit(fresh, {QStringLiteral("init"), QStringLiteral("-q")});
+    start({"quorl", "--project", fresh.string()});
+    ProjectWindow *window = onlyProjectWindow();
+    ASSERT_TRUE(window);
+    AppModel *session = run->root->session(fresh);
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(session->pendingProjectSheet());
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        dialog = window->findChild<QDialog *>(QStringLiteral("projectSheetDialog"));
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    auto *sheet = dialog->findChild<ProjectSheet *>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("sheetTitle"))->text(), QStringLiteral("New project"));
+
+    for (const char *page : {"Name", "Conventions"}) {
+        QPushButton *next = button(dialog, QStringLiteral("Continue"));
+        ASSERT_TRUE(next) << page;
+        testing::mouseClick(next, Qt::LeftButton);
+        settle();
+    }
+    EXPECT_EQ(sheet->sheet().page(), ProjectSheetModel::Page::setup);
+    EXPECT_EQ(ProjectProfile::load(fresh).name, "fresh");
+    QPushButton *later = button(dialog, QStringLiteral("Later"));
+    ASSERT_TRUE(later);
+    QPointer<QDialog> shown(dialog);
+    testing::mouseClick(later, Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return !shown || !shown->isVisible(); }));
+    EXPECT_FALSE(session->pendingProjectSheet());
+    EXPECT_EQ(session->section(), WorkspaceSection::home);
+}
+
+TEST_F(ApplicationEndToEndTest, AProjectWindowTalksToTheAgentAndComesBackAfterARestart)
+{
+    start({"quorl", "--project", project.string()});
+    ProjectWindow *window = onlyProjectWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("project"));
+
+    // What the section tabs do.
+    run->root->session(project)->navigate(WorkspaceSection::conversations);
+    settle();
+    QPushButton *newConversation = button(window, QStringLiteral("New Conversation"));
+    ASSERT_TRUE(newConversation);
+    testing::mouseClick(newConversation, Qt::LeftButton);
+    settle();
+    ConversationView *view = window->findChild<ConversationView *>();
+    ASSERT_TRUE(view);
+    QPlainTextEdit *editor = view->inputRegion().composer().editor().textView();
+    testing::keyClicks(editor, QStringLiteral("Build the parser"));
+    settle();
+    auto *send = view->findChild<QPushButton *>(QStringLiteral("send"));
+    ASSERT_TRUE(send);
+    ASSERT_TRUE(testing::waitUntil([&] { return send->isEnabled(); }));
+    testing::mouseClick(send, Qt::LeftButton);
+    const auto transcript = [&] { return view->findChild<TranscriptView *>()->textView().toPlainText(); };
+    ASSERT_TRUE(testing::waitUntil([&] {
+        clock.advance(ConversationRuntime::publicationDelay);
+        return transcript().contains(QStringLiteral("Hello from the agent."));
+    })) << transcript().toStdString();
+    ASSERT_TRUE(testing::waitUntil([&] {
+        clock.advance(ConversationRuntime::publicationDelay);
+        return !run->root->hasRunningWork();
+    }));
+
+    const QUuid conversation = run->root->session(project)->selected()->id();
+    testing::keyClicks(editor, QStringLiteral("Unsent words"));
+    settle();
+    EXPECT_TRUE(run->shell->requestQuit());
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_TRUE(run->ended);
+    const auto workspace = ConversationLocalStore(state).readWorkspace();
+    ASSERT_TRUE(workspace);
+    ASSERT_EQ(workspace->projects.size(), 1u);
+    EXPECT_EQ(workspace->projects.front().project, project.string());
+
+    // A start without a project restores the window and the draft.
+    start({"quorl"});
+    window = onlyProjectWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->target().path, project.string());
+    const auto restored = run->root->runtime(conversation);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->draft(), "Unsent words");
+}
+
+} // namespace
+} // namespace quorl

@@ -1,0 +1,165 @@
+#include "shell/start/single_instance.h"
+#include "support/stale_socket.h"
+#include "support/wait_until.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <future>
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(InstanceRequestTest, RoundTripsAndRefusesWhatIsNotARequest)
+{
+    const InstanceRequest request{{"quorl-native-poc://chat/1", "quorl://install-pattern/x"}, "/home/me/site"};
+    EXPECT_EQ(InstanceRequest::decoded(request.encoded()), request);
+    EXPECT_EQ(InstanceRequest::decoded(R"({"urls":[]})"), InstanceRequest{});
+    for (const char *line : {"", "[]", R"({"urls":[1]})", R"({"urls":[],"project":2})", "{"})
+        EXPECT_FALSE(InstanceRequest::decoded(line)) << line;
+}
+
+TEST(SingleInstanceTest, ALaterStartHandsItsRequestToTheRunningOne)
+{
+    QTemporaryDir state;
+    const fs::path folder(state.path().toStdString());
+    SingleInstance running(folder);
+    ASSERT_FALSE(SingleInstance(folder).forward({}));
+    ASSERT_TRUE(running.listen());
+    std::vector<InstanceRequest> received;
+    QObject::connect(&running, &SingleInstance::received, [&](const InstanceRequest &request) {
+        received.push_back(request);
+    });
+    const InstanceRequest request{{"quorl-native-poc://chat/1"}, "/home/me/site"};
+    // The later start blocks on its own thread, as a second process would.
+    auto forwarded = std::async(std::launch::async, [&] { return SingleInstance(folder).forward(request); });
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return forwarded.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_TRUE(forwarded.get());
+    EXPECT_EQ(received, std::vector<InstanceRequest>{request});
+}
+
+TEST(SingleInstanceTest, AStaleSocketDoesNotStopAStart)
+{
+    QTemporaryDir state;
+    const fs::path folder(state.path().toStdString());
+    const std::string path = (folder / SingleInstance::socketName).string();
+    testing::leaveStaleSocket(path);
+    ASSERT_TRUE(fs::exists(path));
+
+    SingleInstance start(folder);
+    EXPECT_FALSE(start.forward({}));
+    EXPECT_TRUE(start.listen()) << start.issue().toStdString();
+}
+
+// Starts of the cut-down application on one state folder, as real
+// processes.
+class InstanceStarts : public ::testing::Test {
+protected:
+    QProcess &start(const QString &link)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->start(QStringLiteral(QUORL_INSTANCE_CHILD), {state.path(), link});
+        starts.push_back(std::move(process));
+        return *starts.back();
+    }
+    // What the start has printed once it holds `text`, or all it printed
+    // when it ended or the wait ran out first.
+    static QByteArray outputHolding(QProcess &process, const QByteArray &text, QByteArray &seen,
+                                    QProcess::ProcessChannel channel = QProcess::StandardOutput)
+    {
+        process.setReadChannel(channel);
+        // A wait for the process's end may have taken in output already.
+        seen += process.readAll();
+        while (!seen.contains(text) && process.waitForReadyRead(30000))
+            seen += process.readAll();
+        return seen;
+    }
+    static void end(QProcess &process)
+    {
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(30000));
+    }
+    void TearDown() override
+    {
+        for (const auto &process : starts) {
+            ::kill(static_cast<pid_t>(process->processId()), SIGCONT);
+            process->kill();
+            process->waitForFinished(30000);
+        }
+    }
+
+    QTemporaryDir state;
+    std::vector<std::unique_ptr<QProcess>> starts;
+};
+
+TEST_F(InstanceStarts, TwoStartsAtOnceLeaveOneRunningThatGetsTheOthersLink)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SCOPED_TRACE(attempt);
+        QProcess &a = start(QStringLiteral("quorl://a"));
+        QProcess &b = start(QStringLiteral("quorl://b"));
+        ASSERT_TRUE(a.waitForStarted() && b.waitForStarted());
+        // Whichever leaves first handed its link to the other.
+        QProcess *left = nullptr;
+        QProcess *running = nullptr;
+        for (int turn = 0; turn < 600 && !left; ++turn) {
+            if (a.waitForFinished(25))
+                left = &a, running = &b;
+            else if (b.waitForFinished(25))
+                left = &b, running = &a;
+        }
+        ASSERT_TRUE(left) << "neither start handed over";
+        EXPECT_EQ(left->exitCode(), 0) << left->readAllStandardError().toStdString();
+        EXPECT_EQ(left->readAllStandardOutput(), "handed over\n");
+        const QByteArray leftLink = left == &a ? "quorl://a" : "quorl://b";
+        QByteArray seen;
+        EXPECT_EQ(outputHolding(*running, "received " + leftLink, seen), "running\nreceived " + leftLink + "\n");
+        EXPECT_EQ(running->state(), QProcess::Running);
+        end(*running);
+        EXPECT_EQ(running->exitCode(), 0);
+    }
+}
+
+TEST_F(InstanceStarts, AStoppedInstanceKeepsALaterStartWaitingAndAGoneOneIsReplaced)
+{
+    QProcess &first = start(QStringLiteral("quorl://first"));
+    QByteArray firstSeen;
+    ASSERT_EQ(outputHolding(first, "running\n", firstSeen), "running\n");
+    ::kill(static_cast<pid_t>(first.processId()), SIGSTOP);
+
+    QProcess &later = start(QStringLiteral("quorl://later"));
+    QByteArray notice;
+    outputHolding(later, "waiting for the Quorl already running", notice, QProcess::StandardError);
+    ASSERT_TRUE(notice.contains("may be busy or stopped")) << notice.toStdString();
+    // It neither took over nor removed the stopped one's socket.
+    EXPECT_EQ(later.state(), QProcess::Running);
+    EXPECT_TRUE(later.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(fs::exists(fs::path(state.path().toStdString()) / SingleInstance::socketName));
+
+    ::kill(static_cast<pid_t>(first.processId()), SIGCONT);
+    ASSERT_TRUE(later.waitForFinished(30000));
+    EXPECT_EQ(later.readAllStandardOutput(), "handed over\n");
+    EXPECT_EQ(outputHolding(first, "received quorl://later", firstSeen), "running\nreceived quorl://later\n");
+
+    // One that dies without a word leaves its socket; the next start holds
+    // the freed lock, replaces the socket and runs.
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(30000));
+    QProcess &next = start(QStringLiteral("quorl://next"));
+    QByteArray nextSeen;
+    EXPECT_EQ(outputHolding(next, "running\n", nextSeen), "running\n");
+    QProcess &last = start(QStringLiteral("quorl://last"));
+    ASSERT_TRUE(last.waitForFinished(30000));
+    EXPECT_EQ(last.readAllStandardOutput(), "handed over\n");
+    EXPECT_EQ(outputHolding(next, "received quorl://last", nextSeen), "running\nreceived quorl://last\n");
+}
+
+} // namespace
+} // namespace quorl

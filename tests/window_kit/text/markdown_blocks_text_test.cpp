@@ -1,0 +1,88 @@
+#include "platform/desktop/link_opener.h"
+#include "window_kit/text/markdown_blocks_text.h"
+
+#include <QLabel>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class RecordingOpener final : public LinkOpener {
+public:
+    void open(const QUrl &link) override { opened.push_back(link); }
+    std::vector<QUrl> opened;
+};
+
+// The label that shows `text`, as the person would click its link.
+QLabel *labelShowing(const QWidget &view, const QString &text)
+{
+    for (QLabel *label : view.findChildren<QLabel *>())
+        if (label->text().contains(text))
+            return label;
+    return nullptr;
+}
+
+TEST(MarkdownBlocksTextTest, ReadsInlineMarkdownOfOneParagraphOnly)
+{
+    const auto bold = MarkdownBlocksText::inlineRuns(u"**Bold** start"_s);
+    ASSERT_EQ(bold.size(), 2u);
+    EXPECT_EQ(bold[0].text, u"Bold"_s);
+    EXPECT_EQ(bold[0].format.fontWeight(), QFont::Bold);
+    EXPECT_EQ(bold[1].text, u" start"_s);
+
+    const auto code = MarkdownBlocksText::inlineRuns(u"run `make` now ~~never~~"_s);
+    ASSERT_EQ(code.size(), 4u);
+    EXPECT_FALSE(code[1].format.fontFamilies().toStringList().isEmpty());
+    EXPECT_TRUE(code[3].format.fontStrikeOut());
+
+    // Text that reads as anything but one paragraph is shown as it stands.
+    for (const QString &text : {u"# not a heading here"_s, u"> quoted"_s,
+                                u"1986. A year"_s, u""_s}) {
+        const auto runs = MarkdownBlocksText::inlineRuns(text);
+        ASSERT_EQ(runs.size(), 1u) << text.toStdString();
+        EXPECT_EQ(runs[0].text, text);
+        EXPECT_FALSE(runs[0].format.isAnchor());
+    }
+}
+
+TEST(MarkdownBlocksTextTest, FollowsOnlyTheLinksTheApplicationAllows)
+{
+    struct Case {
+        QString link;
+        bool opens;
+    };
+    const Case cases[] = {
+        {u"https://example.com/a"_s, true},
+        {u"http://example.com"_s, true},
+        {u"mailto:someone@example.com"_s, true},
+        {u"quorl-native-poc://chat/0B6F2C1E-8E0A-4C55-9F59-4C1D0C2E7A11"_s, true},
+        {u"quorl://open"_s, true},
+        {u"javascript:alert(1)"_s, false},
+        {u"file:///etc/passwd"_s, false},
+        {u"unknown-scheme:thing"_s, false},
+    };
+    for (const Case &test : cases) {
+        RecordingOpener opener;
+        MarkdownBlocksText view(u"See [the place]("_s + test.link + u") now."_s, 15.6, &opener);
+        QLabel *label = labelShowing(view, u"the place"_s);
+        ASSERT_TRUE(label) << test.link.toStdString();
+        EXPECT_EQ(label->text().contains(u"href"_s), test.opens) << test.link.toStdString();
+        // Even a link forced on the label reaches the opener only when allowed.
+        Q_EMIT label->linkActivated(test.link);
+        EXPECT_EQ(opener.opened.size(), test.opens ? 1u : 0u) << test.link.toStdString();
+    }
+}
+
+TEST(MarkdownBlocksTextTest, DrawsNothingForNoBlocks)
+{
+    MarkdownBlocksText view(u"\n \n"_s, 15.6, nullptr);
+    EXPECT_TRUE(view.findChildren<QLabel *>().isEmpty());
+    EXPECT_EQ(view.sizeHint().height(), 0);
+}
+
+} // namespace
+} // namespace quorl

@@ -1,0 +1,76 @@
+#include "support/user_input.h"
+#include "window_kit/text/native_source_editor.h"
+
+#include <QInputMethodEvent>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+TEST(NativeSourceEditorTest, TypingWritesTheWholeTextAndKeepsUndo)
+{
+    QString text = u"name: x"_s;
+    NativeSourceEditor editor(Binding<QString>::to(text), u"Pattern text"_s, true);
+    editor.show();
+    PlainTextView *view = editor.textView();
+    EXPECT_EQ(view->accessibleName(), u"Pattern text"_s);
+    view->moveCursor(QTextCursor::End);
+    testing::keyClicks(view, u"y"_s);
+    EXPECT_EQ(text, u"name: xy"_s);
+    editor.refresh(Binding<QString>::to(text), true);
+    EXPECT_TRUE(view->document()->isUndoAvailable());
+    EXPECT_EQ(view->textCursor().position(), 8);
+}
+
+TEST(NativeSourceEditorTest, AnOutsideChangeReplacesTheTextAndEmptiesUndo)
+{
+    QString text(160, u'a');
+    NativeSourceEditor editor(Binding<QString>::to(text), u"Text"_s, true);
+    editor.show();
+    PlainTextView *view = editor.textView();
+    QTextCursor cursor = view->textCursor();
+    cursor.setPosition(110);
+    cursor.setPosition(120, QTextCursor::KeepAnchor);
+    view->setTextCursor(cursor);
+    testing::keyClicks(view, u"b"_s);
+    ASSERT_TRUE(view->document()->isUndoAvailable());
+
+    text = QString(80, u'c');
+    editor.refresh(Binding<QString>::to(text), true);
+    EXPECT_EQ(view->toPlainText(), text);
+    EXPECT_FALSE(view->textCursor().hasSelection());
+    EXPECT_EQ(view->textCursor().position(), 80);
+    EXPECT_FALSE(view->document()->isUndoAvailable());
+
+    editor.refresh(Binding<QString>::to(text), false);
+    EXPECT_TRUE(view->isReadOnly());
+    EXPECT_EQ(editor.textView(), view);
+}
+
+TEST(NativeSourceEditorTest, WaitsWhileAnInputMethodComposes)
+{
+    QString text = u"ka"_s;
+    NativeSourceEditor editor(Binding<QString>::to(text), u"Text"_s, true);
+    editor.show();
+    PlainTextView *view = editor.textView();
+    QInputMethodEvent composing(u"か"_s, {});
+    QCoreApplication::sendEvent(view, &composing);
+    ASSERT_TRUE(view->isComposing());
+
+    text = u"outside"_s;
+    editor.refresh(Binding<QString>::to(text), true);
+    EXPECT_EQ(view->toPlainText(), u"ka"_s);
+
+    QInputMethodEvent committed;
+    committed.setCommitString(QString());
+    QCoreApplication::sendEvent(view, &committed);
+    text = u"outside"_s;
+    editor.refresh(Binding<QString>::to(text), true);
+    EXPECT_EQ(view->toPlainText(), u"outside"_s);
+}
+
+} // namespace
+} // namespace quorl

@@ -1,0 +1,98 @@
+#include "app/app_model_fixture.h"
+#include "app/model/app_model.h"
+#include "app/model/app_shared.h"
+#include "support/user_input.h"
+#include "window_kit/window_head.h"
+#include "window_kit/window_trail.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+TEST(WindowTrailTest, TitlesJoinTheProjectThePlaceAndTheItem)
+{
+    struct Case {
+        WindowPlace place;
+        std::string title;
+    };
+    const Case cases[] = {
+        {WindowPlace(WorkspaceSection::home), "Shop | Home"},
+        {WindowPlace(WorkspaceSection::tests), "Shop | Tests"},
+        {WindowPlace(WorkspaceSection::processes), "Shop | Services"},
+        {WindowPlace(WorkspaceSection::conversations, std::string("Fix the login flow")),
+         "Shop | Conversations | Fix the login flow"},
+        {WindowPlace(WorkspaceSection::conversations, std::string()), "Shop | Conversations | "},
+        {WindowPlace(std::nullopt, "Project manager", std::nullopt), "Shop | Project manager"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WindowTrail::title("Shop", c.place), c.title);
+    EXPECT_EQ(WindowPlace(WorkspaceSection::epics), WindowPlace(WorkspaceSection::epics, "Epics", std::nullopt));
+    EXPECT_NE(WindowPlace(WorkspaceSection::epics), WindowPlace(std::nullopt, "Epics", std::nullopt));
+}
+
+class WindowTrailCrumbs : public ::testing::Test, protected testing::AppModelFixture {};
+
+TEST_F(WindowTrailCrumbs, ASectionCrumbMovesTheWorkspaceBeforeBringingItsWindowForward)
+{
+    const auto project = makeProject("Shop");
+    auto root = makeRoot(false);
+    AppModel *session = root->openSession(project);
+    ASSERT_TRUE(session);
+    std::vector<std::pair<std::filesystem::path, WorkspaceSection>> opened;
+    root->shared().openProjectWindow = [&](const std::filesystem::path &folder, std::optional<WorkspaceSection>) {
+        opened.emplace_back(folder, session->section());
+    };
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *trail = new WindowTrail(*session, WindowPlace(WorkspaceSection::stories, std::string("Cart")), std::nullopt,
+                                  &window);
+    column->addWidget(trail);
+    window.resize(600, 120);
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Shop | Stories | Cart"));
+    auto *place = trail->findChild<QWidget *>(QStringLiteral("placeCrumb"));
+    auto *projectCrumb = trail->findChild<QWidget *>(QStringLiteral("projectCrumb"));
+    ASSERT_TRUE(place && projectCrumb);
+    EXPECT_EQ(place->toolTip(), QStringLiteral("Show Stories"));
+    EXPECT_EQ(projectCrumb->toolTip(), QStringLiteral("Show the project's window"));
+    EXPECT_EQ(trail->findChild<QWidget *>(QStringLiteral("itemText"))->toolTip(), QStringLiteral("Cart"));
+    testing::mouseClick(place, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], std::make_pair(project, WorkspaceSection::stories));
+    testing::mouseClick(projectCrumb, Qt::LeftButton);
+    EXPECT_EQ(opened.size(), 2u);
+
+    // Without a project the section still moves; no window opens.
+    auto *bare = new WindowTrail(*root, WindowPlace(WorkspaceSection::tests), std::nullopt, &window);
+    column->addWidget(bare);
+    bare->show();
+    QCoreApplication::processEvents();
+    testing::mouseClick(bare->findChild<QWidget *>(QStringLiteral("placeCrumb")), Qt::LeftButton);
+    EXPECT_EQ(root->section(), WorkspaceSection::tests);
+    testing::mouseClick(bare->findChild<QWidget *>(QStringLiteral("projectCrumb")), Qt::LeftButton);
+    EXPECT_EQ(opened.size(), 2u);
+}
+
+TEST_F(WindowTrailCrumbs, TheWindowHeadStandsInTheProjectsColoursWithItsTrailAndControls)
+{
+    const auto project = makeProject("Shop");
+    auto root = makeRoot(false);
+    AppModel *session = root->openSession(project);
+    ASSERT_TRUE(session);
+    auto *close = new QPushButton(QStringLiteral("Done"));
+    LifecycleParts::WindowHead head(*session, WindowPlace(WorkspaceSection::processes), close);
+    head.resize(700, 46);
+    head.show();
+    EXPECT_EQ(head.background(), ProjectPalette().background);
+    EXPECT_EQ(head.height(), 46);
+    EXPECT_EQ(close->parentWidget(), &head) << "the window's own controls stand at its trailing end";
+
+    EXPECT_NE(head.findChild<WindowTrail *>(), nullptr);
+}
+
+} // namespace
+} // namespace quorl
