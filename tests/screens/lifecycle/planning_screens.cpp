@@ -11,8 +11,8 @@
 #include "record/types/role_conversation.h"
 #include "record/types/stretch.h"
 #include "record/types/surface.h"
-#include "screens/screen_catalog.h"
 #include "screens/scene_session.h"
+#include "screens/screen_catalog.h"
 #include "support/run_task.h"
 #include "support/views/view_fixture.h"
 

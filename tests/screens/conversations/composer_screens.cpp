@@ -1,6 +1,5 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
-#include "canvas_page.h"
 #include "conversations/composer/composer_completion.h"
 #include "conversations/views/composer/attachment_preview.h"
 #include "conversations/views/composer/completion_panel.h"
@@ -12,6 +11,7 @@
 #include "conversations/views/composer/staged_attachment_strip.h"
 #include "core/json/json_value.h"
 #include "platform/theme/quorl_theme.h"
+#include "screens/canvas_page.h"
 #include "screens/screen_catalog.h"
 #include "support/views/view_fixture.h"
 

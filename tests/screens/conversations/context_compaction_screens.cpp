@@ -1,5 +1,5 @@
-#include "conversations/usage/prompt_cache_note.h"
 #include "conversations/transcript/transcript_entry.h"
+#include "conversations/usage/prompt_cache_note.h"
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "screens/screen_catalog.h"

@@ -4,7 +4,7 @@
 #include "lifecycle/windows/epic/epic_plan_pane.h"
 #include "lifecycle/windows/epic/epic_retro_pane.h"
 #include "record/project_store.h"
-#include "screens/epic_pane_scene.h"
+#include "screens/lifecycle/epic_pane_scene.h"
 #include "screens/screen_catalog.h"
 #include "support/run_task.h"
 #include "support/views/view_fixture.h"

@@ -18,7 +18,7 @@
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "record/types/phase.h"
-#include "screens/epic_pane_scene.h"
+#include "screens/lifecycle/epic_pane_scene.h"
 #include "screens/scene_session.h"
 #include "screens/screen_catalog.h"
 #include "support/git_setup.h"

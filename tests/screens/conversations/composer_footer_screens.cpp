@@ -1,7 +1,6 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
-#include "canvas_page.h"
 #include "conversations/usage/context_snapshot.h"
 #include "conversations/usage/prompt_cache_state.h"
 #include "conversations/views/anchored_popup.h"
@@ -11,6 +10,7 @@
 #include "conversations/views/inspector/conversation_usage_summary.h"
 #include "core/scheduled/scheduled_message.h"
 #include "platform/theme/quorl_theme.h"
+#include "screens/canvas_page.h"
 #include "screens/screen_catalog.h"
 #include "support/views/view_fixture.h"
 
