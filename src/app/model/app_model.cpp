@@ -103,13 +103,16 @@ void AppModel::startUp(std::optional<fs::path> stateDirectory, bool restoreProje
 
     RuntimeList runtimes;
     try {
-        m_repository = std::make_shared<ConversationRepository>(m_stateDirectory / "quorl.sqlite");
+        m_repository = std::make_shared<ConversationRepository>(m_stateDirectory / conversationListFileName);
         for (Conversation &conversation : m_repository->all())
             runtimes.push_back(std::make_shared<ConversationRuntime>(std::move(conversation), services.clock));
         m_shared->setConversations(std::move(runtimes));
     } catch (...) {
         m_repository.reset();
-        setIssue(errorDescription(std::current_exception()));
+        reportStartUpProblem("The conversation list " + (m_stateDirectory / conversationListFileName).string()
+                             + " could not be opened, so no conversation can be shown or started; quit Quorl, "
+                               "move the file aside or free space on its disk, and start Quorl again. Cause: "
+                             + errorDescription(std::current_exception()));
     }
     m_shared->host = this;
 
@@ -119,9 +122,10 @@ void AppModel::startUp(std::optional<fs::path> stateDirectory, bool restoreProje
             accounts = std::move(*read);
     } catch (...) {
         m_unreadableFiles.insert(ClaudeAccountsFile::fileName);
-        setIssue("Claude accounts could not be read; only the primary account is in use and the file is kept as "
-                 "it is until it is fixed: "
-                 + errorDescription(std::current_exception()));
+        reportStartUpProblem("Claude accounts could not be read from "
+                             + (m_stateDirectory / ClaudeAccountsFile::fileName).string()
+                             + "; only the primary account is in use and the file is kept as it is until it is fixed: "
+                             + errorDescription(std::current_exception()));
     }
     m_shared->setClaudeAccounts(std::move(accounts));
     forwardSharedChanges();
@@ -164,13 +168,17 @@ void AppModel::startUp(std::optional<fs::path> stateDirectory, bool restoreProje
         loadRecentProjects(m_stateDirectory, earlier);
     }
 
+    const fs::path schedules = m_stateDirectory / "scheduled-messages.json";
     try {
-        m_shared->scheduleStore = std::make_unique<ScheduledMessageStore>(m_stateDirectory / "scheduled-messages.json");
+        m_shared->scheduleStore = std::make_unique<ScheduledMessageStore>(schedules);
         m_shared->setScheduledMessages(m_shared->scheduleStore->messages());
         armScheduleTimer();
     } catch (...) {
         m_shared->scheduleStore.reset();
-        setIssue("Scheduled messages could not be loaded: " + errorDescription(std::current_exception()));
+        reportStartUpProblem("Scheduled messages could not be loaded from " + schedules.string()
+                             + ", so none will be sent; the file is kept as it is: mend or remove it and start "
+                               "Quorl again. Cause: "
+                             + errorDescription(std::current_exception()));
     }
 
     if (restoreProject) {
@@ -252,6 +260,14 @@ void AppModel::setIssue(std::optional<std::string> value)
     assign(m_issue, std::move(value));
     if (isNew)
         m_log->record("Issue: " + *m_issue, LogCategory::app);
+}
+
+void AppModel::reportStartUpProblem(std::string sentence)
+{
+    m_log->record("Start-up problem: " + sentence, LogCategory::app);
+    std::vector<std::string> problems = m_shared->startUpProblems();
+    problems.push_back(std::move(sentence));
+    m_shared->setStartUpProblems(std::move(problems));
 }
 
 // The setters of the fields whose values are not plain numbers, generated

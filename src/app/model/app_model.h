@@ -90,6 +90,10 @@ public:
     // links, but is never offered as a browser.
     static constexpr const char *desktopID = "quorl.desktop";
     static constexpr const char *storageUnavailable = "Native conversation storage is unavailable.";
+    // In the state folder.
+    static constexpr const char *conversationListFileName = "quorl.sqlite";
+    static constexpr const char *projectNeededForConversation =
+        "A new conversation starts in a project: open a project folder first.";
     static constexpr const char *folderMissing = "Project folder no longer exists.";
     static constexpr std::string_view accountRead = "account/read";
     static constexpr std::string_view accountLogout = "account/logout";
@@ -150,6 +154,9 @@ public:
     void setInstallTarget(std::optional<RegistryReviewTarget> value);
     // Logs each new text.
     void setIssue(std::optional<std::string> value);
+    // Adds a sentence to the shared start-up problems, which every project
+    // window shows, and logs it.
+    void reportStartUpProblem(std::string sentence);
     // The name windows give the project: its folder's name, else "Quorl".
     std::string projectName() const;
     const std::shared_ptr<TerminalSession> &terminal() const { return m_terminal; }

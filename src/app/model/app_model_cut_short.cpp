@@ -22,6 +22,14 @@ std::string firstCharacters(std::string text, qsizetype count)
     return text;
 }
 
+// What work was cut short is what a restart offers to resume; without the
+// list that offer is missing, so the sentence names the file to mend.
+std::string unreadableList(const CutShortStore &store)
+{
+    return "The cut-short list " + store.url().string()
+           + " could not be read, so work cut short may not be offered again; mend or remove the file. Cause: ";
+}
+
 } // namespace
 
 void AppModel::readCutShort()
@@ -30,7 +38,7 @@ void AppModel::readCutShort()
     try {
         contents = m_shared->cutShortStore->read();
     } catch (...) {
-        setIssue("The cut-short list could not be read: " + errorDescription(std::current_exception()));
+        reportStartUpProblem(unreadableList(*m_shared->cutShortStore) + errorDescription(std::current_exception()));
         return;
     }
     m_shared->setCutShort(std::move(contents.marks));
@@ -39,7 +47,7 @@ void AppModel::readCutShort()
     std::string skipped;
     for (const std::string &problem : contents.skipped)
         skipped += (skipped.empty() ? "" : "; ") + problem;
-    setIssue("The cut-short list could not be read: " + skipped + ". The other marks were kept.");
+    reportStartUpProblem(unreadableList(*m_shared->cutShortStore) + skipped + ". The other marks were kept.");
 }
 
 void AppModel::markCutShort(const QUuid &conversation, CutShortMark::Reason reason, std::optional<std::string> message,

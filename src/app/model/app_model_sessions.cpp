@@ -256,8 +256,17 @@ void AppModel::refreshDetached(const std::shared_ptr<ConversationRuntime> &runti
 
 void AppModel::newConversation()
 {
-    if (!m_project || !m_repository)
+    if (!m_project) {
+        setIssue(std::string(projectNeededForConversation));
         return;
+    }
+    if (!m_repository) {
+        setIssue("A new conversation cannot be started: the conversation list "
+                 + (m_stateDirectory / conversationListFileName).string()
+                 + " could not be opened when Quorl started. Quit Quorl, move that file aside or free space on its "
+                   "disk, and start Quorl again.");
+        return;
+    }
     Conversation record = Conversation::create(provider, m_project->string(), m_services->clock.now());
     auto created = std::make_shared<ConversationRuntime>(record, m_services->clock);
     created->apply(settings().defaults(ConversationRole::adhoc));

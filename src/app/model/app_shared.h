@@ -107,6 +107,11 @@ public:
     void setSettings(AppSettings value);
     const std::optional<std::string> &settingsIssue() const { return m_settingsIssue; }
     void setSettingsIssue(std::optional<std::string> value);
+    // What the start-up could not read or open in the state folder, one
+    // sentence each; every project window shows them until one dismisses
+    // them, since a session's own issue would reach only its window.
+    const std::vector<std::string> &startUpProblems() const { return m_startUpProblems; }
+    void setStartUpProblems(std::vector<std::string> value);
 
     const std::vector<ModelChoice> &claudeModels() const { return m_claudeModels; }
     void setClaudeModels(std::vector<ModelChoice> value);
@@ -196,6 +201,7 @@ private:
     std::optional<std::string> m_recentProjectsIssue;
     AppSettings m_settings;
     std::optional<std::string> m_settingsIssue;
+    std::vector<std::string> m_startUpProblems;
     std::vector<ModelChoice> m_claudeModels;
     std::map<std::string, std::vector<std::string>> m_claudeModelEfforts;
     std::map<std::string, std::string> m_claudeModelResolved;

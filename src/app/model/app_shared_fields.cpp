@@ -20,6 +20,11 @@ void AppShared::setSettingsIssue(std::optional<std::string> value)
     assign(m_settingsIssue, std::move(value));
 }
 
+void AppShared::setStartUpProblems(std::vector<std::string> value)
+{
+    assign(m_startUpProblems, std::move(value));
+}
+
 void AppShared::setClaudeModels(std::vector<ModelChoice> value)
 {
     assign(m_claudeModels, std::move(value));

@@ -161,7 +161,17 @@ std::optional<std::string> RecentProjectsView::problem(const AppModel &model)
 {
     if (const auto &recent = model.shared().recentProjectsIssue())
         return recent;
-    return model.issue();
+    if (model.issue())
+        return model.issue();
+    // Before any project window is open, the launcher is where the start-up
+    // problems can be read.
+    const std::vector<std::string> &problems = model.shared().startUpProblems();
+    if (problems.empty())
+        return std::nullopt;
+    std::string joined;
+    for (const std::string &sentence : problems)
+        joined += (joined.empty() ? "" : "\n") + sentence;
+    return joined;
 }
 
 void RecentProjectsView::showEvent(QShowEvent *event)

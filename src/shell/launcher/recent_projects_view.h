@@ -30,7 +30,8 @@ public:
 
     // 32 points of margin each side, between 280 and 420 points wide.
     static int columnWidth(int width);
-    // The recent-projects problem when there is one, else the model's issue.
+    // The recent-projects problem when there is one, else the model's issue,
+    // else the start-up problems.
     static std::optional<std::string> problem(const AppModel &model);
 
 protected:

@@ -4,6 +4,7 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "app/project_manager.h"
 #include "app/workspace_catalog.h"
 #include "conversations/views/conversation_view_services.h"
@@ -135,8 +136,10 @@ WorkspaceView::WorkspaceView(AppModel &model, const ConversationViewServices &se
     dismiss->setFont(QuorlTheme::font(14));
     issue->addWidget(dismiss, 0, Qt::AlignTop);
     connect(dismiss, &QPushButton::clicked, this, [this] {
-        if (m_model)
-            m_model->setIssue(std::nullopt);
+        if (!m_model)
+            return;
+        m_model->setIssue(std::nullopt);
+        m_model->shared().setStartUpProblems({});
     });
 
     m_unreadable->setObjectName(QStringLiteral("unreadableFiles"));
@@ -383,9 +386,15 @@ void WorkspaceView::refreshFrame()
     m_galleryBanner->setVisible(bannerShown(snapshot.settings, galleryKey));
     m_trialBanner->setVisible(bannerShown(snapshot.settings, trialKey));
 
-    const auto &issue = m_model->issue();
-    m_issueLine->setVisible(issue.has_value());
-    m_issueText->setText(issue ? QString::fromStdString(*issue) : QString());
+    // The start-up's problems are the root's, shared by every window; the
+    // session's own issue comes first, as the newest.
+    QStringList issues;
+    if (const auto &issue = m_model->issue())
+        issues << QString::fromStdString(*issue);
+    for (const std::string &problem : m_model->shared().startUpProblems())
+        issues << QString::fromStdString(problem);
+    m_issueLine->setVisible(!issues.isEmpty());
+    m_issueText->setText(issues.join(QLatin1Char('\n')));
 
     m_unreadable->setVisible(!snapshot.issues.empty());
     m_unreadableTitle->setText(QString::fromStdString(unreadableTitle(snapshot.issues.size())));

@@ -205,11 +205,12 @@ TEST_F(AppModelCutShort, AnInvalidMarkInTheFileCostsOnlyItself)
                      "C0FFEE00-0000-4000-8000-000000000001": {"reason": "sometime", "at": "2026-03-05T14:07:09Z"},
                      "not-an-id": {"reason": "restart", "at": "2026-03-05T14:07:09Z"}})");
     auto root = makeRoot(false);
-    const std::string issue = root->issue().value_or("");
-    EXPECT_TRUE(issue.starts_with("The cut-short list could not be read: ")) << issue;
+    ASSERT_EQ(root->shared().startUpProblems().size(), 1u);
+    const std::string issue = root->shared().startUpProblems().front();
+    EXPECT_TRUE(issue.starts_with("The cut-short list " + file().string() + " could not be read")) << issue;
     EXPECT_NE(issue.find("C0FFEE00-0000-4000-8000-000000000001.reason"), std::string::npos) << issue;
     EXPECT_TRUE(issue.ends_with(". The other marks were kept.")) << issue;
-    EXPECT_EQ(logged(*root, "The cut-short list could not be read: "), 1u);
+    EXPECT_EQ(logged(*root, "The cut-short list " + file().string() + " could not be read"), 1u);
 
     root->markCutShort(later.id, Reason::restart, std::nullopt, clock.now());
     const CutShortMarks marks = CutShortStore(file()).read().marks;

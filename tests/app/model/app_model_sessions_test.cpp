@@ -163,7 +163,7 @@ TEST_F(AppModelSessions, RefusesRoleConversationsWithoutStorage)
     write(state / "quorl.sqlite", "this is not a database file at all, it is text");
     auto root = makeRoot();
     EXPECT_EQ(root->repository(), nullptr);
-    ASSERT_TRUE(root->issue());
+    ASSERT_EQ(root->shared().startUpProblems().size(), 1u);
     EXPECT_EQ(root->createRoleConversation(ConversationRole::developer, std::nullopt, home, std::nullopt), nullptr);
     EXPECT_EQ(root->issue(), "Native conversation storage is unavailable.");
     EXPECT_THROW(root->persist(ConversationRuntime(Conversation::create(Provider::claude, "/p", clock.now()), clock)),

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quorl {
 namespace {
 
@@ -201,10 +203,14 @@ TEST_F(AppModelStartUp, KeepsAnUnreadableAccountsFileAndReportsIt)
         SCOPED_TRACE(c.name);
         write(state / "claude-accounts.json", c.text);
         auto root = makeRoot();
-        ASSERT_TRUE(root->issue());
-        EXPECT_TRUE(root->issue()->starts_with("Claude accounts could not be read; only the primary account is in "
-                                               "use and the file is kept as it is until it is fixed: "));
-        EXPECT_NE(root->issue()->find(c.reason), std::string::npos);
+        ASSERT_EQ(root->shared().startUpProblems().size(), 1u);
+        const std::string &problem = root->shared().startUpProblems().front();
+        EXPECT_TRUE(problem.starts_with("Claude accounts could not be read from "
+                                        + (state / "claude-accounts.json").string()
+                                        + "; only the primary account is in use and the file is kept as it is "
+                                          "until it is fixed: "))
+            << problem;
+        EXPECT_NE(problem.find(c.reason), std::string::npos);
         EXPECT_EQ(root->shared().claudeAccounts(), ClaudeAccountsFile());
 
         ClaudeAccountsFile changed = root->shared().claudeAccounts();
@@ -308,16 +314,56 @@ TEST_F(AppModelStartUp, WithoutLocalStateReadsTheListsButNoLogOrDrafts)
     EXPECT_TRUE(root->shared().sessions().empty());
 }
 
-TEST_F(AppModelStartUp, ReportsAnUnreadableCutShortListAndScheduledMessages)
+TEST_F(AppModelStartUp, EveryStartUpProblemNamesItsFileAndReachesEverySession)
 {
     write(state / "cut-short.json", "not json");
     write(state / "scheduled-messages.json", "[");
+    write(state / "claude-accounts.json", "{");
+    const fs::path project = makeProject("project");
     auto root = makeRoot();
-    EXPECT_TRUE(root->issue()->starts_with("Scheduled messages could not be loaded: "));
-    EXPECT_NE(root->log().tail(10).find("Issue: The cut-short list could not be read: "), std::string::npos);
+    AppModel *session = root->openSession(project);
+    ASSERT_NE(session, nullptr);
+    const std::vector<std::string> &problems = session->shared().startUpProblems();
+    ASSERT_EQ(problems.size(), 3u);
+    for (const char *file : {"claude-accounts.json", "cut-short.json", "scheduled-messages.json"}) {
+        SCOPED_TRACE(file);
+        const std::string named = (state / file).string();
+        const auto found = std::find_if(problems.begin(), problems.end(), [&](const std::string &problem) {
+            return problem.find(named) != std::string::npos;
+        });
+        ASSERT_NE(found, problems.end());
+        EXPECT_NE(root->log().tail(20).find("Start-up problem: " + *found), std::string::npos);
+    }
+    // Each window shows the shared list; no session's own issue is taken.
+    EXPECT_EQ(root->issue(), std::nullopt);
+    EXPECT_EQ(session->issue(), std::nullopt);
     EXPECT_EQ(root->shared().scheduleStore, nullptr);
     EXPECT_NE(root->shared().attention, nullptr);
     EXPECT_EQ(read(state / "cut-short.json"), "not json");
+}
+
+TEST_F(AppModelStartUp, NewConversationSaysWhyItCannotStart)
+{
+    const fs::path project = makeProject("project");
+    {
+        auto root = makeRoot(false);
+        root->newConversation();
+        EXPECT_EQ(root->issue(), AppModel::projectNeededForConversation);
+    }
+    write(state / "quorl.sqlite", "this is not a database file at all, it is text");
+    auto root = makeRoot(false);
+    ASSERT_EQ(root->shared().startUpProblems().size(), 1u);
+    EXPECT_TRUE(root->shared().startUpProblems().front().starts_with(
+        "The conversation list " + (state / "quorl.sqlite").string() + " could not be opened"))
+        << root->shared().startUpProblems().front();
+    AppModel *session = root->openSession(project);
+    ASSERT_NE(session, nullptr);
+    session->newConversation();
+    ASSERT_TRUE(session->issue());
+    EXPECT_TRUE(session->issue()->starts_with("A new conversation cannot be started: the conversation list "
+                                              + (state / "quorl.sqlite").string()))
+        << *session->issue();
+    EXPECT_TRUE(session->conversations().empty());
 }
 
 TEST_F(AppModelStartUp, OpensTheProjectNamedOnTheCommandLineAndSavesTheWorkspace)

@@ -58,6 +58,23 @@ TEST_F(Launcher, AnEmptyListShowsTheWayInOnly)
     EXPECT_TRUE(problem(view).isEmpty());
 }
 
+TEST_F(Launcher, ShowsTheStartUpProblemsBeforeAnyProjectWindowIsOpen)
+{
+    write(state / "scheduled-messages.json", "[");
+    root = makeRoot(false, false);
+    RecentProjectsView view(*root);
+    view.resize(540, 640);
+    view.show();
+    settle();
+    EXPECT_TRUE(problem(view).startsWith(QString::fromStdString("Scheduled messages could not be loaded from "
+                                                                + (state / "scheduled-messages.json").string())))
+        << problem(view).toStdString();
+    // A problem of the launcher's own comes first.
+    root->setIssue("The folder could not be read.");
+    settle();
+    EXPECT_EQ(problem(view), QStringLiteral("The folder could not be read."));
+}
+
 TEST_F(Launcher, TheCreateButtonAsksForAFolderAndOpensTheNewProjectWithItsSheet)
 {
     const fs::path fresh = makeFolder("fresh");

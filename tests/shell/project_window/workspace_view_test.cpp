@@ -193,6 +193,32 @@ TEST_F(WorkspaceViewTest, IssueLineDismissesAndUnreadableFilesAreCounted)
     EXPECT_FALSE(named(*shown, "issueLine")->isVisible());
 }
 
+TEST_F(WorkspaceViewTest, StartUpProblemsShowInEveryProjectWindowUntilOneDismissesThem)
+{
+    const fs::path damaged = home / "damaged-state";
+    write(damaged / "scheduled-messages.json", "[");
+    write(damaged / "cut-short.json", "not json");
+    auto started = makeRoot(false, true, damaged);
+    AppModel *first = started->openSession(project);
+    AppModel *second = started->openSession(makeProject("till"));
+    ASSERT_TRUE(first && second);
+    second->setIssue("The record could not be opened.");
+    auto firstView = view(*first);
+    auto secondView = view(*second);
+    for (const auto *shown : {firstView.get(), secondView.get()}) {
+        ASSERT_TRUE(named(*shown, "issueLine")->isVisible());
+        const QString text = named<QLabel>(*shown, "issueText")->text();
+        EXPECT_TRUE(text.contains(QString::fromStdString((damaged / "scheduled-messages.json").string()))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString((damaged / "cut-short.json").string()))) << text.toStdString();
+    }
+    EXPECT_TRUE(named<QLabel>(*secondView, "issueText")->text().startsWith(QStringLiteral("The record could not be opened.\n")));
+
+    named<QPushButton>(*firstView, "dismissIssue")->click();
+    settle();
+    EXPECT_FALSE(named(*firstView, "issueLine")->isVisible());
+    EXPECT_EQ(named<QLabel>(*secondView, "issueText")->text(), QStringLiteral("The record could not be opened."));
+}
+
 TEST_F(WorkspaceViewTest, EnteringConversationsRefreshesOnlyANotConnectedSelectionOnce)
 {
     auto waiting = listConversation(*root, "Waiting", project.string());
