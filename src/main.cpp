@@ -60,6 +60,7 @@
 #include "shell/start/application_wiring.h"
 #include "shell/start/quorl_native_app.h"
 #include "shell/start/single_instance.h"
+#include "shell/start/waiting_start_notice.h"
 #include "shell/tray/attention_tray.h"
 #include "widgets/style/thin_scroll_bars.h"
 #include "window_kit/project_window_registry.h"
@@ -230,8 +231,19 @@ int main(int argc, char *argv[])
     // One application per state folder: a later start hands over what it
     // was given and leaves, however long the running one takes to answer.
     quorl::SingleInstance instance(wiring.stateDirectory());
-    if (instance.claim(request) == quorl::InstanceClaim::handedOver)
-        return 0;
+    std::unique_ptr<QMessageBox> waitingNotice;
+    instance.stillWaiting = [&instance, &waitingNotice](const std::string &sentence) {
+        waitingNotice = quorl::showWaitingStartNotice(sentence, [&instance] { instance.stopWaiting(); });
+    };
+    switch (instance.claim(request)) {
+        case quorl::InstanceClaim::handedOver:
+            return 0;
+        case quorl::InstanceClaim::gaveUp:
+            return 1;
+        case quorl::InstanceClaim::first:
+            break;
+    }
+    waitingNotice.reset();
     if (!instance.listen())
         std::fprintf(stderr, "quorl: later starts cannot reach this one: %s\n", qPrintable(instance.issue()));
 

@@ -2,6 +2,7 @@
 
 #include "core/json/json_value.h"
 
+#include <QCoreApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <system_error>
 #include <thread>
 
@@ -22,8 +24,9 @@ namespace {
 
 constexpr int connectTimeout = 2000;
 // A live instance may be busy or stopped; the later start waits for it in
-// slices so that it can say why it is still there.
-constexpr int replySlice = 500;
+// slices so that it can say why it is still there, and keep the window that
+// says so answering.
+constexpr int replySlice = 100;
 constexpr std::int64_t waitingNotice = 3000;
 // Between tries while the holder of the lock is not listening yet.
 constexpr auto retryPause = std::chrono::milliseconds(100);
@@ -107,6 +110,11 @@ SingleInstance::Lock SingleInstance::lock()
         return Lock::unavailable;
     }
     m_lock = descriptor;
+    // A later start that finds this one frozen names it by this id.
+    const std::string id = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(descriptor, 0) != 0 || ::pwrite(descriptor, id.data(), id.size(), 0) < 0)
+        std::fprintf(stderr, "quorl: could not write this start's process id into %s: %s.\n", file.c_str(),
+                     std::strerror(errno));
     return Lock::held;
 }
 
@@ -114,6 +122,7 @@ InstanceClaim SingleInstance::claim(const InstanceRequest &request)
 {
     m_waitingSince = monotonicMilliseconds();
     m_saidWaiting = false;
+    m_stopped = false;
     for (;;) {
         switch (lock()) {
             case Lock::held:
@@ -126,6 +135,8 @@ InstanceClaim SingleInstance::claim(const InstanceRequest &request)
         }
         if (forward(request))
             return InstanceClaim::handedOver;
+        if (m_stopped)
+            return InstanceClaim::gaveUp;
         // The holder is not listening yet, or it has just ended and its lock
         // is about to be free.
         noteWaiting();
@@ -133,15 +144,38 @@ InstanceClaim SingleInstance::claim(const InstanceRequest &request)
     }
 }
 
+std::optional<long> SingleInstance::holder() const
+{
+    std::ifstream file(m_stateDirectory / lockName);
+    long id = 0;
+    if (file >> id && id > 0)
+        return id;
+    return std::nullopt;
+}
+
+std::string SingleInstance::waitingSentence(std::optional<long> holder) const
+{
+    const std::string process = holder ? " as process " + std::to_string(*holder) : std::string();
+    return "Quorl is already running on the state folder " + m_stateDirectory.string() + process
+           + " and does not answer, so this start is waiting for it. If it stays frozen, end that process and start "
+             "Quorl again.";
+}
+
 void SingleInstance::noteWaiting()
 {
-    if (m_saidWaiting || monotonicMilliseconds() - m_waitingSince < waitingNotice)
+    if (m_saidWaiting) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    if (monotonicMilliseconds() - m_waitingSince < waitingNotice)
         return;
     m_saidWaiting = true;
     std::fprintf(stderr,
                  "quorl: waiting for the Quorl already running on %s to take this start's request; it may be busy or "
                  "stopped.\n",
                  m_stateDirectory.c_str());
+    if (stillWaiting)
+        stillWaiting(waitingSentence(holder()));
 }
 
 bool SingleInstance::forward(const InstanceRequest &request)
@@ -156,7 +190,7 @@ bool SingleInstance::forward(const InstanceRequest &request)
     while (!socket.canReadLine()) {
         if (socket.waitForReadyRead(replySlice))
             continue;
-        if (socket.state() != QLocalSocket::ConnectedState)
+        if (socket.state() != QLocalSocket::ConnectedState || m_stopped)
             return false;
         noteWaiting();
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ enum class InstanceClaim {
     first,
     // The running one took its request, and it leaves.
     handedOver,
+    // The person stopped waiting for a running one that did not answer.
+    gaveUp,
 };
 
 // One running application per state directory. The first start holds an
@@ -52,10 +55,19 @@ public:
 
     // Takes the lock, or, while another start holds it, hands the request to
     // that one and waits as long as it needs to answer, saying so on
-    // standard error after a few seconds. Blocks. A lock file that cannot
-    // be made is said on standard error and counts as holding it: this start
-    // runs, as it would without the lock.
+    // standard error and through `stillWaiting` after a few seconds. Blocks,
+    // but lets the application's events run once it has said so, so that a
+    // window about the wait answers; `stopWaiting` ends the wait. A lock
+    // file that cannot be made is said on standard error and counts as
+    // holding it: this start runs, as it would without the lock.
     InstanceClaim claim(const InstanceRequest &request);
+    // Told once per claim, with a sentence that names the state folder and
+    // the running one's process id, when it keeps this start waiting.
+    std::function<void(const std::string &sentence)> stillWaiting;
+    void stopWaiting() { m_stopped = true; }
+    // The sentence for a running one of that process id (none when the lock
+    // file does not say).
+    std::string waitingSentence(std::optional<long> holder) const;
     // Hands the request to a running instance; true once it has answered,
     // false when none is listening or it went away before answering.
     bool forward(const InstanceRequest &request);
@@ -73,8 +85,11 @@ private:
     enum class Lock { held, busy, unavailable };
     Lock lock();
     void accept();
-    // Said once per claim, while a live instance keeps this start waiting.
+    // Said once per claim, while a live instance keeps this start waiting;
+    // then runs the application's events.
     void noteWaiting();
+    // The process id the holder wrote into the lock file.
+    std::optional<long> holder() const;
 
     std::filesystem::path m_stateDirectory;
     QString m_path;
@@ -83,6 +98,7 @@ private:
     int m_lock = -1;
     std::int64_t m_waitingSince = 0;
     bool m_saidWaiting = false;
+    bool m_stopped = false;
 };
 
 } // namespace quorl

@@ -138,15 +138,31 @@ TEST_F(InstanceStarts, AStoppedInstanceKeepsALaterStartWaitingAndAGoneOneIsRepla
     QByteArray notice;
     outputHolding(later, "waiting for the Quorl already running", notice, QProcess::StandardError);
     ASSERT_TRUE(notice.contains("may be busy or stopped")) << notice.toStdString();
+    // The person is told too, with the frozen one's process id.
+    QByteArray told;
+    const QByteArray sentence = QByteArray::fromStdString(
+        "still waiting: " + SingleInstance(state.path().toStdString()).waitingSentence(first.processId()) + "\n");
+    EXPECT_EQ(outputHolding(later, "\n", told), sentence);
+    EXPECT_TRUE(sentence.contains("as process " + QByteArray::number(first.processId()))) << sentence.toStdString();
     // It neither took over nor removed the stopped one's socket.
     EXPECT_EQ(later.state(), QProcess::Running);
-    EXPECT_TRUE(later.readAllStandardOutput().isEmpty());
     EXPECT_TRUE(fs::exists(fs::path(state.path().toStdString()) / SingleInstance::socketName));
+
+    // Waiting can be stopped while the frozen one stays frozen.
+    QProcess &impatient = start(QStringLiteral("quorl://impatient"));
+    QByteArray impatientSeen;
+    outputHolding(impatient, "still waiting: ", impatientSeen);
+    end(impatient);
+    EXPECT_EQ(impatient.exitCode(), 3);
+    EXPECT_TRUE(impatient.readAllStandardOutput().endsWith("gave up\n"));
 
     ::kill(static_cast<pid_t>(first.processId()), SIGCONT);
     ASSERT_TRUE(later.waitForFinished(30000));
     EXPECT_EQ(later.readAllStandardOutput(), "handed over\n");
-    EXPECT_EQ(outputHolding(first, "received quorl://later", firstSeen), "running\nreceived quorl://later\n");
+    // What the start that stopped waiting had sent is already on the way
+    // and may still arrive.
+    EXPECT_TRUE(outputHolding(first, "received quorl://later", firstSeen).startsWith("running\n"));
+    EXPECT_TRUE(firstSeen.contains("received quorl://later\n")) << firstSeen.toStdString();
 
     // One that dies without a word leaves its socket; the next start holds
     // the freed lock, replaces the socket and runs.

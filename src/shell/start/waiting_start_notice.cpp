@@ -1,0 +1,23 @@
+#include "shell/start/waiting_start_notice.h"
+
+#include <QPushButton>
+
+namespace quorl {
+
+std::unique_ptr<QMessageBox> showWaitingStartNotice(const std::string &sentence, std::function<void()> stop)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Quorl"),
+                                             QStringLiteral("Quorl is already running and does not answer"));
+    box->setObjectName(QStringLiteral("waitingStartNotice"));
+    box->setInformativeText(QString::fromStdString(sentence));
+    QPushButton *stopping = box->addButton(QStringLiteral("Stop Waiting"), QMessageBox::RejectRole);
+    stopping->setObjectName(QStringLiteral("stopWaiting"));
+    // Not modal: the start goes on waiting behind it and leaves by itself
+    // when the running one answers.
+    box->setModal(false);
+    QObject::connect(box.get(), &QMessageBox::finished, box.get(), [stop = std::move(stop)] { stop(); });
+    box->show();
+    return box;
+}
+
+} // namespace quorl

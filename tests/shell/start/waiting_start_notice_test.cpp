@@ -1,0 +1,29 @@
+#include "shell/start/waiting_start_notice.h"
+
+#include <QAbstractButton>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+TEST(WaitingStartNoticeTest, SaysWhyTheStartWaitsAndStopsTheWaitWhenPressedOrClosed)
+{
+    for (const bool pressed : {true, false}) {
+        SCOPED_TRACE(pressed ? "pressed" : "closed");
+        int stops = 0;
+        const auto notice = showWaitingStartNotice("Quorl is already running as process 41.", [&stops] { ++stops; });
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_FALSE(notice->isModal());
+        EXPECT_EQ(notice->informativeText(), QStringLiteral("Quorl is already running as process 41."));
+        EXPECT_EQ(stops, 0);
+        if (pressed)
+            notice->findChild<QAbstractButton *>(QStringLiteral("stopWaiting"))->click();
+        else
+            notice->close();
+        EXPECT_EQ(stops, 1);
+    }
+}
+
+} // namespace
+} // namespace quorl
