@@ -475,21 +475,8 @@ int main(int argc, char *argv[])
         QTimer::singleShot(0, &shell, [&shell] { shell.lastWindowClosed(); });
     });
 
-    const auto deliver = [&](const quorl::InstanceRequest &request) {
-        std::vector<QUrl> links;
-        for (const std::string &url : request.urls)
-            links.emplace_back(QString::fromStdString(url));
-        // Before the first window has wired the hooks, the session is only
-        // opened: the first launcher opens a window for it with the rest.
-        if (request.project && root.shared().openProjectWindow)
-            root.showProject(*request.project, std::nullopt);
-        else if (request.project)
-            root.openSession(*request.project);
-        shell.delegate().openURLs(links);
-        if (links.empty() && !request.project)
-            shell.delegate().reopen(shell.windows());
-    };
-    QObject::connect(&instance, &quorl::SingleInstance::received, &shell, deliver);
+    QObject::connect(&instance, &quorl::SingleInstance::received, &shell,
+                     [&shell](const quorl::InstanceRequest &request) { shell.receive(request); });
     // This start's own links wait for the handler the first window installs.
     {
         std::vector<QUrl> links;

@@ -94,7 +94,9 @@ public:
     static constexpr const char *conversationListFileName = "quorl.sqlite";
     static constexpr const char *projectNeededForConversation =
         "A new conversation starts in a project: open a project folder first.";
-    static constexpr const char *folderMissing = "Project folder no longer exists.";
+    // What opening a folder that is not there says, naming it: the person
+    // may have handed it over from a terminal long after choosing it.
+    static std::string folderMissing(const std::filesystem::path &folder);
     static constexpr std::string_view accountRead = "account/read";
     static constexpr std::string_view accountLogout = "account/logout";
 

@@ -49,7 +49,14 @@ std::shared_ptr<ConversationRuntime> mostRecent(const RuntimeList &runtimes)
     return chosen;
 }
 
+constexpr std::string_view folderMissingEnding = " no longer exists.";
+
 } // namespace
+
+std::string AppModel::folderMissing(const fs::path &folder)
+{
+    return "The project folder " + folder.string() + std::string(folderMissingEnding);
+}
 
 bool AppModel::belongsToProject(const Conversation &record) const
 {
@@ -115,7 +122,7 @@ void AppModel::openProject(const fs::path &folder)
     }
     std::error_code error;
     if (!fs::is_directory(folder, error)) {
-        setIssue(std::string(folderMissing));
+        setIssue(folderMissing(folder));
         return;
     }
     const std::string path = standardized(folder);
@@ -124,7 +131,7 @@ void AppModel::openProject(const fs::path &folder)
         return;
     }
     setProject(fs::path(path));
-    if (m_issue == folderMissing)
+    if (m_issue && m_issue->ends_with(folderMissingEnding))
         setIssue(std::nullopt);
     rememberProject(path);
     projectOpened(path);

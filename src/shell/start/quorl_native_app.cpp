@@ -13,6 +13,7 @@
 #include "platform/views/scene_registry.h"
 #include "shell/launcher/launcher_window.h"
 #include "shell/project_window/project_window.h"
+#include "shell/start/single_instance.h"
 #include "shell/tray/project_panel_controller.h"
 #include "window_kit/project_window_registry.h"
 
@@ -176,6 +177,57 @@ void QuorlNativeApp::commitData(QSessionManager &manager)
         manager.cancel();
     else
         m_root.shared().terminating = true;
+}
+
+void QuorlNativeApp::receive(const InstanceRequest &request)
+{
+    std::vector<QUrl> links;
+    for (const std::string &url : request.urls)
+        links.emplace_back(QString::fromStdString(url));
+    if (request.project) {
+        // Before the first window has wired the hooks, the session is only
+        // opened: the first launcher opens a window for it with the rest.
+        if (m_root.shared().openProjectWindow)
+            m_root.showProject(*request.project, std::nullopt);
+        else
+            m_root.openSession(*request.project);
+        if (!m_root.session(*request.project) && m_root.issue())
+            sayInFront(*m_root.issue());
+    }
+    m_delegate.openURLs(links);
+    if (links.empty() && !request.project)
+        m_delegate.reopen(windows());
+}
+
+void QuorlNativeApp::sayInFront(const std::string &sentence)
+{
+    // The active window while it shows (a sheet stands for the window it
+    // belongs to), else the first one showing of those a refusal can be
+    // said in.
+    QWidget *front = QApplication::activeWindow();
+    if (front && !front->isVisible())
+        front = nullptr;
+    while (front && !qobject_cast<ProjectWindow *>(front) && !qobject_cast<LauncherWindow *>(front))
+        front = front->parentWidget() ? front->parentWidget()->window() : nullptr;
+    if (!front)
+        for (QWidget *window : windows())
+            if (window->isVisible() && !window->isMinimized()
+                && (qobject_cast<ProjectWindow *>(window) || qobject_cast<LauncherWindow *>(window))) {
+                front = window;
+                break;
+            }
+    auto *project = qobject_cast<ProjectWindow *>(front ? front->window() : nullptr);
+    AppModel *session = project && project->content() ? project->content()->session() : nullptr;
+    if (session) {
+        session->setIssue(sentence);
+        m_delegate.reopen({project});
+        return;
+    }
+    // The launcher shows the root's issue, which the refusal has set.
+    if (auto *launcher = qobject_cast<QWidget *>(m_root.shared().launcherWindow.data()))
+        m_delegate.reopen({launcher});
+    else
+        openWorkspace(std::nullopt);
 }
 
 std::vector<QWidget *> QuorlNativeApp::windows() const

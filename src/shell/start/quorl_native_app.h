@@ -20,6 +20,7 @@ namespace quorl {
 class AppModel;
 class ProjectWindowRegistry;
 class SceneRegistry;
+struct InstanceRequest;
 struct ProjectWindowTarget;
 
 // The application's windows over its root model: the "workspace" group
@@ -52,6 +53,11 @@ public:
     bool openRestoredWindows();
     void openLink(const QUrl &url);
     void openWorkspace(const std::optional<ProjectWindowTarget> &target);
+    // What a later start handed over: its project opens in its window and
+    // its links are followed; without either the windows come forward. A
+    // project that cannot be opened is said in the front window, which
+    // that start's person is looking at, naming the folder.
+    void receive(const InstanceRequest &request);
 
     // Runs the quit guard and, when it lets the quit happen, ends the
     // event loop; whether the application quits.
@@ -68,6 +74,9 @@ public:
 
 private:
     void declareWorkspace();
+    // Puts the sentence in the front project window, else in the launcher,
+    // opened when none is, and brings that window forward.
+    void sayInFront(const std::string &sentence);
 
     AppModel &m_root;
     SceneRegistry &m_scenes;

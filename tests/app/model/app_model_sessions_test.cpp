@@ -36,11 +36,11 @@ TEST_F(AppModelSessions, FindsOneSessionPerFolderHoweverThePathIsWritten)
     EXPECT_EQ(root->shared().sessions().size(), 1u);
 
     EXPECT_EQ(root->openSession(home / "missing"), nullptr);
-    EXPECT_EQ(root->issue(), "Project folder no longer exists.");
+    EXPECT_EQ(root->issue(), "The project folder " + (home / "missing").string() + " no longer exists.");
     EXPECT_EQ(root->shared().sessions().size(), 1u);
 
     opened->openProject(project);
-    EXPECT_EQ(root->issue(), "Project folder no longer exists.");
+    EXPECT_EQ(root->issue(), "The project folder " + (home / "missing").string() + " no longer exists.");
     EXPECT_EQ(opened->issue(), std::nullopt);
     root->shared().dirtyGovernanceEditors.insert(QUuid::createUuid());
     EXPECT_EQ(root->openSession(makeProject("other")), nullptr);

@@ -128,7 +128,7 @@ TEST_F(Launcher, ListsTheFirstFiveAndMarksAMissingFolder)
     // A missing folder is clicked like any other; the refusal shows below.
     testing::mouseClick(shown[1], Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_EQ(problem(view), QString::fromUtf8(AppModel::folderMissing));
+    EXPECT_EQ(problem(view), QString::fromStdString(AppModel::folderMissing(home / "gone")));
     const auto *line = view.findChild<QLabel *>(QStringLiteral("launcherProblem"));
     EXPECT_GT(line->palette().color(QPalette::WindowText).red(), 200);
 
@@ -138,7 +138,7 @@ TEST_F(Launcher, ListsTheFirstFiveAndMarksAMissingFolder)
     EXPECT_EQ(problem(view), QStringLiteral("Recent projects could not be saved: disk full."));
     root->shared().setRecentProjectsIssue(std::nullopt);
     QCoreApplication::processEvents();
-    EXPECT_EQ(problem(view), QString::fromUtf8(AppModel::folderMissing));
+    EXPECT_EQ(problem(view), QString::fromStdString(AppModel::folderMissing(home / "gone")));
 }
 
 TEST_F(Launcher, ShowingItRebuildsTheEntriesFromTheirFolders)

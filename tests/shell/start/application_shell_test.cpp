@@ -17,6 +17,7 @@
 #include "shell/launcher/launcher_window.h"
 #include "shell/project_window/project_window.h"
 #include "shell/start/quorl_native_app.h"
+#include "shell/start/single_instance.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/recording_documents.h"
 #include "window_kit/app_delegate.h"
@@ -602,6 +603,27 @@ TEST_F(ApplicationShellTest, AProjectScopedWindowFollowsItsSession)
     EXPECT_EQ(qobject_cast<QLabel *>(opening.content())->text(), QStringLiteral("content"));
 }
 
+TEST_F(ApplicationShellTest, AMissingFolderHandedOverIsSaidInTheFrontWindowNamingIt)
+{
+    const std::string gone = (home / "gone").string();
+    shell->configureWindows();
+    // With no window the launcher opens to say it.
+    shell->receive({{}, gone});
+    settle();
+    ASSERT_EQ(windowsOf<LauncherWindow>().size(), 1u);
+    const auto *line = windowsOf<LauncherWindow>().front()->findChild<QLabel *>(QStringLiteral("launcherProblem"));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(), QString::fromStdString(AppModel::folderMissing(gone)));
+
+    AppModel *session = showProject(makeProject("shop"));
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->issue(), std::nullopt);
+    shell->receive({{}, gone});
+    settle();
+    EXPECT_EQ(session->issue(), AppModel::folderMissing(gone));
+    EXPECT_EQ(windowsOf<ProjectWindow>().size(), 1u);
+}
+
 TEST_F(ApplicationShellTest, AProjectWindowForAMissingFolderSaysWhy)
 {
     shell->configureWindows();
@@ -610,7 +632,7 @@ TEST_F(ApplicationShellTest, AProjectWindowForAMissingFolderSaysWhy)
     ASSERT_EQ(windowsOf<ProjectWindow>().size(), 1u);
     auto *placeholder = windowsOf<ProjectWindow>().front()->findChild<ClosedProject *>();
     ASSERT_TRUE(placeholder);
-    EXPECT_EQ(placeholder->issue(), std::optional<std::string>(AppModel::folderMissing));
+    EXPECT_EQ(placeholder->issue(), std::optional<std::string>(AppModel::folderMissing(home / "gone")));
     EXPECT_EQ(placeholder->findChild<QLabel *>(QStringLiteral("unavailableTitle"))->text(), QStringLiteral("gone"));
 }
 
