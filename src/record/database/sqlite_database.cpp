@@ -17,6 +17,37 @@ namespace {
 // fly beyond it push out the least recently used ones.
 constexpr std::size_t cachedStatements = 64;
 
+// A failure the person can act on is said as what happened to the record
+// and what to do, with SQLite's own words kept as the cause; any other is a
+// fault of the program's statement, said in the record's terms for the log.
+QuorlError failure(std::string_view fault, std::string_view done, sqlite3 *handle, const std::string &message)
+{
+    const std::string cause = " (" + message + ")";
+    switch (sqlite3_errcode(handle) & 0xff) {
+    case SQLITE_FULL:
+        return QuorlError("The project record could not be " + std::string(done) + " because the disk is full"
+                          + cause + ". Free space on the disk, then try again.");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        return QuorlError("The project record could not be " + std::string(done) + " because its file cannot be "
+                          "written" + cause + ". Make the project's .quorl folder writable, then try again.");
+    case SQLITE_IOERR:
+        return QuorlError("The project record could not be " + std::string(done) + " because the disk reported an "
+                          "error" + cause + ". Check the disk, then try again.");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QuorlError("The project record could not be " + std::string(done) + " because its file is damaged"
+                          + cause + ". Quit Quorl and restore the project's .quorl folder from a copy.");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QuorlError("The project record could not be " + std::string(done) + " because another program is "
+                          "using it" + cause + ". Try again in a moment.");
+    default:
+        return QuorlError(std::string(fault) + message);
+    }
+}
+
 } // namespace
 
 // One compiled statement for the length of a call, taken from the cache or
@@ -127,14 +158,14 @@ void SQLiteDatabase::execute(const std::string &sql)
         return;
     const std::string message = error ? error : sqlite3_errmsg(m_handle);
     sqlite3_free(error);
-    throw QuorlError("Record statement failed: " + message);
+    throw failure("Record statement failed: ", "saved", m_handle, message);
 }
 
 std::int64_t SQLiteDatabase::run(std::string_view sql, const std::vector<SQLValue> &arguments)
 {
     Statement statement(*this, sql, arguments);
     if (statement.step() != SQLITE_DONE)
-        throw QuorlError("Record write failed: " + statement.errorMessage());
+        throw failure("Record write failed: ", "saved", m_handle, statement.errorMessage());
     return sqlite3_changes64(m_handle);
 }
 
@@ -192,7 +223,7 @@ void SQLiteDatabase::forEachRow(std::string_view sql, const std::vector<SQLValue
         read(*row);
     }
     if (code != SQLITE_DONE)
-        throw QuorlError("Record read failed: " + statement.errorMessage());
+        throw failure("Record read failed: ", "read", m_handle, statement.errorMessage());
 }
 
 void SQLiteDatabase::forEachCells(std::string_view sql, const std::vector<SQLValue> &arguments,
@@ -206,7 +237,7 @@ void SQLiteDatabase::forEachCells(std::string_view sql, const std::vector<SQLVal
         read(cells);
     }
     if (code != SQLITE_DONE)
-        throw QuorlError("Record read failed: " + statement.errorMessage());
+        throw failure("Record read failed: ", "read", m_handle, statement.errorMessage());
 }
 
 std::optional<std::int64_t> SQLiteDatabase::queryInt(std::string_view sql, const std::vector<SQLValue> &arguments)

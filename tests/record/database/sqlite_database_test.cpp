@@ -74,6 +74,32 @@ TEST_F(Connection, ExecuteRunsEveryStatementButRunAndQueryOnlyTheFirst)
     EXPECT_EQ(failureOf([&] { database.query("SELEC 1", {}, "t"); }), "Cannot prepare SELEC 1: near \"SELEC\": syntax error");
 }
 
+TEST_F(Connection, AFullDiskOrAnUnwritableFileIsSaidAsWhatToDoWithSQLitesWordsKept)
+{
+    const std::string big = "INSERT INTO t VALUES (randomblob(100000), 0)";
+    struct Case {
+        const char *name;
+        const char *setting;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // A cap on the file's pages fills it as a full disk would.
+        {"full", "PRAGMA max_page_count = 8",
+         "The project record could not be saved because the disk is full (database or disk is full). Free space on "
+         "the disk, then try again."},
+        {"unwritable", "PRAGMA query_only = 1",
+         "The project record could not be saved because its file cannot be written (attempt to write a readonly "
+         "database). Make the project's .quorl folder writable, then try again."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SQLiteDatabase limited(url);
+        limited.execute(c.setting);
+        EXPECT_EQ(failureOf([&] { limited.run(big); }), c.expected);
+        EXPECT_EQ(failureOf([&] { limited.execute(big + "; " + big); }), c.expected);
+    }
+}
+
 TEST_F(Connection, ReadsIntegersTextsAndNullsAndRefusesEverythingElse)
 {
     const auto rows = database.query("SELECT ? AS i, ? AS t, NULL AS n, 1 AS d, 2 AS d", {SQLValue(7), SQLValue("x")}, "t");

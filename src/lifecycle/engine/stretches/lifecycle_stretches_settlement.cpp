@@ -23,7 +23,10 @@ namespace quorl {
 
 namespace {
 
-constexpr std::string_view heartbeatFailed = "Quorl could not record that it is running: ";
+// The file is ours alone; the person is told what it is for and what to do.
+constexpr std::string_view heartbeatFailed =
+    "Quorl could not write the note of when it last ran into the project's .quorl folder, so time spent while it "
+    "is closed may be counted wrongly; make the folder writable or free space on its disk. Cause: ";
 constexpr Duration cycle = std::chrono::seconds(30);
 // Far more than any heartbeat holds; a longer file is not one.
 constexpr std::streamsize heartbeatLimit = 256;

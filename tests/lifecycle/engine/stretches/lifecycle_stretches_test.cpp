@@ -575,7 +575,11 @@ TEST_F(StretchKeeperTest, AHeartbeatThatCannotBeWrittenBecomesTheIssue)
     std::filesystem::create_directory(keeper->heartbeatFile());
     keeper->writeHeartbeat(clock.now());
     ASSERT_TRUE(session->issue());
-    EXPECT_TRUE(session->issue()->starts_with("Quorl could not record that it is running: ")) << *session->issue();
+    EXPECT_TRUE(session->issue()->starts_with("Quorl could not write the note of when it last ran into the "
+                                              "project's .quorl folder, so time spent while it is closed may be "
+                                              "counted wrongly; make the folder writable or free space on its "
+                                              "disk. Cause: "))
+        << *session->issue();
     std::filesystem::remove(keeper->heartbeatFile());
 }
 
