@@ -95,8 +95,17 @@ fs::path projectStateFolderForWriting(const fs::path &projectRoot)
     std::error_code error;
     if (fs::is_symlink(fs::symlink_status(folder, error)))
         throw QuorlError(folder.string() + " is a symbolic link, so nothing is written into it.");
-    fs::create_directories(folder);
+    std::error_code made;
+    fs::create_directories(folder, made);
+    if (made)
+        throw unwritableProjectFolder(folder, made);
     return folder;
+}
+
+QuorlError unwritableProjectFolder(const fs::path &folder, const std::error_code &cause)
+{
+    return QuorlError("Quorl needs to write its files into the project, in " + folder.string()
+                      + ", and cannot: " + cause.message() + ".");
 }
 
 } // namespace quorl

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace quorl {
 
@@ -35,8 +36,10 @@ std::optional<std::string> readProjectFile(const std::filesystem::path &projectR
 
 // The project's ".quorl" folder, created when missing, to write into.
 // Throws QuorlError when ".quorl" is a symbolic link, since writing through it
-// would change files outside the project; the platform's
-// std::filesystem::filesystem_error when the folder cannot be made.
+// would change files outside the project, and when the folder cannot be made.
 std::filesystem::path projectStateFolderForWriting(const std::filesystem::path &projectRoot);
+// The one sentence for a project whose state folder cannot be made or
+// written, as in a read-only checkout: it says what Quorl needs and where.
+QuorlError unwritableProjectFolder(const std::filesystem::path &folder, const std::error_code &cause);
 
 } // namespace quorl

@@ -96,7 +96,11 @@ QUuid ProjectIdentity::ensure(const std::filesystem::path &projectRoot)
         return *existing;
     const std::filesystem::path path = projectStateFolderForWriting(projectRoot) / fileURL(projectRoot).filename();
     const QUuid id = QUuid::createUuid();
-    writeExclusively(path, id.toString(QUuid::WithoutBraces).toLower().toStdString() + "\n");
+    try {
+        writeExclusively(path, id.toString(QUuid::WithoutBraces).toLower().toStdString() + "\n");
+    } catch (const std::system_error &error) {
+        throw unwritableProjectFolder(path.parent_path(), error.code());
+    }
     return id;
 }
 

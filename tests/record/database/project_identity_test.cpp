@@ -100,11 +100,16 @@ TEST_F(Identity, NeitherReadsNorWritesThroughALinkOutOfTheProject)
     EXPECT_THROW(ProjectIdentity::read(root), QuorlError);
 }
 
-TEST_F(Identity, PassesOnThePlatformsErrorWhenTheFolderCannotBeMade)
+TEST_F(Identity, AFolderItCannotMakeIsSaidInOneSentenceThatSaysWhereQuorlWrites)
 {
     std::ofstream(root / ".quorl") << "not a folder";
     EXPECT_EQ(ProjectIdentity::read(root), std::nullopt);
-    EXPECT_THROW(ProjectIdentity::ensure(root), std::filesystem::filesystem_error);
+    const std::string sentence = testing::failureOf([&] { ProjectIdentity::ensure(root); });
+    EXPECT_TRUE(sentence.starts_with("Quorl needs to write its files into the project, in " + (root / ".quorl").string()
+                                     + ", and cannot: "))
+        << sentence;
+    EXPECT_TRUE(sentence.ends_with(".")) << sentence;
+    EXPECT_EQ(sentence.find("filesystem error"), std::string::npos) << sentence;
     EXPECT_TRUE(std::filesystem::is_regular_file(root / ".quorl"));
 }
 
