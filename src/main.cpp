@@ -11,6 +11,7 @@
 #include "conversations/windows/conversation_scene.h"
 #include "conversations/windows/conversation_window_view.h"
 #include "core/processes/serial_executor.h"
+#include "core/text/utf8_text.h"
 #include "governance/governance_notifications.h"
 #include "governance/governance_updates.h"
 #include "governance/windows/governance_window_view.h"
@@ -70,7 +71,6 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
-#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -189,8 +189,19 @@ int main(int argc, char *argv[])
     for (qsizetype index = 0; index < arguments.size(); ++index) {
         const QString &argument = arguments[index];
         if (argument == QStringLiteral("--project")) {
-            if (index + 1 < arguments.size())
-                request.project = QDir::current().absoluteFilePath(arguments[++index]).toStdString();
+            if (index + 1 >= arguments.size())
+                continue;
+            // The folder's name as its bytes: decoded as text, a name that is
+            // not UTF-8 would name another folder, which does not exist.
+            const std::string named = argv[1 + ++index];
+            if (!quorl::isValidUTF8(named)) {
+                std::fprintf(stderr,
+                             "quorl: the folder name \"%s\" is not valid UTF-8 text, which Quorl needs to keep it in "
+                             "its lists of projects; rename the folder and open it again.\n",
+                             quorl::replacingInvalidUTF8(named).c_str());
+                return 2;
+            }
+            request.project = std::filesystem::absolute(named).string();
             continue;
         }
         const QUrl link(argument, QUrl::StrictMode);

@@ -128,11 +128,20 @@ WorkspaceGit::Result WorkspaceGit::run(const fs::path &directory, const std::vec
                                        bool allowFailure, std::chrono::duration<double> timeout,
                                        std::chrono::milliseconds grace)
 {
+    Result result = runKeepingBytes(directory, arguments, allowFailure, timeout, grace);
+    result.output = replacingInvalidUTF8(result.output);
+    return result;
+}
+
+WorkspaceGit::Result WorkspaceGit::runKeepingBytes(const fs::path &directory, const std::vector<std::string> &arguments,
+                                                   bool allowFailure, std::chrono::duration<double> timeout,
+                                                   std::chrono::milliseconds grace)
+{
     const ErrorFile errors;
     GitProcess git(commandLine(directory, arguments), environment(processEnvironment()), errors.fd());
     GitProcess::Ended ended = git.finish(timeout, grace, outputLimit);
     if (ended.status == 0 || allowFailure)
-        return Result{replacingInvalidUTF8(ended.output), ended.status};
+        return Result{std::move(ended.output), ended.status};
     const std::string detail = trimmedOfWhitespaceAndLineBreaks(replacingInvalidUTF8(errors.head(errorLimit)));
     const std::string subject = arguments.empty() ? "command" : arguments.front();
     throw CommandError(ended.status,

@@ -131,6 +131,12 @@ public:
     static Result run(const std::filesystem::path &directory, const std::vector<std::string> &arguments,
                       bool allowFailure, std::chrono::duration<double> timeout,
                       std::chrono::milliseconds grace = killGrace);
+    // As run, with the output's bytes as Git wrote them: the paths Git lists
+    // name files on disk, and a name that is not UTF-8 made text names
+    // another file, or none.
+    static Result runKeepingBytes(const std::filesystem::path &directory, const std::vector<std::string> &arguments,
+                                  bool allowFailure, std::chrono::duration<double> timeout,
+                                  std::chrono::milliseconds grace = killGrace);
 
     // The repository operations, run one at a time on the executor; each
     // runs its git commands through `run` and throws what they throw.

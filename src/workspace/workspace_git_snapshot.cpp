@@ -26,6 +26,12 @@ WorkspaceGit::Result git(const fs::path &directory, const std::vector<std::strin
     return WorkspaceGit::run(directory, arguments, allowFailure, commandTimeout);
 }
 
+// For what names files: the repository's folder and the changed paths.
+WorkspaceGit::Result gitPaths(const fs::path &directory, const std::vector<std::string> &arguments, bool allowFailure)
+{
+    return WorkspaceGit::runKeepingBytes(directory, arguments, allowFailure, commandTimeout);
+}
+
 // The text value of a top-level key; a key holding anything else counts as
 // absent, so a mistyped value falls back to the default location.
 std::optional<std::string> textSetting(const OrderedJSON &settings, std::string_view key)
@@ -163,7 +169,7 @@ std::vector<WorkspaceGit::Change> parseStatus(std::string_view output)
 
 WorkspaceGit::Snapshot snapshot(const fs::path &project)
 {
-    const WorkspaceGit::Result top = git(project, {"rev-parse", "--show-toplevel"}, true);
+    const WorkspaceGit::Result top = gitPaths(project, {"rev-parse", "--show-toplevel"}, true);
     if (top.status != 0) {
         refuseUnreadableRepository(project);
         return {};
@@ -180,7 +186,8 @@ WorkspaceGit::Snapshot snapshot(const fs::path &project)
     snapshot.branch = trimmedOfLineBreaks(git(root, {"branch", "--show-current"}, false).output);
     if (snapshot.branch.empty())
         snapshot.branch = "Detached HEAD";
-    snapshot.changes = parseStatus(git(root, {"status", "--porcelain=v1", "-z", "--untracked-files=all"}, false).output);
+    snapshot.changes =
+        parseStatus(gitPaths(root, {"status", "--porcelain=v1", "-z", "--untracked-files=all"}, false).output);
     snapshot.categories = categories(project, root);
     snapshot.ignored = ignoredCategories(root, snapshot.categories);
     snapshot.ahead = ahead(root);

@@ -153,6 +153,22 @@ TEST_F(WorkspaceGitReview, UntrackedFilesAreReviewedUpToEightMegabytes)
               "large.bin exceeds the 8 MB review limit. Commit it using your Git client.");
 }
 
+// A name in Latin-1 is listed, reviewed and committed by its bytes; as text
+// it named no file and was refused as too large.
+TEST_F(WorkspaceGitReview, AFileWhoseNameIsNoUTF8IsReviewedAndCommittedByItsBytes)
+{
+    const std::string odd = "caf\xe9.txt";
+    write(odd, "coffee\n");
+    const WorkspaceGit::Snapshot taken = runTask(WorkspaceGit::shared().snapshot(repository));
+    ASSERT_EQ(taken.changes.size(), 1u);
+    EXPECT_EQ(taken.changes.front().path, odd);
+    const WorkspaceGit::Review review = prepare({odd});
+    EXPECT_EQ(review.paths, std::vector<std::string>{odd});
+    commit(review, {odd});
+    EXPECT_EQ(WorkspaceGit::runKeepingBytes(repository, {"ls-files", "-z"}, false, std::chrono::seconds(60)).output,
+              std::string("caf\xe9.txt\0other.txt\0tracked.txt\0", 31));
+}
+
 TEST(WorkspaceGitMessage, SuggestsTheTouchedCategoriesInTableOrder)
 {
     WorkspaceGit::Snapshot snapshot;

@@ -2,6 +2,7 @@
 
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
+#include "core/text/utf8_text.h"
 #include "core/time/clock.h"
 #include "governance/governance_item.h"
 #include "governance/governance_library.h"
@@ -70,7 +71,7 @@ fs::path CoverageScanner::resolvedFolder(const fs::path &folder)
 
 std::optional<std::vector<std::string>> CoverageScanner::gitListing(const fs::path &folder, std::size_t limit)
 {
-    const WorkspaceGit::Result result = WorkspaceGit::run(
+    const WorkspaceGit::Result result = WorkspaceGit::runKeepingBytes(
         folder, {"ls-files", "-z", "--cached", "--others", "--exclude-standard"}, true, gitTimeout);
     if (result.status != 0)
         return std::nullopt;
@@ -224,10 +225,13 @@ QCoro::Task<CoverageScan> CoverageScanner::scan(std::shared_ptr<GovernanceLibrar
     auto measuring = runInBackground([folder, listing, measured] { *measured = measure(folder, listing->paths); });
     co_await std::move(measuring);
 
+    // The files keep their names' bytes, which find them on disk; the
+    // matcher reads JSON text, and answers by index, so a name that is no
+    // UTF-8 goes to it as text and still counts.
     std::vector<std::string> paths;
     paths.reserve(measured->files.size());
     for (const CoverageFile &file : measured->files)
-        paths.push_back(file.path);
+        paths.push_back(replacingInvalidUTF8(file.path));
     std::vector<std::vector<std::string>> groups;
     groups.reserve(items.size());
     for (const GovernanceItem &item : items)

@@ -248,5 +248,27 @@ TEST_F(CoverageScannerTest, EachFileListsTheItemsWhoseGlobsMatchItInItemOrder)
     EXPECT_EQ(scan.catalog, CoverageScan::catalogKey(items));
 }
 
+// A name in Latin-1, as an old archive leaves it: Git and the walk give its
+// bytes, which find the file; as text it would name none.
+TEST_F(CoverageScannerTest, AFileWhoseNameIsNoUTF8IsCountedAndMatchedByGitAndByTheWalk)
+{
+    const std::string odd = "src/caf\xe9.txt";
+    const std::vector<GovernanceItem> items = {
+        testing::coverageItem(GovernanceKind::patterns, "/lib/texts.md", {"src/*.txt"}),
+    };
+    for (const bool withGit : {true, false}) {
+        SCOPED_TRACE(withGit ? "git" : "walk");
+        const fs::path project = withGit ? gitProject("listed") : root / "walked";
+        writeTestFile(project / odd, "one\ntwo\nthree\n");
+        writeTestFile(project / "src/plain.txt", "one\n");
+        const CoverageScan scan = scanOf(project, items);
+        EXPECT_EQ(scan.usedGit, withGit);
+        ASSERT_EQ(pathsOf(scan), (std::vector<std::string>{odd, "src/plain.txt"}));
+        EXPECT_EQ(scan.files[0].lines, 3);
+        EXPECT_EQ(scan.files[0].patterns, std::vector<std::string>{"/lib/texts.md"});
+        EXPECT_EQ(scan.unread, 0);
+    }
+}
+
 } // namespace
 } // namespace quorl
