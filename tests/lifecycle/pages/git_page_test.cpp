@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,22 @@ TEST_F(GitPageTest, RefreshesWhenShownThreeSecondsAfterEachRefreshAndOnEveryGove
     hub.post(governanceSavedNotification, nullptr);
     letPageSettle();
     EXPECT_EQ(snapshots, 3);
+}
+
+TEST_F(GitPageTest, AFolderWithoutARepositoryOffersToInitialiseItAndCallsNothingClean)
+{
+    const fs::path folder = makeFolder("plain");
+    ProjectGitView page(folder, services(), WorkspaceGitModel::Operations::runner());
+    page.show();
+    ASSERT_TRUE(waitUntil([&] {
+        letPageSettle();
+        const QWidget *empty = page.findChild<QWidget *>(QStringLiteral("noRepository"));
+        return empty && empty->isVisible();
+    }));
+    for (const QLabel *label : page.findChildren<QLabel *>())
+        EXPECT_FALSE(label->isVisible() && label->text().contains(QStringLiteral("Working tree clean")))
+            << label->objectName().toStdString();
+    EXPECT_EQ(page.findChild<QWidget *>(QStringLiteral("summary")), nullptr);
 }
 
 // The whole road on a real repository: the page lists the change, the

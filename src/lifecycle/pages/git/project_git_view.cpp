@@ -257,14 +257,15 @@ void ProjectGitView::redrawToolbar()
         m_toolbarLine->addWidget(ahead);
     }
     m_toolbarLine->addStretch(1);
-    QString summary;
-    if (snapshot)
-        summary = snapshot->changes.empty()
-                      ? QStringLiteral("Working tree clean")
-                      : QString::number(snapshot->changes.size()) + QStringLiteral(" uncommitted files");
-    QWidget *summaryNote = PageBar::note(QString(), summary, QString());
-    summaryNote->setObjectName(QStringLiteral("summary"));
-    m_toolbarLine->addWidget(summaryNote);
+    // A folder without a repository has no working tree to call clean.
+    if (snapshot && snapshot->root) {
+        const QString summary = snapshot->changes.empty()
+                                    ? QStringLiteral("Working tree clean")
+                                    : QString::number(snapshot->changes.size()) + QStringLiteral(" uncommitted files");
+        QWidget *summaryNote = PageBar::note(QString(), summary, QString());
+        summaryNote->setObjectName(QStringLiteral("summary"));
+        m_toolbarLine->addWidget(summaryNote);
+    }
     std::weak_ptr<WorkspaceGitModel> weak = m_model;
     QWidget *refresh = PageBar::icon(QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh Git"), std::nullopt, [weak] {
         if (auto model = weak.lock())
