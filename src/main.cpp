@@ -388,14 +388,14 @@ int main(int argc, char *argv[])
     quorl::declareProjectManagerScene(scenes, root, {&conversationServices, &scenes});
     // The windows of one item, test or surface of a record; a kind without
     // its content yet is not opened.
+    quorl::NativeDocuments documents(scenes, quorl::NativeDocuments::standardServices(fileWatching, clock));
     {
         quorl::LifecycleDetailWindow::Contents detailContents;
-        detailContents.test = quorl::testWindowContent();
+        detailContents.test = quorl::testWindowContent(documents);
         detailContents.surface = quorl::surfaceDetailContent();
         detailContents.item = quorl::itemWindowContent(&conversationServices, &defaults);
         quorl::declareLifecycleDetailScene(scenes, root, std::move(detailContents));
     }
-    quorl::NativeDocuments documents(scenes, quorl::NativeDocuments::standardServices(fileWatching, clock));
     // A pattern or principle in a window of its own, beside its authoring
     // conversation.
     quorl::DesktopFileReveal documentReveal;

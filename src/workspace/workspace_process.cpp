@@ -140,6 +140,10 @@ QCoro::Task<WorkspaceProcess::Run> WorkspaceProcess::run(std::string executable,
                                                                 : " Its last output: " + result.lastOutput)
                                    + "\n");
     result.status = commandStatus(waitStatus);
+    // A failing command's log is what the person opens to learn why; it
+    // ends by saying how the command ended, which the output alone may not.
+    if (!result.stopReason() && result.status != 0)
+        writeAll(output.get(), "\nQuorl: the command ended with exit status " + std::to_string(result.status) + ".\n");
     WorkspaceChild::discharge(pid);
     co_return result;
 }

@@ -89,7 +89,9 @@ TEST_F(WorkspaceProcessRun, RunsInTheFolderWithOnlyTheGivenEnvironmentAndAppends
     EXPECT_EQ(run.status, 3);
     EXPECT_FALSE(run.timedOut || run.cancelled || run.stalled);
     EXPECT_EQ(run.lastOutput, "no-input");
-    EXPECT_EQ(contents(log), "earlier\n" + folder.string() + "\n" + folder.string() + "|/usr/bin:/bin|none\noops\nno-input\n");
+    // The log ends by saying how the command ended.
+    EXPECT_EQ(contents(log), "earlier\n" + folder.string() + "\n" + folder.string()
+                                 + "|/usr/bin:/bin|none\noops\nno-input\n\nQuorl: the command ended with exit status 3.\n");
     EXPECT_EQ(fs::status(log).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(run.failure(), "exit 3; last output: no-input");

@@ -3,6 +3,7 @@
 #include "conversations/joined_text.h"
 #include "core/quorl_error.h"
 #include "lifecycle/models/lifecycle_clock.h"
+#include "lifecycle/models/test_run_log.h"
 #include "lifecycle/models/test_runs.h"
 #include "record/project_store.h"
 #include "record/queries/proof_queries.h"
@@ -106,9 +107,22 @@ ResultLook lookOf(const GateRunTest &line)
     return {"skipped", LifecycleRunLine::Tone::plain};
 }
 
-std::vector<LifecycleRunLine> runLines(StoreSession &session, const QUuid &test,
+// The record keeps a run's result only: its log and, for a failure, that
+// log's last lines are read from the files the gate left, here on the
+// store's worker rather than on the main thread.
+void addLog(LifecycleRunLine &line, const TestRuns::Run &run, const std::string &testName)
+{
+    if (!run.gate.logPath || run.line.result == TestResult::skipped)
+        return;
+    line.log = TestRunLog::find(*run.gate.logPath, testName);
+    if (line.log && run.line.result == TestResult::failed)
+        line.output = TestRunLog::lastLines(*line.log);
+}
+
+std::vector<LifecycleRunLine> runLines(StoreSession &session, const ProjectTest &tested,
                                        const std::vector<TestRuns::Run> &recent, Date now)
 {
+    const QUuid &test = tested.id;
     std::vector<LifecycleRunLine> lines;
     for (const TestRuns::Running &entry : TestRuns::running(session)) {
         if (!entry.tests.contains(test))
@@ -125,6 +139,7 @@ std::vector<LifecycleRunLine> runLines(StoreSession &session, const QUuid &test,
                          run.line.durationMs ? LifecycleClock::run(static_cast<double>(*run.line.durationMs) / 1000.0)
                                              : std::string("\u2014"),
                          look.result, look.tone});
+        addLog(lines.back(), run, tested.name);
     }
     return lines;
 }
@@ -152,7 +167,7 @@ TestDetail readDetail(StoreSession &session, const QUuid &id, Date now)
     } else {
         knownFacts(session, *test, all, recent, now, detail.facts);
     }
-    detail.runs = runLines(session, id, recent, now);
+    detail.runs = runLines(session, *test, recent, now);
     if (test->status == TestStatus::approved)
         detail.selectedBy = TestRuns::selecting(session, id, now);
     for (const Scope &scope : scopes)

@@ -41,7 +41,7 @@ TEST_F(TestsPageWiringTest, TheTestsTabShowsThePageAndATestOpensInItsPeekAndItsO
                     std::nullopt, std::nullopt, std::nullopt, std::nullopt)));
     SceneRegistry scenes;
     LifecycleDetailWindow::Contents contents;
-    contents.test = testWindowContent();
+    contents.test = testWindowContent(documents);
     declareLifecycleDetailScene(scenes, *root, contents);
     ConversationViewFixture host{clock, hub, {}};
     ConversationGit git{clock};

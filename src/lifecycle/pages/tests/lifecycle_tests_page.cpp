@@ -21,6 +21,7 @@
 #include "lifecycle/views/project_manager_command.h"
 #include "lifecycle/views/shown_reload.h"
 #include "lifecycle/views/work/work_peek.h"
+#include "platform/desktop/document_opener.h"
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_value.h"
 #include "record/operations/test_scope_operations.h"
@@ -37,6 +38,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSettings>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace quorl {
@@ -395,6 +397,10 @@ void LifecycleTestsPage::decidePeek()
     if (m_services.scenes && m_services.scenes->scene(detailScene))
         hooks.open = [this, id = *m_peek] { open(id); };
     hooks.close = [this] { setPeek(std::nullopt); };
+    if (DocumentOpener *documents = m_services.documents)
+        hooks.openLog = [documents](const std::filesystem::path &log) {
+            documents->openLog(QUrl::fromLocalFile(QString::fromStdString(log.string())));
+        };
     m_popout = new TestPopout(*m_model, store, *m_peek, std::nullopt, false, std::move(hooks));
     m_popoutFor = m_peek;
     m_peekCard->setCard(m_popout);

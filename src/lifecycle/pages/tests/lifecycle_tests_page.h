@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace quorl {
 
 class AppModel;
+class DocumentOpener;
 class LifecycleActing;
 class ApproveTestForm;
 class NewTestForm;
@@ -47,6 +48,8 @@ public:
         SystemMotion *motion = nullptr;
         // The batch runner; null is the application's one.
         TestBatchRuns *batches = nullptr;
+        // Opens a run's log; null offers none.
+        DocumentOpener *documents = nullptr;
     };
 
     LifecycleTestsPage(AppModel &model, Services services, QWidget *parent = nullptr);

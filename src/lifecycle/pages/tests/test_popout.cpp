@@ -179,7 +179,7 @@ void TestPopout::rebuild()
     row->addWidget(main, 1);
     if (m_detail->test.status != TestStatus::discovered) {
         auto *runs = new LifecycleParts::RunsPane(QStringLiteral("clock"), QStringLiteral("Runs"),
-                                                  QStringLiteral("last 30 days"), m_detail->runs);
+                                                  QStringLiteral("last 30 days"), m_detail->runs, m_hooks.openLog);
         runs->setObjectName(QStringLiteral("runs"));
         row->addWidget(runs);
     }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +38,8 @@ public:
         std::function<void()> close;
         // Makes the project's trail in the window; may be empty.
         std::function<QWidget *(WindowPlace)> trail;
+        // Opens a run's whole log; none offers no such button.
+        std::function<void(const std::filesystem::path &)> openLog;
     };
 
     TestPopout(AppModel &model, std::shared_ptr<ProjectStore> store, QUuid testID, std::optional<QUuid> story,

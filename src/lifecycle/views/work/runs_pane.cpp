@@ -6,9 +6,11 @@
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -90,6 +92,36 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), LifecycleStyle::border.in(palette())); }
 };
 
+// Beneath a run: its last output, in the terminal's font, and the button
+// that opens its whole log; none when it has neither.
+QWidget *outputRow(const LifecycleRunLine &line, const LifecycleParts::RunsPane::OpenLog &openLog, QWidget *parent)
+{
+    const bool opens = line.log && openLog;
+    if (line.output.empty() && !opens)
+        return nullptr;
+    auto *row = new QWidget(parent);
+    auto *column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, px(8.64));
+    column->setSpacing(px(4.8));
+    if (!line.output.empty()) {
+        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        mono.setPointSizeF(QuorlTheme::font(12).pointSizeF());
+        auto *output = new ThemedLabel(QString::fromStdString(line.output), LifecycleStyle::mutedForeground, mono, row);
+        output->setObjectName(QStringLiteral("runOutput"));
+        output->setWordWrap(true);
+        output->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(output);
+    }
+    if (opens) {
+        auto *button = new QPushButton(QStringLiteral("Open Log"), row);
+        button->setObjectName(QStringLiteral("openRunLog"));
+        button->setFont(QuorlTheme::font(12));
+        QObject::connect(button, &QPushButton::clicked, row, [openLog, log = *line.log] { openLog(log); });
+        column->addWidget(button, 0, Qt::AlignLeft);
+    }
+    return row;
+}
+
 } // namespace
 
 bool LifecycleRunLine::blinks() const
@@ -98,7 +130,7 @@ bool LifecycleRunLine::blinks() const
 }
 
 LifecycleParts::RunsPane::RunsPane(const QString &symbol, const QString &title, const QString &note,
-                                   const std::vector<LifecycleRunLine> &lines, QWidget *parent)
+                                   const std::vector<LifecycleRunLine> &lines, OpenLog openLog, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("runsPane"));
@@ -173,6 +205,8 @@ LifecycleParts::RunsPane::RunsPane(const QString &symbol, const QString &title, 
             grid->addWidget(duration, at, 2, Qt::AlignRight | Qt::AlignTop);
             grid->addWidget(result, at, 3, Qt::AlignLeft | Qt::AlignTop);
             ++at;
+            if (QWidget *more = outputRow(line, openLog, body))
+                grid->addWidget(more, at++, 1, 1, 3);
         }
         grid->setRowStretch(at, 1);
     }

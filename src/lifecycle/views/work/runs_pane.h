@@ -3,6 +3,9 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,10 @@ struct LifecycleRunLine {
     std::string duration;
     std::string result;
     Tone tone = Tone::plain;
+    // A failed run's last lines of output, shown beneath it; may be empty.
+    std::string output;
+    // The run's whole log, which the line opens; none offers nothing.
+    std::optional<std::filesystem::path> log;
 
     // A waiting line always blinks, a blue one only while "running".
     bool blinks() const;
@@ -36,8 +43,11 @@ class RunsPane final : public QWidget {
 public:
     static constexpr double paneWidth = 537.6;
 
+    using OpenLog = std::function<void(const std::filesystem::path &)>;
+
+    // A line with a log offers "Open Log" when `openLog` is given.
     RunsPane(const QString &symbol, const QString &title, const QString &note,
-             const std::vector<LifecycleRunLine> &lines, QWidget *parent = nullptr);
+             const std::vector<LifecycleRunLine> &lines, OpenLog openLog = {}, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -2,16 +2,22 @@
 
 #include "app/model/app_model.h"
 #include "lifecycle/pages/tests/test_popout.h"
+#include "platform/desktop/document_opener.h"
 #include "window_kit/window_trail.h"
+
+#include <QUrl>
 
 namespace quorl {
 
-LifecycleDetailWindow::Content testWindowContent()
+LifecycleDetailWindow::Content testWindowContent(DocumentOpener &documents)
 {
-    return [](AppModel &session, const LifecycleDetailTarget &target, std::function<void()> close,
-              QWidget *parent) -> QWidget * {
+    return [&documents](AppModel &session, const LifecycleDetailTarget &target, std::function<void()> close,
+                        QWidget *parent) -> QWidget * {
         TestPopout::Hooks hooks;
         hooks.close = std::move(close);
+        hooks.openLog = [&documents](const std::filesystem::path &log) {
+            documents.openLog(QUrl::fromLocalFile(QString::fromStdString(log.string())));
+        };
         QPointer<AppModel> model(&session);
         hooks.trail = [model](WindowPlace place) -> QWidget * {
             return model ? new WindowTrail(*model, std::move(place)) : nullptr;

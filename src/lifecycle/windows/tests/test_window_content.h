@@ -4,7 +4,10 @@
 
 namespace quorl {
 
-// The test's own window: its pop-out, windowed, under the project's trail.
-LifecycleDetailWindow::Content testWindowContent();
+class DocumentOpener;
+
+// The test's own window: its pop-out, windowed, under the project's trail;
+// its runs' logs open through `documents`.
+LifecycleDetailWindow::Content testWindowContent(DocumentOpener &documents);
 
 } // namespace quorl

@@ -2,6 +2,7 @@
 
 #include "lifecycle/engine/gates/gate_checkout_state.h"
 #include "lifecycle/engine/lifecycle_slots.h"
+#include "lifecycle/views/test_detail.h"
 #include "record/types/gate_run_test.h"
 #include "record/queries/proof_queries.h"
 
@@ -79,6 +80,29 @@ TEST_F(GateExecutionTest, RunsRetriesAndSummarisesEachTest)
     EXPECT_EQ(rows.size(), 4u);
 }
 
+
+// The record keeps only a run's result; what the person reads of a failure
+// comes from the logs the gate left.
+TEST_F(GateExecutionTest, AFailedRunShowsItsLastOutputWithItsExitStatusAndEveryRunItsLog)
+{
+    const ProjectTest passes = approvedTest("Unit", "echo unit");
+    const ProjectTest fails = approvedTest("Broken", "for n in 1 2 3 4 5 6 7 8; do echo line $n; done; exit 3");
+    const GateRun run = recordedRun(GateKind::story, story.id, head());
+    const GateOutcome outcome = execute(storyPlan(story.id, {passes, fails}), run);
+    ASSERT_EQ(outcome.tests.size(), 2u);
+
+    const TestDetail broken = runTask(TestDetail::load(fails.id, store, clock.now()));
+    ASSERT_EQ(broken.runs.size(), 1u);
+    EXPECT_EQ(broken.runs.front().result, "failed");
+    EXPECT_EQ(broken.runs.front().log, outcome.tests[1].log);
+    EXPECT_EQ(broken.runs.front().output,
+              "line 4\nline 5\nline 6\nline 7\nline 8\nQuorl: the command ended with exit status 3.");
+
+    const TestDetail unit = runTask(TestDetail::load(passes.id, store, clock.now()));
+    ASSERT_EQ(unit.runs.size(), 1u);
+    EXPECT_EQ(unit.runs.front().log, outcome.tests[0].log);
+    EXPECT_EQ(unit.runs.front().output, "") << "a passing run shows no output";
+}
 TEST_F(GateExecutionTest, TellsEachTestWhereAndWhoItIs)
 {
     fs::create_directories(projectRoot / "apps" / "web");
