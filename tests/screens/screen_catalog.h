@@ -19,6 +19,9 @@ struct ScreenScene {
     QString name;
     QSize size;
     std::function<QWidget *(ViewFixture &fixture)> build;
+    // A window must also open whole on a small screen; a part of one drawn
+    // at length (a gallery, a pane) need not.
+    bool window = true;
 };
 
 class ScreenCatalog {

@@ -3,9 +3,11 @@
 #include "platform/theme/appearance.h"
 #include "screens/screen_catalog.h"
 #include "screens/screen_picture.h"
+#include "screens/small_screen_check.h"
 #include "screens/widget_dump.h"
 #include "support/views/view_fixture.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
@@ -78,6 +80,20 @@ void finishLeftLoads()
     }
 }
 
+// Pictures are drawn with motion off: whatever the scene set moving when it
+// came on screen (a fade, a slide) stands where it ends.
+void endMotion(QWidget &scene)
+{
+    for (QAbstractAnimation *animation : scene.findChildren<QAbstractAnimation *>()) {
+        // Only the outermost of a group: it moves its members itself.
+        if (animation->group() || animation->state() != QAbstractAnimation::Running)
+            continue;
+        if (const int duration = animation->totalDuration(); duration > 0)
+            animation->setCurrentTime(duration);
+    }
+    settle();
+}
+
 bool writePicture(const QString &path, QWidget &widget)
 {
     return writeScreenPicture(path, widget.grab().toImage());
@@ -103,12 +119,21 @@ QString drawScene(const ScreenScene &scene, ColourScheme scheme, ViewFixture &fi
     widget->setGeometry(QRect(QPoint(0, 0), scene.size));
     host.show();
     settle();
+    endMotion(host);
     const QString base = QStringLiteral("%1/%2-%3").arg(folder, scene.name,
         QLatin1String(scheme == ColourScheme::dark ? "dark" : "light"));
     if (!writePicture(base + QLatin1String(".png"), *widget))
         return QStringLiteral("The picture %1.png could not be written.").arg(base);
     if (!writeText(base + QLatin1String(".txt"), dumpWidgets(*widget)))
         return QStringLiteral("The dump %1.txt could not be written.").arg(base);
+    // Once the pictures are written, a window drawn larger than a small
+    // screen is tried on one.
+    const bool larger = scene.size.width() > smallScreen.width() || scene.size.height() > smallScreen.height();
+    if (scheme != ColourScheme::dark || !scene.window || !larger)
+        return {};
+    if (const QString shortfall = smallScreenShortfall(host, *widget, scene.size); !shortfall.isEmpty())
+        return QStringLiteral("The scene %1/%2 does not fit a small screen: %3.")
+            .arg(scene.area, scene.name, shortfall);
     return {};
 }
 

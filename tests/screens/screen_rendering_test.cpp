@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,48 @@ TEST(ScreenRendering, FailsASceneThatMakesQtWarnAndDrawsTheOthers)
     EXPECT_TRUE(run.failures.first().contains(QLatin1String("broken/unknown-symbol")));
     EXPECT_TRUE(run.failures.first().contains(QLatin1String("no.such.symbol")));
     EXPECT_TRUE(QFile::exists(output.path() + QLatin1String("/broken/plain-dark.png")));
+}
+
+// A veil that fades in over a fifth of a second once it is shown.
+class FadingVeil final : public QWidget {
+public:
+    FadingVeil() : m_fade(new QVariantAnimation(this))
+    {
+        m_fade->setDuration(200);
+        m_fade->setStartValue(0.0);
+        m_fade->setEndValue(1.0);
+        connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_opacity = value.toDouble();
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { m_fade->start(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.setOpacity(m_opacity);
+        painter.fillRect(rect(), Qt::black);
+    }
+
+private:
+    QVariantAnimation *m_fade;
+    double m_opacity = 0;
+};
+
+TEST(ScreenRendering, DrawsASceneWithItsMotionEnded)
+{
+    QTemporaryDir output;
+    ScreenCatalog catalog;
+    catalog.add({QStringLiteral("motion"), QStringLiteral("veil"), {40, 30},
+                 [](ViewFixture &) { return new FadingVeil; }});
+    const ScreenRun run = renderScreens(catalog, output.path());
+    ASSERT_TRUE(run.failures.isEmpty()) << run.failures.join(QLatin1Char('\n')).toStdString();
+    const QImage picture(output.path() + QLatin1String("/motion/veil-light.png"));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pixelColor(20, 15), QColor(Qt::black));
 }
 
 } // namespace

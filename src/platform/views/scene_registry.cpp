@@ -1,5 +1,7 @@
 #include "platform/views/scene_registry.h"
 
+#include "platform/views/window_fit.h"
+
 #include <QWidget>
 #include <QtDebug>
 
@@ -48,6 +50,8 @@ QWidget *SceneRegistry::open(const QString &sceneId, const std::optional<WindowV
         if (!window)
             return nullptr;
         window->show();
+        // Shown, it may know its decorations, which must fit too.
+        fitWindowToScreen(*window, window->size());
     }
     window->activateWindow();
     return window;
@@ -95,7 +99,7 @@ QWidget *SceneRegistry::make(const Scene &scene, const std::optional<WindowValue
     if (!scene.minimumSize.isEmpty())
         window->setMinimumSize(scene.minimumSize);
     if (!scene.defaultSize.isEmpty())
-        window->resize(scene.defaultSize);
+        fitWindowToScreen(*window, scene.defaultSize);
     std::optional<QString> identity;
     if (scene.kind == SceneKind::windowGroup && value)
         identity = value->identity;

@@ -26,7 +26,8 @@ struct Scene {
     QString id;
     QString title;
     SceneKind kind = SceneKind::windowGroup;
-    // An empty size leaves the window to its content's own size hint.
+    // An empty size leaves the window to its content's own size hint. Both
+    // give way to the free area of a screen too small for them.
     QSize defaultSize;
     QSize minimumSize;
     SceneStyle style = SceneStyle::standard;

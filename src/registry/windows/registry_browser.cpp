@@ -190,10 +190,12 @@ RegistryBrowser::RegistryBrowser(AppModel &model, std::filesystem::path project,
     column->addWidget(
         new ThemedLabel(QStringLiteral("Import patterns"), QuorlTheme::ink, QuorlTheme::font(26, QFont::DemiBold)));
     auto *account = new RegistryAccountLine(services.library.account(), std::nullopt);
+    // In the column before it is shown: a line shown without a parent
+    // would become a window of its own, menu bar and all.
+    column->addWidget(account);
     account->setVisible(account->showsSomething());
     connect(account, &RegistryAccountLine::shownChanged, account,
             [account] { account->setVisible(account->showsSomething()); });
-    column->addWidget(account);
     auto *bar = new QHBoxLayout(m_bar);
     bar->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_bar);

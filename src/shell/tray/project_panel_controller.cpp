@@ -68,7 +68,13 @@ ProjectPanelController::ProjectPanelController(AppModel &root, QObject *parent)
 
 ProjectPanelController::~ProjectPanelController()
 {
+    delete m_panel.data();
     m_model->stop();
+}
+
+ProjectPanelView *ProjectPanelController::panel() const
+{
+    return m_panel;
 }
 
 void ProjectPanelController::watchScreen(QScreen *screen)
@@ -111,7 +117,7 @@ void ProjectPanelController::apply(bool show, ProjectPanelPosition position, std
 void ProjectPanelController::make()
 {
     QPointer<ProjectPanelController> self(this);
-    m_panel = std::make_unique<ProjectPanelView>(*m_model, [self](QSize size) {
+    m_panel = new ProjectPanelView(*m_model, [self](QSize size) {
         if (!self || !self->m_panel)
             return;
         const QSize now = self->m_panel->size();

@@ -3,6 +3,7 @@
 #include "app/project_panel_position.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -43,7 +44,7 @@ public:
 
     ProjectPanelModel &model() const { return *m_model; }
     // Absent until first shown, then kept.
-    ProjectPanelView *panel() const { return m_panel.get(); }
+    ProjectPanelView *panel() const;
 
 private:
     using Triple = std::tuple<bool, ProjectPanelPosition, std::optional<std::string>>;
@@ -56,7 +57,9 @@ private:
 
     AppModel &m_root;
     std::unique_ptr<ProjectPanelModel> m_model;
-    std::unique_ptr<ProjectPanelView> m_panel;
+    // Owned here, yet a top-level window all the same, which the program's
+    // exit deletes with the others: the pointer learns when it goes.
+    QPointer<ProjectPanelView> m_panel;
     std::optional<Triple> m_applied;
     ProjectPanelPosition m_position = ProjectPanelPosition::topRight;
     std::optional<std::string> m_display;

@@ -5,6 +5,7 @@
 #include "shell/launcher/recent_projects_view.h"
 #include "shell/tray/project_panel_model.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/peeks/window_shape.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -225,13 +226,24 @@ void ProjectPanelView::showEvent(QShowEvent *event)
     report();
 }
 
+QPainterPath ProjectPanelView::outline() const
+{
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), panelRadius, panelRadius);
+    return shape;
+}
+
+void ProjectPanelView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    clipWindowToShape(*this, outline());
+}
+
 void ProjectPanelView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(outline, panelRadius, panelRadius);
+    const QPainterPath shape = outline();
     painter.fillPath(shape, withAlpha(QuorlTheme::card.in(palette()), 0.96));
     const QColor edge = anyWaiting() ? withAlpha(panelOrange.in(palette()), 0.6)
                                      : withAlpha(QuorlTheme::ink.in(palette()), 0.12);

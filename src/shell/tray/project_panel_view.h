@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QPainterPath;
 class QVBoxLayout;
 
 namespace quorl {
@@ -32,9 +33,11 @@ public:
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    QPainterPath outline() const;
     void rebuild();
     void report();
 

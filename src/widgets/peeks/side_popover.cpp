@@ -1,10 +1,10 @@
 #include "widgets/peeks/side_popover.h"
 
 #include "platform/theme/quorl_theme.h"
+#include "widgets/peeks/window_shape.h"
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QRegion>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -55,7 +55,7 @@ void SidePopover::placeFor(QPoint tip, const QRect &available)
     // The geometry, not the position: a popup's position is its frame's,
     // which some platforms draw around it.
     setGeometry(QRect(QPoint(tip.x(), top), size()));
-    clipToOutline();
+    clipWindowToShape(*this, outline());
     update();
 }
 
@@ -90,18 +90,7 @@ void SidePopover::resizeEvent(QResizeEvent *event)
     QFrame::resizeEvent(event);
     if (m_arrowY == 0)
         m_arrowY = height() / 2;
-    clipToOutline();
-}
-
-// Without a compositor a popup cannot be see-through, so what lies outside
-// the panel and its arrow is cut away.
-void SidePopover::clipToOutline()
-{
-    // A pixel wider than the outline, so its smoothed edge is not cut.
-    QPainterPathStroker widened;
-    widened.setWidth(2);
-    const QPainterPath shape = outline();
-    setMask(QRegion(shape.united(widened.createStroke(shape)).toFillPolygon().toPolygon()));
+    clipWindowToShape(*this, outline());
 }
 
 } // namespace quorl

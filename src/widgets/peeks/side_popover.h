@@ -35,7 +35,6 @@ protected:
 
 private:
     QPainterPath outline() const;
-    void clipToOutline();
 
     int m_arrowY = 0;
 };

@@ -23,8 +23,11 @@ NativeSourceEditor::NativeSourceEditor(Binding<QString> source, const QString &l
     column->addWidget(m_findBar);
     column->addWidget(m_text, 1);
     connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_source.set)
-            m_source.set(m_text->toPlainText());
+        // The host may answer the write by refreshing with a new binding,
+        // which replaces this one while its setter still runs: the write
+        // goes through a copy that lives until it returns.
+        if (const auto set = m_source.set)
+            set(m_text->toPlainText());
     });
 }
 

@@ -19,7 +19,7 @@ public:
                        QWidget *parent = nullptr);
 
     // The host calls this whenever the bound text or `editable` may have
-    // changed.
+    // changed, from inside the binding's setter too.
     void refresh(Binding<QString> source, bool editable);
     PlainTextView *textView() const { return m_text; }
     TextFindBar &findBar() const { return *m_findBar; }

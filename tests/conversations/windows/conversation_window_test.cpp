@@ -9,6 +9,7 @@
 #include "core/json/state_json.h"
 #include "platform/views/scene_registry.h"
 #include "shell/menus/quorl_menu_bars.h"
+#include "support/views/opened_size.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/view_fixture.h"
 #include "widgets/text/text_find_bar.h"
@@ -104,8 +105,8 @@ TEST_F(ConversationWindowTest, OneWindowPerConversationAndSampleFlagKeepingItsFi
     EXPECT_EQ(built[0].viewport, &first->viewport());
 
     EXPECT_EQ(first->window()->windowTitle(), QStringLiteral("site | Conversations | Fix the login flow"));
-    EXPECT_EQ(first->window()->minimumSize(), QSize(750, 600));
-    EXPECT_EQ(first->window()->size(), QSize(1100, 820));
+    EXPECT_EQ(first->window()->minimumSize(), testing::openedSize(*first->window(), QSize(750, 600)));
+    EXPECT_EQ(first->window()->size(), testing::openedSize(*first->window(), QSize(1100, 820)));
     EXPECT_FALSE(first->findChild<QWidget *>(QStringLiteral("sampleBanner")));
     EXPECT_EQ(logged, std::vector<std::string>{"Conversation window opened: " + uppercaseUUID(plain.id)});
 

@@ -11,6 +11,7 @@
 #include "window_kit/text/plain_text_view.h"
 #include "workspace/workspace_git_model.h"
 
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 
@@ -159,6 +160,35 @@ TEST_F(GovernanceDocumentTabTest, ALockedEditorFadesItsTextOverItsOwnBackgroundI
         EXPECT_FALSE(text.isReadOnly());
         EXPECT_EQ(text.palette().color(QPalette::Text), ink);
     }
+}
+
+// Each keystroke writes the draft, and the window refreshes the editor from
+// it while the editor's own write is still under way.
+TEST_F(GovernanceDocumentTabTest, TypingPastingAndUndoingInTheEditorWriteTheDraft)
+{
+    auto shown = window(".quorl/patterns/money.md");
+    GovernanceDetail &detail = *shown->detail();
+    detail.setTab(GovernanceDetail::Tab::edit);
+    PlainTextView *text = detail.editor()->textView();
+    ASSERT_FALSE(text->isReadOnly());
+    text->setFocus();
+    text->moveCursor(QTextCursor::End);
+    const auto draft = [&] { return QString::fromStdString(detail.document().draft().content); };
+    const QString loaded = draft();
+
+    testing::keyClicks(text, u" Round"_s);
+    EXPECT_EQ(draft(), loaded + u" Round"_s);
+    EXPECT_TRUE(detail.document().isDirty());
+    QApplication::clipboard()->setText(u" half up."_s);
+    testing::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(draft(), loaded + u" Round half up."_s);
+    testing::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(draft(), loaded + u" Round"_s);
+    EXPECT_EQ(text->toPlainText(), draft());
+    // The editor is the one the window built, still taking keys.
+    EXPECT_EQ(detail.editor()->textView(), text);
+    testing::keyClicks(text, u"!"_s);
+    EXPECT_EQ(draft(), loaded + u" Round!"_s);
 }
 
 TEST_F(GovernanceDocumentTabTest, ACommitOfTheFileIsReportedInGreenUnderTheErrors)

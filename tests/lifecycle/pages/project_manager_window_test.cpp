@@ -24,6 +24,7 @@
 #include "record/types/epic.h"
 #include "record/types/event.h"
 #include "record_builders.h"
+#include "support/views/opened_size.h"
 #include "support/run_task.h"
 #include "support/user_input.h"
 #include "support/views/conversation_view_fixture.h"
@@ -417,7 +418,8 @@ TEST_F(ProjectManagerWindowTest, HomesAllOpensTheRealWindowAtHousekeeping)
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->section(), ProjectManagerSection::housekeeping);
     EXPECT_FALSE(WorkRoute::shared().projectManager());
-    EXPECT_GE(windows.front()->minimumWidth(), ProjectManagerWindow::minimumWindowSize.width());
+    EXPECT_GE(windows.front()->minimumWidth(),
+              testing::openedSize(*windows.front(), ProjectManagerWindow::minimumWindowSize).width());
     EXPECT_TRUE(opened->pane()->findChild<HousekeepingList *>());
 }
 

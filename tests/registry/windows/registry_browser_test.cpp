@@ -8,14 +8,20 @@
 #include "registry/registry_browser_model.h"
 #include "registry/registry_library.h"
 #include "registry/registry_library_fixture.h"
+#include "registry/views/registry_account_line.h"
 #include "registry/windows/pattern_import_window.h"
 #include "registry/windows/registry_browser.h"
+#include "shell/menus/quorl_commands.h"
+#include "shell/menus/quorl_menu_bars.h"
 #include "support/run_task.h"
 #include "support/user_input.h"
 #include "support/wait_until.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QVBoxLayout>
 
 namespace quorl {
 namespace {
@@ -74,6 +80,26 @@ TEST_F(RegistryBrowserTest, AddingAResultWritesItIntoTheProjectAndMarksItsCard)
     EXPECT_FALSE(browser.page().review());
     ASSERT_EQ(browser.cards().size(), 1);
     EXPECT_EQ(markOf(browser.cards().front()), QStringLiteral("In this project"));
+}
+
+// Every window of the program carries the menu bar; the page's own lines
+// are no windows, not even for the moment they are built in.
+TEST_F(RegistryBrowserTest, ThePageHoldsNoMenuBarOfItsOwn)
+{
+    QuorlCommands commands(*root, {});
+    QuorlMenuBars bars(commands);
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    // Signed out, the account line shows its sign-in.
+    auto *browser = new RegistryBrowser(*root, project, services());
+    column->addWidget(browser);
+    ASSERT_NE(browser->findChild<RegistryAccountLine *>(), nullptr);
+    EXPECT_TRUE(browser->findChild<RegistryAccountLine *>()->showsSomething());
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(browser->findChildren<QMenuBar *>().isEmpty());
+    // The window it is shown in has its bar.
+    EXPECT_NE(bars.barOf(&window), nullptr);
 }
 
 TEST_F(RegistryBrowserTest, TheImportWindowOpensByItsIdForAnOpenProject)

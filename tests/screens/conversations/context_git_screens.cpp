@@ -108,8 +108,10 @@ QWidget *diff(ViewFixture &fixture, bool withDiff)
 void addContextGitScreens(ScreenCatalog &catalog)
 {
     const QString area = QStringLiteral("context");
-    catalog.add({area, QStringLiteral("files-statuses"), {400, 800}, [](ViewFixture &fixture) { return files(fixture, false); }});
-    catalog.add({area, QStringLiteral("files-error"), {400, 830}, [](ViewFixture &fixture) { return files(fixture, true); }});
+    catalog.add({area, QStringLiteral("files-statuses"), {400, 800},
+                 [](ViewFixture &fixture) { return files(fixture, false); }, false});
+    catalog.add({area, QStringLiteral("files-error"), {400, 830},
+                 [](ViewFixture &fixture) { return files(fixture, true); }, false});
     catalog.add({area, QStringLiteral("diff-sheet"), {760, 560}, [](ViewFixture &fixture) { return diff(fixture, true); }});
     catalog.add({area, QStringLiteral("diff-sheet-empty"), {760, 560}, [](ViewFixture &fixture) { return diff(fixture, false); }});
 }

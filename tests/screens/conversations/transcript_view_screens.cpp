@@ -152,10 +152,10 @@ QWidget *transcriptMenuScene(ViewFixture &fixture)
 void addTranscriptViewScreens(ScreenCatalog &catalog)
 {
     const QString area = QStringLiteral("transcript-view");
-    catalog.add({area, QStringLiteral("person-hover-latest"), sceneSize, transcriptPersonScene});
-    catalog.add({area, QStringLiteral("reply-hover-find"), sceneSize, transcriptReplyScene});
-    catalog.add({area, QStringLiteral("code-copy-run"), sceneSize, transcriptCodeScene});
-    catalog.add({area, QStringLiteral("context-menu"), sceneSize, transcriptMenuScene});
+    catalog.add({area, QStringLiteral("person-hover-latest"), sceneSize, transcriptPersonScene, false});
+    catalog.add({area, QStringLiteral("reply-hover-find"), sceneSize, transcriptReplyScene, false});
+    catalog.add({area, QStringLiteral("code-copy-run"), sceneSize, transcriptCodeScene, false});
+    catalog.add({area, QStringLiteral("context-menu"), sceneSize, transcriptMenuScene, false});
 }
 
 } // namespace quorl::testing

@@ -50,7 +50,8 @@ QWidget *categoryAuditScene()
 void addGovernanceCategoryScreens(ScreenCatalog &catalog)
 {
     const QString area = QStringLiteral("governance");
-    catalog.add({area, QStringLiteral("category-picker"), {640, 900}, [](ViewFixture &) { return categoryPickerScene(); }});
+    catalog.add({area, QStringLiteral("category-picker"), {640, 900},
+                 [](ViewFixture &) { return categoryPickerScene(); }, false});
     catalog.add({area, QStringLiteral("category-audit"), {GovernanceAudit::width, GovernanceAudit::height},
                  [](ViewFixture &) { return categoryAuditScene(); }});
 }

@@ -1,4 +1,6 @@
+#include "app/model/app_model.h"
 #include "lifecycle/engine/decision/input_detail.h"
+#include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "lifecycle/views/show_opener.h"
 #include "lifecycle/windows/decision/decision_verdict_bar.h"
 #include "lifecycle/windows/decision/input_popout.h"
@@ -11,18 +13,20 @@
 #include "record/types/question.h"
 #include "record/types/show.h"
 #include "record/types/surface.h"
+#include "platform/views/scene_registry.h"
+#include "screens/scene_session.h"
 #include "screens/screen_catalog.h"
+#include "shell/project_window/workspace_view.h"
 #include "support/run_task.h"
 #include "support/views/browser_catalog_fixture.h"
+#include "support/views/canned_git_reads.h"
+#include "support/views/conversation_view_fixture.h"
 #include "support/views/fixed_motion.h"
 #include "support/views/inert_desktop_files.h"
 #include "support/views/view_fixture.h"
-#include "widgets/peeks/peek.h"
-#include "widgets/style/lifecycle_style.h"
 #include "widgets/text/words_field.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -148,37 +152,31 @@ QUuid setUpInput(ViewFixture &fixture)
     return runTask(fixture.store->update(hold)).id;
 }
 
-// A project window's page behind the peek.
-class DecisionPeekPage final : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override
+// A project window on Home over the record, with the decision peek open
+// on the input as a "Needs you" row opens it.
+class DecisionPeekScene final : public QWidget {
+public:
+    explicit DecisionPeekScene(ViewFixture &fixture)
+        : host(fixture.clock, fixture.app.hub, LifecycleReading{nullptr, fixture.london, "/home/ann"})
     {
-        QPainter painter(this);
-        painter.fillRect(rect(), LifecycleStyle::background.in(palette()));
-        painter.setPen(LifecycleStyle::foreground.in(palette()));
-        painter.setFont(QuorlTheme::font(20, QFont::DemiBold));
-        painter.drawText(QPoint(32, 48), QStringLiteral("Home"));
-        painter.setFont(QuorlTheme::font(14));
-        painter.drawText(QPoint(32, 84), QStringLiteral("Needs you · 3"));
+        const QUuid input = lookInput(fixture);
+        AppModel &root = fixture.root();
+        AppModel *opened = openSceneSession(root, fixture.projectRoot);
+        AppModel &model = opened ? *opened : root;
+        model.setRecord(fixture.store);
+        model.setSection(WorkspaceSection::home);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *view = new WorkspaceView(model, host.services, scenes, git, fixture.london, this);
+        column->addWidget(view);
+        runTask(view->lifecycle().load(model.record()));
+        view->lifecycle().setPeek(input);
     }
-};
 
-QWidget *peekOverProject(ViewFixture &fixture)
-{
-    const QUuid input = lookInput(fixture);
-    auto *page = new DecisionPeekPage;
-    auto *holder = new DecisionHolder(page);
-    InputDetail detail = runTask(InputDetail::load(input, fixture.store, fixture.now));
-    auto *peek = new LifecycleParts::Peek(
-        page,
-        [&fixture, holder, detail, input](const QUuid &) -> QWidget * {
-            return new InputPopout(fixture.root(), fixture.store, input, false, [] {},
-                                   {fixture.clock, holder->opener, holder->browsers.catalog, nullptr, {}}, detail);
-        },
-        &holder->still);
-    peek->setId(input);
-    return page;
-}
+    ConversationViewFixture host;
+    SceneRegistry scenes;
+    CannedGitReads git;
+};
 
 } // namespace
 
@@ -198,8 +196,8 @@ void addDecisionScreens(ScreenCatalog &catalog)
                  [](ViewFixture &fixture) { return decision(fixture, setUpInput(fixture), true); }});
     catalog.add({area, QStringLiteral("writing"), size,
                  [](ViewFixture &fixture) { return decision(fixture, lookInput(fixture), false, true); }});
-    catalog.add({area, QStringLiteral("peek-over-project"), {1280, 900},
-                 [](ViewFixture &fixture) { return peekOverProject(fixture); }});
+    catalog.add({area, QStringLiteral("peek-over-project"), {1180, 820},
+                 [](ViewFixture &fixture) { return new DecisionPeekScene(fixture); }});
 }
 
 } // namespace quorl::testing

@@ -5,23 +5,18 @@
 #include "platform/views/scene_registry.h"
 #include "screens/scene_session.h"
 #include "screens/screen_catalog.h"
-#include "shell/project_window/workspace_header.h"
-#include "shell/project_window/workspace_status_bar.h"
 #include "shell/project_window/workspace_view.h"
 #include "support/views/canned_git_reads.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/fixed_motion.h"
 #include "support/views/view_fixture.h"
 #include "widgets/buttons/button_looks.h"
-#include "widgets/peeks/lifecycle_peek_dim.h"
-#include "widgets/peeks/lifecycle_peek_dimming.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/elided_label.h"
 
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace quorl::testing {
 
@@ -56,7 +51,7 @@ QWidget *workChromeCard()
 }
 
 // A project window with a work peek open over its page: the header and the
-// status bar dim with it.
+// status bar dim with it, under the window's own veils.
 class WorkChromeScene final : public QWidget {
 public:
     WorkChromeScene(ViewFixture &fixture, bool wide)
@@ -70,13 +65,8 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         view = new WorkspaceView(model, host.services, scenes, git, fixture.london, this);
         column->addWidget(view);
-        dim = new LifecyclePeekDim(this);
-        headerDimming = new LifecyclePeekDimming(dim, this);
-        statusDimming = new LifecyclePeekDimming(dim, this);
         peek = new WorkPeek(view->page(), wide, [this] { peek->setCard(nullptr); }, &still);
         peek->setCard(workChromeCard());
-        view->header()->installEventFilter(this);
-        view->statusBar()->installEventFilter(this);
     }
 
     ConversationViewFixture host;
@@ -84,39 +74,7 @@ public:
     CannedGitReads git;
     FixedMotion still{true};
     WorkspaceView *view = nullptr;
-    LifecyclePeekDim *dim = nullptr;
-    LifecyclePeekDimming *headerDimming = nullptr;
-    LifecyclePeekDimming *statusDimming = nullptr;
     WorkPeek *peek = nullptr;
-
-protected:
-    // The veils follow the header and the status bar wherever the window's
-    // layout puts them.
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
-            placeDimmings();
-        return QWidget::eventFilter(watched, event);
-    }
-    // The peek registers as it comes on screen, its children first; the
-    // picture shows the fade ended.
-    void showEvent(QShowEvent *event) override
-    {
-        QWidget::showEvent(event);
-        placeDimmings();
-        for (LifecyclePeekDimming *dimming : {headerDimming, statusDimming})
-            dimming->fade().setCurrentTime(LifecyclePeekDimming::fadeMilliseconds);
-    }
-
-private:
-    void placeDimmings()
-    {
-        for (auto [dimming, over] : {std::pair<LifecyclePeekDimming *, QWidget *>{headerDimming, view->header()},
-                                     std::pair<LifecyclePeekDimming *, QWidget *>{statusDimming, view->statusBar()}}) {
-            dimming->setGeometry(QRect(over->mapTo(this, QPoint(0, 0)), over->size()));
-            dimming->raise();
-        }
-    }
 };
 
 class PaneHeaderBackdrop final : public QWidget {

@@ -137,7 +137,7 @@ void addFoundationScreens(ScreenCatalog &catalog)
     catalog.add({area, QStringLiteral("colours"), {760, 360}, [](ViewFixture &) { return colours(); }});
     catalog.add({area, QStringLiteral("fonts-proportional"), {1100, 440}, [](ViewFixture &) { return faces(false); }});
     catalog.add({area, QStringLiteral("fonts-monospaced"), {1240, 400}, [](ViewFixture &) { return faces(true); }});
-    catalog.add({area, QStringLiteral("symbols"), {1500, 720}, [](ViewFixture &) { return symbols(); }});
+    catalog.add({area, QStringLiteral("symbols"), {1500, 720}, [](ViewFixture &) { return symbols(); }, false});
 }
 
 } // namespace quorl::testing

@@ -12,6 +12,7 @@
 #include "lifecycle/windows/project_manager/project_manager_dock.h"
 #include "platform/browsers/browser_opener.h"
 #include "platform/secrets/owner_file_secret_store.h"
+#include "platform/theme/appearance.h"
 #include "platform/views/scene_registry.h"
 #include "record/project_store.h"
 #include "registry/registry_account.h"
@@ -509,6 +510,33 @@ TEST_F(WorkspaceViewTest, WithoutAProjectPagesAskForOneAndMissingPagesSayWhy)
     session->navigate(S::git);
     settle();
     EXPECT_EQ(withProject->page()->objectName(), QStringLiteral("pageMissing"));
+}
+
+// The header and the status bar drawn after the appearance changed under an
+// open window, the way the appearance setting changes it, are those of a
+// window opened in the new appearance.
+TEST_F(WorkspaceViewTest, TheHeaderAndTheStatusBarFollowAnAppearanceChangeAtOnce)
+{
+    const QPalette before = QGuiApplication::palette();
+    const auto strips = [](WorkspaceView &shown) {
+        return std::pair(shown.header()->grab().toImage(), shown.statusBar()->grab().toImage());
+    };
+    for (const auto &[from, to] : {std::pair(ColourScheme::light, ColourScheme::dark),
+                                   std::pair(ColourScheme::dark, ColourScheme::light)}) {
+        SCOPED_TRACE(to == ColourScheme::dark ? "to dark" : "to light");
+        QGuiApplication::setPalette(Appearance::palette(to));
+        auto fresh = view(*session);
+        const auto expected = strips(*fresh);
+        fresh.reset();
+        QGuiApplication::setPalette(Appearance::palette(from));
+        auto open = view(*session);
+        QGuiApplication::setPalette(Appearance::palette(to));
+        settle();
+        const auto followed = strips(*open);
+        EXPECT_TRUE(followed.first == expected.first) << "the header";
+        EXPECT_TRUE(followed.second == expected.second) << "the status bar";
+    }
+    QGuiApplication::setPalette(before);
 }
 
 TEST_F(WorkspaceViewTest, CannotBeMadeSmallerThanItsMinimum)

@@ -7,6 +7,7 @@
 #include "shell/settings/native_settings_view.h"
 #include "shell/settings/settings_scene.h"
 #include "workspace_kit/settings_layout.h"
+#include "support/views/opened_size.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -80,9 +81,9 @@ TEST_F(NativeSettingsViewTest, OpensOnGeneralOrOnTheRequestedSectionAndClearsThe
         EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("settingsSubtitle"))->text(),
                   QStringLiteral("How Quorl looks."));
         QWidget *window = view->window();
-        EXPECT_EQ(window->size(), QSize(860, 620));
-        EXPECT_GE(window->minimumWidth(), 760);
-        EXPECT_GE(window->minimumHeight(), 560);
+        EXPECT_EQ(window->size(), testing::openedSize(*window, QSize(860, 620)));
+        EXPECT_GE(window->minimumWidth(), testing::openedSize(*window, QSize(760, 560)).width());
+        EXPECT_GE(window->minimumHeight(), testing::openedSize(*window, QSize(760, 560)).height());
         const QWidget *sidebar = view->sidebar()->parentWidget();
         EXPECT_GE(sidebar->minimumWidth(), 170);
         EXPECT_LE(sidebar->maximumWidth(), 230);

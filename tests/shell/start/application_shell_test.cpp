@@ -18,6 +18,7 @@
 #include "shell/project_window/project_window.h"
 #include "shell/start/quorl_native_app.h"
 #include "shell/start/single_instance.h"
+#include "support/views/opened_size.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/recording_documents.h"
 #include "window_kit/app_delegate.h"
@@ -176,8 +177,8 @@ TEST_F(ApplicationShellTest, TheFirstLauncherRestoresOnceAndClosesItselfALaterOn
     EXPECT_TRUE(root->shared().windowsRestored);
     ProjectWindow *window = windowsOf<ProjectWindow>().front();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("site"));
-    EXPECT_EQ(window->minimumSize(), QSize(1100, 650));
-    EXPECT_EQ(window->size(), QSize(1180, 820));
+    EXPECT_EQ(window->minimumSize(), testing::openedSize(*window, QSize(1100, 650)));
+    EXPECT_EQ(window->size(), testing::openedSize(*window, QSize(1180, 820)));
     EXPECT_EQ(root->session(project)->windowCount(), 1);
     EXPECT_EQ(focusedValuesOf(window).projectSession, root->session(project));
 

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QRegion>
 #include <QScreen>
 #include <QThreadPool>
 #include <QWindow>
@@ -196,6 +198,12 @@ TEST_F(ProjectPanelTest, TheSettingShowsAPanelThatTakesNoFocusAndFollowsThePosit
     ASSERT_TRUE(testing::waitUntil([&] { return panel->findChildren<ProjectPanelRowButton *>().size() == 1; }));
     ASSERT_TRUE(testing::waitUntil([&] { return panel->height() != before.height(); }));
     EXPECT_EQ(panel->geometry().bottom(), before.bottom());
+    // Cut to its rounded shape at its new size, so no corner shows black
+    // on a desktop without a compositor.
+    const QRegion shape = panel->mask();
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    EXPECT_FALSE(shape.contains(QPoint(panel->width() - 1, panel->height() - 1)));
+    EXPECT_TRUE(shape.contains(QPoint(panel->width() / 2, panel->height() - 1)));
     EXPECT_EQ(panel->geometry(), expectedFrame(ProjectPanelPosition::bottomRight, panel->size()));
 
     setPanel(false, ProjectPanelPosition::bottomRight);
@@ -205,6 +213,32 @@ TEST_F(ProjectPanelTest, TheSettingShowsAPanelThatTakesNoFocusAndFollowsThePosit
     EXPECT_EQ(controller->panel(), panel);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(controller->model().running());
+}
+
+// The program's exit deletes every top-level window, the panel among them,
+// before the application's shell lets the panel's controller go; a window
+// closed with the controller still there goes as well.
+TEST_F(ProjectPanelTest, ThePanelGoesOnceWhicheverOfItsWindowAndItsControllerIsTornDownFirst)
+{
+    for (const bool windowsFirst : {true, false}) {
+        SCOPED_TRACE(windowsFirst ? "the windows first" : "the controller first");
+        auto controller = std::make_unique<ProjectPanelController>(*root);
+        setPanel(true);
+        setPanel(false);
+        QPointer<ProjectPanelView> panel = controller->panel();
+        ASSERT_TRUE(panel);
+        if (windowsFirst) {
+            std::vector<QPointer<QWidget>> windows;
+            for (QWidget *window : QApplication::topLevelWidgets())
+                windows.emplace_back(window);
+            for (const QPointer<QWidget> &window : windows)
+                delete window.data();
+            EXPECT_FALSE(panel);
+            EXPECT_EQ(controller->panel(), nullptr);
+        }
+        controller.reset();
+        EXPECT_FALSE(panel);
+    }
 }
 
 TEST_F(ProjectPanelTest, ARowClickBringsItsProjectForward)

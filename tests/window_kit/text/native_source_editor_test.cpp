@@ -3,6 +3,10 @@
 
 #include <QInputMethodEvent>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace quorl {
@@ -48,6 +52,30 @@ TEST(NativeSourceEditorTest, AnOutsideChangeReplacesTheTextAndEmptiesUndo)
     editor.refresh(Binding<QString>::to(text), false);
     EXPECT_TRUE(view->isReadOnly());
     EXPECT_EQ(editor.textView(), view);
+}
+
+// A host that hears of the edit refreshes the editor with a binding made
+// anew, from inside the write the editor is making.
+TEST(NativeSourceEditorTest, AHostMayHandANewBindingFromInsideTheWrite)
+{
+    auto text = std::make_shared<QString>(u"name: x"_s);
+    std::vector<QString> written;
+    std::unique_ptr<NativeSourceEditor> editor;
+    std::function<Binding<QString>()> binding = [&] {
+        return Binding<QString>{[text] { return *text; }, [text, &written, &editor, &binding](QString next) {
+                                    *text = std::move(next);
+                                    editor->refresh(binding(), true);
+                                    written.push_back(*text);
+                                }};
+    };
+    editor = std::make_unique<NativeSourceEditor>(binding(), u"Text"_s, true);
+    editor->show();
+    PlainTextView *view = editor->textView();
+    view->moveCursor(QTextCursor::End);
+    testing::keyClicks(view, u"yz"_s);
+    EXPECT_EQ(written, (std::vector<QString>{u"name: xy"_s, u"name: xyz"_s}));
+    EXPECT_EQ(view->toPlainText(), u"name: xyz"_s);
+    EXPECT_TRUE(view->document()->isUndoAvailable());
 }
 
 TEST(NativeSourceEditorTest, WaitsWhileAnInputMethodComposes)

@@ -2,6 +2,7 @@
 
 #include "conversations/composer/composer_completion.h"
 #include "platform/theme/quorl_theme.h"
+#include "widgets/peeks/window_shape.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -134,15 +135,27 @@ QString CompletionPanel::footer() const
     return m_footer->text();
 }
 
+QPainterPath CompletionPanel::outline() const
+{
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    return shape;
+}
+
 void CompletionPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    const QPainterPath shape = outline();
     painter.fillPath(shape, QuorlTheme::card.in(palette()));
     painter.setPen(QuorlTheme::border.in(palette()));
     painter.drawPath(shape);
+}
+
+void CompletionPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    clipWindowToShape(*this, outline());
 }
 
 bool CompletionPanel::eventFilter(QObject *watched, QEvent *event)

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QListWidget;
+class QPainterPath;
 
 namespace quorl {
 
@@ -36,9 +37,12 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QPainterPath outline() const;
+
     QLabel *m_heading;
     QListWidget *m_list;
     QLabel *m_footer;

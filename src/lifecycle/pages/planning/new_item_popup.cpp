@@ -2,6 +2,7 @@
 
 #include "platform/theme/quorl_theme.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/peeks/window_shape.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/binding.h"
@@ -230,15 +231,27 @@ void NewItemPopup::fitDescription()
     m_description->setFixedHeight(int(std::ceil(metrics.lineSpacing() * lines + frame)));
 }
 
+QPainterPath NewItemPopup::outline() const
+{
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), newItemRadius, newItemRadius);
+    return shape;
+}
+
 void NewItemPopup::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), newItemRadius, newItemRadius);
-    painter.fillPath(outline, LifecycleStyle::card.in(palette()));
+    const QPainterPath shape = outline();
+    painter.fillPath(shape, LifecycleStyle::card.in(palette()));
     painter.setPen(QPen(LifecycleStyle::border.in(palette()), 1));
-    painter.drawPath(outline);
+    painter.drawPath(shape);
+}
+
+void NewItemPopup::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    clipWindowToShape(*this, outline());
 }
 
 } // namespace quorl

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPainterPath;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -50,8 +51,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QPainterPath outline() const;
     void refresh();
     void fitDescription();
 
