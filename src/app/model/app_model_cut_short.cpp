@@ -30,7 +30,8 @@ void AppModel::readCutShort()
     try {
         contents = m_shared->cutShortStore->read();
     } catch (...) {
-        setIssue("The cut-short list could not be read: " + errorDescription(std::current_exception()));
+        root().m_unreadableFiles.insert(CutShortStore::fileName);
+        setIssue("The cut-short list could not be read: " + failedFile(CutShortStore::fileName));
         return;
     }
     m_shared->setCutShort(std::move(contents.marks));
@@ -95,12 +96,18 @@ void AppModel::saveCutShort()
 {
     if (!m_shared->cutShortStore)
         return;
-    try {
-        m_shared->cutShortStore->write(m_shared->cutShort());
-    } catch (...) {
-        m_log->record("Cut-short list could not be saved: " + errorDescription(std::current_exception()),
-                      LogCategory::app);
+    std::string reason;
+    if (const auto kept = keptUnreadable(CutShortStore::fileName)) {
+        reason = *kept;
+    } else {
+        try {
+            m_shared->cutShortStore->write(m_shared->cutShort());
+            return;
+        } catch (...) {
+            reason = errorDescription(std::current_exception());
+        }
     }
+    m_log->record("Cut-short list could not be saved: " + reason, LogCategory::app);
 }
 
 std::vector<std::pair<std::shared_ptr<ConversationRuntime>, CutShortMark>> AppModel::cutShortConversations() const
