@@ -12,8 +12,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace quorl {
@@ -54,6 +57,9 @@ public:
     // The page actions the engine carries out; none from an engine that
     // offers none.
     virtual std::shared_ptr<LifecycleActing> pageActions() { return nullptr; }
+    // Why the record closed the environment whose folder this was, as a
+    // sentence; none when the record knows of no closed environment there.
+    virtual QCoro::Task<std::optional<std::string>> closedEnvironment(std::filesystem::path folder);
 };
 
 // Builds the engine and the queue of a model whose record just opened.

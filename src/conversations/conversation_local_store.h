@@ -55,6 +55,8 @@ struct ProjectWindowState {
     bool operator==(const ProjectWindowState &) const = default;
 };
 
+inline constexpr const char *workspaceFileName = "workspace.json";
+
 // The open project windows, "workspace.json".
 struct NativeWorkspaceState {
     std::optional<std::string> section;
@@ -77,7 +79,7 @@ public:
 
     const std::filesystem::path &directory() const { return m_directory; }
     std::filesystem::path draftFile(const QUuid &conversation) const;
-    std::filesystem::path workspaceFile() const { return m_directory / "workspace.json"; }
+    std::filesystem::path workspaceFile() const { return m_directory / workspaceFileName; }
 
     // None when nothing was saved; throws when the file cannot be read, does
     // not decode or comes from a newer version.

@@ -1,4 +1,5 @@
 #include "core/files/project_file.h"
+#include "core/processes/serial_executor.h"
 #include "core/quorl_error.h"
 #include "project/ordered_json.h"
 #include "project/project_queue_settings.h"

@@ -101,7 +101,8 @@ QCoro::Task<WorkspaceProcess::Run> WorkspaceProcess::run(std::string executable,
                                                           fs::path directory,
                                                           std::map<std::string, std::string> environment,
                                                           fs::path log, double timeout, double grace, double stall,
-                                                          CancellationToken cancel, GroupAtEnd atEnd)
+                                                          CancellationToken cancel, GroupAtEnd atEnd,
+                                                          Started onStart)
 {
     if (!(timeout > 0 && grace >= 0 && stall > 0))
         throw QuorlError("A command needs a positive timeout, a positive stall period and a grace period of zero or more.");
@@ -118,6 +119,8 @@ QCoro::Task<WorkspaceProcess::Run> WorkspaceProcess::run(std::string executable,
     const pid_t pid = start(executable, arguments, directory, environment, output.get());
     auto child = std::make_shared<WorkspaceChild>(pid, log, WorkspaceChild::Limits{timeout, grace, stall, atEnd});
     WorkspaceChild::enlist(child);
+    if (onStart)
+        onStart(pid);
     CancellationRegistration cancelling = cancel.onCancel([child] { child->stop(StopReason::cancelled); });
 
     const int waitStatus = co_await ExitAwaiter(child);

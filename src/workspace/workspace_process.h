@@ -5,10 +5,13 @@
 #include <QCoro/QCoroTask>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace quorl {
 
@@ -49,6 +52,11 @@ public:
         static std::string minutes(double seconds);
     };
 
+    // Told the id of the command's process group (its pid) as soon as it
+    // has started, so that a record can name the group should Quorl end
+    // without stopping it.
+    using Started = std::function<void(pid_t)>;
+
     // `environment` is the child's whole environment; "PWD" is set to
     // `directory`. Throws QuorlError for bad limits and for a log or start
     // that fails, the file system's error when the log's folder cannot be
@@ -57,7 +65,8 @@ public:
     static QCoro::Task<Run> run(std::string executable, std::vector<std::string> arguments,
                                 std::filesystem::path directory, std::map<std::string, std::string> environment,
                                 std::filesystem::path log, double timeout, double grace, double stall,
-                                CancellationToken cancel = {}, GroupAtEnd atEnd = GroupAtEnd::leave);
+                                CancellationToken cancel = {}, GroupAtEnd atEnd = GroupAtEnd::leave,
+                                Started onStart = {});
 
     // Stops every live command as cancelled and blocks for at most `grace`
     // before killing the groups that still have members.

@@ -179,7 +179,8 @@ TEST_F(ConversationForkTest, EachRefusalSaysWhyAndAsksNoBackEnd)
 
 TEST_F(ConversationForkTest, WithoutConversationStorageNothingIsForked)
 {
-    peers.base.write(peers.base.state / "quorl.sqlite", "this is not a database file at all, it is text");
+    // A folder where the list's file belongs: nothing can open it.
+    std::filesystem::create_directories(peers.base.state / "quorl.sqlite");
     ASSERT_EQ(peers.model().repository(), nullptr);
     const auto runtime = source(Provider::claude);
     EXPECT_EQ(fork(runtime), nullptr);

@@ -122,7 +122,8 @@ TEST_F(ConversationList, PinningTogglesTheFlagAndAFailedSaveRestoresItAsItWas)
 
 TEST_F(ConversationList, WithoutStorageRenameAndPinSayStorageIsUnavailable)
 {
-    write(state / "quorl.sqlite", "this is not a database file at all, it is text");
+    // A folder where the list's file belongs: nothing can open it.
+    std::filesystem::create_directories(state / "quorl.sqlite");
     auto root = makeRoot(false);
     ConversationRuntime conversation(Conversation::create(Provider::claude, "/p", clock.now()), clock);
     root->rename(conversation, "Named");

@@ -18,8 +18,8 @@ using namespace std::chrono_literals;
 
 using Paths = std::vector<std::string>;
 
-const std::string loadPrefix = "Recent projects could not be loaded: ";
-const std::string savePrefix = "Recent projects could not be saved: ";
+const std::string loadPrefix = "Recent projects could not be loaded: recent-projects.json: ";
+const std::string savePrefix = "Recent projects could not be saved: recent-projects.json: ";
 const std::string unrecognised = "Unrecognised recent-projects format.";
 
 Paths pathsOf(const std::vector<RecentProject> &entries)

@@ -27,8 +27,8 @@ protected:
             GTEST_SKIP() << RealPeers::installed().claudeMissing;
     }
 
-    // Plays the turn and returns the result event's params.
-    JSONValue turn(ScriptedModelService &service, const std::string &text, const JSONValue &toolReply)
+    // Starts the bridge against the service.
+    void startBridge(ScriptedModelService &service)
     {
         RPCConnection::Environment environment = this->environment();
         service.serveClaude(environment);
@@ -37,16 +37,33 @@ protected:
         connection->setOnExit([this](const std::string &reason) { exits.push_back(reason); });
         connection->start(*RealPeers::installed().node, {RealPeers::installed().bridgeScript}, environment);
         call("initialize", JSONValue::makeObject({{"protocolVersion", 2}}));
+    }
 
-        Conversation record = Conversation::create(Provider::claude, (home() / "project").string(), Date());
-        record.role = ConversationRole::developer;
+    // Sends one message into the developer conversation; its id as the
+    // bridge names it.
+    std::string send(const Conversation &record, const std::string &messageID, const std::string &text)
+    {
         ClaudeBridgeRequests::Turn turn;
-        turn.messageID = "quorl-message-1";
+        turn.messageID = messageID;
         turn.text = text;
         turn.permissionMode = "default";
         const AgentRequest request = ClaudeBridgeRequests::turnStart(record, turn);
         call(request.method, request.params);
-        const std::string conversation = uppercaseUUID(record.id);
+        return uppercaseUUID(record.id);
+    }
+
+    static Conversation developerConversation(const fs::path &folder)
+    {
+        Conversation record = Conversation::create(Provider::claude, folder.string(), Date());
+        record.role = ConversationRole::developer;
+        return record;
+    }
+
+    // Plays the turn and returns the result event's params.
+    JSONValue turn(ScriptedModelService &service, const std::string &text, const JSONValue &toolReply)
+    {
+        startBridge(service);
+        const std::string conversation = send(developerConversation(home() / "project"), "quorl-message-1", text);
         std::size_t handled = 0;
         std::optional<JSONValue> result;
         waitUntil(
@@ -128,6 +145,70 @@ TEST_F(ScriptedModelServiceTest, ARequestNoRolePlaysIsRefusedNamingItsOpeningTex
     EXPECT_TRUE(service.failures().front().starts_with("No role of the scenario matches this request"))
         << service.failures().front();
     EXPECT_NE(result.encode().find("No role of the scenario matches"), std::string::npos) << result.encode();
+}
+
+// The agent may take a message that arrives while it starts a turn into
+// that turn: when the turn ends, every message it took is done, so the
+// conversation is idle and nothing is left pending as work.
+TEST_F(ScriptedModelServiceTest, TwoQuickMessagesTakenIntoOneTurnLeaveTheConversationIdle)
+{
+    const JSONValue scenario = JSONValue::makeObject({{"roles", JSONValue::makeArray({JSONValue::makeObject(
+        {{"role", "developer"},
+         {"match", "Read the parser."},
+         {"turns", JSONValue::makeArray({JSONValue::makeObject(
+                       {{"steps", JSONValue::makeArray({
+                            JSONValue::makeObject({{"say", "Reading."}}),
+                            JSONValue::makeObject({{"call", "Bash"},
+                                                   {"arguments", JSONValue::makeObject({{"command", "sleep 1"},
+                                                                                        {"description", "wait"}})},
+                                                   {"expect", ""}}),
+                            JSONValue::makeObject({{"say", "Both read."}})})}}),
+                   JSONValue::makeObject(
+                       {{"steps", JSONValue::makeArray({JSONValue::makeObject({{"say", "Read again."}})})}})})}})})}});
+    ScriptedModelService service(home() / "service", scenario);
+    ASSERT_FALSE(service.address().empty());
+    startBridge(service);
+    const Conversation record = developerConversation(home() / "project");
+    // The second message reaches the agent while the first turn's tool
+    // runs, which is when the agent takes it into that turn.
+    const std::string conversation = send(record, "quorl-message-1", "Read the parser.");
+    send(record, "quorl-message-2", "And the lexer.");
+    std::size_t answered = 0;
+    const auto approve = [&] {
+        for (; answered < messages.size(); ++answered)
+            if (messages[answered]["method"].string() == "approval/request")
+                call("approval/respond", JSONValue::makeObject({{"id", messages[answered]["params"]["id"]}, {"allow", true}}));
+    };
+
+    const auto results = [&] {
+        std::size_t count = 0;
+        for (const JSONValue &message : messages)
+            if (message["method"].string() == "session/event" && message["params"]["conversationId"].string() == conversation
+                && message["params"]["event"]["type"].string() == "result")
+                ++count;
+        return count;
+    };
+    const auto lastState = [&]() -> std::optional<JSONValue> {
+        for (auto message = messages.rbegin(); message != messages.rend(); ++message)
+            if ((*message)["method"].string() == "session/state"
+                && (*message)["params"]["conversationId"].string() == conversation)
+                return (*message)["params"];
+        return std::nullopt;
+    };
+    const auto idle = [&] {
+        const auto state = lastState();
+        return state && (*state)["loopState"].string() == "idle" && (*state)["pending"].array().empty();
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            approve();
+            return (results() >= 1 && idle()) || !exits.empty();
+        },
+        120s))
+        << (lastState() ? lastState()->formatted() : "no state") << " after " << results() << " results";
+    EXPECT_TRUE(exits.empty());
+    EXPECT_FALSE((*lastState())["foreground"].boolean());
+    EXPECT_EQ(results(), 1u);
 }
 
 } // namespace

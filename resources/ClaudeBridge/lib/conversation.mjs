@@ -13,6 +13,10 @@ export class Conversation {
   #session = null;
   #settings = {};
   #queued = [];
+  // The queued messages the agent says it took into the running turn: it
+  // may take one that arrived during the turn into it, and then ends both
+  // with one result.
+  #taken = new Set();
   #tasks = new Map();
   #working = false;
   // The agent program's last line on its error output: when it stops, this
@@ -177,6 +181,7 @@ export class Conversation {
     }
     this.#notify('session/event', { conversationId: this.id, event: message });
     this.#trackTasks(message);
+    this.#noteTaken(message);
     if (message.type === 'result') this.#turnEnded(message);
   }
 
@@ -189,9 +194,26 @@ export class Conversation {
       cacheRead: usage.cache_read_input_tokens,
       cacheWrite: usage.cache_creation_input_tokens,
     });
-    this.#queued.shift();
+    this.#finishTaken();
     this.#working = this.#queued.length > 0;
     this.publishState();
+  }
+
+  #noteTaken(message) {
+    if (message.type === 'command_lifecycle' && typeof message.command_uuid === 'string' && message.state !== 'queued') {
+      this.#taken.add(message.command_uuid);
+    } else if (message.type === 'system' && message.subtype === 'status' && Array.isArray(message.user_message_uuids)) {
+      for (const id of message.user_message_uuids) if (typeof id === 'string') this.#taken.add(id);
+    }
+  }
+
+  // Every message the turn took is done; an agent that names none ends the
+  // first one queued.
+  #finishTaken() {
+    const before = this.#queued.length;
+    this.#queued = this.#queued.filter((id) => !this.#taken.has(id));
+    if (this.#queued.length === before) this.#queued.shift();
+    this.#taken.clear();
   }
 
   #trackTasks(message) {
@@ -214,6 +236,7 @@ export class Conversation {
     if (current) this.#session = null;
     this.#approvals.withdrawAll(this.id);
     this.#queued = [];
+    this.#taken.clear();
     this.#tasks.clear();
     this.#working = false;
     this.#notify('session/ended', unfinished ? this.#withReason({ conversationId: this.id, unfinished }) : { conversationId: this.id, unfinished });

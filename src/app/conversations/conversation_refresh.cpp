@@ -9,9 +9,11 @@
 #include "app/conversations/context_refresh.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/conversations/history_loading.h"
+#include "app/lifecycle_hooks.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "core/conversations/subscription_policy.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "core/rpc/rpc_connection.h"
 
@@ -65,6 +67,47 @@ void claudeFailed(AppModel &model, ConversationRuntime &runtime, std::exception_
     runtime.setError(AccountRefresh::claudeFailure(signIn.email, slot.id, errorDescription(failure)));
 }
 
+QCoro::Task<bool> folderIsGone(std::string folder)
+{
+    const auto gone = std::make_shared<bool>(false);
+    auto looking = runInBackground([folder = std::move(folder), gone] {
+        std::error_code unreadable;
+        *gone = std::filesystem::status(folder, unreadable).type() == std::filesystem::file_type::not_found;
+    });
+    co_await std::move(looking);
+    co_return *gone;
+}
+
+// A conversation whose folder was removed with its environment shows its
+// saved history and says why; the agent, its account check and its context
+// would all start in the folder, so none of them is asked.
+QCoro::Task<void> openAsHistory(AppModel &model, std::shared_ptr<ConversationRuntime> runtime, bool explicitReload)
+{
+    QPointer<AppModel> self(&model);
+    const std::string folder = runtime->record().project;
+    std::optional<std::string> closed;
+    if (EngineHooks *engine = model.engine()) {
+        try {
+            closed = co_await engine->closedEnvironment(folder);
+        } catch (...) {
+            // Without the record's word the folder's absence is said alone.
+        }
+    }
+    if (!self)
+        co_return;
+    runtime->setNotice((closed ? *closed + " " : std::string()) + "Its folder " + folder
+                       + " no longer exists, so this conversation shows its history and starts nothing there.");
+    if (!runtime->record().sessionID)
+        co_return;
+    try {
+        co_await self->connect(runtime->record().provider);
+        if (self)
+            co_await loadHistory(*self, runtime, explicitReload);
+    } catch (...) {
+        // The load words its own failure into the history issue.
+    }
+}
+
 } // namespace
 
 QCoro::Task<void> refreshConversation(AppModel &model, std::shared_ptr<ConversationRuntime> runtime,
@@ -73,8 +116,14 @@ QCoro::Task<void> refreshConversation(AppModel &model, std::shared_ptr<Conversat
     if (runtime->busy() || runtime->forking())
         co_return;
     runtime->setLoadingHistory(runtime->record().sessionID.has_value());
-    const Provider provider = runtime->record().provider;
     QPointer<AppModel> self(&model);
+    if (co_await folderIsGone(runtime->record().project)) {
+        if (self)
+            co_await openAsHistory(*self, runtime, explicitReload);
+        runtime->setLoadingHistory(false);
+        co_return;
+    }
+    const Provider provider = runtime->record().provider;
     std::exception_ptr failure;
     // The connections outlive every model; the model itself is checked after
     // each wait.

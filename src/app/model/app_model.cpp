@@ -12,6 +12,7 @@
 #include "core/quorl_error.h"
 #include "core/rpc/rpc_connection.h"
 #include "core/scheduled/scheduled_message_store.h"
+#include "record/database/project_identity.h"
 #include "record/project_store.h"
 #include "workspace/terminal_session.h"
 
@@ -104,9 +105,12 @@ void AppModel::startUp(std::optional<fs::path> stateDirectory, bool restoreProje
     RuntimeList runtimes;
     try {
         m_repository = std::make_shared<ConversationRepository>(m_stateDirectory / conversationListFileName);
-        for (Conversation &conversation : m_repository->all())
+        ConversationRepository::Listing listing = m_repository->read();
+        for (Conversation &conversation : listing.conversations)
             runtimes.push_back(std::make_shared<ConversationRuntime>(std::move(conversation), services.clock));
         m_shared->setConversations(std::move(runtimes));
+        if (auto problem = m_repository->problem(listing))
+            reportStartUpProblem(std::move(*problem));
     } catch (...) {
         m_repository.reset();
         reportStartUpProblem("The conversation list " + (m_stateDirectory / conversationListFileName).string()
@@ -135,7 +139,7 @@ void AppModel::startUp(std::optional<fs::path> stateDirectory, bool restoreProje
     } catch (...) {
         m_unreadableFiles.insert(AppSettings::fileName);
         m_shared->setSettingsIssue("Settings could not be read; defaults are in use until the file is fixed: "
-                                   + errorDescription(std::current_exception()));
+                                   + failedFile(AppSettings::fileName));
     }
 
     if (persistLocalState) {
@@ -143,7 +147,7 @@ void AppModel::startUp(std::optional<fs::path> stateDirectory, bool restoreProje
         for (const auto &runtime : m_shared->conversations())
             if (!runtime->localStateChanged)
                 loadLocalState(runtime);
-        m_shared->cutShortStore = std::make_unique<CutShortStore>(m_stateDirectory / "cut-short.json");
+        m_shared->cutShortStore = std::make_unique<CutShortStore>(m_stateDirectory / CutShortStore::fileName);
         readCutShort();
         armLimitResumeTimers();
         watchClaudeSignIns();
@@ -331,6 +335,17 @@ void AppModel::rewireEngine()
         m_log->record("Engine stopped: no record open", LogCategory::engine);
 }
 
+fs::path AppModel::recordFileOf(const fs::path &projectRoot) const
+{
+    std::optional<QUuid> id;
+    try {
+        id = ProjectIdentity::read(projectRoot);
+    } catch (...) {
+        // Without the project's id the record is named by its file alone.
+    }
+    return id ? ProjectStore::databaseURL(m_stateDirectory, *id) : fs::path("record.sqlite");
+}
+
 void AppModel::openRecord(const fs::path &projectRoot)
 {
     std::shared_ptr<ProjectStore> store;
@@ -338,7 +353,7 @@ void AppModel::openRecord(const fs::path &projectRoot)
     try {
         store = ProjectStore::open(projectRoot, m_stateDirectory, m_services->hub, m_services->clock);
     } catch (...) {
-        problem = "The project's record could not be opened: " + errorDescription(std::current_exception());
+        problem = "The project's record could not be opened: " + failedFile(recordFileOf(projectRoot));
     }
     setRecord(std::move(store));
     setRecordIssue(std::move(problem));

@@ -551,6 +551,14 @@ private:
     // Files whose content could not be read at start-up: they are kept as
     // the person left them instead of being overwritten by defaults.
     std::set<std::string> m_unreadableFiles;
+    // Why a file of the state directory is not saved over, when it could not
+    // be read at start-up.
+    std::optional<std::string> keptUnreadable(const std::string &fileName);
+    // The file's name, so the person knows which one to fix, and the reason
+    // of the exception being handled; only inside a catch.
+    static std::string failedFile(const std::filesystem::path &file);
+    // Where the project's record lies, for a sentence about it.
+    std::filesystem::path recordFileOf(const std::filesystem::path &projectRoot) const;
 };
 
 } // namespace quorl

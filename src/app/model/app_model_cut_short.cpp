@@ -38,6 +38,7 @@ void AppModel::readCutShort()
     try {
         contents = m_shared->cutShortStore->read();
     } catch (...) {
+        root().m_unreadableFiles.insert(CutShortStore::fileName);
         reportStartUpProblem(unreadableList(*m_shared->cutShortStore) + errorDescription(std::current_exception()));
         return;
     }
@@ -103,12 +104,18 @@ void AppModel::saveCutShort()
 {
     if (!m_shared->cutShortStore)
         return;
-    try {
-        m_shared->cutShortStore->write(m_shared->cutShort());
-    } catch (...) {
-        m_log->record("Cut-short list could not be saved: " + errorDescription(std::current_exception()),
-                      LogCategory::app);
+    std::string reason;
+    if (const auto kept = keptUnreadable(CutShortStore::fileName)) {
+        reason = *kept;
+    } else {
+        try {
+            m_shared->cutShortStore->write(m_shared->cutShort());
+            return;
+        } catch (...) {
+            reason = errorDescription(std::current_exception());
+        }
     }
+    m_log->record("Cut-short list could not be saved: " + reason, LogCategory::app);
 }
 
 std::vector<std::pair<std::shared_ptr<ConversationRuntime>, CutShortMark>> AppModel::cutShortConversations() const

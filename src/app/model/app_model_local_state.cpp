@@ -45,7 +45,7 @@ void AppModel::loadLocalState(const std::shared_ptr<ConversationRuntime> &runtim
     } catch (...) {
         runtime->localStateUnreadable = true;
         runtime->setLocalStateError("Saved draft could not be read. It has been left untouched. "
-                                    + errorDescription(std::current_exception()));
+                                    + failedFile(m_shared->localStore->draftFile(runtime->id())));
     }
     attachLocalState(runtime);
 }
@@ -212,7 +212,8 @@ void AppModel::retryLocalState(ConversationRuntime &runtime)
 
 void AppModel::saveWorkspace()
 {
-    if (m_shared->restoringWorkspace || m_shared->terminating || !m_shared->localStore)
+    if (m_shared->restoringWorkspace || m_shared->terminating || !m_shared->localStore
+        || keptUnreadable(workspaceFileName))
         return;
     AppModel &first = root();
     std::vector<AppModel *> models{&first};
@@ -272,7 +273,9 @@ void AppModel::restoreWorkspace()
                          + " of the last project folders are unavailable. Open them again when they are accessible.");
         }
     } catch (...) {
-        setIssue("The last workspace could not be restored: " + errorDescription(std::current_exception()));
+        root().m_unreadableFiles.insert(workspaceFileName);
+        setIssue("The last workspace could not be restored: " + failedFile(workspaceFileName)
+                 + " Which windows are open is not saved until the file is fixed or removed and Quorl restarts.");
     }
     m_shared->restoringWorkspace = false;
 }

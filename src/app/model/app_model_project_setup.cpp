@@ -62,6 +62,11 @@ QCoro::Task<void> EngineHooks::dismissSetup(SetupPart)
     co_return;
 }
 
+QCoro::Task<std::optional<std::string>> EngineHooks::closedEnvironment(std::filesystem::path)
+{
+    co_return std::nullopt;
+}
+
 QCoro::Task<void> AppModel::dismissSetup(SetupPart part)
 {
     const std::shared_ptr<EngineHooks> engine = m_engine;

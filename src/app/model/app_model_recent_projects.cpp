@@ -69,7 +69,7 @@ void AppModel::loadRecentProjects(const fs::path &directory, const std::optional
         const std::optional<std::string> none;
         m_shared->setRecentProjectsIssue(none);
     } catch (...) {
-        m_shared->setRecentProjectsIssue(loadPrefix + errorDescription(std::current_exception()));
+        m_shared->setRecentProjectsIssue(loadPrefix + failedFile(RecentProjectStore::fileName));
         return;
     }
     // The projects opened during start-up came before the store was known;
@@ -100,7 +100,7 @@ void AppModel::rememberProject(const fs::path &project)
                 outcome.entries = recentProjectEntries(paths);
                 outcome.clearsIssue = true;
             } catch (...) {
-                outcome.issue = savePrefix + errorDescription(std::current_exception());
+                outcome.issue = savePrefix + failedFile(RecentProjectStore::fileName);
             }
             return outcome;
         };

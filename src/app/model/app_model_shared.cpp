@@ -12,12 +12,19 @@
 #include <QCoro/QCoroSignal>
 
 namespace quorl {
-namespace {
 
-constexpr const char *keptFileNotice = " could not be read at start-up, so it is kept as it is; fix or remove it "
-                                       "and restart Quorl to save changes again.";
+std::string AppModel::failedFile(const std::filesystem::path &file)
+{
+    return file.string() + ": " + errorDescription(std::current_exception());
+}
 
-} // namespace
+std::optional<std::string> AppModel::keptUnreadable(const std::string &fileName)
+{
+    if (!root().m_unreadableFiles.contains(fileName))
+        return std::nullopt;
+    return fileName + " could not be read at start-up, so it is kept as it is; fix or remove it and restart Quorl to "
+                      "save changes again.";
+}
 
 const AppSettings &AppModel::settings() const
 {
@@ -47,9 +54,8 @@ const RuntimeList &AppModel::conversations() const
 void AppModel::saveSettings()
 {
     AppModel &host = root();
-    if (host.m_unreadableFiles.contains(AppSettings::fileName)) {
-        m_shared->setSettingsIssue(std::string("Settings could not be saved: ") + AppSettings::fileName
-                                   + keptFileNotice);
+    if (const auto kept = keptUnreadable(AppSettings::fileName)) {
+        m_shared->setSettingsIssue("Settings could not be saved: " + *kept);
         return;
     }
     try {
@@ -88,8 +94,8 @@ void AppModel::saveClaudeAccounts()
         return;
     AppModel &host = root();
     std::string reason;
-    if (host.m_unreadableFiles.contains(ClaudeAccountsFile::fileName)) {
-        reason = std::string(ClaudeAccountsFile::fileName) + keptFileNotice;
+    if (const auto kept = keptUnreadable(ClaudeAccountsFile::fileName)) {
+        reason = *kept;
     } else {
         try {
             m_shared->claudeAccounts().write(host.m_stateDirectory);

@@ -49,6 +49,8 @@ public:
         std::vector<std::string> skipped;
     };
 
+    static constexpr const char *fileName = "cut-short.json";
+
     explicit CutShortStore(std::filesystem::path url) : m_url(std::move(url)) {}
 
     const std::filesystem::path &url() const { return m_url; }

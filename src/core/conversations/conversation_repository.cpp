@@ -4,6 +4,7 @@
 #include "core/quorl_error.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include <sqlite3.h>
@@ -57,6 +58,79 @@ private:
     bool m_done = false;
 };
 
+// A file SQLite cannot read as a database, or whose pages do not hold
+// together, is kept aside rather than opened as it is.
+struct Damaged {
+    std::string reason;
+};
+
+bool isDamage(int code)
+{
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+[[noreturn]] void failWithCurrentMessageOrDamage(sqlite3 *db)
+{
+    if (isDamage(sqlite3_errcode(db)))
+        throw Damaged{sqlite3_errmsg(db)};
+    failWithCurrentMessage(db);
+}
+
+void checkIntegrity(sqlite3 *db)
+{
+    Statement check(db, "PRAGMA quick_check");
+    const int result = sqlite3_step(check.get());
+    if (result != SQLITE_ROW)
+        failWithCurrentMessageOrDamage(db);
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(check.get(), 0));
+    const std::string verdict = text ? text : "";
+    if (verdict != "ok")
+        throw Damaged{verdict};
+}
+
+std::uintmax_t sizeOf(const std::filesystem::path &file)
+{
+    std::error_code missing;
+    const std::uintmax_t size = std::filesystem::file_size(file, missing);
+    return missing ? 0 : size;
+}
+
+// A file of no bytes is a database SQLite would fill again without a word;
+// beside a journal that still holds pages it is a database not yet written
+// back.
+bool lostItsContent(const std::filesystem::path &file)
+{
+    std::error_code missing;
+    return std::filesystem::is_regular_file(file, missing) && sizeOf(file) == 0
+        && sizeOf(std::filesystem::path(file.string() + "-wal")) == 0;
+}
+
+// The first free name beside the file: "quorl.sqlite.damaged", then
+// "quorl.sqlite.damaged-2" and on.
+std::filesystem::path asideName(const std::filesystem::path &file)
+{
+    std::filesystem::path aside = file.string() + ".damaged";
+    for (int number = 2; std::filesystem::exists(aside); ++number)
+        aside = file.string() + ".damaged-" + std::to_string(number);
+    return aside;
+}
+
+// Moves the file and its journal aside; throws when the file stays.
+std::filesystem::path moveAside(const std::filesystem::path &file)
+{
+    const std::filesystem::path aside = asideName(file);
+    std::error_code failed;
+    std::filesystem::rename(file, aside, failed);
+    if (failed)
+        throw QuorlError("The conversation list " + file.string() + " is damaged and could not be moved aside: "
+                         + failed.message() + ".");
+    for (const char *journal : {"-wal", "-shm"}) {
+        std::error_code absent;
+        std::filesystem::rename(file.string() + journal, aside.string() + journal, absent);
+    }
+    return aside;
+}
+
 void checkVersion(sqlite3 *db)
 {
     Statement version(db, "PRAGMA user_version");
@@ -79,11 +153,33 @@ ConversationRepository::ConversationRepository(const std::filesystem::path &file
 {
     if (!file.parent_path().empty())
         std::filesystem::create_directories(file.parent_path());
+    m_fileName = file.filename().string();
+    std::optional<std::string> damage;
+    if (lostItsContent(file)) {
+        damage = "the file is empty";
+    } else {
+        try {
+            open(file);
+            return;
+        } catch (const Damaged &found) {
+            damage = found.reason;
+        }
+    }
+    const std::filesystem::path aside = moveAside(file);
+    open(file);
+    m_setAside = "The conversation list " + file.filename().string() + " could not be read (" + *damage
+                 + "), so it was kept as " + aside.filename().string()
+                 + " and a new, empty list was started. Conversations saved in the old list are not shown.";
+}
+
+void ConversationRepository::open(const std::filesystem::path &file)
+{
     OpeningGuard guard(m_db);
     if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         throw QuorlError("Cannot open conversation database.");
     if (sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA busy_timeout=3000;", nullptr, nullptr, nullptr) != SQLITE_OK)
-        failWithCurrentMessage(m_db);
+        failWithCurrentMessageOrDamage(m_db);
+    checkIntegrity(m_db);
     checkVersion(m_db);
     if (sqlite3_exec(m_db, schema, nullptr, nullptr, nullptr) != SQLITE_OK)
         failWithCurrentMessage(m_db);
@@ -95,25 +191,54 @@ ConversationRepository::~ConversationRepository()
     sqlite3_close_v2(m_db);
 }
 
-std::vector<Conversation> ConversationRepository::all() const
+ConversationRepository::Listing ConversationRepository::read() const
 {
-    Statement select(m_db, "SELECT metadata FROM conversations");
-    std::vector<Conversation> conversations;
+    Statement select(m_db, "SELECT id, metadata FROM conversations");
+    Listing listing;
     for (;;) {
         const int result = sqlite3_step(select.get());
         if (result == SQLITE_DONE)
             break;
         if (result != SQLITE_ROW)
             failWithCurrentMessage(m_db);
-        const void *bytes = sqlite3_column_blob(select.get(), 0);
-        const int count = sqlite3_column_bytes(select.get(), 0);
-        if (!bytes || count <= 0)
-            failWithCurrentMessage(m_db);
-        const std::string_view text(static_cast<const char *>(bytes), static_cast<std::size_t>(count));
-        conversations.push_back(decodeConversation(JSONValue::decode(text)));
+        const auto *id = reinterpret_cast<const char *>(sqlite3_column_text(select.get(), 0));
+        const std::string row = id ? id : "";
+        const void *bytes = sqlite3_column_blob(select.get(), 1);
+        const int count = sqlite3_column_bytes(select.get(), 1);
+        try {
+            if (!bytes || count <= 0)
+                throw QuorlError("the row is empty.");
+            const std::string_view text(static_cast<const char *>(bytes), static_cast<std::size_t>(count));
+            listing.conversations.push_back(decodeConversation(JSONValue::decode(text)));
+        } catch (...) {
+            listing.skipped.push_back(row + ": " + errorDescription(std::current_exception()));
+        }
     }
-    std::stable_sort(conversations.begin(), conversations.end(), comesFirst);
-    return conversations;
+    std::stable_sort(listing.conversations.begin(), listing.conversations.end(), comesFirst);
+    return listing;
+}
+
+std::vector<Conversation> ConversationRepository::all() const
+{
+    return read().conversations;
+}
+
+std::optional<std::string> ConversationRepository::problem(const Listing &listing) const
+{
+    std::string text = m_setAside.value_or("");
+    if (!listing.skipped.empty()) {
+        text += std::string(text.empty() ? "" : " ") + std::to_string(listing.skipped.size())
+                + (listing.skipped.size() == 1 ? " saved conversation could not be read and is"
+                                               : " saved conversations could not be read and are")
+                + " left out of the list; the file " + m_fileName + " keeps "
+                + (listing.skipped.size() == 1 ? "it" : "them") + " as "
+                + (listing.skipped.size() == 1 ? "it is" : "they are") + ": ";
+        for (std::size_t index = 0; index < listing.skipped.size(); ++index)
+            text += (index ? "; " : "") + listing.skipped[index];
+    }
+    if (text.empty())
+        return std::nullopt;
+    return text;
 }
 
 void ConversationRepository::save(const Conversation &conversation)

@@ -3,6 +3,8 @@
 #include "core/conversations/conversation.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -13,22 +15,44 @@ namespace quorl {
 // a small SQLite database. Synchronous; used from one thread at a time.
 class ConversationRepository {
 public:
+    struct Listing {
+        std::vector<Conversation> conversations;
+        // Each row that did not decode, as its id, a colon and the reason;
+        // the row stays in the file as it is.
+        std::vector<std::string> skipped;
+    };
+
     // Creates the folder and the file when needed and sets up the schema.
-    // Throws the platform's error for the folder and QuorlError otherwise.
+    // A file that is empty, is no database or fails SQLite's quick check is
+    // renamed beside itself (".damaged", then ".damaged-2" and on) and a new
+    // one is made; `setAside` says so. Throws the platform's error for the
+    // folder and QuorlError otherwise.
     explicit ConversationRepository(const std::filesystem::path &file);
     ~ConversationRepository();
 
     ConversationRepository(const ConversationRepository &) = delete;
     ConversationRepository &operator=(const ConversationRepository &) = delete;
 
-    // Every saved conversation, the most recent first, ties by id text. One
-    // row that does not decode fails the whole read with its error.
+    // Every saved conversation, the most recent first, ties by id text; a
+    // row that does not decode is skipped and named, so one bad row never
+    // hides the others.
+    Listing read() const;
+    // The conversations of `read`.
     std::vector<Conversation> all() const;
+    // The sentence about a damaged file kept aside at opening.
+    const std::optional<std::string> &setAside() const { return m_setAside; }
+    // What the person is told of the opening and of a listing: the file kept
+    // aside, then the rows left out; none when all went well.
+    std::optional<std::string> problem(const Listing &listing) const;
     // Inserts the conversation or replaces the saved one with its id.
     void save(const Conversation &conversation);
 
 private:
+    void open(const std::filesystem::path &file);
+
     sqlite3 *m_db = nullptr;
+    std::optional<std::string> m_setAside;
+    std::string m_fileName;
 };
 
 } // namespace quorl

@@ -7,6 +7,8 @@
 
 namespace quorl {
 
+inline constexpr const char *scheduledMessagesFileName = "scheduled-messages.json";
+
 // The scheduled messages, kept in one JSON file so they survive a restart.
 // A message is handed out for sending at most once: it is recorded as
 // dispatching in the file before it is handed out, and one still

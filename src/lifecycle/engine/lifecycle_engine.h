@@ -165,6 +165,10 @@ public:
     // Checks the project's setup and publishes it while this engine's
     // record is its model's.
     QCoro::Task<std::vector<Finding>> runSetupChecks(std::set<SetupPart> requested) override;
+    // "Environment 2 was closed: Its story is merged.", from the latest
+    // closed environment of the folder and its closing event
+    // (closed_environment.cpp).
+    QCoro::Task<std::optional<std::string>> closedEnvironment(std::filesystem::path folder) override;
     // Records that the project has none of the part, with the open
     // finding's reason, else the gap, then checks the setup again.
     QCoro::Task<void> dismissSetup(SetupPart part) override;

@@ -54,6 +54,34 @@ TEST_F(ConversationRefreshTest, AClaudeRefreshListsModelsThenLoadsHistoryAndCont
     EXPECT_EQ(peers.model().shared().claudeAccount().email, "me@example.com");
 }
 
+// The folder of a merged story's developer went with its environment: the
+// conversation opens as its saved history and says so, and nothing that
+// would start the agent in that folder is asked of it.
+TEST_F(ConversationRefreshTest, AConversationWhoseFolderIsGoneOpensAsItsHistoryAndStartsNothing)
+{
+    peers.bridge.on("account/read", FakeReaction::reply(claudeAccount))
+        .on("session/read",
+            FakeReaction::reply(JSONValue::decode(
+                R"({"messages": [{"type": "assistant", "uuid": "M1", "message": {"content": "Merged."}}]})")))
+        .on("session/context", FakeReaction::reply(JSONValue::decode(R"({"totalTokens": 10, "maxTokens": 100})")));
+    const auto runtime = peers.conversation(Provider::claude, "S1");
+    const std::string gone = (peers.project.parent_path() / "environments" / "2").string();
+    Conversation record = runtime->record();
+    record.project = gone;
+    runtime->setRecord(record);
+    testing::runTask(refreshConversation(peers.model(), runtime, false));
+
+    EXPECT_TRUE(peers.bridge.received("account/read").empty());
+    EXPECT_TRUE(peers.bridge.received("session/context").empty());
+    EXPECT_EQ(runtime->notice(), "Its folder " + gone
+                                     + " no longer exists, so this conversation shows its history and starts nothing "
+                                       "there.");
+    EXPECT_EQ(runtime->error(), std::nullopt);
+    EXPECT_FALSE(runtime->loadingHistory());
+    ASSERT_EQ(runtime->entries().size(), 1u);
+    EXPECT_EQ(runtime->entries()[0].id, "M1");
+}
+
 TEST_F(ConversationRefreshTest, ACodexRefreshWithoutSessionListsModelsOnly)
 {
     peers.codex.on("account/read", FakeReaction::reply(signedInCodex))

@@ -125,7 +125,8 @@ TEST_F(AppModelDocuments, FindsTheLatestActiveConversationOfTheDocumentInItsOwnP
 
 TEST_F(AppModelDocuments, WithoutStorageNothingIsOpenedOrSent)
 {
-    write(state / "quorl.sqlite", "this is not a database file at all, it is text");
+    // A folder where the list's file belongs: nothing can open it.
+    fs::create_directories(state / "quorl.sqlite");
     const fs::path project = makeProject("site");
     auto root = makeRoot();
     ASSERT_EQ(root->repository(), nullptr);

@@ -160,7 +160,8 @@ TEST_F(AppModelSessions, CreatesConversationsAtTheFrontWithTheRoleDefaults)
 
 TEST_F(AppModelSessions, RefusesRoleConversationsWithoutStorage)
 {
-    write(state / "quorl.sqlite", "this is not a database file at all, it is text");
+    // A folder where the list's file belongs: nothing can open it.
+    fs::create_directories(state / "quorl.sqlite");
     auto root = makeRoot();
     EXPECT_EQ(root->repository(), nullptr);
     ASSERT_EQ(root->shared().startUpProblems().size(), 1u);
@@ -172,7 +173,8 @@ TEST_F(AppModelSessions, RefusesRoleConversationsWithoutStorage)
 
 TEST_F(AppModelSessions, AFailedActivitySaveIsShownOnTheConversationAndTheNewDateKept)
 {
-    write(state / "quorl.sqlite", "this is not a database file at all, it is text");
+    // A folder where the list's file belongs: nothing can open it.
+    fs::create_directories(state / "quorl.sqlite");
     auto root = makeRoot();
     auto runtime = std::make_shared<ConversationRuntime>(Conversation::create(Provider::claude, "/p", clock.now()), clock);
     root->shared().setConversations({runtime});

@@ -261,7 +261,8 @@ TEST_F(AppModelStartUp, MakesOneRuntimePerSavedConversationAndRestoresItsDraft)
     const auto &unreadable = byID.at(second.id);
     EXPECT_TRUE(unreadable->localStateUnreadable);
     EXPECT_EQ(unreadable->localStateError(), "Saved draft could not be read. It has been left untouched. "
-                                             "This draft was saved by a newer native app.");
+                                                 + store.draftFile(second.id).string()
+                                                 + ": This draft was saved by a newer native app.");
     unreadable->setDraft("typed after");
     clock.advance(1s);
     EXPECT_EQ(read(store.draftFile(second.id)), R"({"version": 2, "draft": "from the future"})");
@@ -350,7 +351,8 @@ TEST_F(AppModelStartUp, NewConversationSaysWhyItCannotStart)
         root->newConversation();
         EXPECT_EQ(root->issue(), AppModel::projectNeededForConversation);
     }
-    write(state / "quorl.sqlite", "this is not a database file at all, it is text");
+    // A folder where the list belongs cannot be opened, nor kept aside.
+    fs::create_directories(state / "quorl.sqlite");
     auto root = makeRoot(false);
     ASSERT_EQ(root->shared().startUpProblems().size(), 1u);
     EXPECT_TRUE(root->shared().startUpProblems().front().starts_with(
@@ -364,6 +366,25 @@ TEST_F(AppModelStartUp, NewConversationSaysWhyItCannotStart)
                                               + (state / "quorl.sqlite").string()))
         << *session->issue();
     EXPECT_TRUE(session->conversations().empty());
+}
+
+// The marks of interrupted work are all the person has to resume it by: a
+// file that does not read is kept, not replaced by the marks made since.
+TEST_F(AppModelStartUp, KeepsAnUnreadableCutShortListWhenMarksChange)
+{
+    const Conversation saved = saveConversation("/work/a", "First");
+    write(state / "cut-short.json", R"({"7C1C6E4A-0D7E-4C55-9A4B-2B3E5C7D8E9F": {"reason": "lim)");
+    auto root = makeRoot();
+    ASSERT_EQ(root->shared().startUpProblems().size(), 1u);
+    EXPECT_TRUE(root->shared().startUpProblems().front().starts_with("The cut-short list " + (state / "cut-short.json").string()
+                                                                      + " could not be read"))
+        << root->shared().startUpProblems().front();
+    root->markCutShort(saved.id, CutShortMark::Reason::error, "it broke", clock.now());
+    root->saveCutShort();
+    EXPECT_EQ(read(state / "cut-short.json"), R"({"7C1C6E4A-0D7E-4C55-9A4B-2B3E5C7D8E9F": {"reason": "lim)");
+    EXPECT_NE(root->log().tail(5).find("Cut-short list could not be saved: cut-short.json could not be read at "
+                                       "start-up, so it is kept as it is"),
+              std::string::npos);
 }
 
 TEST_F(AppModelStartUp, OpensTheProjectNamedOnTheCommandLineAndSavesTheWorkspace)

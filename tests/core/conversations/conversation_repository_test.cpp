@@ -4,6 +4,9 @@
 
 #include <QTemporaryDir>
 
+#include <fstream>
+#include <iterator>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -91,25 +94,94 @@ TEST_F(ConversationRepositoryTest, ListsTheMostRecentFirstAndTiesByIdText)
     EXPECT_EQ(repository.all(), expected);
 }
 
-TEST_F(ConversationRepositoryTest, OneRowThatDoesNotDecodeHidesTheWholeList)
+// One row that does not decode is left out and named; the others list, and
+// the row stays in the file for whoever mends it.
+TEST_F(ConversationRepositoryTest, ARowThatDoesNotDecodeIsSkippedAndNamedAndTheRestList)
 {
-    ConversationRepository repository(file);
-    repository.save(Conversation::create(Provider::codex, "/p", now));
-    runSQL(file, "INSERT INTO conversations VALUES ('X', CAST('{\"id\":\"6F1C2B3A-4D5E-4F60-8A7B-9C0D1E2F3A4B\","
-                 "\"provider\":\"codex\",\"project\":\"/p\",\"title\":\"T\",\"created\":1,\"role\":\"boss\"}' AS BLOB))");
-    try {
-        repository.all();
-        FAIL() << "listed";
-    } catch (const DecodingError &error) {
-        EXPECT_EQ(error.description(), "\u2018boss\u2019 is not a conversation role.");
+    const struct {
+        const char *name;
+        std::string insert;
+        std::string skipped;
+    } cases[] = {
+        {"a role Quorl does not know",
+         "INSERT INTO conversations VALUES ('X', CAST('{\"id\":\"6F1C2B3A-4D5E-4F60-8A7B-9C0D1E2F3A4B\","
+         "\"provider\":\"codex\",\"project\":\"/p\",\"title\":\"T\",\"created\":1,\"role\":\"boss\"}' AS BLOB))",
+         "X: \u2018boss\u2019 is not a conversation role."},
+        {"no metadata bytes", "INSERT INTO conversations VALUES ('X', X'')", "X: the row is empty."},
+        {"no JSON", "INSERT INTO conversations VALUES ('X', CAST('{\"id\": ' AS BLOB))", "X: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(file.parent_path());
+        const Conversation kept = Conversation::create(Provider::codex, "/p", now);
+        const Conversation other = Conversation::create(Provider::claude, "/q", now - std::chrono::hours(1));
+        {
+            ConversationRepository repository(file);
+            repository.save(kept);
+            repository.save(other);
+        }
+        runSQL(file, c.insert);
+        ConversationRepository repository(file);
+        const auto listing = repository.read();
+        EXPECT_EQ(listing.conversations, (std::vector<Conversation>{kept, other}));
+        ASSERT_EQ(listing.skipped.size(), 1u);
+        EXPECT_TRUE(listing.skipped[0].starts_with(c.skipped)) << listing.skipped[0];
+        const auto problem = repository.problem(listing);
+        ASSERT_TRUE(problem);
+        EXPECT_TRUE(problem->starts_with("1 saved conversation could not be read and is left out of the list; the "
+                                         "file quorl.sqlite keeps it as it is: X: "))
+            << *problem;
+        repository.save(kept);
+        EXPECT_EQ(ConversationRepository(file).read().skipped.size(), 1u);
     }
 }
 
-TEST_F(ConversationRepositoryTest, ARowWithoutMetadataBytesFailsTheRead)
+// A file SQLite cannot use is kept beside itself, whole, before a new list
+// is made, and the person is told where it went.
+TEST_F(ConversationRepositoryTest, KeepsADamagedFileAsideAndStartsANewList)
 {
-    ConversationRepository repository(file);
-    runSQL(file, "INSERT INTO conversations VALUES ('X', X'')");
-    EXPECT_THROW(repository.all(), QuorlError);
+    const Conversation saved = Conversation::create(Provider::codex, "/p", now);
+    {
+        ConversationRepository repository(file);
+        repository.save(saved);
+    }
+    std::string whole;
+    {
+        std::ifstream in(file, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(whole.size(), 4096u);
+    const struct {
+        const char *name;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"no bytes", "", "the file is empty"},
+        {"junk", std::string(5000, '\x5A'), "file is not a database"},
+        {"cut off after its first page", whole.substr(0, 4096), ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(file.parent_path());
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        ConversationRepository repository(file);
+        EXPECT_TRUE(repository.all().empty());
+        ASSERT_TRUE(repository.setAside());
+        EXPECT_TRUE(repository.setAside()->starts_with("The conversation list quorl.sqlite could not be read (" + c.reason))
+            << *repository.setAside();
+        EXPECT_NE(repository.setAside()->find("so it was kept as quorl.sqlite.damaged and a new, empty list was started."),
+                  std::string::npos);
+        std::ifstream aside(file.string() + ".damaged", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), c.bytes);
+        repository.save(saved);
+        EXPECT_EQ(repository.problem(repository.read()), repository.setAside());
+    }
+    // A second damaged file does not take the place of the first one kept.
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "junk";
+    ConversationRepository again(file);
+    EXPECT_NE(again.setAside()->find("kept as quorl.sqlite.damaged-2"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(file.string() + ".damaged"));
 }
 
 TEST_F(ConversationRepositoryTest, RefusesANewerDatabaseAndLeavesIt)

@@ -110,7 +110,8 @@ TEST_F(GovernanceConversationPaneTest, AfterARenameThePaneFollowsTheMovedConvers
 
 TEST_F(GovernanceConversationPaneTest, WithoutStorageThePaneShowsWhy)
 {
-    app.write(app.state / "quorl.sqlite", "this is not a database file at all, it is text");
+    // A folder where the list's file belongs: nothing can open it.
+    std::filesystem::create_directories(app.state / "quorl.sqlite");
     AppModel &model = root();
     ASSERT_EQ(model.repository(), nullptr);
     auto shown = pane(model, document(".quorl/patterns/money.md", "Money"));

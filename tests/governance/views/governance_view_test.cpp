@@ -573,7 +573,9 @@ TEST_F(GovernanceViewTest, ANewDocumentOpensItsWindowAndSendsItsFirstTurn)
 TEST_F(GovernanceViewTest, ANewDocumentWhoseConversationCannotOpenSaysWhy)
 {
     model.reset();
-    app.write(app.state / "quorl.sqlite", "this is not a database file at all, it is text");
+    // A folder where the list's file belongs: nothing can open it.
+    std::filesystem::remove(app.state / "quorl.sqlite");
+    std::filesystem::create_directories(app.state / "quorl.sqlite");
     model = app.makeRoot();
     auto view = page(GovernanceKind::patterns);
     GovernanceDraft draft;

@@ -244,7 +244,7 @@ TEST_F(PlanningPageTest, ARouteOpensItsItemAtItsSectionOnce)
     EXPECT_EQ(opened.size(), 1u) << "the route was served once";
 }
 
-TEST_F(PlanningPageTest, TheNewItemFormHidesBeforeTheWriteAndOpensTheNewItem)
+TEST_F(PlanningPageTest, TheNewItemFormStaysUntilTheWriteSucceedsAndOpensTheNewItem)
 {
     item("Unsorted", ItemPriority::unsorted, 2);
     auto page = shownPage();
@@ -269,9 +269,11 @@ TEST_F(PlanningPageTest, TheNewItemFormHidesBeforeTheWriteAndOpensTheNewItem)
     EXPECT_EQ(popup.becomesHelp().text(), QStringLiteral("It becomes one story; the planner proposes its name"));
     ASSERT_TRUE(popup.addButton().isEnabled());
     popup.addButton().click();
-    EXPECT_FALSE(popup.isVisible()) << "hidden before the write";
+    EXPECT_TRUE(popup.isVisible()) << "open while the item is written";
+    EXPECT_FALSE(popup.addButton().isEnabled()) << "one write at a time";
     EXPECT_TRUE(opened.empty());
     ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
+    EXPECT_FALSE(popup.isVisible());
     const Item made = fetched(opened[0].id);
     EXPECT_EQ(made.title, "Dark mode");
     EXPECT_EQ(made.rank, 3);
@@ -280,18 +282,32 @@ TEST_F(PlanningPageTest, TheNewItemFormHidesBeforeTheWriteAndOpensTheNewItem)
     EXPECT_FALSE(session->issue());
 }
 
-TEST_F(PlanningPageTest, ATitleOfLineBreaksReachesTheWriteAndBecomesTheIssue)
+// A write that fails keeps the form open with what the person typed and
+// the reason; the next try that succeeds closes it.
+TEST_F(PlanningPageTest, AFailedWriteKeepsTheFormWithItsTextAndTheReasonUntilATrySucceeds)
 {
     auto page = shownPage();
+    NewItemPopup &popup = page->newItemPopup();
     page->startNewItem();
-    page->newItemPopup().setTitle(QStringLiteral("\u2028"));
-    EXPECT_TRUE(page->newItemPopup().addButton().isEnabled()) << "the form trims no line breaks";
+    popup.setTitle(QStringLiteral("\u2028"));
+    popup.setDescription(QStringLiteral("Typed with care."));
+    EXPECT_TRUE(popup.addButton().isEnabled()) << "the form trims no line breaks";
     page->create();
-    EXPECT_FALSE(page->newItemPopup().isVisible());
-    ASSERT_TRUE(waitUntil([&] { return session->issue().has_value(); }));
-    EXPECT_EQ(*session->issue(), "A new item needs its title.");
+    ASSERT_TRUE(waitUntil([&] { return popup.error().isVisible(); }));
+    EXPECT_EQ(popup.error().text(), QStringLiteral("A new item needs its title."));
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(popup.title(), QStringLiteral("\u2028"));
+    EXPECT_EQ(popup.description(), QStringLiteral("Typed with care."));
+    EXPECT_TRUE(popup.addButton().isEnabled());
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(runTask(record().list<Item>()).empty());
+
+    popup.setTitle(QStringLiteral("Night mode"));
+    popup.addButton().click();
+    ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_FALSE(popup.error().isVisible());
+    EXPECT_EQ(fetched(opened[0].id).body, "Typed with care.");
 }
 
 TEST_F(PlanningPageTest, DeletingAsksWithTheTitleInTypographicQuotes)

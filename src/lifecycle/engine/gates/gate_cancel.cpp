@@ -1,6 +1,7 @@
 #include "lifecycle/engine/lifecycle_engine.h"
 
 #include "conversations/lifecycle/work_format.h"
+#include "core/processes/background_work.h"
 #include "lifecycle/engine/engine_task.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
 #include "record/operations/finding_operations.h"
@@ -9,9 +10,15 @@
 #include "record/queries/proof_queries.h"
 #include "record/operations/show_operations.h"
 #include "record/types/surface.h"
+#include "workspace/leftover_group.h"
 
 namespace quorl {
+namespace {
 
+// How long a test left running gets to end on SIGTERM before SIGKILL.
+constexpr double leftoverGrace = 5;
+
+} // namespace
 
 QCoro::Task<int> LifecycleEngine::cancelGate(GateKind kind, QUuid subject, std::string why)
 {
@@ -54,9 +61,19 @@ QCoro::Task<void> LifecycleEngine::settleRunsCutShort()
     for (const GateRun &run : runs) {
         if (!run.isRunning() || !*alive || gateTask(run.id))
             continue;
+        // The test the run was in may still run, its group orphaned: it is
+        // ended before the record says nothing runs it.
+        const auto ended = std::make_shared<bool>(false);
+        auto ending = runOnThreadOfItsOwn([folder = gateLogFolder(run.id), ended] {
+            if (const auto group = LeftoverGroup::read(folder))
+                *ended = group->end(leftoverGrace);
+        });
+        co_await std::move(ending);
         const std::string warning = "The " + std::string(rawValue(run.kind)) + " gate started "
-                                    + WorkFormat::clock(run.startedAt)
-                                    + " was cut short when Quorl stopped; nothing is running it now. Run it again.";
+                                    + WorkFormat::clock(run.startedAt) + " was cut short when Quorl stopped; "
+                                    + (*ended ? "Quorl ended the test it left running, and nothing runs it now."
+                                             : "nothing is running it now.")
+                                    + " Run it again.";
         auto finishing = store->transaction([run, warning](StoreSession &session) {
             finishGate(session, run.id, GateResult::aborted, {}, std::nullopt);
             warn(session, eventSubjectKind(run.kind), run.subjectID, warning, run.commitSHA);

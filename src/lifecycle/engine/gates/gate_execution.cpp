@@ -10,6 +10,7 @@
 #include "record/operations/gate_run_operations.h"
 #include "record/project_store.h"
 #include "record/uuid_text.h"
+#include "workspace/leftover_group.h"
 #include "workspace/workspace_worktrees.h"
 
 #include <fstream>
@@ -48,6 +49,20 @@ fs::path workingFolder(const ProjectTest &test, const fs::path &checkout)
     if (test.cwd->starts_with("/"))
         return fs::path(*test.cwd);
     return checkout / *test.cwd;
+}
+
+// Each test's group is named beside the run's logs as it starts, so that
+// the next start ends it should Quorl end first. A name that cannot be
+// written costs only that: the test runs as it would.
+WorkspaceProcess::Started nameGroupIn(const fs::path &folder)
+{
+    return [folder](pid_t pid) {
+        try {
+            if (const auto group = LeftoverGroup::of(pid))
+                group->write(folder);
+        } catch (...) {
+        }
+    };
 }
 
 bool failed(const WorkspaceProcess::Run &run)
@@ -164,12 +179,13 @@ QCoro::Task<GateOutcome> LifecycleEngine::execute(GatePlan plan, GateRun run, Ca
                 const fs::path directory = workingFolder(test, plan.checkout);
                 std::vector<std::string> arguments{"-lc", test.command};
                 auto first = WorkspaceProcess::run(shell, arguments, directory, environment, log, timeout, testGrace,
-                                                   stall, cancel, WorkspaceProcess::GroupAtEnd::stop);
+                                                   stall, cancel, WorkspaceProcess::GroupAtEnd::stop,
+                                                   nameGroupIn(folder));
                 counting = co_await std::move(first);
                 if (failed(*counting) && !counting->stopReason() && !cancel.isCancelled()) {
                     auto again = WorkspaceProcess::run(shell, arguments, directory, environment,
                                                        folder / (stem + "-again.log"), timeout, testGrace, stall,
-                                                       cancel, WorkspaceProcess::GroupAtEnd::stop);
+                                                       cancel, WorkspaceProcess::GroupAtEnd::stop, nameGroupIn(folder));
                     counting = co_await std::move(again);
                     retried = true;
                 }

@@ -111,8 +111,13 @@ LifecycleQueue::LifecycleQueue(LifecycleEngine &engine)
     try {
         m_state = QueueState::read(file);
     } catch (...) {
-        setIssue("The queue's state at " + file.string()
-                 + " could not be read: " + errorDescription(std::current_exception()));
+        // Whatever the file said, the person may have paused the queue: it
+        // starts nothing until they choose, and the file stays as it is.
+        m_state.paused = true;
+        m_unreadableState = "The queue's state at " + file.string() + " could not be read: "
+                            + errorDescription(std::current_exception())
+                            + ". The queue stays paused and the file is kept as it is until you resume or pause it.";
+        setIssue(m_unreadableState);
     }
 }
 
@@ -201,7 +206,7 @@ QCoro::Task<void> LifecycleQueue::look()
         if (failedWith)
             setIssue("The queue stopped looking: " + *failedWith);
         else
-            setIssue(std::nullopt);
+            setIssue(m_unreadableState);
     } while (m_again && *alive);
     m_looking = false;
 }
@@ -216,6 +221,7 @@ void LifecycleQueue::setPaused(bool paused)
         setIssue("The queue's state could not be saved: " + errorDescription(std::current_exception()));
         return;
     }
+    m_unreadableState.reset();
     publishState(std::move(changed));
     if (!paused)
         failed.clear();
@@ -241,8 +247,14 @@ void LifecycleQueue::remember(const std::string &main)
 {
     QueueState changed = m_state;
     changed.mainSeen = main;
-    changed.save(stateFile());
+    saveUnlessUnreadable(changed);
     publishState(std::move(changed));
+}
+
+void LifecycleQueue::saveUnlessUnreadable(const QueueState &state) const
+{
+    if (!m_unreadableState)
+        state.save(stateFile());
 }
 
 } // namespace quorl

@@ -253,6 +253,9 @@ private:
 
     void setIssue(std::optional<std::string> issue);
     void publishState(QueueState state);
+    // The state file is written only once it was read, or once the person
+    // paused or resumed the queue after it could not be.
+    void saveUnlessUnreadable(const QueueState &state) const;
     void armTimer();
     QCoro::Task<void> lookTask(std::shared_ptr<bool> alive);
     QCoro::Task<void> storyPass(LifecycleEngine &engine, std::vector<Epic> running, ProjectQueueSettings settings,
@@ -280,6 +283,9 @@ private:
     std::optional<std::string> m_waiting;
     std::map<QUuid, SetupPart> m_held;
     std::optional<std::string> m_issue;
+    // Why the state file could not be read at start, until the person pauses
+    // or resumes; every look that goes well shows it again.
+    std::optional<std::string> m_unreadableState;
     bool m_looking = false;
     bool m_again = false;
     std::size_t m_ticks = 0;

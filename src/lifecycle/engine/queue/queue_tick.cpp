@@ -333,7 +333,7 @@ QCoro::Task<void> LifecycleQueue::tick()
             goOn(alive);
             QueueState changed = m_state;
             changed.tonightRanOn = day(at, zone);
-            changed.save(stateFile());
+            saveUnlessUnreadable(changed);
             publishState(std::move(changed));
         }
     }

@@ -95,15 +95,29 @@ QCoro::Task<void> planningDelete(QPointer<AppModel> model, QUuid id)
     co_await std::move(deleting);
 }
 
-QCoro::Task<void> planningCreate(QPointer<LifecyclePlanningPage> page, std::shared_ptr<ProjectStore> store,
-                                 QString title, QString description, std::optional<ItemShape> becomes,
-                                 PrototypeWish prototype)
+// The form stays open, with the person's text, until the item is written;
+// a failure is said in the form, and "Add item" tries again.
+QCoro::Task<void> planningCreate(QPointer<LifecyclePlanningPage> page, QPointer<NewItemPopup> popup,
+                                 std::shared_ptr<ProjectStore> store, QString title, QString description,
+                                 std::optional<ItemShape> becomes, PrototypeWish prototype)
 {
-    auto creating = PlanningItems::create(title.toStdString(), description.toStdString(), becomes, prototype,
-                                          std::move(store));
-    const Item item = co_await std::move(creating);
-    if (page)
-        page->open(item.id, std::nullopt);
+    std::optional<Item> item;
+    std::exception_ptr failure;
+    try {
+        auto creating = PlanningItems::create(title.toStdString(), description.toStdString(), becomes, prototype,
+                                              std::move(store));
+        item = co_await std::move(creating);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (popup) {
+        popup->setWriting(false);
+        popup->setError(failure ? std::optional(QString::fromStdString(planningFailure(failure))) : std::nullopt);
+        if (!failure)
+            popup->hide();
+    }
+    if (page && item)
+        page->open(item->id, std::nullopt);
 }
 
 } // namespace
@@ -439,12 +453,8 @@ void LifecyclePlanningPage::create()
     const QString description = m_popup->description();
     const std::optional<ItemShape> becomes = m_popup->becomes();
     const PrototypeWish prototype = m_popup->prototype();
-    m_popup->hide();
-    QPointer<LifecyclePlanningPage> page(this);
-    std::shared_ptr<ProjectStore> store = m_model->record();
-    startDetached(planningWrite(m_model, [page, store, title, description, becomes, prototype] {
-        return planningCreate(page, store, title, description, becomes, prototype);
-    }));
+    m_popup->setWriting(true);
+    startDetached(planningCreate(this, m_popup, m_model->record(), title, description, becomes, prototype));
 }
 
 void LifecyclePlanningPage::showEvent(QShowEvent *event)

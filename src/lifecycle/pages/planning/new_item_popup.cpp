@@ -105,6 +105,13 @@ NewItemPopup::NewItemPopup(std::function<void()> create, QWidget *parent)
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
 
+    m_error = new ThemedLabel({}, LifecycleStyle::destructive, QuorlTheme::font(11));
+    m_error->setObjectName(QStringLiteral("newItemError"));
+    m_error->setWordWrap(true);
+    m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_error->hide();
+    column->addWidget(m_error);
+
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
     auto *note = new ThemedLabel(QStringLiteral("The planner starts when you start the discussion."),
@@ -141,6 +148,20 @@ void NewItemPopup::clear()
     m_description->clear();
     m_becomes.reset();
     m_prototype = PrototypeWish::optional;
+    setError(std::nullopt);
+    refresh();
+}
+
+void NewItemPopup::setError(const std::optional<QString> &error)
+{
+    m_error->setText(error.value_or(QString()));
+    m_error->setVisible(error.has_value());
+    adjustSize();
+}
+
+void NewItemPopup::setWriting(bool writing)
+{
+    m_writing = writing;
     refresh();
 }
 
@@ -216,7 +237,7 @@ void NewItemPopup::refresh()
     m_prototypeChoice->setToolTip(m_prototypeHelp->text());
     m_becomesChoice->update();
     m_prototypeChoice->update();
-    m_add->setEnabled(!trimmedTitle(m_title->text()).isEmpty());
+    m_add->setEnabled(!m_writing && !trimmedTitle(m_title->text()).isEmpty());
 }
 
 // Three lines at first, growing with the text up to eight.

@@ -17,7 +17,9 @@ namespace quorl {
 
 // The small form under the Planning page's "New item" button: a title, a
 // description and the two wishes for the planner. It keeps its values
-// while hidden; only clear() empties it, just before it shows again.
+// while hidden; only clear() empties it, just before it shows again. It
+// stays open while its item is written and after a write that failed, with
+// the reason, so the person's text is never lost with it.
 class NewItemPopup final : public QFrame {
     Q_OBJECT
 public:
@@ -36,6 +38,11 @@ public:
     void setDescription(const QString &description);
     void setBecomes(std::optional<ItemShape> becomes);
     void setPrototype(PrototypeWish prototype);
+    // Why the last write failed, under the fields; none hides it.
+    void setError(const std::optional<QString> &error);
+    // "Add item" waits while the item is written.
+    void setWriting(bool writing);
+    QLabel &error() const { return *m_error; }
     // Shows the form under `anchor`, its arrow on the anchor's lower edge.
     void showUnder(QWidget &anchor);
 
@@ -61,12 +68,14 @@ private:
     std::function<void()> m_create;
     std::optional<ItemShape> m_becomes;
     PrototypeWish m_prototype = PrototypeWish::optional;
+    bool m_writing = false;
     QLineEdit *m_title = nullptr;
     QPlainTextEdit *m_description = nullptr;
     QWidget *m_becomesChoice = nullptr;
     QWidget *m_prototypeChoice = nullptr;
     QLabel *m_becomesHelp = nullptr;
     QLabel *m_prototypeHelp = nullptr;
+    QLabel *m_error = nullptr;
     QPushButton *m_add = nullptr;
 };
 

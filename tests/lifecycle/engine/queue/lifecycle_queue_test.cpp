@@ -168,6 +168,40 @@ TEST_F(QueueTest, APausedQueuePublishesItsHoldOnlyAndResumingForgetsFailures)
     EXPECT_FALSE(again.state().paused);
 }
 
+// A state file that does not read may have said "paused": the queue starts
+// nothing, keeps the file and keeps saying so until the person chooses.
+TEST_F(QueueTest, AnUnreadableStateFileKeepsTheQueuePausedAndTheFileUntilThePersonActs)
+{
+    openEngine();
+    const fs::path file = engine().store()->url().parent_path() / "queue.json";
+    for (const std::string damaged : {std::string(R"({"paused": true)"), std::string("\x01\x02 junk")}) {
+        SCOPED_TRACE(damaged);
+        writeFileAtomically(file, damaged);
+        queue = std::make_unique<LifecycleQueue>(engine());
+        EXPECT_TRUE(queue->state().paused);
+        ASSERT_TRUE(queue->issue());
+        EXPECT_TRUE(queue->issue()->starts_with("The queue's state at " + file.string() + " could not be read: "));
+        const std::string warning = *queue->issue();
+        EXPECT_NE(warning.find("stays paused"), std::string::npos);
+
+        // A look that goes well, with a tip of main to remember, leaves both.
+        tick();
+        queue->start();
+        ASSERT_TRUE(waitUntil([&] { return queue->ticks() >= 1 && !queue->isLooking(); }));
+        EXPECT_EQ(queue->hold(), QueueHold::paused());
+        EXPECT_EQ(queue->issue(), warning);
+        EXPECT_EQ(readWholeFile(file), damaged);
+
+        const std::size_t before = queue->ticks();
+        queue->setPaused(false);
+        ASSERT_TRUE(waitUntil([&] { return queue->ticks() > before && !queue->isLooking(); }));
+        EXPECT_EQ(queue->issue(), std::nullopt);
+        EXPECT_FALSE(QueueState::read(file).paused);
+        queue->stop();
+        queue.reset();
+    }
+}
+
 TEST_F(QueueTest, AProjectThatRunsByItselfPicksUpItsEpicThenStartsStoriesWithinRoom)
 {
     openQueue();
