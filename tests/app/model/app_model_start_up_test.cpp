@@ -352,6 +352,7 @@ TEST_F(AppModelStartUp, NewConversationSaysWhyItCannotStart)
         EXPECT_EQ(root->issue(), AppModel::projectNeededForConversation);
     }
     // A folder where the list belongs cannot be opened, nor kept aside.
+    fs::remove(state / "quorl.sqlite");
     fs::create_directories(state / "quorl.sqlite");
     auto root = makeRoot(false);
     ASSERT_EQ(root->shared().startUpProblems().size(), 1u);
