@@ -79,6 +79,7 @@ QCoro::Task<void> AppModel::writeProjectKnowledge(fs::path project)
         co_return;
     for (const std::string &issue : *issues)
         self->setIssue(issue);
+    Q_EMIT self->projectKnowledgeWritten(QString::fromStdString(project.string()));
 }
 
 } // namespace quorl
