@@ -60,6 +60,10 @@ struct ProjectQueueSettings {
 
     friend bool operator==(const ProjectQueueSettings &, const ProjectQueueSettings &) = default;
 
+    // The largest settings file read, 2 MiB: every reader of the file keeps
+    // to it, so no page refuses a file another one reads.
+    static constexpr std::size_t sizeLimit = 2'097'152;
+
     // The whole file as an object; an empty object when there is no file.
     // Throws QuorlError for a file that does not parse or is no object, and
     // the platform's error when it cannot be read.

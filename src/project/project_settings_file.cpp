@@ -10,16 +10,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Far above any hand-written settings file; a larger one is not read into
-// memory for every Claude message.
-constexpr std::size_t settingsLimit = 1 << 20;
-
 // The file's bytes; none when nothing is there. A cloned repository's file
 // is outside input, so it is read only inside the project and when it is a
 // regular file of a sane size.
 std::optional<std::string> settingsBytes(const fs::path &project)
 {
-    return readProjectFile(project, fs::path(".quorl") / "project.json", settingsLimit);
+    return readProjectFile(project, fs::path(".quorl") / "project.json", ProjectQueueSettings::sizeLimit);
 }
 
 OrderedJSON parsedDocument(const std::optional<std::string> &text)
