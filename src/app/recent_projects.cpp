@@ -7,7 +7,6 @@
 #include "core/quorl_error.h"
 #include "core/text/blank_trimming.h"
 #include "project/project_colour.h"
-#include "project/project_queue_settings.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -20,6 +19,7 @@ namespace quorl {
 namespace fs = std::filesystem;
 namespace {
 
+constexpr std::size_t settingsLimit = 1'048'576;
 constexpr const char *unrecognised = "Unrecognised recent-projects format.";
 
 std::vector<std::string> stringsOf(const JSONValue &list, const std::string &codingPath)
@@ -68,8 +68,7 @@ bool take(const JSONValue &document, std::string_view key, std::optional<std::st
 std::optional<Identity> identityOf(const std::string &folder)
 {
     try {
-        const auto text = readProjectFile(folder, fs::path(".quorl") / "project.json",
-                                          ProjectQueueSettings::sizeLimit);
+        const auto text = readProjectFile(folder, fs::path(".quorl") / "project.json", settingsLimit);
         if (!text)
             return std::nullopt;
         const JSONValue document = JSONValue::decode(*text);

@@ -482,9 +482,9 @@ public:
     std::shared_ptr<ConnectionStart> dispatchInput(ConversationRuntime &runtime, DispatchRequest request);
 
 Q_SIGNALS:
-    // Once writeProjectKnowledge has been through the folder, whether or not
-    // it wrote everything: what was measured of the folder before may be out
-    // of date.
+    // Once writeProjectKnowledge has changed files of the folder (never
+    // while the application quits): what was measured of the folder before
+    // is out of date.
     void projectKnowledgeWritten(const QString &project);
 
 private:

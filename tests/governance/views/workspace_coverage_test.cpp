@@ -183,6 +183,11 @@ TEST_F(WorkspaceCoverageTest, WritingTheKnowledgeFilesScansAScannedFolderAgain)
     EXPECT_EQ(coverage.scan(project)->catalog, CoverageScan::catalogKey(sampleItems(project)))
         << "the new scan keeps the items of the one before";
 
+    // A write that changes nothing, as after every tool call, scans nothing.
+    runTask(root->writeProjectKnowledge(project));
+    settle();
+    EXPECT_EQ(coverage.generation(), scans + 1);
+
     // A folder nobody scanned waits for its first look.
     runTask(root->writeProjectKnowledge(other));
     settle();
