@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lifecycle/engine/decision/input_detail.h"
-#include "lifecycle/views/layout_parts.h"
+#include "widgets/layout/layout_parts.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
