@@ -437,7 +437,7 @@ int main(int argc, char *argv[])
                                                                quorl::inputPeekCards(&conversationServices),
                                                                [&registry] { return &registry.library(); },
                                                                &governanceUpdates}),
-                                 [&registry] { return &registry.library().account(); },
+                                 [&registry] { return &registry.library(); },
                                  [registryReviews, &hub](quorl::AppModel &session, const quorl::RegistryReviewTarget &target,
                                                          QWidget *parent) -> QDialog * {
                                      if (!session.project())

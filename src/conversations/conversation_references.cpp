@@ -66,7 +66,9 @@ Directories directories(const fs::path &root)
 {
     OrderedJSON document;
     try {
-        document = ProjectQueueSettings::document(root);
+        // The composer's references read at most 1 MiB of settings, below
+        // the file's own limit.
+        document = ProjectQueueSettings::document(root, 1'048'576);
     } catch (const ProjectFileRefusal &refusal) {
         switch (refusal.reason()) {
         case ProjectFileRefusal::Reason::outsideProject:

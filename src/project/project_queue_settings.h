@@ -60,10 +60,15 @@ struct ProjectQueueSettings {
 
     friend bool operator==(const ProjectQueueSettings &, const ProjectQueueSettings &) = default;
 
+    // The largest settings file read, 2 MiB, as the catalog reads it, so
+    // the pages built on either never refuse a file the other one read.
+    static constexpr std::size_t sizeLimit = 2'097'152;
+
     // The whole file as an object; an empty object when there is no file.
     // Throws QuorlError for a file that does not parse or is no object, and
     // the platform's error when it cannot be read.
-    static OrderedJSON document(const std::filesystem::path &project);
+    // A reader with a smaller limit of its own passes it.
+    static OrderedJSON document(const std::filesystem::path &project, std::size_t limit = sizeLimit);
     // The file's one value, of whatever kind, for a reader with a refusal of
     // its own for a file that holds no object; an empty object when there is
     // no file.

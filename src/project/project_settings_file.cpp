@@ -10,16 +10,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Far above any hand-written settings file; a larger one is not read into
-// memory for every Claude message.
-constexpr std::size_t settingsLimit = 1 << 20;
-
 // The file's bytes; none when nothing is there. A cloned repository's file
 // is outside input, so it is read only inside the project and when it is a
 // regular file of a sane size.
-std::optional<std::string> settingsBytes(const fs::path &project)
+std::optional<std::string> settingsBytes(const fs::path &project, std::size_t limit = ProjectQueueSettings::sizeLimit)
 {
-    return readProjectFile(project, fs::path(".quorl") / "project.json", settingsLimit);
+    return readProjectFile(project, fs::path(".quorl") / "project.json", limit);
 }
 
 OrderedJSON parsedDocument(const std::optional<std::string> &text)
@@ -65,9 +61,9 @@ OrderedJSON ProjectQueueSettings::value(const fs::path &project)
     return bytes ? OrderedJSON::parse(replacingInvalidUTF8(*bytes)) : OrderedJSON::object();
 }
 
-OrderedJSON ProjectQueueSettings::document(const fs::path &project)
+OrderedJSON ProjectQueueSettings::document(const fs::path &project, std::size_t limit)
 {
-    const std::optional<std::string> bytes = settingsBytes(project);
+    const std::optional<std::string> bytes = settingsBytes(project, limit);
     return parsedDocument(bytes ? std::optional(replacingInvalidUTF8(*bytes)) : std::nullopt);
 }
 

@@ -12,7 +12,7 @@ namespace quorl {
 class AppModel;
 class ConversationGitReads;
 class LifecycleOverviewModel;
-class RegistryAccount;
+class RegistryLibrary;
 class SceneRegistry;
 struct ConversationViewServices;
 struct RegistryReviewTarget;
@@ -41,8 +41,10 @@ struct HostedViewContext {
     // (the lifecycle pages); none, or a null page, leaves a section to the
     // workspace's own.
     WorkspacePageMaker sectionPage = {};
-    // The registry sign-in the status bars show; none shows "Sign in".
-    std::function<RegistryAccount *()> registryAccount = {};
+    // The registry library: its sign-in is the one the status bars show
+    // (none shows "Sign in"), its copies of linked patterns reach the
+    // catalog's sync counts.
+    std::function<RegistryLibrary *()> registryLibrary = {};
     // The registry review of a pattern-install link over a project window;
     // none leaves such links unanswered.
     std::function<QDialog *(AppModel &session, const RegistryReviewTarget &target, QWidget *parent)> registryReview = {};

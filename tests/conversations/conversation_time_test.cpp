@@ -128,21 +128,26 @@ TEST(LifecycleRowsTest, HomeFolderIsShortenedOnlyAsALeadingFolder)
         EXPECT_EQ(homeAbbreviated(each.path, each.home), each.expected) << each.path << " with " << each.home;
 }
 
-TEST(LifecycleRowsTest, FirstDetailLineDropsBlanksAndListMarkers)
+TEST(LifecycleRowsTest, DetailLinesTakeOneListMarkerOffEachLine)
 {
-    const std::pair<const char *, std::optional<std::string>> cases[] = {
-        {"", std::nullopt},
-        {"  \n\t\n", std::nullopt},
-        {"\n  1. The header wraps\n2. The footer", "The header wraps"},
-        {"3) Colours", "Colours"},
-        {"- a dash", "a dash"},
-        {"* a star", "a star"},
-        {"\u2022   a bullet", "a bullet"},
-        {"-no space", "-no space"},
-        {"12.5 percent", "12.5 percent"},
+    struct Case {
+        std::string text;
+        std::vector<std::string> expected;
     };
-    for (const auto &[text, expected] : cases)
-        EXPECT_EQ(firstDetailLine(text), expected) << text;
+    const std::vector<Case> cases{
+        {"1. one\n2) two\n- three\n* four\n\u2022 five", {"one", "two", "three", "four", "five"}},
+        {"   - indented\n12) twelve\n-\ttab", {"indented", "twelve", "tab"}},
+        {"\n  1. The header wraps\n2. The footer", {"The header wraps", "The footer"}},
+        {"\u2022   a bullet", {"a bullet"}},
+        {"-word\n- \n- - second", {"-word", "-", "- second"}},
+        {"1.5 litres\n12.5 percent", {"1.5 litres", "12.5 percent"}},
+        {"", {}},
+        {"  \n\t\n", {}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\u2028b\u0085c\fd\ve", {"a", "b", "c", "d", "e"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(detailLines(c.text), c.expected) << c.text;
 }
 
 } // namespace

@@ -160,6 +160,20 @@ TEST_F(ProjectSettingsFile, RefusesToRewriteAFileThatIsNotUTF8)
     EXPECT_EQ(read(), text);
 }
 
+TEST_F(ProjectSettingsFile, ReadsAFileOfUpToTwoMebibytes)
+{
+    const auto padded = [](std::size_t size) {
+        const std::string head = R"({"quorl": {"diskFloorGB": 3}, "notes": ")";
+        return head + std::string(size - head.size() - 2, 'x') + "\"}";
+    };
+    write(padded(2'097'152));
+    EXPECT_EQ(ProjectQueueSettings::load(project).diskFloorGB, 3);
+
+    write(padded(2'097'153));
+    EXPECT_EQ(failureOf([&] { ProjectQueueSettings::load(project); }),
+              file.string() + " is larger than 2097152 bytes, so it was not read.");
+}
+
 TEST_F(ProjectSettingsFile, NeitherReadsNorWritesThroughALinkOutOfTheProject)
 {
     QTemporaryDir outside;

@@ -19,7 +19,14 @@ bool AccountRefresh::cliHasLogin(const ClaudeSignIn &signIn)
 std::string AccountRefresh::claudeFailure(const std::optional<std::string> &email, const std::string &slotID,
                                           const std::string &error)
 {
-    return "Claude account " + email.value_or(slotID) + ": " + error;
+    return accountFailure(email.value_or(slotID), error);
+}
+
+std::string AccountRefresh::accountFailure(const std::string &label, const std::string &error)
+{
+    if (label == cliAccount)
+        return "The Claude CLI's account: " + error;
+    return "Claude account " + label + ": " + error;
 }
 
 } // namespace quorl

@@ -28,6 +28,14 @@ struct AccountRefresh {
     // is named by its sign-in e-mail address, or by its slot id.
     static std::string claudeFailure(const std::optional<std::string> &email, const std::string &slotID,
                                      const std::string &error);
+    // How a refused account is named when its sign-in has no e-mail address
+    // and it is the CLI's own.
+    static constexpr const char *cliAccount = "the Claude CLI's account";
+    // An account's failure as one sentence: "Claude account <label>: " and
+    // the error, or "The Claude CLI's account: " and the error for the
+    // CLI's own, which would otherwise read "Claude account the Claude
+    // CLI's account".
+    static std::string accountFailure(const std::string &label, const std::string &error);
 };
 
 } // namespace quorl

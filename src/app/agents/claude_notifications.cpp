@@ -1,5 +1,6 @@
 #include "app/agents/claude_notifications.h"
 
+#include "app/agents/account_refresh.h"
 #include "app/agents/agent_follow_ups.h"
 #include "app/agents/claude_account_state.h"
 #include "app/agents/claude_refusal.h"
@@ -162,7 +163,7 @@ void failedResult(AppModel &model, ConversationRuntime &runtime, const JSONValue
             error += (index ? "\n" : "") + parts[index];
     }
     if (runtime.accountRefusal) {
-        error = "Claude account " + *runtime.accountRefusal + ": " + error;
+        error = AccountRefresh::accountFailure(*runtime.accountRefusal, error);
         runtime.accountRefusal.reset();
     }
     if (ClaudeAccountState::asksToSignIn(error))

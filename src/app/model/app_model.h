@@ -481,6 +481,12 @@ public:
     // the attempt's end, which typed sends do not wait for.
     std::shared_ptr<ConnectionStart> dispatchInput(ConversationRuntime &runtime, DispatchRequest request);
 
+Q_SIGNALS:
+    // Once writeProjectKnowledge has changed files of the folder (never
+    // while the application quits): what was measured of the folder before
+    // is out of date.
+    void projectKnowledgeWritten(const QString &project);
+
 private:
     // Sets the sentence of a rollback that may not start and gives true.
     bool rollbackRefused(ConversationRuntime &runtime, const ConversationHistorySelection &selection, bool preview);

@@ -1,3 +1,4 @@
+#include "app/agents/account_refresh.h"
 #include "app/agents/agent_client.h"
 #include "app/agents/claude_account_slots.h"
 #include "app/agents/claude_account_state.h"
@@ -439,7 +440,7 @@ void AppModel::recordClaudeRefusal(ConversationRuntime &runtime, const std::stri
                       LogCategory::app);
     refusals[slot.id] = ClaudeRefusal{record.email, message, m_services->clock.now()};
     m_shared->setClaudeRefusals(std::move(refusals));
-    runtime.accountRefusal = record.email ? *record.email : slot.isPrimary() ? "the Claude CLI's account" : slot.id;
+    runtime.accountRefusal = record.email ? *record.email : slot.isPrimary() ? AccountRefresh::cliAccount : slot.id;
 }
 
 void AppModel::clearClaudeRefusal(const ConversationRuntime &runtime)

@@ -1,4 +1,5 @@
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "governance/managed_files.h"
@@ -28,21 +29,29 @@ std::string knowledgeJoined(const std::vector<std::string> &parts)
     return joined;
 }
 
-// The issues in the order they arise; each one replaces the one before, so
-// a failure outranks the files left, which outrank the skills left.
-std::vector<std::string> knowledgeWritten(const fs::path &project)
-{
+// What one write of the folder's knowledge did: the issues in the order
+// they arise (each one replaces the one before, so a failure outranks the
+// files left, which outrank the skills left), and whether any file changed.
+struct KnowledgeWrite {
     std::vector<std::string> issues;
+    bool changed = false;
+};
+
+KnowledgeWrite knowledgeWritten(const fs::path &project)
+{
+    KnowledgeWrite done;
+    std::vector<std::string> &issues = done.issues;
     // A project folder removed meanwhile is not made again by the writes.
     std::error_code gone;
     if (!fs::is_directory(project, gone))
-        return issues;
+        return done;
     try {
         const std::optional<std::string> excerpt = ProjectReadme::quote(ProjectReadme::readNow(project));
         const ProjectProfile profile = ProjectProfile::load(project);
         const ProjectCredentials::Sources credentials = ProjectCredentials::load(project);
         const ProjectKnowledge knowledge = ProjectKnowledge::bundled(excerpt, profile.conventions, credentials);
         const ProjectKnowledge::Outcome outcome = knowledge.write(project);
+        done.changed = !outcome.written.empty() || !outcome.removed.empty();
         if (!outcome.left.empty()) {
             const fs::path root = fs::canonical(project);
             std::vector<std::string> left;
@@ -51,12 +60,14 @@ std::vector<std::string> knowledgeWritten(const fs::path &project)
             issues.push_back("Quorl left skills it does not own in place: " + knowledgeJoined(left));
         }
         const ManagedFiles::Outcome managed = ManagedFiles::sync(project);
+        done.changed = done.changed || !managed.commands.written.empty() || !managed.commands.removed.empty()
+                       || managed.manual.written || !managed.ignoreEntriesAdded.empty();
         if (!managed.skipped().empty())
             issues.push_back("Quorl left files it does not own in place: " + knowledgeJoined(managed.skipped()));
     } catch (...) {
         issues.push_back(knowledgeFailurePrefix + errorDescription(std::current_exception()));
     }
-    return issues;
+    return done;
 }
 
 } // namespace
@@ -69,16 +80,19 @@ QCoro::Task<void> AppModel::writeProjectKnowledge(fs::path project)
     // sources, from writing one CLAUDE.md at once.
     static std::mutex writingKnowledge;
     QPointer<AppModel> self(this);
-    auto issues = std::make_shared<std::vector<std::string>>();
-    auto writing = runInBackground([project, issues] {
+    auto done = std::make_shared<KnowledgeWrite>();
+    auto writing = runInBackground([project, done] {
         const std::lock_guard<std::mutex> lock(writingKnowledge);
-        *issues = knowledgeWritten(project);
+        *done = knowledgeWritten(project);
     });
     co_await std::move(writing);
     if (!self)
         co_return;
-    for (const std::string &issue : *issues)
+    for (const std::string &issue : done->issues)
         self->setIssue(issue);
+    // A write at quitting time changes nothing anybody will look at again.
+    if (done->changed && !self->shared().terminating)
+        Q_EMIT self->projectKnowledgeWritten(QString::fromStdString(project.string()));
 }
 
 } // namespace quorl

@@ -207,8 +207,8 @@ ConversationLifecycle::reviewOf(StoreSession &session, const std::vector<Input> 
         std::string detail = item.title;
         if (hasSubtask)
             detail = subtask->what;
-        else if (const auto line = firstDetailLine(show->whatToCheck))
-            detail = *line;
+        else if (const std::vector<std::string> lines = detailLines(show->whatToCheck); !lines.empty())
+            detail = lines.front();
         title = "Prototype " + std::to_string(number) + " · " + surface->name + " · " + detail;
     }
     return Review{input.id, input.kind, title, ShowPlace::of(*show, *surface, session)};

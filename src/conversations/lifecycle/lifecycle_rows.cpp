@@ -4,8 +4,10 @@
 #include "conversations/lifecycle/work_format.h"
 #include "platform/theme/quorl_theme.h"
 #include "record/types/token_count.h"
-#include "record/vocabulary/text_trimming.h"
+#include "record/vocabulary/one_line.h"
 #include "record/vocabulary/vocabulary_history.h"
+
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <vector>
@@ -59,30 +61,6 @@ std::string stretchTitle(StretchKind kind)
     return {};
 }
 
-namespace {
-
-std::string_view withoutListMarker(std::string_view line)
-{
-    std::size_t digits = 0;
-    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9')
-        ++digits;
-    std::size_t marker = 0;
-    if (digits > 0 && digits < line.size() && (line[digits] == '.' || line[digits] == ')'))
-        marker = digits + 1;
-    else if (line.starts_with('-') || line.starts_with('*'))
-        marker = 1;
-    else if (line.starts_with("\u2022"))
-        marker = std::string_view("\u2022").size();
-    if (marker == 0 || marker >= line.size() || line[marker] != ' ')
-        return line;
-    line.remove_prefix(marker);
-    while (!line.empty() && line.front() == ' ')
-        line.remove_prefix(1);
-    return line;
-}
-
-} // namespace
-
 ThemeColour stretchFill(StretchKind kind)
 {
     const auto withOpacity = [](QRgb colour, double opacity) {
@@ -114,20 +92,20 @@ ThemeColour stretchFill(StretchKind kind)
     return both(qRgba(0, 0, 0, 0));
 }
 
-std::optional<std::string> firstDetailLine(std::string_view text)
+std::vector<std::string> detailLines(std::string_view text)
 {
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const auto end = text.find('\n', start);
-        const std::string line = trimmedOfWhitespaceAndLineBreaks(
-            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (!line.empty())
-            return std::string(withoutListMarker(line));
-        if (end == std::string_view::npos)
-            break;
-        start = end + 1;
+    // One marker at most: a digit run with "." or ")", or a dash, star or
+    // bullet, and the white space after it.
+    static const QRegularExpression marker(QStringLiteral("^(\\d+[.)]|[-*\u2022])\\s+"));
+    std::vector<std::string> kept;
+    for (const QString &piece : splitAtLineBreaks(QString::fromUtf8(text.data(), qsizetype(text.size())))) {
+        QString line = trimmedOfLineSpace(piece);
+        if (const auto match = marker.match(line); match.hasMatch())
+            line.remove(0, match.capturedLength());
+        if (!line.isEmpty())
+            kept.push_back(line.toStdString());
     }
-    return std::nullopt;
+    return kept;
 }
 
 std::string homeAbbreviated(std::string_view path, std::string_view home)

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorl {
 
@@ -16,9 +17,11 @@ std::string stretchTitle(StretchKind kind);
 // a closed stretch is fully transparent, drawn as stripes where it shows.
 ThemeColour stretchFill(StretchKind kind);
 
-// The first of the non-empty lines of a text, trimmed and without a leading
-// list marker ("1.", "2)", "-", "*" or "•" and the spaces after it).
-std::optional<std::string> firstDetailLine(std::string_view text);
+// A list an agent wrote, as plain lines: split at every line break, each
+// trimmed of line space and stripped of one leading list marker ("1.",
+// "2)", "-", "*" or "•" and the white space after it), empty ones dropped.
+// The decision view's input detail reads lists this way too.
+std::vector<std::string> detailLines(std::string_view text);
 
 // The path with a leading home folder written as "~". Only a prefix that
 // ends at a folder boundary counts, so "/home/ann" never shortens

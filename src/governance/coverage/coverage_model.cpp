@@ -1,6 +1,7 @@
 #include "governance/coverage/coverage_model.h"
 
 #include "app/model/app_model.h"
+#include "app/detached_task.h"
 #include "app/model/app_services.h"
 #include "core/quorl_error.h"
 #include "governance/coverage/coverage_scanner.h"
@@ -19,7 +20,20 @@ CoverageModel &CoverageModel::of(AppModel &model)
 {
     if (auto *existing = model.findChild<CoverageModel *>(QString(), Qt::FindDirectChildrenOnly))
         return *existing;
-    return *new CoverageModel(model.services().governance, model.services().clock, &model);
+    auto *made = new CoverageModel(model.services().governance, model.services().clock, &model);
+    // Opening a project writes CLAUDE.md, the skills and the commands after
+    // the first scan may have listed the folder.
+    QObject::connect(&model, &AppModel::projectKnowledgeWritten, made,
+                     [made](const QString &project) { made->filesChanged(project.toStdString()); });
+    return *made;
+}
+
+void CoverageModel::filesChanged(const std::filesystem::path &project)
+{
+    const auto scanned = m_scannedItems.find(projectKey(project));
+    if (scanned == m_scannedItems.end())
+        return;
+    startDetached(rescan(project, scanned->second));
 }
 
 std::string CoverageModel::projectKey(const std::filesystem::path &project)
@@ -56,6 +70,7 @@ QCoro::Task<void> CoverageModel::rescan(std::filesystem::path project, std::vect
 {
     const std::string key = projectKey(project);
     const int ticket = ++m_generation;
+    m_scannedItems.insert_or_assign(key, items);
     assign(m_scanning, std::optional<std::string>(key));
     if (m_issue)
         assign(m_issue, std::optional<std::string>());

@@ -2,6 +2,7 @@
 
 #include "app/model/observable_model.h"
 #include "governance/coverage/coverage_scan.h"
+#include "governance/governance_item.h"
 
 #include <QCoro/QCoroTask>
 
@@ -17,7 +18,6 @@ namespace quorl {
 class AppModel;
 class Clock;
 class GovernanceLibrary;
-struct GovernanceItem;
 
 // The latest scan of each project folder, in memory only, keyed by the
 // folder's path with links resolved and standardised. Main thread only.
@@ -44,6 +44,11 @@ public:
     QCoro::Task<void> ensure(std::optional<std::filesystem::path> project, std::vector<GovernanceItem> items);
     // Always scans anew; failures land in `issue`. Never throws.
     QCoro::Task<void> rescan(std::filesystem::path project, std::vector<GovernanceItem> items);
+    // The folder's files changed under the application's own hand (its
+    // knowledge files were written): a folder scanned or being scanned is
+    // scanned again with the items of its latest scan; any other waits for
+    // its first ensure.
+    void filesChanged(const std::filesystem::path &project);
 
     std::shared_ptr<const CoverageScan> scan(const std::optional<std::filesystem::path> &project) const;
     bool isScanning(const std::optional<std::filesystem::path> &project) const;
@@ -54,6 +59,8 @@ private:
     std::shared_ptr<GovernanceLibrary> m_library;
     const Clock &m_clock;
     std::map<std::string, std::shared_ptr<const CoverageScan>> m_scans;
+    // The items each folder's latest scan was started with.
+    std::map<std::string, std::vector<GovernanceItem>> m_scannedItems;
     std::optional<std::string> m_scanning;
     std::optional<std::string> m_issue;
     int m_generation = 0;

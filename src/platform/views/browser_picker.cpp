@@ -5,8 +5,21 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace quorl {
+
+namespace {
+
+// The padding inside the button, the arrow's square and the gap the label
+// keeps from it, in pixels; the style's own menu button lets its label run
+// into the arrow.
+constexpr int pickerPadding = 8;
+constexpr int pickerArrow = 8;
+constexpr int pickerGap = 8;
+
+} // namespace
 
 BrowserPicker::BrowserPicker(BrowserCatalog &catalog, QWidget *parent) : QPushButton(parent), m_catalog(catalog)
 {
@@ -58,6 +71,37 @@ void BrowserPicker::rebuildMenu()
                           });
                           return action;
                       });
+}
+
+QRect BrowserPicker::arrowRect() const
+{
+    return {width() - pickerPadding - pickerArrow, (height() - pickerArrow) / 2, pickerArrow, pickerArrow};
+}
+
+QRect BrowserPicker::labelRect() const
+{
+    return rect().adjusted(pickerPadding, 0, -(pickerPadding + pickerArrow + pickerGap), 0);
+}
+
+QSize BrowserPicker::sizeHint() const
+{
+    const int label = fontMetrics().horizontalAdvance(text());
+    return {pickerPadding + label + pickerGap + pickerArrow + pickerPadding, QPushButton::sizeHint().height()};
+}
+
+void BrowserPicker::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.features &= ~QStyleOptionButton::HasMenu;
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButtonBevel, option);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.drawText(labelRect(), Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, labelRect().width()));
+    option.rect = arrowRect();
+    painter.drawPrimitive(QStyle::PE_IndicatorArrowDown, option);
 }
 
 void BrowserPicker::showEvent(QShowEvent *event)

@@ -31,11 +31,18 @@ public:
     // Builds the menu afresh from the catalog as it stands.
     void rebuildMenu();
 
+    // Where the label and the menu's arrow are drawn: the label at the
+    // leading edge, the arrow at the trailing one, a gap between them.
+    QRect labelRect() const;
+    QRect arrowRect() const;
+    QSize sizeHint() const override;
+
 Q_SIGNALS:
     void chosen();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void updateTitle();

@@ -19,6 +19,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/system_colours.h"
 #include "platform/views/project_manager_action.h"
+#include "registry/registry_library.h"
 #include "shell/project_window/workspace_header.h"
 #include "shell/project_window/workspace_status_bar.h"
 #include "shell/project_window/workspace_terminal_area.h"
@@ -96,7 +97,13 @@ QWidget *divider(QWidget *parent)
 WorkspaceView::WorkspaceView(AppModel &model, const ConversationViewServices &services, SceneRegistry &scenes,
                              const ConversationGitReads &git, QTimeZone zone, QWidget *parent)
     : QWidget(parent), m_model(&model), m_services(services), m_scenes(scenes), m_zone(std::move(zone)),
-      m_catalog(new WorkspaceCatalogModel(git, {}, this)),
+      m_catalog(new WorkspaceCatalogModel(
+          git,
+          [this] {
+              m_countedCopies = m_registry ? m_registry->remote() : std::map<std::string, RegistryPattern>();
+              return m_countedCopies;
+          },
+          this)),
       m_lifecycle(new LifecycleOverviewModel(model.services().clock, model.sharedLog())),
       m_peekDim(new LifecyclePeekDim(this)), m_header(new WorkspaceHeader(model, this)),
       m_galleryBanner(banner(galleryBanner, QStringLiteral("galleryBanner"), this)),
@@ -239,6 +246,24 @@ void WorkspaceView::setSectionPages(WorkspacePageMaker pages)
 }
 
 WorkspaceView::~WorkspaceView() = default;
+
+void WorkspaceView::setRegistryLibrary(RegistryLibrary *library)
+{
+    if (m_registry)
+        disconnect(m_registry, nullptr, this, nullptr);
+    m_registry = library;
+    m_statusBar->setRegistryAccount(library ? &library->account() : nullptr);
+    if (!library)
+        return;
+    // The library announces its sign-in and every fetch under way too; only
+    // a change of its copies changes the counts.
+    connect(library, &RegistryLibrary::changed, this, [this] {
+        if (m_shownOnce && m_registry && m_registry->remote() != m_countedCopies)
+            reloadCatalog();
+    });
+    if (m_shownOnce)
+        reloadCatalog();
+}
 
 bool WorkspaceView::bannerShown(const std::map<std::string, JSONValue> &settings, std::string_view key)
 {

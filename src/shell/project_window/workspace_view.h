@@ -2,6 +2,7 @@
 
 #include "core/json/json_value.h"
 #include "core/workspace_section.h"
+#include "registry/registry_pattern.h"
 #include "window_kit/hosted_views.h"
 
 #include <QCoro/QCoroTask>
@@ -29,6 +30,7 @@ class LifecyclePeekDim;
 class LifecyclePeekDimming;
 class LifecyclePeekHost;
 class ProjectManagerDock;
+class RegistryLibrary;
 class ShownReload;
 class WorkspaceTerminalArea;
 class SceneRegistry;
@@ -88,6 +90,10 @@ public:
     // Pages for the sections the lifecycle pages draw; the page shown now
     // is made again when the maker has one for its section.
     void setSectionPages(WorkspacePageMaker pages);
+    // The registry library whose copies of linked patterns the catalog counts
+    // against, and whose sign-in the status bar shows; the catalog is loaded
+    // again whenever its copies change.
+    void setRegistryLibrary(RegistryLibrary *library);
     // How many catalog loads the view started.
     int catalogLoads() const { return m_catalogLoads; }
     // How many overview loads the view started.
@@ -121,6 +127,9 @@ private:
     const ConversationViewServices &m_services;
     SceneRegistry &m_scenes;
     QTimeZone m_zone;
+    QPointer<RegistryLibrary> m_registry;
+    // The copies the latest catalog load counted against.
+    std::map<std::string, RegistryPattern> m_countedCopies;
     WorkspaceCatalogModel *m_catalog;
     LifecycleOverviewModel *m_lifecycle;
     LifecyclePeekDim *m_peekDim;

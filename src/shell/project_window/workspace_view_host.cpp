@@ -1,4 +1,3 @@
-#include "shell/project_window/workspace_status_bar.h"
 #include "shell/project_window/workspace_view.h"
 #include "window_kit/hosted_views.h"
 
@@ -9,8 +8,8 @@ QWidget *makeWorkspaceView(AppModel &session, const HostedViewContext &context, 
     auto *view = new WorkspaceView(session, context.conversations, context.scenes, context.git,
                                    QTimeZone::systemTimeZone(), parent);
     view->setSectionPages(context.sectionPage);
-    if (context.registryAccount)
-        view->statusBar()->setRegistryAccount(context.registryAccount());
+    if (context.registryLibrary)
+        view->setRegistryLibrary(context.registryLibrary());
     return view;
 }
 

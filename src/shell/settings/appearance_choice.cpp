@@ -23,8 +23,9 @@ QColor appearanceRgb(double red, double green, double blue)
     return QColor::fromRgbF(float(red), float(green), float(blue));
 }
 
-// A mini window: its title bar with the three circles over its body, the
-// top-leading corner rounded.
+// A mini window: its title bar, with the window's buttons at its trailing
+// end in the bar's own greys as the Linux desktop draws them, over its
+// body; the top-leading corner rounded.
 void drawMiniWindow(QPainter &painter, const QRectF &window, bool dark)
 {
     QPainterPath shape;
@@ -44,14 +45,13 @@ void drawMiniWindow(QPainter &painter, const QRectF &window, bool dark)
     const double bodyGrey = dark ? 0.14 : 1.0;
     painter.fillRect(QRectF(window.left(), window.top() + barHeight, window.width(), window.height() - barHeight),
                      appearanceRgb(bodyGrey, bodyGrey, bodyGrey));
-    const QColor circles[] = {appearanceRgb(1.0, 0.37, 0.34), appearanceRgb(1.0, 0.74, 0.18),
-                              appearanceRgb(0.16, 0.78, 0.25)};
+    const double buttonGrey = dark ? 0.45 : 0.72;
     painter.setPen(Qt::NoPen);
-    double x = window.left() + 5;
-    for (const QColor &circle : circles) {
-        painter.setBrush(circle);
+    painter.setBrush(appearanceRgb(buttonGrey, buttonGrey, buttonGrey));
+    double x = window.right() - 5 - 5;
+    for (int button = 0; button < 3; ++button) {
         painter.drawEllipse(QRectF(x, window.top() + 4, 5, 5));
-        x += 5 + 3;
+        x -= 5 + 3;
     }
     painter.restore();
 }

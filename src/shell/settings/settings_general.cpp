@@ -54,7 +54,7 @@ QWidget *generalWithRemark(QWidget *control, const QString &remark)
 SettingsGeneral::SettingsGeneral(AppModel &root, Appearance *appearance, QStringList displays, Desktop desktop,
                                  QWidget *parent)
     : QWidget(parent), m_root(root), m_displays(std::move(displays)),
-      m_notify(new SettingsSwitch(QStringLiteral("Notify"))), m_menuBar(new SettingsSwitch(QStringLiteral("Menu bar"))),
+      m_notify(new SettingsSwitch(QStringLiteral("Notify"))), m_menuBar(new SettingsSwitch(QStringLiteral("Tray"))),
       m_panel(new SettingsSwitch(QStringLiteral("Project panel"))), m_position(new QComboBox),
       m_display(new QComboBox)
 {
@@ -81,11 +81,11 @@ SettingsGeneral::SettingsGeneral(AppModel &root, Appearance *appearance, QString
     auto *attention = new SettingsGroup(
         QStringLiteral("Attention"),
         QStringLiteral("When a conversation asks you something or finishes while Quorl is not in front: a "
-                       "notification and a bounce, and a menu bar list."),
+                       "notification, its window asks for your attention, and a list in the tray."),
         std::nullopt, this);
     attention->addRow(new SettingsRow(QStringLiteral("Notify when a conversation needs you"), m_notify));
     attention->addRow(new SettingsRow(
-        QStringLiteral("Show in the menu bar"),
+        QStringLiteral("Show in the tray"),
         desktop.hasTray ? static_cast<QWidget *>(m_menuBar)
                         : generalWithRemark(m_menuBar, QStringLiteral("This desktop shows no tray icons."))));
     column->addWidget(attention);

@@ -33,6 +33,14 @@ QString SettingsUpdatesGroup::lastCheckText(const std::optional<Date> &lastCheck
            + locale.toString(when.time(), QStringLiteral("HH:mm"));
 }
 
+QString SettingsUpdatesGroup::explainer(bool disabled, const std::string &feedHost)
+{
+    if (disabled)
+        return QStringLiteral("This build does not check for updates.");
+    return QStringLiteral("Quorl checks ") + QString::fromStdString(feedHost)
+           + QStringLiteral(" every 30 minutes. Downloaded updates install when Quorl quits.");
+}
+
 void SettingsUpdatesGroup::rebuild()
 {
     if (!m_updates)
@@ -44,9 +52,7 @@ void SettingsUpdatesGroup::rebuild()
     const bool busy = status.kind == Kind::checking || status.kind == Kind::downloading;
     delete m_group;
     auto *group = new SettingsGroup(
-        QStringLiteral("Updates"),
-        QStringLiteral("Quorl checks ") + QString::fromStdString(updates.feedHost())
-            + QStringLiteral(" every 30 minutes. Downloaded updates install when Quorl quits."),
+        QStringLiteral("Updates"), explainer(disabled, updates.feedHost()),
         disabled ? std::optional<QString>(QString::fromStdString(status.detail)) : std::nullopt, this);
     group->addRow(SettingsRow::value(QStringLiteral("Update state"), QString::fromStdString(status.label())));
     group->addRow(SettingsRow::value(QStringLiteral("Last check"), lastCheckText(updates.lastCheck())));

@@ -5,6 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+#include <string>
+
 class QPushButton;
 class QVBoxLayout;
 
@@ -23,6 +26,9 @@ public:
 
     // Medium date and short time in the person's locale.
     static QString lastCheckText(const std::optional<Date> &lastCheck);
+    // What the group says the build does: the feed and its schedule, or,
+    // for a build that cannot update itself, that it does not check.
+    static QString explainer(bool disabled, const std::string &feedHost);
 
     QPushButton *checkButton() const { return m_check; }
     SettingsSwitch *automaticSwitch() const { return m_automatic; }

@@ -35,8 +35,9 @@ private:
 };
 
 // The full-width bar of a record window's verdict and decision controls,
-// set off by a rule along its top.
-class VerdictBar final : public QWidget {
+// set off by a rule along its top. A bar with controls of its own builds
+// on it and may set its column's padding.
+class VerdictBar : public QWidget {
     Q_OBJECT
 public:
     explicit VerdictBar(QWidget *parent = nullptr);

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace quorl {
 
 ElidedLabel::ElidedLabel(QString text, ThemeColour colour, const QFont &font, QWidget *parent)
@@ -29,9 +31,32 @@ void ElidedLabel::setColour(ThemeColour colour)
     update();
 }
 
+void ElidedLabel::setLeastScale(double scale)
+{
+    m_leastScale = std::clamp(scale, 0.1, 1.0);
+    update();
+}
+
+QFont ElidedLabel::shownFont() const
+{
+    QFont shown = font();
+    const double advance = QFontMetricsF(shown, this).horizontalAdvance(m_text);
+    if (m_leastScale >= 1 || advance <= width() || advance <= 0)
+        return shown;
+    // Text widths grow about in step with the size; the last steps check
+    // the measured width, as hinting rounds each size's advances.
+    double scale = std::max(double(width()) / advance, m_leastScale);
+    shown.setPointSizeF(font().pointSizeF() * scale);
+    while (scale > m_leastScale && QFontMetricsF(shown, this).horizontalAdvance(m_text) > width()) {
+        scale = std::max(scale - 0.01, m_leastScale);
+        shown.setPointSizeF(font().pointSizeF() * scale);
+    }
+    return shown;
+}
+
 QString ElidedLabel::shownText() const
 {
-    return fontMetrics().elidedText(m_text, Qt::ElideRight, width());
+    return QFontMetrics(shownFont(), this).elidedText(m_text, Qt::ElideRight, width());
 }
 
 QSize ElidedLabel::sizeHint() const
@@ -49,6 +74,7 @@ void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setPen(m_colour.in(palette()));
+    painter.setFont(shownFont());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
 }
 

@@ -71,6 +71,11 @@ TEST(AccountRefresh, NamesTheFailedAccountByItsAddressOrItsSlot)
               "Claude account me@example.com: Not logged in.");
     EXPECT_EQ(AccountRefresh::claudeFailure(std::nullopt, "account-2", "Not logged in."),
               "Claude account account-2: Not logged in.");
+    // A refused CLI account without an address reads as one sentence.
+    EXPECT_EQ(AccountRefresh::accountFailure(AccountRefresh::cliAccount, "Not logged in."),
+              "The Claude CLI's account: Not logged in.");
+    EXPECT_EQ(AccountRefresh::accountFailure("me@example.com", "Not logged in."),
+              "Claude account me@example.com: Not logged in.");
     EXPECT_FALSE(AccountRefresh::cliHasLogin(ClaudeSignIn{ClaudeSignIn::notSignedInLabel, "", std::nullopt}));
     EXPECT_TRUE(AccountRefresh::cliHasLogin(ClaudeSignIn{"me@example.com", "", "me@example.com"}));
 }

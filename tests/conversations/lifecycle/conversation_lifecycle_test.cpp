@@ -161,7 +161,7 @@ TEST_F(ConversationLifecycleTest, ReviewIsTheFirstOpenLookOrDirectionOfTheStory)
 
     const Item hero = addStory("Hero");
     const Show whole = addShow(hero.id, std::nullopt, phone.id, developer, minutesAgo(10), std::nullopt,
-                               "\n 1. The banner fits\n2. It scrolls");
+                               "\n -\tThe banner fits\u2028It scrolls");
     addInput(InputKind::direction, whole.id, minutesAgo(9));
     const Item plain = addStory("Plain");
     const Show bare = addShow(plain.id, std::nullopt, phone.id, developer, minutesAgo(10));

@@ -10,6 +10,7 @@
 #include "governance/views/workspace_coverage.h"
 #include "platform/desktop/file_reveal.h"
 #include "support/git_setup.h"
+#include "support/run_task.h"
 #include "support/test_paths.h"
 #include "support/user_input.h"
 #include "support/views/recording_documents.h"
@@ -112,6 +113,8 @@ TEST_F(WorkspaceCoverageTest, ShowsWhatTheModelKnowsInEachState)
     // git is told to leave every file out, so it lists none.
     std::ofstream(empty / ".git" / "info" / "exclude") << "*\n";
     AppModel *session = root->openSession(empty);
+    // The scan after the knowledge files that opening writes is the one shown.
+    runTask(session->refreshProjectSetup());
     CoverageGate first;
     gated->gates = {&first};
     WorkspaceCoverage page(*session, {}, pageServices());
@@ -159,11 +162,47 @@ TEST_F(WorkspaceCoverageTest, ShowsWhatTheModelKnowsInEachState)
     ASSERT_TRUE(waitUntil([&page] { return page.tags().isEmpty(); }));
 }
 
+TEST_F(WorkspaceCoverageTest, WritingTheKnowledgeFilesScansAScannedFolderAgain)
+{
+    const fs::path project = sampleProject();
+    const fs::path other = makeProject("other");
+    root = makeRoot(false);
+    CoverageModel &coverage = CoverageModel::of(*root);
+    const auto listed = [&coverage](const fs::path &folder, const std::string &path) {
+        const auto scan = coverage.scan(folder);
+        return scan && std::any_of(scan->files.begin(), scan->files.end(),
+                                   [&path](const CoverageFile &file) { return file.path == path; });
+    };
+    runTask(coverage.rescan(project, sampleItems(project)));
+    ASSERT_FALSE(listed(project, "CLAUDE.md"));
+    const int scans = coverage.generation();
+
+    runTask(root->writeProjectKnowledge(project));
+    ASSERT_TRUE(waitUntil([&] { return listed(project, "CLAUDE.md") && !coverage.scanning(); }));
+    EXPECT_EQ(coverage.generation(), scans + 1);
+    EXPECT_EQ(coverage.scan(project)->catalog, CoverageScan::catalogKey(sampleItems(project)))
+        << "the new scan keeps the items of the one before";
+
+    // A write that changes nothing, as after every tool call, scans nothing.
+    runTask(root->writeProjectKnowledge(project));
+    settle();
+    EXPECT_EQ(coverage.generation(), scans + 1);
+
+    // A folder nobody scanned waits for its first look.
+    runTask(root->writeProjectKnowledge(other));
+    settle();
+    EXPECT_EQ(coverage.generation(), scans + 1);
+    EXPECT_EQ(coverage.scan(other), nullptr);
+}
+
 TEST_F(WorkspaceCoverageTest, TheAgeMovesOnlyWithTheClockTicks)
 {
     root = makeRoot(false);
     const fs::path project = sampleProject();
     AppModel *session = root->openSession(project);
+    // Opening writes the knowledge files, after which a scan is made again;
+    // this scan is the one after them.
+    runTask(session->refreshProjectSetup());
     WorkspaceCoverage page(*session, sampleItems(project), pageServices());
     page.resize(1200, 700);
     page.show();
@@ -196,6 +235,7 @@ TEST_F(WorkspaceCoverageTest, ASingleClickSelectsAndADoubleClickZooms)
     root = makeRoot(false);
     const fs::path project = sampleProject();
     AppModel *session = root->openSession(project);
+    runTask(session->refreshProjectSetup());
     WorkspaceCoverage page(*session, sampleItems(project), pageServices([](const fs::path &, const GovernanceItem &item,
                                                                             QWidget *parent) {
                                auto *sheet = new QDialog(parent);

@@ -140,6 +140,21 @@ TEST_F(GitViewsTest, EditingTheMessageAndChoosingAgain)
     EXPECT_EQ(labelText(page, "selectedCount"), "4 files selected");
 }
 
+TEST(GitCommitRowDate, ReadsAsTheOtherPagesDatesInTheZone)
+{
+    const QTimeZone london("Europe/London");
+    EXPECT_EQ(GitCommitRow::dateText("2024-05-01T09:30:00+02:00", london), "1 May 08:30");
+    EXPECT_EQ(GitCommitRow::dateText("2024-01-09T23:15:00Z", london), "9 Jan 23:15");
+    EXPECT_EQ(GitCommitRow::dateText("yesterday", london), "yesterday") << "git's own text when it is no date";
+}
+
+TEST(GitChangesColumnCount, SaysFileOnceAndFilesOtherwise)
+{
+    EXPECT_EQ(GitChangesColumn::selectedCount(0), QStringLiteral("0 files selected"));
+    EXPECT_EQ(GitChangesColumn::selectedCount(1), QStringLiteral("1 file selected"));
+    EXPECT_EQ(GitChangesColumn::selectedCount(7), QStringLiteral("7 files selected"));
+}
+
 TEST_F(GitViewsTest, ReviewOpensTheConfirmationAndCommitClosesItWithTheNotice)
 {
     ProjectGitView page("/home/ada/shop", services(), sample.operations());

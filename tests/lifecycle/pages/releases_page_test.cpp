@@ -3,6 +3,8 @@
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "support/user_input.h"
 
+#include <QLabel>
+
 namespace quorl::testing {
 namespace {
 
@@ -320,6 +322,10 @@ TEST_F(ReleasesPageTest, TheWindowOffersWhatTheReleasesStateAllowsAndSaysWhenItI
     ASSERT_TRUE(start);
     EXPECT_FALSE(start->isEnabled()) << "a release without epics cannot start";
     EXPECT_EQ(start->toolTip(), QStringLiteral("Add an epic first."));
+    auto *waits = window.findChild<QLabel *>(QStringLiteral("startWaits"));
+    ASSERT_TRUE(waits) << "the disabled Start says why";
+    EXPECT_EQ(waits->text(), QStringLiteral("Add an epic first."));
+    EXPECT_TRUE(waits->isVisible());
     ASSERT_TRUE(button(window, QStringLiteral("delete")));
     EXPECT_TRUE(button(window, QStringLiteral("delete"))->isEnabled());
     button(window, QStringLiteral("delete"))->click();

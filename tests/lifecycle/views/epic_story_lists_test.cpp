@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 namespace quorl {
@@ -142,6 +143,23 @@ TEST_F(StoryListsTest, TickingAppendsAndUntickingRemovesEveryOccurrence)
     EXPECT_EQ(picker.findChild<ElidedLabel *>(QStringLiteral("heading"))->text(), QStringLiteral("New epic"));
     ASSERT_NE(picker.nameField(), nullptr);
     EXPECT_EQ(picker.nameField()->placeholderText(), QStringLiteral("Name"));
+    // The typed text stands further off the field's outline than in a
+    // stock field.
+    const auto inkLeft = [](QLineEdit &field) {
+        field.setText(QStringLiteral("Tea"));
+        field.resize(field.sizeHint().width() + 100, field.sizeHint().height());
+        const QImage drawn = field.grab().toImage();
+        for (int x = 0; x < drawn.width(); ++x)
+            for (int y = 0; y < drawn.height(); ++y)
+                if (qGray(drawn.pixel(x, y)) < 100)
+                    return x;
+        return -1;
+    };
+    QLineEdit stock;
+    stock.setFont(picker.nameField()->font());
+    const int padded = inkLeft(*picker.nameField());
+    EXPECT_GE(padded, inkLeft(stock) + 4);
+    picker.nameField()->clear();
     EXPECT_EQ(picker.confirmButton()->text(), QStringLiteral("Create"));
     EXPECT_FALSE(picker.confirmButton()->isEnabled());
     EXPECT_EQ(picker.confirmButton()->toolTip(), QStringLiteral("Pick at least one story"));

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QImage>
 #include <gtest/gtest.h>
 
 namespace quorl {
@@ -150,6 +151,31 @@ TEST(BrowserPicker, ChecksTheCurrentChoiceAndWritesANewOneBack)
     EXPECT_EQ(picker.browser(), std::nullopt);
     EXPECT_EQ(picker.profile(), std::nullopt);
     EXPECT_EQ(chosen, 2);
+}
+
+TEST(BrowserPicker, KeepsAGapBetweenItsLabelAndItsArrow)
+{
+    BrowserCatalogFixture fixture(BrowserCatalogFixture::sample());
+    BrowserPicker picker(fixture.catalog);
+    picker.setChoice("com.google.Chrome", "Profile 1");
+    picker.show();
+    ASSERT_EQ(picker.size(), picker.sizeHint());
+    const int label = picker.fontMetrics().horizontalAdvance(picker.text());
+    ASSERT_LE(label, picker.labelRect().width()) << "the whole label shows";
+
+    // Along the middle line, nothing is drawn between the label's end and
+    // the arrow, and the arrow is drawn.
+    const QImage drawn = picker.grab().toImage();
+    const int middle = picker.arrowRect().center().y();
+    const int gapStart = picker.labelRect().left() + label + 1;
+    const QColor bevel = drawn.pixelColor(gapStart, middle);
+    ASSERT_GE(picker.arrowRect().left() - gapStart, 6);
+    for (int x = gapStart; x < picker.arrowRect().left(); ++x)
+        EXPECT_EQ(drawn.pixelColor(x, middle), bevel) << x;
+    bool arrow = false;
+    for (int x = picker.arrowRect().left(); x <= picker.arrowRect().right(); ++x)
+        arrow = arrow || drawn.pixelColor(x, middle) != bevel;
+    EXPECT_TRUE(arrow);
 }
 
 TEST(BrowserPicker, AsksForARefreshWhenItComesOnScreen)

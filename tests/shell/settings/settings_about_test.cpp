@@ -133,6 +133,13 @@ TEST_F(SettingsAboutTest, TheUpdatesGroupFollowsTheChecker)
     updates.start({});
     settle();
     EXPECT_EQ(value("Update state"), QStringLiteral("Updates disabled"));
+    // Nothing above the reason promises checks that never run.
+    QStringList said;
+    for (const QLabel *label : group.findChildren<QLabel *>())
+        said << label->text();
+    EXPECT_TRUE(said.contains(QStringLiteral("This build does not check for updates.")))
+        << said.join(QStringLiteral("|")).toStdString();
+    EXPECT_FALSE(said.join(QStringLiteral(" ")).contains(QStringLiteral("every 30 minutes")));
     ASSERT_NE(group.findChild<SettingsGroup *>()->note(), nullptr);
     EXPECT_EQ(group.findChild<SettingsGroup *>()->note()->text(),
               QStringLiteral("This build does not update itself; update it from its source or your package manager."));

@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -71,6 +73,45 @@ TEST_F(SettingsGeneralTest, WithoutASettingsFileShowsTheDefaultsWithThePanelsPic
                                                QStringLiteral("Bottom middle"), QStringLiteral("Bottom right")}));
     EXPECT_EQ(general.notifySwitch()->accessibleName(), QStringLiteral("Notify"));
     EXPECT_FALSE(fs::exists(settingsFile()));
+}
+
+TEST_F(SettingsGeneralTest, SaysWhatTheDesktopDoesInItsOwnWords)
+{
+    SettingsGeneral general(*root, nullptr, {}, {});
+    QStringList said;
+    for (const QLabel *label : general.findChildren<QLabel *>())
+        said << label->text();
+    EXPECT_TRUE(said.contains(QStringLiteral("When a conversation asks you something or finishes while Quorl is not "
+                                             "in front: a notification, its window asks for your attention, and a "
+                                             "list in the tray.")))
+        << said.join(QStringLiteral("|")).toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Show in the tray")));
+    EXPECT_EQ(general.menuBarSwitch()->accessibleName(), QStringLiteral("Tray"));
+    for (const char *mac : {"menu bar", "bounce", "Dock"})
+        EXPECT_FALSE(said.join(QStringLiteral(" ")).contains(QString::fromLatin1(mac))) << mac;
+}
+
+TEST(AppearanceThumbnail, DrawsTheWindowsButtonsInTheTitleBarsOwnGreys)
+{
+    QImage drawn(68, 46, QImage::Format_ARGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter painter(&drawn);
+        AppearanceOption::drawThumbnail(painter, QRectF(0, 0, 68, 46), QStringLiteral("light"));
+    }
+    // Across the mini window's title bar nothing is coloured: the buttons
+    // are the bar's own greys, not red, yellow and green circles.
+    const int bar = 12 + 6;
+    bool buttons = false;
+    const QColor barGrey = drawn.pixelColor(20, bar);
+    for (int x = 16; x < 68; ++x) {
+        const QColor pixel = drawn.pixelColor(x, bar);
+        EXPECT_LE(std::max({pixel.red(), pixel.green(), pixel.blue()}) - std::min({pixel.red(), pixel.green(), pixel.blue()}),
+                  2)
+            << x;
+        buttons = buttons || pixel != barGrey;
+    }
+    EXPECT_TRUE(buttons) << "the window still shows its buttons";
 }
 
 TEST_F(SettingsGeneralTest, EachChangeIsSavedAtOnceAndAnUnchangedChoiceWritesNothing)

@@ -9,9 +9,7 @@
 #include "record/project_store.h"
 #include "record/queries/person_queries.h"
 #include "record/types/needs_you.h"
-#include "record/vocabulary/one_line.h"
 
-#include <QRegularExpression>
 #include <QString>
 
 namespace quorl {
@@ -94,22 +92,6 @@ QCoro::Task<InputDetail> InputDetail::load(QUuid input, std::shared_ptr<ProjectS
         co_return co_await std::move(readingHold);
     }
     }
-}
-
-std::vector<std::string> InputDetail::lines(const std::string &text)
-{
-    // One marker at most: a digit run with "." or ")", or a dash, star or
-    // bullet, and the white space after it.
-    static const QRegularExpression marker(QStringLiteral("^(\\d+[.)]|[-*\u2022])\\s+"));
-    std::vector<std::string> kept;
-    for (const QString &piece : splitAtLineBreaks(QString::fromStdString(text))) {
-        QString line = trimmedOfLineSpace(piece);
-        if (const auto match = marker.match(line); match.hasMatch())
-            line.remove(0, match.capturedLength());
-        if (!line.isEmpty())
-            kept.push_back(line.toStdString());
-    }
-    return kept;
 }
 
 } // namespace quorl

@@ -130,8 +130,6 @@ struct InputDetail {
     // nothing can be counted or nothing was committed. Never throws.
     static QCoro::Task<std::optional<std::string>> sinceShowOf(Show show, Item story, std::shared_ptr<ProjectStore> store,
                                                              GitRun git = {});
-    // A list an agent wrote, as plain lines without their markers.
-    static std::vector<std::string> lines(const std::string &text);
 };
 
 } // namespace quorl

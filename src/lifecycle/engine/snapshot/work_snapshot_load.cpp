@@ -127,8 +127,13 @@ EpicColumn epicColumn(const Epic &epic, const std::optional<Stage> &current, con
 std::optional<RetroState> retroStanding(WorkReads &reads, const EpicEntry &entry,
                                         const RoleConversation *retro)
 {
-    if (!entry.releasedAt || entry.reportCard)
+    if (entry.reportCard)
         return std::nullopt;
+    // A ready epic waits for its release before its retro starts; until
+    // its card exists it stands among those not written, not among the
+    // cards to go through, whose tick would be refused.
+    if (!entry.releasedAt)
+        return entry.readyAt ? std::optional(RetroState::notStarted) : std::nullopt;
     if (!retro || retro->closedAt)
         return RetroState::notStarted;
     const std::vector<Stretch> stretches = reads.stretchesFor(retro->id);
@@ -218,6 +223,8 @@ EpicEntry epicEntry(WorkReads &reads, const Epic &epic, Date now, const LoadMaps
         if (retro)
             entry.retroConversationID = retro->id;
         entry.retroStanding = retroStanding(reads, entry, retro);
+    } else {
+        entry.retroStanding = retroStanding(reads, entry, nullptr);
     }
 
     plannerStanding(reads, epic, entry);

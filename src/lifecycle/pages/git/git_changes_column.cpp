@@ -118,10 +118,15 @@ void GitChangesColumn::startReview()
         startDetached(m_model->prepare());
 }
 
+QString GitChangesColumn::selectedCount(std::size_t files)
+{
+    return QString::number(files) + (files == 1 ? QStringLiteral(" file selected") : QStringLiteral(" files selected"));
+}
+
 void GitChangesColumn::redraw()
 {
     redrawList();
-    m_count->setText(QString::number(m_model->selected().size()) + QStringLiteral(" files selected"));
+    m_count->setText(selectedCount(m_model->selected().size()));
     const QString message = QString::fromStdString(m_model->message());
     if (m_editor->toPlainText() != message) {
         const QSignalBlocker quiet(m_editor);

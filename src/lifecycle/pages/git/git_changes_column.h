@@ -30,6 +30,9 @@ public:
                      QWidget *parent = nullptr);
     ~GitChangesColumn() override;
 
+    // "1 file selected", "3 files selected".
+    static QString selectedCount(std::size_t files);
+
     // Draws the snapshot's changes again and follows the model's choice.
     void redraw();
     QPushButton &reviewButton() const { return *m_reviewButton; }

@@ -1,6 +1,7 @@
 #include "lifecycle/pages/git/git_commit_row.h"
 
 #include "app/detached_task.h"
+#include "conversations/lifecycle/work_format.h"
 #include "core/quorl_error.h"
 #include "lifecycle/pages/git/git_patch_view.h"
 #include "lifecycle/pages/git/git_path_text.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,6 +78,15 @@ void GitCommitRow::setExpanded(bool expanded)
         load();
 }
 
+std::string GitCommitRow::dateText(const std::string &iso, const QTimeZone &zone)
+{
+    const QDateTime when = QDateTime::fromString(QString::fromStdString(iso), Qt::ISODate);
+    if (!when.isValid())
+        return iso;
+    const Date date{std::chrono::milliseconds(when.toMSecsSinceEpoch())};
+    return WorkFormat::date(date, zone) + " " + WorkFormat::clock(date, zone);
+}
+
 void GitCommitRow::copyID()
 {
     QClipboard *clipboard = QApplication::clipboard();
@@ -136,8 +147,9 @@ void GitCommitRow::redraw()
         GitViewParts::text(QString::fromStdString(m_commit.subject), QuorlTheme::ink, QuorlTheme::font(15, QFont::DemiBold)));
     subject->setObjectName(QStringLiteral("subject"));
     names->addWidget(subject);
-    names->addWidget(transparent(GitViewParts::text(QString::fromStdString(m_commit.author + " · " + m_commit.date),
-                                                    QuorlTheme::muted, QuorlTheme::font(11))));
+    const std::string byline = m_commit.author + " · " + dateText(m_commit.date);
+    names->addWidget(
+        transparent(GitViewParts::text(QString::fromStdString(byline), QuorlTheme::muted, QuorlTheme::font(11))));
     if (!m_commit.refs.empty()) {
         QLabel *refs = transparent(
             GitViewParts::text(QString::fromStdString(m_commit.refs), GitViewParts::blueText, QuorlTheme::font(11)));

@@ -5,6 +5,7 @@
 #include "workspace/workspace_git_model.h"
 
 #include <QPointer>
+#include <QTimeZone>
 
 #include <optional>
 
@@ -26,6 +27,10 @@ public:
     GitCommitRow(std::filesystem::path root, WorkspaceGit::Commit commit, WorkspaceGitModel::Operations git,
                  Clock &clock, QWidget *parent = nullptr);
     ~GitCommitRow() override;
+
+    // The author date as the other pages write dates, "1 May 08:30" in the
+    // zone; git's text as it came when it is not an ISO 8601 date.
+    static std::string dateText(const std::string &iso, const QTimeZone &zone = QTimeZone::systemTimeZone());
 
     const WorkspaceGit::Commit &commit() const { return m_commit; }
     bool expanded() const { return m_expanded; }

@@ -371,6 +371,16 @@ QWidget *ReleaseWindow::callout(const ReleasesSnapshot::Entry &entry)
     buttons->addWidget(deleting);
     buttons->addStretch(1);
     column->addLayout(buttons);
+    // A disabled button alone does not say why; the line under it does,
+    // without a pointer resting on it.
+    if (!starting->isEnabled()) {
+        auto *waits = new ThemedLabel(hasEpics ? QStringLiteral("Start waits for the change under way to finish.")
+                                               : QStringLiteral("Add an epic first."),
+                                      LifecycleStyle::mutedForeground, QuorlTheme::font(11));
+        waits->setObjectName(QStringLiteral("startWaits"));
+        waits->setWordWrap(true);
+        column->addWidget(waits);
+    }
     return box;
 }
 

@@ -196,6 +196,9 @@ EpicStoryPicker::EpicStoryPicker(std::optional<EpicEntry> editing, WorkSnapshot 
         m_name = new QLineEdit(field);
         m_name->setObjectName(QStringLiteral("name"));
         m_name->setPlaceholderText(QStringLiteral("Name"));
+        // The rounded field holds its text off its outline, as the desktop's
+        // own entries do; the style alone leaves it touching the edge.
+        m_name->setTextMargins(px(6), px(3), px(6), px(3));
         connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) { m_title = text.toStdString(); });
         fieldRow->addWidget(m_name);
         column->addWidget(field);

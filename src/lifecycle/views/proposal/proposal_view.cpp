@@ -5,6 +5,7 @@
 #include "lifecycle/views/proposal/proposal_sign_bar.h"
 #include "lifecycle/views/proposal/proposal_tag.h"
 #include "lifecycle/views/proposal/proposal_view_parts.h"
+#include "widgets/text/elided_label.h"
 #include "widgets/text/symbol_view.h"
 
 #include <QHBoxLayout>
@@ -182,7 +183,11 @@ QWidget *ProposalView::numbers()
         QVBoxLayout *lines = column(tile, 2);
         lines->setContentsMargins(14, 12, 14, 12);
         lines->addWidget(text(number.key, 11, QFont::Normal, LifecycleStyle::mutedForeground, tile));
-        lines->addWidget(text(number.value, 21.6, QFont::DemiBold, LifecycleStyle::foreground, tile));
+        auto *value = new ElidedLabel(QString::fromStdString(number.value), LifecycleStyle::foreground,
+                                      QuorlTheme::font(21.6, QFont::DemiBold), tile);
+        value->setObjectName(QStringLiteral("numberValue"));
+        value->setLeastScale(0.7);
+        lines->addWidget(value);
         QLabel *caption = text(number.caption, 11, QFont::Normal, LifecycleStyle::mutedForeground, tile);
         caption->setWordWrap(true);
         lines->addWidget(caption);

@@ -483,7 +483,13 @@ PerformanceStoryRow::PerformanceStoryRow(PerformanceRow row, Date from, Date to,
     PerformanceChart window;
     window.from = from;
     window.to = to;
-    const LifecycleTimeScale scale(window, {row}, true);
+    const LifecycleTimeScale folded(window, {row}, true);
+    // With nothing busy in the window the fold would take all of it, and
+    // every tick would read the window's end; the axis then spans the
+    // window it names instead.
+    const bool allFolded = folded.breaks().size() == 1
+                           && folded.breaks().front() == LifecycleTimeScale::Range{folded.from(), folded.to()};
+    const LifecycleTimeScale scale = allFolded ? LifecycleTimeScale(window, {row}, false) : folded;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(qRound(4.8));

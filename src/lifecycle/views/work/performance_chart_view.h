@@ -108,7 +108,8 @@ public:
     explicit GateTable(std::vector<GateTableRow> rows, QWidget *parent = nullptr);
 };
 
-// One story's bar alone, with its own axis; quiet stretches always fold.
+// One story's bar alone, with its own axis; quiet stretches always fold,
+// unless nothing in the window was busy.
 class PerformanceStoryRow final : public QWidget {
 public:
     PerformanceStoryRow(PerformanceRow row, Date from, Date to, QWidget *parent = nullptr);

@@ -17,7 +17,6 @@
 #include "widgets/text/words_field.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -55,11 +54,14 @@ QString lowerPart(SetupPart part)
 
 DecisionVerdictBar::DecisionVerdictBar(AppModel &model, std::shared_ptr<ProjectStore> store, QUuid inputID,
                                        InputDetail detail, std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m_model(&model), m_store(std::move(store)), m_inputID(inputID), m_detail(std::move(detail)),
-      m_close(std::move(close)), m_row(new QHBoxLayout(this))
+    : VerdictBar(parent), m_model(&model), m_store(std::move(store)), m_inputID(inputID), m_detail(std::move(detail)),
+      m_close(std::move(close)), m_row(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("decisionVerdictBar"));
-    m_row->setContentsMargins(px(19.2), px(14.4), px(19.2), px(14.4));
+    // The decision view's bar is one row, and narrower at the sides than a
+    // record window's.
+    column().setContentsMargins(px(19.2), px(14.4), px(19.2), px(14.4));
+    column().addLayout(m_row);
     m_row->setSpacing(px(9.6));
     m_errorLine = new ThemedLabel({}, LifecycleStyle::destructive, QuorlTheme::font(11), this);
     m_errorLine->setObjectName(QStringLiteral("verdictError"));
@@ -221,13 +223,6 @@ void DecisionVerdictBar::refreshEnabled()
         button->setEnabled(!m_sending);
     if (m_field)
         m_field->actionButton().setEnabled(!m_sending && LifecycleWordsField::enabled(m_text, m_writing->textOptional));
-}
-
-void DecisionVerdictBar::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), LifecycleStyle::background.in(palette()));
-    painter.fillRect(QRect(0, 0, width(), 1), LifecycleStyle::border.in(palette()));
 }
 
 } // namespace quorl

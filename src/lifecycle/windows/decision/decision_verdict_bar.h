@@ -1,11 +1,11 @@
 #pragma once
 
 #include "lifecycle/engine/decision/input_detail.h"
+#include "widgets/layout/layout_parts.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QUuid>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -26,7 +26,7 @@ class ProjectStore;
 // the chosen one through the page actions. While a verdict is under way
 // no second one goes out. A success closes the view; a failure shows its
 // sentence and keeps the note.
-class DecisionVerdictBar final : public QWidget {
+class DecisionVerdictBar final : public LifecycleParts::VerdictBar {
     Q_OBJECT
 public:
     DecisionVerdictBar(AppModel &model, std::shared_ptr<ProjectStore> store, QUuid inputID, InputDetail detail,
@@ -43,9 +43,6 @@ public:
     bool sending() const { return m_sending; }
     const std::optional<std::string> &error() const { return m_error; }
     LifecycleWordsField *wordsField() const { return m_field; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void rebuild();

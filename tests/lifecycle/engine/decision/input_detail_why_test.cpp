@@ -131,26 +131,5 @@ TEST_F(InputWhy, ListsOnlyQuestionsRoutedAwayFromThePerson)
     EXPECT_TRUE(runTask(InputDetail::routedQuestions(fixedID("77"), store, now)).empty());
 }
 
-TEST(InputDetailLines, TakesOneListMarkerOffEachLine)
-{
-    struct Case {
-        std::string text;
-        std::vector<std::string> expected;
-    };
-    const std::vector<Case> cases{
-        {"1. one\n2) two\n- three\n* four\n\u2022 five", {"one", "two", "three", "four", "five"}},
-        {"   - indented\n12) twelve\n-\ttab", {"indented", "twelve", "tab"}},
-        {"-word\n- \n- - second", {"-word", "-", "- second"}},
-        {"1.5 litres", {"1.5 litres"}},
-        {"", {}},
-        {"\n\n\n", {}},
-        {"    ", {}},
-        {"a\r\nb", {"a", "b"}},
-        {"a\u2028b\u0085c\fd\ve", {"a", "b", "c", "d", "e"}},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(InputDetail::lines(c.text), c.expected) << c.text;
-}
-
 } // namespace
 } // namespace quorl::testing

@@ -156,6 +156,7 @@ TEST_F(Load, RetroStandingFollowsTheRetroConversation)
 {
     struct Case {
         const char *name;
+        bool ready;
         bool released;
         bool reportCard;
         bool conversation;
@@ -164,15 +165,19 @@ TEST_F(Load, RetroStandingFollowsTheRetroConversation)
         std::optional<RetroState> standing;
     };
     const Case cases[] = {
-        {"unreleased", false, false, true, false, {StretchKind::working}, std::nullopt},
-        {"no conversation", true, false, false, false, {}, RetroState::notStarted},
-        {"held beats working", true, false, true, false, {StretchKind::working, StretchKind::heldByLimit},
+        {"unreleased", false, false, false, true, false, {StretchKind::working}, std::nullopt},
+        // Ready but not released: its card is not written yet, whatever a
+        // retro conversation about it does.
+        {"ready, unreleased", true, false, false, true, false, {StretchKind::working}, RetroState::notStarted},
+        {"ready, unreleased, report card", true, false, true, false, false, {}, std::nullopt},
+        {"no conversation", true, true, false, false, false, {}, RetroState::notStarted},
+        {"held beats working", true, true, false, true, false, {StretchKind::working, StretchKind::heldByLimit},
          RetroState::heldByLimit},
-        {"working", true, false, true, false, {StretchKind::working}, RetroState::writing},
-        {"background", true, false, true, false, {StretchKind::backgroundTask}, RetroState::writing},
-        {"stopped", true, false, true, false, {StretchKind::waitingForInput}, RetroState::stopped},
-        {"closed", true, false, true, true, {}, RetroState::notStarted},
-        {"report card", true, true, true, false, {StretchKind::working}, std::nullopt},
+        {"working", true, true, false, true, false, {StretchKind::working}, RetroState::writing},
+        {"background", true, true, false, true, false, {StretchKind::backgroundTask}, RetroState::writing},
+        {"stopped", true, true, false, true, false, {StretchKind::waitingForInput}, RetroState::stopped},
+        {"closed", true, true, false, true, true, {}, RetroState::notStarted},
+        {"report card", true, true, true, true, false, {StretchKind::working}, std::nullopt},
     };
     std::vector<std::pair<QUuid, std::optional<QUuid>>> made;
     for (const Case &each : cases) {
@@ -181,6 +186,8 @@ TEST_F(Load, RetroStandingFollowsTheRetroConversation)
             epic.reportCard = "Went well.";
             change(epic);
         }
+        if (each.ready)
+            complete(Stage::epic(EpicStage::gate), epic.id);
         if (each.released)
             release(epic.id);
         std::optional<QUuid> conversation;

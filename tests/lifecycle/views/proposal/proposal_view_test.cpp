@@ -3,6 +3,8 @@
 #include "lifecycle/views/proposal/proposal_sign_bar.h"
 #include "lifecycle/views/proposal/proposal_tag.h"
 #include "lifecycle/views/proposal/proposal_view.h"
+#include "platform/theme/quorl_theme.h"
+#include "widgets/text/elided_label.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -65,6 +67,32 @@ TEST_F(ProposalViewTest, ShowsTheBannerInsteadOfTheBarWhenOutOfDate)
         EXPECT_EQ(view.signBar().isVisible(), c.bar) << c.label;
         EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("outOfDate"))->isVisible(), c.outOfDate) << c.label;
     }
+}
+
+TEST_F(ProposalViewTest, ANumberTooWideForItsTileShrinksToSevenTenthsBeforeItIsCut)
+{
+    ProposalDocument document = proposalWithAPhase();
+    const QString large = QStringLiteral("12,345,678,901 tokens");
+    document.numbers = {{"Tokens", large.toStdString(), "so far", false}, {"Stories", "4", "", false}};
+    ProposalView view(source, document, nullptr);
+    view.show();
+    auto *value = view.findChild<ElidedLabel *>(QStringLiteral("numberValue"));
+    ASSERT_NE(value, nullptr);
+    const QFont full = QuorlTheme::font(21.6, QFont::DemiBold);
+    const double wide = QFontMetricsF(full, value).horizontalAdvance(large);
+
+    value->resize(int(wide) + 2, value->height());
+    EXPECT_EQ(value->shownFont().pointSizeF(), full.pointSizeF());
+    EXPECT_EQ(value->shownText(), large);
+
+    value->resize(int(wide * 0.85), value->height());
+    EXPECT_LT(value->shownFont().pointSizeF(), full.pointSizeF());
+    EXPECT_GE(value->shownFont().pointSizeF(), full.pointSizeF() * 0.7);
+    EXPECT_EQ(value->shownText(), large) << "shrunk, not cut";
+
+    value->resize(int(wide * 0.5), value->height());
+    EXPECT_DOUBLE_EQ(value->shownFont().pointSizeF(), full.pointSizeF() * 0.7);
+    EXPECT_TRUE(value->shownText().endsWith(QChar(0x2026))) << value->shownText().toStdString();
 }
 
 TEST_F(ProposalViewTest, ARunningPhaseGatesCancelStopsThatGateAndAFailureShowsInTheBar)

@@ -1,5 +1,7 @@
 #include "lifecycle/views/work/performance_chart_view.h"
 
+#include "conversations/lifecycle/work_format.h"
+
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -213,6 +215,26 @@ TEST(PerformanceChartViewTest, SegmentsAndStepsCarryTheirTooltipsAndShortOnesSti
     PerformanceStoryRow alone(row, hm(0), hm(24));
     EXPECT_TRUE(shows(alone, QStringLiteral("not started")));
     EXPECT_TRUE(pieces<PerformanceBar>(alone, "performanceBar").empty());
+}
+
+TEST(PerformanceChartViewTest, AStoryRowsAxisSpansItsDayWhenNothingInItWasBusy)
+{
+    const auto ticks = [](const PerformanceRow &row) {
+        PerformanceStoryRow alone(row, hm(0), hm(24));
+        const std::vector<PerformanceAxis *> axes = pieces<PerformanceAxis>(alone, "performanceAxis");
+        return axes.size() == 1 ? axes.front()->labels() : QStringList();
+    };
+    QStringList day;
+    for (int hour : {0, 6, 12, 18, 24})
+        day << QString::fromStdString(WorkFormat::clock(hm(hour)));
+    EXPECT_EQ(ticks(storyRow("Reset", {})), day) << "a story with no work yet";
+    EXPECT_EQ(ticks(storyRow("Reset", {{StretchKind::idle, hm(2), hm(20)}})), day) << "idle all day";
+
+    // Busy time still gets the width: the quiet hours around it fold.
+    const QStringList busy = ticks(storyRow("Reset", {{StretchKind::working, hm(9), hm(10)}}));
+    ASSERT_EQ(busy.size(), 5);
+    EXPECT_NE(busy[1], day[1]);
+    EXPECT_NE(busy[1], busy[3]);
 }
 
 } // namespace

@@ -22,6 +22,8 @@
 #include "support/wait_until.h"
 #include "widgets/layout/heads.h"
 #include "widgets/peeks/peek.h"
+#include "widgets/style/lifecycle_style.h"
+#include "widgets/style/view_lengths.h"
 #include "widgets/text/words_field.h"
 
 #include <QApplication>
@@ -150,6 +152,31 @@ TEST_F(DecisionViewTest, AFailedSendKeepsTheNoteAndShowsItsSentence)
     EXPECT_FALSE(bar.sending());
     EXPECT_EQ(closed, 0);
     EXPECT_EQ(actions->answers.back().note, "Too dark");
+}
+
+TEST_F(DecisionViewTest, TheBarLaysItsVerdictsInOneRowUnderTheKitsRule)
+{
+    const Input input = look();
+    InputDetail detail;
+    detail.kind = InputKind::look;
+    detail.verdicts = {{"Looks right", InputVerdict::approved, false, false, InputDetail::Verdict::Style::good, {}, {}},
+                       {"Send back\u2026", InputVerdict::sentBack, true, false, InputDetail::Verdict::Style::plain, {}, {}}};
+    DecisionVerdictBar bar(*session, store, input.id, detail, [this] { ++closed; });
+    bar.resize(640, bar.sizeHint().height());
+    bar.show();
+    QCoreApplication::processEvents();
+    QList<QPushButton *> buttons = bar.findChildren<QPushButton *>(QStringLiteral("verdictButton"));
+    ASSERT_EQ(buttons.size(), 2);
+    const QPoint first = buttons[0]->mapTo(&bar, QPoint());
+    const QPoint second = buttons[1]->mapTo(&bar, QPoint());
+    EXPECT_EQ(first.x(), px(19.2));
+    EXPECT_EQ(first.y(), px(14.4));
+    EXPECT_EQ(second.y(), first.y());
+    EXPECT_GT(second.x(), first.x());
+
+    const QImage drawn = bar.grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(320, 0), LifecycleStyle::border.in(bar.palette()));
+    EXPECT_EQ(drawn.pixelColor(bar.width() - 2, bar.height() - 2), LifecycleStyle::background.in(bar.palette()));
 }
 
 TEST_F(DecisionViewTest, APageVerdictRoutesAndNavigatesWithoutAnswering)
