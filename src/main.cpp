@@ -475,7 +475,7 @@ int main(int argc, char *argv[])
     quorl::TerminalWindow::presentFor(root.shared());
     std::unique_ptr<quorl::AttentionTray> tray;
     if (root.shared().attention)
-        tray = std::make_unique<quorl::AttentionTray>(root, *root.shared().attention);
+        tray = std::make_unique<quorl::AttentionTray>(root, *root.shared().attention, [&shell] { shell.requestQuit(); });
     // Where the tray shows, it brings the program back after its last
     // window; without it, closing the last window quits.
     QObject::connect(&application, &QGuiApplication::lastWindowClosed, &shell, [&shell, &tray] {
