@@ -73,9 +73,7 @@
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcessEnvironment>
@@ -268,15 +266,13 @@ int main(int argc, char *argv[])
     };
     services.chooseNewProjectFolder =
         [](const quorl::NewProjectFolderRequest &request) -> std::optional<std::filesystem::path> {
-        QFileDialog dialog(nullptr, QString::fromStdString(request.title));
+        // The desktop's file chooser (through its portal under a sandbox)
+        // has no message line of its own: the title carries the message,
+        // the confirming button the request's title.
+        QFileDialog dialog(nullptr, QString::fromStdString(request.message));
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(request.title));
-        // Qt's own dialog, whose grid takes one more line for the message;
-        // the desktop's dialogs have no place for one.
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
-            grid->addWidget(new QLabel(QString::fromStdString(request.message), &dialog), grid->rowCount(), 0, 1, -1);
         if (request.startingFolder)
             dialog.setDirectory(QString::fromStdString(request.startingFolder->string()));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
