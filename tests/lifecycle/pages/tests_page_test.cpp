@@ -91,12 +91,18 @@ TEST_F(TestsPageTest, CreatingTrimsTheTextsStoresAFoundTestByYouAndOpensItsPeek)
     page->setCreating(true);
     NewTestForm *form = page->newTestForm();
     ASSERT_NE(form, nullptr);
+    settle();
+    EXPECT_EQ(form->focusWidget(), &form->nameField()) << "the form opens ready to be typed in";
     testing::keyClicks(&form->nameField(), QStringLiteral("  smoke "));
     testing::keyClicks(&form->kindField(), QStringLiteral(" e2e"));
     EXPECT_FALSE(form->addButton().isEnabled());
+    // Return is Add, which takes nothing until all three are written.
+    testing::keyClick(&form->kindField(), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(tests().empty());
     testing::keyClicks(&form->commandField(), QStringLiteral("\tnpm run smoke"));
     ASSERT_TRUE(form->addButton().isEnabled());
-    form->addButton().click();
+    testing::keyClick(&form->commandField(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return page->peek().has_value(); }));
     const std::vector<ProjectTest> stored = tests();
     ASSERT_EQ(stored.size(), 1u);

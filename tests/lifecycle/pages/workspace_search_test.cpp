@@ -126,6 +126,9 @@ TEST_F(WorkspaceSearchTest, ListsResultsOpensTheReadingSheetAndTheConversation)
     snapshot.documents = documents;
     page.showCatalog(snapshot);
     settle();
+    // The page opens with the focus in its search field.
+    ASSERT_NE(page.focusWidget(), nullptr);
+    EXPECT_TRUE(page.findChild<QWidget *>(QStringLiteral("searchField"))->isAncestorOf(page.focusWidget()));
     ASSERT_EQ(shown<QLabel>(page, "searchHint").size(), 1u);
     EXPECT_EQ(shown<QLabel>(page, "searchHint")[0]->text(), QStringLiteral("Search this project's saved content and native conversation names."));
     page.setShown("Pattern", false);
