@@ -63,6 +63,7 @@
 #include "shell/start/single_instance.h"
 #include "shell/start/waiting_start_notice.h"
 #include "shell/tray/attention_tray.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/style/thin_scroll_bars.h"
 #include "window_kit/project_window_registry.h"
 #include "workspace/views/terminal_window.h"
@@ -167,6 +168,8 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     // Thin overlay scroll bars everywhere, as the theme draws its lists.
     QApplication::setStyle(new quorl::ThinScrollBarStyle);
+    // Wherever the keyboard focus goes, it shows.
+    quorl::FocusRing focusRing;
     QCoreApplication::setApplicationName(QStringLiteral("Quorl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORL_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("quorl"));
