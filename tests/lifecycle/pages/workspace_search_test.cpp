@@ -9,10 +9,13 @@
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +119,27 @@ TEST_F(WorkspaceSearchTest, FindsDocumentsThenTheProjectsConversations)
             << "\"" << entry.query << "\"";
 }
 
+TEST_F(WorkspaceSearchTest, OpensWithTheFocusInItsSearchField)
+{
+    testing::RecordingDocuments opener;
+    // A project window: the focus is on another control when the section
+    // switches to Search.
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *elsewhere = new QLineEdit(&window);
+    column->addWidget(elsewhere);
+    auto *page = new WorkspaceSearch(*session, opener, &window);
+    column->addWidget(page);
+    page->hide();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    elsewhere->setFocus();
+    page->show();
+    settle();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("searchField"))->isAncestorOf(QApplication::focusWidget()));
+}
+
 TEST_F(WorkspaceSearchTest, ListsResultsOpensTheReadingSheetAndTheConversation)
 {
     testing::RecordingDocuments opener;
@@ -126,9 +150,6 @@ TEST_F(WorkspaceSearchTest, ListsResultsOpensTheReadingSheetAndTheConversation)
     snapshot.documents = documents;
     page.showCatalog(snapshot);
     settle();
-    // The page opens with the focus in its search field.
-    ASSERT_NE(page.focusWidget(), nullptr);
-    EXPECT_TRUE(page.findChild<QWidget *>(QStringLiteral("searchField"))->isAncestorOf(page.focusWidget()));
     ASSERT_EQ(shown<QLabel>(page, "searchHint").size(), 1u);
     EXPECT_EQ(shown<QLabel>(page, "searchHint")[0]->text(), QStringLiteral("Search this project's saved content and native conversation names."));
     page.setShown("Pattern", false);

@@ -12,7 +12,6 @@
 #include "widgets/buttons/button_looks.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
-#include "widgets/text/first_field.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/workspace_flow_layout.h"
 
@@ -109,12 +108,6 @@ NewTestForm::NewTestForm(Create create, std::function<void()> cancel, QWidget *p
     for (QLineEdit *field : {m_name, m_kind, m_command})
         connect(field, &QLineEdit::returnPressed, m_add, &QPushButton::click);
     follow();
-}
-
-void NewTestForm::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    focusFirstField(*this);
 }
 
 bool NewTestForm::ready() const

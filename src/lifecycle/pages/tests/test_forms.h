@@ -49,10 +49,6 @@ public:
     QPushButton &cancelButton() const { return *m_cancel; }
     QLabel &errorLine() const { return *m_error; }
 
-protected:
-    // The form opens with the focus in its first field.
-    void showEvent(QShowEvent *event) override;
-
 private:
     void follow();
 
