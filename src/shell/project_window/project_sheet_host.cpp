@@ -69,10 +69,7 @@ void ProjectSheetHost::follow()
 void ProjectSheetHost::present(const std::filesystem::path &project)
 {
     m_project = project;
-    // A dialog of its window: the desktop keeps it over the window and
-    // gives it no minimise or maximise of its own.
-    auto *dialog = new QDialog(&m_window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                                              | Qt::WindowCloseButtonHint);
+    auto *dialog = new QDialog(&m_window);
     dialog->setObjectName(QStringLiteral("projectSheetDialog"));
     dialog->setWindowTitle(QStringLiteral("Project setup"));
     dialog->setWindowModality(Qt::WindowModal);
