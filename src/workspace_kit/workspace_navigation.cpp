@@ -2,7 +2,7 @@
 
 #include "app/model/app_model.h"
 #include "platform/theme/symbols.h"
-#include "widgets/buttons/tab_accessibility.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QFontMetricsF>

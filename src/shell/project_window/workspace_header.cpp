@@ -6,7 +6,7 @@
 #include "core/text/qt_text.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
-#include "widgets/buttons/tab_accessibility.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "workspace/terminal_session.h"
 #include "workspace_kit/tab_count_badge.h"
