@@ -63,6 +63,7 @@
 #include "shell/start/single_instance.h"
 #include "shell/start/waiting_start_notice.h"
 #include "shell/tray/attention_tray.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/style/thin_scroll_bars.h"
 #include "window_kit/project_window_registry.h"
 #include "workspace/views/terminal_window.h"
@@ -73,9 +74,7 @@
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcessEnvironment>
@@ -169,6 +168,8 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     // Thin overlay scroll bars everywhere, as the theme draws its lists.
     QApplication::setStyle(new quorl::ThinScrollBarStyle);
+    // Wherever the keyboard focus goes, it shows.
+    quorl::FocusRing focusRing;
     QCoreApplication::setApplicationName(QStringLiteral("Quorl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORL_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("quorl"));
@@ -268,15 +269,13 @@ int main(int argc, char *argv[])
     };
     services.chooseNewProjectFolder =
         [](const quorl::NewProjectFolderRequest &request) -> std::optional<std::filesystem::path> {
-        QFileDialog dialog(nullptr, QString::fromStdString(request.title));
+        // The desktop's file chooser (through its portal under a sandbox)
+        // has no message line of its own: the title carries the message,
+        // the confirming button the request's title.
+        QFileDialog dialog(nullptr, QString::fromStdString(request.message));
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(request.title));
-        // Qt's own dialog, whose grid takes one more line for the message;
-        // the desktop's dialogs have no place for one.
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
-            grid->addWidget(new QLabel(QString::fromStdString(request.message), &dialog), grid->rowCount(), 0, 1, -1);
         if (request.startingFolder)
             dialog.setDirectory(QString::fromStdString(request.startingFolder->string()));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -475,7 +474,7 @@ int main(int argc, char *argv[])
     quorl::TerminalWindow::presentFor(root.shared());
     std::unique_ptr<quorl::AttentionTray> tray;
     if (root.shared().attention)
-        tray = std::make_unique<quorl::AttentionTray>(root, *root.shared().attention);
+        tray = std::make_unique<quorl::AttentionTray>(root, *root.shared().attention, [&shell] { shell.requestQuit(); });
     // Where the tray shows, it brings the program back after its last
     // window; without it, closing the last window quits.
     QObject::connect(&application, &QGuiApplication::lastWindowClosed, &shell, [&shell, &tray] {

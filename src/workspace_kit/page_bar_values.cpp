@@ -41,6 +41,9 @@ public:
         setToolTip(QStringLiteral("Clear"));
         setAccessibleName(QStringLiteral("Clear"));
         setCursor(Qt::ArrowCursor);
+        // A button inside the field is the mouse's: Tab goes from the field
+        // to the next control, and Space in the chain would clear the search.
+        setFocusPolicy(Qt::NoFocus);
         setFixedSize(12, 12);
         m_symbol = new SymbolView(QStringLiteral("xmark.circle.fill"), 11, LifecycleStyle::mutedForeground, this);
         m_symbol->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -2,6 +2,7 @@
 
 #include "app/model/app_model.h"
 #include "platform/theme/symbols.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QFontMetricsF>
@@ -60,12 +61,16 @@ SectionTab::SectionTab(WorkspaceSection section, Look look, std::function<Worksp
       m_badge(tabCountShown(m_count, section == WorkspaceSection::principles)),
       m_foreground(foreground)
 {
+    // A tab before it announces anything: assistive technology keeps what
+    // it first read of a widget.
+    announceAsTab(*this);
     const QString name = QString::fromUtf8(title(section).data(), qsizetype(title(section).size()));
     setFont(tabFont(look.textSize));
     setAccessibleName(name);
     setToolTip(m_count ? QString::fromStdString(m_count->help) : name);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // Checked only so assistive technology reads the selected tab so.
+    // Checked to hold the selection, which assistive technology reads as a
+    // selected page tab.
     setCheckable(true);
     setChecked(isSelected());
 }

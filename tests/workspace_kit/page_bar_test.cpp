@@ -2,6 +2,8 @@
 #include "workspace_kit/page_bar.h"
 #include "workspace_kit/page_bar_face.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -86,6 +88,23 @@ TEST(PageBarTest, SearchWritesEveryEditAndClears)
     EXPECT_EQ(text, u""_s);
     EXPECT_EQ(field->text(), u""_s);
     EXPECT_FALSE(clear->isVisible());
+
+    // Tab leaves the field for the next control: the clear button inside
+    // it is out of the chain.
+    QWidget page;
+    auto *row = new QHBoxLayout(&page);
+    QWidget *inPage = PageBar::search(u"Search"_s, Binding<QString>::to(text), 200);
+    auto *next = new QLineEdit(&page);
+    row->addWidget(inPage);
+    row->addWidget(next);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    auto *pageField = inPage->findChild<QLineEdit *>();
+    testing::keyClicks(pageField, u"a"_s);
+    ASSERT_TRUE(inPage->findChild<QToolButton *>()->isVisible());
+    pageField->setFocus();
+    testing::keyClick(pageField, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next);
 
     // Without a closure Return changes nothing.
     QString other = u"kept"_s;

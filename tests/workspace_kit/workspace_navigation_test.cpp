@@ -5,6 +5,7 @@
 #include "support/user_input.h"
 #include "workspace_kit/workspace_navigation.h"
 
+#include <QAccessible>
 #include <QLocale>
 #include <QScopeGuard>
 
@@ -88,6 +89,31 @@ TEST(WorkspaceNavigationTest, HighlightsTheModeAndWritesThroughTheBinding)
     section = S::tests;
     testing::mouseClick(tabFor(strip, S::tests), Qt::LeftButton);
     EXPECT_TRUE(tabFor(strip, S::tests)->isChecked());
+}
+
+TEST(WorkspaceNavigationTest, AssistiveTechnologyReadsPageTabsWithTheSelectedOneAndCanChooseOne)
+{
+    S section = S::planning;
+    WorkspaceNavigation strip(Binding<S>::to(section), {}, Qt::black);
+    strip.resize(strip.sizeHint());
+    strip.show();
+    QAccessibleInterface *planning = QAccessible::queryAccessibleInterface(tabFor(strip, S::planning));
+    QAccessibleInterface *tests = QAccessible::queryAccessibleInterface(tabFor(strip, S::tests));
+    ASSERT_TRUE(planning && tests);
+    EXPECT_EQ(planning->role(), QAccessible::PageTab);
+    EXPECT_EQ(planning->text(QAccessible::Name), u"Planning"_s);
+    EXPECT_TRUE(planning->state().selected);
+    EXPECT_FALSE(planning->state().checkable) << "read as a tab, not a check box";
+    EXPECT_FALSE(tests->state().selected);
+    EXPECT_TRUE(tests->state().selectable);
+    EXPECT_EQ(planning->parent()->role(), QAccessible::PageTabList);
+
+    // Choosing the tab through its action goes where a click goes.
+    ASSERT_NE(tests->actionInterface(), nullptr);
+    tests->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(section, S::tests);
+    EXPECT_TRUE(tests->state().selected);
+    EXPECT_FALSE(planning->state().selected);
 }
 
 TEST(WorkspaceNavigationTest, BadgesShowLiveAmberElseTotalGrey)

@@ -11,6 +11,7 @@
 #include "platform/desktop/document_opener.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/system_colours.h"
+#include "widgets/text/first_field.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/page_bar.h"
@@ -163,6 +164,12 @@ WorkspaceSearch::WorkspaceSearch(AppModel &model, DocumentOpener &documents, QWi
 }
 
 WorkspaceSearch::~WorkspaceSearch() = default;
+
+void WorkspaceSearch::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    focusFirstField(*this);
+}
 
 std::string WorkspaceSearch::label(const WorkspaceDocument &document)
 {

@@ -75,6 +75,10 @@ public:
     QDialog *sheet() const { return m_sheet; }
     TranscriptViewport &viewport() const { return *m_viewport; }
 
+protected:
+    // The page opens ready to be typed in.
+    void showEvent(QShowEvent *event) override;
+
 private:
     void redraw();
 

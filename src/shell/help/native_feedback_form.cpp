@@ -128,7 +128,7 @@ NativeFeedbackForm::NativeFeedbackForm(AppModel &model, RegistryAccount *account
     column->addWidget(m_delivery);
 
     m_sentLine = feedbackResultLine(QStringLiteral("sentLine"), QStringLiteral("checkmark.circle"),
-                                    LifecycleStyle::success, m_sentText, this);
+                                    LifecycleStyle::successText, m_sentText, this);
     m_failureLine = feedbackResultLine(QStringLiteral("failureLine"), QStringLiteral("exclamationmark.circle"),
                                        LifecycleStyle::red, m_failureText, this);
     m_failureText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -264,8 +264,11 @@ CommandMenu QuorlCommands::fileMenu() const
                                runIfSet(plain ? document->saveAs : nullptr)));
     items.push_back(CommandItem::make(QStringLiteral("Revert to Saved…"), {}, plain, runIfSet(plain ? document->revert : nullptr)));
     items.push_back(CommandItem::separator());
-    items.push_back(CommandItem::make(QStringLiteral("Quit Quorl"), commandKeys(Qt::CTRL | Qt::Key_Q), bool(m_hooks.quit),
-                               runIfSet(m_hooks.quit)));
+    CommandItem quit = CommandItem::make(QStringLiteral("Quit Quorl"), commandKeys(Qt::CTRL | Qt::Key_Q),
+                                         bool(m_hooks.quit), runIfSet(m_hooks.quit));
+    // The quit guard asks about whatever a sheet is in the middle of.
+    quit.everyWindow = true;
+    items.push_back(std::move(quit));
     return menu;
 }
 
@@ -377,6 +380,8 @@ CommandMenu QuorlCommands::windowMenu() const
     auto &items = menu.items;
     items.push_back(CommandItem::make(QStringLiteral("Minimise"), commandKeys(Qt::CTRL | Qt::Key_M), bool(m_focus.minimise),
                                runIfSet(m_focus.minimise)));
+    items.push_back(CommandItem::make(QStringLiteral("Close Window"), commandKeys(Qt::CTRL | Qt::Key_W),
+                                      bool(m_focus.close), runIfSet(m_focus.close)));
     items.push_back(CommandItem::separator());
     for (const CommandWindow &window : m_focus.windows) {
         CommandItem item = CommandItem::make(window.title, {}, true, runIfSet(window.raise));

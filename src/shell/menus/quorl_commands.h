@@ -34,6 +34,9 @@ struct CommandItem {
     std::function<bool()> enabledNow;
     QString toolTip;
     std::function<void()> action;
+    // Whether the shortcut acts from a sheet or dialog too, which carry no
+    // bar: only an item that does not act on the window in front.
+    bool everyWindow = false;
     // A submenu's lines.
     std::vector<CommandItem> items;
 
@@ -79,6 +82,9 @@ struct CommandFocus {
     std::vector<CommandWindow> windows;
     // Dictation into the composer of the conversation in front.
     std::function<void()> dictate;
+    // Closes the window in front when it is a window of its own; a project
+    // window or the launcher closes by its decoration only.
+    std::function<void()> close;
 };
 
 // What the application offers the menus, whichever window is in front.

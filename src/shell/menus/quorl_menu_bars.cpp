@@ -7,10 +7,13 @@
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "platform/views/focused_values.h"
 #include "shell/documents/native_document.h"
+#include "shell/launcher/launcher_window.h"
+#include "shell/project_window/project_window.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -240,6 +243,28 @@ struct TextTarget {
     }
 };
 
+// The item whose shortcut the key is and that acts from any window.
+const CommandItem *everyWindowItem(const std::vector<CommandItem> &items, const QKeySequence &keys)
+{
+    for (const CommandItem &item : items) {
+        if (item.kind == CommandItem::Kind::submenu) {
+            if (const CommandItem *found = everyWindowItem(item.items, keys))
+                return found;
+        } else if (item.everyWindow && item.enabled && item.shortcut == keys) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+// A window of its own rather than one of the workspace's: those close by
+// their decoration, as closing the last of them may quit.
+bool isOwnWindow(const QWidget *window)
+{
+    return isMenuWindow(window) && !qobject_cast<const ProjectWindow *>(window)
+           && !qobject_cast<const LauncherWindow *>(window);
+}
+
 QString shownTitle(const QWidget *window)
 {
     QString title = window->windowTitle();
@@ -343,6 +368,11 @@ CommandFocus QuorlMenuBars::focusOf(QWidget *window)
         if (front)
             front->showMinimized();
     };
+    if (isOwnWindow(window))
+        focus.close = [front] {
+            if (front)
+                front->close();
+        };
     return focus;
 }
 
@@ -392,6 +422,25 @@ bool QuorlMenuBars::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::Show)
             attach(widget);
         schedule();
+        break;
+    }
+    case QEvent::KeyPress: {
+        // A sheet or dialog carries no bar, and the bar of the window under
+        // it is blocked while it shows: the items that act from anywhere
+        // are run from here.
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || !m_shown || barOf(widget->window()))
+            break;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        for (const CommandMenu &menu : *m_shown) {
+            if (const CommandItem *item = everyWindowItem(menu.items, QKeySequence(key->keyCombination()))) {
+                // A copy: the action may lead to the menus being built again.
+                const std::function<void()> run = item->action;
+                if (run)
+                    run();
+                return true;
+            }
+        }
         break;
     }
     default:

@@ -14,6 +14,7 @@
 #include "widgets/cards/colour_swatches.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/text/first_field.h"
 #include "widgets/text/themed_label.h"
 
 #include <QLabel>
@@ -264,6 +265,15 @@ void ProjectSheet::rebuild()
         connect(next, &QPushButton::clicked, this, &ProjectSheet::pressContinue);
         m_foot->addWidget(next);
     }
+    // Each page opens ready to be typed in.
+    if (isVisible())
+        focusFirstField(*this);
+}
+
+void ProjectSheet::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    focusFirstField(*this);
 }
 
 QWidget *ProjectSheet::namePage()

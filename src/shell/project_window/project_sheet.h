@@ -47,6 +47,9 @@ Q_SIGNALS:
     // Later or Resolve closed the sheet.
     void closed();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void rebuild();
     void reloadOverview();

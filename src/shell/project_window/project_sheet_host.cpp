@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace quorl {
@@ -25,6 +26,15 @@ bool ProjectSheetHost::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == &m_window && event->type() == QEvent::Show)
         QMetaObject::invokeMethod(this, &ProjectSheetHost::follow, Qt::QueuedConnection);
+    // Escape is the sheet's way out: Later where the page offers it; on the
+    // other pages the dialog closes and the request stands.
+    if (watched == m_dialog && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel)) {
+        if (ProjectSheet *shown = sheet(); shown && shown->sheet().page() == ProjectSheetModel::Page::setup) {
+            shown->later();
+            return true;
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -73,6 +83,7 @@ void ProjectSheetHost::present(const std::filesystem::path &project)
     column->addWidget(sheet);
     connect(sheet, &ProjectSheet::closed, dialog, &QDialog::accept);
     m_dialog = dialog;
+    dialog->installEventFilter(this);
     dialog->open();
 }
 

@@ -6,6 +6,7 @@
 #include "core/text/qt_text.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "workspace/terminal_session.h"
 #include "workspace_kit/tab_count_badge.h"
@@ -35,10 +36,14 @@ constexpr double symbolTopRoom = 7.2;
 HeaderIconButton::HeaderIconButton(WorkspaceSection section, QWidget *parent)
     : QAbstractButton(parent), m_section(section)
 {
+    // A tab before it announces anything: assistive technology keeps what
+    // it first read of a widget.
+    announceAsTab(*this);
     setObjectName(QStringLiteral("headerButton-") + qtext(rawValue(section)));
     setAccessibleName(qtext(title(section)));
     setCursor(Qt::PointingHandCursor);
-    // Checked only so assistive technology reads the selected section so.
+    // Checked to hold the selection, which assistive technology reads as a
+    // selected page tab.
     setCheckable(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

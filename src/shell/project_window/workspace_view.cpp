@@ -26,6 +26,7 @@
 #include "widgets/buttons/disclosure_toggle.h"
 #include "widgets/peeks/lifecycle_peek_dim.h"
 #include "widgets/peeks/lifecycle_peek_dimming.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/text/themed_label.h"
 #include "window_kit/unavailable_content.h"
 #include "workspace_kit/workspace_catalog_page.h"
@@ -434,6 +435,9 @@ void WorkspaceView::refreshFrame()
     const ProjectPalette palette = m_model->projectPalette();
     m_header->setColours(palette.background, palette.foreground);
     m_statusBar->setColours(palette.background, palette.foreground);
+    // The focus shows in the project's own colour; a project without one
+    // keeps the theme's.
+    FocusRing::setWindowColour(*window(), palette == ProjectPalette() ? QColor() : palette.background);
 }
 
 void WorkspaceView::showPage()

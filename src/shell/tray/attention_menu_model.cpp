@@ -70,13 +70,15 @@ AttentionMenuLabel AttentionMenuLabel::of(const std::vector<AttentionItem> &item
     return {asks ? "hand.raised.fill" : "bubble.left.and.bubble.right.fill", int(items.size())};
 }
 
-std::vector<AttentionMenuEntry> attentionMenuEntries(AppModel &model, const std::vector<AttentionItem> &items)
+std::vector<AttentionMenuEntry> attentionMenuEntries(AppModel &model, const std::vector<AttentionItem> &items,
+                                                     std::function<void()> quit)
 {
     std::vector<AttentionMenuEntry> entries;
     addProjects(entries, model);
     addConversations(entries, model, items);
     entries.push_back({AttentionMenuEntry::Kind::separator, {}, {}, {}});
     entries.push_back(button("Open Quorl", {}, onModel(model, [](AppModel &root) { openQuorl(root); })));
+    entries.push_back(button("Quit Quorl", {}, std::move(quit)));
     return entries;
 }
 

@@ -33,9 +33,12 @@ struct AttentionMenuEntry {
 };
 
 // The tray menu from top to bottom: the open projects, the waiting
-// conversations grouped by project, a separator and "Open Quorl". The
-// actions hold the model weakly.
-std::vector<AttentionMenuEntry> attentionMenuEntries(AppModel &model, const std::vector<AttentionItem> &items);
+// conversations grouped by project, a separator, "Open Quorl" and "Quit
+// Quorl", which calls `quit` (the quit guard): while the tray keeps the
+// program running without a window, its menu is the one place left to end
+// it. The actions hold the model weakly.
+std::vector<AttentionMenuEntry> attentionMenuEntries(AppModel &model, const std::vector<AttentionItem> &items,
+                                                     std::function<void()> quit);
 
 // Brings the application forward: the first open project's window, else
 // the launcher, else the model's workspace window.

@@ -13,8 +13,8 @@
 
 namespace quorl {
 
-AttentionTray::AttentionTray(AppModel &root, AttentionCenter &center, QObject *parent)
-    : QObject(parent), m_root(&root), m_center(&center), m_menu(new AttentionMenu)
+AttentionTray::AttentionTray(AppModel &root, AttentionCenter &center, std::function<void()> quit, QObject *parent)
+    : QObject(parent), m_root(&root), m_center(&center), m_quit(std::move(quit)), m_menu(new AttentionMenu)
 {
     connect(&center, &AttentionCenter::itemsChanged, this, &AttentionTray::rebuild);
     // The root forwards the shared state's changes too: the settings, the
@@ -91,7 +91,7 @@ void AttentionTray::rebuild()
 {
     if (!m_root || !m_center)
         return;
-    m_menu->setEntries(attentionMenuEntries(*m_root, m_center->items()));
+    m_menu->setEntries(attentionMenuEntries(*m_root, m_center->items(), m_quit));
     follow();
 }
 

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QSystemTrayIcon;
 
 namespace quorl {
@@ -22,7 +24,8 @@ class AttentionTray final : public QObject {
     Q_OBJECT
 
 public:
-    AttentionTray(AppModel &root, AttentionCenter &center, QObject *parent = nullptr);
+    // `quit` asks the application to quit through its guard.
+    AttentionTray(AppModel &root, AttentionCenter &center, std::function<void()> quit, QObject *parent = nullptr);
     ~AttentionTray() override;
 
     AttentionMenu *menu() const { return m_menu; }
@@ -41,6 +44,7 @@ private:
 
     QPointer<AppModel> m_root;
     QPointer<AttentionCenter> m_center;
+    std::function<void()> m_quit;
     AttentionMenu *m_menu = nullptr;
     QSystemTrayIcon *m_icon = nullptr;
     bool m_rebuildQueued = false;

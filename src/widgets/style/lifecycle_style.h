@@ -62,6 +62,11 @@ inline constexpr ThemeColour windowTint = detail::fixed("#f0e6d3", 0.05);
 inline constexpr ThemeColour patternTone = detail::fixed("#eab308");
 inline constexpr ThemeColour principleTone = detail::fixed("#60a5fa");
 
+// The success green as text: the fill green holds only 3.3:1 on white, so
+// words take a deeper form of its hue, and a lighter one in dark. Not one
+// of the palette's entries below.
+inline constexpr ThemeColour successText = adaptive("#15803d", "#4ade80");
+
 // The twelve appearance-dependent entries and then the seventeen fixed
 // ones, by their names, in the order above.
 std::span<const QuorlTheme::NamedColour> colours();

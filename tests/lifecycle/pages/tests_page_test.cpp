@@ -21,6 +21,8 @@
 #include "support/views/fixed_motion.h"
 #include "support/wait_until.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -28,6 +30,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -91,12 +95,18 @@ TEST_F(TestsPageTest, CreatingTrimsTheTextsStoresAFoundTestByYouAndOpensItsPeek)
     page->setCreating(true);
     NewTestForm *form = page->newTestForm();
     ASSERT_NE(form, nullptr);
+    settle();
+    EXPECT_EQ(form->focusWidget(), &form->nameField()) << "the form opens ready to be typed in";
     testing::keyClicks(&form->nameField(), QStringLiteral("  smoke "));
     testing::keyClicks(&form->kindField(), QStringLiteral(" e2e"));
     EXPECT_FALSE(form->addButton().isEnabled());
+    // Return is Add, which takes nothing until all three are written.
+    testing::keyClick(&form->kindField(), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(tests().empty());
     testing::keyClicks(&form->commandField(), QStringLiteral("\tnpm run smoke"));
     ASSERT_TRUE(form->addButton().isEnabled());
-    form->addButton().click();
+    testing::keyClick(&form->commandField(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return page->peek().has_value(); }));
     const std::vector<ProjectTest> stored = tests();
     ASSERT_EQ(stored.size(), 1u);
@@ -239,6 +249,46 @@ TEST_F(TestsPageTest, TheListShowsFoldersByAppAndAFolderOpensOnToggle)
     page->setGrouping(TestGrouping::feature);
     QSettings defaults(QString::fromStdString(session->shared().userDefaults().string()), QSettings::IniFormat);
     EXPECT_EQ(defaults.value(QStringLiteral("quorl.tests.grouping")).toString(), QStringLiteral("feature"));
+}
+
+TEST_F(TestsPageTest, ATestsRowIsAnItemNamedInTheAccessibilityTreeThatTabReachesAndReturnOpens)
+{
+    const Scope web = addScope("Web", ScopeKind::app);
+    const ProjectTest login = addTest("login", TestStatus::approved);
+    const ProjectTest checkout = addTest("checkout", TestStatus::approved, "e2e");
+    for (const ProjectTest &test : {login, checkout})
+        runTask(record().insert(TestScope(test.id, web.id)));
+    auto page = shownPage();
+    QApplication::setActiveWindow(page.get());
+    settle();
+    std::vector<QWidget *> rows;
+    for (QWidget *cell : page->findChildren<QWidget *>(QStringLiteral("testName")))
+        if (cell->isVisible())
+            rows.push_back(cell);
+    ASSERT_EQ(rows.size(), 2u);
+    std::set<std::string> named;
+    for (QWidget *cell : rows) {
+        QAccessibleInterface *item = QAccessible::queryAccessibleInterface(cell);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->role(), QAccessible::ListItem);
+        EXPECT_TRUE(item->state().focusable);
+        named.insert(item->text(QAccessible::Name).toStdString());
+    }
+    EXPECT_EQ(named, (std::set<std::string>{"login", "checkout"}));
+
+    // Tab goes from one row to the next, and Return opens the test as a
+    // click does.
+    rows.front()->setFocus(Qt::TabFocusReason);
+    QWidget *reached = rows.front();
+    for (int press = 0; press < 12 && reached != rows.back(); ++press) {
+        testing::keyClick(reached, Qt::Key_Tab);
+        reached = QApplication::focusWidget();
+    }
+    ASSERT_EQ(reached, rows.back());
+    testing::keyClick(reached, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return page->peek().has_value(); }));
+    const QString opened = QString::fromStdString(page->peek() == login.id ? login.name : checkout.name);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(reached)->text(QAccessible::Name), opened);
 }
 
 TEST_F(TestsPageTest, ARecordWithoutTestsShowsOnlyNewTestAndTheEmptyState)

@@ -9,10 +9,13 @@
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +117,27 @@ TEST_F(WorkspaceSearchTest, FindsDocumentsThenTheProjectsConversations)
                                                  QString::fromUtf8(entry.query), entry.excluded)),
                   entry.found)
             << "\"" << entry.query << "\"";
+}
+
+TEST_F(WorkspaceSearchTest, OpensWithTheFocusInItsSearchField)
+{
+    testing::RecordingDocuments opener;
+    // A project window: the focus is on another control when the section
+    // switches to Search.
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *elsewhere = new QLineEdit(&window);
+    column->addWidget(elsewhere);
+    auto *page = new WorkspaceSearch(*session, opener, &window);
+    column->addWidget(page);
+    page->hide();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    elsewhere->setFocus();
+    page->show();
+    settle();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("searchField"))->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST_F(WorkspaceSearchTest, ListsResultsOpensTheReadingSheetAndTheConversation)

@@ -1,38 +1,11 @@
+#include "platform/theme/contrast.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/system_colours.h"
-
-#include <cmath>
 
 #include <gtest/gtest.h>
 
 namespace quorl {
 namespace {
-
-double channel(double value)
-{
-    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-}
-
-double luminance(const QColor &colour)
-{
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-
-// A translucent text colour is read as it lands on its ground.
-QColor over(const QColor &text, const QColor &ground)
-{
-    const double alpha = text.alphaF();
-    return QColor::fromRgbF(float(text.redF() * alpha + ground.redF() * (1 - alpha)),
-                            float(text.greenF() * alpha + ground.greenF() * (1 - alpha)),
-                            float(text.blueF() * alpha + ground.blueF() * (1 - alpha)));
-}
-
-double contrast(const QColor &text, const QColor &ground)
-{
-    const double a = luminance(over(text, ground));
-    const double b = luminance(ground);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
 
 // Every colour words are drawn in, on every ground it is drawn on, reads at
 // 4.5:1 or better in both appearances.
@@ -65,10 +38,39 @@ TEST(ThemeContrast, EveryTextColourReadsOnItsGroundsInBothAppearances)
     for (const Pairing &pairing : pairings)
         for (const auto &[groundName, ground] : pairing.grounds)
             for (const ColourScheme scheme : {ColourScheme::light, ColourScheme::dark}) {
-                const double ratio = contrast(pairing.colour.in(scheme), ground.in(scheme));
+                const double ratio = contrastRatio(pairing.colour.in(scheme), ground.in(scheme));
                 EXPECT_GE(ratio, 4.5) << pairing.text << " on " << groundName
                                       << (scheme == ColourScheme::dark ? " (dark)" : " (light)") << ": " << ratio;
             }
+}
+
+TEST(ThemeContrast, RatiosRunFromOneToTwentyOneAndCountATranslucentColourOverItsGround)
+{
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 0.01);
+    EXPECT_NEAR(contrastRatio(Qt::white, Qt::white), 1.0, 0.01);
+    // The success fill green on white: short of the text rule.
+    EXPECT_NEAR(contrastRatio(QColor(0x16a34a), Qt::white), 3.30, 0.01);
+    EXPECT_NEAR(contrastRatio(QColor(0, 0, 0, 0), Qt::white), 1.0, 0.01);
+    EXPECT_NEAR(contrastRatio(QColor(0, 0, 0, 128), Qt::white), contrastRatio(QColor(127, 127, 127), Qt::white),
+                0.05);
+}
+
+TEST(ThemeContrast, AColourShortOfTheRatioTakesTheNearestFormOfItsHueThatHoldsIt)
+{
+    struct Case {
+        const char *name;
+        QColor colour;
+        QColor ground;
+    };
+    for (const Case &each : {Case{"pale on white", QColor(0xfde68a), Qt::white},
+                             Case{"deep on black", QColor(0x1e3a8a), QColor(0x09090b)},
+                             Case{"green on white", QColor(0x16a34a), Qt::white}}) {
+        const QColor held = withContrast(each.colour, each.ground, 4.5);
+        EXPECT_GE(contrastRatio(held, each.ground), 4.5) << each.name;
+        EXPECT_LT(contrastRatio(held, each.ground), 4.8) << each.name << ": no further than needed";
+        EXPECT_NEAR(held.hslHueF(), each.colour.hslHueF(), 0.02) << each.name;
+    }
+    EXPECT_EQ(withContrast(QColor(0x15803d), Qt::white, 4.5), QColor(0x15803d)) << "a colour that holds stays";
 }
 
 } // namespace

@@ -71,7 +71,7 @@ QWidget *emptyMenu(ViewFixture &fixture)
     QBoxLayout *layout = nullptr;
     QWidget *root = menusPage(layout);
     auto *menu = new AttentionMenu;
-    menu->setEntries(attentionMenuEntries(fixture.root(), {}));
+    menu->setEntries(attentionMenuEntries(fixture.root(), {}, [] {}));
     layout->addWidget(opened(menu, root, QStringLiteral("tray-menu")), 0, Qt::AlignTop);
     layout->addWidget(labels({AttentionMenuLabel::of({})}, root), 1);
     return root;
@@ -118,7 +118,7 @@ QWidget *busyMenu(ViewFixture &fixture)
 
     const std::vector<AttentionItem> items = AttentionItem::items(model.conversations());
     auto *menu = new AttentionMenu;
-    menu->setEntries(attentionMenuEntries(model, items));
+    menu->setEntries(attentionMenuEntries(model, items, [] {}));
     layout->addWidget(opened(menu, root, QStringLiteral("tray-menu")), 0, Qt::AlignTop);
     std::vector<AttentionItem> finished;
     for (const AttentionItem &item : items)

@@ -86,8 +86,9 @@ protected:
 
 TEST_F(AttentionMenuContents, ListsProjectsThenWaitingConversationsGroupedByProject)
 {
-    EXPECT_EQ(lines(attentionMenuEntries(*root, {})),
-              (std::vector<std::string>{"(No project open)", "(No conversation needs you)", "---", "Open Quorl"}));
+    EXPECT_EQ(lines(attentionMenuEntries(*root, {}, [] {})),
+              (std::vector<std::string>{"(No project open)", "(No conversation needs you)", "---", "Open Quorl",
+                                        "Quit Quorl"}));
 
     const fs::path site = makeProject("site");
     const fs::path tools = makeProject("tools");
@@ -108,7 +109,7 @@ TEST_F(AttentionMenuContents, ListsProjectsThenWaitingConversationsGroupedByProj
     listed("Release", tools.string())->setTurnID("turn");
 
     const std::vector<AttentionItem> items = AttentionItem::items(root->conversations());
-    const std::vector<AttentionMenuEntry> entries = attentionMenuEntries(*root, items);
+    const std::vector<AttentionMenuEntry> entries = attentionMenuEntries(*root, items, [] {});
     EXPECT_EQ(lines(entries), (std::vector<std::string>{
                                   "# Projects",
                                   "site \u00b7 2 need you",
@@ -120,6 +121,7 @@ TEST_F(AttentionMenuContents, ListsProjectsThenWaitingConversationsGroupedByProj
                                   "Untitled ask \u00b7  [hand.raised]",
                                   "---",
                                   "Open Quorl",
+                                  "Quit Quorl",
                               }));
 }
 
@@ -135,7 +137,8 @@ TEST_F(AttentionMenuContents, ChoosingAnEntryFocusesItsProjectOrConversation)
         opened.push_back(folder);
     };
 
-    const auto entries = attentionMenuEntries(*root, AttentionItem::items(root->conversations()));
+    int quits = 0;
+    const auto entries = attentionMenuEntries(*root, AttentionItem::items(root->conversations()), [&] { ++quits; });
     button(entries, "site \u00b7 1 needs you").action();
     EXPECT_EQ(opened, std::vector<fs::path>{site});
     button(entries, "Docs \u00b7 finished").action();
@@ -147,6 +150,10 @@ TEST_F(AttentionMenuContents, ChoosingAnEntryFocusesItsProjectOrConversation)
     root.reset();
     button(entries, "Open Quorl").action();
     EXPECT_EQ(opened.size(), 2u);
+    // Quitting is the application's, not the model's: it asks its guard
+    // whether a model is left or not.
+    button(entries, "Quit Quorl").action();
+    EXPECT_EQ(quits, 1);
 }
 
 TEST_F(AttentionMenuContents, OpenQuorlFallsBackFromTheFirstProjectToTheLauncherToTheWorkspace)
@@ -172,14 +179,18 @@ TEST_F(AttentionMenuContents, OpenQuorlFallsBackFromTheFirstProjectToTheLauncher
 
 TEST_F(AttentionMenuContents, TheTrayMenuFollowsTheItems)
 {
-    AttentionTray tray(*root, *root->shared().attention);
+    int quits = 0;
+    AttentionTray tray(*root, *root->shared().attention, [&] { ++quits; });
     auto texts = [&] {
         std::vector<std::string> result;
         for (QAction *action : tray.menu()->actions())
             result.push_back(action->isSeparator() ? "---" : action->text().toStdString());
         return result;
     };
-    EXPECT_EQ(texts(), (std::vector<std::string>{"No project open", "No conversation needs you", "---", "Open Quorl"}));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"No project open", "No conversation needs you", "---", "Open Quorl",
+                                                 "Quit Quorl"}));
+    tray.menu()->actions().back()->trigger();
+    EXPECT_EQ(quits, 1);
     EXPECT_EQ(AttentionTray::toolTip(tray.label()), QStringLiteral("Quorl"));
     // Without a tray nothing is shown and the setting stays as it is.
     EXPECT_EQ(tray.shown(), QSystemTrayIcon::isSystemTrayAvailable());
@@ -202,7 +213,7 @@ TEST_F(AttentionMenuContents, TheTrayMenuFollowsTheItems)
     clock.advance(AttentionCenter::debounce);
     QCoreApplication::processEvents();
     EXPECT_EQ(texts(), (std::vector<std::string>{"No project open", "---", "site", "Docs \u00b7 finished",
-                                                 "Plan \u00b7 finished", "---", "Open Quorl"}));
+                                                 "Plan \u00b7 finished", "---", "Open Quorl", "Quit Quorl"}));
     EXPECT_FALSE(tray.menu()->actions().at(0)->isEnabled());
     EXPECT_FALSE(tray.menu()->actions().at(2)->isEnabled());
     EXPECT_TRUE(tray.menu()->actions().at(3)->isEnabled());

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -367,7 +368,7 @@ TEST_F(QuorlCommandsTest, NoTwoItemsShareASequenceAndNoneIsTheDesktops)
     root->shared().setCodeRunSessions({run});
     CommandFocus focus{sessionA, conversation, [] {}, nullptr, CommandFocus::Document{[] {}, [] {}, [] {}},
                        [](TextEditAction) { return true; }, [](TextEditAction) {}, [] {},
-                       {{QStringLiteral("Quorl"), true, [] {}}}, [] {}};
+                       {{QStringLiteral("Quorl"), true, [] {}}}, [] {}, [] {}};
     commands->setFocus(std::move(focus));
     std::vector<std::pair<QString, QKeySequence>> shortcuts;
     for (const CommandMenu &menu : commands->menus())
@@ -388,7 +389,7 @@ TEST_F(QuorlCommandsTest, NoTwoItemsShareASequenceAndNoneIsTheDesktops)
         {"Ctrl+R", "Reload"},               {"Ctrl+Shift+R", "Force Reload"},   {"Ctrl+Alt+N", "New Conversation"},
         {"Ctrl+F", "Find in Conversation…"}, {"Ctrl+Return", "Send"},           {"Ctrl+.", "Stop"},
         {"Ctrl+Shift+T", "Open Terminal"},  {"Ctrl+M", "Minimise"},         {"Ctrl+D", "Dictate"},
-        {"Ctrl+Alt+Shift+P", "Project Panel"},
+        {"Ctrl+Alt+Shift+P", "Project Panel"}, {"Ctrl+W", "Close Window"},
     };
     for (const auto &[keys, title] : expected)
         EXPECT_EQ(byKeys[keys], title) << keys;
@@ -713,6 +714,43 @@ TEST_F(QuorlMenuBarsTest, EveryWindowGetsABarThatFollowsTheWindowInFrontAndTheMo
         opened->close();
         settle();
     }
+}
+
+TEST_F(QuorlMenuBarsTest, CtrlWClosesAWindowOfItsOwnAndCtrlQQuitsFromASheet)
+{
+    QuorlMenuBars bars(*commands);
+    auto project = window(QStringLiteral("project-a"), sessionA);
+    auto *item = window(QStringLiteral("Pay with a saved card"), sessionA).release();
+    item->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QWidget> itemWindow(item);
+    activate(*project);
+    activate(*item);
+    QAction *close = action(bars.barOf(item), "Window", "Close Window");
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+    EXPECT_TRUE(close->isEnabled());
+    testing::keyClick(item->findChild<QLineEdit *>(), Qt::Key_W, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(!itemWindow || !itemWindow->isVisible());
+
+    // A sheet over the window: its field has the keys, the window's bar is
+    // blocked, and Ctrl+Q still reaches the quit guard.
+    activate(*project);
+    QDialog sheet(project.get());
+    auto *field = new QLineEdit(&sheet);
+    (new QVBoxLayout(&sheet))->addWidget(field);
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.open();
+    QApplication::setActiveWindow(&sheet);
+    field->setFocus();
+    settle();
+    asked.clear();
+    testing::keyClick(field, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(asked, std::vector<std::string>{"quit"});
+    // Keys that act on the window in front stay the window's.
+    testing::keyClick(field, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(asked, std::vector<std::string>{"quit"});
+    EXPECT_TRUE(sheet.isVisible());
 }
 
 TEST_F(QuorlMenuBarsTest, ARebuildThatChangesNothingShownKeepsTheItemsAndTheyActOnWhatIsInFrontNow)

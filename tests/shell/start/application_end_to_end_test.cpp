@@ -32,9 +32,11 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QThreadPool>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -176,7 +178,7 @@ TEST_F(ApplicationEndToEndTest, AProjectWindowsHeaderCountsWhatItsRecordHolds)
     EXPECT_EQ(workspace->header()->tabs(), workspace->lifecycle().overview().tabs);
 }
 
-TEST_F(ApplicationEndToEndTest, AProjectWithoutANameOpensWithTheSetupSheetAndLaterClosesIt)
+TEST_F(ApplicationEndToEndTest, AProjectWithoutANameOpensWithTheSetupSheetWhichTheKeyboardWalksAndEscapeLeaves)
 {
     const fs::path fresh = home / "fresh";
     fs::create_directories(fresh);
@@ -193,22 +195,31 @@ TEST_F(ApplicationEndToEndTest, AProjectWithoutANameOpensWithTheSetupSheetAndLat
         return dialog && dialog->isVisible();
     }));
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    // A dialog of its window, with no minimise or maximise of its own.
+    EXPECT_EQ(dialog->windowType(), Qt::Dialog);
+    EXPECT_FALSE(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(dialog->windowHandle()->transientParent(), window->windowHandle());
     auto *sheet = dialog->findChild<ProjectSheet *>();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("sheetTitle"))->text(), QStringLiteral("New project"));
 
-    for (const char *page : {"Name", "Conventions"}) {
-        QPushButton *next = button(dialog, QStringLiteral("Continue"));
-        ASSERT_TRUE(next) << page;
-        testing::mouseClick(next, Qt::LeftButton);
-        settle();
-    }
+    // It opens with the focus in its name field, where Return continues.
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("nameField"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(dialog->focusWidget(), name);
+    testing::keyClick(name, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(sheet->sheet().page(), ProjectSheetModel::Page::conventions);
+    QPushButton *next = button(dialog, QStringLiteral("Continue"));
+    ASSERT_TRUE(next);
+    testing::mouseClick(next, Qt::LeftButton);
+    settle();
     EXPECT_EQ(sheet->sheet().page(), ProjectSheetModel::Page::setup);
     EXPECT_EQ(ProjectProfile::load(fresh).name, "fresh");
-    QPushButton *later = button(dialog, QStringLiteral("Later"));
-    ASSERT_TRUE(later);
+    // Escape is its Later.
+    ASSERT_TRUE(button(dialog, QStringLiteral("Later")));
     QPointer<QDialog> shown(dialog);
-    testing::mouseClick(later, Qt::LeftButton);
+    testing::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
     ASSERT_TRUE(testing::waitUntil([&] { return !shown || !shown->isVisible(); }));
     EXPECT_FALSE(session->pendingProjectSheet());
     EXPECT_EQ(session->section(), WorkspaceSection::home);

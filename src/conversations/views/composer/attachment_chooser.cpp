@@ -4,8 +4,6 @@
 #include "app/conversations/conversation_runtime.h"
 
 #include <QFileDialog>
-#include <QGridLayout>
-#include <QLabel>
 #include <QPointer>
 
 #include <filesystem>
@@ -16,15 +14,13 @@ namespace quorl {
 void chooseAttachments(AppModel &model, ConversationRuntime &runtime, QWidget *parent)
 {
     QPointer<ConversationRuntime> guard(&runtime);
-    QFileDialog dialog(parent);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The desktop's file chooser (through its portal under a sandbox) has
+    // no message line of its own: the title carries it.
+    QFileDialog dialog(parent, QStringLiteral("Images, PDFs and text or code files • up to 32 MB each"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Attach"));
     dialog.setWindowModality(Qt::ApplicationModal);
-    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
-        grid->addWidget(new QLabel(QStringLiteral("Images, PDFs and text or code files • up to 32 MB each")),
-                        grid->rowCount(), 0, 1, grid->columnCount());
     if (dialog.exec() != QDialog::Accepted || !guard)
         return;
     std::vector<std::filesystem::path> files;

@@ -176,8 +176,7 @@ QWidget *AttachmentPreview::content()
 void AttachmentPreview::saveCopy()
 {
     const QString target =
-        QFileDialog::getSaveFileName(this, QString(), QString::fromStdString(m_attachment.name), QString(), nullptr,
-                                     QFileDialog::DontUseNativeDialog);
+        QFileDialog::getSaveFileName(this, QString(), QString::fromStdString(m_attachment.name));
     if (target.isEmpty())
         return;
     try {

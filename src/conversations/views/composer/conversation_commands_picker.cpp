@@ -319,9 +319,8 @@ void ConversationCommandsPicker::chooseFiles()
 {
     if (!m_runtime)
         return;
-    const QStringList files = QFileDialog::getOpenFileNames(
-        m_popover, QString(), QString::fromStdString(m_runtime->record().project), QString(), nullptr,
-        QFileDialog::DontUseNativeDialog);
+    const QStringList files =
+        QFileDialog::getOpenFileNames(m_popover, QString(), QString::fromStdString(m_runtime->record().project));
     if (files.isEmpty())
         return;
     QStringList lines;

@@ -103,6 +103,10 @@ NewTestForm::NewTestForm(Create create, std::function<void()> cancel, QWidget *p
             return;
         m_create(m_name->text(), m_kind->text(), m_command->text());
     });
+    // Return in any field is Add, the form's default button; a disabled
+    // Add takes no click.
+    for (QLineEdit *field : {m_name, m_kind, m_command})
+        connect(field, &QLineEdit::returnPressed, m_add, &QPushButton::click);
     follow();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/theme/symbols.h"
 #include "widgets/buttons/button_looks.h"
 #include "widgets/cards/status_pill.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/elided_label.h"
@@ -268,6 +269,11 @@ TestNameCell::TestNameCell(bool open, std::function<void(bool everything)> toggl
 TestNameCell::TestNameCell(const QString &name, std::function<void()> activate, QWidget *parent)
     : QWidget(parent), m_activate(std::move(activate))
 {
+    // The keyboard and assistive technology open the test as a click does.
+    announceAsRow(*this, name, [this] {
+        if (m_activate)
+            m_activate();
+    });
     setObjectName(QStringLiteral("testName"));
     setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(this);

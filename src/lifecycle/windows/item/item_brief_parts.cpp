@@ -236,7 +236,7 @@ QWidget *briefPartsDirection(ItemBrief &brief, const ItemDetail::Prototype &prot
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(briefPartsPoints(4.8));
         row->addWidget(briefPartsSymbol(QStringLiteral("checkmark"), 12, LifecycleStyle::success, *approved));
-        row->addWidget(new ThemedLabel(QStringLiteral("Direction approved"), LifecycleStyle::success,
+        row->addWidget(new ThemedLabel(QStringLiteral("Direction approved"), LifecycleStyle::successText,
                                        QuorlTheme::font(14.4)));
         row->addStretch(1);
         return approved;

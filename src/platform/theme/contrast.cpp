@@ -1,0 +1,58 @@
+#include "platform/theme/contrast.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorl {
+namespace {
+
+double channel(double value)
+{
+    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor &colour)
+{
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+QColor over(const QColor &foreground, const QColor &background)
+{
+    const double alpha = foreground.alphaF();
+    const auto mix = [alpha](double top, double bottom) { return top * alpha + bottom * (1 - alpha); };
+    return QColor::fromRgbF(float(mix(foreground.redF(), background.redF())),
+                            float(mix(foreground.greenF(), background.greenF())),
+                            float(mix(foreground.blueF(), background.blueF())));
+}
+
+} // namespace
+
+double contrastRatio(const QColor &foreground, const QColor &background)
+{
+    const double top = luminance(over(foreground, background));
+    const double bottom = luminance(background);
+    return (std::max(top, bottom) + 0.05) / (std::min(top, bottom) + 0.05);
+}
+
+QColor withContrast(const QColor &colour, const QColor &background, double ratio)
+{
+    const QColor solid = over(colour, background);
+    if (contrastRatio(solid, background) >= ratio)
+        return solid;
+    // Lightness moves one step at a time, hue and saturation kept, towards
+    // the end that lies away from the background.
+    const bool darker = luminance(background) > 0.18;
+    float hue = 0;
+    float saturation = 0;
+    float lightness = 0;
+    solid.getHslF(&hue, &saturation, &lightness);
+    for (int step = 1; step <= 100; ++step) {
+        const float moved = std::clamp(lightness + (darker ? -0.01f : 0.01f) * float(step), 0.0f, 1.0f);
+        const QColor candidate = QColor::fromHslF(hue, saturation, moved);
+        if (contrastRatio(candidate, background) >= ratio)
+            return candidate;
+    }
+    return darker ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+} // namespace quorl

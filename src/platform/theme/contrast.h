@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QColor>
+
+namespace quorl {
+
+// The contrast of two colours as the readability rules measure it: the
+// lighter colour's relative luminance plus 0.05 over the darker's, from 1
+// to 21. A translucent foreground counts as laid over the background.
+double contrastRatio(const QColor &foreground, const QColor &background);
+
+// The colour itself when it holds `ratio` against the background, else the
+// nearest form of its hue that does: darker on a light background, lighter
+// on a dark one.
+QColor withContrast(const QColor &colour, const QColor &background, double ratio);
+
+} // namespace quorl

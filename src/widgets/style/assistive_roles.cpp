@@ -1,0 +1,122 @@
+#include "widgets/style/assistive_roles.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
+
+#include <mutex>
+
+namespace quorl {
+namespace {
+
+const char *const roleProperty = "quorlAssistiveRole";
+
+// The keys and the press of a row: a child of the row, found by the row's
+// accessible interface.
+class RowActivation final : public QObject {
+public:
+    RowActivation(QWidget &row, std::function<void()> activate) : QObject(&row), m_activate(std::move(activate))
+    {
+        setObjectName(QStringLiteral("rowActivation"));
+        row.installEventFilter(this);
+    }
+
+    void activate() const
+    {
+        if (m_activate)
+            m_activate();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (static_cast<QKeyEvent *>(event)->modifiers() != Qt::NoModifier
+            || (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space))
+            return false;
+        activate();
+        return true;
+    }
+
+private:
+    std::function<void()> m_activate;
+};
+
+class RoleAccessible final : public QAccessibleWidget {
+public:
+    RoleAccessible(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget()); button && role() == QAccessible::PageTab) {
+            state.selectable = true;
+            state.selected = button->isChecked();
+            state.checkable = false;
+            state.checked = false;
+        }
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        return role() == QAccessible::PageTabList ? QStringList() : QStringList{pressAction()};
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (action != pressAction() || !widget()->isEnabled())
+            return;
+        if (auto *button = qobject_cast<QAbstractButton *>(widget()))
+            button->click();
+        else if (const auto *row = widget()->findChild<RowActivation *>(QStringLiteral("rowActivation"),
+                                                                       Qt::FindDirectChildrenOnly))
+            row->activate();
+    }
+};
+
+QAccessibleInterface *roleInterfaces(const QString &, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    const QVariant role = object->property(roleProperty);
+    if (!role.isValid())
+        return nullptr;
+    return new RoleAccessible(static_cast<QWidget *>(object), QAccessible::Role(role.toInt()));
+}
+
+void giveRole(QWidget &widget, QAccessible::Role role)
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(roleInterfaces); });
+    widget.setProperty(roleProperty, int(role));
+}
+
+} // namespace
+
+void announceAsTab(QAbstractButton &button)
+{
+    giveRole(button, QAccessible::PageTab);
+    if (QWidget *list = button.parentWidget())
+        giveRole(*list, QAccessible::PageTabList);
+    // The selection is what changes for a tab, not a check mark.
+    QObject::connect(&button, &QAbstractButton::toggled, &button, [&button] {
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(&button, changed);
+        QAccessible::updateAccessibility(&event);
+    });
+}
+
+void announceAsRow(QWidget &row, const QString &name, std::function<void()> activate)
+{
+    giveRole(row, QAccessible::ListItem);
+    row.setAccessibleName(name);
+    row.setFocusPolicy(Qt::StrongFocus);
+    new RowActivation(row, std::move(activate));
+}
+
+} // namespace quorl

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+
+class QAbstractButton;
+class QString;
+class QWidget;
+
+namespace quorl {
+
+// What assistive technology reads of the controls the views paint rather
+// than build from standard widgets. Each is called first thing in the
+// control's constructor: assistive technology keeps what it read at the
+// control's first change.
+
+// A painted button that picks one page of several: a page tab, selected
+// while it is checked, inside a tab list (its parent); choosing it presses
+// the button. A checkable button alone reads as a check box.
+void announceAsTab(QAbstractButton &button);
+
+// A painted row or cell of a list that the mouse acts on: a list item named
+// `name`, reached with Tab and run with Return, Enter or Space, as its press
+// action runs it for assistive technology.
+void announceAsRow(QWidget &row, const QString &name, std::function<void()> activate);
+
+} // namespace quorl

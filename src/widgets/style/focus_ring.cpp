@@ -1,0 +1,131 @@
+#include "widgets/style/focus_ring.h"
+
+#include "platform/theme/contrast.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace quorl {
+namespace {
+
+const char *const windowColourProperty = "quorlFocusColour";
+
+} // namespace
+
+// The ring itself: a child laid over the whole focused control, above its
+// own children, which the mouse passes through.
+class FocusRingFrame final : public QWidget {
+public:
+    explicit FocusRingFrame(QWidget *control) : QWidget(control)
+    {
+        setObjectName(QStringLiteral("focusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(FocusRing::colourOn(*parentWidget()), FocusRing::width);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const double inset = FocusRing::width / 2.0;
+        const double radius = std::min(6.0, std::min(width(), height()) / 2.0 - inset);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
+    }
+};
+
+FocusRing::FocusRing(QObject *parent) : QObject(parent)
+{
+    qApp->installEventFilter(this);
+}
+
+FocusRing::~FocusRing()
+{
+    qApp->removeEventFilter(this);
+    delete m_frame.data();
+}
+
+QColor FocusRing::colourOn(const QWidget &widget)
+{
+    const QVariant own = widget.window()->property(windowColourProperty);
+    const QColor colour = own.isValid() ? own.value<QColor>() : widget.palette().color(QPalette::Highlight);
+    // What the control is drawn on: the window's ground, for a control that
+    // draws its own face the colour around it decides what the eye sees.
+    const QWidget *ground = widget.parentWidget() ? widget.parentWidget() : &widget;
+    return withContrast(colour, ground->palette().color(ground->backgroundRole()), minimumContrast);
+}
+
+void FocusRing::setWindowColour(QWidget &window, const QColor &colour)
+{
+    window.setProperty(windowColourProperty, colour.isValid() ? QVariant(colour) : QVariant());
+    if (QWidget *focused = window.focusWidget())
+        focused->update();
+}
+
+bool FocusRing::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || widget == m_frame)
+            break;
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::MouseFocusReason) {
+            m_clicked = widget;
+            ring(nullptr);
+            break;
+        }
+        // A window coming forward or a menu closing gives the focus back to
+        // where it was, with a ring unless the mouse had put it there.
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+            ring(widget == m_clicked ? nullptr : widget);
+            break;
+        }
+        m_clicked = nullptr;
+        ring(widget);
+        break;
+    }
+    case QEvent::Resize:
+    case QEvent::ChildAdded:
+        if (watched == m_ringed)
+            follow();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FocusRing::ring(QWidget *widget)
+{
+    m_ringed = widget;
+    if (!widget) {
+        if (m_frame)
+            m_frame->hide();
+        return;
+    }
+    if (!m_frame)
+        m_frame = new FocusRingFrame(widget);
+    else if (m_frame->parentWidget() != widget)
+        m_frame->setParent(widget);
+    follow();
+}
+
+void FocusRing::follow()
+{
+    if (!m_ringed || !m_frame)
+        return;
+    m_frame->setGeometry(m_ringed->rect());
+    m_frame->raise();
+    m_frame->show();
+}
+
+} // namespace quorl

@@ -1,0 +1,102 @@
+#include "widgets/style/focus_ring.h"
+
+#include "platform/theme/appearance.h"
+#include "platform/theme/contrast.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+// What the control shows on screen, its children (the ring) included.
+bool paintsRing(QWidget &control)
+{
+    const QImage shown = control.grab().toImage();
+    const QColor ring = FocusRing::colourOn(control);
+    // The middle of the left edge: inside the ring's width, clear of the
+    // rounded corners.
+    const QColor edge = shown.pixelColor(QPoint(1 * int(shown.devicePixelRatio()), shown.height() / 2));
+    return contrastRatio(edge, ring) < 1.2;
+}
+
+class FocusRingTest : public ::testing::TestWithParam<ColourScheme> {
+protected:
+    void SetUp() override
+    {
+        window.setPalette(Appearance::palette(GetParam()));
+        auto *column = new QVBoxLayout(&window);
+        for (QWidget *control : std::initializer_list<QWidget *>{name, hidden, add, disabled, done, cancel})
+            column->addWidget(control);
+        hidden->hide();
+        disabled->setEnabled(false);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    FocusRing focusRing;
+    QWidget window;
+    QLineEdit *name = new QLineEdit;
+    QLineEdit *hidden = new QLineEdit;
+    QPushButton *add = new QPushButton(QStringLiteral("Add"));
+    QPushButton *disabled = new QPushButton(QStringLiteral("Retire"));
+    QCheckBox *done = new QCheckBox(QStringLiteral("Done"));
+    QPushButton *cancel = new QPushButton(QStringLiteral("Cancel"));
+};
+
+TEST_P(FocusRingTest, TabWalksTheShownControlsAndEachPaintsItsRing)
+{
+    name->setFocus(Qt::TabFocusReason);
+    std::vector<QWidget *> walked{QApplication::focusWidget()};
+    for (int press = 0; press < 3; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked.push_back(QApplication::focusWidget());
+    }
+    EXPECT_EQ(walked, (std::vector<QWidget *>{name, add, done, cancel}));
+    for (QWidget *control : walked) {
+        control->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(focusRing.ringed(), control);
+        EXPECT_TRUE(paintsRing(*control)) << control->metaObject()->className();
+        EXPECT_GE(contrastRatio(FocusRing::colourOn(*control), window.palette().color(QPalette::Window)),
+                  FocusRing::minimumContrast);
+    }
+}
+
+TEST_P(FocusRingTest, TheWindowsOwnColourGoesDarkerOrLighterUntilItHoldsThreeToOne)
+{
+    // A pale project colour, hardly visible on a light ground, and a deep
+    // one on a dark ground.
+    for (const QColor &own : {QColor(0xfde68a), QColor(0x1e3a8a), QColor(0x2563eb)}) {
+        FocusRing::setWindowColour(window, own);
+        add->setFocus(Qt::TabFocusReason);
+        const QColor ring = FocusRing::colourOn(*add);
+        EXPECT_GE(contrastRatio(ring, window.palette().color(QPalette::Window)), FocusRing::minimumContrast)
+            << own.name().toStdString();
+        EXPECT_NEAR(ring.hslHueF(), own.hslHueF(), 0.02) << own.name().toStdString();
+        EXPECT_TRUE(paintsRing(*add));
+    }
+}
+
+TEST_P(FocusRingTest, AControlTheMouseFocusedShowsNoRingUntilTheKeyboardMoves)
+{
+    QTest::mouseClick(done, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), done);
+    EXPECT_EQ(focusRing.ringed(), nullptr);
+    EXPECT_FALSE(paintsRing(*done));
+    QTest::keyClick(done, Qt::Key_Tab);
+    EXPECT_EQ(focusRing.ringed(), cancel);
+    EXPECT_TRUE(paintsRing(*cancel));
+}
+
+INSTANTIATE_TEST_SUITE_P(LightAndDark, FocusRingTest, ::testing::Values(ColourScheme::light, ColourScheme::dark),
+                         [](const auto &info) { return info.param == ColourScheme::light ? "light" : "dark"; });
+
+} // namespace
+} // namespace quorl
