@@ -61,14 +61,18 @@ std::set<std::string> WorkspaceGitModel::quorlPaths() const
     return paths;
 }
 
-std::set<std::string> WorkspaceGitModel::selected() const
+const std::set<std::string> &WorkspaceGitModel::selected() const
 {
-    std::set<std::string> chosen;
+    if (m_selected)
+        return *m_selected;
+    std::set<std::string> &chosen = m_selected.emplace();
     if (!m_snapshot)
         return chosen;
-    const std::set<std::string> wanted = m_selection ? *m_selection : quorlPaths();
+    // The default choice is made of changed paths already.
+    if (!m_selection)
+        return chosen = quorlPaths();
     for (const WorkspaceGit::Change &change : m_snapshot->changes)
-        if (wanted.contains(change.path))
+        if (m_selection->contains(change.path))
             chosen.insert(change.path);
     return chosen;
 }
@@ -120,6 +124,7 @@ QCoro::Task<void> WorkspaceGitModel::refresh(std::function<bool()> cancelled)
     if (!snapshot->root) {
         if (!isCancelled()) {
             m_snapshot = std::move(snapshot);
+            m_selected.reset();
             m_history.clear();
             m_more = false;
         }
@@ -138,6 +143,7 @@ QCoro::Task<void> WorkspaceGitModel::refresh(std::function<bool()> cancelled)
     }
     if (!isCancelled()) {
         m_snapshot = std::move(snapshot);
+        m_selected.reset();
         m_more = !commits.empty() && std::int64_t(commits.size()) % pageSize == 0;
         m_history = std::move(commits);
     }

@@ -67,8 +67,10 @@ public:
     // The changed paths in one of the application's own file groups: the
     // files offered for a commit by default.
     std::set<std::string> quorlPaths() const;
-    // The choice (or the default), of the paths still changed.
-    std::set<std::string> selected() const;
+    // The choice (or the default), of the paths still changed. Worked out
+    // once for each state of the model: over a hundred thousand changes it
+    // is a set of as many paths. Held until the model next changes.
+    const std::set<std::string> &selected() const;
     // The typed message, else the suggestion for the selected files.
     std::string message() const;
 
@@ -95,10 +97,12 @@ Q_SIGNALS:
 private:
     WorkspaceGitModel(std::filesystem::path project, NotificationHub &hub, Operations operations);
 
+    // A change of a field, which also forgets the worked-out choice.
     template<typename T>
     void assign(T &field, T value)
     {
         field = std::move(value);
+        m_selected.reset();
         Q_EMIT changed();
     }
 
@@ -117,6 +121,7 @@ private:
     bool m_refreshing = false;
     bool m_more = true;
     std::optional<WorkspaceGit::Review> m_review;
+    mutable std::optional<std::set<std::string>> m_selected;
 };
 
 } // namespace quorl

@@ -204,7 +204,9 @@ bool WorkspaceGit::Change::conflict() const
 
 bool WorkspaceGit::Category::holds(const std::string &changePath) const
 {
-    return directory ? changePath.starts_with(path + "/") : changePath == path;
+    if (!directory)
+        return changePath == path;
+    return changePath.size() > path.size() && changePath.starts_with(path) && changePath[path.size()] == '/';
 }
 
 QCoro::Task<WorkspaceGit::Snapshot> WorkspaceGit::snapshot(std::filesystem::path project)

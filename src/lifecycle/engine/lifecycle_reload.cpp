@@ -42,9 +42,26 @@ void LifecycleReload::start(std::shared_ptr<ProjectStore> store)
     m_changes = m_hub.subscribe(std::string(ProjectStore::didChange), [this, watched, alive](QObject *sender) {
         if (!*alive || !m_running || (watched && sender != watched))
             return;
-        startDetached(reloadThen(m_reload, [] {}));
+        if (m_announcedRead)
+            m_announcedAgain = true;
+        else
+            readForAnnouncement();
     });
     beat(round);
+}
+
+void LifecycleReload::readForAnnouncement()
+{
+    m_announcedRead = true;
+    m_announcedAgain = false;
+    const std::shared_ptr<bool> alive = m_alive;
+    startDetached(reloadThen(m_reload, [this, alive] {
+        if (!*alive)
+            return;
+        m_announcedRead = false;
+        if (m_announcedAgain && m_running)
+            readForAnnouncement();
+    }));
 }
 
 void LifecycleReload::setStore(std::shared_ptr<ProjectStore> store)
@@ -57,6 +74,7 @@ void LifecycleReload::setStore(std::shared_ptr<ProjectStore> store)
 void LifecycleReload::stop()
 {
     m_running = false;
+    m_announcedAgain = false;
     ++m_round;
     m_next.cancel();
     m_changes.cancel();

@@ -15,8 +15,11 @@ class ProjectStore;
 // Keeps a page's read model fresh: reads at once when started, again 5 s
 // after each of its reads has ended, and once more for each change the
 // store announces (of any store while there is none). Reloads started by
-// announcements run alongside and leave the rhythm alone. A new store
-// restarts it at once; stop() ends it, as when the page hides.
+// announcements run alongside and leave the rhythm alone; the
+// announcements that come while one of them runs make one more read after
+// it, not one each, so a burst of writes is not queued behind as many
+// reads on the store's one worker. A new store restarts it at once; stop()
+// ends it, as when the page hides.
 class LifecycleReload {
 public:
     using Reload = std::function<QCoro::Task<void>()>;
@@ -35,6 +38,7 @@ public:
 
 private:
     void beat(std::uint64_t round);
+    void readForAnnouncement();
 
     Clock &m_clock;
     NotificationHub &m_hub;
@@ -46,6 +50,9 @@ private:
     // schedules the next.
     std::uint64_t m_round = 0;
     TimerHandle m_next;
+    // A read for an announcement runs; another announcement came meanwhile.
+    bool m_announcedRead = false;
+    bool m_announcedAgain = false;
     NotificationHub::Subscription m_changes;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

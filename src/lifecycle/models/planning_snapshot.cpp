@@ -2,19 +2,16 @@
 
 #include "conversations/conversation_time.h"
 #include "lifecycle/models/lifecycle_clock.h"
+#include "lifecycle/models/planning_reads.h"
 #include "record/project_store.h"
 #include "record/queries/history_queries.h"
-#include "record/queries/person_queries.h"
-#include "record/queries/progress_queries.h"
 #include "record/queries/resolution_filter.h"
-#include "record/queries/story_progress.h"
 #include "record/queries/work_queries.h"
 #include "record/store_session.h"
 #include "record/types/event.h"
 #include "record/types/input.h"
 #include "record/types/item.h"
 #include "record/types/needs_you.h"
-#include "record/types/outcome_story.h"
 #include "record/types/prototype.h"
 #include "record/types/role_conversation.h"
 #include "record/types/surface.h"
@@ -76,22 +73,32 @@ std::optional<ItemLocation> planningLocation(StoreSession &session, const std::v
     return std::nullopt;
 }
 
-PlanningRow planningRow(StoreSession &session, const Item &item, Date now, const QTimeZone &zone)
+template <typename T>
+const std::vector<T> &listed(const std::map<QUuid, std::vector<T>> &lists, const QUuid &id)
 {
-    const StoryProgress progress = storyProgress(session, item.id);
-    const std::vector<RoleConversation> conversations = conversationsAbout(session, item.id);
-    const std::vector<Prototype> prototypes = prototypesOfItem(session, item.id, false);
+    static const std::vector<T> none;
+    const auto found = lists.find(id);
+    return found == lists.end() ? none : found->second;
+}
+
+PlanningRow planningRow(StoreSession &session, const Item &item, const PlanningReads &reads, Date now,
+                        const QTimeZone &zone)
+{
+    const std::vector<Input> &openInputs = listed(reads.openInputs, item.id);
+    const std::vector<RoleConversation> &conversations = listed(reads.conversations, item.id);
+    const std::vector<Prototype> &prototypes = listed(reads.prototypes, item.id);
+    const bool agentWorking = reads.working.contains(item.id);
 
     PlanningRow row{item.id, item.title, item.priority, item.rank, std::nullopt, std::nullopt, std::nullopt,
                     std::nullopt, std::nullopt, {}, item.sourceKind, {}, std::nullopt};
-    const std::vector<Input> ordered = NeedsYou::order(progress.openInputs);
+    const std::vector<Input> ordered = NeedsYou::order(openInputs);
     if (!ordered.empty()) {
         const Input &first = ordered.front();
         row.waiting = InputChipModel{first.kind, liveSurfaceName(session, first.surfaceID), std::nullopt, false,
                                      std::nullopt};
         row.waitingHelp = planningWaitingHelp(first.kind);
     }
-    if (progress.agentWorking) {
+    if (agentWorking) {
         row.mark = StatusMark::run;
         const bool proofOfConcept = std::any_of(prototypes.begin(), prototypes.end(),
                                                 [](const Prototype &p) { return p.mode == PrototypeMode::worktree; });
@@ -100,17 +107,20 @@ PlanningRow planningRow(StoreSession &session, const Item &item, Date now, const
                                           : "Planner at work";
     }
     row.location = planningLocation(session, prototypes);
-    const std::optional<std::string> deferred = item.sourceKind == ItemSourceKind::story
-                                                    ? PlanningSnapshot::deferredFrom(session, item.id)
-                                                    : std::nullopt;
+    std::optional<std::string> deferred;
+    if (item.sourceKind == ItemSourceKind::story)
+        if (auto found = reads.deferredFrom.find(item.id); found != reads.deferredFrom.end())
+            deferred = found->second;
     row.source = ItemSourceText::make(item, deferred, now, zone);
     const bool hasPlanner = std::any_of(conversations.begin(), conversations.end(), [](const RoleConversation &c) {
         return c.role == ConversationRole::planner;
     });
-    row.stage = PlanningStages::segments(PlanningStages::of(item, hasPlanner),
-                                         PlanningStages::owed(progress.openInputs), progress.agentWorking);
-    if (item.outcome)
-        row.outcome = OutcomeText::line(item.outcome, outcomeStoriesOf(session, item.id).size());
+    row.stage = PlanningStages::segments(PlanningStages::of(item, hasPlanner), PlanningStages::owed(openInputs),
+                                         agentWorking);
+    if (item.outcome) {
+        const auto stories = reads.outcomeStories.find(item.id);
+        row.outcome = OutcomeText::line(item.outcome, stories == reads.outcomeStories.end() ? 0 : stories->second);
+    }
     return row;
 }
 
@@ -252,14 +262,9 @@ std::string PlanningBoard::title(ItemPriority priority)
 
 std::optional<std::string> PlanningSnapshot::deferredFrom(StoreSession &session, const QUuid &id)
 {
-    for (const Event &event : eventsFor(session, id)) {
-        if (event.kind != EventKind::itemDeferred)
-            continue;
-        if (!event.detail)
-            return std::nullopt;
-        const std::string &detail = *event.detail;
-        return detail.starts_with("from ") ? detail.substr(5) : detail;
-    }
+    for (const Event &event : eventsFor(session, id))
+        if (event.kind == EventKind::itemDeferred)
+            return PlanningReads::deferralName(event);
     return std::nullopt;
 }
 
@@ -267,8 +272,10 @@ PlanningSnapshot PlanningSnapshot::read(StoreSession &session, Date now, const Q
 {
     PlanningSnapshot snapshot;
     const std::vector<Item> open = items(session, ResolutionFilter::unresolved());
+    const PlanningReads reads = PlanningReads::read(session, open);
+    snapshot.rows.reserve(open.size());
     for (const Item &item : open)
-        snapshot.rows.push_back(planningRow(session, item, now, zone));
+        snapshot.rows.push_back(planningRow(session, item, reads, now, zone));
     int fresh = 0;
     std::optional<Date> last;
     for (const Item &item : open) {

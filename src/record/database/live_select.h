@@ -3,7 +3,10 @@
 #include "record/sql_value.h"
 #include "record/store_session.h"
 
+#include <QUuid>
+
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +53,20 @@ std::optional<T> firstLive(StoreSession &session, std::string_view condition, st
     if (rows.empty())
         return std::nullopt;
     return std::move(rows.front());
+}
+
+// The live records of `ids` by id, read in one statement: what a fetch of
+// each would give.
+template <typename T>
+std::map<QUuid, T> liveByID(StoreSession &session, const std::vector<QUuid> &ids)
+{
+    std::map<QUuid, T> found;
+    if (ids.empty())
+        return found;
+    auto [placeholders, values] = StoreSession::list(ids);
+    for (T &record : selectLive<T>(session, "id IN (" + placeholders + ")", "rowid", std::move(values)))
+        found.emplace(record.id, std::move(record));
+    return found;
 }
 
 } // namespace quorl

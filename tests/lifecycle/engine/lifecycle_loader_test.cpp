@@ -221,5 +221,25 @@ TEST_F(LifecycleReloadTest, ReadsOnceForEachAnnouncementOfItsStoreAndAtOnceForAN
     EXPECT_EQ(started, 9) << "one rhythm only, the new one";
 }
 
+TEST_F(LifecycleReloadTest, AnnouncementsDuringAnAnnouncedReadMakeOneReadAfterIt)
+{
+    ProjectStore &own = *store;
+    reload.start(store);
+    ASSERT_EQ(started, 1);
+    holding = true;
+    for (int write = 0; write < 10; ++write)
+        hub.post(ProjectStore::didChange, &own);
+    EXPECT_EQ(started, 2) << "one read for the first of a burst of writes";
+    gates.back()->release();
+    pump();
+    EXPECT_EQ(started, 3) << "and one after it for the rest";
+    gates.back()->release();
+    pump();
+    EXPECT_EQ(started, 3);
+    holding = false;
+    hub.post(ProjectStore::didChange, &own);
+    EXPECT_EQ(started, 4) << "an announcement after the reads have ended reads at once";
+}
+
 } // namespace
 } // namespace quorl::testing

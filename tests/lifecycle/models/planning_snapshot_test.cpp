@@ -222,6 +222,7 @@ TEST_F(PlanningSnapshotTest, TheDeferringStoryComesFromTheFirstDeferralEvent)
         EXPECT_EQ(runTask(store->perform([id](StoreSession &s) { return PlanningSnapshot::deferredFrom(s, id); })),
                   c.story)
             << c.name;
+        EXPECT_EQ(row(load(), id).source.list, "Story · " + c.story.value_or("a story")) << c.name;
     }
 }
 
@@ -304,6 +305,44 @@ TEST_F(PlanningSnapshotTest, MarkHelpAndSurfaceLocations)
     EXPECT_FALSE(resting.markHelp);
     EXPECT_FALSE(resting.location) << "a surface that is gone locates nothing";
     EXPECT_FALSE(resting.waiting);
+}
+
+// Read for all items at once, each row still gets what concerns its item
+// alone: inputs about its conversations' questions and its shows, an agent
+// at work in its planner's conversation, its outcome's stories.
+TEST_F(PlanningSnapshotTest, EachRowGetsWhatConcernsItsOwnItemAlone)
+{
+    const Surface phone = addSurface("Pixel");
+    const Item asked = add(planningItem());
+    const Item quiet = add(planningItem());
+    Item shaped = planningItem();
+    shaped.outcome = ItemShape::epic;
+    shaped.outcomeName = "Accounts";
+    shaped.outcomeProposedAt = minutesAgo(40);
+    shaped = add(std::move(shaped));
+    const RoleConversation planner =
+        addRoleConversation(ConversationRole::planner, ConversationAboutKind::item, asked.id, minutesAgo(30));
+    const Question question = addQuestion(planner.id, "Which login?", minutesAgo(20));
+    addInput(InputKind::answer, question.id, minutesAgo(20));
+    const Show show = addShow(asked.id, std::nullopt, phone.id, planner.id, minutesAgo(15));
+    addInput(InputKind::look, show.id, minutesAgo(15), std::nullopt, phone.id);
+    addInput(InputKind::answer, QUuid::createUuid(), minutesAgo(10));
+    addStretch(planner.id, StretchKind::working, minutesAgo(5), std::nullopt);
+    add(OutcomeStory(shaped.id, 0, "One"));
+    add(OutcomeStory(quiet.id, 0, "Not of the shaped item"));
+
+    const PlanningSnapshot snapshot = load();
+    const PlanningRow &busy = row(snapshot, asked.id);
+    ASSERT_TRUE(busy.waiting);
+    EXPECT_EQ(busy.mark, StatusMark::run);
+    EXPECT_EQ(busy.markHelp, "Planner at work");
+    EXPECT_EQ(busy.stage.front().label, "Discussion · 1 question");
+    EXPECT_EQ(row(snapshot, shaped.id).outcome, "Epic · 1 story");
+    EXPECT_FALSE(row(snapshot, shaped.id).waiting);
+    const PlanningRow &resting = row(snapshot, quiet.id);
+    EXPECT_FALSE(resting.waiting);
+    EXPECT_FALSE(resting.mark);
+    EXPECT_EQ(resting.stage.front().label, "Not started");
 }
 
 TEST_F(PlanningSnapshotTest, RowsKeepTheStoresOrderAndLeaveResolvedItemsOut)

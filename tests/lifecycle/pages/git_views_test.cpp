@@ -16,6 +16,7 @@
 #include "support/views/recording_documents.h"
 #include "support/wait_until.h"
 #include "support/user_input.h"
+#include "widgets/layout/lazy_column.h"
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -69,6 +71,13 @@ std::vector<std::string> texts(const QWidget &in)
     return shown;
 }
 
+// Whether a visible widget of that name is inside.
+bool shownWidget(const QWidget &in, const char *name)
+{
+    const QList<QWidget *> found = in.findChildren<QWidget *>(QString::fromLatin1(name));
+    return std::any_of(found.begin(), found.end(), [](const QWidget *widget) { return widget->isVisible(); });
+}
+
 bool shows(const QWidget &in, const std::string &text)
 {
     const std::vector<std::string> shown = texts(in);
@@ -104,7 +113,7 @@ TEST_F(GitViewsTest, PageShowsTheBranchGroupsAndCountsOfTheSample)
               "Update Quorl patterns, principles and CLAUDE.md");
     EXPECT_TRUE(page.changes()->reviewButton().isEnabled());
     EXPECT_EQ(page.rows().size(), 3u);
-    EXPECT_FALSE(page.findChild<QPushButton *>(QStringLiteral("loadMore"))->isVisible());
+    EXPECT_FALSE(shownWidget(page, "loadMore"));
     const auto *conflict = page.findChild<QWidget *>(QStringLiteral("change:src/cart/totals.test.ts"));
     ASSERT_NE(conflict, nullptr);
     EXPECT_EQ(labelText(*conflict, "status"), "Conflict");
@@ -153,6 +162,73 @@ TEST(GitChangesColumnCount, SaysFileOnceAndFilesOtherwise)
     EXPECT_EQ(GitChangesColumn::selectedCount(0), QStringLiteral("0 files selected"));
     EXPECT_EQ(GitChangesColumn::selectedCount(1), QStringLiteral("1 file selected"));
     EXPECT_EQ(GitChangesColumn::selectedCount(7), QStringLiteral("7 files selected"));
+}
+
+// Thousands of changes: a screenful of rows is made, scrolling makes the
+// ones it reaches, and their boxes choose as before.
+TEST_F(GitViewsTest, ALongListMakesOnlyTheRowsInViewAndTheirBoxesChoose)
+{
+    for (int index = 0; index < 5'000; ++index)
+        sample.snapshot.changes.push_back({"src/generated/file" + std::to_string(index) + ".ts", "??", std::nullopt});
+    ProjectGitView page("/home/ada/shop", services(), sample.operations());
+    page.resize(1180, 720);
+    page.show();
+    settle();
+    EXPECT_TRUE(shows(page, "5007 uncommitted files"));
+    EXPECT_LT(page.findChildren<QCheckBox *>(QStringLiteral("fileBox")).size(), 100);
+    const QString last = QStringLiteral("change:src/generated/file4999.ts");
+    EXPECT_EQ(page.findChild<QWidget *>(last), nullptr);
+
+    QScrollBar &scroll = *page.changes()->list().verticalScrollBar();
+    scroll.setValue(scroll.maximum());
+    settle();
+    const auto *row = page.findChild<QWidget *>(last);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_EQ(labelText(*row, "status"), "Untracked");
+    row->findChild<QCheckBox *>(QStringLiteral("fileBox"))->click();
+    settle();
+    EXPECT_EQ(labelText(page, "selectedCount"), "5 files selected");
+    ASSERT_NE(page.findChild<QWidget *>(last), nullptr);
+    EXPECT_TRUE(page.findChild<QWidget *>(last)->findChild<QCheckBox *>(QStringLiteral("fileBox"))->isChecked());
+    EXPECT_LT(page.findChildren<QCheckBox *>(QStringLiteral("fileBox")).size(), 200);
+}
+
+// A long history makes the rows in view; an expanded row scrolled far
+// away and back is the same card, still expanded.
+TEST_F(GitViewsTest, ALongHistoryMakesTheRowsInViewAndKeepsAnExpandedOne)
+{
+    const WorkspaceGit::Commit first = sample.history[0];
+    sample.history.clear();
+    for (int index = 0; index < 2'000; ++index) {
+        WorkspaceGit::Commit commit = first;
+        commit.id = std::to_string(1'000'000 + index) + std::string(33, 'c');
+        commit.subject = "Change " + std::to_string(index);
+        sample.history.push_back(commit);
+    }
+    ProjectGitView page("/home/ada/shop", services(), sample.operations());
+    page.resize(1180, 720);
+    page.show();
+    settle();
+    ASSERT_FALSE(page.rows().empty());
+    EXPECT_LT(page.rows().size(), 100u);
+    EXPECT_FALSE(shownWidget(page, "loadMore")) << "it follows the last commit, far below";
+    GitCommitRow *opened = page.rows()[0];
+    opened->setExpanded(true);
+    settle();
+
+    auto *history = page.findChild<LazyColumn *>(QStringLiteral("historyList"));
+    ASSERT_NE(history, nullptr);
+    history->verticalScrollBar()->setValue(history->verticalScrollBar()->maximum());
+    settle();
+    EXPECT_TRUE(shownWidget(page, "loadMore")) << "2,000 commits fill whole pages";
+    EXPECT_TRUE(shows(page, "Change 1999"));
+    EXPECT_FALSE(opened->isVisible());
+    history->verticalScrollBar()->setValue(0);
+    settle();
+    EXPECT_EQ(page.rows()[0], opened);
+    EXPECT_TRUE(opened->expanded());
+    EXPECT_TRUE(opened->isVisible());
 }
 
 TEST_F(GitViewsTest, ReviewOpensTheConfirmationAndCommitClosesItWithTheNotice)

@@ -2,12 +2,8 @@
 
 #include "app/app_log.h"
 #include "core/system_log.h"
-#include "record/database/live_select.h"
 #include "record/project_store.h"
-#include "record/types/finding.h"
 #include "record/types/input.h"
-#include "record/types/show.h"
-#include "record/types/subtask.h"
 #include "record/queries/person_queries.h"
 
 #include <algorithm>
@@ -75,22 +71,6 @@ std::string LifecycleOverview::count(std::int64_t n, std::string_view noun, std:
         return text + std::string(*plural);
     return text + std::string(noun) + "s";
 }
-
-template<typename T>
-std::map<QUuid, T> LifecycleOverview::liveByID(StoreSession &session, const std::vector<QUuid> &ids)
-{
-    std::map<QUuid, T> found;
-    if (ids.empty())
-        return found;
-    auto [placeholders, values] = StoreSession::list(ids);
-    for (T &record : selectLive<T>(session, "id IN (" + placeholders + ")", "rowid", std::move(values)))
-        found.emplace(record.id, std::move(record));
-    return found;
-}
-
-template std::map<QUuid, Show> LifecycleOverview::liveByID(StoreSession &, const std::vector<QUuid> &);
-template std::map<QUuid, Subtask> LifecycleOverview::liveByID(StoreSession &, const std::vector<QUuid> &);
-template std::map<QUuid, Finding> LifecycleOverview::liveByID(StoreSession &, const std::vector<QUuid> &);
 
 namespace {
 

@@ -134,10 +134,6 @@ struct LifecycleOverview {
     // The rows of `open`, the open inputs in "needs you" order.
     static std::vector<NeedsYouRow> buildNeedsYou(StoreSession &session, const std::vector<Input> &open,
                                                   std::vector<std::string> &gaps);
-    // The live records of `ids` by id, read in one statement: what a fetch
-    // of each would give.
-    template<typename T>
-    static std::map<QUuid, T> liveByID(StoreSession &session, const std::vector<QUuid> &ids);
     // Sets the housekeeping rows and their three counts.
     static void buildHousekeeping(StoreSession &session, Date now, LifecycleOverview &overview,
                                   std::vector<std::string> &gaps);

@@ -1,6 +1,7 @@
 #include "lifecycle/engine/snapshot/lifecycle_overview.h"
 
 #include "lifecycle/engine/snapshot/overview_gaps.h"
+#include "record/database/live_select.h"
 #include "record/queries/person_queries.h"
 #include "record/store_session.h"
 #include "record/types/epic.h"
@@ -57,13 +58,13 @@ private:
             else if (input.kind == InputKind::housekeeping && input.holds)
                 findings.push_back(input.aboutID);
         }
-        m_shows = LifecycleOverview::liveByID<Show>(m_session, shows);
+        m_shows = liveByID<Show>(m_session, shows);
         std::vector<QUuid> subtasks;
         for (const auto &[id, show] : m_shows)
             if (show.subtaskID)
                 subtasks.push_back(*show.subtaskID);
-        m_subtasks = LifecycleOverview::liveByID<Subtask>(m_session, subtasks);
-        m_findings = LifecycleOverview::liveByID<Finding>(m_session, findings);
+        m_subtasks = liveByID<Subtask>(m_session, subtasks);
+        m_findings = liveByID<Finding>(m_session, findings);
     }
 
     void add(const Input &input)

@@ -5,7 +5,7 @@
 #include "lifecycle/pages/git/git_view_parts.h"
 #include "lifecycle/pages/git/project_git_change.h"
 #include "record/vocabulary/text_trimming.h"
-#include "widgets/layout/layout_emptying.h"
+#include "widgets/layout/lazy_column.h"
 #include "widgets/text/symbol_view.h"
 
 #include <QCheckBox>
@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace quorl {
 namespace {
@@ -47,11 +49,9 @@ GitChangesColumn::GitChangesColumn(std::shared_ptr<WorkspaceGitModel> model,
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *listArea = new QWidget;
-    m_list = new QVBoxLayout(listArea);
-    m_list->setContentsMargins(20, 20, 20, 20);
-    m_list->setSpacing(16);
-    column->addWidget(GitViewParts::scrollArea(listArea), 1);
+    m_list = new LazyColumn(QMargins(20, 20, 20, 20));
+    m_list->setObjectName(QStringLiteral("changeList"));
+    column->addWidget(m_list, 1);
     column->addWidget(GitViewParts::divider());
 
     auto *composer = new QVBoxLayout;
@@ -101,6 +101,15 @@ GitChangesColumn::GitChangesColumn(std::shared_ptr<WorkspaceGitModel> model,
     submitLine->addWidget(m_reviewButton);
     composer->addLayout(submitLine);
     column->addLayout(composer);
+
+    m_reviewIcon = GitViewParts::symbolIcon(QStringLiteral("doc.text.magnifyingglass"), 14, *this);
+    // Rows not made yet count with the height of a one-line row and of a
+    // header, measured once on samples.
+    const GitChangeList sample = GitChangeList::make({}, {}, false);
+    const std::unique_ptr<QWidget> change(makeChange(sample, {"a", " M", std::nullopt}));
+    const std::unique_ptr<QWidget> group(makeGroup(sample, {"A", {}, false}));
+    m_changeHeight = change->sizeHint().height();
+    m_groupHeight = group->sizeHint().height();
     redraw();
 }
 
@@ -108,8 +117,12 @@ GitChangesColumn::~GitChangesColumn() = default;
 
 bool GitChangesColumn::reviewOffered() const
 {
-    return !m_model->busy() && !m_model->selected().empty()
-           && !trimmedOfWhitespaceAndLineBreaks(m_model->message()).empty();
+    return reviewOffered(m_model->selected(), m_model->message());
+}
+
+bool GitChangesColumn::reviewOffered(const std::set<std::string> &selected, const std::string &message) const
+{
+    return !m_model->busy() && !selected.empty() && !trimmedOfWhitespaceAndLineBreaks(message).empty();
 }
 
 void GitChangesColumn::startReview()
@@ -125,137 +138,163 @@ QString GitChangesColumn::selectedCount(std::size_t files)
 
 void GitChangesColumn::redraw()
 {
-    redrawList();
-    m_count->setText(selectedCount(m_model->selected().size()));
-    const QString message = QString::fromStdString(m_model->message());
-    if (m_editor->toPlainText() != message) {
+    const std::set<std::string> &selected = m_model->selected();
+    redrawList(selected);
+    m_count->setText(selectedCount(selected.size()));
+    const std::string message = m_model->message();
+    const QString shown = QString::fromStdString(message);
+    if (m_editor->toPlainText() != shown) {
         const QSignalBlocker quiet(m_editor);
-        m_editor->setPlainText(message);
+        m_editor->setPlainText(shown);
     }
-    m_reviewButton->setEnabled(reviewOffered());
+    m_reviewButton->setEnabled(reviewOffered(selected, message));
 }
 
-void GitChangesColumn::redrawList()
+void GitChangesColumn::redrawList(const std::set<std::string> &selected)
 {
-    // Most redraws (a refresh starting and ending, a typed letter) leave
-    // the list as it was; a tree with thousands of changes is not built
-    // again for them.
-    Drawn now{m_model->snapshot(), m_model->selected(), m_model->busy()};
-    if (m_drawn && *m_drawn == now)
-        return;
-    m_drawn = std::move(now);
-    emptyLayoutLater(*m_list);
     const std::optional<WorkspaceGit::Snapshot> &snapshot = m_model->snapshot();
-    if (snapshot) {
-        if (!snapshot->ignored.empty()) {
-            QStringList ignored;
-            for (const std::string &path : snapshot->ignored)
-                ignored << QString::fromStdString(path);
-            QWidget *line = symbolLine(QStringLiteral("exclamationmark.triangle"),
-                                       QStringLiteral("Ignored by Git: ") + ignored.join(QStringLiteral(", ")),
-                                       GitViewParts::orangeText, QuorlTheme::font(12));
-            line->setObjectName(QStringLiteral("ignored"));
-            m_list->addWidget(line);
+    // Most redraws (a refresh starting and ending, a typed letter) leave
+    // the list as it was; it is not made again for them.
+    if (!snapshot || (m_shown && m_shown->drawnFrom(*snapshot, selected, m_model->busy())))
+        return;
+    auto shown = std::make_shared<const GitChangeList>(GitChangeList::make(*snapshot, selected, m_model->busy()));
+    m_shown = shown;
+    LazyColumn::Rows rows;
+    rows.count = int(shown->rows.size());
+    rows.estimate = [this, shown](int row) {
+        switch (shown->rows[std::size_t(row)].kind) {
+        case GitChangeList::Row::Kind::group:
+            return m_groupHeight;
+        case GitChangeList::Row::Kind::change:
+            return m_changeHeight;
+        case GitChangeList::Row::Kind::ignored:
+        case GitChangeList::Row::Kind::clean:
+            break;
         }
-        if (snapshot->changes.empty()) {
-            QWidget *clean = symbolLine(QStringLiteral("checkmark.circle"), QStringLiteral("Working tree clean"),
-                                        QuorlTheme::muted, QuorlTheme::font(13));
-            clean->setObjectName(QStringLiteral("clean"));
-            clean->setContentsMargins(0, 30, 0, 30);
-            m_list->addWidget(clean);
+        return m_groupHeight;
+    };
+    // The groups stand 16 points apart, a group's files 9 below its header
+    // and each other.
+    rows.gapAbove = [shown](int row) {
+        return shown->rows[std::size_t(row)].kind == GitChangeList::Row::Kind::change ? 9 : 16;
+    };
+    rows.key = [shown](int index) {
+        const GitChangeList::Row &row = shown->rows[std::size_t(index)];
+        switch (row.kind) {
+        case GitChangeList::Row::Kind::ignored: {
+            std::string key = "ignored";
+            for (const std::string &path : shown->snapshot.ignored)
+                key += "\n" + path;
+            return key;
         }
-        for (const WorkspaceGit::Category &category : snapshot->categories) {
-            std::vector<WorkspaceGit::Change> inside;
-            for (const WorkspaceGit::Change &change : snapshot->changes)
-                if (category.holds(change.path))
-                    inside.push_back(change);
-            if (!inside.empty())
-                addGroup(QString::fromStdString(category.title), inside);
+        case GitChangeList::Row::Kind::clean:
+            return std::string("clean");
+        case GitChangeList::Row::Kind::group: {
+            const GitChangeList::Group &group = shown->groups[row.group];
+            return "group\n" + group.title + "\n" + std::to_string(group.changes.size()) + (group.chosen ? "+" : "-");
         }
-        const std::set<std::string> quorl = m_model->quorlPaths();
-        std::vector<WorkspaceGit::Change> others;
-        for (const WorkspaceGit::Change &change : snapshot->changes)
-            if (!quorl.contains(change.path))
-                others.push_back(change);
-        if (!others.empty())
-            addGroup(QStringLiteral("Other changes"), others);
-    }
-    m_list->addStretch(1);
+        case GitChangeList::Row::Kind::change:
+            break;
+        }
+        const WorkspaceGit::Change &change = shown->change(row);
+        return "change\n" + std::to_string(row.group) + "\n" + change.path + "\n" + change.code + "\n"
+               + change.oldPath.value_or("") + (shown->selected.contains(change.path) ? "+" : "-")
+               + (shown->busy ? "+" : "-");
+    };
+    rows.make = [this, shown](int row) { return makeRow(*shown, shown->rows[std::size_t(row)]); };
+    m_list->setRows(std::move(rows));
 }
 
-void GitChangesColumn::addGroup(const QString &title, const std::vector<WorkspaceGit::Change> &changes)
+QWidget *GitChangesColumn::makeRow(const GitChangeList &shown, const GitChangeList::Row &row) const
 {
-    auto *group = new QWidget;
-    group->setObjectName(QStringLiteral("group:") + title);
-    auto *stack = new QVBoxLayout(group);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(9);
-    const std::set<std::string> selected = m_model->selected();
-    std::vector<std::string> paths;
-    for (const WorkspaceGit::Change &change : changes)
-        paths.push_back(change.path);
-    const bool allChosen = !selected.empty() && std::all_of(paths.begin(), paths.end(), [&selected](const auto &path) {
-        return selected.contains(path);
-    });
+    switch (row.kind) {
+    case GitChangeList::Row::Kind::ignored: {
+        QStringList ignored;
+        for (const std::string &path : shown.snapshot.ignored)
+            ignored << QString::fromStdString(path);
+        QWidget *line = symbolLine(QStringLiteral("exclamationmark.triangle"),
+                                   QStringLiteral("Ignored by Git: ") + ignored.join(QStringLiteral(", ")),
+                                   GitViewParts::orangeText, QuorlTheme::font(12));
+        line->setObjectName(QStringLiteral("ignored"));
+        return line;
+    }
+    case GitChangeList::Row::Kind::clean: {
+        QWidget *clean = symbolLine(QStringLiteral("checkmark.circle"), QStringLiteral("Working tree clean"),
+                                    QuorlTheme::muted, QuorlTheme::font(13));
+        clean->setObjectName(QStringLiteral("clean"));
+        clean->setContentsMargins(0, 30, 0, 30);
+        return clean;
+    }
+    case GitChangeList::Row::Kind::group:
+        return makeGroup(shown, shown.groups[row.group]);
+    case GitChangeList::Row::Kind::change:
+        break;
+    }
+    return makeChange(shown, shown.change(row));
+}
 
-    auto *header = new QHBoxLayout;
+QWidget *GitChangesColumn::makeGroup(const GitChangeList &shown, const GitChangeList::Group &group) const
+{
+    const QString title = QString::fromStdString(group.title);
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("group:") + title);
+    auto *line = new QHBoxLayout(header);
+    line->setContentsMargins(0, 0, 0, 0);
     auto *box = new QCheckBox(title);
     box->setObjectName(QStringLiteral("groupBox"));
     box->setFont(QuorlTheme::font(16, QFont::DemiBold));
-    box->setChecked(allChosen);
+    box->setChecked(group.chosen);
     std::weak_ptr<WorkspaceGitModel> weak = m_model;
-    connect(box, &QCheckBox::clicked, this, [weak, paths] {
+    connect(box, &QCheckBox::clicked, header, [weak, paths = shown.paths(group)] {
         if (auto model = weak.lock())
             model->toggle(paths);
     });
-    header->addWidget(box);
-    header->addWidget(GitViewParts::text(QString::number(changes.size()), QuorlTheme::muted, QuorlTheme::font(13)));
-    header->addStretch(1);
-    stack->addLayout(header);
+    line->addWidget(box);
+    line->addWidget(GitViewParts::text(QString::number(group.changes.size()), QuorlTheme::muted, QuorlTheme::font(13)));
+    line->addStretch(1);
+    return header;
+}
 
-    // Drawn once for every row: a long list would draw the symbol thousands
-    // of times.
-    const QIcon reviewIcon = GitViewParts::symbolIcon(QStringLiteral("doc.text.magnifyingglass"), 14, *this);
-    for (const WorkspaceGit::Change &change : changes) {
-        auto *row = new GitViewParts::RoundedFill(QuorlTheme::card, 6);
-        row->setObjectName(QStringLiteral("change:") + QString::fromStdString(change.path));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(8, 8, 8, 8);
-        auto *fileBox = new QCheckBox;
-        fileBox->setObjectName(QStringLiteral("fileBox"));
-        fileBox->setChecked(selected.contains(change.path));
-        fileBox->setEnabled(!m_model->busy());
-        fileBox->setAccessibleName(QString::fromStdString(change.path));
-        connect(fileBox, &QCheckBox::clicked, this, [weak, path = change.path] {
-            if (auto model = weak.lock())
-                model->toggle({path});
-        });
-        line->addWidget(fileBox);
-        auto *path = new GitPathText(QString::fromStdString(change.path), QuorlTheme::ink, QuorlTheme::font(13));
-        path->setObjectName(QStringLiteral("path"));
-        line->addWidget(path, 1);
-        const ProjectGitChange side{change.path, change.code, stagedSide(change.code)};
-        QLabel *label = GitViewParts::text(QString::fromStdString(side.label()),
-                                           change.conflict() ? GitViewParts::redText : QuorlTheme::muted,
-                                           QuorlTheme::font(11));
-        label->setObjectName(QStringLiteral("status"));
-        label->setWordWrap(false);
-        line->addWidget(label);
-        auto *open = new QToolButton;
-        open->setObjectName(QStringLiteral("reviewChange"));
-        open->setAutoRaise(true);
-        open->setIcon(reviewIcon);
-        const QString help = QStringLiteral("Review ") + QString::fromStdString(change.path);
-        open->setToolTip(help);
-        open->setAccessibleName(help);
-        connect(open, &QToolButton::clicked, this, [this, change] {
-            if (m_review)
-                m_review(change);
-        });
-        line->addWidget(open);
-        stack->addWidget(row);
-    }
-    m_list->addWidget(group);
+QWidget *GitChangesColumn::makeChange(const GitChangeList &shown, const WorkspaceGit::Change &change) const
+{
+    auto *row = new GitViewParts::RoundedFill(QuorlTheme::card, 6);
+    row->setObjectName(QStringLiteral("change:") + QString::fromStdString(change.path));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(8, 8, 8, 8);
+    auto *fileBox = new QCheckBox;
+    fileBox->setObjectName(QStringLiteral("fileBox"));
+    fileBox->setChecked(shown.selected.contains(change.path));
+    fileBox->setEnabled(!shown.busy);
+    fileBox->setAccessibleName(QString::fromStdString(change.path));
+    std::weak_ptr<WorkspaceGitModel> weak = m_model;
+    connect(fileBox, &QCheckBox::clicked, row, [weak, path = change.path] {
+        if (auto model = weak.lock())
+            model->toggle({path});
+    });
+    line->addWidget(fileBox);
+    auto *path = new GitPathText(QString::fromStdString(change.path), QuorlTheme::ink, QuorlTheme::font(13));
+    path->setObjectName(QStringLiteral("path"));
+    line->addWidget(path, 1);
+    const ProjectGitChange side{change.path, change.code, stagedSide(change.code)};
+    QLabel *label = GitViewParts::text(QString::fromStdString(side.label()),
+                                       change.conflict() ? GitViewParts::redText : QuorlTheme::muted,
+                                       QuorlTheme::font(11));
+    label->setObjectName(QStringLiteral("status"));
+    label->setWordWrap(false);
+    line->addWidget(label);
+    auto *open = new QToolButton;
+    open->setObjectName(QStringLiteral("reviewChange"));
+    open->setAutoRaise(true);
+    open->setIcon(m_reviewIcon);
+    const QString help = QStringLiteral("Review ") + QString::fromStdString(change.path);
+    open->setToolTip(help);
+    open->setAccessibleName(help);
+    connect(open, &QToolButton::clicked, row, [review = m_review, change] {
+        if (review)
+            review(change);
+    });
+    line->addWidget(open);
+    return row;
 }
 
 } // namespace quorl

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "lifecycle/models/git_change_list.h"
 #include "workspace/workspace_git_model.h"
 
+#include <QIcon>
 #include <QWidget>
 
 #include <functional>
@@ -12,15 +14,18 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QVBoxLayout;
 
 namespace quorl {
+
+class LazyColumn;
 
 // The left column of the Git page: the working tree's changes in one group
 // per file group of the application's own and "Other changes", with the
 // boxes that choose what to commit, and the composer with the message and
 // "Review & commit…". It keeps no state: the choice and the message live
-// in the model. Main thread only.
+// in the model. Only the rows near the visible part are made, so a tree
+// with a hundred thousand changes opens and closes within a frame. Main
+// thread only.
 class GitChangesColumn final : public QWidget {
     Q_OBJECT
 
@@ -37,28 +42,30 @@ public:
     void redraw();
     QPushButton &reviewButton() const { return *m_reviewButton; }
     QPlainTextEdit &messageEditor() const { return *m_editor; }
+    LazyColumn &list() const { return *m_list; }
     bool reviewOffered() const;
     void startReview();
 
 private:
-    // What the list was last drawn from.
-    struct Drawn {
-        std::optional<WorkspaceGit::Snapshot> snapshot;
-        std::set<std::string> selected;
-        bool busy = false;
-        friend bool operator==(const Drawn &, const Drawn &) = default;
-    };
-
-    void redrawList();
-    void addGroup(const QString &title, const std::vector<WorkspaceGit::Change> &changes);
+    bool reviewOffered(const std::set<std::string> &selected, const std::string &message) const;
+    void redrawList(const std::set<std::string> &selected);
+    QWidget *makeRow(const GitChangeList &shown, const GitChangeList::Row &row) const;
+    QWidget *makeGroup(const GitChangeList &shown, const GitChangeList::Group &group) const;
+    QWidget *makeChange(const GitChangeList &shown, const WorkspaceGit::Change &change) const;
 
     std::shared_ptr<WorkspaceGitModel> m_model;
     std::function<void(WorkspaceGit::Change)> m_review;
-    QVBoxLayout *m_list;
+    LazyColumn *m_list;
     QLabel *m_count;
     QPlainTextEdit *m_editor;
     QPushButton *m_reviewButton;
-    std::optional<Drawn> m_drawn;
+    // What the list was last drawn from; none before the first snapshot.
+    std::shared_ptr<const GitChangeList> m_shown;
+    // Drawn once for every row: a long list would draw the symbol
+    // thousands of times.
+    QIcon m_reviewIcon;
+    int m_changeHeight = 0;
+    int m_groupHeight = 0;
 };
 
 } // namespace quorl

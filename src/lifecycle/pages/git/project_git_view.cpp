@@ -11,6 +11,7 @@
 #include "lifecycle/views/lifecycle_blocks.h"
 #include "lifecycle/views/project_manager_command.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/layout/lazy_column.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/symbol_view.h"
 #include "workspace_kit/page_bar.h"
@@ -131,21 +132,28 @@ QWidget *ProjectGitView::makeHistoryColumn()
     title->setContentsMargins(20, 20, 20, 20);
     column->addWidget(title);
     column->addWidget(GitViewParts::divider());
-    auto *listArea = new QWidget;
-    m_historyList = new QVBoxLayout(listArea);
-    m_historyList->setContentsMargins(14, 14, 14, 14);
-    m_historyList->setSpacing(12);
-    m_noCommits = GitViewParts::text(QStringLiteral("No commits yet"), QuorlTheme::muted, QuorlTheme::font(13));
-    m_noCommits->setObjectName(QStringLiteral("noCommits"));
-    m_noCommits->setContentsMargins(20, 20, 20, 20);
-    m_historyList->addWidget(m_noCommits);
-    m_loadMore = new QPushButton(QStringLiteral("Load more"));
-    m_loadMore->setObjectName(QStringLiteral("loadMore"));
-    connect(m_loadMore, &QPushButton::clicked, this, [this] { startDetached(m_model->loadMore()); });
-    m_historyList->addWidget(m_loadMore, 0, Qt::AlignLeft);
-    m_historyList->addStretch(1);
-    column->addWidget(GitViewParts::scrollArea(listArea), 1);
+    m_historyList = new LazyColumn(QMargins(14, 14, 14, 14));
+    m_historyList->setObjectName(QStringLiteral("historyList"));
+    column->addWidget(m_historyList, 1);
     return history;
+}
+
+QWidget *ProjectGitView::makeHistoryRow(const std::filesystem::path &root,
+                                        const std::vector<WorkspaceGit::Commit> &history, int row)
+{
+    if (history.empty() && row == 0) {
+        QLabel *none = GitViewParts::text(QStringLiteral("No commits yet"), QuorlTheme::muted, QuorlTheme::font(13));
+        none->setObjectName(QStringLiteral("noCommits"));
+        none->setContentsMargins(20, 20, 20, 20);
+        return none;
+    }
+    if (std::size_t(row) < history.size())
+        return new GitCommitRow(root, history[std::size_t(row)], m_model->operations(), m_services.clock);
+    auto *more = new QPushButton(QStringLiteral("Load more"));
+    more->setObjectName(QStringLiteral("loadMore"));
+    more->setEnabled(!m_model->busy());
+    connect(more, &QPushButton::clicked, this, [this] { startDetached(m_model->loadMore()); });
+    return more;
 }
 
 GitCommitConfirmation *ProjectGitView::confirmation() const
@@ -161,9 +169,9 @@ GitChangeSheet *ProjectGitView::changeSheet() const
 std::vector<GitCommitRow *> ProjectGitView::rows() const
 {
     std::vector<GitCommitRow *> listed;
-    for (const WorkspaceGit::Commit &commit : m_model->history())
-        if (auto found = m_rows.find(commit.id); found != m_rows.end())
-            listed.push_back(found->second);
+    for (QWidget *made : m_historyList->madeInOrder())
+        if (auto *row = qobject_cast<GitCommitRow *>(made))
+            listed.push_back(row);
     return listed;
 }
 
@@ -282,33 +290,38 @@ void ProjectGitView::redrawToolbar()
 void ProjectGitView::redrawHistory()
 {
     const std::filesystem::path root = *m_model->snapshot()->root;
-    // A row keeps its state while its commit stays in the list of the same
-    // repository.
-    if (root != m_rowsRoot) {
-        for (auto &[id, row] : m_rows)
-            row->deleteLater();
-        m_rows.clear();
-        m_rowsRoot = root;
-    }
-    std::map<std::string, GitCommitRow *> kept;
-    int index = 1;
-    for (const WorkspaceGit::Commit &commit : m_model->history()) {
-        GitCommitRow *row = nullptr;
-        if (auto found = m_rows.find(commit.id); found != m_rows.end() && found->second->commit() == commit) {
-            row = found->second;
-            m_rows.erase(found);
-        } else {
-            row = new GitCommitRow(root, commit, m_model->operations(), m_services.clock);
-        }
-        m_historyList->insertWidget(index++, row);
-        kept.emplace(commit.id, row);
-    }
-    for (auto &[id, row] : m_rows)
-        row->deleteLater();
-    m_rows = std::move(kept);
-    m_noCommits->setVisible(m_model->history().empty());
-    m_loadMore->setVisible(m_model->more());
-    m_loadMore->setEnabled(!m_model->busy());
+    const std::vector<WorkspaceGit::Commit> &now = m_model->history();
+    if (m_shownHistory && *m_shownHistory == now && root == m_shownRoot && m_model->more() == m_shownMore
+        && m_model->busy() == m_shownBusy)
+        return;
+    auto history = std::make_shared<const std::vector<WorkspaceGit::Commit>>(now);
+    m_shownHistory = history;
+    m_shownRoot = root;
+    m_shownMore = m_model->more();
+    m_shownBusy = m_model->busy();
+    // "No commits yet" stands in the first row of an empty history, and
+    // "Load more" follows the commits while there are more.
+    const int commits = std::max<int>(1, int(history->size()));
+    LazyColumn::Rows rows;
+    rows.count = commits + (m_shownMore ? 1 : 0);
+    rows.estimate = [](int) { return 60; };
+    rows.gapAbove = [](int) { return 12; };
+    // A row keeps its state while its commit stays in the list of the
+    // same repository.
+    rows.key = [history, root, busy = m_shownBusy](int row) {
+        if (std::size_t(row) >= history->size())
+            return history->empty() && row == 0 ? std::string("none") : std::string(busy ? "more+" : "more-");
+        const WorkspaceGit::Commit &commit = (*history)[std::size_t(row)];
+        return root.string() + "\n" + commit.id + "\n" + commit.author + "\n" + commit.date + "\n" + commit.refs
+               + "\n" + commit.parents + "\n" + commit.subject + "\n" + commit.body;
+    };
+    rows.make = [this, history, root](int row) { return makeHistoryRow(root, *history, row); };
+    rows.natural = [history](int row) { return !history->empty() && std::size_t(row) >= history->size(); };
+    rows.holdsState = [](QWidget *made) {
+        auto *row = qobject_cast<GitCommitRow *>(made);
+        return row && row->expanded();
+    };
+    m_historyList->setRows(std::move(rows));
 }
 
 void ProjectGitView::followReview()

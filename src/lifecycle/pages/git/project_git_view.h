@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <map>
 #include <memory>
 
 class QDialog;
@@ -25,6 +24,7 @@ class GitChangeSheet;
 class GitChangesColumn;
 class GitCommitConfirmation;
 class GitCommitRow;
+class LazyColumn;
 class ShownRefreshLoop;
 
 // The Git page of one project folder: the branch and its changes, the
@@ -49,6 +49,8 @@ public:
     GitCommitConfirmation *confirmation() const;
     GitChangeSheet *changeSheet() const;
     GitChangesColumn *changes() const { return m_changes; }
+    // The commit rows made, in the history's order: only those in or near
+    // the visible part of the history and the expanded ones.
     std::vector<GitCommitRow *> rows() const;
     void openChange(const WorkspaceGit::Change &change);
 
@@ -64,6 +66,8 @@ private:
     void redrawHistory();
     void followReview();
     QWidget *makeHistoryColumn();
+    QWidget *makeHistoryRow(const std::filesystem::path &root, const std::vector<WorkspaceGit::Commit> &history,
+                            int row);
 
     std::filesystem::path m_project;
     GitViewServices m_services;
@@ -77,11 +81,12 @@ private:
     QStackedLayout *m_body = nullptr;
     QPushButton *m_initialize = nullptr;
     GitChangesColumn *m_changes = nullptr;
-    QVBoxLayout *m_historyList = nullptr;
-    std::map<std::string, GitCommitRow *> m_rows;
-    std::filesystem::path m_rowsRoot;
-    QLabel *m_noCommits = nullptr;
-    QPushButton *m_loadMore = nullptr;
+    LazyColumn *m_historyList = nullptr;
+    // What the history column was last drawn from.
+    std::shared_ptr<const std::vector<WorkspaceGit::Commit>> m_shownHistory;
+    std::filesystem::path m_shownRoot;
+    bool m_shownMore = false;
+    bool m_shownBusy = false;
 
     QPointer<GitCommitConfirmation> m_confirmation;
     QPointer<QDialog> m_changeSheet;

@@ -1,0 +1,204 @@
+#include "widgets/layout/lazy_column.h"
+
+#include <QEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace quorl {
+namespace {
+
+// Rows are made this far above and below the visible part, in viewport
+// heights, so a scroll step finds its rows made.
+constexpr int nearScreens = 1;
+// A made row that measures other than estimated moves the rows below; a
+// few rounds settle what comes into view because of that.
+constexpr int settlingRounds = 4;
+
+} // namespace
+
+LazyColumn::LazyColumn(QMargins padding, QWidget *parent) : QAbstractScrollArea(parent), m_padding(padding)
+{
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(20);
+    // A made row whose content changes asks its parent for a new layout.
+    viewport()->installEventFilter(this);
+}
+
+LazyColumn::~LazyColumn() = default;
+
+void LazyColumn::setRows(Rows rows)
+{
+    for (auto &[row, made] : m_made)
+        m_earlier.emplace(std::move(made.key), made.widget);
+    m_made.clear();
+    m_rows = std::move(rows);
+    const auto count = std::size_t(std::max(0, m_rows.count));
+    m_heights.assign(count, 0);
+    m_measured.assign(count, false);
+    for (std::size_t row = 0; row < count; ++row)
+        m_heights[row] = m_rows.estimate(int(row));
+    // A widget with state of its own follows its key wherever the new rows
+    // put it; the keys are asked only when there is one.
+    if (std::any_of(m_earlier.begin(), m_earlier.end(),
+                    [this](const auto &earlier) { return m_rows.holdsState(earlier.second); }))
+        for (int row = 0; row < m_rows.count; ++row) {
+            std::string key = m_rows.key(row);
+            auto found = m_earlier.find(key);
+            if (found == m_earlier.end() || !m_rows.holdsState(found->second))
+                continue;
+            m_made.emplace(row, Made{found->second, std::move(key)});
+            m_earlier.erase(found);
+        }
+    arrange();
+    for (auto &[key, widget] : m_earlier) {
+        widget->hide();
+        widget->deleteLater();
+    }
+    m_earlier.clear();
+}
+
+QWidget *LazyColumn::made(int row) const
+{
+    const auto found = m_made.find(row);
+    return found == m_made.end() ? nullptr : found->second.widget;
+}
+
+std::vector<QWidget *> LazyColumn::madeInOrder() const
+{
+    std::vector<QWidget *> widgets;
+    for (const auto &[row, made] : m_made)
+        widgets.push_back(made.widget);
+    return widgets;
+}
+
+void LazyColumn::scrollToRow(int row)
+{
+    if (row >= 0 && row < m_rows.count)
+        verticalScrollBar()->setValue(m_tops[std::size_t(row)]);
+}
+
+void LazyColumn::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    arrange();
+}
+
+void LazyColumn::scrollContentsBy(int, int)
+{
+    arrange();
+}
+
+bool LazyColumn::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == viewport() && event->type() == QEvent::LayoutRequest) {
+        std::fill(m_measured.begin(), m_measured.end(), false);
+        arrange();
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+int LazyColumn::measured(QWidget &widget, int width) const
+{
+    const int height = widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
+    return std::clamp(height, widget.minimumHeight(), widget.maximumHeight());
+}
+
+void LazyColumn::measureOffsets()
+{
+    m_tops.resize(m_heights.size() + 1);
+    int top = m_padding.top();
+    for (std::size_t row = 0; row < m_heights.size(); ++row) {
+        if (row > 0)
+            top += m_rows.gapAbove(int(row));
+        m_tops[row] = top;
+        top += m_heights[row];
+    }
+    m_tops.back() = top;
+}
+
+int LazyColumn::rowAt(int y) const
+{
+    // The last row that starts at or above y.
+    const auto after = std::upper_bound(m_tops.begin(), m_tops.end() - 1, y);
+    return std::max(0, int(after - m_tops.begin()) - 1);
+}
+
+QWidget *LazyColumn::madeFor(int row)
+{
+    if (auto found = m_made.find(row); found != m_made.end())
+        return found->second.widget;
+    std::string key = m_rows.key(row);
+    QWidget *widget = nullptr;
+    if (auto found = m_earlier.find(key); found != m_earlier.end()) {
+        widget = found->second;
+        m_earlier.erase(found);
+    } else {
+        widget = m_rows.make(row);
+        widget->setParent(viewport());
+    }
+    m_made.emplace(row, Made{widget, std::move(key)});
+    return widget;
+}
+
+void LazyColumn::arrange()
+{
+    if (m_arranging)
+        return;
+    m_arranging = true;
+    const int width = std::max(0, viewport()->width() - m_padding.left() - m_padding.right());
+    if (width != m_width) {
+        m_width = width;
+        std::fill(m_measured.begin(), m_measured.end(), false);
+    }
+    int first = 0;
+    int last = -1;
+    for (int round = 0; round < settlingRounds; ++round) {
+        measureOffsets();
+        const int screen = viewport()->height();
+        verticalScrollBar()->setRange(0, std::max(0, m_tops.back() + m_padding.bottom() - screen));
+        verticalScrollBar()->setPageStep(screen);
+        const int top = verticalScrollBar()->value();
+        first = m_rows.count > 0 ? rowAt(top - nearScreens * screen) : 0;
+        last = m_rows.count > 0 ? rowAt(top + screen + nearScreens * screen) : -1;
+        bool moved = false;
+        for (int row = first; row <= last; ++row) {
+            QWidget *widget = madeFor(row);
+            if (m_measured[std::size_t(row)])
+                continue;
+            const int height = measured(*widget, width);
+            moved = moved || height != m_heights[std::size_t(row)];
+            m_heights[std::size_t(row)] = height;
+            m_measured[std::size_t(row)] = true;
+        }
+        if (!moved)
+            break;
+    }
+    const int scrolled = verticalScrollBar()->value();
+    for (auto it = m_made.begin(); it != m_made.end();) {
+        const int row = it->first;
+        QWidget *widget = it->second.widget;
+        if (row >= first && row <= last) {
+            const int shownWidth = m_rows.natural(row) ? std::min(width, widget->sizeHint().width()) : width;
+            widget->setGeometry(m_padding.left(), m_tops[std::size_t(row)] - scrolled, shownWidth,
+                                m_heights[std::size_t(row)]);
+            widget->show();
+            ++it;
+        } else if (m_rows.holdsState(widget)) {
+            widget->hide();
+            ++it;
+        } else {
+            // Deleted once the event loop turns: the row's own signal may
+            // be what scrolled it away.
+            widget->hide();
+            widget->deleteLater();
+            it = m_made.erase(it);
+        }
+    }
+    m_arranging = false;
+}
+
+} // namespace quorl

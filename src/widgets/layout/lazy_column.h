@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QMargins>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quorl {
+
+// A scrolling column that makes the widget of a row only while the row is
+// in or near the visible part, so a list of a hundred thousand rows costs
+// what a few screens of it cost, to open and to leave. A row not made yet
+// counts with its estimated height; once made, its widget gives the height
+// for the column's width, and the rows below move when the two differ.
+// Main thread only.
+class LazyColumn final : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    struct Rows {
+        int count = 0;
+        // The height a row takes before its widget is made.
+        std::function<int(int row)> estimate;
+        // The space above a row; the first row's is not used.
+        std::function<int(int row)> gapAbove;
+        // What the row shows: a made widget whose key comes again in the
+        // next rows is kept for them instead of being made anew.
+        std::function<std::string(int row)> key;
+        std::function<QWidget *(int row)> make;
+        // A row drawn at its own width at the left, not across the column.
+        std::function<bool(int row)> natural = [](int) { return false; };
+        // A made widget that holds state of its own (an expanded card) is
+        // hidden rather than dropped when it scrolls far away.
+        std::function<bool(QWidget *)> holdsState = [](QWidget *) { return false; };
+    };
+
+    explicit LazyColumn(QMargins padding, QWidget *parent = nullptr);
+    ~LazyColumn() override;
+
+    // The widgets of earlier rows whose key is gone are deleted once the
+    // event loop turns, so a row's own click may set new rows.
+    void setRows(Rows rows);
+    int count() const { return m_rows.count; }
+    // The widget of a row while it is made, else none.
+    QWidget *made(int row) const;
+    // The widgets made, in the rows' order.
+    std::vector<QWidget *> madeInOrder() const;
+    void scrollToRow(int row);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Made {
+        QWidget *widget;
+        std::string key;
+    };
+
+    void arrange();
+    int measured(QWidget &widget, int row) const;
+    void measureOffsets();
+    int rowAt(int y) const;
+    QWidget *madeFor(int row);
+
+    QMargins m_padding;
+    Rows m_rows;
+    std::vector<int> m_heights;
+    std::vector<bool> m_measured;
+    // The top of every row and, last, the end of the content.
+    std::vector<int> m_tops;
+    // Every row made, also the hidden ones that hold state.
+    std::map<int, Made> m_made;
+    // The widgets of the rows before the last setRows, by key, until a
+    // row of the new ones takes them.
+    std::multimap<std::string, QWidget *> m_earlier;
+    int m_width = -1;
+    bool m_arranging = false;
+};
+
+} // namespace quorl
