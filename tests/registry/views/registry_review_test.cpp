@@ -263,7 +263,7 @@ TEST_F(RegistryReviewTest, ANeverPublishedPatternTakesItsVisibilityFromTheFile)
     EXPECT_TRUE(window->button(QStringLiteral("Publish private pattern")));
     EXPECT_TRUE(requestsTo("GET", "/patterns/").empty());
 
-    library->account().signOut();
+    quorl::testing::runTask(library->account().signOut());
     EXPECT_FALSE(window->button(QStringLiteral("Publish private pattern")));
     EXPECT_EQ(window->headingText()->text(), QStringLiteral("Publish pattern"));
 }
