@@ -98,9 +98,9 @@ TEST_F(GovernanceRegistryWindowTest, ALocalPatternOffersPublishingWhichSavesFirs
     EXPECT_EQ(action->toolTip(), u"Review against the registry copy before anything changes"_s);
 
     GovernanceDocument &doc = detail.document();
-    doc.lock(true);
+    quorl::testing::runTask(doc.lock(true));
     EXPECT_FALSE(action->isEnabled());
-    doc.lock(false);
+    quorl::testing::runTask(doc.lock(false));
     EXPECT_TRUE(action->isEnabled());
 
     GovernanceDraft draft = doc.draft();
