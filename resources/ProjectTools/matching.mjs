@@ -9,7 +9,10 @@
 //   stay inside one path segment, "**" spans segments, "{a,b}" offers
 //   alternatives and "[abc]" one of the characters. Dot files are matched
 //   like any other file, and matching is case-sensitive. A leading "./" or
-//   "/" of a glob or a path is ignored.
+//   "/" of a glob or a path is ignored; "\" makes the next character literal.
+// - Every reply also holds `problems`: per group (for scan, of its one glob
+//   list) a sentence for each glob that cannot be read, which matches
+//   nothing while the group's other globs still count.
 // - scan {project, globs} -> {paths}: walks the project, skipping ".git",
 //   "node_modules", ".build", "DerivedData" and ".quorl" and, in a git
 //   repository, the files its ignore rules exclude; lists the files any glob
@@ -23,103 +26,59 @@ import { execFileSync } from 'node:child_process';
 import { readdirSync } from 'node:fs';
 import path from 'node:path';
 
+import { compileGlob, GlobProblem } from './glob.mjs';
+
 const skippedFolders = new Set(['.git', 'node_modules', '.build', 'DerivedData', '.quorl']);
 
 function withoutLeadingSlashes(text) {
   return text.replace(/^(\.\/|\/)+/, '');
 }
 
-function escapeForPattern(character) {
-  return /[\\^$.*+?()[\]{}|/]/.test(character) ? `\\${character}` : character;
-}
-
-// The regular expression source of a glob, from position `start` up to an
-// unmatched "}" or "," when `insideBraces`.
-function globSource(glob, start, insideBraces) {
-  let source = '';
-  let index = start;
-  while (index < glob.length) {
-    const character = glob[index];
-    if (insideBraces && (character === '}' || character === ',')) break;
-    if (character === '*') {
-      if (glob[index + 1] === '*') {
-        const atStart = index === 0 || glob[index - 1] === '/';
-        if (atStart && glob[index + 2] === '/') {
-          source += '(?:.*/)?';
-          index += 3;
-        } else {
-          source += '.*';
-          index += 2;
-        }
-      } else {
-        source += '[^/]*';
-        index += 1;
-      }
-    } else if (character === '?') {
-      source += '[^/]';
-      index += 1;
-    } else if (character === '[') {
-      const close = glob.indexOf(']', index + 2);
-      if (close === -1) {
-        source += '\\[';
-        index += 1;
-      } else {
-        let members = glob.slice(index + 1, close);
-        if (members.startsWith('!')) members = `^${members.slice(1)}`;
-        source += `[${members.replace(/\\/g, '\\\\')}]`;
-        index = close + 1;
-      }
-    } else if (character === '{') {
-      const alternatives = [];
-      let at = index + 1;
-      let closed = false;
-      for (;;) {
-        const part = globSource(glob, at, true);
-        alternatives.push(part.source);
-        at = part.end;
-        if (at >= glob.length) break;
-        if (glob[at] === '}') {
-          closed = true;
-          at += 1;
-          break;
-        }
-        at += 1;
-      }
-      if (closed) {
-        source += `(?:${alternatives.join('|')})`;
-        index = at;
-      } else {
-        source += '\\{';
-        index += 1;
-      }
-    } else {
-      source += escapeForPattern(character);
-      index += 1;
+// The test of a glob list, and one sentence per glob that cannot be read:
+// such a glob matches nothing, and the others still count.
+export function globMatcher(globs) {
+  const tests = [];
+  const problems = [];
+  for (const glob of globs) {
+    if (typeof glob !== 'string' || glob.trim() === '') continue;
+    try {
+      tests.push(compileGlob(withoutLeadingSlashes(glob.trim())));
+    } catch (error) {
+      if (!(error instanceof GlobProblem)) throw error;
+      problems.push(`The glob \u201c${glob}\u201d cannot be read: ${error.message}.`);
     }
   }
-  return { source, end: index };
-}
-
-export function globMatcher(globs) {
-  const patterns = globs
-    .filter((glob) => typeof glob === 'string' && glob.trim() !== '')
-    .map((glob) => new RegExp(`^${globSource(withoutLeadingSlashes(glob.trim()), 0, false).source}$`, 'u'));
-  return (candidate) => {
+  const matches = (candidate) => {
     const relative = withoutLeadingSlashes(candidate);
-    return patterns.some((pattern) => pattern.test(relative));
+    return tests.some((test) => test(relative));
   };
+  return { matches, problems };
 }
 
 function isSkipped(relative) {
   return relative.split('/').some((segment) => skippedFolders.has(segment));
 }
 
+// Git as the program's own git runner starts it: no GIT_* variable of the
+// program's environment chooses another repository, and the repository's
+// configuration cannot have it run a file system monitor command of its own.
+export function gitInvocation(project, environment) {
+  const cleaned = Object.fromEntries(Object.entries(environment).filter(([name]) => !name.startsWith('GIT_')));
+  return {
+    arguments: ['--literal-pathspecs', '-C', project, '-c', 'core.fsmonitor=false',
+      'ls-files', '--cached', '--others', '--exclude-standard', '-z'],
+    environment: { ...cleaned, GIT_TERMINAL_PROMPT: '0', GIT_PAGER: 'cat', GIT_OPTIONAL_LOCKS: '0' },
+  };
+}
+
 // The project's files without what its git ignore rules exclude, when it is
 // a git repository; null otherwise.
 function gitFiles(project) {
+  const git = gitInvocation(project, process.env);
   try {
-    const output = execFileSync('git', ['-C', project, 'ls-files', '--cached', '--others', '--exclude-standard', '-z'], {
+    const output = execFileSync('git', git.arguments, {
       encoding: 'utf8',
+      env: git.environment,
       maxBuffer: 256 * 1024 * 1024,
       stdio: ['ignore', 'pipe', 'ignore'],
     });
@@ -167,11 +126,10 @@ export function answer(request) {
   }
   if ('files' in request) {
     const files = stringList(request.files, 'files');
+    const matchers = groupList(request.groups).map(globMatcher);
     return {
-      groups: groupList(request.groups).map((group) => {
-        const matches = globMatcher(group);
-        return files.flatMap((file, index) => (matches(file) ? [index] : []));
-      }),
+      groups: matchers.map(({ matches }) => files.flatMap((file, index) => (matches(file) ? [index] : []))),
+      problems: matchers.map(({ problems }) => problems),
     };
   }
   if (typeof request.project !== 'string' || request.project === '') {
@@ -179,10 +137,14 @@ export function answer(request) {
   }
   const globs = stringList(request.globs, 'globs');
   if ('groups' in request) {
-    return { covering: groupList(request.groups).map((group) => globs.some(globMatcher(group))) };
+    const matchers = groupList(request.groups).map(globMatcher);
+    return {
+      covering: matchers.map(({ matches }) => globs.some(matches)),
+      problems: matchers.map(({ problems }) => problems),
+    };
   }
-  const matches = globMatcher(globs);
-  return { paths: projectFiles(request.project).filter(matches) };
+  const { matches, problems } = globMatcher(globs);
+  return { paths: projectFiles(request.project).filter(matches), problems };
 }
 
 async function main() {

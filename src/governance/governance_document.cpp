@@ -1,8 +1,12 @@
 #include "governance/governance_document.h"
 
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 
+#include <QPointer>
+
 #include <algorithm>
+#include <memory>
 
 namespace quorl {
 
@@ -99,16 +103,36 @@ void GovernanceDocument::adopt(const GovernanceItem &item)
     Q_EMIT changed();
 }
 
-void GovernanceDocument::reload(bool force)
+QCoro::Task<void> GovernanceDocument::reload(bool force)
 {
-    GovernanceListing listing;
-    try {
-        listing = GovernanceStore(m_project, m_item.kind).list();
-    } catch (...) {
-        m_error = errorDescription(std::current_exception());
+    // The library is listed off the main thread: a large one, or a slow
+    // disk, must not hold the window. Only the newest reading lands.
+    const std::uint64_t reading = ++m_reloads;
+    const std::filesystem::path project = m_project;
+    const GovernanceKind kind = m_item.kind;
+    auto listing = std::make_shared<GovernanceListing>();
+    auto failure = std::make_shared<std::optional<std::string>>();
+    QPointer<GovernanceDocument> self(this);
+    auto listingRead = runInBackground([project, kind, listing, failure] {
+        try {
+            *listing = GovernanceStore(project, kind).list();
+        } catch (...) {
+            *failure = errorDescription(std::current_exception());
+        }
+    });
+    co_await std::move(listingRead);
+    if (!self || reading != m_reloads)
+        co_return;
+    if (*failure) {
+        m_error = *failure;
         Q_EMIT changed();
-        return;
+        co_return;
     }
+    take(*listing, force);
+}
+
+void GovernanceDocument::take(const GovernanceListing &listing, bool force)
+{
     const auto found = std::find_if(listing.items.begin(), listing.items.end(), [&](const GovernanceItem &listed) {
         return listed.url.string() == m_item.url.string();
     });
@@ -131,10 +155,10 @@ void GovernanceDocument::reload(bool force)
     Q_EMIT changed();
 }
 
-void GovernanceDocument::lock(bool locking)
+QCoro::Task<void> GovernanceDocument::lock(bool locking)
 {
     if (locking == m_locked)
-        return;
+        co_return;
     if (locking) {
         save();
         m_lockLeftEditsUnsaved = isDirty();
@@ -142,18 +166,19 @@ void GovernanceDocument::lock(bool locking)
         m_changes.reset();
         m_locked = true;
         Q_EMIT changed();
-        return;
+        co_return;
     }
     // Edits the lock-time save could not write are the person's own: the
     // agent's file must not replace them unseen, so they meet it as any
     // outside change under unsaved edits.
-    if (m_lockLeftEditsUnsaved) {
+    QPointer<GovernanceDocument> self(this);
+    if (m_lockLeftEditsUnsaved)
         m_locked = false;
-        reload(false);
-    } else {
-        reload(false);
-        m_locked = false;
-    }
+    auto reloading = reload(false);
+    co_await std::move(reloading);
+    if (!self)
+        co_return;
+    m_locked = false;
     m_lockLeftEditsUnsaved = false;
     if (m_before && !m_before->empty() && *m_before != m_item.content)
         m_changes = diff(*m_before, m_item.content);

@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QUuid>
 
+#include <QCoro/QCoroTask>
+
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
@@ -56,10 +59,11 @@ public:
     void save();
     // Takes the item as the new clean state.
     void adopt(const GovernanceItem &item);
-    // Rereads the file from its library; `force` takes the file's version
-    // over unsaved edits.
-    void reload(bool force);
-    void lock(bool locking);
+    // Rereads the file from its library, listed off the main thread;
+    // `force` takes the file's version over unsaved edits.
+    QCoro::Task<void> reload(bool force);
+    // Unlocking rereads the file and then tells what the agent changed.
+    QCoro::Task<void> lock(bool locking);
     // The person gave up the unsaved edits: the session leaves the set of
     // documents with unsaved edits.
     void discard();
@@ -72,6 +76,7 @@ Q_SIGNALS:
 
 private:
     void leaveDirtySet();
+    void take(const GovernanceListing &listing, bool force);
 
     std::filesystem::path m_project;
     GovernanceItem m_item;
@@ -85,6 +90,7 @@ private:
     // Whether the save made as the lock began left edits unwritten.
     bool m_lockLeftEditsUnsaved = false;
     TimerHandle m_saving;
+    std::uint64_t m_reloads = 0;
     QUuid m_session = QUuid::createUuid();
     Clock &m_clock;
     std::set<QUuid> &m_dirtySessions;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "governance/glob_answers.h"
 #include "governance/governance_item.h"
 
 #include <QCoro/QCoroTask>
@@ -22,8 +23,9 @@ public:
     // Throws QuorlError when the library cannot be listed.
     virtual QCoro::Task<GovernanceListing> list(std::filesystem::path project, GovernanceKind kind) = 0;
     // One flag per group of globs, in group order: whether the group covers
-    // at least one of the project paths. Throws QuorlError on failure.
-    virtual QCoro::Task<std::vector<bool>> covering(std::filesystem::path project, std::vector<std::string> paths,
+    // at least one of the project paths, with the globs it could not read.
+    // Throws QuorlError on failure.
+    virtual QCoro::Task<GovernanceCovering> covering(std::filesystem::path project, std::vector<std::string> paths,
                                                     std::vector<std::vector<std::string>> groups) = 0;
     // Per group of globs, in group order, the indices of the project-relative
     // paths it matches. Throws QuorlError on failure; a library without a

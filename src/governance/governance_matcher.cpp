@@ -28,18 +28,41 @@ JSONValue matcherGroups(const std::vector<std::vector<std::string>> &groups)
     return JSONValue(std::move(array));
 }
 
-// The reply's one field, which must be an array.
+// The decoded reply, whose field `key` must be an array.
 QCoro::Task<JSONValue> matcherReply(GovernanceMatcherSetup setup, JSONValue request, std::size_t limit,
                                     Duration timeout, std::string key)
 {
     auto reply = std::make_shared<std::string>();
     auto pending = runOnThreadOfItsOwn([setup, request, limit, timeout, reply] { *reply = run(setup, request, limit, timeout); });
     co_await std::move(pending);
-    const JSONValue decoded = JSONValue::decode(*reply);
-    const JSONValue &field = decoded[key];
-    if (!decoded.isObject() || field.kind() != JSONValue::Kind::array)
+    JSONValue decoded = JSONValue::decode(*reply);
+    if (!decoded.isObject() || decoded[key].kind() != JSONValue::Kind::array)
         throw JSONError("The project matcher's reply has no " + key + " list.");
-    co_return field;
+    co_return decoded;
+}
+
+// The sentences of a list of problems; a script that sends none has none.
+std::vector<std::string> matcherProblems(const JSONValue &list)
+{
+    std::vector<std::string> sentences;
+    if (list.kind() != JSONValue::Kind::array)
+        return sentences;
+    for (const JSONValue &entry : list.array())
+        if (const std::optional<std::string> sentence = entry.string())
+            sentences.push_back(*sentence);
+    return sentences;
+}
+
+// One list of sentences per group.
+std::vector<std::vector<std::string>> matcherGroupProblems(const JSONValue &reply, std::size_t groups)
+{
+    std::vector<std::vector<std::string>> problems(groups);
+    const JSONValue &lists = reply["problems"];
+    if (lists.kind() != JSONValue::Kind::array)
+        return problems;
+    for (std::size_t index = 0; index < groups && index < lists.array().size(); ++index)
+        problems[index] = matcherProblems(lists.array()[index]);
+    return problems;
 }
 
 bool leavesTheProject(const std::string &path)
@@ -60,27 +83,27 @@ bool leavesTheProject(const std::string &path)
 
 } // namespace
 
-QCoro::Task<std::vector<std::string>> scan(GovernanceMatcherSetup setup, fs::path project,
-                                           std::vector<std::string> globs)
+QCoro::Task<GovernanceScan> scan(GovernanceMatcherSetup setup, fs::path project, std::vector<std::string> globs)
 {
     JSONValue request = JSONValue::makeObject();
     request.set("project", project.lexically_normal().string());
     request.set("globs", matcherStrings(globs));
-    const JSONValue paths =
+    const JSONValue reply =
         co_await matcherReply(setup, std::move(request), setup.scanOutputLimit, setup.scanTimeout, "paths");
-    std::vector<std::string> result;
-    for (const JSONValue &path : paths.array()) {
+    GovernanceScan result;
+    result.problems = matcherProblems(reply["problems"]);
+    for (const JSONValue &path : reply["paths"].array()) {
         const std::optional<std::string> text = path.string();
         if (!text)
             throw JSONError("The project matcher's paths must be texts.");
         if (leavesTheProject(*text))
             throw QuorlError("Matcher returned a path outside this project.");
-        result.push_back(*text);
+        result.paths.push_back(*text);
     }
     co_return result;
 }
 
-QCoro::Task<std::vector<bool>> covering(GovernanceMatcherSetup setup, fs::path project, std::vector<std::string> paths,
+QCoro::Task<GovernanceCovering> covering(GovernanceMatcherSetup setup, fs::path project, std::vector<std::string> paths,
                                         std::vector<std::vector<std::string>> groups)
 {
     JSONValue request = JSONValue::makeObject();
@@ -88,16 +111,17 @@ QCoro::Task<std::vector<bool>> covering(GovernanceMatcherSetup setup, fs::path p
     // The paths travel under "globs", as the script expects them.
     request.set("globs", matcherStrings(paths));
     request.set("groups", matcherGroups(groups));
-    const JSONValue answers =
+    const JSONValue reply =
         co_await matcherReply(setup, std::move(request), setup.scanOutputLimit, setup.scanTimeout, "covering");
-    std::vector<bool> result;
-    for (const JSONValue &answer : answers.array()) {
+    GovernanceCovering result;
+    for (const JSONValue &answer : reply["covering"].array()) {
         if (answer.kind() != JSONValue::Kind::boolean)
             throw JSONError("The project matcher's covering answers must be true or false.");
-        result.push_back(answer.boolean());
+        result.flags.push_back(answer.boolean());
     }
-    if (result.size() != groups.size())
+    if (result.flags.size() != groups.size())
         throw QuorlError("Matcher answered for a different number of groups.");
+    result.problems = matcherGroupProblems(reply, groups.size());
     co_return result;
 }
 
@@ -110,8 +134,9 @@ QCoro::Task<std::vector<std::vector<std::int64_t>>> classify(GovernanceMatcherSe
     JSONValue request = JSONValue::makeObject();
     request.set("files", matcherStrings(files));
     request.set("groups", matcherGroups(groups));
-    const JSONValue answers = co_await matcherReply(setup, std::move(request), setup.classifyOutputLimit,
-                                                    setup.classifyTimeout, "groups");
+    const JSONValue reply = co_await matcherReply(setup, std::move(request), setup.classifyOutputLimit,
+                                                  setup.classifyTimeout, "groups");
+    const JSONValue &answers = reply["groups"];
     const std::string mismatch = "Matcher answered for a different set of files or groups.";
     if (answers.array().size() != groups.size())
         throw QuorlError(mismatch);

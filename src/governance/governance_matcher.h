@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/time/date.h"
+#include "governance/glob_answers.h"
 
 #include <QCoro/QCoroTask>
 
@@ -36,10 +37,10 @@ struct GovernanceMatcherSetup {
 namespace GovernanceMatcher {
 
 // The project's files that the globs match, as project-relative paths.
-QCoro::Task<std::vector<std::string>> scan(GovernanceMatcherSetup setup, std::filesystem::path project,
+QCoro::Task<GovernanceScan> scan(GovernanceMatcherSetup setup, std::filesystem::path project,
                                            std::vector<std::string> globs);
 // Per group, whether its globs match at least one of the paths.
-QCoro::Task<std::vector<bool>> covering(GovernanceMatcherSetup setup, std::filesystem::path project,
+QCoro::Task<GovernanceCovering> covering(GovernanceMatcherSetup setup, std::filesystem::path project,
                                         std::vector<std::string> paths, std::vector<std::vector<std::string>> groups);
 // Per group, the indices of the files its globs match.
 QCoro::Task<std::vector<std::vector<std::int64_t>>> classify(GovernanceMatcherSetup setup,

@@ -16,7 +16,7 @@ QCoro::Task<GovernanceListing> GovernanceProjectLibrary::list(std::filesystem::p
     co_return std::move(*listing);
 }
 
-QCoro::Task<std::vector<bool>> GovernanceProjectLibrary::covering(std::filesystem::path project,
+QCoro::Task<GovernanceCovering> GovernanceProjectLibrary::covering(std::filesystem::path project,
                                                                   std::vector<std::string> paths,
                                                                   std::vector<std::vector<std::string>> groups)
 {

@@ -12,7 +12,7 @@ public:
     explicit GovernanceProjectLibrary(GovernanceMatcherSetup matcher) : m_matcher(std::move(matcher)) {}
 
     QCoro::Task<GovernanceListing> list(std::filesystem::path project, GovernanceKind kind) override;
-    QCoro::Task<std::vector<bool>> covering(std::filesystem::path project, std::vector<std::string> paths,
+    QCoro::Task<GovernanceCovering> covering(std::filesystem::path project, std::vector<std::string> paths,
                                             std::vector<std::vector<std::string>> groups) override;
     QCoro::Task<std::vector<std::vector<std::int64_t>>> classify(std::vector<std::string> files,
                                                                  std::vector<std::vector<std::string>> groups) override;

@@ -118,15 +118,23 @@ std::string storiesDirectory(const std::filesystem::path &project);
 // The ".md" entries of the folder in plain string order; none when the
 // folder does not exist.
 std::vector<std::filesystem::path> markdownFiles(const std::filesystem::path &folder);
-Document document(const std::filesystem::path &file);
+// The project's files are read only when they lie inside it, links
+// resolved, are regular files and are at most 4 MiB; otherwise these throw
+// ProjectFileRefusal with the reason, and the survey lists the file as
+// unreadable, which leaves it in place.
+// The bytes of a project file, or nothing when nothing is there.
+std::optional<std::string> fileBytes(const std::filesystem::path &project, const std::filesystem::path &file);
+Document document(const std::filesystem::path &project, const std::filesystem::path &file);
 // The file's JSON object, or nothing when no file is there.
-std::optional<JSONValue> json(const std::filesystem::path &file);
+std::optional<JSONValue> json(const std::filesystem::path &project, const std::filesystem::path &file);
 // The plain text of a frontmatter value, trimmed; none when empty.
 std::optional<std::string> text(const YAMLValue *value);
 // The first level-one heading of a markdown body.
 std::optional<std::string> heading(std::string_view body);
-Story story(const std::filesystem::path &file, const std::filesystem::path &stateFolder);
-Epic epic(const std::filesystem::path &file, const std::filesystem::path &stateFolder);
+Story story(const std::filesystem::path &project, const std::filesystem::path &file,
+            const std::filesystem::path &stateFolder);
+Epic epic(const std::filesystem::path &project, const std::filesystem::path &file,
+          const std::filesystem::path &stateFolder);
 // The paths git reports as changed or untracked inside the stories folder,
 // as git prints them; none when git fails.
 std::vector<std::string> uncommitted(const std::filesystem::path &project, const std::string &folder);

@@ -2,12 +2,14 @@
 
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
+#include "core/text/sha256_digest.h"
 #include "migration/quorl2_import_ledger.h"
 #include "record/project_store.h"
 #include "record/queries/resolution_filter.h"
 #include "record/queries/work_queries.h"
 #include "record/types/item.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <system_error>
@@ -79,12 +81,59 @@ void runRemove(const fs::path &path, const fs::path &project, Report &report)
         report.removed.push_back(shown);
 }
 
-template <typename Entry>
-void runRemoveEntry(const Entry &entry, const fs::path &project, Report &report)
+// The survey is read when the assistant opens and the run may come much
+// later: a file the person, an agent or an older client changed meanwhile
+// holds work the survey never saw.
+bool runUnchanged(const fs::path &file, const fs::path &project, const std::string &digest)
 {
-    runRemove(entry.file, project, report);
-    if (entry.state)
-        runRemove(*entry.state, project, report);
+    try {
+        const std::optional<std::string> bytes = fileBytes(project, file);
+        return bytes && sha256Hex(*bytes) == digest;
+    } catch (...) {
+        return false;
+    }
+}
+
+const char *const changedBeforeImport = "changed since the survey, so it was neither imported nor removed; check "
+                                        "again to migrate it as it is now.";
+const char *const changedAfterImport =
+    "changed since the survey, so it was not removed; its item holds the text the survey read.";
+
+// The state files of the stories and epics whose files are still in place:
+// what the older layout knew of them stays with them.
+std::set<fs::path> runKeptStates(const RunPlaces &places)
+{
+    std::set<fs::path> kept;
+    for (const auto &[folder, kind] : {std::pair{places.stories, "stories"}, std::pair{places.epics, "epics"}}) {
+        std::error_code error;
+        for (fs::directory_iterator entries(folder, error), end; !error && entries != end; entries.increment(error))
+            if (entries->path().extension() == ".md")
+                kept.insert(places.state / kind / (entries->path().stem().string() + ".json"));
+    }
+    return kept;
+}
+
+// Removes what the state folder holds but the kept files and the folders
+// that hold them.
+void runRemoveStateExcept(const fs::path &folder, const std::set<fs::path> &kept, const fs::path &project,
+                          Report &report)
+{
+    std::error_code error;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator listing(folder, error), end; !error && listing != end; listing.increment(error))
+        entries.push_back(listing->path());
+    if (error)
+        report.failed.push_back({Quorl2Migration::relative(folder, project), "not removed: " + error.message()});
+    for (const fs::path &entry : entries) {
+        if (kept.contains(entry))
+            continue;
+        const bool holdsKept =
+            std::any_of(kept.begin(), kept.end(), [&entry](const fs::path &file) { return file.parent_path() == entry; });
+        if (holdsKept)
+            runRemoveStateExcept(entry, kept, project, report);
+        else
+            runRemove(entry, project, report);
+    }
 }
 
 // Copies every attachment beside the record, replacing a copy of the same
@@ -238,6 +287,12 @@ private:
 
     QCoro::Task<void> write(RunEntry entry, fs::path file, std::optional<fs::path> state)
     {
+        auto checking = unchanged(file, entry.digest);
+        const bool same = co_await std::move(checking);
+        if (!same) {
+            m_report.failed.push_back({entry.relativeFile, changedBeforeImport});
+            co_return;
+        }
         if (!entry.done && !entry.imported) {
             const std::int64_t rank = rankOf(entry.priority) + 1;
             try {
@@ -254,8 +309,21 @@ private:
             auto noting = saveLedger();
             co_await std::move(noting);
         }
-        auto removing = removeFiles(std::move(file), std::move(state));
+        auto removing = removeFiles(std::move(file), std::move(state), entry.digest);
         co_await std::move(removing);
+    }
+
+    QCoro::Task<bool> unchanged(fs::path file, std::string digest)
+    {
+        const fs::path project = m_places.project;
+        auto same = std::make_shared<bool>(false);
+        // A path outside the project is not read; removing it is refused
+        // with its own reason.
+        auto reading = runInBackground([file, project, digest, same] {
+            *same = !runLiesInside(file, project) || runUnchanged(file, project, digest);
+        });
+        co_await std::move(reading);
+        co_return *same;
     }
 
     // Noted before the files go, so a file that cannot be removed is known
@@ -278,11 +346,18 @@ private:
             m_report.failed.push_back({"record", "the migration's list of imported files was not saved: " + **failure});
     }
 
-    QCoro::Task<void> removeFiles(fs::path file, std::optional<fs::path> state)
+    QCoro::Task<void> removeFiles(fs::path file, std::optional<fs::path> state, std::string digest)
     {
         const fs::path project = m_places.project;
         auto report = std::make_shared<Report>();
-        auto removing = runInBackground([file, state, project, report] {
+        auto removing = runInBackground([file, state, project, digest, report] {
+            // Checked again just before: the item was written meanwhile.
+            std::error_code error;
+            const bool present = fs::symlink_status(file, error).type() != fs::file_type::not_found;
+            if (present && runLiesInside(file, project) && !runUnchanged(file, project, digest)) {
+                report->failed.push_back({Quorl2Migration::relative(file, project), changedAfterImport});
+                return;
+            }
             runRemove(file, project, *report);
             if (state)
                 runRemove(*state, project, *report);
@@ -308,8 +383,12 @@ private:
             std::error_code error;
             if (fs::symlink_status(places.state, error).type() != fs::file_type::not_found) {
                 Report state;
-                runRemove(places.state, places.project, state);
-                report->stateRemoved = state.failed.empty();
+                const std::set<fs::path> kept = runKeptStates(places);
+                if (kept.empty())
+                    runRemove(places.state, places.project, state);
+                else
+                    runRemoveStateExcept(places.state, kept, places.project, state);
+                report->stateRemoved = kept.empty() && state.failed.empty();
                 for (Problem problem : state.failed) {
                     problem.file = ".quorl/state";
                     report->failed.push_back(std::move(problem));

@@ -1,4 +1,4 @@
-#include "core/files/file_access.h"
+#include "core/files/project_file.h"
 #include "core/json/json_value.h"
 #include "core/quorl_error.h"
 #include "core/text/blank_trimming.h"
@@ -23,6 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::chrono::seconds surveyGitTimeout{60};
+
+// A story, an epic or a state file is a few kilobytes; the cap keeps a huge
+// file, or a device named like one, from filling memory.
+constexpr std::size_t surveyFileLimit = 4 * 1024 * 1024;
 
 bool surveyHasKey(const std::optional<JSONValue> &state, const std::string &key)
 {
@@ -203,14 +207,20 @@ std::vector<fs::path> markdownFiles(const fs::path &folder)
     return files;
 }
 
-Document document(const fs::path &file)
+std::optional<std::string> fileBytes(const fs::path &project, const fs::path &file)
 {
-    std::string bytes;
-    try {
-        bytes = readWholeFile(file);
-    } catch (const std::system_error &error) {
-        throw QuorlError(file.filename().string() + " could not be read: " + error.code().message());
-    }
+    // A repository may commit a story as a link to any file of the person
+    // or to a device; only what lies inside the project is read, and only a
+    // regular file of a bounded size.
+    return readProjectFile(project, file, surveyFileLimit);
+}
+
+Document document(const fs::path &project, const fs::path &file)
+{
+    const std::optional<std::string> found = fileBytes(project, file);
+    if (!found)
+        throw QuorlError(file.filename().string() + " could not be read: it is gone.");
+    const std::string &bytes = *found;
     if (!isValidUTF8(bytes))
         throw QuorlError(file.string() + " is not UTF-8 text; Quorl will not rewrite it.");
     const ProjectKnowledge::Frontmatter split = ProjectKnowledge::frontmatter(bytes);
@@ -231,11 +241,12 @@ Document document(const fs::path &file)
     return read;
 }
 
-std::optional<JSONValue> json(const fs::path &file)
+std::optional<JSONValue> json(const fs::path &project, const fs::path &file)
 {
-    if (!surveyIsTaken(file))
+    const std::optional<std::string> bytes = fileBytes(project, file);
+    if (!bytes)
         return std::nullopt;
-    JSONValue value = JSONValue::decode(readWholeFile(file));
+    JSONValue value = JSONValue::decode(*bytes);
     if (!value.isObject())
         throw QuorlError(file.filename().string() + " is not a JSON object");
     return value;
@@ -269,14 +280,14 @@ std::optional<std::string> heading(std::string_view body)
     return std::nullopt;
 }
 
-Story story(const fs::path &file, const fs::path &stateFolder)
+Story story(const fs::path &project, const fs::path &file, const fs::path &stateFolder)
 {
     Story read;
     read.slug = file.stem().string();
     read.file = file;
-    const Document document = Quorl2Migration::document(file);
+    const Document document = Quorl2Migration::document(project, file);
     const fs::path statePath = stateFolder / "stories" / (read.slug + ".json");
-    const std::optional<JSONValue> state = json(statePath);
+    const std::optional<JSONValue> state = json(project, statePath);
     if (state)
         read.state = statePath;
     read.title = surveyTitle(document, read.slug);
@@ -288,14 +299,14 @@ Story story(const fs::path &file, const fs::path &stateFolder)
     return read;
 }
 
-Epic epic(const fs::path &file, const fs::path &stateFolder)
+Epic epic(const fs::path &project, const fs::path &file, const fs::path &stateFolder)
 {
     Epic read;
     read.slug = file.stem().string();
     read.file = file;
-    const Document document = Quorl2Migration::document(file);
+    const Document document = Quorl2Migration::document(project, file);
     const fs::path statePath = stateFolder / "epics" / (read.slug + ".json");
-    const std::optional<JSONValue> state = json(statePath);
+    const std::optional<JSONValue> state = json(project, statePath);
     if (state)
         read.state = statePath;
     read.stories = surveyEpicStories(document.meta);
@@ -345,14 +356,14 @@ std::optional<Survey> survey(const fs::path &project, const std::optional<fs::pa
         return std::nullopt;
     for (const fs::path &file : storyFiles) {
         try {
-            found.stories.push_back(story(file, stateFolder));
+            found.stories.push_back(story(project, file, stateFolder));
         } catch (...) {
             found.unreadable.push_back(Problem{Quorl2Migration::relative(file, project), errorDescription(std::current_exception())});
         }
     }
     for (const fs::path &file : epicFiles) {
         try {
-            found.epics.push_back(epic(file, stateFolder));
+            found.epics.push_back(epic(project, file, stateFolder));
         } catch (...) {
             found.unreadable.push_back(Problem{Quorl2Migration::relative(file, project), errorDescription(std::current_exception())});
         }

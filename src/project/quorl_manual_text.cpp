@@ -43,9 +43,10 @@ std::string QuorlManual::render(const std::string &patternsDir, const std::strin
             "| `basedOn` | The pattern this one was adapted from, if any. |\n\n"
             "Globs match project-relative paths with \"/\" separators: `*` and `?` stay inside one path segment, "
             "`**` spans segments, `{a,b}` offers alternatives and `[abc]` one of the characters. Dot files are "
-            "matched like any other file, and matching is case-sensitive. A leading `./` or `/` is ignored. The "
-            "coverage scan skips `.git`, `node_modules`, `.build`, `DerivedData` and `.quorl`, and the files git "
-            "ignores.\n\n";
+            "matched like any other file, and matching is case-sensitive. A leading `./` or `/` is ignored, and `\\` "
+            "makes the next character literal. A glob that cannot be read matches nothing, and Quorl says what is "
+            "wrong with it. The coverage scan skips `.git`, `node_modules`, `.build`, `DerivedData` and `.quorl`, and "
+            "the files git ignores.\n\n";
 
     text += "### Principle frontmatter (`" + principlesDir + "/**/*.md`)\n\n"
             "| Field | Meaning |\n"

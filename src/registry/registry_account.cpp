@@ -2,6 +2,7 @@
 
 #include "core/json/json_value.h"
 #include "core/processes/cancellation_token.h"
+#include "core/processes/serial_executor.h"
 #include "core/quorl_error.h"
 #include "platform/secrets/secret_store.h"
 #include "registry/registry_browser_login.h"
@@ -20,6 +21,32 @@ namespace {
 constexpr const char *useTestDefault = "registry.useTest";
 // A token this close to its expiry is refreshed before it is handed out.
 constexpr auto registryTokenMargin = std::chrono::seconds(60);
+
+// The desktop's secret store holds a call while it asks the person to
+// unlock their keyring, for as long as the person takes: every call runs
+// on one worker of its own, in the order made, never on the main thread.
+SerialExecutor &secretStoreWorker()
+{
+    static SerialExecutor worker;
+    return worker;
+}
+
+QCoro::Task<std::optional<RegistryTokens>> readTokens(SecretStore &store, std::string service)
+{
+    return secretStoreWorker().run<std::optional<RegistryTokens>>(
+        [kept = &store, service] { return RegistryKeychain(*kept, service).read(); });
+}
+
+QCoro::Task<void> saveTokens(SecretStore &store, std::string service, RegistryTokens tokens)
+{
+    return secretStoreWorker().run<void>(
+        [kept = &store, service, tokens] { RegistryKeychain(*kept, service).save(tokens); });
+}
+
+QCoro::Task<void> removeTokens(SecretStore &store, std::string service)
+{
+    return secretStoreWorker().run<void>([kept = &store, service] { RegistryKeychain(*kept, service).remove(); });
+}
 
 std::optional<RegistryConfiguration> registryTestVariant(const RegistryConfiguration &bundled)
 {
@@ -108,9 +135,13 @@ QCoro::Task<void> RegistryAccount::runRestore(RegistryConfiguration configuratio
     QPointer<RegistryWait> restoring = m_restoring;
     QPointer<RegistryAccount> self(this);
     try {
-        m_tokens = RegistryKeychain(m_services.secrets, registryTokenService(configuration)).read();
-        if (m_tokens)
-            co_await identify();
+        auto reading = readTokens(m_services.secrets, registryTokenService(configuration));
+        std::optional<RegistryTokens> stored = co_await std::move(reading);
+        if (self) {
+            m_tokens = std::move(stored);
+            if (m_tokens)
+                co_await identify();
+        }
     } catch (...) {
         if (self && !isRegistryCancellation(std::current_exception()))
             setError(registryFailureText(std::current_exception()));
@@ -167,12 +198,15 @@ QCoro::Task<std::optional<std::string>> RegistryAccount::token(bool required)
     if (!self || generation != m_generation)
         throw CancellationError();
     try {
-        RegistryKeychain(m_services.secrets, registryTokenService(configuration)).save(*fresh);
+        auto saving = saveTokens(m_services.secrets, registryTokenService(configuration), *fresh);
+        co_await std::move(saving);
     } catch (...) {
-        if (m_refreshing == refreshing)
+        if (self && m_refreshing == refreshing)
             m_refreshing = nullptr;
         throw;
     }
+    if (!self || generation != m_generation)
+        throw CancellationError();
     m_tokens = fresh;
     if (m_refreshing == refreshing)
         m_refreshing = nullptr;
@@ -254,7 +288,12 @@ QCoro::Task<bool> RegistryAccount::signIn()
             co_return false;
         if (generation != m_generation)
             throw CancellationError();
-        RegistryKeychain(m_services.secrets, registryTokenService(configuration)).save(tokens);
+        auto saving = saveTokens(m_services.secrets, registryTokenService(configuration), tokens);
+        co_await std::move(saving);
+        if (!self)
+            co_return false;
+        if (generation != m_generation)
+            throw CancellationError();
         if (identityWillChange)
             identityWillChange();
         m_tokens = tokens;
@@ -285,17 +324,24 @@ void RegistryAccount::resetIdentity()
         identityWillChange();
 }
 
-void RegistryAccount::signOut()
+QCoro::Task<void> RegistryAccount::signOut()
 {
     if (m_busy || !m_configuration)
-        return;
-    try {
-        RegistryKeychain(m_services.secrets, registryTokenService(*m_configuration)).remove();
-    } catch (...) {
-        setError(registryFailureText(std::current_exception()));
-        return;
-    }
+        co_return;
+    // A refresh under way must not store its tokens again once the item
+    // is gone.
     resetIdentity();
+    QPointer<RegistryAccount> self(this);
+    try {
+        auto removing = removeTokens(m_services.secrets, registryTokenService(*m_configuration));
+        co_await std::move(removing);
+    } catch (...) {
+        if (self)
+            setError(registryFailureText(std::current_exception()));
+        co_return;
+    }
+    if (!self)
+        co_return;
     m_tokens.reset();
     m_user.reset();
     m_error.reset();
@@ -326,7 +372,11 @@ QCoro::Task<void> RegistryAccount::useTest(bool wanted)
     m_tokens.reset();
     Q_EMIT changed();
     try {
-        m_tokens = RegistryKeychain(m_services.secrets, registryTokenService(*target)).read();
+        auto reading = readTokens(m_services.secrets, registryTokenService(*target));
+        std::optional<RegistryTokens> stored = co_await std::move(reading);
+        if (!self)
+            co_return;
+        m_tokens = std::move(stored);
         if (m_tokens)
             co_await identify();
     } catch (...) {

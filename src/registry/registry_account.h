@@ -72,7 +72,7 @@ public:
     QCoro::Task<std::optional<std::string>> token(bool required);
     QCoro::Task<bool> signIn();
     // Forgets the sign-in here; nothing is revoked on the server.
-    void signOut();
+    QCoro::Task<void> signOut();
     QCoro::Task<void> useTest(bool wanted);
 
     // The number of the signed-in person's own patterns, through a private

@@ -42,10 +42,10 @@ public:
             listing.items.push_back({.url = project / "doc.md", .kind = kind, .name = "Doc"});
         co_return listing;
     }
-    QCoro::Task<std::vector<bool>> covering(fs::path, std::vector<std::string>,
+    QCoro::Task<GovernanceCovering> covering(fs::path, std::vector<std::string>,
                                             std::vector<std::vector<std::string>>) override
     {
-        co_return std::vector<bool>{};
+        co_return GovernanceCovering{};
     }
 
 private:

@@ -153,6 +153,7 @@ public:
     GovernanceListing patterns;
     GovernanceListing principles;
     std::vector<bool> answer;
+    std::vector<std::vector<std::string>> problems;
     std::optional<std::string> listingFailure;
     std::vector<std::pair<std::vector<std::string>, std::vector<std::vector<std::string>>>> asked;
 
@@ -162,11 +163,11 @@ public:
             throw QuorlError(*listingFailure);
         co_return kind == GovernanceKind::patterns ? patterns : principles;
     }
-    QCoro::Task<std::vector<bool>> covering(fs::path, std::vector<std::string> paths,
+    QCoro::Task<GovernanceCovering> covering(fs::path, std::vector<std::string> paths,
                                             std::vector<std::vector<std::string>> groups) override
     {
         asked.emplace_back(paths, groups);
-        co_return answer;
+        co_return GovernanceCovering{answer, problems};
     }
 };
 
@@ -225,6 +226,23 @@ TEST_F(PreReadingFilesTest, WithoutPathsOnlyCatchAllItemsAndUnreadableFilesAreRe
     ConversationOpening withBroken = opening();
     withBroken.preReading = {readings[1]};
     EXPECT_NE(withBroken.text().find("globs: [\n&lt;/file>\n</file>\n</pre-reading>"), std::string::npos);
+}
+
+TEST_F(PreReadingFilesTest, AnItemWithAGlobTheMatcherCannotReadIsReadWithWhatIsWrong)
+{
+    std::ofstream(project / "docs" / "ranges.md") << "ranges text";
+    library.patterns.items = {item(GovernanceKind::patterns, "ranges", {"[z-a]*", "src/**"}),
+                              item(GovernanceKind::patterns, "forms", {"src/**"}),
+                              item(GovernanceKind::patterns, "lib", {"lib/**"})};
+    library.answer = {true, true, false};
+    library.problems = {{"The glob \u201c[z-a]*\u201d cannot be read: the range z-a runs backwards."}, {}, {}};
+    const auto readings = runTask(PreReading::readings(library, project, {"src/a.ts"}));
+    EXPECT_EQ(readings,
+              (std::vector<ConversationOpening::Reading>{
+                  {GovernanceKind::patterns, "docs/forms.md", "forms text", std::nullopt},
+                  {GovernanceKind::patterns, "docs/ranges.md", "ranges text",
+                   "The glob \u201c[z-a]*\u201d cannot be read: the range z-a runs backwards."},
+              }));
 }
 
 TEST_F(PreReadingFilesTest, InvalidBytesAreReplacedAndListingFailuresThrown)

@@ -1,6 +1,7 @@
 #include "core/files/file_access.h"
 #include "governance/governance_document.h"
 #include "support/manual_clock.h"
+#include "support/run_task.h"
 
 #include <QTemporaryDir>
 
@@ -71,22 +72,32 @@ TEST_F(GovernanceDocumentTest, AnOutsideChangeUnderUnsavedEditsIsAConflictThatNe
 {
     type("mine");
     writeFileAtomically(file, "---\nname: Small steps\n---\ntheirs\n");
-    document->reload(false);
+    quorl::testing::runTask(document->reload(false));
     EXPECT_EQ(document->error(), "This file changed on disk while your edits were unsaved.");
     EXPECT_EQ(document->draft().content, "mine");
     clock.advance(1s);
     EXPECT_EQ(document->error(), "This file changed on disk. Reload and review it before continuing.");
     EXPECT_EQ(readWholeFile(file), "---\nname: Small steps\n---\ntheirs\n");
-    document->reload(true);
+    quorl::testing::runTask(document->reload(true));
     EXPECT_EQ(document->draft().content, "theirs");
     EXPECT_FALSE(document->error());
 }
 
+TEST_F(GovernanceDocumentTest, AReloadListsTheLibraryOffTheMainThread)
+{
+    writeFileAtomically(file, "---\nname: Small steps\n---\ntheirs\n");
+    auto reloading = document->reload(true);
+    // The call came back before the library was read.
+    EXPECT_EQ(document->draft().content, "One\ntwo");
+    quorl::testing::runTask(std::move(reloading));
+    EXPECT_EQ(document->draft().content, "theirs");
+}
+
 TEST_F(GovernanceDocumentTest, AnAgentsWriteDuringTheLockIsAdoptedWithItsDiff)
 {
-    document->lock(true);
+    quorl::testing::runTask(document->lock(true));
     writeFileAtomically(file, "---\nname: Small steps\n---\nOne\nthree\n");
-    document->lock(false);
+    quorl::testing::runTask(document->lock(false));
     EXPECT_EQ(document->draft().content, "One\nthree");
     EXPECT_EQ(document->changes(), " One\n-two\n+three");
 }
@@ -96,10 +107,10 @@ TEST_F(GovernanceDocumentTest, AFailedSaveAtTheLockKeepsTheEditsWhenTheAgentWrit
     type("mine");
     // Another program changed the file, so the lock-time save fails.
     writeFileAtomically(file, "---\nname: Small steps\n---\nOne\ntwo\n\n");
-    document->lock(true);
+    quorl::testing::runTask(document->lock(true));
     ASSERT_TRUE(document->isDirty());
     writeFileAtomically(file, "---\nname: Small steps\n---\nagent\n");
-    document->lock(false);
+    quorl::testing::runTask(document->lock(false));
     EXPECT_EQ(document->draft().content, "mine");
     EXPECT_EQ(document->error(), "This file changed on disk while your edits were unsaved.");
     EXPECT_TRUE(dirty.contains(document->session()));

@@ -82,12 +82,26 @@ TEST_F(GovernanceMatcherTest, TheRealScriptAnswersTheThreeQuestionsForASmallProj
         fs::create_directories((project / file).parent_path());
         std::ofstream(project / file) << "x";
     }
-    EXPECT_EQ(runTask(GovernanceMatcher::scan(real, project, {"src/**", "**/*.md"})),
+    EXPECT_EQ(runTask(GovernanceMatcher::scan(real, project, {"src/**", "**/*.md"})).paths,
               (std::vector<std::string>{"docs/c.md", "src/a.ts", "src/web/b.ts"}));
     EXPECT_EQ(runTask(GovernanceMatcher::covering(real, project, {"src/web/b.ts"}, {{"src/web/**"}, {"docs/**"}, {}})),
-              (std::vector<bool>{true, false, false}));
+              (GovernanceCovering{{true, false, false}, {{}, {}, {}}}));
     EXPECT_EQ(runTask(GovernanceMatcher::classify(real, {"a.md", "src/x.ts", "b.md"}, {{"*.md"}, {"src/*"}})),
               (std::vector<std::vector<std::int64_t>>{{0, 2}, {1}}));
+}
+
+TEST_F(GovernanceMatcherTest, AGlobTheRealScriptCannotReadIsItsGroupsProblemAndTheRestStands)
+{
+    const fs::path project = root / "shop";
+    fs::create_directories(project / "docs");
+    std::ofstream(project / "docs" / "c.md") << "x";
+    const std::string backwards = "The glob \u201c[z-a]*\u201d cannot be read: the range z-a runs backwards.";
+    EXPECT_EQ(runTask(GovernanceMatcher::scan(real, project, {"[z-a]*", "docs/*.md"})),
+              (GovernanceScan{{"docs/c.md"}, {backwards}}));
+    EXPECT_EQ(runTask(GovernanceMatcher::covering(real, project, {"docs/c.md"}, {{"docs/**"}, {"[z-a]*"}})),
+              (GovernanceCovering{{true, false}, {{}, {backwards}}}));
+    EXPECT_EQ(runTask(GovernanceMatcher::classify(real, {"docs/c.md", "]a.md"}, {{"[z-a]*"}, {"[]]*.md"}})),
+              (std::vector<std::vector<std::int64_t>>{{}, {1}}));
 }
 
 TEST_F(GovernanceMatcherTest, ClassifyWithNothingToClassifyStartsNoChild)
@@ -103,15 +117,15 @@ TEST_F(GovernanceMatcherTest, ClassifyWithNothingToClassifyStartsNoChild)
 
 TEST_F(GovernanceMatcherTest, TheRequestCarriesCoveringPathsUnderGlobsAndNoNodeOptions)
 {
-    const std::vector<std::string> echoed =
-        runTask(GovernanceMatcher::scan(mode("echo"), "/p/shop", {}));
+    const std::vector<std::string> echoed = runTask(GovernanceMatcher::scan(mode("echo"), "/p/shop", {})).paths;
     ASSERT_EQ(echoed.size(), 1u);
     EXPECT_EQ(echoed[0], R"({"globs":[],"project":"/p/shop"})");
 
     GovernanceMatcherSetup environment = mode("environment");
     environment.environment["NODE_OPTIONS"] = "--require /nowhere.js";
     environment.environment["FAKE_MATCHER_OTHER"] = "kept";
-    EXPECT_EQ(runTask(GovernanceMatcher::scan(environment, root, {})), (std::vector<std::string>{"absent", "kept"}));
+    EXPECT_EQ(runTask(GovernanceMatcher::scan(environment, root, {})).paths,
+              (std::vector<std::string>{"absent", "kept"}));
 }
 
 TEST_F(GovernanceMatcherTest, FailuresAndBadRepliesGiveTheirSentences)
@@ -152,7 +166,7 @@ TEST_F(GovernanceMatcherTest, AReplyOfExactlyTheLimitIsTakenAndOneByteMoreIsNot)
     GovernanceMatcherSetup sized = mode("sized");
     sized.scanOutputLimit = 100'000;
     sized.environment["FAKE_MATCHER_SIZE"] = "100000";
-    EXPECT_TRUE(runTask(GovernanceMatcher::scan(sized, root, {})).empty());
+    EXPECT_TRUE(runTask(GovernanceMatcher::scan(sized, root, {})).paths.empty());
     sized.environment["FAKE_MATCHER_SIZE"] = "100001";
     EXPECT_EQ(matcherFailure(GovernanceMatcher::scan(sized, root, {})), "Matching-file results are too large.");
 }

@@ -8,6 +8,8 @@
 #include "support/git_setup.h"
 #include "support/run_task.h"
 
+#include <functional>
+
 namespace quorl::Quorl2Migration {
 namespace {
 
@@ -181,12 +183,74 @@ TEST_F(Quorl2MigrationRun, AnEntryWrittenBeforeIsNotWrittenAgainAndNothingOutsid
     const fs::path outside = projectRoot.parent_path() / "elsewhere.md";
     writeTestFile(outside, "# Elsewhere\n");
     Survey stale = first;
-    stale.stories = {story(outside, projectRoot / ".quorl" / "state")};
-    stale.stories[0].done = true;
+    stale.stories = {Story{.slug = "elsewhere", .file = outside, .title = "Elsewhere", .done = true}};
     const Report kept = migrated(stale);
     ASSERT_EQ(kept.failed.size(), 1u);
     EXPECT_EQ(kept.failed[0], (Problem{outside.string(), "not removed: it lies outside the project folder."}));
     EXPECT_TRUE(fs::exists(outside));
+}
+
+TEST_F(Quorl2MigrationRun, AFileChangedSinceTheSurveyIsKeptAndNotImported)
+{
+    struct Case {
+        std::string name;
+        std::string file;
+        std::function<void()> change;
+        std::vector<std::string> imported;
+    };
+    const Case cases[] = {
+        {"an open story edited", "stories/pay.md", [this] { write("stories/pay.md", "# Pay\nAnd the tax.\n"); },
+         {"Shop", "Ship"}},
+        {"an open epic edited", "stories/epics/shop.md", [this] { write("stories/epics/shop.md", "# Shop\nMore.\n"); },
+         {"Pay", "Ship"}},
+        {"a done story edited", "stories/done.md",
+         [this] { write("stories/done.md", "---\nmergedAt: 1\n---\n# Done\nA note.\n"); }, {"Shop", "Pay", "Ship"}},
+        {"an open story removed", "stories/pay.md", [this] { fs::remove(projectRoot / "stories/pay.md"); },
+         {"Shop", "Ship"}},
+    };
+    for (const Case &example : cases) {
+        fs::remove_all(projectRoot / "stories");
+        fs::remove_all(projectRoot / ".quorl");
+        // Bytes of their own in each case, so the import ledger of the cases
+        // before knows none of them.
+        const std::string text = "\n" + example.name + "\n";
+        write("stories/pay.md", "# Pay" + text);
+        write(".quorl/state/stories/pay.json", R"({"commencedAt": 1})");
+        write("stories/epics/shop.md", "# Shop" + text);
+        write("stories/done.md", "---\nmergedAt: 1\n---\n# Done" + text);
+        write("stories/ship.md", "# Ship" + text);
+        const Survey survey = surveyed();
+        example.change();
+        const std::string now = fs::exists(projectRoot / example.file) ? readWholeFile(projectRoot / example.file) : "";
+
+        const Report report = migrated(survey);
+        EXPECT_EQ(report.failed, (std::vector<Problem>{{example.file, "changed since the survey, so it was neither "
+                                                                      "imported nor removed; check again to migrate "
+                                                                      "it as it is now."}}))
+            << example.name;
+        if (!now.empty())
+            EXPECT_EQ(readWholeFile(projectRoot / example.file), now) << example.name;
+        EXPECT_EQ(report.imported, example.imported) << example.name;
+    }
+}
+
+TEST_F(Quorl2MigrationRun, TheStateOfAnEntryLeftInPlaceStaysAndTheRestGoes)
+{
+    // A slug of spaces gives a blank title, which the record refuses.
+    write("stories/ .md", "Nothing to call it.");
+    write(".quorl/state/stories/ .json", R"({"commencedAt": 1})");
+    write("stories/broken.md", "---\nname: [unclosed\n---\n");
+    write(".quorl/state/stories/broken.json", R"({"commencedAt": 2})");
+    write("stories/pay.md", "# Pay\n");
+    write(".quorl/state/stories/pay.json", R"({"commencedAt": 3})");
+    write(".quorl/state/epics/gone.json", R"({"completedAt": 1})");
+    const Report report = migrated(surveyed());
+    EXPECT_EQ(report.imported, std::vector<std::string>{"Pay"});
+    EXPECT_FALSE(report.stateRemoved);
+    EXPECT_EQ(readWholeFile(projectRoot / ".quorl/state/stories/ .json"), R"({"commencedAt": 1})");
+    EXPECT_EQ(readWholeFile(projectRoot / ".quorl/state/stories/broken.json"), R"({"commencedAt": 2})");
+    EXPECT_FALSE(fs::exists(projectRoot / ".quorl/state/stories/pay.json"));
+    EXPECT_FALSE(fs::exists(projectRoot / ".quorl/state/epics"));
 }
 
 } // namespace

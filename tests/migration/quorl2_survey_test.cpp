@@ -4,6 +4,10 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace quorl::Quorl2Migration {
@@ -172,6 +176,60 @@ TEST_F(Quorl2Survey, AnUnreadableFileIsOneProblemAndTheOthersAreStillRead)
     fs::remove_all(project / "stories" / "epics");
     write("stories/epics", "a file where a folder belongs");
     EXPECT_NE(failure(), "");
+}
+
+// A repository is outside input: a story may be committed as a link to a
+// secret of the person's or be far too large to be a story.
+TEST_F(Quorl2Survey, AStoryOrStateFileLinkedOutsideTheProjectOrTooLargeIsRefusedAndStays)
+{
+    const fs::path secrets = fs::path(home.path().toStdString()) / "credentials";
+    writeTestFile(secrets, "aws_secret_access_key = hidden");
+    struct Case {
+        std::string name;
+        std::function<void()> make;
+        std::string file;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a story linked outside", [&] { fs::create_symlink(secrets, project / "stories/x.md"); }, "stories/x.md",
+         (project / "stories/x.md").string() + " leads outside the project, so it was not read."},
+        {"an epic linked outside", [&] { fs::create_symlink(secrets, project / "stories/epics/x.md"); },
+         "stories/epics/x.md", (project / "stories/epics/x.md").string() + " leads outside the project, so it was not read."},
+        {"a state file linked outside",
+         [&] {
+             write("stories/x.md", "# X");
+             fs::create_directories(project / ".quorl/state/stories");
+             fs::create_symlink(secrets, project / ".quorl/state/stories/x.json");
+         },
+         "stories/x.md", (project / ".quorl/state/stories/x.json").string() + " leads outside the project, so it was not read."},
+        {"a story over 4 MiB", [&] { write("stories/x.md", "# X\n" + std::string(4 * 1024 * 1024, 'a')); }, "stories/x.md",
+         (project / "stories/x.md").string() + " is larger than 4194304 bytes, so it was not read."},
+    };
+    for (const Case &example : cases) {
+        fs::remove_all(project);
+        fs::create_directories(project / "stories/epics");
+        write("stories/kept.md", "# Kept");
+        example.make();
+        const Survey found = surveyed();
+        ASSERT_EQ(found.stories.size() + found.epics.size(), 1u) << example.name;
+        EXPECT_EQ(found.stories[0].slug, "kept") << example.name;
+        EXPECT_EQ(found.unreadable, (std::vector<Problem>{{example.file, example.reason}})) << example.name;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(project / example.file))) << example.name;
+    }
+}
+
+TEST_F(Quorl2Survey, ADeviceOrAPipeNamedLikeAStoryIsRefusedWithoutWaitingOnIt)
+{
+    fs::create_directories(project / "stories");
+    fs::create_symlink("/dev/zero", project / "stories/zero.md");
+    ASSERT_EQ(::mkfifo((project / "stories/pipe.md").c_str(), 0600), 0);
+    const Survey found = surveyed();
+    EXPECT_TRUE(found.stories.empty());
+    EXPECT_EQ(found.unreadable,
+              (std::vector<Problem>{
+                  {"stories/pipe.md", (project / "stories/pipe.md").string() + " is not a regular file, so it was not read."},
+                  {"stories/zero.md", (project / "stories/zero.md").string() + " leads outside the project, so it was not read."},
+              }));
 }
 
 TEST_F(Quorl2Survey, AttachmentsAreTheVisibleRegularFilesInPlainOrder)

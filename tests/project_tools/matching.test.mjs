@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
@@ -10,8 +10,12 @@ import { answer, globMatcher } from '../../resources/ProjectTools/matching.mjs';
 
 const script = fileURLToPath(new URL('../../resources/ProjectTools/matching.mjs', import.meta.url));
 
-function run(request) {
-  return spawnSync(process.execPath, [script], { input: typeof request === 'string' ? request : JSON.stringify(request), encoding: 'utf8' });
+function run(request, options = {}) {
+  return spawnSync(process.execPath, [script], {
+    input: typeof request === 'string' ? request : JSON.stringify(request),
+    encoding: 'utf8',
+    ...options,
+  });
 }
 
 function project(files) {
@@ -37,18 +41,61 @@ test('globs follow the written rules', () => {
     ['./src/?.ts', 'src/a.ts', true],
     ['src/[ab].ts', 'src/c.ts', false],
     ['a+b(1).md', 'a+b(1).md', true],
+    ['docs/[]]*.md', 'docs/]notes.md', true],
+    ['docs/[]]*.md', 'docs/notes.md', false],
+    ['[!a]*', 'b.md', true],
+    ['[!a]*', 'a.md', false],
+    ['src/[a-c]?.ts', 'src/b1.ts', true],
+    ['src[/]a', 'src/a', false],
+    ['\\*.md', '*.md', true],
+    ['\\*.md', 'a.md', false],
+    ['{src,lib/{x,y}}/*.ts', 'lib/y/a.ts', true],
+    ['{src,lib/{x,y}}/*.ts', 'lib/z/a.ts', false],
+    ['src/{a,b', 'src/{a,b', true],
+    ['**/a/**/b.md', 'a/b.md', true],
+    ['**/a/**/b.md', 'x/a/y/z/b.md', true],
+    ['**/a/**/b.md', 'x/ab.md', false],
   ];
   for (const [glob, candidate, expected] of cases) {
-    assert.equal(globMatcher([glob])(candidate), expected, `${glob} against ${candidate}`);
+    const { matches, problems } = globMatcher([glob]);
+    assert.deepEqual(problems, [], glob);
+    assert.equal(matches(candidate), expected, `${glob} against ${candidate}`);
   }
+});
+
+test('a glob that cannot be read is its own group\'s problem and the rest of the answer stands', () => {
+  const cases = [
+    ['[z-a]*', 'The glob \u201c[z-a]*\u201d cannot be read: the range z-a runs backwards.'],
+    ['docs/*\\', 'The glob \u201cdocs/*\\\u201d cannot be read: it ends in an unfinished "\\".'],
+  ];
+  for (const [glob, sentence] of cases) {
+    const reply = run({ files: ['docs/a.md', 'src/b.ts'], groups: [['src/**'], [glob, 'docs/*.md'], ['lib/**']] });
+    assert.equal(reply.status, 0, reply.stdout);
+    assert.deepEqual(JSON.parse(reply.stdout), { groups: [[1], [0], []], problems: [[], [sentence], []] });
+    assert.deepEqual(answer({ project: '/nowhere', globs: ['docs/a.md'], groups: [[glob], ['docs/**']] }), {
+      covering: [false, true],
+      problems: [[sentence], []],
+    });
+  }
+});
+
+test('a glob of many nested stars answers in time linear in the path', () => {
+  const candidate = `${'a'.repeat(59)}c`;
+  // Backtracking took tens of seconds on this one path; the limit only
+  // keeps a return of that fault from hanging the suite.
+  const reply = run({ files: [candidate], groups: [['**a**a**a**a**a**a**a**b']] }, { timeout: 10_000 });
+  assert.equal(reply.error, undefined);
+  assert.deepEqual(JSON.parse(reply.stdout).groups, [[]]);
 });
 
 test('classify answers from the strings alone and covering per group', () => {
   assert.deepEqual(answer({ files: ['src/a.ts', 'docs/b.md', 'src/c.md'], groups: [['**/*.md'], [], ['src/**']] }), {
     groups: [[1, 2], [], [0, 2]],
+    problems: [[], [], []],
   });
   assert.deepEqual(answer({ project: '/nowhere', globs: ['src/a.ts'], groups: [['src/**'], ['lib/**']] }), {
     covering: [true, false],
+    problems: [[], []],
   });
 });
 
@@ -67,10 +114,36 @@ test('scan skips the tool folders and what git ignores', () => {
 test('the script answers one JSON object or fails with one sentence', () => {
   const ok = run({ files: ['a.md'], groups: [['*.md']] });
   assert.equal(ok.status, 0);
-  assert.deepEqual(JSON.parse(ok.stdout), { groups: [[0]] });
+  assert.deepEqual(JSON.parse(ok.stdout), { groups: [[0]], problems: [[]] });
   const bad = run('not json');
   assert.equal(bad.status, 1);
   assert.equal(bad.stdout, 'The matcher request is not valid JSON.\n');
   const wrong = run({ files: 'a', groups: [] });
   assert.equal(wrong.stdout, "The matcher request's files must be a list of texts.\n");
+});
+
+test("the listing's git runs no command of the repository and lists no other repository", () => {
+  const root = project(['src/a.ts']);
+  const other = project(['lib/elsewhere.ts']);
+  try {
+    for (const folder of [root, other]) {
+      execFileSync('git', ['init', '-q', folder]);
+      execFileSync('git', ['-C', folder, 'add', '.']);
+    }
+    const marker = path.join(root, 'monitor-ran');
+    const monitor = path.join(root, 'monitor.sh');
+    writeFileSync(monitor, `#!/bin/sh\ntouch '${marker}'\n`);
+    chmodSync(monitor, 0o755);
+    execFileSync('git', ['-C', root, 'config', 'core.fsmonitor', monitor]);
+    const reply = run(
+      { project: root, globs: ['**/*.ts'] },
+      { env: { ...process.env, GIT_DIR: path.join(other, '.git'), GIT_WORK_TREE: other } },
+    );
+    assert.equal(reply.status, 0, reply.stdout);
+    assert.deepEqual(JSON.parse(reply.stdout).paths, ['src/a.ts']);
+    assert.equal(existsSync(marker), false);
+  } finally {
+    rmSync(root, { recursive: true, force: true });
+    rmSync(other, { recursive: true, force: true });
+  }
 });

@@ -11,13 +11,17 @@
 #include "support/run_task.h"
 #include "support/wait_until.h"
 
+#include <QCoreApplication>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -61,6 +65,51 @@ public:
 
 private:
     QNetworkAccessManager m_session;
+};
+
+// The file store, noting for each call whether it came on the main thread,
+// where a keyring's unlock prompt would hold the window.
+class ThreadNotingStore final : public SecretStore {
+public:
+    explicit ThreadNotingStore(SecretStore &inner) : m_inner(inner) {}
+
+    SecretStoreStatus lookup(const std::string &service, const std::string &account) override
+    {
+        note();
+        return m_inner.lookup(service, account);
+    }
+    SecretStoreStatus update(const std::string &service, const std::string &account, const std::string &secret) override
+    {
+        note();
+        return m_inner.update(service, account, secret);
+    }
+    SecretStoreStatus add(const std::string &service, const std::string &account, const std::string &secret) override
+    {
+        note();
+        return m_inner.add(service, account, secret);
+    }
+    SecretStoreStatus erase(const std::string &service, const std::string &account) override
+    {
+        note();
+        return m_inner.erase(service, account);
+    }
+
+    std::vector<bool> onMainThread() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_onMainThread;
+    }
+
+private:
+    void note()
+    {
+        std::lock_guard lock(m_mutex);
+        m_onMainThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+    }
+
+    SecretStore &m_inner;
+    mutable std::mutex m_mutex;
+    std::vector<bool> m_onMainThread;
 };
 
 quint16 unusedLoopbackPort()
@@ -197,11 +246,32 @@ TEST_F(RegistryAccountTest, SigningOutDuringARefreshStoresNothing)
                                                                                                    {"token_type", "bearer"}})}})}}));
     auto refreshing = signedIn->token(true);
     ASSERT_TRUE(testing::waitUntil([&] { return !requestsTo("/oauth/token").empty(); }));
-    signedIn->signOut();
+    testing::runTask(signedIn->signOut());
     EXPECT_THROW((void)testing::runTask(std::move(refreshing)), CancellationError);
     EXPECT_EQ(signedIn->user(), std::nullopt);
     EXPECT_EQ(testing::runTask(signedIn->token(false)), std::nullopt);
     EXPECT_EQ(keychainOf(registry.base()).read(), std::nullopt);
+}
+
+TEST_F(RegistryAccountTest, TheSecretStoreIsNeverCalledOnTheMainThread)
+{
+    ThreadNotingStore noting(secrets);
+    const auto notingAccount = [&] {
+        const RegistryAccount::Services through = services();
+        return std::make_unique<RegistryAccount>(
+            configuration(), RegistryAccount::Services{through.clock, through.desktop, noting, through.defaults,
+                                                       through.http, through.signInBase, through.loopbackPort});
+    };
+    EXPECT_TRUE(testing::runTask(notingAccount()->signIn()));
+    auto restoring = notingAccount();
+    testing::runTask(restoring->restore());
+    EXPECT_EQ(restoring->user()->userId, realUser);
+    testing::runTask(restoring->useTest(true));
+    testing::runTask(restoring->signOut());
+    EXPECT_EQ(restoring->user(), std::nullopt);
+    const std::vector<bool> calls = noting.onMainThread();
+    EXPECT_GE(calls.size(), 4u);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), true), 0);
 }
 
 TEST_F(RegistryAccountTest, EachAPIKeepsItsOwnSignIn)
@@ -268,7 +338,7 @@ TEST_F(RegistryAccountTest, NoTokenValueReachesAnErrorTextOrAFileBesideTheSecret
     auto restoring = account(configuration());
     testing::runTask(restoring->restore());
     texts.push_back(restoring->error().value_or(""));
-    signingIn->signOut();
+    testing::runTask(signingIn->signOut());
     texts.push_back(signingIn->error().value_or(""));
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_NE(texts[0], "");

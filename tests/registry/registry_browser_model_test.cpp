@@ -109,7 +109,7 @@ TEST_F(RegistryBrowserModelTest, OnlyTheNewestSearchAppliesAndEndsBusy)
     const std::vector<Case> cases{
         {"a second search", [this] { model->startSearch(); }, 200},
         {"a change to My patterns", [this] { model->setMine(!model->mine()); }, 200},
-        {"a sign-out", [this] { library->account().signOut(); }, 200},
+        {"a sign-out", [this] { quorl::testing::runTask(library->account().signOut()); }, 200},
         {"a second search, the first failing", [this] { model->startSearch(); }, 500},
     };
     for (const Case &c : cases) {

@@ -95,7 +95,7 @@ TEST_F(RegistryLibraryTest, AnIdentityChangeDuringAFetchStoresNothingAndClearsTh
     answer("GET /patterns/b", JSONValue::makeObject({{"body", patternJSON("b", 1, "Body.")}, {"delay", 0.3}}));
     auto fetching = library->fetch("b");
     ASSERT_TRUE(testing::waitUntil([&] { return !requestsTo("GET", "/patterns/b").empty(); }));
-    library->account().signOut();
+    quorl::testing::runTask(library->account().signOut());
     EXPECT_TRUE(library->remote().empty());
     EXPECT_FALSE(library->canEdit(linked));
     try {

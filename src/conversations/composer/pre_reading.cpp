@@ -34,6 +34,14 @@ std::vector<std::string> normalised(const std::vector<std::string> &paths)
     return result;
 }
 
+std::string joinedSentences(const std::vector<std::string> &sentences)
+{
+    std::string joined;
+    for (const std::string &sentence : sentences)
+        joined += (joined.empty() ? "" : " ") + sentence;
+    return joined;
+}
+
 std::string utf8Text(const QByteArray &bytes)
 {
     return QString::fromUtf8(bytes).toStdString();
@@ -98,18 +106,26 @@ QCoro::Task<PreReading::Gathered> PreReading::gather(GovernanceLibrary &library,
     for (const GovernanceItem &item : candidates)
         chosen.push_back(std::any_of(item.globs.begin(), item.globs.end(),
                                      [](const std::string &glob) { return coversEverything(glob); }));
+    GovernanceCovering covered;
     if (!touched.empty() && !candidates.empty()) {
         std::vector<std::vector<std::string>> groups;
         for (const GovernanceItem &item : candidates)
             groups.push_back(item.globs);
         auto matching = library.covering(project, touched, groups);
-        const std::vector<bool> covered = co_await matching;
-        for (std::size_t index = 0; index < chosen.size() && index < covered.size(); ++index)
-            chosen[index] = chosen[index] || covered[index];
+        covered = co_await matching;
+        for (std::size_t index = 0; index < chosen.size() && index < covered.flags.size(); ++index)
+            chosen[index] = chosen[index] || covered.flags[index];
     }
-    for (std::size_t index = 0; index < candidates.size(); ++index)
-        if (chosen[index])
+    for (std::size_t index = 0; index < candidates.size(); ++index) {
+        // A glob the matcher cannot read may be the one that covers the
+        // work: the item is read as a file that could not be read is, with
+        // what is wrong with it.
+        if (index < covered.problems.size() && !covered.problems[index].empty())
+            gathered.unreadable.push_back({candidates[index].kind, candidates[index].url,
+                                           joinedSentences(covered.problems[index])});
+        else if (chosen[index])
             gathered.items.push_back(std::move(candidates[index]));
+    }
     co_return gathered;
 }
 

@@ -1,5 +1,6 @@
 #include "core/text/utf8_text.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace quorl {
@@ -82,6 +83,18 @@ std::string replacingInvalidUTF8(std::string_view bytes)
         }
     }
     return text;
+}
+
+std::size_t cutCharacterLength(std::string_view bytes)
+{
+    for (std::size_t back = 1; back <= std::min<std::size_t>(4, bytes.size()); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
 }
 
 } // namespace quorl

@@ -85,7 +85,7 @@ GovernanceDetail::GovernanceDetail(AppModel &model, fs::path project, Governance
         std::string(ProjectFileEvents::changedNotification), [this, watched](const fs::path &object) {
             if (object != watched || m_trashed)
                 return;
-            m_doc->reload(false);
+            startDetached(m_doc->reload(false));
             refreshGit();
         }));
     m_subscriptions.push_back(m_services.hub.subscribe(governanceMovedNotification, [this](QObject *sender) {
@@ -105,11 +105,11 @@ GovernanceDetail::GovernanceDetail(AppModel &model, fs::path project, Governance
     m_subscriptions.push_back(
         m_services.hub.subscribe(governanceSavedNotification, [this](QObject *) {
             if (!m_trashed)
-                m_doc->reload(false);
+                startDetached(m_doc->reload(false));
         }));
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && !m_trashed)
-            m_doc->reload(false);
+            startDetached(m_doc->reload(false));
     });
     refresh();
 }
@@ -141,7 +141,7 @@ void GovernanceDetail::buildLayout()
             *m_model, m_project, m_doc->item(),
             [doc](bool working) {
                 if (doc)
-                    doc->lock(working);
+                    startDetached(doc->lock(working));
             },
             *m_services.conversations);
         m_root->addWidget(new ConversationSplit(*m_services.defaults, QString::fromLatin1(ConversationSplit::documentKey),

@@ -1,3 +1,4 @@
+#include "app/detached_task.h"
 #include "app/model/app_model.h"
 #include "app/model/app_services.h"
 #include "conversations/transcript/claude_transcript.h"
@@ -223,7 +224,7 @@ void GovernanceDetail::addNoticeRows(QVBoxLayout *column)
     m_useFile = new QPushButton(QStringLiteral("Use the file's version"));
     m_useFile->setObjectName(QStringLiteral("useFile"));
     m_useFile->setFont(QuorlTheme::font(12));
-    connect(m_useFile, &QPushButton::clicked, this, [this] { m_doc->reload(true); });
+    connect(m_useFile, &QPushButton::clicked, this, [this] { startDetached(m_doc->reload(true)); });
     errors->addWidget(m_useFile, 0, Qt::AlignTop);
     column->addWidget(m_errorRow);
     m_gitError = documentTabLine("gitError", GitViewParts::redText, 13, {20, 0, 20, 8});

@@ -3,6 +3,7 @@
 #include "core/quorl_error.h"
 #include "record/operations/test_scope_operations.h"
 #include "record/project_store.h"
+#include "record/store_session.h"
 #include "record/queries/proof_queries.h"
 #include "record/types/project_test.h"
 #include "record/types/scope.h"
@@ -111,68 +112,60 @@ QCoro::Task<ProjectScopes> ProjectScopes::load(std::shared_ptr<ProjectStore> sto
     co_return all;
 }
 
+// A scope, its paths, surfaces and test links are written in one
+// transaction: a failure half-way, such as a test retired meanwhile, leaves
+// the record as it was instead of half a scope.
 QCoro::Task<void> ProjectScopes::create(ScopeCard card, std::shared_ptr<ProjectStore> store)
 {
     const std::string name = scopesName(card);
-    auto finding = store->perform([name](StoreSession &session) { return scopeNamed(session, name); });
-    const std::optional<Scope> existing = co_await std::move(finding);
-    if (existing)
-        throw scopesNameTaken(name);
     const std::vector<std::string> paths = scopesPaths(card.paths);
     const std::vector<QUuid> surfaces = scopesIDs(card.surfaces);
+    const std::vector<QUuid> tests = scopesIDs(card.tests);
     const ScopeKind kind = card.kind;
-    auto setting = store->transaction(
-        [name, kind, paths, surfaces](StoreSession &session) { return setScope(session, name, kind, paths, surfaces); });
-    const Scope scope = co_await std::move(setting);
-    for (const ScopeChoice &test : card.tests) {
-        auto linking = store->insert(TestScope(test.id, scope.id));
-        co_await std::move(linking);
-    }
+    auto writing = store->transaction([name, kind, paths, surfaces, tests](StoreSession &session) {
+        if (scopeNamed(session, name))
+            throw scopesNameTaken(name);
+        const Scope scope = setScope(session, name, kind, paths, surfaces);
+        for (const QUuid &test : tests)
+            session.insert(TestScope(test, scope.id));
+    });
+    co_await std::move(writing);
 }
 
 QCoro::Task<void> ProjectScopes::save(ScopeCard card, std::shared_ptr<ProjectStore> store)
 {
     const std::string name = scopesName(card);
-    auto fetching = store->fetch<Scope>(card.id);
-    std::optional<Scope> stored = co_await std::move(fetching);
-    if (!stored)
-        throw QuorlError("This scope is no longer in the record.");
-    if (stored->name != name) {
-        auto finding = store->perform([name](StoreSession &session) { return scopeNamed(session, name); });
-        const std::optional<Scope> other = co_await std::move(finding);
-        if (other && other->id != stored->id)
-            throw scopesNameTaken(name);
-        stored->name = name;
-        auto renaming = store->update(*stored);
-        co_await std::move(renaming);
-    }
     const std::vector<std::string> paths = scopesPaths(card.paths);
     const std::vector<QUuid> surfaces = scopesIDs(card.surfaces);
+    const std::vector<QUuid> tests = scopesIDs(card.tests);
+    const std::set<QUuid> wanted(tests.begin(), tests.end());
     const ScopeKind kind = card.kind;
-    auto setting = store->transaction(
-        [name, kind, paths, surfaces](StoreSession &session) { return setScope(session, name, kind, paths, surfaces); });
-    co_await std::move(setting);
-
-    std::set<QUuid> wanted;
-    for (const ScopeChoice &test : card.tests)
-        wanted.insert(test.id);
-    auto listing = store->list<TestScope>();
-    std::vector<TestScope> current = co_await std::move(listing);
-    std::erase_if(current, [&card](const TestScope &link) { return link.scopeID != card.id; });
-    std::set<QUuid> linked;
-    for (const TestScope &link : current) {
-        linked.insert(link.testID);
-        if (wanted.contains(link.testID))
-            continue;
-        auto removing = store->remove<TestScope>(link.id);
-        co_await std::move(removing);
-    }
-    for (const QUuid &test : wanted) {
-        if (linked.contains(test))
-            continue;
-        auto linking = store->insert(TestScope(test, card.id));
-        co_await std::move(linking);
-    }
+    const QUuid id = card.id;
+    auto writing = store->transaction([id, name, kind, paths, surfaces, wanted](StoreSession &session) {
+        std::optional<Scope> stored = session.fetch<Scope>(id);
+        if (!stored)
+            throw QuorlError("This scope is no longer in the record.");
+        if (stored->name != name) {
+            const std::optional<Scope> other = scopeNamed(session, name);
+            if (other && other->id != stored->id)
+                throw scopesNameTaken(name);
+            stored->name = name;
+            session.update(*stored);
+        }
+        setScope(session, name, kind, paths, surfaces);
+        std::set<QUuid> linked;
+        for (const TestScope &link : session.list<TestScope>()) {
+            if (link.scopeID != id)
+                continue;
+            linked.insert(link.testID);
+            if (!wanted.contains(link.testID))
+                session.remove<TestScope>(link.id);
+        }
+        for (const QUuid &test : wanted)
+            if (!linked.contains(test))
+                session.insert(TestScope(test, id));
+    });
+    co_await std::move(writing);
 }
 
 } // namespace quorl

@@ -1,6 +1,7 @@
 #include "lifecycle/pages/services_section.h"
 
 #include "lifecycle/views/lifecycle_table.h"
+#include "platform/desktop/link_opener.h"
 #include "platform/theme/quorl_theme.h"
 #include "record/types/service.h"
 #include "widgets/style/lifecycle_style.h"
@@ -252,8 +253,10 @@ std::vector<QWidget *> ServicesSection::rowCells(const ServiceRow &row, Date now
 std::optional<ServicesSection::Link> ServicesSection::link(const ServiceRow &row)
 {
     if (row.url && !row.url->empty()) {
+        // An agent registered the address: it opens only through the
+        // schemes every other link of the agents' text is held to.
         const QUrl address(QString::fromStdString(*row.url), QUrl::StrictMode);
-        if (address.isValid() && !address.scheme().isEmpty())
+        if (isOpenableLink(address))
             return Link{QString::fromStdString(*row.url), address};
     }
     const std::vector<std::int64_t> ports = Service::portNumbers(row.ports);

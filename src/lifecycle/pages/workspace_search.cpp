@@ -94,7 +94,12 @@ WorkspaceSearchSheet::WorkspaceSearchSheet(const WorkspaceDocument &document,
     auto *open = new QPushButton(QStringLiteral("Open file"), this);
     open->setObjectName(QStringLiteral("openFile"));
     const QUrl file = QUrl::fromLocalFile(QString::fromStdString(document.url.string()));
-    connect(open, &QPushButton::clicked, this, [&documents, file] { documents.open(file); });
+    connect(open, &QPushButton::clicked, this, [&documents, file, project] {
+        if (project)
+            documents.openInProject(file, *project);
+        else
+            documents.open(file);
+    });
     header->addWidget(open);
     auto *done = new QPushButton(QStringLiteral("Done"), this);
     done->setObjectName(QStringLiteral("done"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 class QUrl;
 
 namespace quorl {
@@ -10,6 +12,9 @@ class DocumentOpener {
 public:
     virtual ~DocumentOpener() = default;
     virtual void open(const QUrl &file) = 0;
+    // A file a page lists as one of the project's: a link in the project
+    // that leads elsewhere, to a file of the person's, is not opened.
+    virtual void openInProject(const QUrl &file, const std::filesystem::path &) { open(file); }
     // A log that a service or a setup command may still be writing: shown
     // read-only, from its end, as it grows.
     virtual void openLog(const QUrl &file) { open(file); }

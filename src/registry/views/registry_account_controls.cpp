@@ -63,7 +63,7 @@ RegistryAccountControls::RegistryAccountControls(RegistryLibrary &library, QWidg
     connect(m_signInAgain, &QPushButton::clicked, this, [this] { startDetached(registryViewSignIn(m_account)); });
     connect(m_signOut, &QPushButton::clicked, this, [this] {
         if (m_account)
-            m_account->signOut();
+            startDetached(m_account->signOut());
     });
     connect(m_cancel, &QPushButton::clicked, this, [this] { registryViewCancelSignIn(m_account); });
     connect(&library, &RegistryLibrary::changed, this, &RegistryAccountControls::showAccount);

@@ -238,7 +238,7 @@ void RegistryReview::build()
                     QStringLiteral("Delete from registry")))
             startDetached(remove());
     });
-    connect(m_take, &QPushButton::clicked, this, &RegistryReview::install);
+    connect(m_take, &QPushButton::clicked, this, [this] { startDetached(install()); });
     connect(m_publish, &QPushButton::clicked, this, [this] { startDetached(publish()); });
     column->addWidget(reviewRow({m_progress, m_website, m_delete, nullptr, m_take, m_publish}, 8));
     // The publish layout is as tall as its rows; extra height goes below them.

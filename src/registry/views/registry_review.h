@@ -73,7 +73,9 @@ public:
     QCoro::Task<void> publish();
     QCoro::Task<void> recover();
     QCoro::Task<void> remove();
-    void install();
+    // Writes the registry's copy into the project's patterns, off the main
+    // thread.
+    QCoro::Task<void> install();
     void forgetPending();
     void openWebsite();
 

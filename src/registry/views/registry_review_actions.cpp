@@ -1,14 +1,17 @@
 #include "registry/views/registry_review.h"
 
+#include "core/processes/background_work.h"
 #include "core/notification_hub.h"
 #include "governance/governance_file_parts.h"
 #include "governance/governance_notifications.h"
 #include "governance/governance_store.h"
+#include "governance/governance_updates.h"
 #include "registry/registry_http.h"
 #include "registry/registry_library.h"
 #include "registry/registry_pattern_files.h"
 #include "registry/registry_publication.h"
 
+#include <QPointer>
 #include <QUrlQuery>
 
 // What the review window's buttons do: each a short sequence on the
@@ -175,20 +178,43 @@ QCoro::Task<void> RegistryReview::remove()
     redraw();
 }
 
-void RegistryReview::install()
+QCoro::Task<void> RegistryReview::install()
 {
-    if (!m_remote)
-        return;
-    try {
-        const GovernanceItem written = installRegistryPattern(GovernanceStore(m_project, GovernanceKind::patterns),
-                                                              *m_remote, m_target.item, m_services.updates);
-        if (m_saved)
-            m_saved(written);
-        accept();
-    } catch (const std::exception &error) {
-        fail(error);
+    if (!m_remote || m_busy)
+        co_return;
+    QPointer<RegistryReview> self(this);
+    const std::filesystem::path project = m_project;
+    const RegistryPattern remote = *m_remote;
+    const std::optional<GovernanceItem> replacing = m_target.item;
+    m_busy = true;
+    redraw();
+    // The library is listed and the file written off the main thread; the
+    // change is announced on it afterwards.
+    auto written = std::make_shared<std::optional<GovernanceItem>>();
+    auto failure = std::make_shared<std::optional<std::string>>();
+    auto installing = runInBackground([project, remote, replacing, written, failure] {
+        try {
+            *written = installRegistryPattern(GovernanceStore(project, GovernanceKind::patterns), remote, replacing,
+                                              nullptr);
+        } catch (const std::exception &error) {
+            *failure = error.what();
+        }
+    });
+    co_await std::move(installing);
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (*failure) {
+        m_error = *failure;
         redraw();
+        co_return;
     }
+    if (m_services.updates)
+        m_services.updates->record(*written, replacing ? std::optional(replacing->url) : std::nullopt,
+                                   GovernanceStore(project, GovernanceKind::patterns));
+    if (m_saved)
+        m_saved(**written);
+    accept();
 }
 
 QCoro::Task<void> RegistryReview::publish()

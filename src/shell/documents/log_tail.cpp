@@ -1,32 +1,12 @@
 #include "shell/documents/log_tail.h"
 
 #include "core/files/file_tail.h"
+#include "core/text/utf8_text.h"
 
 #include <QLocale>
 #include <QStringDecoder>
 
-#include <algorithm>
-
 namespace quorl {
-
-namespace {
-
-// How many bytes at the end belong to a character whose last bytes are not
-// written yet.
-std::int64_t cutCharacter(const QByteArray &bytes)
-{
-    const auto size = static_cast<std::int64_t>(bytes.size());
-    for (std::int64_t back = 1; back <= std::min<std::int64_t>(4, size); ++back) {
-        const auto byte = static_cast<unsigned char>(bytes[static_cast<qsizetype>(size - back)]);
-        if ((byte & 0xC0) == 0x80)
-            continue;
-        const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        return length > back ? back : 0;
-    }
-    return 0;
-}
-
-} // namespace
 
 LogTail LogTail::read(const std::filesystem::path &file, std::int64_t from)
 {
@@ -35,7 +15,7 @@ LogTail LogTail::read(const std::filesystem::path &file, std::int64_t from)
     tail.replaces = read.shrank || read.cut;
     if (read.cut)
         tail.leftOut = read.start;
-    read.bytes.chop(static_cast<qsizetype>(cutCharacter(read.bytes)));
+    read.bytes.chop(qsizetype(cutCharacterLength(std::string_view(read.bytes.data(), std::size_t(read.bytes.size())))));
     tail.end = read.start + read.bytes.size();
     QStringDecoder decoder(QStringConverter::Utf8);
     tail.text = decoder.decode(read.bytes);

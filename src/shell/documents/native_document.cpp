@@ -2,13 +2,13 @@
 
 #include "core/quorl_error.h"
 #include "platform/watching/file_watching.h"
+#include "shell/documents/document_file.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/text_find_bar.h"
 #include "widgets/text/themed_label.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFile>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -32,13 +32,15 @@ QString qtPath(const fs::path &file)
     return QString::fromStdString(file.string());
 }
 
+// The file as a whole, when it is a regular file within the limit of what
+// a window shows: a file that grew past it, or a pipe put in its place, is
+// not read on the main thread.
 QByteArray readBytes(const fs::path &file)
 {
-    QFile source(qtPath(file));
-    if (!source.open(QIODevice::ReadOnly))
-        throw QuorlError("“" + file.filename().string() + "” could not be read: " + source.errorString().toStdString()
-                         + ".");
-    return source.readAll();
+    DocumentFile read = DocumentFile::read(file, std::nullopt);
+    if (read.leftOut > 0)
+        throw QuorlError("“" + file.filename().string() + "” is now larger than a window shows, so it was not read again.");
+    return std::move(read.bytes);
 }
 
 std::optional<QByteArray> tryReadBytes(const fs::path &file)
@@ -61,8 +63,9 @@ std::optional<QString> NativeDocument::decode(const QByteArray &bytes)
     return text;
 }
 
-NativeDocument::NativeDocument(fs::path file, const QByteArray &contents, Services services, QWidget *parent)
-    : QWidget(parent), m_file(std::move(file)), m_services(std::move(services))
+NativeDocument::NativeDocument(fs::path file, const QByteArray &contents, Services services, std::int64_t leftOut,
+                               QWidget *parent)
+    : QWidget(parent), m_file(std::move(file)), m_services(std::move(services)), m_leftOut(leftOut)
 {
     const auto text = decode(contents);
     if (!text)
@@ -88,6 +91,11 @@ NativeDocument::NativeDocument(fs::path file, const QByteArray &contents, Servic
     // Save and Save As… are the menu bar's, which every window carries.
     resize(defaultSize);
     refreshTitle();
+    if (isShortened()) {
+        m_text->setReadOnly(true);
+        setStateLine(DocumentFile::leftOutLine(m_leftOut));
+        return;
+    }
     observeFile();
 }
 
@@ -134,6 +142,8 @@ void NativeDocument::setStateLine(const QString &text)
 
 void NativeDocument::write(const fs::path &destination)
 {
+    if (isShortened())
+        throw QuorlError("Only the beginning of “" + m_file.filename().string() + "” is open, so it cannot be saved.");
     QString text = m_text->toPlainText();
     if (m_crlf)
         text.replace(u'\n', QStringLiteral("\r\n"));
@@ -201,6 +211,8 @@ void NativeDocument::revertAsking()
 
 void NativeDocument::revert()
 {
+    if (isShortened())
+        return;
     const QByteArray bytes = readBytes(m_file);
     const auto text = decode(bytes);
     if (!text)

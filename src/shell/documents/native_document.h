@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QWidget>
 
+#include <cstdint>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -41,8 +43,10 @@ public:
     };
 
     // `contents` are the file's bytes as just read; they must be UTF-8.
+    // With bytes left out after them, the window shows that beginning
+    // read-only, says so, and neither saves nor reloads it.
     NativeDocument(std::filesystem::path file, const QByteArray &contents, Services services,
-                   QWidget *parent = nullptr);
+                   std::int64_t leftOut = 0, QWidget *parent = nullptr);
     ~NativeDocument() override;
 
     // The text, or nothing when the bytes are not UTF-8. A byte-order mark
@@ -54,6 +58,8 @@ public:
     const std::filesystem::path &file() const { return m_file; }
     QString displayName() const;
     bool isEdited() const;
+    // Only the beginning of the file is shown.
+    bool isShortened() const { return m_leftOut > 0; }
     // Empty while the document is in step with the disk.
     QString stateLine() const;
     PlainTextView *textView() const { return m_text; }
@@ -91,6 +97,7 @@ private:
 
     std::filesystem::path m_file;
     Services m_services;
+    std::int64_t m_leftOut = 0;
     QByteArray m_diskData;
     // The text view holds line feeds only; a file written with CR LF is
     // written back so.

@@ -1,13 +1,16 @@
 #include "shell/documents/native_documents.h"
 
+#include "app/detached_task.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "platform/views/scene_registry.h"
+#include "shell/documents/document_file.h"
 #include "shell/documents/log_document.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -26,6 +29,12 @@ fs::path canonicalPath(const fs::path &file)
     return error ? fs::absolute(file) : result;
 }
 
+// An open asked for by a page or a menu, which waits for no window.
+QCoro::Task<void> detachedOpen(QCoro::Task<NativeDocument *> opening)
+{
+    co_await std::move(opening);
+}
+
 } // namespace
 
 NativeDocuments::NativeDocuments(SceneRegistry &scenes, NativeDocument::Services services, QObject *parent)
@@ -39,7 +48,7 @@ NativeDocuments::NativeDocuments(SceneRegistry &scenes, NativeDocument::Services
         if (!m_pending)
             return nullptr;
         const Pending pending = std::exchange(m_pending, std::nullopt).value();
-        return new NativeDocument(pending.file, pending.contents, m_services);
+        return new NativeDocument(pending.file, pending.contents, m_services, pending.leftOut);
     };
     m_scenes.declare(std::move(scene));
 
@@ -99,42 +108,74 @@ NativeDocument::Services NativeDocuments::standardServices(FileWatching &watchin
 void NativeDocuments::open(const QUrl &file)
 {
     if (file.isLocalFile())
-        open(fs::path(file.toLocalFile().toStdString()));
+        startDetached(detachedOpen(open(fs::path(file.toLocalFile().toStdString()))));
 }
 
-NativeDocument *NativeDocuments::open(const fs::path &file)
+void NativeDocuments::openInProject(const QUrl &file, const fs::path &project)
 {
-    const fs::path path = canonicalPath(file);
+    if (file.isLocalFile())
+        startDetached(detachedOpen(open(fs::path(file.toLocalFile().toStdString()), project)));
+}
+
+NativeDocument *NativeDocuments::shown(const fs::path &file) const
+{
     for (NativeDocument *document : documents())
-        if (canonicalPath(document->file()) == path) {
+        if (canonicalPath(document->file()) == file) {
             document->show();
             document->raise();
             document->activateWindow();
             return document;
         }
+    return nullptr;
+}
+
+QCoro::Task<NativeDocument *> NativeDocuments::open(fs::path file, std::optional<fs::path> project)
+{
+    const fs::path path = canonicalPath(file);
+    if (NativeDocument *document = shown(path))
+        co_return document;
+    QPointer<NativeDocuments> self(this);
+    auto read = std::make_shared<DocumentFile>();
+    auto failure = std::make_shared<std::optional<std::string>>();
+    // The given path, not the resolved one, is checked against the project,
+    // so that a link on the way is followed only when it stays inside.
+    auto reading = runInBackground([read, failure, file, project] {
+        try {
+            *read = DocumentFile::read(file, project);
+            if (!NativeDocument::decode(read->bytes))
+                throw QuorlError("“" + file.filename().string() + "” could not be opened: it is not UTF-8 text.");
+        } catch (...) {
+            *failure = errorDescription(std::current_exception());
+        }
+    });
+    co_await std::move(reading);
+    if (!self)
+        co_return nullptr;
+    if (*failure) {
+        if (m_services.alert)
+            m_services.alert(nullptr, QString::fromStdString(**failure));
+        co_return nullptr;
+    }
+    // Opened meanwhile by another request for the same file.
+    if (NativeDocument *document = shown(path))
+        co_return document;
+    m_pending = Pending{path, std::move(read->bytes), read->leftOut};
+    // Each window is its own value: the file a window shows can change
+    // with Save As, so the manager, not the identity, finds it again.
+    const QString identity = QString::fromStdString(path.string()) + u'#' + QString::number(++m_opened);
+    NativeDocument *document = nullptr;
     try {
-        QFile source(QString::fromStdString(path.string()));
-        if (!source.open(QIODevice::ReadOnly))
-            throw QuorlError("“" + path.filename().string() + "” could not be opened: "
-                             + source.errorString().toStdString() + ".");
-        QByteArray contents = source.readAll();
-        if (!NativeDocument::decode(contents))
-            throw QuorlError("“" + path.filename().string() + "” could not be opened: it is not UTF-8 text.");
-        m_pending = Pending{path, std::move(contents)};
-        // Each window is its own value: the file a window shows can change
-        // with Save As, so the manager, not the identity, finds it again.
-        const QString identity = QString::fromStdString(path.string()) + u'#' + QString::number(++m_opened);
-        auto *document = qobject_cast<NativeDocument *>(m_scenes.open(sceneId, WindowValue{identity, {}}));
-        m_pending.reset();
-        if (document)
-            document->refreshTitle();
-        return document;
+        document = qobject_cast<NativeDocument *>(m_scenes.open(sceneId, WindowValue{identity, {}}));
     } catch (...) {
         m_pending.reset();
         if (m_services.alert)
             m_services.alert(nullptr, QString::fromStdString(errorDescription(std::current_exception())));
-        return nullptr;
+        co_return nullptr;
     }
+    m_pending.reset();
+    if (document)
+        document->refreshTitle();
+    co_return document;
 }
 
 void NativeDocuments::openLog(const QUrl &file)
@@ -170,7 +211,7 @@ void NativeDocuments::openAsking(const std::optional<fs::path> &project)
                        "*.hpp *.m *.mm *.swift *.py *.rb *.js *.mjs *.cjs *.ts *.tsx *.jsx *.go *.rs *.java *.kt *.sh "
                        "*.zsh *.css *.html *.xml *.json *.jsonl *.yaml *.yml *.toml *.ini *.cfg *.conf);;All files (*)"));
     if (!chosen.isEmpty())
-        open(fs::path(chosen.toStdString()));
+        startDetached(detachedOpen(open(fs::path(chosen.toStdString()))));
 }
 
 std::vector<NativeDocument *> NativeDocuments::documents() const

@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <QCoro/QCoroTask>
+
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -28,12 +30,16 @@ public:
     static NativeDocument::Services standardServices(FileWatching &watching, Clock &clock);
 
     void open(const QUrl &file) override;
+    void openInProject(const QUrl &file, const std::filesystem::path &project) override;
     void openLog(const QUrl &file) override;
     // The log's window, brought forward when it is open already.
     LogDocument *openLog(const std::filesystem::path &file);
     // The window of the file, or nothing when it could not be opened (the
-    // person was told why).
-    NativeDocument *open(const std::filesystem::path &file);
+    // person was told why). The file is read off the main thread, only when
+    // it is a regular file, and only inside the project when one is given;
+    // of a large file only the beginning is shown.
+    QCoro::Task<NativeDocument *> open(std::filesystem::path file,
+                                       std::optional<std::filesystem::path> project = std::nullopt);
     // Asks for a plain-text, source, JSON or YAML file, starting in the
     // project's folder when there is one.
     void openAsking(const std::optional<std::filesystem::path> &project);
@@ -46,9 +52,12 @@ public:
 private:
     SceneRegistry &m_scenes;
     NativeDocument::Services m_services;
+    NativeDocument *shown(const std::filesystem::path &file) const;
+
     struct Pending {
         std::filesystem::path file;
         QByteArray contents;
+        std::int64_t leftOut = 0;
     };
     std::optional<Pending> m_pending;
     std::optional<std::filesystem::path> m_pendingLog;

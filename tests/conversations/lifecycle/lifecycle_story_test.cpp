@@ -34,11 +34,11 @@ public:
             {.url = project / (name + ".md"), .kind = kind, .source = "text", .name = name, .globs = {"src/web/**"}});
         co_return listing;
     }
-    QCoro::Task<std::vector<bool>> covering(fs::path, std::vector<std::string> paths,
+    QCoro::Task<GovernanceCovering> covering(fs::path, std::vector<std::string> paths,
                                             std::vector<std::vector<std::string>> groups) override
     {
         askedPaths = paths;
-        co_return std::vector<bool>(groups.size(), true);
+        co_return GovernanceCovering{std::vector<bool>(groups.size(), true), {}};
     }
 };
 

@@ -103,7 +103,7 @@ TEST_F(GovernanceQuickLookTest, TheHeaderOffersTheReviewBySyncStateAndWhoseCopyI
     for (const Case &test : cases) {
         library->clear();
         if (!test.signedIn)
-            library->account().signOut();
+            quorl::testing::runTask(library->account().signOut());
         ASSERT_EQ(library->account().user().has_value(), test.signedIn != nullptr) << test.name;
         const GovernanceItem item = patternFile("errors.md", test.file);
         if (test.copy)

@@ -117,6 +117,18 @@ TEST_F(GovernanceSheetsTest, TheRealScriptListsTheMatchingFilesAndEachRowOpensAn
     EXPECT_EQ(reveal->revealed, std::vector<QUrl>{file});
 }
 
+TEST_F(GovernanceSheetsTest, AGlobTheRealScriptCannotReadIsShownAboveTheFilesTheOthersMatch)
+{
+    writeFileAtomically(project / "src/forms/name.ts", "x");
+    auto sheet = matching(item({"[z-a]*", "src/forms/**"}), realMatcher());
+    ASSERT_TRUE(waitUntil([&] { return scanned(*sheet); }));
+    ASSERT_FALSE(sheet->error()) << *sheet->error();
+    EXPECT_EQ(*sheet->paths(), std::vector<std::string>{"src/forms/name.ts"});
+    const QString problem = QStringLiteral("The glob \u201c[z-a]*\u201d cannot be read: the range z-a runs backwards.");
+    EXPECT_EQ(shownText(*sheet, "globProblems"), problem);
+    EXPECT_TRUE(sheet->findChild<QLabel *>(QStringLiteral("globProblems"))->isVisibleTo(sheet.get()));
+}
+
 TEST_F(GovernanceSheetsTest, TheCountAndRowsFollowTheReplyAsItCame)
 {
     struct Case {

@@ -1,5 +1,6 @@
 #include "app/agent_client_fixture.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/detached_task.h"
 #include "app/model/governance_documents.h"
 #include "core/files/file_access.h"
 #include "governance/governance_authoring.h"
@@ -65,11 +66,11 @@ TEST_F(GovernanceAuthoringEndToEndTest, TheAgentWritesTheNewPatternWhileItIsLock
     ASSERT_NE(runtime, nullptr);
     GovernanceWorkWatch watch(runtime, [&](bool working) {
         locks.push_back(working);
-        doc->lock(working);
+        startDetached(doc->lock(working));
     });
     watch.start();
 
-    ASSERT_TRUE(testing::waitUntil([&] { return locks.size() >= 2 && !runtime->busy(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return locks.size() >= 2 && !runtime->busy() && !doc->locked(); }));
     EXPECT_EQ(locks, (std::vector<bool>{true, false}));
     EXPECT_EQ(root->conversations().size(), 1u);
     EXPECT_EQ(runtime->record().role, ConversationRole::adhoc);
@@ -94,7 +95,7 @@ TEST_F(GovernanceAuthoringEndToEndTest, TheAgentWritesTheNewPatternWhileItIsLock
 
     // Reworked on request, the document offers the agent's line diff.
     ASSERT_NE(root->writeDocument(doc->item(), project, "Say when to round."), nullptr);
-    ASSERT_TRUE(testing::waitUntil([&] { return locks.size() >= 4 && !runtime->busy(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return locks.size() >= 4 && !runtime->busy() && !doc->locked(); }));
     EXPECT_EQ(locks, (std::vector<bool>{true, false, true, false}));
     EXPECT_EQ(root->conversations().size(), 1u);
     EXPECT_EQ(doc->item().content, "Keep money in integer cents.\nRound once, at the end.");

@@ -6,6 +6,7 @@
 #include "governance_window_fixture.h"
 #include "platform/theme/appearance.h"
 #include "support/git_setup.h"
+#include "support/run_task.h"
 #include "support/user_input.h"
 #include "window_kit/text/native_source_editor.h"
 #include "window_kit/text/plain_text_view.h"
@@ -105,7 +106,7 @@ TEST_F(GovernanceDocumentTabTest, TheNoticeRowsStandInTheirOrderUnderTheModeRow)
 
     auto shown = window(".quorl/patterns/linked.md");
     GovernanceDetail &detail = *shown->detail();
-    detail.document().lock(true);
+    quorl::testing::runTask(detail.document().lock(true));
     detail.document().setError("The record could not be read: disk full.");
     detail.git().setError("fatal: not a git repository");
     QApplication::processEvents();
@@ -145,7 +146,7 @@ TEST_F(GovernanceDocumentTabTest, ALockedEditorFadesItsTextOverItsOwnBackgroundI
         shown->setPalette(Appearance::palette(scheme));
         const QColor ink = QuorlTheme::ink.in(scheme);
         const QColor card = QuorlTheme::card.in(scheme);
-        detail.document().lock(true);
+        quorl::testing::runTask(detail.document().lock(true));
         QApplication::processEvents();
         EXPECT_TRUE(text.isReadOnly());
         const QColor faded = text.palette().color(QPalette::Text);
@@ -155,7 +156,7 @@ TEST_F(GovernanceDocumentTabTest, ALockedEditorFadesItsTextOverItsOwnBackgroundI
         EXPECT_NEAR(faded.blueF(), 0.6 * ink.blueF() + 0.4 * card.blueF(), 0.01);
         // The viewport draws the card itself: no effect paints it again.
         EXPECT_EQ(detail.editor()->graphicsEffect(), nullptr);
-        detail.document().lock(false);
+        quorl::testing::runTask(detail.document().lock(false));
         QApplication::processEvents();
         EXPECT_FALSE(text.isReadOnly());
         EXPECT_EQ(text.palette().color(QPalette::Text), ink);
@@ -234,7 +235,7 @@ TEST_F(GovernanceDocumentTabTest, TheFilesVersionIsOfferedForEveryUnsavedDraftOf
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.error);
-        doc.reload(true);
+        quorl::testing::runTask(doc.reload(true));
         if (test.dirty)
             type(doc, "My own words.");
         doc.setError(std::string(test.error));

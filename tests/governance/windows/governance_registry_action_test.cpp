@@ -10,6 +10,7 @@
 #include "registry/registry_review_target.h"
 #include "registry/views/registry_review.h"
 #include "registry/views/registry_sync_badge.h"
+#include "support/run_task.h"
 #include "support/user_input.h"
 #include "support/wait_until.h"
 #include "workspace_kit/workspace_glass_button.h"
@@ -97,9 +98,9 @@ TEST_F(GovernanceRegistryWindowTest, ALocalPatternOffersPublishingWhichSavesFirs
     EXPECT_EQ(action->toolTip(), u"Review against the registry copy before anything changes"_s);
 
     GovernanceDocument &doc = detail.document();
-    doc.lock(true);
+    quorl::testing::runTask(doc.lock(true));
     EXPECT_FALSE(action->isEnabled());
-    doc.lock(false);
+    quorl::testing::runTask(doc.lock(false));
     EXPECT_TRUE(action->isEnabled());
 
     GovernanceDraft draft = doc.draft();
@@ -175,7 +176,7 @@ TEST_F(GovernanceRegistryWindowTest, TheHeaderNamesTheRegistryCopysAuthorAndItsF
         if (test.signedIn)
             signInAs(testing::author);
         else
-            library->account().signOut();
+            quorl::testing::runTask(library->account().signOut());
         auto shown = window(file.url);
         ASSERT_TRUE(testing::waitUntil([&] { return library->remote().contains(id); }));
         QApplication::processEvents();

@@ -17,6 +17,7 @@
 #include "platform/views/focused_values.h"
 #include "platform/watching/project_file_events.h"
 #include "support/git_setup.h"
+#include "support/run_task.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
@@ -84,12 +85,12 @@ TEST_F(GovernanceWindowTest, TheMoreMenuFollowsTheDocumentAndItsLock)
     EXPECT_EQ(menu(detail), open);
     ASSERT_NE(detail.conversationPane(), nullptr);
 
-    detail.document().lock(true);
+    quorl::testing::runTask(detail.document().lock(true));
     std::map<std::string, bool> locked = open;
     locked["rename"] = false;
     locked["trash"] = false;
     EXPECT_EQ(menu(detail), locked);
-    detail.document().lock(false);
+    quorl::testing::runTask(detail.document().lock(false));
 
     auto principle = window("docs/cents.md", GovernanceKind::principles);
     std::map<std::string, bool> principleMenu = open;
@@ -186,9 +187,9 @@ TEST_F(GovernanceWindowTest, SaveIsOfferedExactlyForAnUnsavedDraftTheWindowMayWr
     EXPECT_FALSE(canSave(*shown));
     type(doc, "Keep money in integer cents.");
     EXPECT_TRUE(canSave(*shown));
-    doc.lock(true);
+    quorl::testing::runTask(doc.lock(true));
     EXPECT_FALSE(canSave(*shown));
-    doc.lock(false);
+    quorl::testing::runTask(doc.lock(false));
     type(doc, "Keep money in integer cents, always.");
     ASSERT_TRUE(canSave(*shown));
     focusedValuesOf(shown->window()).governanceEditor->save();
@@ -202,19 +203,21 @@ TEST_F(GovernanceWindowTest, KeepsInStepWithTheFileAndOffersTheFilesVersionOverU
     GovernanceDocument &doc = shown->detail()->document();
     writeFile(".quorl/patterns/money.md", "---\nname: Money\nmatch: Prices\n---\nWhole cents.\n");
     app.hub.postPath(ProjectFileEvents::changedNotification, project);
-    EXPECT_EQ(doc.item().content, "Whole cents.");
+    // The library is read off the main thread.
+    ASSERT_TRUE(testing::waitUntil([&] { return doc.item().content == "Whole cents."; }));
     EXPECT_EQ(doc.draft().content, "Whole cents.");
 
     type(doc, "My own words.");
     writeFile(".quorl/patterns/money.md", "---\nname: Money\nmatch: Prices\n---\nTheir words.\n");
     app.hub.postPath(ProjectFileEvents::changedNotification, project);
+    ASSERT_TRUE(testing::waitUntil([&] { return doc.error().has_value(); }));
     EXPECT_EQ(doc.error(), "This file changed on disk while your edits were unsaved.");
     EXPECT_EQ(doc.draft().content, "My own words.");
     auto *useFile = shown->findChild<QPushButton *>(QStringLiteral("useFile"));
     ASSERT_NE(useFile, nullptr);
     ASSERT_TRUE(useFile->isVisible());
     useFile->click();
-    EXPECT_EQ(doc.draft().content, "Their words.");
+    ASSERT_TRUE(testing::waitUntil([&] { return doc.draft().content == "Their words."; }));
     EXPECT_EQ(doc.error(), std::nullopt);
     EXPECT_FALSE(useFile->isVisible());
 }
@@ -252,7 +255,7 @@ TEST_F(GovernanceWindowTest, ThePreviewReadsTheFileAsWrittenAndSaysWhyABodyIsEmp
     };
     for (const Case &state : cases) {
         auto empty = window(state.file);
-        empty->detail()->document().lock(state.locked);
+        quorl::testing::runTask(empty->detail()->document().lock(state.locked));
         auto *reading = empty->findChild<GovernanceReading *>(QStringLiteral("preview"));
         ASSERT_NE(reading, nullptr) << state.file;
         EXPECT_FALSE(reading->showsBody()) << state.file;
@@ -268,11 +271,11 @@ TEST_F(GovernanceWindowTest, WhenTheAgentStopsItsChangesAreOfferedAsADiff)
     GovernanceDocument &doc = shown->detail()->document();
     auto *lockBanner = shown->findChild<QWidget *>(QStringLiteral("lockBanner"));
     auto *changesBanner = shown->findChild<QWidget *>(QStringLiteral("changesBanner"));
-    doc.lock(true);
+    quorl::testing::runTask(doc.lock(true));
     EXPECT_TRUE(lockBanner->isVisible());
     EXPECT_FALSE(canSave(*shown));
     writeFile(".quorl/patterns/money.md", "---\nname: Money\nmatch: Prices\n---\nKeep money in cents.\nRound once.\n");
-    doc.lock(false);
+    quorl::testing::runTask(doc.lock(false));
     EXPECT_FALSE(lockBanner->isVisible());
     ASSERT_TRUE(changesBanner->isVisible());
     auto *show = shown->findChild<QPushButton *>(QStringLiteral("showChanges"));

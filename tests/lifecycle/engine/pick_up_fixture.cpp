@@ -18,10 +18,10 @@ QCoro::Task<GovernanceListing> ListedLibrary::list(fs::path, GovernanceKind kind
     co_return kind == GovernanceKind::patterns ? patterns : principles;
 }
 
-QCoro::Task<std::vector<bool>> ListedLibrary::covering(fs::path, std::vector<std::string>,
+QCoro::Task<GovernanceCovering> ListedLibrary::covering(fs::path, std::vector<std::string>,
                                                        std::vector<std::vector<std::string>> groups)
 {
-    co_return std::vector<bool>(groups.size(), true);
+    co_return GovernanceCovering{std::vector<bool>(groups.size(), true), {}};
 }
 
 PickUpTest::PickUpTest()

@@ -31,7 +31,7 @@ public:
     GovernanceListing principles;
 
     QCoro::Task<GovernanceListing> list(std::filesystem::path project, GovernanceKind kind) override;
-    QCoro::Task<std::vector<bool>> covering(std::filesystem::path project, std::vector<std::string> paths,
+    QCoro::Task<GovernanceCovering> covering(std::filesystem::path project, std::vector<std::string> paths,
                                             std::vector<std::vector<std::string>> groups) override;
 };
 

@@ -114,6 +114,32 @@ TEST_F(ProjectScopesTest, RefusesWhatWouldBreakANameAndWritesNothing)
     EXPECT_EQ(names, (std::vector<std::string>{"ios", "IOS"}));
 }
 
+TEST_F(ProjectScopesTest, ALinkThatCannotBeWrittenLeavesNoHalfOfTheScope)
+{
+    const ProjectTest unit = addTest("unit");
+    const Surface web = addSurface("web");
+    create(card("ios", {"ios/**"}));
+    const ScopeCard ios = load().scopes.front();
+    const ProjectScopes before = load();
+    // A test the record does not hold, as one deleted while the card was open.
+    const ScopeChoice missing{QUuid::createUuid(), "gone", ScopeKind::app};
+
+    ScopeCard created = card("api", {"api/**"});
+    created.surfaces = {choice(web)};
+    created.tests = {choice(unit), missing};
+    EXPECT_ANY_THROW(create(created));
+    EXPECT_EQ(load(), before);
+
+    ScopeCard changed = ios;
+    changed.name = "phone";
+    changed.paths = {"phone/**"};
+    changed.surfaces = {choice(web)};
+    changed.tests = {choice(unit), missing};
+    EXPECT_ANY_THROW(save(changed));
+    EXPECT_EQ(load(), before);
+    EXPECT_TRUE(links(true).empty());
+}
+
 TEST_F(ProjectScopesTest, SavingChangesOnlyTheLinksThatDiffer)
 {
     const ProjectTest unit = addTest("unit");

@@ -10,6 +10,7 @@
 #include "lifecycle/pages/start_service_sheet.h"
 #include "lifecycle/pages/workspace_processes.h"
 #include "lifecycle/views/project_manager_command.h"
+#include "platform/desktop/link_opener.h"
 #include "platform/views/project_manager_action.h"
 #include "platform/views/scene_registry.h"
 #include "record/types/service.h"
@@ -177,6 +178,26 @@ TEST_F(ServicesPageTest, OpenLogIsOfferedOnlyForAPlainFileInTheProjectItsEnviron
     }
     EXPECT_EQ(page.logFolders(), (std::vector<fs::path>{project, logs()}))
         << "a project without live environments";
+}
+
+TEST_F(ServicesPageTest, AnAgentsAddressOpensOnlyThroughTheLinkSchemesAndElseFallsBackToItsPort)
+{
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"https://preview.example/app", "https://preview.example/app"},
+        {"file:///home/me/.ssh/id_ed25519", "localhost:5173"},
+        {"javascript:alert(1)", "localhost:5173"},
+        {"smb://server/share", "localhost:5173"},
+        {"x-terminal-emulator:run", "localhost:5173"},
+    };
+    for (const auto &[url, shown] : cases) {
+        ServiceRow row;
+        row.url = url;
+        row.ports = "5173";
+        const std::optional<ServicesSection::Link> link = ServicesSection::link(row);
+        ASSERT_TRUE(link) << url;
+        EXPECT_EQ(link->label.toStdString(), shown) << url;
+        EXPECT_TRUE(isOpenableLink(link->url)) << url;
+    }
 }
 
 TEST_F(ServicesPageTest, RowsShowTheirStopTheirLinkAndTheirUptime)

@@ -128,7 +128,13 @@ TEST_F(RegistryReviewTest, TakesTheRegistryVersionOverTheLocalFileAndAddsOneToTh
     answer("GET /patterns/p1", JSONValue::makeObject({{"body", patternJSON("p1", 5, "Theirs.")}}));
     auto window = review({linked, std::string("p1")});
     ASSERT_TRUE(window->button(QStringLiteral("Take registry version")));
-    window->install();
+    auto installing = window->install();
+    // The library is listed and the file written off the main thread; the
+    // window waits meanwhile.
+    EXPECT_TRUE(window->busy());
+    EXPECT_TRUE(saved.empty());
+    testing::runTask(std::move(installing));
+    EXPECT_FALSE(window->busy());
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved.back().url, linked.url);
     EXPECT_EQ(saved.back().version, 5);
@@ -142,7 +148,7 @@ TEST_F(RegistryReviewTest, TakesTheRegistryVersionOverTheLocalFileAndAddsOneToTh
     EXPECT_TRUE(adding->remoteColumn()->isVisibleTo(adding.get()));
     EXPECT_FALSE(adding->button(QStringLiteral("Delete from registry…")));
     ASSERT_TRUE(adding->button(QStringLiteral("Add to project")));
-    adding->install();
+    testing::runTask(adding->install());
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved.back().registryID, "p7");
     EXPECT_TRUE(fs::exists(saved.back().url));
@@ -150,7 +156,7 @@ TEST_F(RegistryReviewTest, TakesTheRegistryVersionOverTheLocalFileAndAddsOneToTh
     // A local file linked to another copy is refused with the store's sentence.
     answer("GET /patterns/p8", JSONValue::makeObject({{"body", patternJSON("p8", 1, "Else.")}}));
     auto refused = review({saved.back(), std::string("p8")});
-    refused->install();
+    testing::runTask(refused->install());
     EXPECT_EQ(saved.size(), 2u);
     EXPECT_TRUE(refused->error());
     EXPECT_NE(refused->result(), QDialog::Accepted);
@@ -263,7 +269,7 @@ TEST_F(RegistryReviewTest, ANeverPublishedPatternTakesItsVisibilityFromTheFile)
     EXPECT_TRUE(window->button(QStringLiteral("Publish private pattern")));
     EXPECT_TRUE(requestsTo("GET", "/patterns/").empty());
 
-    library->account().signOut();
+    quorl::testing::runTask(library->account().signOut());
     EXPECT_FALSE(window->button(QStringLiteral("Publish private pattern")));
     EXPECT_EQ(window->headingText()->text(), QStringLiteral("Publish pattern"));
 }

@@ -64,7 +64,7 @@ TEST_F(RegistryBrowserTest, AddingAResultWritesItIntoTheProjectAndMarksItsCard)
     ASSERT_TRUE(browser.review());
     ASSERT_TRUE(testing::waitUntil([&] { return browser.review() && browser.review()->remote(); }));
     const std::size_t searches = requestsTo("GET", "/patterns?").size();
-    browser.review()->install();
+    quorl::testing::runTask(browser.review()->install());
 
     const std::vector<GovernanceItem> files = store.list().items;
     ASSERT_EQ(files.size(), 1u);

@@ -44,7 +44,7 @@ public:
     bool fail = false;
 
     QCoro::Task<GovernanceListing> list(fs::path, GovernanceKind) override { co_return GovernanceListing{}; }
-    QCoro::Task<std::vector<bool>> covering(fs::path, std::vector<std::string>,
+    QCoro::Task<GovernanceCovering> covering(fs::path, std::vector<std::string>,
                                             std::vector<std::vector<std::string>>) override
     {
         co_return {};

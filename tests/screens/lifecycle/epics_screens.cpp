@@ -197,7 +197,7 @@ public:
     {
         co_return GovernanceListing{};
     }
-    QCoro::Task<std::vector<bool>> covering(std::filesystem::path, std::vector<std::string>,
+    QCoro::Task<GovernanceCovering> covering(std::filesystem::path, std::vector<std::string>,
                                             std::vector<std::vector<std::string>>) override
     {
         co_return {};

@@ -1,8 +1,10 @@
 #include "core/quorl_error.h"
 #include "platform/views/scene_registry.h"
 #include "platform/watching/inotify_file_watching.h"
+#include "shell/documents/document_file.h"
 #include "shell/documents/native_documents.h"
 #include "support/manual_clock.h"
+#include "support/run_task.h"
 #include "support/user_input.h"
 #include "support/wait_until.h"
 
@@ -10,6 +12,8 @@
 
 #include <fstream>
 #include <sstream>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::runTask;
 
 // The real inotify watching, with a count of the events it delivered, so a
 // test knows the system has spoken before it moves the clock.
@@ -85,7 +90,7 @@ protected:
 TEST_F(NativeDocumentTest, ReloadsACleanDocumentAfterTheLastEvent)
 {
     const fs::path path = file("notes.txt", "one\ntwo\n");
-    NativeDocument *document = documents.open(path);
+    NativeDocument *document = runTask(documents.open(path));
     ASSERT_TRUE(document);
     EXPECT_EQ(document->windowTitle(), u"notes.txt[*]"_s);
     EXPECT_EQ(document->size(), QSize(760, 640));
@@ -107,7 +112,7 @@ TEST_F(NativeDocumentTest, ReloadsACleanDocumentAfterTheLastEvent)
 TEST_F(NativeDocumentTest, RefusesAPlainSaveOverChangedBytesButSavesElsewhere)
 {
     const fs::path path = file("plan.md", "draft");
-    NativeDocument *document = documents.open(path);
+    NativeDocument *document = runTask(documents.open(path));
     document->show();
     document->textView()->moveCursor(QTextCursor::End);
     testing::keyClicks(document->textView(), u" mine"_s);
@@ -133,7 +138,7 @@ TEST_F(NativeDocumentTest, RefusesAPlainSaveOverChangedBytesButSavesElsewhere)
     EXPECT_EQ(contents(copy), "draft mine");
     EXPECT_EQ(document->file(), copy);
     EXPECT_FALSE(document->isEdited());
-    EXPECT_EQ(documents.open(copy), document);
+    EXPECT_EQ(runTask(documents.open(copy)), document);
 
     // The window now follows the new file.
     change([&] { std::ofstream(copy, std::ios::app) << "!"; });
@@ -145,7 +150,7 @@ TEST_F(NativeDocumentTest, RefusesAPlainSaveOverChangedBytesButSavesElsewhere)
 TEST_F(NativeDocumentTest, SaysWhenTheFileIsGoneAndReloadsWhenItReturns)
 {
     const fs::path path = file("log.txt", "first");
-    NativeDocument *document = documents.open(path);
+    NativeDocument *document = runTask(documents.open(path));
     change([&] { fs::remove(path); });
     clock.advance(150ms);
     EXPECT_TRUE(document->stateLine().startsWith(u"File unavailable: "_s)) << document->stateLine().toStdString();
@@ -160,7 +165,7 @@ TEST_F(NativeDocumentTest, SaysWhenTheFileIsGoneAndReloadsWhenItReturns)
 TEST_F(NativeDocumentTest, FoldsABurstOfWritesIntoOneReaction)
 {
     const fs::path path = file("burst.txt", "");
-    NativeDocument *document = documents.open(path);
+    NativeDocument *document = runTask(documents.open(path));
     for (int write = 0; write < 10; ++write) {
         change([&] { std::ofstream(path, std::ios::app) << write; });
         clock.advance(10ms);
@@ -174,7 +179,7 @@ TEST_F(NativeDocumentTest, FoldsABurstOfWritesIntoOneReaction)
 TEST_F(NativeDocumentTest, ItsOwnSaveCausesNoReaction)
 {
     const fs::path path = file("own.txt", "a\r\nb\r\n");
-    NativeDocument *document = documents.open(path);
+    NativeDocument *document = runTask(documents.open(path));
     document->show();
     document->textView()->moveCursor(QTextCursor::End);
     testing::keyClicks(document->textView(), u"c"_s);
@@ -191,7 +196,7 @@ TEST_F(NativeDocumentTest, ItsOwnSaveCausesNoReaction)
 TEST_F(NativeDocumentTest, FollowsAFileReplacedByRename)
 {
     const fs::path path = file("config.json", "{}");
-    NativeDocument *document = documents.open(path);
+    NativeDocument *document = runTask(documents.open(path));
     change([&] {
         std::ofstream(root / ".config.json.tmp") << "{\"a\": 1}";
         fs::rename(root / ".config.json.tmp", path);
@@ -206,20 +211,81 @@ TEST_F(NativeDocumentTest, FollowsAFileReplacedByRename)
 TEST_F(NativeDocumentTest, OpensEachFileOnceAndOnlyUtf8)
 {
     const fs::path path = file("same.txt", "x");
-    NativeDocument *first = documents.open(path);
-    EXPECT_EQ(documents.open(root / "." / "same.txt"), first);
+    NativeDocument *first = runTask(documents.open(path));
+    EXPECT_EQ(runTask(documents.open(root / "." / "same.txt")), first);
     EXPECT_EQ(documents.documents().size(), 1u);
 
     const fs::path binary = file("image.bin", std::string("\xff\xfe\x00\x01", 4));
-    EXPECT_EQ(documents.open(binary), nullptr);
+    EXPECT_EQ(runTask(documents.open(binary)), nullptr);
     EXPECT_EQ(alerts, std::vector<QString>{u"“image.bin” could not be opened: it is not UTF-8 text."_s});
     EXPECT_EQ(documents.documents().size(), 1u);
+}
+
+TEST_F(NativeDocumentTest, OpensOnlyRegularFilesAndInAProjectNoLinkLeadingOutOfIt)
+{
+    const fs::path project = root / "shop";
+    fs::create_directories(project);
+    const fs::path secret = file("credentials", "aws_secret_access_key = hidden");
+    fs::create_symlink(secret, project / "secret.md");
+    fs::create_symlink("/dev/zero", project / "zero.log");
+    ASSERT_EQ(::mkfifo((project / "pipe.log").c_str(), 0600), 0);
+    fs::create_directories(project / "docs");
+    std::ofstream(project / "docs/real.md") << "inside";
+    fs::create_symlink(project / "docs/real.md", project / "alias.md");
+    struct Case {
+        fs::path file;
+        std::optional<fs::path> project;
+        QString alert;
+    };
+    const Case cases[] = {
+        {project / "secret.md", project, u"“secret.md” leads outside the project, so it was not opened."_s},
+        {project / "zero.log", std::nullopt,
+         u"“zero.log” is not a regular file (a folder, a pipe or a device), so it was not opened."_s},
+        {project / "pipe.log", project,
+         u"“pipe.log” is not a regular file (a folder, a pipe or a device), so it was not opened."_s},
+        {project / "docs", project,
+         u"“docs” is not a regular file (a folder, a pipe or a device), so it was not opened."_s},
+    };
+    for (const Case &example : cases) {
+        alerts.clear();
+        EXPECT_EQ(runTask(documents.open(example.file, example.project)), nullptr) << example.file;
+        EXPECT_EQ(alerts, std::vector<QString>{example.alert}) << example.file;
+    }
+    EXPECT_TRUE(documents.documents().empty());
+    NativeDocument *alias = runTask(documents.open(project / "alias.md", project));
+    ASSERT_TRUE(alias);
+    EXPECT_EQ(textOf(alias), u"inside"_s);
+}
+
+TEST_F(NativeDocumentTest, ALargeFileShowsItsBeginningReadOnlyAndIsNeverSaved)
+{
+    std::string lines;
+    while (lines.size() < std::size_t(DocumentFile::shownLimit) + 100'000)
+        lines += "a line of a long log, with ü in it\n";
+    const fs::path path = file("big.log", lines);
+    NativeDocument *document = runTask(documents.open(path));
+    ASSERT_TRUE(document);
+    EXPECT_TRUE(document->isShortened());
+    EXPECT_TRUE(document->textView()->isReadOnly());
+    const QString shown = textOf(document);
+    EXPECT_TRUE(shown.endsWith(u"with ü in it\n"_s));
+    EXPECT_LE(shown.toUtf8().size(), DocumentFile::shownLimit);
+    EXPECT_EQ(document->stateLine(),
+              DocumentFile::leftOutLine(std::int64_t(lines.size()) - std::int64_t(shown.toUtf8().size())));
+    EXPECT_TRUE(document->stateLine().startsWith(u"Only the beginning of this file is shown, read-only; the rest ("_s));
+    try {
+        document->save();
+        ADD_FAILURE() << "A shortened document was saved.";
+    } catch (const QuorlError &error) {
+        EXPECT_EQ(error.message(), "Only the beginning of “big.log” is open, so it cannot be saved.");
+    }
+    EXPECT_EQ(contents(path), lines);
 }
 
 TEST_F(NativeDocumentTest, AsksBeforeClosingUnsavedEdits)
 {
     const fs::path path = file("ask.txt", "x");
-    NativeDocument *document = documents.open(path);
+    NativeDocument *document = runTask(documents.open(path));
     document->show();
     testing::keyClicks(document->textView(), u"y"_s);
     answer = NativeDocument::CloseAnswer::cancel;

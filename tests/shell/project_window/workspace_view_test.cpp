@@ -23,6 +23,7 @@
 #include "shell/project_window/workspace_terminal_area.h"
 #include "shell/project_window/workspace_view.h"
 #include "support/manual_clock.h"
+#include "support/run_task.h"
 #include "support/user_input.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/wait_until.h"
@@ -772,6 +773,9 @@ TEST_F(WorkspaceStatusBarTest, TheRegistryAccountShowsWhoIsSignedInAndWhichRegis
     EXPECT_EQ(bar.registryButton()->name(), QStringLiteral("Sign in"));
     EXPECT_EQ(bar.registryButton()->toolTip(),
               QStringLiteral("Quorl account on the test registry. Switch back in Settings \u203a Debug"));
+    // The stored sign-in is read off the main thread; it lands before the
+    // account goes.
+    testing::runTask(account.restore());
 }
 
 TEST_F(WorkspaceStatusBarTest, TheHomeFolderReadsAsATildeInTheTooltip)

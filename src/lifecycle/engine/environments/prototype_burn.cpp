@@ -2,6 +2,7 @@
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/environments/prototype_roots.h"
+#include "lifecycle/engine/environments/uncommitted_work.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "record/operations/prototype_operations.h"
 #include "record/operations/stage_completion_operations.h"
@@ -29,9 +30,10 @@ struct BurnTarget {
 };
 
 // The stored path comes from a record an agent wrote, so it is resolved
-// before it is judged, and only what Quorl made is ever deleted: a scratch
-// folder inside the state directory's prototypes folder, or the worktree of
-// one of the project's environments (which git must still list).
+// before it is judged, and only what Quorl made for the prototype is ever
+// deleted: a scratch folder inside the state directory's prototypes folder,
+// or the worktree of the prototype's own environment (which git must still
+// list), never that of an environment a story or an epic works in.
 BurnTarget burnTarget(const fs::path &project, const std::optional<fs::path> &stateDirectory,
                       const Prototype &prototype, const std::vector<std::string> &environmentWorktrees)
 {
@@ -45,13 +47,30 @@ BurnTarget burnTarget(const fs::path &project, const std::optional<fs::path> &st
                                       [&](const std::string &path) { return resolvedPath(path, roots.project) == resolved; });
         if (!made)
             throw QuorlError("Quorl will not burn " + standardized.string()
-                             + ": it is not the worktree of any of the project\u2019s environments.");
+                             + ": it is not the worktree of the prototype\u2019s own environment.");
     } else if (!roots.holds(resolved)) {
         throw QuorlError("Quorl will not burn " + standardized.string()
                          + ": it lies outside the folders where Quorl keeps prototypes.");
     }
     std::error_code error;
     return {resolved, fs::exists(fs::symlink_status(resolved, error))};
+}
+
+// As closing an environment does: a worktree that holds someone's changes,
+// or whose status cannot be read, is kept.
+void requireNoUncommittedWork(const fs::path &worktree, const fs::path &project)
+{
+    std::vector<std::string> work;
+    try {
+        work = uncommittedWork(worktree, project);
+    } catch (...) {
+        throw QuorlError("Quorl will not burn " + worktree.string() + ": its uncommitted work cannot be read ("
+                         + errorDescription(std::current_exception()) + ").");
+    }
+    if (!work.empty())
+        throw QuorlError("Quorl will not burn " + worktree.string()
+                         + ": it holds uncommitted work. Commit or discard the changes there, and the next "
+                           "housekeeping burns it.");
 }
 
 void deleteFolder(const fs::path &folder)
@@ -134,11 +153,14 @@ QCoro::Task<void> LifecycleEngine::burn(Prototype prototype)
     const std::vector<Environment> environments = co_await std::move(environmentsRead);
     std::vector<std::string> environmentWorktrees;
     for (const Environment &environment : environments)
-        if (environment.mode == EnvironmentMode::worktree)
+        if (environment.mode == EnvironmentMode::worktree && environment.inUseByKind == EnvironmentUserKind::prototype
+            && environment.inUseByID == prototype.id)
             environmentWorktrees.push_back(environment.path);
     const auto target = std::make_shared<BurnTarget>();
     auto judging = runInBackground([target, project, stateDirectory, prototype, environmentWorktrees] {
         *target = burnTarget(project, stateDirectory, prototype, environmentWorktrees);
+        if (target->exists && prototype.mode == PrototypeMode::worktree)
+            requireNoUncommittedWork(target->resolved, project);
     });
     co_await std::move(judging);
     if (target->exists && prototype.mode == PrototypeMode::worktree) {

@@ -70,6 +70,10 @@ GovernanceMatchingFiles::GovernanceMatchingFiles(std::filesystem::path project, 
     m_count = GitViewParts::text(QString(), QuorlTheme::muted, QuorlTheme::font(13));
     m_count->setObjectName(QStringLiteral("count"));
     listedColumn->addWidget(m_count);
+    m_problemsText = GovernanceSheetParts::failure(QStringLiteral("globProblems"));
+    m_problemsText->setWordWrap(true);
+    m_problemsText->hide();
+    listedColumn->addWidget(m_problemsText);
     auto *rows = new QWidget;
     m_rows = new QVBoxLayout(rows);
     m_rows->setContentsMargins(0, 0, 0, 0);
@@ -93,19 +97,18 @@ GovernanceMatchingFiles::GovernanceMatchingFiles(std::filesystem::path project, 
         return;
     }
     m_content->setCurrentIndex(matchingLoading);
-    auto scanning = [](QPointer<GovernanceMatchingFiles> self,
-                       QCoro::Task<std::vector<std::string>> scan) -> QCoro::Task<void> {
-        std::optional<std::vector<std::string>> paths;
+    auto scanning = [](QPointer<GovernanceMatchingFiles> self, QCoro::Task<GovernanceScan> scan) -> QCoro::Task<void> {
+        std::optional<GovernanceScan> scanned;
         std::optional<std::string> error;
         try {
-            paths = co_await std::move(scan);
+            scanned = co_await std::move(scan);
         } catch (...) {
             error = errorDescription(std::current_exception());
         }
         // A sheet dismissed meanwhile drops the answer; the scan's child
         // has run to its end or its time limit.
         if (self)
-            self->finishScan(std::move(paths), std::move(error));
+            self->finishScan(std::move(scanned), std::move(error));
     };
     auto scan = GovernanceMatcher::scan(std::move(matcher), m_project, m_item.globs);
     startDetached(scanning(QPointer<GovernanceMatchingFiles>(this), std::move(scan)));
@@ -115,7 +118,7 @@ GovernanceMatchingFiles::~GovernanceMatchingFiles() = default;
 
 void GovernanceMatchingFiles::open(const std::string &path)
 {
-    m_documents.open(QUrl::fromLocalFile(QString::fromStdString((m_project / path).string())));
+    m_documents.openInProject(QUrl::fromLocalFile(QString::fromStdString((m_project / path).string())), m_project);
 }
 
 void GovernanceMatchingFiles::reveal(const std::string &path)
@@ -124,16 +127,21 @@ void GovernanceMatchingFiles::reveal(const std::string &path)
         m_reveal->reveal(QUrl::fromLocalFile(QString::fromStdString((m_project / path).string())));
 }
 
-void GovernanceMatchingFiles::finishScan(std::optional<std::vector<std::string>> paths,
-                                         std::optional<std::string> error)
+void GovernanceMatchingFiles::finishScan(std::optional<GovernanceScan> scanned, std::optional<std::string> error)
 {
-    m_paths = std::move(paths);
     m_error = std::move(error);
     if (m_error) {
         m_errorText->setText(QString::fromStdString(*m_error));
         m_content->setCurrentIndex(matchingError);
         return;
     }
+    m_paths = std::move(scanned->paths);
+    m_problems = std::move(scanned->problems);
+    QStringList sentences;
+    for (const std::string &problem : m_problems)
+        sentences.append(QString::fromStdString(problem));
+    m_problemsText->setText(sentences.join(u'\n'));
+    m_problemsText->setVisible(!m_problems.empty());
     showList();
 }
 

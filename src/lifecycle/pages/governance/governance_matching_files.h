@@ -37,6 +37,9 @@ public:
 
     const std::optional<std::vector<std::string>> &paths() const { return m_paths; }
     const std::optional<std::string> &error() const { return m_error; }
+    // The sentences of the globs the matcher could not read, shown in red
+    // above the files the other globs match.
+    const std::vector<std::string> &problems() const { return m_problems; }
     // The rows built so far: they are made as they scroll into view.
     int shownRows() const { return m_shownRows; }
 
@@ -46,7 +49,7 @@ public:
     void reveal(const std::string &path);
 
 private:
-    void finishScan(std::optional<std::vector<std::string>> paths, std::optional<std::string> error);
+    void finishScan(std::optional<GovernanceScan> scanned, std::optional<std::string> error);
     void showList();
     void addRows();
 
@@ -56,9 +59,11 @@ private:
     std::shared_ptr<FileReveal> m_reveal;
     std::optional<std::vector<std::string>> m_paths;
     std::optional<std::string> m_error;
+    std::vector<std::string> m_problems;
     QStackedLayout *m_content = nullptr;
     QLabel *m_count = nullptr;
     QLabel *m_errorText = nullptr;
+    QLabel *m_problemsText = nullptr;
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_rows = nullptr;
     int m_shownRows = 0;

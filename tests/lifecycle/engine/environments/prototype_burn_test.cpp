@@ -31,6 +31,17 @@ protected:
         }
         return {};
     }
+    // An environment whose worktree is at the path, in use by the user.
+    void environmentAt(const fs::path &path, EnvironmentUserKind kind, const QUuid &user)
+    {
+        Environment made = environmentRecord(++m_environments, path.string());
+        made.inUseByKind = kind;
+        made.inUseByID = user;
+        runTask(store().insert(made));
+    }
+
+private:
+    std::int64_t m_environments = 0;
 };
 
 TEST_F(PrototypeBurnTest, TheReasonFollowsTheItemsResolutionAndWhatIsOnMain)
@@ -90,13 +101,12 @@ TEST_F(PrototypeBurnTest, OnlyWhatQuorlMadeIsDeletedAndMarkedBurnt)
     const fs::path prototypes = state / "prototypes";
     worktree(home / "shop-wt", "proto/wt");
     worktree(home / "shop-stray", "proto/stray");
-    runTask(store().insert(environmentRecord(1, (home / "shop-wt").string())));
     gitIn(project, {"branch", "proto/kept"});
     fs::create_directory_symlink(elsewhere, home / "shop-link");
 
     const std::string holds = ": it holds the project.";
     const std::string outside = ": it lies outside the folders where Quorl keeps prototypes.";
-    const std::string unmade = ": it is not the worktree of any of the project\u2019s environments.";
+    const std::string unmade = ": it is not the worktree of the prototype\u2019s own environment.";
     struct Case {
         const char *name;
         PrototypeMode mode;
@@ -105,6 +115,8 @@ TEST_F(PrototypeBurnTest, OnlyWhatQuorlMadeIsDeletedAndMarkedBurnt)
         // Empty when the burn goes through.
         std::string refusal;
         std::optional<std::string> settings = std::nullopt;
+        // The worktree of the prototype's own environment.
+        std::optional<fs::path> own = std::nullopt;
     };
     const std::vector<Case> cases{
         {"the project", PrototypeMode::scratch, project, {}, "Quorl will not burn " + project.string() + holds},
@@ -136,15 +148,14 @@ TEST_F(PrototypeBurnTest, OnlyWhatQuorlMadeIsDeletedAndMarkedBurnt)
         {"a worktree Quorl made for no environment", PrototypeMode::worktree, home / "shop-stray", {},
          "Quorl will not burn " + (home / "shop-stray").string() + unmade},
         {"a folder git does not list as a worktree", PrototypeMode::worktree, home / "shop-plain",
-         [&] {
-             folderWith(home / "shop-plain");
-             runTask(store().insert(environmentRecord(2, (home / "shop-plain").string())));
-         },
-         "Quorl removes only this project\u2019s worktrees, and Git does not list " + (home / "shop-plain").string()
-             + " as one."},
-        {"a link out of an environment's worktree", PrototypeMode::worktree, home / "shop-wt" / "out",
+         [&] { folderWith(home / "shop-plain"); },
+         "Quorl will not burn " + (home / "shop-plain").string()
+             + ": its uncommitted work cannot be read (Git status: fatal: not a git repository (or any of the parent "
+               "directories): .git).",
+         std::nullopt, home / "shop-plain"},
+        {"a link out of its environment's worktree", PrototypeMode::worktree, home / "shop-wt" / "out",
          [&] { fs::create_directory_symlink(elsewhere, home / "shop-wt" / "out"); },
-         "Quorl will not burn " + (home / "shop-wt" / "out").string() + unmade},
+         "Quorl will not burn " + (home / "shop-wt" / "out").string() + unmade, std::nullopt, home / "shop-wt"},
         {"a link out of the prototypes folder", PrototypeMode::scratch, prototypes / "out",
          [&] {
              fs::create_directories(prototypes);
@@ -157,7 +168,8 @@ TEST_F(PrototypeBurnTest, OnlyWhatQuorlMadeIsDeletedAndMarkedBurnt)
              fs::create_directory_symlink(elsewhere, prototypes / "idea" / "to-elsewhere");
          },
          ""},
-        {"an environment's listed worktree", PrototypeMode::worktree, home / "shop-wt", {}, ""},
+        {"its environment's listed worktree", PrototypeMode::worktree, home / "shop-wt",
+         [&] { fs::remove(home / "shop-wt" / "out"); }, "", std::nullopt, home / "shop-wt"},
         {"a folder already gone", PrototypeMode::scratch, prototypes / "gone", {}, ""},
     };
     const Item dropped = item("Dropped", Resolution::wontDo);
@@ -169,6 +181,8 @@ TEST_F(PrototypeBurnTest, OnlyWhatQuorlMadeIsDeletedAndMarkedBurnt)
         const fs::path at = standardizedPath(test.path, project);
         const bool existed = fs::exists(fs::symlink_status(at));
         const Prototype made = prototype(dropped.id, test.mode, test.path);
+        if (test.own)
+            environmentAt(*test.own, EnvironmentUserKind::prototype, made.id);
         EXPECT_EQ(burn(made), test.refusal);
         EXPECT_EQ(stored(made.id)->burntAt.has_value(), test.refusal.empty());
         EXPECT_EQ(fs::exists(fs::symlink_status(at)), existed && !test.refusal.empty());
@@ -182,6 +196,34 @@ TEST_F(PrototypeBurnTest, OnlyWhatQuorlMadeIsDeletedAndMarkedBurnt)
     EXPECT_EQ(listed.find("shop-wt"), std::string::npos);
     EXPECT_NE(listed.find("shop-stray"), std::string::npos);
     EXPECT_EQ(gitIn(project, {"branch", "--list", "proto/wt"}), "proto/wt");
+}
+
+TEST_F(PrototypeBurnTest, AWorktreeIsBurntOnlyAsItsOwnEnvironmentAndWithoutUncommittedWork)
+{
+    const Item dropped = item("Dropped", Resolution::wontDo);
+    const Item story = item("Sign in", Resolution::story);
+    worktree(home / "shop-story", "story/sign-in");
+    environmentAt(home / "shop-story", EnvironmentUserKind::item, story.id);
+    const Prototype onAStory = prototype(dropped.id, PrototypeMode::worktree, home / "shop-story");
+    EXPECT_EQ(burn(onAStory), "Quorl will not burn " + (home / "shop-story").string()
+                                  + ": it is not the worktree of the prototype\u2019s own environment.");
+
+    worktree(home / "shop-proto", "proto/dirty");
+    const Prototype dirty = prototype(dropped.id, PrototypeMode::worktree, home / "shop-proto");
+    environmentAt(home / "shop-proto", EnvironmentUserKind::prototype, dirty.id);
+    writeFileAtomically(home / "shop-proto" / "README.md", "changed by hand");
+    EXPECT_EQ(burn(dirty), "Quorl will not burn " + (home / "shop-proto").string()
+                               + ": it holds uncommitted work. Commit or discard the changes there, and the next "
+                                 "housekeeping burns it.");
+    EXPECT_FALSE(stored(dirty.id)->burntAt);
+    EXPECT_EQ(readWholeFile(home / "shop-proto" / "README.md"), "changed by hand");
+
+    gitIn(home / "shop-proto", {"checkout", "--", "README.md"});
+    EXPECT_EQ(burn(dirty), "");
+    EXPECT_TRUE(stored(dirty.id)->burntAt);
+    EXPECT_FALSE(fs::exists(home / "shop-proto"));
+    EXPECT_TRUE(fs::exists(home / "shop-story" / "README.md"));
+    EXPECT_FALSE(stored(onAStory.id)->burntAt);
 }
 
 TEST_F(PrototypeBurnTest, AScratchPrototypeIsRecordedOnlyInsideThePrototypesFolder)
