@@ -64,7 +64,7 @@ std::map<std::string, std::string> agentEnvironment(std::map<std::string, std::s
         while (begin <= inherited->second.size()) {
             const std::size_t end = std::min(inherited->second.find(':', begin), inherited->second.size());
             if (end > begin && inherited->second[begin] == '/')
-                path += ":" + inherited->second.substr(begin, end - begin);
+                path.append(":").append(inherited->second, begin, end - begin);
             begin = end + 1;
         }
     }
