@@ -9,12 +9,18 @@ set(quorl_data ${CMAKE_INSTALL_DATADIR}/quorl)
 
 install(TARGETS quorl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The Claude bridge runs with the packages scripts/setup installed beside it
-# (the agent SDK brings its own Claude program, which keeps its execute bit).
-# The symbols and fonts are compiled into the program.
+# The Claude bridge runs with the packages scripts/setup installed beside it.
+# The Claude program the agent SDK brings for this machine (a third of a
+# gigabyte, keeping its execute bit) is a component of its own, which the
+# install test leaves out: the bridge's handshake needs only the SDK. The
+# symbols and fonts are compiled into the program.
 install(DIRECTORY ${resources}/ClaudeBridge ${resources}/ProjectTools ${resources}/Agents ${resources}/Help
   DESTINATION ${quorl_data} USE_SOURCE_PERMISSIONS
-  PATTERN package-lock.json EXCLUDE)
+  PATTERN package-lock.json EXCLUDE
+  PATTERN claude-agent-sdk-linux-* EXCLUDE)
+file(GLOB claude_programs ${resources}/ClaudeBridge/node_modules/@anthropic-ai/claude-agent-sdk-linux-*)
+install(DIRECTORY ${claude_programs} DESTINATION ${quorl_data}/ClaudeBridge/node_modules/@anthropic-ai
+  USE_SOURCE_PERMISSIONS COMPONENT claude)
 file(GLOB help_diagrams ${resources}/HelpDiagram-*.png)
 install(FILES ${help_diagrams} DESTINATION ${quorl_data})
 # The packaged Node.js runtime, where the build was given one; the program

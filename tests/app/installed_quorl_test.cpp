@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 
 // The program as its package lays it out: the build's install rules run
 // once into a temporary prefix, and the binary there runs on its own files.
+// The Claude program the agent SDK brings, a component of its own, is left
+// out: the bridge answers the handshake without it.
 class InstalledQuorlTest : public testing::QuorlProcessFixture {
 protected:
     static void SetUpTestSuite()
@@ -28,6 +30,7 @@ protected:
         installation = std::make_unique<QTemporaryDir>();
         QProcess install;
         install.start(QStringLiteral(QUORL_CMAKE), {QStringLiteral("--install"), QStringLiteral(QUORL_BUILD_FOLDER),
+                                                    QStringLiteral("--component"), QStringLiteral("Unspecified"),
                                                     QStringLiteral("--prefix"), installation->path()});
         if (!install.waitForFinished(240000) || install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0)
             installFailure = "cmake --install failed: " + install.readAllStandardError().toStdString();
@@ -110,9 +113,8 @@ TEST_F(InstalledQuorlTest, TheInstalledProgramRunsItsOwnBridgeAndMatcher)
                             environment());
     ASSERT_TRUE(waitForOutput(quorl, "quorl: running")) << quorl.readAllStandardError().toStdString();
     EXPECT_TRUE(outputs[&quorl].contains(QByteArray("quorl: resources ") + QByteArray::fromStdString(installed.string())));
-    EXPECT_TRUE(logHas(" " + (installed / "ClaudeBridge" / "bridge.mjs").string() + ", Claude at "
-                       + (installed / "ClaudeBridge" / "node_modules").string()))
-        << log();
+    EXPECT_TRUE(logHas("Claude helper started: "));
+    EXPECT_NE(log().find(" " + (installed / "ClaudeBridge" / "bridge.mjs").string()), std::string::npos) << log();
     terminate(quorl);
 
     // The installed matcher, as the program's wiring is given it, with no
