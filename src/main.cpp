@@ -10,8 +10,8 @@
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "conversations/windows/conversation_scene.h"
 #include "conversations/windows/conversation_window_view.h"
+#include "core/files/resource_folders.h"
 #include "core/processes/serial_executor.h"
-#include "core/text/utf8_text.h"
 #include "governance/governance_notifications.h"
 #include "governance/governance_updates.h"
 #include "governance/windows/governance_window_view.h"
@@ -39,6 +39,7 @@
 #include "platform/secrets/secret_store.h"
 #include "platform/secrets/session_secret_store.h"
 #include "platform/theme/appearance.h"
+#include "platform/theme/application_icon.h"
 #include "platform/theme/system_colour_scheme.h"
 #include "platform/theme/system_motion.h"
 #include "platform/views/browser_alert.h"
@@ -59,6 +60,7 @@
 #include "shell/settings/settings_scene.h"
 #include "shell/settings/update_controller.h"
 #include "shell/start/application_wiring.h"
+#include "shell/start/command_line.h"
 #include "shell/start/quorl_native_app.h"
 #include "shell/start/single_instance.h"
 #include "shell/start/waiting_start_notice.h"
@@ -92,21 +94,6 @@
 
 namespace {
 
-const char *const usage =
-    "Usage: quorl [--project <folder>] [<link>...] [--version] [--help]\n"
-    "\n"
-    "Quorl runs AI coding agents on your projects and keeps each project's\n"
-    "lifecycle record. It opens a window for the given project, or for each\n"
-    "project open when it last quit, else the list of recent projects.\n"
-    "One Quorl runs per state folder: a second start hands its project and\n"
-    "links to the running one and exits. Ctrl+Q quits.\n"
-    "\n"
-    "  --project <folder>  open that project folder\n"
-    "  <link>              open a quorl-native-poc://chat/<id> conversation\n"
-    "                      link or a quorl://install-pattern/<id> link\n"
-    "  --version           print the version and exit\n"
-    "  --help              print this text and exit\n";
-
 std::map<std::string, std::string> processEnvironment()
 {
     std::map<std::string, std::string> result;
@@ -123,9 +110,10 @@ void report(quorl::AppModel &root, const std::string &line)
     root.log().record(line, quorl::LogCategory::app);
 }
 
-void reportStart(quorl::AppModel &root)
+void reportStart(quorl::AppModel &root, const std::filesystem::path &resources)
 {
     report(root, "state directory " + root.stateDirectory().string());
+    report(root, "resources " + resources.string());
     for (const auto &session : root.shared().sessions()) {
         const auto &project = *session->project();
         if (const auto &store = session->record())
@@ -165,6 +153,13 @@ void finishSetupRefreshes(quorl::AppModel &root)
 int main(int argc, char *argv[])
 {
     std::signal(SIGPIPE, SIG_IGN);
+    // The help and the version are answered before the application object
+    // is made, which needs a display.
+    if (const auto early = quorl::CommandLine::read({argv, argv + argc}, std::filesystem::current_path());
+        early.answer) {
+        std::fputs(qPrintable(*early.answer), stdout);
+        return 0;
+    }
     QApplication application(argc, argv);
     // Thin overlay scroll bars everywhere, as the theme draws its lists.
     QApplication::setStyle(new quorl::ThinScrollBarStyle);
@@ -173,54 +168,24 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Quorl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORL_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("quorl"));
+    QApplication::setWindowIcon(quorl::applicationIcon());
     // The application keeps running with no window: agents, timers and the
     // tray go on until the person quits.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.contains(QStringLiteral("--version"))) {
-        std::printf("quorl %s\n", QUORL_VERSION);
-        return 0;
-    }
-    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
-        std::fputs(usage, stdout);
-        return 0;
-    }
-    quorl::InstanceRequest request;
-    for (qsizetype index = 0; index < arguments.size(); ++index) {
-        const QString &argument = arguments[index];
-        if (argument == QStringLiteral("--project")) {
-            if (index + 1 >= arguments.size())
-                continue;
-            // The folder's name as its bytes: decoded as text, a name that is
-            // not UTF-8 would name another folder, which does not exist.
-            const std::string named = argv[1 + ++index];
-            if (!quorl::isValidUTF8(named)) {
-                std::fprintf(stderr,
-                             "quorl: the folder name \"%s\" is not valid UTF-8 text, which Quorl needs to keep it in "
-                             "its lists of projects; rename the folder and open it again.\n",
-                             quorl::replacingInvalidUTF8(named).c_str());
-                return 2;
-            }
-            request.project = std::filesystem::absolute(named).string();
-            continue;
-        }
-        const QUrl link(argument, QUrl::StrictMode);
-        if (!argument.startsWith(QLatin1Char('-')) && link.isValid() && !link.scheme().isEmpty()
-            && link.scheme().size() > 1) {
-            request.urls.push_back(argument.toStdString());
-            continue;
-        }
-        std::fprintf(stderr, "quorl: unknown argument \"%s\". Run quorl --help for what this build accepts.\n",
-                     qPrintable(argument));
+    // Read again without the options Qt has taken out of argv for itself.
+    const quorl::CommandLine line = quorl::CommandLine::read({argv, argv + argc}, std::filesystem::current_path());
+    if (line.error) {
+        std::fprintf(stderr, "%s\n", qPrintable(*line.error));
         return 2;
     }
+    const quorl::InstanceRequest &request = line.request;
 
     quorl::SystemClock &clock = quorl::SystemClock::shared();
     const auto environment = processEnvironment();
     quorl::AgentResources resources;
-    resources.packaged = (QCoreApplication::applicationDirPath() + QStringLiteral("/resources")).toStdString();
-    resources.development = QUORL_SOURCE_RESOURCES;
+    resources.packaged = quorl::ResourceFolders::installed(QCoreApplication::applicationDirPath().toStdString());
+    resources.development = quorl::ResourceFolders::checkout();
     std::vector<std::string> startArguments;
     for (const QString &argument : QCoreApplication::arguments())
         startArguments.push_back(argument.toStdString());
@@ -294,7 +259,10 @@ int main(int argc, char *argv[])
     };
     signals.emplace();
     quorl::AppModel &root = wiring.makeRoot();
-    reportStart(root);
+    // The installed folder beside the binary wins over the checkout's.
+    const bool packaged = resources.packaged && std::filesystem::is_directory(*resources.packaged);
+    const std::filesystem::path resourceFolder = packaged ? *resources.packaged : resources.development;
+    reportStart(root, resourceFolder);
 
     const auto configHome = environment.find("XDG_CONFIG_HOME");
     const std::filesystem::path configFolder = configHome != environment.end() && !configHome->second.empty()
@@ -306,12 +274,11 @@ int main(int argc, char *argv[])
     quorl::SystemBrowserDesktop browserDesktop;
     // The registry: a build without its configuration file counts no
     // patterns for the setup checks and sends nothing anywhere.
-    const bool packaged = resources.packaged && std::filesystem::is_directory(*resources.packaged);
     quorl::GovernanceUpdates governanceUpdates(hub);
     const std::filesystem::path secretsFallback = wiring.stateDirectory() / "Registry sign-in.json";
     quorl::SharedRegistry registry(
         {clock, browserDesktop, &defaults,
-         quorl::SharedRegistry::shipped(packaged ? *resources.packaged : std::filesystem::path(resources.development)),
+         quorl::SharedRegistry::shipped(resourceFolder),
          [secretsFallback] { return quorl::sessionSecretStore(secretsFallback); },
          quorl::RegistryPublicationStore::standardDirectory(environment), &governanceUpdates, quorl::RegistryHTTP()});
     root.shared().registryPatternCount = registry.patternCount();
@@ -358,8 +325,7 @@ int main(int argc, char *argv[])
     quorl::RegistryAccount *registryAccount = &registry.library().account();
     quorl::FrontProjectSession frontSession(root);
     const auto frontPage = [&frontSession] { return frontSession.session().section(); };
-    quorl::declareGuideScene(scenes,
-                             packaged ? *resources.packaged : std::filesystem::path(resources.development), clock,
+    quorl::declareGuideScene(scenes, resourceFolder, clock,
                              [&root, registryAccount, frontPage](QWidget *parent) {
                                  auto *form = new quorl::NativeFeedbackForm(root, registryAccount);
                                  form->setPlace(frontPage);

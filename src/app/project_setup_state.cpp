@@ -10,8 +10,9 @@ std::string ProjectSetupState::recordText() const
     for (std::size_t index = 0; index < findings.size(); ++index) {
         const Finding &finding = findings[index];
         const std::string part = finding.part ? std::string(rawValue(*finding.part)) : std::string();
-        text += (index == 0 ? "" : "\n") + std::string("- **") + finding.what + "** (`" + part + "`): " + finding.why
-                + " · set in " + finding.where;
+        if (index > 0)
+            text += '\n';
+        text += "- **" + finding.what + "** (`" + part + "`): " + finding.why + " · set in " + finding.where;
     }
     return text;
 }

@@ -1,6 +1,7 @@
 #include "project/project_knowledge.h"
 
 #include "core/files/file_access.h"
+#include "core/files/resource_folders.h"
 #include "core/quorl_error.h"
 #include "core/text/text_lines.h"
 #include "core/text/utf8_text.h"
@@ -71,11 +72,11 @@ fs::path ProjectKnowledge::resources()
 {
     std::error_code error;
     if (QCoreApplication::instance()) {
-        const fs::path packaged = (QCoreApplication::applicationDirPath() + QStringLiteral("/resources")).toStdString();
-        if (fs::is_directory(packaged / "Agents", error))
-            return packaged;
+        const fs::path installed = ResourceFolders::installed(QCoreApplication::applicationDirPath().toStdString());
+        if (fs::is_directory(installed / "Agents", error))
+            return installed;
     }
-    return QUORL_SOURCE_RESOURCES;
+    return ResourceFolders::checkout();
 }
 
 std::string ProjectKnowledge::resource(const std::string &name, const std::string &subdirectory)

@@ -1,25 +1,21 @@
 #include "conversations/conversation_link.h"
 #include "conversations/conversation_local_store.h"
 #include "core/conversations/conversation.h"
-#include "core/conversations/conversation_repository.h"
 #include "core/files/file_access.h"
 #include "core/json/json_value.h"
 #include "core/json/state_json.h"
 #include "fake_peer_script.h"
+#include "quorl_process_fixture.h"
 #include "record/database/project_identity.h"
 #include "record/project_store.h"
-#include "support/manual_clock.h"
 #include "support/stale_socket.h"
 #include "support/wait_until.h"
 #include "workspace/service_liveness.h"
 
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <csignal>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -28,16 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Real quorl processes on the offscreen platform, on a temporary home and
-// state folder of their own.
-class QuorlBinaryTest : public ::testing::Test {
+// The build's own binary, whose agent is the fake bridge, found first on
+// the agents' search path.
+class QuorlBinaryTest : public testing::QuorlProcessFixture {
 protected:
-    QuorlBinaryTest() : root(temporary.path().toStdString()), state(root / "state"), project(root / "project")
+    QuorlBinaryTest()
     {
-        fs::create_directories(project);
-        fs::create_directories(state);
-        // The agent the application starts is the fake bridge, found first
-        // on the agents' search path.
         fs::create_directories(root / ".local" / "bin");
         fs::create_symlink(testing::FakePeerScript::program(testing::FakePeer::bridge), root / ".local" / "bin" / "node");
         bridge.write();
@@ -45,11 +37,6 @@ protected:
 
     ~QuorlBinaryTest() override
     {
-        for (const auto &process : processes)
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished();
-            }
         // A failing run leaves no agent behind that outlived the program.
         for (pid_t pid : agents)
             if (ServiceLiveness::alive(pid))
@@ -58,64 +45,12 @@ protected:
 
     QProcess &start(const QStringList &arguments)
     {
-        auto &process = *processes.emplace_back(std::make_unique<QProcess>());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QUORL_NATIVE_STATE_DIR"), QString::fromStdString(state.string()));
-        environment.insert(QStringLiteral("HOME"), QString::fromStdString(root.string()));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("QUORL_FAKE_SCRIPT"), QString::fromStdString(bridge.scriptFile().string()));
-        environment.remove(QStringLiteral("XDG_DATA_HOME"));
-        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(QUORL_BINARY), arguments);
-        EXPECT_TRUE(process.waitForStarted());
-        return process;
+        QProcessEnvironment given = environment();
+        given.insert(QStringLiteral("QUORL_FAKE_SCRIPT"), QString::fromStdString(bridge.scriptFile().string()));
+        return QuorlProcessFixture::start(QStringLiteral(QUORL_BINARY), arguments, given);
     }
 
-    bool waitForOutput(QProcess &process, const QByteArray &text)
-    {
-        return testing::waitUntil([&] {
-            outputs[&process] += process.readAllStandardOutput();
-            return outputs[&process].contains(text);
-        });
-    }
-
-    std::string log() const
-    {
-        std::stringstream text;
-        text << std::ifstream(state / "logs" / "quorl.jsonl").rdbuf();
-        return text.str();
-    }
-
-    bool logHas(const std::string &text) const
-    {
-        return testing::waitUntil([&] { return log().find(text) != std::string::npos; });
-    }
-
-    Conversation saveConversation()
-    {
-        testing::ManualClock clock;
-        Conversation record = Conversation::create(Provider::claude, project.string(), clock.now());
-        record.title = "Fix the login flow";
-        ConversationRepository(state / "quorl.sqlite").save(record);
-        return record;
-    }
-
-    static void terminate(QProcess &process)
-    {
-        process.terminate();
-        ASSERT_TRUE(testing::waitUntil([&] { return process.state() == QProcess::NotRunning; }));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    }
-
-    QTemporaryDir temporary;
     testing::FakePeerScript bridge{testing::FakePeer::bridge};
-    fs::path root;
-    fs::path state;
-    fs::path project;
-    std::vector<std::unique_ptr<QProcess>> processes;
-    std::map<QProcess *, QByteArray> outputs;
     std::vector<pid_t> agents;
 };
 

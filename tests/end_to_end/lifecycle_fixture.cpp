@@ -2,6 +2,7 @@
 
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
+#include "core/files/resource_folders.h"
 #include "lifecycle/engine/environments/isolation_proof.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "record/operations/stage_completion_operations.h"
@@ -106,7 +107,7 @@ ProjectStore &LifecycleEndToEndTest::store() const
 void LifecycleEndToEndTest::start()
 {
     AgentResources resources;
-    resources.development = QUORL_SOURCE_RESOURCES;
+    resources.development = ResourceFolders::checkout();
     wiring = std::make_unique<ApplicationWiring>(
         ApplicationWiring::Platform{SystemClock::shared(), activity, watching}, appEnvironment, resources,
         std::vector<std::string>{"quorl", "--project", project().string()});

@@ -7,6 +7,7 @@
 #include "app/agents/codex_notifications.h"
 #include "app/agents/codex_requests.h"
 #include "app/agents/message_dispatch.h"
+#include "app/app_log.h"
 #include "app/conversations/conversation_refresh.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
@@ -64,7 +65,7 @@ std::map<std::string, std::string> agentEnvironment(std::map<std::string, std::s
         while (begin <= inherited->second.size()) {
             const std::size_t end = std::min(inherited->second.find(':', begin), inherited->second.size());
             if (end > begin && inherited->second[begin] == '/')
-                path += ":" + inherited->second.substr(begin, end - begin);
+                path.append(":").append(inherited->second, begin, end - begin);
             begin = end + 1;
         }
     }
@@ -110,13 +111,19 @@ QCoro::Task<void> AgentConnections::startClaude(AppModel &model)
     const auto environment = this->environment(model);
     const std::string node = findExecutable(environment, "node", m_resources.nodeCandidates());
     RPCConnection &connection = model.claude();
-    connection.start(node, {m_resources.bridgeScript().string()}, environment);
+    const std::string script = m_resources.bridgeScript().string();
+    connection.start(node, {script}, environment);
     const AgentRequest initialize = ClaudeBridgeRequests::initialize();
     QPointer<AppModel> self(&model);
     const JSONValue reply = co_await connection.request(initialize.method, initialize.params);
     const std::optional<std::string> binary = ClaudeBridgeRequests::claudeBinary(reply);
-    if (self)
-        self->shared().claudeBinary = binary;
+    if (!self)
+        co_return;
+    self->shared().claudeBinary = binary;
+    // Which copy of the bridge answered, and with which Claude: an installed
+    // program and a build run in its checkout each have one.
+    self->log().record("Claude helper started: " + node + " " + script + (binary ? ", Claude at " + *binary : ""),
+                       LogCategory::app);
 }
 
 QCoro::Task<void> AgentConnections::startCodex(AppModel &model)

@@ -157,7 +157,8 @@ std::optional<std::int64_t> yamlIntegerValue(std::string_view text)
         base = 8;
         start += 1;
     }
-    std::string signedDigits = (negative ? "-" : "") + digits.substr(start);
+    std::string signedDigits(negative ? "-" : "");
+    signedDigits.append(digits, start);
     std::int64_t number = 0;
     const char *end = signedDigits.data() + signedDigits.size();
     auto [stop, failure] = std::from_chars(signedDigits.data(), end, number, base);

@@ -129,7 +129,7 @@ WorkspaceCoverage::WorkspaceCoverage(AppModel &model, std::vector<GovernanceItem
     padded->setContentsMargins(19, 19, 19, 19);
     m_treemap = new CoverageTreemapView(
         model.services().clock, m_services.doubleClickInterval,
-        Binding<std::string>{[this] { return m_root; }, [this](std::string root) { setRoot(std::move(root)); }},
+        Binding<std::string>{[this] { return m_root; }, [this](const std::string &root) { setRoot(root); }},
         Binding<std::optional<std::string>>{[this] { return m_selected; },
                                             [this](std::optional<std::string> path) { setSelected(std::move(path)); }},
         treemapHolder);
@@ -175,11 +175,11 @@ void WorkspaceCoverage::setItems(std::vector<GovernanceItem> items)
     redraw();
 }
 
-void WorkspaceCoverage::setRoot(std::string root)
+void WorkspaceCoverage::setRoot(const std::string &root)
 {
     if (root == m_root)
         return;
-    m_root = std::move(root);
+    m_root = root;
     m_redraw.request();
 }
 
@@ -321,7 +321,7 @@ void WorkspaceCoverage::rebuildToolbar()
 {
     emptyLayoutLater(*m_toolbarRow);
     m_breadcrumb = CoveragePageParts::breadcrumb(coverageProjectName(m_model.project()), m_root,
-                                                 [this](std::string path) { setRoot(std::move(path)); }, this);
+                                                 [this](const std::string &path) { setRoot(path); }, this);
     m_toolbarRow->addWidget(m_breadcrumb);
     m_toolbarRow->addSpacing(19);
     m_toolbarRow->addStretch(1);

@@ -55,7 +55,7 @@ public:
 
     const std::string &root() const { return m_root; }
     const std::optional<std::string> &selected() const { return m_selected; }
-    void setRoot(std::string root);
+    void setRoot(const std::string &root);
     void setSelected(std::optional<std::string> selected);
     Date now() const { return m_now; }
 

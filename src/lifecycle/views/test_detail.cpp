@@ -130,7 +130,7 @@ std::vector<LifecycleRunLine> runLines(StoreSession &session, const ProjectTest 
         lines.push_back({entry.gate.id, LifecycleClock::when(entry.gate.startedAt, now),
                          TestRuns::subject(session, entry.gate), TestRuns::trigger(entry.gate),
                          LifecycleClock::span(LifecycleClock::seconds(entry.gate.startedAt, now), true), "running",
-                         LifecycleRunLine::Tone::blue});
+                         LifecycleRunLine::Tone::blue, {}, std::nullopt});
     }
     for (const TestRuns::Run &run : recent) {
         const ResultLook look = lookOf(run.line);
@@ -138,7 +138,7 @@ std::vector<LifecycleRunLine> runLines(StoreSession &session, const ProjectTest 
                          TestRuns::subject(session, run.gate), TestRuns::trigger(run.gate),
                          run.line.durationMs ? LifecycleClock::run(static_cast<double>(*run.line.durationMs) / 1000.0)
                                              : std::string("\u2014"),
-                         look.result, look.tone});
+                         look.result, look.tone, {}, std::nullopt});
         addLog(lines.back(), run, tested.name);
     }
     return lines;

@@ -180,7 +180,7 @@ void RegistryReview::build()
     // both appearances.
     m_visibilityChoice = PageBar::segments(
         Binding<std::string>{[this] { return m_visibility; },
-                             [this](std::string value) { setVisibility(value); }},
+                             [this](const std::string &value) { setVisibility(value); }},
         PageBar::Options<std::string>{{"public", QStringLiteral("Public")}, {"private", QStringLiteral("Private")}});
     m_visibilityChoice->setObjectName(QStringLiteral("visibilityChoice"));
     segmentRow->addWidget(m_visibilityChoice);

@@ -72,7 +72,8 @@ ClaudeAccountSummary ClaudeAccountSummary::of(AppModel &model)
     summary.help = signIn.email.value_or("Claude CLI") + ": " + (problem ? problem->detail : signIn.label);
     for (const auto &[slot, other] : summary.otherProblems) {
         const ClaudeSignIn record = model.claudeSignIn(slot);
-        summary.help += "\n" + record.email.value_or(slot.id) + ": " + other.detail;
+        summary.help += '\n';
+        summary.help += record.email.value_or(slot.id) + ": " + other.detail;
     }
     return summary;
 }

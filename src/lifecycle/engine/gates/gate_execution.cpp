@@ -35,7 +35,8 @@ std::string summary(const GateRun &run, const std::vector<GateOutcome::Test> &en
             detail = "counted from the story gate of \u2018" + *entry.countedFrom + "\u2019 on the same tree";
         else if (entry.log)
             detail = entry.log->string();
-        text += "\n" + std::string(rawValue(entry.outcome.result)) + "\t" + duration + "\t" + entry.test.name + "\t" + detail;
+        text.append("\n").append(rawValue(entry.outcome.result)).append("\t").append(duration);
+        text.append("\t").append(entry.test.name).append("\t").append(detail);
     }
     for (const ProjectTest &test : standing)
         text += "\nstanding\t-\t" + test.name + "\tpassed in an earlier run of this gate";

@@ -45,8 +45,11 @@ std::string questionBody(const QUuid &question, const std::string &role, const s
         body += "\n" + *asked.context + "\n";
     if (!asked.options.empty()) {
         body += "\n";
-        for (std::size_t i = 0; i < asked.options.size(); ++i)
-            body += (i ? "\n" : "") + optionLine(asked.options[i]);
+        for (std::size_t i = 0; i < asked.options.size(); ++i) {
+            if (i > 0)
+                body += '\n';
+            body += optionLine(asked.options[i]);
+        }
         body += "\n";
     }
     if (asked.stance)

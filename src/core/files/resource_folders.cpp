@@ -1,0 +1,15 @@
+#include "core/files/resource_folders.h"
+
+namespace quorl {
+
+std::filesystem::path ResourceFolders::installed(const std::filesystem::path &binaryFolder)
+{
+    return (binaryFolder / QUORL_INSTALLED_RESOURCES).lexically_normal();
+}
+
+std::filesystem::path ResourceFolders::checkout()
+{
+    return QUORL_SOURCE_RESOURCES;
+}
+
+} // namespace quorl

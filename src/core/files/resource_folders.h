@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+
+namespace quorl {
+
+// The folders that may hold the program's own files: the Claude bridge and
+// the matcher scripts with their packages, the role skills and the help.
+// An installed program finds them beside its binary; a program run in its
+// build tree finds them in the source checkout it was built from.
+struct ResourceFolders {
+    // The installed layout's folder for a binary in `binaryFolder`:
+    // "share/quorl" beside the binary's "bin", as the install rules lay it.
+    static std::filesystem::path installed(const std::filesystem::path &binaryFolder);
+    // The source checkout's resources, fixed when the program was built.
+    static std::filesystem::path checkout();
+};
+
+} // namespace quorl

@@ -1,0 +1,131 @@
+#include "conversations/conversation_link.h"
+#include "core/files/file_access.h"
+#include "core/files/resource_folders.h"
+#include "governance/governance_matcher.h"
+#include "quorl_process_fixture.h"
+#include "support/run_task.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program as its package lays it out: the build's install rules run
+// once into a temporary prefix, and the binary there runs on its own files.
+// The Claude program the agent SDK brings, a component of its own, is left
+// out: the bridge answers the handshake without it.
+class InstalledQuorlTest : public testing::QuorlProcessFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        installation = std::make_unique<QTemporaryDir>();
+        QProcess install;
+        install.start(QStringLiteral(QUORL_CMAKE), {QStringLiteral("--install"), QStringLiteral(QUORL_BUILD_FOLDER),
+                                                    QStringLiteral("--component"), QStringLiteral("Unspecified"),
+                                                    QStringLiteral("--prefix"), installation->path()});
+        if (!install.waitForFinished(240000) || install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0)
+            installFailure = "cmake --install failed: " + install.readAllStandardError().toStdString();
+    }
+
+    static void TearDownTestSuite() { installation.reset(); }
+
+    void SetUp() override { ASSERT_TRUE(installFailure.empty()) << installFailure; }
+
+    static fs::path prefix() { return installation->path().toStdString(); }
+    static QString binary() { return QString::fromStdString((prefix() / "bin" / "quorl").string()); }
+
+    // No display of any kind, as over SSH or in a package's checks.
+    QProcessEnvironment withoutDisplay() const
+    {
+        QProcessEnvironment given = environment();
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            given.remove(QString::fromLatin1(name));
+        return given;
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> installation;
+    static inline std::string installFailure;
+};
+
+TEST_F(InstalledQuorlTest, TheHelpAndTheVersionNeedNoDisplay)
+{
+    const struct {
+        QString argument;
+        QByteArray printed;
+    } cases[] = {
+        {QStringLiteral("--help"), "Usage: quorl [options] [<link>...]"},
+        {QStringLiteral("-h"), "--project <folder>"},
+        {QStringLiteral("--version"), "quorl " QUORL_VERSION "\n"},
+    };
+    for (const auto &[argument, printed] : cases) {
+        QProcess &quorl = start(binary(), {argument}, withoutDisplay());
+        ASSERT_TRUE(quorl.waitForFinished(30000)) << argument.toStdString();
+        EXPECT_EQ(quorl.exitStatus(), QProcess::NormalExit) << argument.toStdString();
+        EXPECT_EQ(quorl.exitCode(), 0) << argument.toStdString() << quorl.readAllStandardError().toStdString();
+        EXPECT_TRUE(quorl.readAllStandardOutput().contains(printed)) << argument.toStdString();
+    }
+}
+
+TEST_F(InstalledQuorlTest, TheDesktopFindsTheEntryTheIconsTheDescriptionAndTheManual)
+{
+    const fs::path share = prefix() / "share";
+    const std::string entry = readWholeFile(share / "applications" / "quorl.desktop");
+    EXPECT_NE(entry.find("\nExec=" + binary().toStdString() + " %U\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nIcon=quorl\n"), std::string::npos) << entry;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size);
+        const QImage icon(QString::fromStdString((share / "icons/hicolor" / name / "apps/quorl.png").string()));
+        EXPECT_EQ(icon.size(), QSize(size, size)) << name;
+    }
+    EXPECT_TRUE(fs::is_regular_file(share / "icons/hicolor/scalable/apps/quorl.svg"));
+    const std::string metainfo = readWholeFile(share / "metainfo" / "app.quorl.Quorl.metainfo.xml");
+    EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">quorl.desktop</launchable>"), std::string::npos);
+    EXPECT_NE(metainfo.find("<release version=\"" QUORL_VERSION "\" date=\""), std::string::npos);
+    const std::string manual = readWholeFile(share / "man" / "man1" / "quorl.1");
+    EXPECT_NE(manual.find(".TH QUORL \"1\""), std::string::npos) << manual.substr(0, 400);
+    EXPECT_NE(manual.find("\\-\\-project"), std::string::npos);
+}
+
+TEST_F(InstalledQuorlTest, TheInstalledProgramRunsItsOwnBridgeAndMatcher)
+{
+    for (const char *file : {"src/app.js", "docs/guide.md"}) {
+        fs::create_directories((project / file).parent_path());
+        std::ofstream(project / file) << "x";
+    }
+    const fs::path installed = ResourceFolders::installed(prefix() / "bin");
+    ASSERT_EQ(installed, prefix() / "share" / "quorl");
+
+    // The conversation's link starts the bridge, which loads the agent SDK
+    // installed beside it to answer the handshake.
+    const Conversation conversation = saveConversation();
+    QProcess &quorl = start(binary(),
+                            {QStringLiteral("--project"), QString::fromStdString(project.string()),
+                             QString::fromStdString(ConversationLink::of(conversation.id))},
+                            environment());
+    ASSERT_TRUE(waitForOutput(quorl, "quorl: running")) << quorl.readAllStandardError().toStdString();
+    EXPECT_TRUE(outputs[&quorl].contains(QByteArray("quorl: resources ") + QByteArray::fromStdString(installed.string())));
+    EXPECT_TRUE(logHas("Claude helper started: "));
+    EXPECT_NE(log().find(" " + (installed / "ClaudeBridge" / "bridge.mjs").string()), std::string::npos) << log();
+    terminate(quorl);
+
+    // The installed matcher, as the program's wiring is given it, with no
+    // checkout to fall back on.
+    GovernanceMatcherSetup matcher;
+    matcher.resources = installed;
+    matcher.developmentResources = root / "no checkout";
+    matcher.environment = {{"PATH", qEnvironmentVariable("PATH").toStdString()}};
+    EXPECT_EQ(testing::runTask(GovernanceMatcher::scan(matcher, project, {"src/**"})),
+              std::vector<std::string>{"src/app.js"});
+}
+
+} // namespace
+} // namespace quorl
