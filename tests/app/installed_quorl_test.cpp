@@ -124,7 +124,7 @@ TEST_F(InstalledQuorlTest, TheInstalledProgramRunsItsOwnBridgeAndMatcher)
     matcher.developmentResources = root / "no checkout";
     matcher.environment = {{"PATH", qEnvironmentVariable("PATH").toStdString()}};
     EXPECT_EQ(testing::runTask(GovernanceMatcher::scan(matcher, project, {"src/**"})),
-              std::vector<std::string>{"src/app.js"});
+              (GovernanceScan{{"src/app.js"}, {}}));
 }
 
 } // namespace
