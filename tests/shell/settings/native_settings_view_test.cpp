@@ -2,6 +2,7 @@
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "platform/views/scene_registry.h"
+#include "platform/views/window_fitting.h"
 #include "shell/project_window/claude_account_indicator.h"
 #include "shell/project_window/workspace_status_bar.h"
 #include "shell/settings/native_settings_view.h"
@@ -66,6 +67,8 @@ protected:
     }
 
     std::unique_ptr<AppModel> root;
+    // Windows open fitted to the test screen, as the program's do.
+    WindowFitting fitting;
     SceneRegistry scenes;
 };
 
