@@ -92,6 +92,15 @@ TEST_F(NativeSettingsViewTest, OpensOnGeneralOrOnTheRequestedSectionAndClearsThe
         EXPECT_LE(sidebar->maximumWidth(), 230);
         EXPECT_GE(sidebar->width(), 170);
         EXPECT_LE(sidebar->width(), 230);
+        // Its rows stand clear of both sides of the column, below the strip.
+        const QListWidget &list = *view->sidebar();
+        for (int row = 0; row < list.count(); ++row) {
+            const QRect drawn = list.visualItemRect(list.item(row))
+                                    .translated(list.viewport()->mapTo(sidebar, QPoint(0, 0)));
+            EXPECT_GE(drawn.left(), 10) << row;
+            EXPECT_LE(drawn.right(), sidebar->width() - 1 - 10) << row;
+            EXPECT_GE(drawn.top(), 20) << row;
+        }
         delete window;
     }
     request("accounts");
