@@ -44,6 +44,7 @@
 #include "platform/theme/system_motion.h"
 #include "platform/views/browser_alert.h"
 #include "platform/views/scene_registry.h"
+#include "platform/views/window_fitting.h"
 #include "platform/watching/inotify_file_watching.h"
 #include "record/project_store.h"
 #include "registry/registry_library.h"
@@ -165,6 +166,8 @@ int main(int argc, char *argv[])
     QApplication::setStyle(new quorl::ThinScrollBarStyle);
     // Wherever the keyboard focus goes, it shows.
     quorl::FocusRing focusRing;
+    // Every window opens inside the screen's free area, its frame counted.
+    quorl::WindowFitting windowFitting;
     QCoreApplication::setApplicationName(QStringLiteral("Quorl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORL_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("quorl"));

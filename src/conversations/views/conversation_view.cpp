@@ -271,6 +271,7 @@ QWidget *ConversationView::makeTranscriptColumn()
     m_stack->addWidget(m_transcript);
     m_navigation = new TranscriptNavigation(viewport(), m_stackArea);
     m_navigation->raise();
+    m_stackArea->installEventFilter(this);
     column->addWidget(m_stackArea, 1);
     return m_transcriptColumn;
 }
@@ -452,15 +453,19 @@ void ConversationView::publish()
 
 void ConversationView::placeNavigation()
 {
-    const QSize size = m_navigation->sizeHint();
+    // Its own minimum is larger than the tool button's hint.
+    const QSize size = m_navigation->sizeHint().expandedTo(m_navigation->minimumSize());
     m_navigation->setGeometry(m_stackArea->width() - size.width() - 12, m_stackArea->height() - size.height() - 12,
                               size.width(), size.height());
 }
 
-void ConversationView::resizeEvent(QResizeEvent *event)
+bool ConversationView::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    placeNavigation();
+    // The transcript's room changes without the view's size: the message
+    // box grows, a banner shows, the inspector opens beside it.
+    if (watched == m_stackArea && event->type() == QEvent::Resize)
+        placeNavigation();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ConversationView::showEvent(QShowEvent *event)

@@ -1,7 +1,5 @@
 #include "platform/views/scene_registry.h"
 
-#include "platform/views/window_fit.h"
-
 #include <QWidget>
 #include <QtDebug>
 
@@ -49,9 +47,9 @@ QWidget *SceneRegistry::open(const QString &sceneId, const std::optional<WindowV
         window = make(*scene, value);
         if (!window)
             return nullptr;
+        // The application's window fitting sizes it to the screen as it
+        // is shown.
         window->show();
-        // Shown, it may know its decorations, which must fit too.
-        fitWindowToScreen(*window, window->size());
     }
     window->activateWindow();
     return window;
@@ -99,7 +97,7 @@ QWidget *SceneRegistry::make(const Scene &scene, const std::optional<WindowValue
     if (!scene.minimumSize.isEmpty())
         window->setMinimumSize(scene.minimumSize);
     if (!scene.defaultSize.isEmpty())
-        fitWindowToScreen(*window, scene.defaultSize);
+        window->resize(scene.defaultSize);
     std::optional<QString> identity;
     if (scene.kind == SceneKind::windowGroup && value)
         identity = value->identity;

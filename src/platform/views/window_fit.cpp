@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -17,13 +16,11 @@ QRect fittedWindowFrame(QSize wanted, QPoint at, const QRect &area)
     return {QPoint(left, top), size};
 }
 
-void fitWindowToScreen(QWidget &window, QSize wanted)
+void fitWindowToScreen(QWidget &window, QSize wanted, QMargins frame)
 {
     QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    // The desktop's decorations count against the area once they are known.
-    const QMargins frame = window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
     const QSize decorations(frame.left() + frame.right(), frame.top() + frame.bottom());
     const QRect area = screen->availableGeometry();
     window.setMinimumSize(window.minimumSize().boundedTo(area.size() - decorations));

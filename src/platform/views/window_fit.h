@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 
@@ -14,9 +15,9 @@ namespace quorl {
 QRect fittedWindowFrame(QSize wanted, QPoint at, const QRect &area);
 
 // Sizes a window as `fittedWindowFrame` says for the free area of its
-// screen, its decorations counted once the desktop has told them, placing
-// it only where it had to shrink, and lowers its minimum size to what that
-// area holds. Nothing without a screen.
-void fitWindowToScreen(QWidget &window, QSize wanted);
+// screen, its decorations `frame` counted, placing it only where it had to
+// shrink, and lowers its minimum size to what that area holds. Nothing
+// without a screen.
+void fitWindowToScreen(QWidget &window, QSize wanted, QMargins frame);
 
 } // namespace quorl

@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorl {
@@ -137,7 +138,10 @@ NativeFeedbackForm::NativeFeedbackForm(AppModel &model, RegistryAccount *account
     for (QWidget *line : {m_sentLine, m_failureLine, m_savedLine})
         column->addWidget(line);
 
-    auto *buttons = new QHBoxLayout;
+    m_buttonRow = new QWidget(this);
+    m_buttonRow->setObjectName(QStringLiteral("feedbackButtons"));
+    auto *buttons = new QHBoxLayout(m_buttonRow);
+    buttons->setContentsMargins(0, 0, 0, 0);
     m_saveButton = new QPushButton(QStringLiteral("Save as file…"), this);
     m_saveButton->setObjectName(QStringLiteral("saveFeedback"));
     connect(m_saveButton, &QPushButton::clicked, this, &NativeFeedbackForm::save);
@@ -155,7 +159,7 @@ NativeFeedbackForm::NativeFeedbackForm(AppModel &model, RegistryAccount *account
                m_sendButton->palette().color(QPalette::HighlightedText));
     connect(m_sendButton, &QPushButton::clicked, this, &NativeFeedbackForm::send);
     buttons->addWidget(m_sendButton);
-    column->addLayout(buttons);
+    column->addWidget(m_buttonRow);
 
     if (account)
         connect(account, &RegistryAccount::changed, this, &NativeFeedbackForm::redraw);
@@ -363,7 +367,7 @@ NativeFeedbackView::NativeFeedbackView(AppModel &model, RegistryAccount *account
     column->addWidget(framed(m_form, this));
 }
 
-QWidget *NativeFeedbackView::framed(QWidget *form, QWidget *parent)
+QWidget *NativeFeedbackView::framed(NativeFeedbackForm *form, QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("feedbackScroll"));
@@ -384,6 +388,11 @@ QWidget *NativeFeedbackView::framed(QWidget *form, QWidget *parent)
     column->addLayout(line);
     column->addStretch(1);
     scroll->setWidget(holder);
+    // Once the layouts have taken the new line, the frame's bottom margin
+    // under the buttons comes into sight too.
+    QObject::connect(form, &NativeFeedbackForm::settled, scroll, [scroll, form] {
+        QTimer::singleShot(0, scroll, [scroll, form] { scroll->ensureWidgetVisible(form->buttonRow(), 0, 24); });
+    });
     return scroll;
 }
 

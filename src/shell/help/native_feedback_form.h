@@ -73,6 +73,8 @@ public:
     // section when unset. The application's windows belong to no project,
     // so they ask the project window last in front.
     void setPlace(std::function<WorkspaceSection()> place) { m_place = std::move(place); }
+    // The row of Save and Send, the form's last.
+    QWidget *buttonRow() const { return m_buttonRow; }
 
 Q_SIGNALS:
     // A send or a save has finished.
@@ -109,6 +111,7 @@ private:
     QPushButton *m_saveButton;
     QProgressBar *m_progress;
     QPushButton *m_sendButton;
+    QWidget *m_buttonRow;
 };
 
 // The Feedback window: the form at the top leading corner of a scroll view.
@@ -124,8 +127,10 @@ public:
 
     NativeFeedbackForm &form() const { return *m_form; }
     // A scroll view holding a form 24 wide of every edge and at most
-    // 720 wide; the guide shows the form in the same frame.
-    static QWidget *framed(QWidget *form, QWidget *parent);
+    // 720 wide; the guide shows the form in the same frame. The line a send
+    // or save leaves pushes the buttons down: the view then scrolls to keep
+    // them, with that line, in sight.
+    static QWidget *framed(NativeFeedbackForm *form, QWidget *parent);
 
 private:
     NativeFeedbackForm *m_form;

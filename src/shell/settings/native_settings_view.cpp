@@ -47,7 +47,8 @@ NativeSettingsView::NativeSettingsView(AppModel &root, Services services, QWidge
     m_sidebar->setFont(QuorlTheme::font(13));
     m_sidebar->setIconSize(QSize(settingsSymbolSize, settingsSymbolSize));
     // The sidebar is drawn on the window's ground, with a clear strip along
-    // the list's top edge.
+    // the list's top edge, its rows inset from both sides of the column as
+    // a sidebar list stands.
     m_sidebar->setBackgroundRole(QPalette::Window);
     m_sidebar->viewport()->setBackgroundRole(QPalette::Window);
     auto *sidebarColumn = new QWidget(this);
@@ -55,7 +56,7 @@ NativeSettingsView::NativeSettingsView(AppModel &root, Services services, QWidge
     sidebarColumn->setMinimumWidth(sidebarMinimumWidth);
     sidebarColumn->setMaximumWidth(sidebarMaximumWidth);
     auto *sidebarLines = new QVBoxLayout(sidebarColumn);
-    sidebarLines->setContentsMargins(0, 20, 0, 0);
+    sidebarLines->setContentsMargins(sidebarRowInset, 20, sidebarRowInset, 0);
     sidebarLines->setSpacing(0);
     sidebarLines->addWidget(m_sidebar);
     for (SettingsSection section : m_listed) {

@@ -31,6 +31,8 @@ public:
     static constexpr int sidebarMinimumWidth = 170;
     static constexpr int sidebarIdealWidth = 190;
     static constexpr int sidebarMaximumWidth = 230;
+    // What stands between a sidebar row and either side of its column.
+    static constexpr int sidebarRowInset = 10;
 
     struct Services {
         // Whether the shipped registry configuration names a test API

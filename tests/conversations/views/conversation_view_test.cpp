@@ -19,6 +19,7 @@
 #include "conversations/views/prompts/conversation_delivery_recovery.h"
 #include "conversations/views/prompts/conversation_requests.h"
 #include "conversations/views/prompts/question_prompt.h"
+#include "conversations/views/transcript/transcript_navigation.h"
 #include "conversations/views/transcript/transcript_text_view.h"
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
@@ -100,6 +101,28 @@ protected:
         return *view;
     }
     void settle() { QCoreApplication::processEvents(); }
+    // Drags the message box's handle by `by` (up is negative), in steps as
+    // a person's pointer moves.
+    void dragResizeHandle(double by)
+    {
+        QWidget *handle = named("resizeHandle");
+        const QPointF start(handle->width() / 2.0, 4);
+        const QPointF global = handle->mapToGlobal(start);
+        QMouseEvent press(QEvent::MouseButtonPress, start, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &press);
+        // Steps smaller than the drag distance start nothing.
+        for (const double step : {by / 100, by / 3, by}) {
+            const QPointF to = global + QPointF(0, step);
+            QMouseEvent move(QEvent::MouseMove, handle->mapFromGlobal(to), to, Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(handle, &move);
+        }
+        const QPointF end = global + QPointF(0, by);
+        QMouseEvent release(QEvent::MouseButtonRelease, handle->mapFromGlobal(end), end, Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &release);
+        settle();
+    }
     // Entries are published a moment after they arrive.
     bool publishedUntil(const std::function<bool()> &done)
     {
@@ -414,26 +437,9 @@ TEST_F(ConversationViewTest, TheHandleResizesTheEditorWithinItsLimitsAndASecondD
     make();
     QWidget *handle = named("resizeHandle");
     ConversationComposer &composer = view->inputRegion().composer();
+    const auto drag = [this](double by) { dragResizeHandle(by); };
     EXPECT_EQ(composer.editorHeight(), 62);
     EXPECT_EQ(handle->toolTip(), QStringLiteral("Drag to resize the message box"));
-    const auto drag = [&](double by) {
-        const QPointF start(handle->width() / 2.0, 4);
-        const QPointF global = handle->mapToGlobal(start);
-        QMouseEvent press(QEvent::MouseButtonPress, start, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(handle, &press);
-        // Steps smaller than the drag distance start nothing.
-        for (const double step : {by / 100, by / 3, by}) {
-            const QPointF to = global + QPointF(0, step);
-            QMouseEvent move(QEvent::MouseMove, handle->mapFromGlobal(to), to, Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QCoreApplication::sendEvent(handle, &move);
-        }
-        const QPointF end = global + QPointF(0, by);
-        QMouseEvent release(QEvent::MouseButtonRelease, handle->mapFromGlobal(end), end, Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(handle, &release);
-        settle();
-    };
     drag(-300);
     EXPECT_EQ(composer.editorHeight(), 240);
     EXPECT_EQ(composer.editor().height(), 240);
@@ -444,6 +450,31 @@ TEST_F(ConversationViewTest, TheHandleResizesTheEditorWithinItsLimitsAndASecondD
     EXPECT_EQ(composer.editorHeight(), 140) << "a move shorter than the drag distance is no drag";
     drag(400);
     EXPECT_EQ(composer.editorHeight(), 44);
+}
+
+// The Latest button keeps to the transcript's bottom corner whatever
+// changes the transcript's room inside the window: the message box growing
+// or shrinking under it, the inspector opening beside it.
+TEST_F(ConversationViewTest, TheLatestButtonStaysInTheTranscriptsCornerAsItsRoomChanges)
+{
+    make();
+    view->viewport().setCanJumpToLatest(true);
+    settle();
+    auto *latest = view->findChild<TranscriptNavigation *>();
+    ASSERT_NE(latest, nullptr);
+    ASSERT_TRUE(latest->isVisible());
+    const auto inItsCorner = [latest] {
+        const QRect room = latest->parentWidget()->rect();
+        return latest->geometry().bottomRight() == room.bottomRight() - QPoint(12, 12);
+    };
+    EXPECT_TRUE(inItsCorner());
+    for (const double by : {-200.0, 150.0}) {
+        dragResizeHandle(by);
+        EXPECT_TRUE(inItsCorner()) << "after the message box moved by " << by;
+    }
+    view->setInspectorTab(ConversationInspectorTab::files);
+    settle();
+    EXPECT_TRUE(inItsCorner()) << "with the inspector open";
 }
 
 // A view held at a small size (a docked conversation in a short window)

@@ -8,6 +8,7 @@
 #include "core/conversations/conversation_repository.h"
 #include "core/json/state_json.h"
 #include "platform/views/scene_registry.h"
+#include "platform/views/window_fitting.h"
 #include "shell/menus/quorl_menu_bars.h"
 #include "support/views/opened_size.h"
 #include "support/views/conversation_view_fixture.h"
@@ -82,6 +83,8 @@ protected:
     Conversation plain;
     Conversation worktree;
     std::unique_ptr<AppModel> root;
+    // Windows open fitted to the test screen, as the program's do.
+    WindowFitting fitting;
     SceneRegistry scenes;
     std::vector<Built> built;
     std::vector<std::string> logged;

@@ -18,6 +18,7 @@
 #include "lifecycle/windows/project_manager/project_manager_window.h"
 #include "platform/views/project_manager_action.h"
 #include "platform/views/scene_registry.h"
+#include "platform/views/window_fitting.h"
 #include "platform/views/window_value.h"
 #include "record/project_store.h"
 #include "record/queries/stage_completion.h"
@@ -137,6 +138,8 @@ protected:
         return epic;
     }
 
+    // Windows open fitted to the test screen, as the program's do.
+    WindowFitting fitting;
     SceneRegistry scenes;
     ConversationViewFixture host{clock, hub, LifecycleReading::system()};
     std::vector<WorkPopoutTarget> opened;

@@ -1,10 +1,8 @@
 #include "platform/views/scene_registry.h"
-#include "platform/views/window_fit.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -100,48 +98,6 @@ TEST_F(SceneRegistryTest, AContentThatDeclinesTheValueOpensNoWindow)
     EXPECT_NE(registry.open(QStringLiteral("detail"), windowValue(TabbedTarget{QStringLiteral("a"), QStringLiteral("made")})),
               nullptr);
     EXPECT_EQ(registry.windows(QStringLiteral("detail")).size(), 1u);
-}
-
-// A 1400 × 900 screen whose top panel takes 32.
-TEST(WindowFitTest, AWindowKeepsItsSizeWhereTheFreeAreaHoldsItElseTakesTheLargestThatFitsInsideIt)
-{
-    const QRect area(0, 32, 1400, 868);
-    struct Case {
-        const char *name;
-        QSize wanted;
-        QPoint at;
-        QRect frame;
-    };
-    for (const Case &each : std::initializer_list<Case>{
-             {"fits where it stands", {860, 620}, {100, 100}, {100, 100, 860, 620}},
-             {"too tall: the area's height, below the panel", {1190, 1037}, {0, 0}, {0, 32, 1190, 868}},
-             {"too wide and too tall: the whole area", {1440, 880}, {200, 50}, {0, 32, 1400, 868}},
-             {"fits, but would stand past the right edge", {900, 600}, {700, 100}, {500, 100, 900, 600}},
-         }) {
-        SCOPED_TRACE(each.name);
-        EXPECT_EQ(fittedWindowFrame(each.wanted, each.at, area), each.frame);
-    }
-}
-
-TEST_F(SceneRegistryTest, AWindowLargerThanTheScreenOpensInsideItsFreeArea)
-{
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const QSize tooLarge = area.size() + QSize(300, 400);
-    registry.declare({QStringLiteral("item"), QStringLiteral("Item"), SceneKind::singleWindow, tooLarge,
-                      area.size() + QSize(100, 0), SceneStyle::hiddenTitleBar,
-                      [](const std::optional<WindowValue> &) { return new QLabel; }});
-    QWidget *window = registry.open(QStringLiteral("item"));
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(area.contains(window->frameGeometry()));
-    EXPECT_EQ(window->frameGeometry().size(), area.size());
-    EXPECT_LE(window->minimumSize().width(), area.width());
-    EXPECT_LE(window->minimumSize().height(), area.height());
-
-    // One that fits keeps its size, where the desktop puts it.
-    QWidget *fitting = registry.open(QStringLiteral("conversation"),
-                                     windowValue(TabbedTarget{QStringLiteral("c"), QStringLiteral("files")}));
-    EXPECT_EQ(fitting->size(), QSize(720, 520));
-    EXPECT_TRUE(area.contains(fitting->frameGeometry()));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -315,6 +316,30 @@ TEST_F(FeedbackFormTest, SavesTheNoteAsAFile)
     EXPECT_FALSE(line(form, "failureLine").isEmpty()) << "the system's sentence, alone";
     EXPECT_FALSE(line(form, "failureLine").startsWith(QStringLiteral("Not sent")));
     EXPECT_FALSE(line(form, "savedLine").isEmpty()) << "the earlier save stays shown";
+}
+
+// The window at its smallest, where the form is taller than the view: the
+// line a save leaves, and the buttons under it, come into sight.
+TEST_F(FeedbackFormTest, TheWindowKeepsItsButtonsInSightAfterASave)
+{
+    const auto anonymous = account(registry.base() + "/api");
+    NativeFeedbackView view(*root, anonymous.get());
+    view.resize(NativeFeedbackView::minimumViewSize);
+    view.show();
+    NativeFeedbackForm &form = view.form();
+    const fs::path file = fs::path(folder.path().toStdString()) / "Quorl feedback.txt";
+    form.setFileChooser([&file](QWidget *) { return file; });
+    type(form, QStringLiteral("The sheet shows too many buttons."));
+    QSignalSpy settled(&form, &NativeFeedbackForm::settled);
+    button(form, "saveFeedback")->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return settled.count() > 0; }));
+    auto *scroll = view.findChild<QScrollArea *>(QStringLiteral("feedbackScroll"));
+    const auto inSight = [scroll](const QWidget *widget) {
+        const QRect shown(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+        return scroll->viewport()->rect().contains(shown);
+    };
+    EXPECT_TRUE(testing::waitUntil([&] { return inSight(form.buttonRow()); })) << "the buttons are cut off";
+    EXPECT_TRUE(inSight(form.findChild<QWidget *>(QStringLiteral("savedLine"))));
 }
 
 } // namespace

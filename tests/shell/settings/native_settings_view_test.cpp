@@ -2,6 +2,7 @@
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "platform/views/scene_registry.h"
+#include "platform/views/window_fitting.h"
 #include "shell/project_window/claude_account_indicator.h"
 #include "shell/project_window/workspace_status_bar.h"
 #include "shell/settings/native_settings_view.h"
@@ -66,6 +67,8 @@ protected:
     }
 
     std::unique_ptr<AppModel> root;
+    // Windows open fitted to the test screen, as the program's do.
+    WindowFitting fitting;
     SceneRegistry scenes;
 };
 
@@ -89,6 +92,15 @@ TEST_F(NativeSettingsViewTest, OpensOnGeneralOrOnTheRequestedSectionAndClearsThe
         EXPECT_LE(sidebar->maximumWidth(), 230);
         EXPECT_GE(sidebar->width(), 170);
         EXPECT_LE(sidebar->width(), 230);
+        // Its rows stand clear of both sides of the column, below the strip.
+        const QListWidget &list = *view->sidebar();
+        for (int row = 0; row < list.count(); ++row) {
+            const QRect drawn = list.visualItemRect(list.item(row))
+                                    .translated(list.viewport()->mapTo(sidebar, QPoint(0, 0)));
+            EXPECT_GE(drawn.left(), 10) << row;
+            EXPECT_LE(drawn.right(), sidebar->width() - 1 - 10) << row;
+            EXPECT_GE(drawn.top(), 20) << row;
+        }
         delete window;
     }
     request("accounts");

@@ -13,6 +13,7 @@
 #include "lifecycle/pages/lifecycle_section_pages.h"
 #include "platform/views/focused_values.h"
 #include "platform/views/scene_registry.h"
+#include "platform/views/window_fitting.h"
 #include "shell/help/about_box.h"
 #include "shell/launcher/launcher_window.h"
 #include "shell/project_window/project_window.h"
@@ -116,6 +117,8 @@ protected:
     std::unique_ptr<AppModel> root;
     testing::ConversationViewFixture host{clock, hub, LifecycleReading{nullptr, QTimeZone("Europe/London"), "/home"}};
     ConversationGit git{clock};
+    // Windows open fitted to the test screen, as the program's do.
+    WindowFitting fitting;
     SceneRegistry scenes;
     testing::RecordingDocuments documents;
     std::vector<Prompted> prompts;
