@@ -31,6 +31,8 @@ TEST(TextContrastTest, EveryLifecycleTextColourHoldsFourAndAHalfToOneOnItsGround
         {"pm", LifecycleStyle::pm, lifecycle},
         {"amberStage", LifecycleStyle::amberStage, lifecycle},
         {"successText", LifecycleStyle::successText, lifecycle},
+        {"redText", LifecycleStyle::redText, lifecycle},
+        {"mutedForegroundOnMuted", LifecycleStyle::mutedForegroundOnMuted, {{"muted", LifecycleStyle::muted}}},
     };
     for (const ColourScheme scheme : {ColourScheme::light, ColourScheme::dark})
         for (const TextColour &text : texts)
