@@ -1,6 +1,7 @@
 #include "workspace_kit/workspace_navigation.h"
 
 #include "app/model/app_model.h"
+#include "platform/theme/contrast.h"
 #include "platform/theme/symbols.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
@@ -52,14 +53,15 @@ QFont tabFont(double size)
 } // namespace
 
 SectionTab::SectionTab(WorkspaceSection section, Look look, std::function<WorkspaceSection()> selection,
-                       std::optional<TabCount> count, QColor foreground, QWidget *parent)
+                       std::optional<TabCount> count, QColor foreground, QColor background, QWidget *parent)
     : QAbstractButton(parent),
       m_section(section),
       m_look(look),
       m_selection(std::move(selection)),
       m_count(std::move(count)),
       m_badge(tabCountShown(m_count, section == WorkspaceSection::principles)),
-      m_foreground(foreground)
+      m_foreground(foreground),
+      m_background(background)
 {
     // A tab before it announces anything: assistive technology keeps what
     // it first read of a widget.
@@ -109,6 +111,11 @@ QSize SectionTab::sizeHint() const
     return {int(std::ceil(content.width() + m_look.padding * 2)), int(std::ceil(content.height() + roomAboveBelow * 2))};
 }
 
+QColor SectionTab::ink() const
+{
+    return isSelected() ? m_foreground : fadedHolding(m_foreground, inactiveOpacity, m_background, textContrast);
+}
+
 void SectionTab::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -120,7 +127,7 @@ void SectionTab::paintEvent(QPaintEvent *)
         painter.setBrush(faded(m_foreground, 0.09));
         painter.drawRoundedRect(bounds, 10, 10);
     }
-    const QColor ink = selected ? m_foreground : faded(m_foreground, 0.65);
+    const QColor ink = this->ink();
     const QSizeF content = contentSize();
     const double left = (bounds.width() - content.width()) / 2;
     const double middle = bounds.center().y();
@@ -157,7 +164,7 @@ Binding<WorkspaceSection> navigation(AppModel &model)
 }
 
 WorkspaceNavigation::WorkspaceNavigation(Binding<WorkspaceSection> selection, Counts counts, QColor foreground,
-                                         QWidget *parent)
+                                         QColor background, QWidget *parent)
     : QWidget(parent)
 {
     for (int index = 0; index < variantCount; ++index) {
@@ -175,7 +182,7 @@ WorkspaceNavigation::WorkspaceNavigation(Binding<WorkspaceSection> selection, Co
                 const auto count = counts.find(section);
                 auto *tab = new SectionTab(section, variantLooks[std::size_t(index)], selection.get,
                                            count == counts.end() ? std::nullopt : std::optional(count->second),
-                                           foreground, row);
+                                           foreground, background, row);
                 connect(tab, &QAbstractButton::clicked, this, [this, section, set = selection.set] {
                     set(section);
                     for (QWidget *variant : m_variants)

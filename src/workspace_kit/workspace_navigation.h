@@ -31,7 +31,8 @@ class WorkspaceNavigation final : public QWidget {
 public:
     using Counts = std::map<WorkspaceSection, TabCount>;
 
-    WorkspaceNavigation(Binding<WorkspaceSection> selection, Counts counts, QColor foreground,
+    // The tabs' text colour and the header's fill they are drawn on.
+    WorkspaceNavigation(Binding<WorkspaceSection> selection, Counts counts, QColor foreground, QColor background,
                         QWidget *parent = nullptr);
 
     static constexpr int variantCount = 4;
@@ -63,14 +64,21 @@ public:
         double textSize = 0;
     };
 
+    // Tabs not chosen are drawn at this share of the text colour, or more
+    // where the fill needs it for the text to read.
+    static constexpr double inactiveOpacity = 0.65;
+    static constexpr double textContrast = 4.5;
+
     SectionTab(WorkspaceSection section, Look look, std::function<WorkspaceSection()> selection,
-               std::optional<TabCount> count, QColor foreground, QWidget *parent);
+               std::optional<TabCount> count, QColor foreground, QColor background, QWidget *parent);
 
     WorkspaceSection section() const { return m_section; }
     bool isSelected() const;
     // Reads the selection again after a click.
     void refresh();
     std::optional<TabCountShown> badge() const { return m_badge; }
+    // The colour its title and symbol are drawn in now.
+    QColor ink() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -88,6 +96,7 @@ private:
     std::optional<TabCount> m_count;
     std::optional<TabCountShown> m_badge;
     QColor m_foreground;
+    QColor m_background;
 };
 
 } // namespace quorl

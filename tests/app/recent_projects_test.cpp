@@ -176,25 +176,34 @@ TEST_F(RecentProjectFiles, ReadsASettingsFileOfAtMostOneMebibyte)
 
 TEST(ProjectPaletteTest, PicksTheTextColourByTheFillsLuminance)
 {
+    // `whiteText` differs from `dark` where the luminance rule's white falls
+    // short of 4.5:1 and black at 0.85 reads: pure red, the mid grey.
     struct Case {
         std::optional<std::string> hex;
         bool dark;
+        bool whiteText;
         QColor background;
     };
     const ProjectPalette standard;
     const Case cases[] = {
-        {"#202020", true, QColor(32, 32, 32)},    {"#00ff00", false, QColor(0, 255, 0)},
-        {"#ff0000", true, QColor(255, 0, 0)},     {"#7f7f7f", true, QColor(127, 127, 127)},
-        {"#808080", false, QColor(128, 128, 128)}, {std::nullopt, false, QColor(240, 230, 211)},
-        {"#", false, QColor(240, 230, 211)},      {"#zzzzzz", false, QColor(240, 230, 211)},
+        {"#202020", true, true, QColor(32, 32, 32)},      {"#00ff00", false, false, QColor(0, 255, 0)},
+        {"#ff0000", true, false, QColor(255, 0, 0)},      {"#7f7f7f", true, false, QColor(127, 127, 127)},
+        {"#808080", false, false, QColor(128, 128, 128)}, {std::nullopt, false, false, QColor(240, 230, 211)},
+        {"#", false, false, QColor(240, 230, 211)},       {"#zzzzzz", false, false, QColor(240, 230, 211)},
     };
     for (const Case &c : cases) {
         const ProjectPalette palette(c.hex);
-        EXPECT_EQ(palette.dark, c.dark) << c.hex.value_or("none");
-        EXPECT_EQ(palette.background, c.background) << c.hex.value_or("none");
-        EXPECT_EQ(palette.foreground, c.dark ? QColor(Qt::white) : QColor::fromRgbF(0, 0, 0, 0.85f));
-        EXPECT_EQ(palette.muted, c.dark ? QColor::fromRgbF(1, 1, 1, 0.7f) : QColor::fromRgbF(0, 0, 0, 0.55f));
+        const std::string name = c.hex.value_or("none");
+        EXPECT_EQ(palette.dark, c.dark) << name;
+        EXPECT_EQ(palette.background, c.background) << name;
+        EXPECT_EQ(palette.foreground, c.whiteText ? QColor(Qt::white) : QColor::fromRgbF(0, 0, 0, 0.85f)) << name;
+        EXPECT_EQ(palette.muted.rgb(), c.whiteText ? QColor(Qt::white).rgb() : QColor(Qt::black).rgb()) << name;
+        EXPECT_GE(palette.muted.alphaF(), c.whiteText ? 0.7 - 0.005 : 0.55 - 0.005) << name << ": never fainter";
+        EXPECT_EQ(palette.active, c.whiteText ? QColor::fromRgbF(1, 1, 1, 0.14f) : QColor::fromRgbF(0, 0, 0, 0.08f))
+            << name;
     }
+    EXPECT_EQ(ProjectPalette(std::string("#202020")).muted, QColor::fromRgbF(1, 1, 1, 0.7f))
+        << "the rule's own, as it reads";
     EXPECT_EQ(ProjectPalette(std::optional<std::string>("#1a2b3c")).background, QColor(26, 43, 60));
     EXPECT_EQ(ProjectPalette(std::nullopt), standard);
 }

@@ -1,8 +1,11 @@
 #include "app/app_model_fixture.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
+#include "platform/theme/contrast.h"
+#include "platform/theme/project_palette.h"
 #include "platform/theme/symbols.h"
 #include "support/user_input.h"
+#include "widgets/cards/colour_swatches.h"
 #include "workspace_kit/workspace_navigation.h"
 
 #include <QAccessible>
@@ -47,7 +50,7 @@ TEST(WorkspaceNavigationTest, EverySectionHasASymbolInTheTable)
 TEST(WorkspaceNavigationTest, ShowsTheWidestVariantThatFits)
 {
     S section = S::home;
-    WorkspaceNavigation strip(Binding<S>::to(section), {{S::planning, {3, 10, "3 open"}}}, Qt::black);
+    WorkspaceNavigation strip(Binding<S>::to(section), {{S::planning, {3, 10, "3 open"}}}, Qt::black, Qt::white);
     std::vector<int> widths;
     for (int index = 0; index < WorkspaceNavigation::variantCount; ++index)
         widths.push_back(strip.variant(index)->sizeHint().width());
@@ -72,7 +75,7 @@ TEST(WorkspaceNavigationTest, HighlightsTheModeAndWritesThroughTheBinding)
     S section = S::coverage;
     std::vector<S> written;
     Binding<S> refusing{[&] { return section; }, [&](S next) { written.push_back(next); }};
-    WorkspaceNavigation strip(refusing, {}, Qt::black);
+    WorkspaceNavigation strip(refusing, {}, Qt::black, Qt::white);
     strip.resize(strip.sizeHint());
     strip.show();
     EXPECT_TRUE(tabFor(strip, S::home)->isSelected());
@@ -94,7 +97,7 @@ TEST(WorkspaceNavigationTest, HighlightsTheModeAndWritesThroughTheBinding)
 TEST(WorkspaceNavigationTest, AssistiveTechnologyReadsPageTabsWithTheSelectedOneAndCanChooseOne)
 {
     S section = S::planning;
-    WorkspaceNavigation strip(Binding<S>::to(section), {}, Qt::black);
+    WorkspaceNavigation strip(Binding<S>::to(section), {}, Qt::black, Qt::white);
     strip.resize(strip.sizeHint());
     strip.show();
     QAccessibleInterface *planning = QAccessible::queryAccessibleInterface(tabFor(strip, S::planning));
@@ -114,6 +117,28 @@ TEST(WorkspaceNavigationTest, AssistiveTechnologyReadsPageTabsWithTheSelectedOne
     EXPECT_EQ(section, S::tests);
     EXPECT_TRUE(tests->state().selected);
     EXPECT_FALSE(planning->state().selected);
+}
+
+// On the blue project colour the tabs not chosen read at 3.1:1 at the
+// strip's usual fade; they take as much more of the text colour as the
+// project's colour needs, and no more where it reads.
+TEST(WorkspaceNavigationTest, TabsNotChosenReadOnEveryProjectColour)
+{
+    S section = S::planning;
+    for (const ColourSwatches::Swatch &swatch : ColourSwatches::swatches()) {
+        const ProjectPalette palette(swatch.value);
+        WorkspaceNavigation strip(Binding<S>::to(section), {}, palette.foreground, palette.background);
+        SectionTab *chosen = tabFor(strip, S::planning);
+        SectionTab *other = tabFor(strip, S::tests);
+        ASSERT_TRUE(chosen && other);
+        EXPECT_EQ(chosen->ink(), palette.foreground) << swatch.name;
+        EXPECT_GE(contrastRatio(other->ink(), palette.background), 4.5) << swatch.name;
+        EXPECT_LT(other->ink().alphaF(), palette.foreground.alphaF()) << swatch.name << ": still fainter";
+    }
+    const ProjectPalette standard;
+    WorkspaceNavigation strip(Binding<S>::to(section), {}, standard.foreground, standard.background);
+    const double usual = standard.foreground.alphaF() * SectionTab::inactiveOpacity;
+    EXPECT_NEAR(tabFor(strip, S::tests)->ink().alphaF(), usual, 0.005) << "the standard header's fade reads as it is";
 }
 
 TEST(WorkspaceNavigationTest, BadgesShowLiveAmberElseTotalGrey)
@@ -145,7 +170,7 @@ TEST(WorkspaceNavigationTest, BadgesShowLiveAmberElseTotalGrey)
         WorkspaceNavigation::Counts counts;
         if (test.count)
             counts.emplace(test.section, *test.count);
-        WorkspaceNavigation strip(Binding<S>::to(section), counts, Qt::black);
+        WorkspaceNavigation strip(Binding<S>::to(section), counts, Qt::black, Qt::white);
         SectionTab *tab = tabFor(strip, test.section);
         ASSERT_TRUE(tab) << test.name;
         EXPECT_EQ(tab->badge(), test.shown) << test.name;
@@ -155,8 +180,9 @@ TEST(WorkspaceNavigationTest, BadgesShowLiveAmberElseTotalGrey)
 
     // The icon keeps room for a counted badge even where principles hide it.
     S section = S::home;
-    WorkspaceNavigation counted(Binding<S>::to(section), {{S::principles, {2, std::nullopt, "two"}}}, Qt::black);
-    WorkspaceNavigation bare(Binding<S>::to(section), {}, Qt::black);
+    WorkspaceNavigation counted(Binding<S>::to(section), {{S::principles, {2, std::nullopt, "two"}}}, Qt::black,
+                                Qt::white);
+    WorkspaceNavigation bare(Binding<S>::to(section), {}, Qt::black, Qt::white);
     const auto iconTab = [](const WorkspaceNavigation &strip) {
         for (SectionTab *tab : tabsOf(strip.variant(3)))
             if (tab->section() == S::principles)
@@ -175,7 +201,7 @@ TEST_F(SessionNavigation, TheStripNavigatesTheSessionRefusalIncluded)
     ASSERT_TRUE(session);
     int reveals = 0;
     session->revealWorkspace = [&] { ++reveals; };
-    WorkspaceNavigation strip(navigation(*session), {}, Qt::black);
+    WorkspaceNavigation strip(navigation(*session), {}, Qt::black, Qt::white);
     strip.resize(strip.sizeHint());
     strip.show();
     testing::mouseClick(tabFor(strip, S::tests), Qt::LeftButton);

@@ -1,6 +1,7 @@
 #include "governance/views/coverage_treemap_view.h"
 
 #include "governance/views/treemap_canvas.h"
+#include "governance/views/treemap_cell_targets.h"
 #include "governance/views/treemap_hover_card.h"
 
 #include <QMouseEvent>
@@ -11,7 +12,8 @@ CoverageTreemapView::CoverageTreemapView(Clock &clock, std::chrono::milliseconds
                                          Binding<std::string> root, Binding<std::optional<std::string>> selected,
                                          QWidget *parent)
     : QWidget(parent), m_clock(clock), m_doubleClickInterval(doubleClickInterval), m_root(std::move(root)),
-      m_selected(std::move(selected)), m_canvas(new TreemapCanvas(this)), m_card(new TreemapHoverCard(this))
+      m_selected(std::move(selected)), m_canvas(new TreemapCanvas(this)), m_card(new TreemapHoverCard(this)),
+      m_targets(std::make_unique<TreemapCellTargets>(*this, [this](const TreemapCell &cell) { act(cell); }))
 {
     setObjectName(QStringLiteral("coverageTreemap"));
     setMouseTracking(true);
@@ -24,6 +26,11 @@ CoverageTreemapView::~CoverageTreemapView() = default;
 const std::vector<TreemapCell> &CoverageTreemapView::cells() const
 {
     return m_canvas->cells();
+}
+
+const std::vector<QWidget *> &CoverageTreemapView::cellItems() const
+{
+    return m_targets->items();
 }
 
 void CoverageTreemapView::setScan(std::shared_ptr<const CoverageScan> scan)
@@ -56,6 +63,7 @@ void CoverageTreemapView::layOut()
         cells = Treemap::cells(tree, QRectF(0, 0, width(), height()), gap, minimum);
     }
     m_canvas->draw(std::move(cells), std::nullopt, m_selected.get());
+    m_targets->place(m_canvas->cells());
     // A new root clears the hover; otherwise the pointer still lies where
     // it was, over whatever cell is there now.
     hover(rootChanged ? std::nullopt : m_hoverPoint);
@@ -112,12 +120,17 @@ void CoverageTreemapView::mousePressEvent(QMouseEvent *event)
     const TreemapCell cell = *m_hovered;
     m_pendingClick = m_clock.schedule(m_doubleClickInterval, [this, cell] {
         m_pendingClick = TimerHandle();
-        if (cell.isDirectory)
-            zoom(cell);
-        else
-            m_selected.set(cell.path);
-        redraw();
+        act(cell);
     });
+}
+
+void CoverageTreemapView::act(const TreemapCell &cell)
+{
+    if (cell.isDirectory)
+        zoom(cell);
+    else
+        m_selected.set(cell.path);
+    redraw();
 }
 
 void CoverageTreemapView::mouseDoubleClickEvent(QMouseEvent *event)

@@ -15,13 +15,15 @@
 namespace quorl {
 
 class TreemapCanvas;
+class TreemapCellTargets;
 class TreemapHoverCard;
 
 // The scan's files below the page's root folder as a squarified treemap.
 // It reports only by writing the page's two bindings: a zoom writes the
 // root, a single click on a file the selection. A single click waits one
 // double-click interval on the clock, so a double click (which always
-// zooms) is never also taken as a single one.
+// zooms) is never also taken as a single one. Tab reaches each cell, and
+// Return or Space acts on it as that single click does.
 class CoverageTreemapView final : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +39,9 @@ public:
     void refresh();
 
     const std::vector<TreemapCell> &cells() const;
+    // The cells' items for the keyboard and assistive technology, in the
+    // cells' order.
+    const std::vector<QWidget *> &cellItems() const;
     std::optional<TreemapCell> hovered() const { return m_hovered; }
     const TreemapHoverCard &card() const { return *m_card; }
 
@@ -55,6 +60,8 @@ private:
     void hover(std::optional<QPointF> point);
     void redraw();
     void zoom(const TreemapCell &cell);
+    // A single click's effect: a folder zooms, a file is selected.
+    void act(const TreemapCell &cell);
 
     Clock &m_clock;
     std::chrono::milliseconds m_doubleClickInterval;
@@ -64,6 +71,7 @@ private:
     std::string m_laidRoot;
     TreemapCanvas *m_canvas;
     TreemapHoverCard *m_card;
+    std::unique_ptr<TreemapCellTargets> m_targets;
     std::optional<QPointF> m_hoverPoint;
     std::optional<TreemapCell> m_hovered;
     TimerHandle m_pendingClick;

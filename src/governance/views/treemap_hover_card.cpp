@@ -39,14 +39,24 @@ TreemapHoverCard::TreemapHoverCard(QWidget *parent) : QWidget(parent)
     setGraphicsEffect(shadow);
 }
 
+QString TreemapHoverCard::path(const TreemapCell &cell)
+{
+    return QString::fromStdString(cell.path) + (cell.isDirectory ? QStringLiteral("/") : QString());
+}
+
+QString TreemapHoverCard::counts(const TreemapCell &cell)
+{
+    return cell.isDirectory ? QStringLiteral("%1 files \u00b7 %2 lines").arg(cell.files).arg(cell.lines)
+                            : QStringLiteral("%1 lines \u00b7 %2")
+                                  .arg(cell.lines)
+                                  .arg(QString::fromUtf8(coverageStatusLabel(cell.status).data(),
+                                                         qsizetype(coverageStatusLabel(cell.status).size())));
+}
+
 void TreemapHoverCard::describe(const TreemapCell &cell)
 {
-    m_path = QString::fromStdString(cell.path) + (cell.isDirectory ? QStringLiteral("/") : QString());
-    m_counts = cell.isDirectory ? QStringLiteral("%1 files \u00b7 %2 lines").arg(cell.files).arg(cell.lines)
-                                : QStringLiteral("%1 lines \u00b7 %2")
-                                      .arg(cell.lines)
-                                      .arg(QString::fromUtf8(coverageStatusLabel(cell.status).data(),
-                                                             qsizetype(coverageStatusLabel(cell.status).size())));
+    m_path = path(cell);
+    m_counts = counts(cell);
     m_status = cell.status;
     resize(sizeHint());
     update();

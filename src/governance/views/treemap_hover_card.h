@@ -19,6 +19,10 @@ public:
     explicit TreemapHoverCard(QWidget *parent = nullptr);
 
     void describe(const TreemapCell &cell);
+    // What the card says of a cell: its path, a folder's with a slash, and
+    // its counts with a file's status.
+    static QString path(const TreemapCell &cell);
+    static QString counts(const TreemapCell &cell);
     // Beside the pointer, flipped to its other side near the right or
     // bottom edge, never past the top-left corner.
     static QPointF origin(QPointF pointer, QSizeF view);

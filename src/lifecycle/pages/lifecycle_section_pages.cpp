@@ -98,7 +98,7 @@ WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents, LifecyclePag
         case WorkspaceSection::planning:
             return new LifecyclePlanningPage(session, {hosts.scenes, hosts.defaults, {}}, parent);
         case WorkspaceSection::tests:
-            return new LifecycleTestsPage(session, {hosts.scenes, hosts.motion, nullptr, &documents}, parent);
+            return new LifecycleTestsPage(session, {hosts.scenes, hosts.motion, nullptr, &documents, {}}, parent);
         case WorkspaceSection::epics:
             return new LifecycleEpicsPage(session, LifecycleEpicsPage::Pane::board,
                                           {hosts.scenes, hosts.motion, hosts.epicCard}, parent);

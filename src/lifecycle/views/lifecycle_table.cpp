@@ -2,6 +2,7 @@
 
 #include "platform/theme/quorl_theme.h"
 #include "widgets/buttons/more_menu.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/tables/table_cells.h"
 
@@ -52,8 +53,13 @@ class LifecycleTable::RowView final : public QWidget {
 public:
     RowView(LifecycleTable &table, int index) : QWidget(&table), m_table(table), m_index(index)
     {
-        setAttribute(Qt::WA_Hover);
         m_id = table.m_rows.id ? table.m_rows.id(index) : QString::number(index);
+        const bool named = table.m_interactive && table.m_rows.select && table.m_rows.name;
+        if (named)
+            announceAsRow(*this, table.m_rows.name(index), [this] { m_table.m_rows.select(m_index); });
+        else
+            setAccessibleName(m_id);
+        setAttribute(Qt::WA_Hover);
         if (table.m_rows.cells)
             m_cells = table.m_rows.cells(index);
         // Cells beyond the columns are not shown.
@@ -75,7 +81,6 @@ public:
                 QStringLiteral("Actions"), [this](QMenu &menu) { m_table.m_rows.menu(m_index, menu); }, this);
         if (table.m_interactive && table.m_rows.select)
             setCursor(Qt::PointingHandCursor);
-        setAccessibleName(m_id);
     }
 
     int index() const { return m_index; }

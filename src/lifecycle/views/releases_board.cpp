@@ -78,12 +78,10 @@ ReleasesBoard::ReleasesBoard(const ReleasesSnapshot &snapshot, Matches matches,
         for (const ReleasesSnapshot::Entry &entry : snapshot.entriesIn(spec.column)) {
             if (!shows(entry, matches))
                 continue;
-            CardFrame *card = releaseCard(entry, ReleaseViewRules::names(snapshot, entry));
-            new ClickOpens(*card, [open, entry] {
+            items.push_back(releaseCard(entry, ReleaseViewRules::names(snapshot, entry), [open, entry] {
                 if (open)
                     open(entry);
-            });
-            items.push_back(card);
+            }));
         }
         const long long shown = static_cast<long long>(items.size());
         if (shown == 0 && spec.note)

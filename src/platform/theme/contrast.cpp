@@ -55,4 +55,17 @@ QColor withContrast(const QColor &colour, const QColor &background, double ratio
     return darker ? QColor(Qt::black) : QColor(Qt::white);
 }
 
+QColor fadedHolding(const QColor &colour, double opacity, const QColor &background, double ratio)
+{
+    const double own = colour.alphaF();
+    QColor faded = colour;
+    // In steps of a hundredth, so the fade stays as light as the ratio lets it.
+    for (int step = int(std::ceil(opacity * 100 - 1e-9)); step < 100; ++step) {
+        faded.setAlphaF(float(own * step / 100.0));
+        if (contrastRatio(faded, background) >= ratio)
+            return faded;
+    }
+    return colour;
+}
+
 } // namespace quorl

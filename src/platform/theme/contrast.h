@@ -14,4 +14,9 @@ double contrastRatio(const QColor &foreground, const QColor &background);
 // on a dark one.
 QColor withContrast(const QColor &colour, const QColor &background, double ratio);
 
+// The colour at `opacity` (multiplied into its own), or at the least higher
+// opacity that holds `ratio` laid over the background; at its own opacity
+// when none does.
+QColor fadedHolding(const QColor &colour, double opacity, const QColor &background, double ratio);
+
 } // namespace quorl

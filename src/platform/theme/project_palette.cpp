@@ -1,5 +1,7 @@
 #include "platform/theme/project_palette.h"
 
+#include "platform/theme/contrast.h"
+
 #include <charconv>
 #include <cstdint>
 
@@ -45,9 +47,19 @@ ProjectPalette::ProjectPalette(const std::optional<std::string> &hex) : ProjectP
     background = *colour;
     const double luminance = 0.2126 * colour->redF() + 0.7152 * colour->greenF() + 0.0722 * colour->blueF();
     dark = luminance <= 0.5;
-    foreground = dark ? white(1) : black(0.85);
-    muted = dark ? white(0.7) : black(0.55);
-    active = dark ? white(0.14) : black(0.08);
+    // The luminance rule, on channels as they are, picks white on some fills
+    // that black reads better on (green, teal, orange, pure red): there the
+    // other text is taken when it holds the text ratio and the first does
+    // not. `dark` still tells the fill's luminance.
+    bool whiteText = dark;
+    const auto holds = [this](bool whiteOnIt) {
+        return contrastRatio(whiteOnIt ? white(1) : black(0.85), background) >= textContrast;
+    };
+    if (!holds(whiteText) && holds(!whiteText))
+        whiteText = !whiteText;
+    foreground = whiteText ? white(1) : black(0.85);
+    muted = fadedHolding(whiteText ? white(1) : black(1), whiteText ? 0.7 : 0.55, background, textContrast);
+    active = whiteText ? white(0.14) : black(0.08);
 }
 
 } // namespace quorl

@@ -14,8 +14,12 @@ std::optional<QColor> colourOfHex(const std::optional<std::string> &hex);
 
 // The colours of a project window's chrome (header, pop-out head, trail,
 // status bar), taken from the project's colour: its fill and the text drawn
-// on it, chosen by how light the fill is.
+// on it, chosen by how light the fill is, and the muted text at the least
+// opacity that still reads on it.
 struct ProjectPalette {
+    // What every text on the fill holds against it.
+    static constexpr double textContrast = 4.5;
+
     QColor background;
     QColor foreground;
     bool dark = false;

@@ -131,7 +131,7 @@ NativeFeedbackForm::NativeFeedbackForm(AppModel &model, RegistryAccount *account
     m_sentLine = feedbackResultLine(QStringLiteral("sentLine"), QStringLiteral("checkmark.circle"),
                                     LifecycleStyle::successText, m_sentText, this);
     m_failureLine = feedbackResultLine(QStringLiteral("failureLine"), QStringLiteral("exclamationmark.circle"),
-                                       LifecycleStyle::red, m_failureText, this);
+                                       LifecycleStyle::redText, m_failureText, this);
     m_failureText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_savedLine = feedbackResultLine(QStringLiteral("savedLine"), QStringLiteral("doc"),
                                      LifecycleStyle::mutedForeground, m_savedText, this);

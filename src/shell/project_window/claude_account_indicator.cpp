@@ -4,6 +4,8 @@
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "conversations/views/anchored_popup.h"
+#include "platform/theme/contrast.h"
+#include "platform/theme/project_palette.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "platform/theme/system_colours.h"
@@ -79,7 +81,8 @@ ClaudeAccountSummary ClaudeAccountSummary::of(AppModel &model)
 }
 
 ClaudeAccountIndicator::ClaudeAccountIndicator(AppModel &model, SceneRegistry *scenes, QWidget *parent)
-    : QAbstractButton(parent), m_model(&model), m_scenes(scenes), m_foreground(QuorlTheme::ink.in(palette()))
+    : QAbstractButton(parent), m_model(&model), m_scenes(scenes), m_foreground(QuorlTheme::ink.in(palette())),
+      m_background(QuorlTheme::canvas.in(palette()))
 {
     setObjectName(QStringLiteral("claudeAccount"));
     setFont(statusBarFont());
@@ -100,10 +103,16 @@ void ClaudeAccountIndicator::refresh()
     update();
 }
 
-void ClaudeAccountIndicator::setForeground(const QColor &colour)
+void ClaudeAccountIndicator::setColours(const QColor &foreground, const QColor &background)
 {
-    m_foreground = colour;
+    m_foreground = foreground;
+    m_background = background;
     update();
+}
+
+QColor ClaudeAccountIndicator::leadColour() const
+{
+    return fadedHolding(m_foreground, 0.65, m_background, ProjectPalette::textContrast);
 }
 
 void ClaudeAccountIndicator::openAccounts()
@@ -163,7 +172,7 @@ void ClaudeAccountIndicator::paintEvent(QPaintEvent *)
     const double baseline = (height() - metrics.height()) / 2 + metrics.ascent();
     double x = 0;
 
-    painter.setPen(faded(m_foreground, 0.65));
+    painter.setPen(leadColour());
     painter.drawText(QPointF(x, baseline), lead());
     x += metrics.horizontalAdvance(lead()) + gap;
 
@@ -183,7 +192,7 @@ void ClaudeAccountIndicator::paintEvent(QPaintEvent *)
     x += metrics.horizontalAdvance(label);
 
     if (!count.isEmpty()) {
-        painter.setPen(faded(m_foreground, 0.8));
+        painter.setPen(fadedHolding(m_foreground, 0.8, m_background, ProjectPalette::textContrast));
         painter.drawText(QPointF(x + gap, baseline), count);
     }
 }

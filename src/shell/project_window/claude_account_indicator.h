@@ -46,7 +46,11 @@ public:
     const ClaudeAccountSummary &summary() const { return m_summary; }
     // Reads the model again; the bar calls it on each of its redraws.
     void refresh();
-    void setForeground(const QColor &colour);
+    // The bar's text colour and the fill it is drawn on.
+    void setColours(const QColor &foreground, const QColor &background);
+    // The lead's colour: the text colour faded, no further than reads on
+    // the fill.
+    QColor leadColour() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -62,6 +66,7 @@ private:
     QPointer<SceneRegistry> m_scenes;
     ClaudeAccountSummary m_summary;
     QColor m_foreground;
+    QColor m_background;
 };
 
 } // namespace quorl

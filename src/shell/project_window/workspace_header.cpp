@@ -215,7 +215,7 @@ void WorkspaceHeader::refresh()
 void WorkspaceHeader::rebuildNavigation(const Counts &shown)
 {
     delete m_navigation;
-    m_navigation = new WorkspaceNavigation(quorl::navigation(*m_model), shown, m_foreground, this);
+    m_navigation = new WorkspaceNavigation(quorl::navigation(*m_model), shown, m_foreground, m_background, this);
     m_navigation->setObjectName(QStringLiteral("sectionTabs"));
     m_shownSection = m_model ? std::optional(m_model->section()) : std::nullopt;
     m_shownCounts = shown;

@@ -8,6 +8,8 @@
 #include "app/project_window_target.h"
 #include "app/recent_projects.h"
 #include "lifecycle/windows/project_manager/project_manager_launcher.h"
+#include "platform/theme/contrast.h"
+#include "platform/theme/project_palette.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "platform/theme/system_colours.h"
@@ -482,11 +484,11 @@ void WorkspaceStatusBar::refresh()
         m_editor->setApplicationIcon(QIcon::fromTheme(QStringLiteral("com.visualstudio.code"),
                                                       QIcon::fromTheme(QStringLiteral("code"))));
     m_environments->show(m_environmentCount, m_environmentDiskKB, m_foreground);
-    m_claude->setForeground(m_foreground);
+    m_claude->setColours(m_foreground, m_background);
     m_claude->refresh();
     const bool usingTest = m_account && m_account->usingTest();
     m_registry->show(registryLead(usingTest), registryName(m_account ? m_account->user() : std::nullopt), usingTest,
-                     m_foreground);
+                     m_foreground, m_background);
     m_registry->setToolTip(registryHelp(usingTest));
     m_help->setForeground(m_foreground);
     m_appSettings->setForeground(m_foreground);
@@ -503,12 +505,14 @@ RegistryAccountButton::RegistryAccountButton(QWidget *parent) : QAbstractButton(
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 }
 
-void RegistryAccountButton::show(const QString &lead, const QString &name, bool usingTest, const QColor &foreground)
+void RegistryAccountButton::show(const QString &lead, const QString &name, bool usingTest, const QColor &foreground,
+                                 const QColor &background)
 {
     m_lead = lead;
     m_name = name;
     m_usingTest = usingTest;
     m_foreground = foreground;
+    m_background = background;
     setAccessibleName(lead + QLatin1Char(' ') + name);
     updateGeometry();
     update();
@@ -521,6 +525,12 @@ QSize RegistryAccountButton::sizeHint() const
                  int(std::ceil(metrics.height())));
 }
 
+QColor RegistryAccountButton::leadColour() const
+{
+    return m_usingTest ? SystemColours::orange.in(palette())
+                       : fadedHolding(m_foreground, 0.65, m_background, ProjectPalette::textContrast);
+}
+
 void RegistryAccountButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -530,7 +540,7 @@ void RegistryAccountButton::paintEvent(QPaintEvent *)
     // The lead is drawn in the bar's own ink, as the Claude account's is:
     // the project's palette stays light in a dark theme, where the
     // desktop's light text would all but vanish on it.
-    painter.setPen(m_usingTest ? SystemColours::orange.in(palette()) : faded(m_foreground, 0.65));
+    painter.setPen(leadColour());
     painter.drawText(QPointF(0, baseline), m_lead);
     painter.setPen(m_foreground);
     painter.drawText(QPointF(metrics.horizontalAdvance(m_lead) + 4, baseline), m_name);

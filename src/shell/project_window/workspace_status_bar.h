@@ -141,7 +141,12 @@ class RegistryAccountButton final : public QAbstractButton {
 public:
     explicit RegistryAccountButton(QWidget *parent);
 
-    void show(const QString &lead, const QString &name, bool usingTest, const QColor &foreground);
+    // `foreground` is the bar's text colour, `background` its fill.
+    void show(const QString &lead, const QString &name, bool usingTest, const QColor &foreground,
+              const QColor &background);
+    // The lead's colour: the test service's orange, or the text colour
+    // faded no further than reads on the fill.
+    QColor leadColour() const;
     const QString &lead() const { return m_lead; }
     const QString &name() const { return m_name; }
     bool usingTest() const { return m_usingTest; }
@@ -156,6 +161,7 @@ private:
     QString m_name;
     bool m_usingTest = false;
     QColor m_foreground;
+    QColor m_background;
 };
 
 } // namespace quorl

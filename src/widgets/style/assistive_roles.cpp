@@ -119,4 +119,25 @@ void announceAsRow(QWidget &row, const QString &name, std::function<void()> acti
     new RowActivation(row, std::move(activate));
 }
 
+void announceChange(QWidget &shower, const QString &text, Announcement kind, const AnnouncementSink &sink)
+{
+    const auto send = [&sink](QAccessibleEvent &event) {
+        if (sink)
+            sink(event);
+        else
+            QAccessible::updateAccessibility(&event);
+    };
+    // A new name sends its change to assistive technology itself; the same
+    // name again is sent here, as the same result again is news too.
+    const bool renamed = shower.accessibleName() != text;
+    shower.setAccessibleName(text);
+    QAccessibleEvent named(&shower, QAccessible::NameChanged);
+    if (sink || !renamed)
+        send(named);
+    if (kind == Announcement::alert) {
+        QAccessibleEvent alert(&shower, QAccessible::Alert);
+        send(alert);
+    }
+}
+
 } // namespace quorl

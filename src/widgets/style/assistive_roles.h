@@ -3,6 +3,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QAccessibleEvent;
 class QString;
 class QWidget;
 
@@ -22,5 +23,21 @@ void announceAsTab(QAbstractButton &button);
 // `name`, reached with Tab and run with Return, Enter or Space, as its press
 // action runs it for assistive technology.
 void announceAsRow(QWidget &row, const QString &name, std::function<void()> activate);
+
+// How a value that changed where the person may not be looking is told.
+enum class Announcement {
+    // Something ended as expected: a change of the shower's name.
+    change,
+    // Something failed and waits on the person: an alert as well.
+    alert,
+};
+
+// Where the events of an announcement go; none sends them to assistive
+// technology, which the offscreen platform never listens for.
+using AnnouncementSink = std::function<void(QAccessibleEvent &)>;
+
+// Tells assistive technology of such a value on the widget that shows it:
+// `text` becomes its name.
+void announceChange(QWidget &shower, const QString &text, Announcement kind, const AnnouncementSink &sink = {});
 
 } // namespace quorl

@@ -66,6 +66,13 @@ inline constexpr ThemeColour principleTone = detail::fixed("#60a5fa");
 // words take a deeper form of its hue, and a lighter one in dark. Not one
 // of the palette's entries below.
 inline constexpr ThemeColour successText = adaptive("#15803d", "#4ade80");
+// The red of failures as text: the fill red holds 4.8:1 on white but only
+// 4.1:1 on the dark page and less on a dark card, so dark takes a lighter
+// form of its hue.
+inline constexpr ThemeColour redText = adaptive("#dc2626", "#f87171");
+// The muted grey as text on the muted fill: 4.4:1 there in light, so the
+// words take a slightly deeper form of its grey; dark holds as it is.
+inline constexpr ThemeColour mutedForegroundOnMuted = adaptive("#6f6f78", "#9f9fa9");
 
 // The twelve appearance-dependent entries and then the seventeen fixed
 // ones, by their names, in the order above.

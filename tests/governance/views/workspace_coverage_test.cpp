@@ -17,10 +17,14 @@
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 
+#include <cmath>
 #include <fstream>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -324,6 +328,56 @@ TEST_F(WorkspaceCoverageTest, ASingleClickSelectsAndADoubleClickZooms)
     ASSERT_NE(sheet, nullptr);
     sheet->reject();
     EXPECT_FALSE(page.panel()->matching().has_value());
+}
+
+TEST_F(WorkspaceCoverageTest, EachCellIsAnItemNamedByItsPathAndShareThatTabReachesAndReturnActsOn)
+{
+    root = makeRoot(false);
+    const fs::path project = sampleProject();
+    AppModel *session = root->openSession(project);
+    runTask(session->refreshProjectSetup());
+    WorkspaceCoverage page(*session, sampleItems(project), pageServices());
+    page.resize(1200, 700);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(waitUntil([&page] { return page.mapState() == WorkspaceCoverage::MapState::treemap; }));
+    settle();
+    CoverageTreemapView &map = page.treemap();
+    ASSERT_EQ(map.cellItems().size(), map.cells().size());
+    std::int64_t lines = 0;
+    for (const TreemapCell &cell : map.cells())
+        lines += cell.lines;
+    std::map<std::string, QWidget *> items;
+    for (std::size_t index = 0; index < map.cells().size(); ++index) {
+        QAccessibleInterface *item = QAccessible::queryAccessibleInterface(map.cellItems()[index]);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->role(), QAccessible::ListItem);
+        EXPECT_TRUE(item->state().focusable);
+        EXPECT_EQ(map.cellItems()[index]->geometry(), map.cells()[index].rect.toAlignedRect()) << "over its cell";
+        items[map.cells()[index].path] = map.cellItems()[index];
+    }
+    ASSERT_TRUE(items.contains("src/app/view.cpp"));
+    const QString share = QString::number(std::lround(4000.0 / double(lines)));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(items["src/app/view.cpp"])->text(QAccessible::Name),
+              QStringLiteral("src/app/view.cpp, ") + share +
+                  QStringLiteral("% of the lines, 40 lines \u00b7 Patterns and principles"));
+
+    // Tab goes from cell to cell; Return selects a file at once, with no
+    // double click to wait for.
+    QWidget *first = map.cellItems().front();
+    QWidget *core = items["src/lib/core.cpp"];
+    ASSERT_NE(core, nullptr);
+    first->setFocus(Qt::TabFocusReason);
+    QWidget *reached = first;
+    for (std::size_t press = 0; press < map.cellItems().size() && reached != core; ++press) {
+        testing::keyClick(reached, Qt::Key_Tab);
+        reached = QApplication::focusWidget();
+    }
+    ASSERT_EQ(reached, core);
+    testing::keyClick(reached, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(page.selected(), "src/lib/core.cpp");
+    EXPECT_EQ(page.root(), "");
 }
 
 TEST_F(WorkspaceCoverageTest, ThePanelOpensNothingThatLeadsOutOfTheProject)

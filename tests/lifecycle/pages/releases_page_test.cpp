@@ -3,7 +3,12 @@
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "support/user_input.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
+
+#include <map>
+#include <set>
 
 namespace quorl::testing {
 namespace {
@@ -267,6 +272,51 @@ TEST_F(ReleasesPageOverManyTest, TheReleasePeekWinsAndPopsOutIntoTheWorkWindow)
     EXPECT_TRUE(page->deploymentPopout()) << "the deployment shows once the release peek is gone";
     for (QWidget *window : scenes.windows(QStringLiteral("lifecycle-work")))
         window->close();
+}
+
+TEST_F(ReleasesPageTest, AReleaseCardIsAnItemNamedByItsVersionThatTabReachesAndReturnOpens)
+{
+    open();
+    release({readyEpic("Checkout").id});
+    release({readyEpic("Search").id}, ReleaseKind::maintenance);
+    auto page = shownPage();
+    ASSERT_TRUE(boardShows(*page, [](const ReleasesSnapshot &s) { return s.entries.size() == 2; }));
+    QApplication::setActiveWindow(page.get());
+    settle();
+    std::map<std::string, QWidget *> cards;
+    for (CardFrame *card : page->findChildren<CardFrame *>(QStringLiteral("releaseCard"))) {
+        if (!card->isVisibleTo(page.get()))
+            continue;
+        QAccessibleInterface *item = QAccessible::queryAccessibleInterface(card);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->role(), QAccessible::ListItem);
+        EXPECT_TRUE(item->state().focusable);
+        cards[item->text(QAccessible::Name).toStdString()] = card;
+    }
+    const ReleasesSnapshot snapshot = *page->board().snapshot();
+    std::set<std::string> versions;
+    for (const ReleasesSnapshot::Entry &entry : snapshot.entries)
+        versions.insert("Release " + entry.version);
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(std::set<std::string>({cards.begin()->first, std::next(cards.begin())->first}), versions);
+
+    // From one card Tab reaches the other, and Return opens it as a click.
+    QWidget *start = cards.begin()->second;
+    QWidget *target = std::next(cards.begin())->second;
+    start->setFocus(Qt::TabFocusReason);
+    QWidget *reached = start;
+    for (int press = 0; press < 12 && reached != target; ++press) {
+        testing::keyClick(reached, Qt::Key_Tab);
+        reached = QApplication::focusWidget();
+        if (reached == start)
+            break;
+    }
+    ASSERT_EQ(reached, target);
+    testing::keyClick(reached, Qt::Key_Return);
+    ASSERT_TRUE(page->openRelease().has_value());
+    const ReleasesSnapshot::Entry *opened = snapshot.entry(*page->openRelease());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ("Release " + opened->version, std::next(cards.begin())->first);
 }
 
 TEST_F(ReleasesPageTest, WithoutTheWorkWindowsThePeekOffersNoPopOut)

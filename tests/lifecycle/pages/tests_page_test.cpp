@@ -13,6 +13,8 @@
 #include "record/project_store.h"
 #include "record/queries/proof_queries.h"
 #include "record/store_session.h"
+#include "record/types/gate_run.h"
+#include "record/types/gate_run_test.h"
 #include "record/types/project_test.h"
 #include "record/types/scope.h"
 #include "record/types/test_scope.h"
@@ -67,7 +69,8 @@ protected:
 
     std::unique_ptr<LifecycleTestsPage> shownPage()
     {
-        auto page = std::make_unique<LifecycleTestsPage>(*session, LifecycleTestsPage::Services{nullptr, &still, &batches});
+        auto page = std::make_unique<LifecycleTestsPage>(
+            *session, LifecycleTestsPage::Services{nullptr, &still, &batches, nullptr, {}});
         page->resize(1180, 820);
         page->show();
         EXPECT_TRUE(waitUntil([&] { return page->loader().value().has_value(); }));
@@ -289,6 +292,85 @@ TEST_F(TestsPageTest, ATestsRowIsAnItemNamedInTheAccessibilityTreeThatTabReaches
     ASSERT_TRUE(waitUntil([&] { return page->peek().has_value(); }));
     const QString opened = QString::fromStdString(page->peek() == login.id ? login.name : checkout.name);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(reached)->text(QAccessible::Name), opened);
+}
+
+TEST_F(TestsPageTest, ARunThatEndsIsAnnouncedOnItsLastRunAndARedGateAsAnAlert)
+{
+    const Scope web = addScope("Web", ScopeKind::app);
+    const ProjectTest login = addTest("login", TestStatus::approved);
+    const ProjectTest checkout = addTest("checkout", TestStatus::approved);
+    const ProjectTest search = addTest("search", TestStatus::approved);
+    std::vector<GateRun> gates;
+    for (const ProjectTest &test : {login, checkout, search}) {
+        runTask(record().insert(TestScope(test.id, web.id)));
+        gates.push_back(
+            runTask(record().insert(GateRun(GateKind::test, test.id, "abc", GateRequester::person, clock.now()))));
+    }
+    struct Told {
+        QAccessible::Event type;
+        QString shower;
+        QString name;
+        bool operator==(const Told &) const = default;
+    };
+    std::vector<Told> told;
+    LifecycleTestsPage::Services services{nullptr, &still, &batches, nullptr, {}};
+    services.announce = [&told](QAccessibleEvent &event) {
+        auto *widget = qobject_cast<QWidget *>(event.object());
+        told.push_back(
+            {event.type(), widget ? widget->objectName() : QString(), widget ? widget->accessibleName() : QString()});
+    };
+    LifecycleTestsPage page(*session, services);
+    page.resize(1180, 820);
+    page.show();
+    const auto running = [&page](const QUuid &test, bool under) {
+        return waitUntil([&] {
+            if (!page.loader().value())
+                return false;
+            for (const TestRow &row : page.loader().value()->rows)
+                if (row.id == test)
+                    return row.running.has_value() == under;
+            return false;
+        });
+    };
+    ASSERT_TRUE(running(login.id, true));
+    EXPECT_TRUE(told.empty()) << "a run under way when the page opens is no news";
+
+    // As a gate does, each line is written before its run ends: login
+    // passes, checkout fails; search is stopped and counts nothing.
+    const std::pair<TestResult, GateResult> endings[] = {{TestResult::passed, GateResult::green},
+                                                         {TestResult::failed, GateResult::red}};
+    for (std::size_t index = 0; index < 2; ++index) {
+        const GateRun &gate = gates[index];
+        runTask(record().insert(GateRunTest(gate.id, gate.subjectID, endings[index].first, 900, false)));
+        ASSERT_TRUE(waitUntil([&] {
+            return page.loader().value() && page.loader().value()->rows.size() == 3
+                   && std::any_of(page.loader().value()->rows.begin(), page.loader().value()->rows.end(),
+                                  [&](const TestRow &row) { return row.id == gates[index].subjectID && row.last; });
+        }));
+        GateRun ended = gates[index];
+        ended.finishedAt = clock.now();
+        ended.result = endings[index].second;
+        runTask(record().update(ended));
+    }
+    GateRun stopped = gates[2];
+    stopped.finishedAt = clock.now();
+    stopped.result = GateResult::aborted;
+    runTask(record().update(stopped));
+    ASSERT_TRUE(running(search.id, false));
+    ASSERT_TRUE(running(checkout.id, false));
+    settle();
+    const std::vector<Told> expected{
+        {QAccessible::NameChanged, QStringLiteral("lastRun"), QStringLiteral("login passed")},
+        {QAccessible::NameChanged, QStringLiteral("lastRun"), QStringLiteral("checkout failed")},
+        {QAccessible::Alert, QStringLiteral("lastRun"), QStringLiteral("checkout failed")},
+    };
+    EXPECT_EQ(told, expected);
+
+    // A later reload tells nothing again.
+    addTest("profile", TestStatus::approved);
+    ASSERT_TRUE(waitUntil([&] { return page.loader().value() && page.loader().value()->rows.size() == 4; }));
+    settle();
+    EXPECT_EQ(told.size(), expected.size());
 }
 
 TEST_F(TestsPageTest, ARecordWithoutTestsShowsOnlyNewTestAndTheEmptyState)

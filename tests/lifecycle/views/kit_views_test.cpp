@@ -141,7 +141,7 @@ TEST(CardFrame, SelectionWinsOverHoverAndLeanCardsPadLess)
 TEST(CardLines, ColourTheStageByFinishedThenYoursThenMuted)
 {
     const auto colour = [](const CardLine &line) { return CardLines::stageColour(line).in(ColourScheme::light); };
-    EXPECT_EQ(colour({{}, "a", "Done", true, true}), LifecycleStyle::success.in(ColourScheme::light));
+    EXPECT_EQ(colour({{}, "a", "Done", true, true}), LifecycleStyle::successText.in(ColourScheme::light));
     EXPECT_EQ(colour({{}, "a", "Look", false, true}), LifecycleStyle::amberStage.in(ColourScheme::light));
     EXPECT_EQ(colour({{}, "a", "Build", false, false}), LifecycleStyle::mutedForeground.in(ColourScheme::light));
 }

@@ -10,6 +10,8 @@
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -308,6 +310,47 @@ TEST_F(PlanningPageTest, AFailedWriteKeepsTheFormWithItsTextAndTheReasonUntilATr
     EXPECT_FALSE(popup.isVisible());
     EXPECT_FALSE(popup.error().isVisible());
     EXPECT_EQ(fetched(opened[0].id).body, "Typed with care.");
+}
+
+TEST_F(PlanningPageTest, ARowIsAnItemNamedByItsTitleThatTabReachesAndReturnOrSpaceOpens)
+{
+    item("Login page", ItemPriority::high, 0);
+    item("Dark mode", ItemPriority::high, 1);
+    auto page = shownPage();
+    ASSERT_TRUE(rowsAre(*page, 2));
+    QApplication::setActiveWindow(page.get());
+    std::vector<QWidget *> rows{page->table()->row(0), page->table()->row(1)};
+    ASSERT_TRUE(rows[0] && rows[1]);
+    std::vector<std::string> named;
+    for (QWidget *row : rows) {
+        QAccessibleInterface *item = QAccessible::queryAccessibleInterface(row);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->role(), QAccessible::ListItem);
+        EXPECT_TRUE(item->state().focusable);
+        named.push_back(item->text(QAccessible::Name).toStdString());
+    }
+    EXPECT_EQ(named, (std::vector<std::string>{"Login page", "Dark mode"}));
+
+    // Tab leaves the first row for its actions button and then the next
+    // row; Return and Space open the row's item as a click does.
+    rows[0]->setFocus(Qt::TabFocusReason);
+    QWidget *reached = rows[0];
+    for (int press = 0; press < 6 && reached != rows[1]; ++press) {
+        testing::keyClick(reached, Qt::Key_Tab);
+        reached = QApplication::focusWidget();
+    }
+    ASSERT_EQ(reached, rows[1]);
+    testing::keyClick(reached, Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].id, page->rows()[1].id);
+    testing::keyClick(rows[0], Qt::Key_Space);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1].id, page->rows()[0].id);
+    // Assistive technology's press opens it too.
+    QAccessible::queryAccessibleInterface(rows[1])->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[2].id, page->rows()[1].id);
 }
 
 TEST_F(PlanningPageTest, DeletingAsksWithTheTitleInTypographicQuotes)

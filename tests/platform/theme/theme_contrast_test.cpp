@@ -73,5 +73,20 @@ TEST(ThemeContrast, AColourShortOfTheRatioTakesTheNearestFormOfItsHueThatHoldsIt
     EXPECT_EQ(withContrast(QColor(0x15803d), Qt::white, 4.5), QColor(0x15803d)) << "a colour that holds stays";
 }
 
+TEST(ThemeContrast, AFadeShortOfTheRatioTakesTheLeastOpacityThatHoldsIt)
+{
+    const QColor blue(0x2563eb);
+    const QColor white = Qt::white;
+    // White at 0.65 on the blue project colour reads at about 3.1:1.
+    ASSERT_LT(contrastRatio(QColor::fromRgbF(1, 1, 1, 0.65f), blue), 4.5);
+    const QColor held = fadedHolding(white, 0.65, blue, 4.5);
+    EXPECT_GE(contrastRatio(held, blue), 4.5);
+    EXPECT_LT(contrastRatio(QColor::fromRgbF(1, 1, 1, float(held.alphaF() - 0.01)), blue), 4.5)
+        << "no more than needed";
+    EXPECT_NEAR(fadedHolding(QColor::fromRgbF(0, 0, 0, 0.85f), 0.65, Qt::white, 4.5).alphaF(), 0.85 * 0.65, 0.005)
+        << "a fade that holds stays; the colour's own opacity counts";
+    EXPECT_EQ(fadedHolding(white, 0.65, QColor(0xeeeeee), 4.5), white) << "none holds: its own opacity";
+}
+
 } // namespace
 } // namespace quorl

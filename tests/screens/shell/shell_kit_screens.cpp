@@ -115,7 +115,8 @@ QWidget *tabStrip()
         auto *inner = new QHBoxLayout(band);
         inner->setContentsMargins(8, 4, 8, 4);
         auto *strip = new WorkspaceNavigation(held(page, WorkspaceSection::coverage), counts,
-                                              LifecycleStyle::headerText.in(ColourScheme::light), band);
+                                              LifecycleStyle::headerText.in(ColourScheme::light),
+                                              LifecycleStyle::header.in(ColourScheme::light), band);
         inner->addWidget(strip);
         band->setFixedWidth(width);
         column->addWidget(band, 0, Qt::AlignLeft);

@@ -13,10 +13,13 @@
 #include "platform/browsers/browser_opener.h"
 #include "platform/secrets/owner_file_secret_store.h"
 #include "platform/theme/appearance.h"
+#include "platform/theme/contrast.h"
+#include "platform/theme/project_palette.h"
 #include "platform/views/scene_registry.h"
 #include "record/project_store.h"
 #include "registry/registry_account.h"
 #include "registry/registry_client.h"
+#include "shell/project_window/claude_account_indicator.h"
 #include "shell/project_window/environments_item.h"
 #include "shell/project_window/workspace_header.h"
 #include "shell/project_window/workspace_status_bar.h"
@@ -27,6 +30,7 @@
 #include "support/user_input.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/wait_until.h"
+#include "widgets/cards/colour_swatches.h"
 #include "widgets/peeks/lifecycle_peek_dim.h"
 #include "widgets/peeks/lifecycle_peek_dimming.h"
 #include "widgets/peeks/peek.h"
@@ -609,6 +613,21 @@ TEST_F(WorkspaceStatusBarTest, NamesTheProjectAndOffersTheEditorOnlyWhenInstalle
     EXPECT_EQ(items(*menu), (QStringList{QStringLiteral("Project Settings"), QStringLiteral("Open Project Folder"),
                                         QStringLiteral("Open in VS Code"), QStringLiteral("Open Project…"),
                                         QStringLiteral("Recent Projects…")}));
+}
+
+// The accounts' leads are the bar's text colour faded; on the blue project
+// colour the fade read at 3.1:1.
+TEST_F(WorkspaceStatusBarTest, TheAccountLeadsReadOnEveryProjectColour)
+{
+    WorkspaceStatusBar bar(*session, &scenes, {}, [] { return std::nullopt; });
+    for (const ColourSwatches::Swatch &swatch : ColourSwatches::swatches()) {
+        const ProjectPalette palette(swatch.value);
+        bar.setColours(palette.background, palette.foreground);
+        for (const QColor &lead : {bar.claudeAccount()->leadColour(), bar.registryButton()->leadColour()}) {
+            EXPECT_GE(contrastRatio(lead, palette.background), 4.5) << swatch.name;
+            EXPECT_LT(lead.alphaF(), palette.foreground.alphaF()) << swatch.name << ": still fainter";
+        }
+    }
 }
 
 TEST_F(WorkspaceStatusBarTest, AWindowWithoutAProjectSaysSoAndOpensNothing)

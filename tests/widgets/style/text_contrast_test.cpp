@@ -1,4 +1,6 @@
 #include "platform/theme/contrast.h"
+#include "platform/theme/project_palette.h"
+#include "widgets/cards/colour_swatches.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +33,8 @@ TEST(TextContrastTest, EveryLifecycleTextColourHoldsFourAndAHalfToOneOnItsGround
         {"pm", LifecycleStyle::pm, lifecycle},
         {"amberStage", LifecycleStyle::amberStage, lifecycle},
         {"successText", LifecycleStyle::successText, lifecycle},
+        {"redText", LifecycleStyle::redText, lifecycle},
+        {"mutedForegroundOnMuted", LifecycleStyle::mutedForegroundOnMuted, {{"muted", LifecycleStyle::muted}}},
     };
     for (const ColourScheme scheme : {ColourScheme::light, ColourScheme::dark})
         for (const TextColour &text : texts)
@@ -40,6 +44,35 @@ TEST(TextContrastTest, EveryLifecycleTextColourHoldsFourAndAHalfToOneOnItsGround
                                       << (scheme == ColourScheme::dark ? " in dark" : " in light") << ": "
                                       << ratio;
             }
+}
+
+// The chrome's text over every colour a project can be given: the
+// luminance rule's choice of white or black where it reads, the other where
+// only that one does, and the muted text faded no further than reads.
+TEST(TextContrastTest, TheHeadersTextAndMutedTextHoldFourAndAHalfToOneOnEveryProjectColour)
+{
+    struct Expected {
+        const char *name;
+        bool whiteText;
+    };
+    // White by the rule but short of the ratio: green, teal and orange take
+    // black, which reads; the others keep the rule's choice.
+    const Expected choices[] = {{"None", false},  {"Blue", true},    {"Indigo", true}, {"Purple", true},
+                                {"Pink", true},   {"Red", true},     {"Orange", false}, {"Amber", false},
+                                {"Green", false}, {"Teal", false},   {"Slate", true}};
+    ASSERT_EQ(std::size(choices), ColourSwatches::swatches().size());
+    for (std::size_t index = 0; index < std::size(choices); ++index) {
+        const ColourSwatches::Swatch &swatch = ColourSwatches::swatches()[index];
+        ASSERT_STREQ(swatch.name, choices[index].name);
+        const ProjectPalette palette(swatch.value);
+        EXPECT_EQ(palette.foreground, choices[index].whiteText ? QColor(Qt::white) : QColor::fromRgbF(0, 0, 0, 0.85f))
+            << swatch.name;
+        EXPECT_GE(contrastRatio(palette.foreground, palette.background), 4.5) << swatch.name;
+        EXPECT_GE(contrastRatio(palette.muted, palette.background), 4.5) << swatch.name << " muted";
+        EXPECT_LT(palette.muted.alphaF(), palette.foreground.alphaF()) << swatch.name << ": muted stays muted";
+    }
+    // The standard header keeps its own colours, which read.
+    EXPECT_EQ(ProjectPalette(std::nullopt).muted, QColor::fromRgbF(0, 0, 0, 0.55f));
 }
 
 } // namespace

@@ -523,6 +523,7 @@ void LifecyclePlanningPage::rebuildContent()
     table.id = [shown](int row) { return (*shown)[std::size_t(row)].id.toString(); };
     table.cells = [shown](int row) { return planningCells((*shown)[std::size_t(row)]); };
     table.muted = [](int) { return false; };
+    table.name = [shown](int row) { return QString::fromStdString((*shown)[std::size_t(row)].title); };
     QPointer<LifecyclePlanningPage> page(this);
     table.select = [page, shown](int row) {
         if (page)

@@ -143,7 +143,7 @@ ThemeColour lineColour(ReleasesSnapshot::Line::Tone tone)
 {
     switch (tone) {
     case ReleasesSnapshot::Line::Tone::merged:
-        return LifecycleStyle::success;
+        return LifecycleStyle::successText;
     case ReleasesSnapshot::Line::Tone::waiting:
         return LifecycleStyle::amberStage;
     case ReleasesSnapshot::Line::Tone::plain:

@@ -121,7 +121,42 @@ void LifecycleTestsPage::published()
 {
     rebuildBar();
     rebuildContent();
+    announceFinishedRuns();
     decidePeek();
+}
+
+void LifecycleTestsPage::announceFinishedRuns()
+{
+    const std::optional<TestsSnapshot> &snapshot = m_loader->value();
+    if (!snapshot)
+        return;
+    for (const TestRow &row : snapshot->rows) {
+        const auto before = m_runningBefore.find(row.id);
+        if (before == m_runningBefore.end() || row.running || !row.last || row.last == before->second || !m_list)
+            continue;
+        // A stopped run counts nothing: the earlier result stays and is no news.
+        const bool failed = row.last->result == TestResult::failed;
+        const QString result = failed              ? QStringLiteral("failed")
+                               : row.last->flaky ? QStringLiteral("passed on a rerun")
+                                                 : QStringLiteral("passed");
+        QWidget *shower = m_list;
+        for (std::size_t line = 0; line < m_lines.size(); ++line)
+            if (const auto *test = std::get_if<TestListLine::Test>(&m_lines[line].line); test && test->test == row.id)
+                if (QWidget *made = m_list->row(int(line)))
+                    if (auto *last = made->findChild<TestLastRun *>(QStringLiteral("lastRun")))
+                        shower = last;
+        announceChange(*shower, QString::fromStdString(row.name) + QLatin1Char(' ') + result,
+                       failed ? Announcement::alert : Announcement::change, m_services.announce);
+    }
+    // A gate records its lines before it ends: the result a test had is the
+    // one from when its run was first seen under way.
+    std::map<QUuid, std::optional<TestRow::LastRun>> running;
+    for (const TestRow &row : snapshot->rows)
+        if (row.running) {
+            const auto before = m_runningBefore.find(row.id);
+            running.emplace(row.id, before == m_runningBefore.end() ? row.last : before->second);
+        }
+    m_runningBefore = std::move(running);
 }
 
 void LifecycleTestsPage::rebuildBar()

@@ -4,6 +4,7 @@
 #include "lifecycle/models/test_batch_runs.h"
 #include "lifecycle/models/tests_snapshot.h"
 #include "lifecycle/pages/tests/tests_page_rules.h"
+#include "widgets/style/assistive_roles.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -50,6 +51,8 @@ public:
         TestBatchRuns *batches = nullptr;
         // Opens a run's log; null offers none.
         DocumentOpener *documents = nullptr;
+        // Where a finished run is announced; none is assistive technology.
+        AnnouncementSink announce;
     };
 
     LifecycleTestsPage(AppModel &model, Services services, QWidget *parent = nullptr);
@@ -101,6 +104,11 @@ private:
     static QCoro::Task<void> retiringTest(QPointer<LifecycleTestsPage> page, QPointer<AppModel> model,
                                           std::shared_ptr<ProjectStore> store, QUuid test);
     void published();
+    // Tells of each run that was under way at the last snapshot and has its
+    // result now: on the test's last-run cell, or on the list while a
+    // closed folder or the filters hide the test. A failed run is an alert:
+    // its gate turned red.
+    void announceFinishedRuns();
     void rebuildBar();
     void rebuildContent();
     // `rowsChanged` false: only which folders are open changed.
@@ -142,6 +150,9 @@ private:
     std::optional<QUuid> m_popoutFor;
     // Counts the changes that can alter any row's content.
     std::uint64_t m_rowsGeneration = 0;
+    // The tests whose gate was running at the last snapshot, with the
+    // result they had before it.
+    std::map<QUuid, std::optional<TestRow::LastRun>> m_runningBefore;
 };
 
 } // namespace quorl

@@ -385,7 +385,7 @@ QWidget *TestPopout::makeBar(const TestDetail &detail)
         const QString text = QString::fromStdString(*m_run);
         const ThemeColour colour = m_running                               ? LifecycleStyle::blueStrong
                                    : text.startsWith(QLatin1String("passed")) ? LifecycleStyle::successText
-                                                                             : LifecycleStyle::red;
+                                                                             : LifecycleStyle::redText;
         auto *runText = new BlinkingText(text, colour, QuorlTheme::font(11, QFont::DemiBold), m_running);
         runText->setObjectName(QStringLiteral("runText"));
         row->addWidget(runText);

@@ -134,7 +134,7 @@ CardTitle::CardTitle(const QString &title, ThemeColour colour, QWidget *trailing
 ThemeColour CardLines::stageColour(const CardLine &line)
 {
     if (line.finished)
-        return LifecycleStyle::success;
+        return LifecycleStyle::successText;
     if (line.yours)
         return LifecycleStyle::amberStage;
     return LifecycleStyle::mutedForeground;

@@ -7,6 +7,7 @@
 #include "lifecycle/views/cards/lifecycle_chips.h"
 #include "record/vocabulary/vocabulary_work.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/elided_label.h"
@@ -81,7 +82,7 @@ QWidget *releaseCardDeployments(const ReleasesSnapshot::Entry &entry, const std:
 } // namespace
 
 CardFrame *releaseCard(const ReleasesSnapshot::Entry &entry, const std::vector<std::string> &deployments,
-                       QWidget *parent)
+                       std::function<void()> open, QWidget *parent)
 {
     const bool released = entry.column == ReleasesSnapshot::Entry::Column::released;
     auto *content = new QWidget;
@@ -108,8 +109,9 @@ CardFrame *releaseCard(const ReleasesSnapshot::Entry &entry, const std::vector<s
     if (!released)
         column->addWidget(releaseCardDeployments(entry, deployments));
     auto *frame = new CardFrame(content, lines, false, false, parent);
+    announceAsRow(*frame, QStringLiteral("Release ") + QString::fromStdString(entry.version), open);
     frame->setObjectName(QStringLiteral("releaseCard"));
-    frame->setAccessibleName(QStringLiteral("Release ") + QString::fromStdString(entry.version));
+    new ClickOpens(*frame, std::move(open));
     return frame;
 }
 

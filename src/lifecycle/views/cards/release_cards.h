@@ -14,9 +14,10 @@ class CardFrame;
 
 // One release as a card: version and kind, the question chip or the
 // release date, warnings, stage bar, its epics and the deployments it goes
-// to.
+// to. A click opens it, as Return or Space does when Tab reached it: a
+// list item named by its version for assistive technology.
 CardFrame *releaseCard(const ReleasesSnapshot::Entry &entry, const std::vector<std::string> &deployments,
-                       QWidget *parent = nullptr);
+                       std::function<void()> open, QWidget *parent = nullptr);
 
 // One ready epic on one line: its title, how long it has been ready and
 // the button that makes a release of it.

@@ -26,7 +26,7 @@ ChipLook touchesLook(const QString &text)
     ChipLook look;
     look.text = text;
     look.font = QuorlTheme::font(13.2);
-    look.colour = LifecycleStyle::mutedForeground;
+    look.colour = LifecycleStyle::mutedForegroundOnMuted;
     look.fill = LifecycleStyle::muted;
     look.fillOpacity = 0.9;
     look.padding = 6;

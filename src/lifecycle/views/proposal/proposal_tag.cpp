@@ -39,7 +39,7 @@ void ProposalTag::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette &colours = palette();
     QColor fill = faded(LifecycleStyle::muted.in(colours), 0.9);
-    QColor ink = LifecycleStyle::mutedForeground.in(colours);
+    QColor ink = LifecycleStyle::mutedForegroundOnMuted.in(colours);
     if (m_good) {
         fill = faded(LifecycleStyle::success.in(colours), 0.12);
         ink = proposalGoodText.in(colours);

@@ -10,7 +10,7 @@ namespace quorl {
 
 // The success green darkened (lightened in the dark) where it colours text,
 // so the text keeps its contrast on the page.
-inline constexpr ThemeColour proposalGoodText = QuorlTheme::adaptive("#15803d", "#4ade80");
+inline constexpr ThemeColour proposalGoodText = LifecycleStyle::successText;
 
 // The proposal's small rounded tag: green when good, amber when it asks for
 // attention (good wins), muted otherwise; always at its own size.

@@ -24,9 +24,9 @@ ThemeColour toneColour(LifecycleRunLine::Tone tone)
 {
     switch (tone) {
     case LifecycleRunLine::Tone::good:
-        return LifecycleStyle::success;
+        return LifecycleStyle::successText;
     case LifecycleRunLine::Tone::bad:
-        return LifecycleStyle::red;
+        return LifecycleStyle::redText;
     case LifecycleRunLine::Tone::warn:
         return LifecycleStyle::amberLine;
     case LifecycleRunLine::Tone::blue:

@@ -1,0 +1,58 @@
+#include "governance/views/treemap_cell_targets.h"
+
+#include "governance/views/treemap_hover_card.h"
+#include "widgets/style/assistive_roles.h"
+
+#include <QWidget>
+
+#include <numeric>
+
+namespace quorl {
+
+TreemapCellTargets::TreemapCellTargets(QWidget &map, Act act) : m_map(map), m_act(std::move(act)) { }
+
+TreemapCellTargets::~TreemapCellTargets() = default;
+
+QString TreemapCellTargets::name(const TreemapCell &cell, std::int64_t lines)
+{
+    const double share = lines > 0 ? 100.0 * double(cell.lines) / double(lines) : 0;
+    // A share below one in a hundred still reads as more than none.
+    const int decimals = share > 0 && share < 1 ? 1 : 0;
+    return TreemapHoverCard::path(cell) + QStringLiteral(", ") + QString::number(share, 'f', decimals)
+           + QStringLiteral("% of the lines, ") + TreemapHoverCard::counts(cell);
+}
+
+void TreemapCellTargets::place(const std::vector<TreemapCell> &cells)
+{
+    m_cells = cells;
+    // An item may go while its own key press acts on it.
+    while (m_items.size() > m_cells.size()) {
+        m_items.back()->hide();
+        m_items.back()->deleteLater();
+        m_items.pop_back();
+    }
+    while (m_items.size() < m_cells.size()) {
+        auto *item = new QWidget(&m_map);
+        announceAsRow(*item, QString(), [this, index = m_items.size()] {
+            if (index >= m_cells.size() || !m_act)
+                return;
+            // Acting lays the map out again, which replaces the cells.
+            const TreemapCell cell = m_cells[index];
+            m_act(cell);
+        });
+        item->setObjectName(QStringLiteral("treemapCell"));
+        item->setAttribute(Qt::WA_TransparentForMouseEvents);
+        item->setAttribute(Qt::WA_NoSystemBackground);
+        m_items.push_back(item);
+    }
+    const std::int64_t lines = std::accumulate(m_cells.begin(), m_cells.end(), std::int64_t(0),
+                                               [](std::int64_t sum, const TreemapCell &cell) { return sum + cell.lines; });
+    for (std::size_t index = 0; index < m_cells.size(); ++index) {
+        QWidget *item = m_items[index];
+        item->setGeometry(m_cells[index].rect.toAlignedRect());
+        item->setAccessibleName(name(m_cells[index], lines));
+        item->show();
+    }
+}
+
+} // namespace quorl

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "governance/coverage/treemap.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace quorl {
+
+// The treemap's painted cells as the keyboard and assistive technology
+// reach them: an invisible list item over each cell, in the cells' order,
+// named by its path, its share of the lines shown and its counts; Return or
+// Space acts on it as a click does. The pointer passes through to the map.
+class TreemapCellTargets final {
+public:
+    using Act = std::function<void(const TreemapCell &)>;
+
+    TreemapCellTargets(QWidget &map, Act act);
+    ~TreemapCellTargets();
+
+    // One item over each cell; the items made before are kept, so the
+    // focus stays on its place when the map is laid out again.
+    void place(const std::vector<TreemapCell> &cells);
+    const std::vector<QWidget *> &items() const { return m_items; }
+
+    // `lines`: those of every cell shown.
+    static QString name(const TreemapCell &cell, std::int64_t lines);
+
+private:
+    QWidget &m_map;
+    Act m_act;
+    std::vector<TreemapCell> m_cells;
+    std::vector<QWidget *> m_items;
+};
+
+} // namespace quorl
