@@ -1,0 +1,63 @@
+#include "widgets/style/tab_order.h"
+
+#include "support/user_input.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+std::vector<QWidget *> walkedWithTab(QWidget *from, int presses)
+{
+    from->setFocus(Qt::TabFocusReason);
+    std::vector<QWidget *> walked{QApplication::focusWidget()};
+    for (int press = 1; press < presses; ++press) {
+        testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked.push_back(QApplication::focusWidget());
+    }
+    return walked;
+}
+
+// A window's header, terminals and status bar are made with it; its page
+// comes later and replaces the one before.
+TEST(TabOrder, APageMadeLaterIsReachedBetweenWhatStandsAboveAndBelowIt)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *header = new QPushButton(QStringLiteral("Home"));
+    column->addWidget(header);
+    auto *terminals = new QWidget;
+    auto *terminal = new QPushButton(QStringLiteral("Terminal"), terminals);
+    column->addWidget(terminals);
+    auto *status = new QPushButton(QStringLiteral("Help"));
+    column->addWidget(status);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(testing::waitForWindowActive(&window));
+
+    for (const char *name : {"first page", "second page"}) {
+        SCOPED_TRACE(name);
+        auto *page = new QWidget;
+        auto *pageColumn = new QVBoxLayout(page);
+        auto *search = new QPushButton(QStringLiteral("Search"));
+        auto *quiet = new QLabel(QStringLiteral("8 items"));
+        auto *open = new QPushButton(QStringLiteral("Open"));
+        pageColumn->addWidget(search);
+        pageColumn->addWidget(quiet);
+        pageColumn->addWidget(open);
+        column->insertWidget(1, page);
+        placeInTabOrderBefore(*terminals, *page);
+        // A layout shows what it was given on the next turn of the loop.
+        QApplication::processEvents();
+        EXPECT_EQ(walkedWithTab(header, 5), (std::vector<QWidget *>{header, search, open, terminal, status}));
+        delete page;
+    }
+}
+
+} // namespace
+} // namespace quorl
