@@ -5,34 +5,33 @@
 #include <vector>
 
 namespace quorl {
-namespace {
-
-bool takesFocus(const QWidget &widget)
-{
-    return widget.focusPolicy() != Qt::NoFocus;
-}
-
-} // namespace
 
 void placeInTabOrderBefore(QWidget &next, QWidget &block)
 {
-    // Qt orders only controls that take the focus, after one that does.
     QWidget *after = next.previousInFocusChain();
-    while (after && after != &next && (!takesFocus(*after) || &block == after || block.isAncestorOf(after)))
+    while (after && after != &next && (after == &block || block.isAncestorOf(after)))
         after = after->previousInFocusChain();
     if (!after || after == &next)
         return;
     std::vector<QWidget *> controls;
     QWidget *widget = &block;
     do {
-        if (takesFocus(*widget) && (widget == &block || block.isAncestorOf(widget)))
+        if (widget->focusPolicy() != Qt::NoFocus && (widget == &block || block.isAncestorOf(widget)))
             controls.push_back(widget);
         widget = widget->nextInFocusChain();
     } while (widget && widget != &block);
+    // Qt orders a control only after one that takes the focus; the widget
+    // before `next` may be a plain container, or the window itself where
+    // `next` leads its Tab order, so it takes the focus while it is used.
+    const Qt::FocusPolicy kept = after->focusPolicy();
+    if (kept == Qt::NoFocus)
+        after->setFocusPolicy(Qt::TabFocus);
+    QWidget *previous = after;
     for (QWidget *control : controls) {
-        QWidget::setTabOrder(after, control);
-        after = control;
+        QWidget::setTabOrder(previous, control);
+        previous = control;
     }
+    after->setFocusPolicy(kept);
 }
 
 } // namespace quorl

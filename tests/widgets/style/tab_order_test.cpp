@@ -3,6 +3,7 @@
 #include "support/user_input.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -57,6 +58,34 @@ TEST(TabOrder, APageMadeLaterIsReachedBetweenWhatStandsAboveAndBelowIt)
         EXPECT_EQ(walkedWithTab(header, 5), (std::vector<QWidget *>{header, search, open, terminal, status}));
         delete page;
     }
+}
+
+// A header's tabs are made again when the section changes; they lead the
+// window, before the header's own buttons.
+TEST(TabOrder, ABlockMadeAgainLeadsTheWindowBeforeItsFirstControl)
+{
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    auto *search = new QPushButton(QStringLiteral("Search"));
+    auto *help = new QPushButton(QStringLiteral("Help"));
+    row->addWidget(search);
+    row->addWidget(help);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(testing::waitForWindowActive(&window));
+    auto *tabs = new QWidget;
+    auto *tabRow = new QHBoxLayout(tabs);
+    auto *home = new QPushButton(QStringLiteral("Home"));
+    auto *planning = new QPushButton(QStringLiteral("Planning"));
+    tabRow->addWidget(home);
+    tabRow->addWidget(planning);
+    row->insertWidget(0, tabs);
+    placeInTabOrderBefore(*search, *tabs);
+    QApplication::processEvents();
+    EXPECT_EQ(window.focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(walkedWithTab(home, 5), (std::vector<QWidget *>{home, planning, search, help, home}));
+    // The window opens on the first of them.
+    EXPECT_EQ(window.nextInFocusChain(), home);
 }
 
 } // namespace
