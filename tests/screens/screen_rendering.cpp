@@ -4,8 +4,11 @@
 #include "screens/screen_catalog.h"
 #include "screens/screen_picture.h"
 #include "screens/small_screen_check.h"
+#include "screens/tab_walk_check.h"
+#include "screens/tab_walk_shortfalls.h"
 #include "screens/widget_dump.h"
 #include "support/views/view_fixture.h"
+#include "widgets/style/focus_ring.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractEventDispatcher>
@@ -17,6 +20,8 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QWidget>
+
+#include <cstdio>
 
 namespace quorl::testing {
 
@@ -105,7 +110,37 @@ bool writeText(const QString &path, const QString &text)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0;
 }
 
-QString drawScene(const ScreenScene &scene, ColourScheme scheme, ViewFixture &fixture, const QString &folder)
+QString schemeName(ColourScheme scheme)
+{
+    return QLatin1String(scheme == ColourScheme::dark ? "dark" : "light");
+}
+
+// A window walked with Tab, then drawn again with the focus ring on the
+// control Tab comes round to first, to <scene>-focus-<appearance>.png.
+QString walkAndDrawFocus(const ScreenScene &scene, ColourScheme scheme, QWidget &host, QWidget &widget,
+                         const QString &folder, int &written)
+{
+    const FocusRing ring;
+    const TabWalk walk = walkWithTab(host, widget, ring);
+    if (!walk.faults.isEmpty()) {
+        const QString said = QStringLiteral("The scene %1/%2 (%3) fails its walk with Tab: %4.")
+                                 .arg(scene.area, scene.name, schemeName(scheme), walk.faults.join(QLatin1String("; ")));
+        if (!knownTabWalkShortfall(scene.area + QLatin1Char('/') + scene.name))
+            return said;
+        std::fprintf(stdout, "Known: %s\n", qPrintable(said));
+    }
+    if (walk.stops.empty())
+        return {};
+    endMotion(host);
+    const QString path = QStringLiteral("%1/%2-focus-%3.png").arg(folder, scene.name, schemeName(scheme));
+    if (!writePicture(path, widget))
+        return QStringLiteral("The picture %1 could not be written.").arg(path);
+    ++written;
+    return {};
+}
+
+QString drawScene(const ScreenScene &scene, ColourScheme scheme, ViewFixture &fixture, const QString &folder,
+                  int &written)
 {
     QApplication::setPalette(Appearance::palette(scheme));
     // The scene sits in a host window of its size, so its layout's
@@ -120,12 +155,16 @@ QString drawScene(const ScreenScene &scene, ColourScheme scheme, ViewFixture &fi
     host.show();
     settle();
     endMotion(host);
-    const QString base = QStringLiteral("%1/%2-%3").arg(folder, scene.name,
-        QLatin1String(scheme == ColourScheme::dark ? "dark" : "light"));
+    const QString base = QStringLiteral("%1/%2-%3").arg(folder, scene.name, schemeName(scheme));
     if (!writePicture(base + QLatin1String(".png"), *widget))
         return QStringLiteral("The picture %1.png could not be written.").arg(base);
     if (!writeText(base + QLatin1String(".txt"), dumpWidgets(*widget)))
         return QStringLiteral("The dump %1.txt could not be written.").arg(base);
+    written += 2;
+    if (scene.window)
+        if (const QString failure = walkAndDrawFocus(scene, scheme, host, *widget, folder, written);
+            !failure.isEmpty())
+            return failure;
     // Once the pictures are written, a window drawn larger than a small
     // screen is tried on one.
     const bool larger = scene.size.width() > smallScreen.width() || scene.size.height() > smallScreen.height();
@@ -161,10 +200,9 @@ ScreenRun renderScreens(const ScreenCatalog &catalog, const QString &output, con
             WarningCollector collector(warned);
             ViewFixture fixture;
             for (const ColourScheme scheme : {ColourScheme::light, ColourScheme::dark}) {
-                failure = drawScene(scene, scheme, fixture, folder);
+                failure = drawScene(scene, scheme, fixture, folder, run.written);
                 if (!failure.isEmpty())
                     break;
-                run.written += 2;
             }
         }
         if (failure.isEmpty() && !warned.isEmpty())

@@ -8,6 +8,7 @@ namespace quorl::testing {
 class ScreenCatalog;
 
 struct ScreenRun {
+    // The files written: pictures, dumps and focus pictures.
     int written = 0;
     // One sentence per scene that could not be drawn cleanly.
     QStringList failures;
@@ -23,8 +24,10 @@ struct ScreenShare {
 
 // Draws every scene of the catalog (or of one area) in the light and the
 // dark appearance to <output>/<area>/<scene>-light.png and -dark.png, each
-// with a text dump of its named widgets beside it. A Qt warning while a
-// scene is built or drawn fails that scene.
+// with a text dump of its named widgets beside it. A window is then walked
+// with Tab and, where it has controls, drawn again with the focus ring on
+// the first, to <scene>-focus-light.png and -focus-dark.png. A Qt warning
+// while a scene is built or drawn, or a fault of its walk, fails that scene.
 ScreenRun renderScreens(const ScreenCatalog &catalog, const QString &output, const QString &area = {},
                         ScreenShare share = {});
 

@@ -1,5 +1,7 @@
 #include "screens/small_screen_check.h"
 
+#include "screens/control_name.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -21,17 +23,6 @@ bool scrolled(const QWidget &control, const QWidget &scene)
         if (qobject_cast<const QAbstractScrollArea *>(above))
             return true;
     return false;
-}
-
-QString controlName(const QWidget &control)
-{
-    if (!control.objectName().isEmpty())
-        return control.objectName();
-    if (const auto *button = qobject_cast<const QAbstractButton *>(&control); button && !button->text().isEmpty())
-        return button->text();
-    if (!control.accessibleName().isEmpty())
-        return control.accessibleName();
-    return QString::fromLatin1(control.metaObject()->className());
 }
 
 } // namespace

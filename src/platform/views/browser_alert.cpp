@@ -33,7 +33,11 @@ std::unique_ptr<QMessageBox> browserAlertBox(const BrowserOpenFailure &failure, 
     }
     if (auto *details = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
         details->setTextFormat(Qt::PlainText);
-    box->setDefaultButton(box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
+    // With no Cancel among its buttons the box would find no button for
+    // Escape, and Escape and the window's close would do nothing.
+    QPushButton *ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
     box->addButton(QStringLiteral("Copy Link"), QMessageBox::ActionRole)->setObjectName(copyLinkName);
     return box;
 }

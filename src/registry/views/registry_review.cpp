@@ -382,7 +382,9 @@ bool RegistryReview::confirm(const QString &title, const QString &message, const
     QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
     box.setInformativeText(message);
     QPushButton *yes = box.addButton(action, QMessageBox::DestructiveRole);
-    box.addButton(QMessageBox::Cancel);
+    // Return keeps what would be lost, as Escape does; left to itself the
+    // box would make the first button of its row the default.
+    box.setDefaultButton(box.addButton(QMessageBox::Cancel));
     box.exec();
     return box.clickedButton() == yes;
 }

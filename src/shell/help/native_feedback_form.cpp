@@ -114,6 +114,8 @@ NativeFeedbackForm::NativeFeedbackForm(AppModel &model, RegistryAccount *account
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    // Tab moves on to the log choice and Send: a note has no use for tabs.
+    m_editor->setTabChangesFocus(true);
     inside->addWidget(m_editor);
     frame->setMinimumHeight(200);
     column->addWidget(frame);

@@ -8,6 +8,7 @@
 #include "platform/theme/symbols.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "workspace/terminal_session.h"
 #include "workspace_kit/tab_count_badge.h"
 #include "workspace_kit/workspace_activity_observer.h"
@@ -221,6 +222,10 @@ void WorkspaceHeader::rebuildNavigation(const Counts &shown)
     m_shownCounts = shown;
     place();
     m_navigation->show();
+    // Made again after the rest of the window, the tabs would otherwise be
+    // the last thing Tab reaches.
+    if (m_icons.front())
+        placeInTabOrderBefore(*m_icons.front(), *m_navigation);
 }
 
 void WorkspaceHeader::place()

@@ -2,6 +2,7 @@
 #include "app/model/app_shared.h"
 #include "app/conversations/conversation_runtime.h"
 #include "conversations/views/composer/attachment_preview.h"
+#include "conversations/views/composer/attachment_text_view.h"
 #include "conversations/views/composer/composer_completion_controller.h"
 #include "conversations/views/composer/composer_controls_layout.h"
 #include "conversations/views/composer/composer_editor.h"
@@ -435,6 +436,42 @@ TEST_F(CompletionControllerTest, KeysMoveWrapChooseAndClose)
     EXPECT_TRUE(controller.handleKey(Qt::Key_Escape, Qt::NoModifier));
     EXPECT_FALSE(controller.query());
     EXPECT_FALSE(controller.handleKey(Qt::Key_Escape, Qt::NoModifier));
+}
+
+// Tab leaves the message for the composer's next control, as in every
+// other field, and picks a completion while the list offers one.
+TEST(ComposerMessageTab, MovesOnUnlessTheCompletionListOffersSomething)
+{
+    QWidget window;
+    auto *message = new AttachmentTextView(&window);
+    auto *send = new QPushButton(QStringLiteral("Send"), &window);
+    send->move(0, 120);
+    ComposerCompletionController controller(false);
+    controller.setEditor(message);
+    controller.includeCommands = true;
+    controller.commands = {JSONValue::decode(R"({"name": "build"})")};
+    message->completion = &controller;
+    QObject::connect(message, &QPlainTextEdit::textChanged, &controller, [&controller] {
+        if (!controller.applying())
+            controller.refresh(true);
+    });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(testing::waitForWindowActive(&window));
+    message->setFocus(Qt::TabFocusReason);
+
+    message->insertPlainText(u"Fix it"_s);
+    testing::keyClick(message, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), send);
+    EXPECT_EQ(message->toPlainText(), u"Fix it"_s);
+
+    message->clear();
+    message->setFocus(Qt::TabFocusReason);
+    message->insertPlainText(u"/bu"_s);
+    ASSERT_EQ(controller.items().size(), 1u);
+    testing::keyClick(message, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), message);
+    EXPECT_EQ(message->toPlainText(), u"/build"_s);
 }
 
 TEST_F(CompletionControllerTest, AcceptIsRefusedWhenTheTextChangedUnderneath)

@@ -9,9 +9,13 @@
 #include "registry/views/registry_review.h"
 #include "registry_library_fixture.h"
 #include "support/run_task.h"
+#include "support/user_input.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 #include <vector>
@@ -180,6 +184,28 @@ TEST_F(RegistryReviewTest, DeletesFromTheRegistryAndAnnouncesItWithoutSaving)
     EXPECT_EQ(window->result(), QDialog::Accepted);
     EXPECT_EQ(requestsTo("DELETE", "/patterns/p1").size(), 1u);
     EXPECT_TRUE(fs::exists(linked.url));
+}
+
+TEST_F(RegistryReviewTest, ReturnInTheDeleteQuestionKeepsThePatternOnTheRegistry)
+{
+    const GovernanceItem linked = patternFile("linked.md", linkedText);
+    answer("GET /patterns/p1", JSONValue::makeObject({{"body", patternJSON("p1", 3, "Body.")}}));
+    auto window = review({linked, std::nullopt});
+    QString asked;
+    QString pressed;
+    QTimer::singleShot(0, [&asked, &pressed] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked = box->text();
+        testing::keyClick(box, Qt::Key_Return);
+        if (box->clickedButton())
+            pressed = box->clickedButton()->text();
+    });
+    window->button(QStringLiteral("Delete from registry…"))->click();
+    EXPECT_EQ(asked, QStringLiteral("Delete this pattern from the registry?"));
+    EXPECT_EQ(pressed, QStringLiteral("Cancel"));
+    EXPECT_TRUE(requestsTo("DELETE", "/patterns/p1").empty());
 }
 
 TEST_F(RegistryReviewTest, AnUnsettledPublishShowsThePendingRowAndCheckPublicationSettlesIt)

@@ -2,6 +2,7 @@
 
 #include "platform/theme/appearance.h"
 #include "platform/theme/contrast.h"
+#include "support/views/focus_ring_shown.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,16 +16,7 @@
 namespace quorl {
 namespace {
 
-// What the control shows on screen, its children (the ring) included.
-bool paintsRing(QWidget &control)
-{
-    const QImage shown = control.grab().toImage();
-    const QColor ring = FocusRing::colourOn(control);
-    // The middle of the left edge: inside the ring's width, clear of the
-    // rounded corners.
-    const QColor edge = shown.pixelColor(QPoint(1 * int(shown.devicePixelRatio()), shown.height() / 2));
-    return contrastRatio(edge, ring) < 1.2;
-}
+using testing::paintsFocusRing;
 
 class FocusRingTest : public ::testing::TestWithParam<ColourScheme> {
 protected:
@@ -63,7 +55,7 @@ TEST_P(FocusRingTest, TabWalksTheShownControlsAndEachPaintsItsRing)
     for (QWidget *control : walked) {
         control->setFocus(Qt::TabFocusReason);
         EXPECT_EQ(focusRing.ringed(), control);
-        EXPECT_TRUE(paintsRing(*control)) << control->metaObject()->className();
+        EXPECT_TRUE(paintsFocusRing(*control)) << control->metaObject()->className();
         EXPECT_GE(contrastRatio(FocusRing::colourOn(*control), window.palette().color(QPalette::Window)),
                   FocusRing::minimumContrast);
     }
@@ -80,7 +72,7 @@ TEST_P(FocusRingTest, TheWindowsOwnColourGoesDarkerOrLighterUntilItHoldsThreeToO
         EXPECT_GE(contrastRatio(ring, window.palette().color(QPalette::Window)), FocusRing::minimumContrast)
             << own.name().toStdString();
         EXPECT_NEAR(ring.hslHueF(), own.hslHueF(), 0.02) << own.name().toStdString();
-        EXPECT_TRUE(paintsRing(*add));
+        EXPECT_TRUE(paintsFocusRing(*add));
     }
 }
 
@@ -89,10 +81,10 @@ TEST_P(FocusRingTest, AControlTheMouseFocusedShowsNoRingUntilTheKeyboardMoves)
     QTest::mouseClick(done, Qt::LeftButton);
     EXPECT_EQ(QApplication::focusWidget(), done);
     EXPECT_EQ(focusRing.ringed(), nullptr);
-    EXPECT_FALSE(paintsRing(*done));
+    EXPECT_FALSE(paintsFocusRing(*done));
     QTest::keyClick(done, Qt::Key_Tab);
     EXPECT_EQ(focusRing.ringed(), cancel);
-    EXPECT_TRUE(paintsRing(*cancel));
+    EXPECT_TRUE(paintsFocusRing(*cancel));
 }
 
 INSTANTIATE_TEST_SUITE_P(LightAndDark, FocusRingTest, ::testing::Values(ColourScheme::light, ColourScheme::dark),

@@ -7,7 +7,10 @@
 
 namespace quorl {
 
-AttachmentTextView::AttachmentTextView(QWidget *parent) : QPlainTextEdit(parent) {}
+AttachmentTextView::AttachmentTextView(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setTabChangesFocus(true);
+}
 
 void AttachmentTextView::focusInEvent(QFocusEvent *event)
 {
@@ -36,6 +39,14 @@ void AttachmentTextView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+bool AttachmentTextView::focusNextPrevChild(bool next)
+{
+    // Declining the move hands the key to keyPressEvent, and so to the list.
+    if (completion && !completion->items().empty())
+        return false;
+    return QPlainTextEdit::focusNextPrevChild(next);
 }
 
 bool AttachmentTextView::canInsertFromMimeData(const QMimeData *source) const

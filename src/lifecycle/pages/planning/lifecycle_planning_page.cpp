@@ -138,6 +138,9 @@ LifecyclePlanningPage::LifecyclePlanningPage(AppModel &model, Services services,
     auto *toolbar = new LifecycleToolbar;
     m_toolbarRow = &toolbar->row();
     column->addWidget(toolbar);
+    // The toolbar's controls are made before the list, so that Tab reaches
+    // them first, as they are read.
+    buildToolbar();
     auto *content = new QWidget;
     m_content = new QVBoxLayout(content);
     m_content->setContentsMargins(0, 0, 0, 0);
@@ -169,7 +172,6 @@ LifecyclePlanningPage::LifecyclePlanningPage(AppModel &model, Services services,
 
     m_popup = new NewItemPopup([this] { create(); }, this);
     m_popup->hide();
-    buildToolbar();
     connect(&m_loader, &LifecycleLoading::published, this, [this] {
         rebuildScanNote();
         rebuildContent();

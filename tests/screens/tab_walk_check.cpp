@@ -1,0 +1,179 @@
+#include "screens/tab_walk_check.h"
+
+#include "screens/control_name.h"
+#include "support/user_input.h"
+#include "support/views/focus_ring_shown.h"
+#include "workspace/views/terminal_emulator_view.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace quorl::testing {
+
+namespace {
+
+// Longer than any scene's chain: a walk that has not come round by then
+// is going round a loop that leaves controls out.
+constexpr int mostPresses = 400;
+// The most parts a control moves among with Tab before Tab leaves it.
+constexpr int partsOfAControl = 6;
+// Edges this close count as touching: a row's controls rarely align to
+// the pixel.
+constexpr int slack = 3;
+
+bool takesTab(const QWidget &widget, const QWidget &scene)
+{
+    return scene.isAncestorOf(&widget) && widget.isVisibleTo(&scene) && widget.isEnabled()
+        && (widget.focusPolicy() & Qt::TabFocus) && !widget.focusProxy()
+        && widget.objectName() != QLatin1String("focusRing");
+}
+
+bool isField(const QWidget &widget)
+{
+    return qobject_cast<const QLineEdit *>(&widget) || qobject_cast<const QAbstractSpinBox *>(&widget)
+        || qobject_cast<const QComboBox *>(&widget);
+}
+
+// A button drawn inside a field (its clear or reveal button) is the
+// field's own: the mouse uses it, the keyboard has the field's keys.
+bool insideField(const QWidget &control, const QWidget &scene)
+{
+    if (!qobject_cast<const QAbstractButton *>(&control))
+        return false;
+    for (const QWidget *above = control.parentWidget(); above && above != &scene; above = above->parentWidget())
+        if (isField(*above))
+            return true;
+    return false;
+}
+
+QRect frameIn(const QWidget &control, const QWidget &scene)
+{
+    return {control.mapTo(&scene, QPoint(0, 0)), control.size()};
+}
+
+// Whether `next` comes before `previous` in reading order, left to right
+// and top to bottom: wholly above it where their columns meet, or wholly to
+// its left on the same line. A step up into a column to the right is a
+// new column, as a page's side column is.
+bool stepsBack(const QRect &previous, const QRect &next)
+{
+    const bool above = next.bottom() < previous.top() + slack;
+    const bool left = next.right() < previous.left() + slack;
+    const bool right = next.left() > previous.right() - slack;
+    const bool sameLine = !above && next.top() < previous.bottom() - slack;
+    return (above && !right) || (sameLine && left);
+}
+
+// The part of the control that its ancestors up to the scene leave in view.
+QRect shownPart(const QWidget &control, const QWidget &scene)
+{
+    QRect shown = frameIn(control, scene);
+    if (&control == &scene)
+        return shown;
+    for (const QWidget *above = control.parentWidget(); above && above != &scene; above = above->parentWidget())
+        shown &= frameIn(*above, scene);
+    return shown & scene.rect();
+}
+
+// A terminal hands Tab to its shell, as every terminal does; the person
+// leaves it with the mouse or the window's menus.
+bool takesTabAsAKey(const QWidget &control)
+{
+    return qobject_cast<const TerminalEmulatorView *>(&control);
+}
+
+QString quoted(const QWidget &control)
+{
+    return QStringLiteral("“%1”").arg(controlName(control));
+}
+
+void checkStop(QWidget &stop, const QWidget &scene, const FocusRing &ring, QStringList &faults)
+{
+    if (!stop.isVisible() || !stop.isEnabled())
+        faults.append(QStringLiteral("Tab lands on %1, which is hidden or disabled").arg(quoted(stop)));
+    else if (shownPart(stop, scene).isEmpty())
+        faults.append(QStringLiteral("Tab lands on %1, which is out of sight").arg(quoted(stop)));
+    else if (ring.ringed() != &stop || !paintsFocusRing(stop))
+        faults.append(QStringLiteral("%1 shows no focus ring").arg(quoted(stop)));
+    if (insideField(stop, scene))
+        faults.append(QStringLiteral("Tab lands on %1 inside a field").arg(quoted(stop)));
+}
+
+// Presses Tab on the focused control, again while a control with parts of
+// its own (a date's day, month and year) moves among them, and Ctrl+Tab
+// where an editor keeps Tab for its text, as the desktop's editors let the
+// focus out; a control that keeps even that is left by the window's own
+// move to the next control.
+QWidget *pressTab(QWidget &from, QWidget &scene, QStringList &faults)
+{
+    for (int press = 0; press < partsOfAControl; ++press) {
+        keyClick(&from, Qt::Key_Tab);
+        if (QApplication::focusWidget() != &from)
+            return QApplication::focusWidget();
+    }
+    keyClick(&from, Qt::Key_Tab, Qt::ControlModifier);
+    if (QApplication::focusWidget() != &from)
+        return QApplication::focusWidget();
+    if (!takesTabAsAKey(from))
+        faults.append(QStringLiteral("%1 keeps Tab and Ctrl+Tab to itself").arg(quoted(from)));
+    QWidget *next = from.nextInFocusChain();
+    while (next != &from && !takesTab(*next, scene))
+        next = next->nextInFocusChain();
+    next->setFocus(Qt::TabFocusReason);
+    return QApplication::focusWidget();
+}
+
+} // namespace
+
+TabWalk walkWithTab(QWidget &host, QWidget &scene, const FocusRing &ring)
+{
+    TabWalk walk;
+    QApplication::setActiveWindow(&host);
+    if (!waitForWindowActive(&host, 1000)) {
+        walk.faults.append(QStringLiteral("its window never became active"));
+        return walk;
+    }
+    // The walk starts at the head of the window's Tab order, wherever the
+    // window put the focus when it opened, so that coming round from the
+    // last control to the first is the one step that may go back.
+    std::vector<QPointer<QWidget>> controls;
+    for (QWidget *widget = scene.nextInFocusChain(); widget && widget != &scene; widget = widget->nextInFocusChain())
+        if (takesTab(*widget, scene) && std::find(controls.begin(), controls.end(), widget) == controls.end())
+            controls.emplace_back(widget);
+    if (controls.empty())
+        return walk;
+    QWidget *first = controls.front();
+    // Focused afresh, as Tab would, so the ring takes it.
+    first->clearFocus();
+    first->setFocus(Qt::TabFocusReason);
+    QPointer<QWidget> at = first;
+    for (int press = 0; press < mostPresses && at; ++press) {
+        if (!scene.isAncestorOf(at)) {
+            walk.faults.append(QStringLiteral("%1 left the window when it took the focus").arg(quoted(*at)));
+            break;
+        }
+        walk.stops.emplace_back(at);
+        checkStop(*at, scene, ring, walk.faults);
+        if (controls.size() == 1)
+            break;
+        const QPointer<QWidget> next = pressTab(*at, scene, walk.faults);
+        if (!next || !at || next == at || next == first || !scene.isAncestorOf(next))
+            break;
+        if (stepsBack(frameIn(*at, scene), frameIn(*next, scene)))
+            walk.faults.append(QStringLiteral("Tab goes back from %1 to %2").arg(quoted(*at), quoted(*next)));
+        at = next;
+    }
+    for (const QPointer<QWidget> &control : controls)
+        if (control && takesTab(*control, scene) && !insideField(*control, scene)
+            && std::find(walk.stops.begin(), walk.stops.end(), control) == walk.stops.end())
+            walk.faults.append(QStringLiteral("Tab never reaches %1").arg(quoted(*control)));
+    return walk;
+}
+
+} // namespace quorl::testing

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPointer>
+#include <QStringList>
+
+#include <vector>
+
+class QWidget;
+
+namespace quorl {
+class FocusRing;
+}
+
+namespace quorl::testing {
+
+// A scene walked with Tab as a person opening it walks it: from where its
+// window puts the focus, one press at a time, round to the first control
+// again.
+struct TabWalk {
+    // The controls in the order Tab reached them.
+    std::vector<QPointer<QWidget>> stops;
+    // One sentence for each thing wrong on the way: a control Tab never
+    // reaches, a step back against reading order, a stop that is hidden,
+    // disabled, out of sight, inside a field or shows no focus ring, a
+    // control that keeps Tab to itself.
+    QStringList faults;
+};
+
+// Walks `scene`, a child of the shown window `host`, with `ring` showing
+// the focus; Tab leaves the focus back on the first control.
+TabWalk walkWithTab(QWidget &host, QWidget &scene, const FocusRing &ring);
+
+} // namespace quorl::testing
