@@ -7,11 +7,11 @@
 
 namespace quorl {
 
-LargeProject::LargeProject()
+LargeProject::LargeProject(const WorkRecordSize &size)
 {
     store = ProjectStore::open(directory.filePath(QStringLiteral("project")).toStdString(),
                                directory.filePath(QStringLiteral("state")).toStdString(), hub);
-    auto fill = store->transaction([](StoreSession &session) { return generateWorkRecord(session); });
+    auto fill = store->transaction([&size](StoreSession &session) { return generateWorkRecord(session, size); });
     made = QCoro::waitFor(std::move(fill));
 }
 

@@ -43,7 +43,7 @@ GeneratedWork generateWorkRecord(StoreSession &session, const WorkRecordSize &si
 // A project record of the generated size in a folder of its own, filled
 // before any timing.
 struct LargeProject {
-    LargeProject();
+    explicit LargeProject(const WorkRecordSize &size = {});
     ~LargeProject();
 
     QTemporaryDir directory;

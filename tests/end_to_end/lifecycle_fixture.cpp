@@ -96,6 +96,7 @@ void LifecycleEndToEndTest::SetUp()
     // is told of; only the test says so, never Quorl.
     appEnvironment["IS_SANDBOX"] = "1";
     appEnvironment["PATH"] = fs::path(*peers.codex).parent_path().string() + ":" + appEnvironment["PATH"];
+    beforeStart();
     ASSERT_NO_FATAL_FAILURE(start());
 }
 
@@ -197,7 +198,8 @@ bool LifecycleEndToEndTest::awaitRecord(const std::string &what, const std::func
     return false;
 }
 
-void LifecycleEndToEndTest::planAndStartBuild(std::optional<Epic> &epic, std::vector<Item> &stories)
+void LifecycleEndToEndTest::planAndStartBuild(std::optional<Epic> &epic, std::vector<Item> &stories,
+                                              const std::function<void(const std::vector<Item> &)> &beforeBuild)
 {
     ASSERT_TRUE(session->askProjectManager(std::optional<std::string>("Add the greeting test: sh test.sh.")));
     ASSERT_TRUE(awaitRecord("the approved test", [&] {
@@ -232,6 +234,8 @@ void LifecycleEndToEndTest::planAndStartBuild(std::optional<Epic> &epic, std::ve
     ASSERT_EQ(stories.size(), 2u);
     EXPECT_EQ(stories[0].title, "Print the greeting");
     EXPECT_EQ(stories[1].title, "Greet by name");
+    if (beforeBuild)
+        beforeBuild(stories);
 
     // The person proves the environments keep apart, from the
     // Environments window, and approves the plan and starts the build.

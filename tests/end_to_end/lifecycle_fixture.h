@@ -49,6 +49,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // What a suite adds to the project and the application's environment
+    // before the program starts on it.
+    virtual void beforeStart() {}
     // As the program starts on the project.
     void start();
     // As the program quits: the shutdown, then what it ended finishes on
@@ -76,8 +79,10 @@ protected:
     // The person has the project manager add the project's test, adds an
     // idea, has it planned into one epic of two stories, proves the
     // environments keep apart and starts the build; each step as its page
-    // does it.
-    void planAndStartBuild(std::optional<Epic> &epic, std::vector<Item> &stories);
+    // does it. `beforeBuild` is given the planned stories before the build
+    // starts.
+    void planAndStartBuild(std::optional<Epic> &epic, std::vector<Item> &stories,
+                           const std::function<void(const std::vector<Item> &)> &beforeBuild = {});
 
     class NoActivity final : public SystemActivity {
     public:

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 namespace quorl {
@@ -126,6 +127,24 @@ void paperBlur(QImage &image, int radius)
         for (int x = 0; x < width; ++x)
             row[x] = qRgba(0, 0, 0, alpha[std::size_t(y) * std::size_t(width) + std::size_t(x)]);
     }
+}
+
+// The shadows cast so far. Papers of one size and hover state cast the
+// same shadow, and a library's cards come in a few sizes, so each size is
+// blurred once for every card instead of once per card: blurring is the
+// dearest part of a card's first paint.
+struct CastShadow {
+    QSizeF paper;
+    bool hovered = false;
+    double ratio = 1;
+    QImage image;
+};
+constexpr std::size_t keptShadows = 16;
+
+std::deque<CastShadow> &castShadows()
+{
+    static std::deque<CastShadow> kept;
+    return kept;
 }
 
 } // namespace
@@ -390,29 +409,31 @@ void GovernancePaperCard::placeBadge()
     m_badge->setGeometry(QRect(QPoint(qRound(place.left()), qRound(place.top())), m_badge->sizeHint()));
 }
 
-const QImage &GovernancePaperCard::shadow(const QSizeF &paper)
+QImage GovernancePaperCard::shadow(const QSizeF &paper) const
 {
-    if (!m_shadow.isNull() && m_shadowPaper == paper && m_shadowHovered == m_hovered &&
-        m_shadow.devicePixelRatio() == devicePixelRatioF())
-        return m_shadow;
     const double ratio = devicePixelRatioF();
+    std::deque<CastShadow> &kept = castShadows();
+    for (const CastShadow &cast : kept)
+        if (cast.paper == paper && cast.hovered == m_hovered && cast.ratio == ratio)
+            return cast.image;
     const double radius = m_hovered ? 4 : 2;
     const double pad = 2 * radius;
     const QSizeF whole(paper.width() + 2 * pad, paper.height() + 2 * pad);
-    m_shadow = QImage((whole * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    m_shadow.setDevicePixelRatio(ratio);
-    m_shadow.fill(Qt::transparent);
+    QImage image((whole * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
     {
-        QPainter painter(&m_shadow);
+        QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(GovernancePaperShape::path(QRectF(QPointF(pad, pad), paper)),
                          QColor(0, 0, 0, int(std::lround(255 * (m_hovered ? 0.17 : 0.10)))));
     }
     // Two box passes of half the radius come close to a blur of the radius.
-    paperBlur(m_shadow, int(std::lround(radius * ratio / 2)));
-    m_shadowPaper = paper;
-    m_shadowHovered = m_hovered;
-    return m_shadow;
+    paperBlur(image, int(std::lround(radius * ratio / 2)));
+    if (kept.size() == keptShadows)
+        kept.pop_front();
+    kept.push_back({paper, m_hovered, ratio, image});
+    return image;
 }
 
 void GovernancePaperCard::paintEvent(QPaintEvent *)
@@ -422,7 +443,7 @@ void GovernancePaperCard::paintEvent(QPaintEvent *)
     const Arrangement &parts = arranged(width());
     const QRectF paper = paperRect();
     const double lift = m_hovered ? -1 : 0;
-    const QImage &cast = shadow(paper.size());
+    const QImage cast = shadow(paper.size());
     const double pad = m_hovered ? 8 : 4;
     painter.drawImage(paper.topLeft() + QPointF(-pad, -pad + paperShadowOffset), cast);
 

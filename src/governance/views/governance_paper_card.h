@@ -106,7 +106,7 @@ private:
     // The arrangement for a width, kept with those of a few other widths.
     const Arrangement &arranged(int width) const;
     void forgetArrangements();
-    const QImage &shadow(const QSizeF &paper);
+    QImage shadow(const QSizeF &paper) const;
 
     GovernanceItem m_item;
     QPointer<RegistryLibrary> m_registry;
@@ -126,10 +126,6 @@ private:
     static constexpr int keptArrangements = 4;
     mutable std::array<ArrangedAt, keptArrangements> m_arranged;
     mutable int m_nextArranged = 0;
-    // The blurred shadow of the last paper size and hover state drawn.
-    QImage m_shadow;
-    QSizeF m_shadowPaper;
-    bool m_shadowHovered = false;
 };
 
 } // namespace quorl

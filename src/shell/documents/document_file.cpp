@@ -1,10 +1,10 @@
 #include "shell/documents/document_file.h"
 
+#include "core/files/capped_read.h"
 #include "core/processes/file_descriptor.h"
 #include "core/quorl_error.h"
-#include "core/text/utf8_text.h"
 
-#include <QLocale>
+#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -53,38 +53,18 @@ DocumentFile DocumentFile::read(const fs::path &file, const std::optional<fs::pa
     if (!S_ISREG(status.st_mode))
         refuse(file, "is not a regular file (a folder, a pipe or a device), so it was not opened.");
 
-    DocumentFile read;
-    const std::int64_t wanted = std::min<std::int64_t>(status.st_size, limit);
-    read.bytes.resize(qsizetype(wanted));
-    std::int64_t filled = 0;
-    while (filled < wanted) {
-        const ssize_t count = ::read(fd.get(), read.bytes.data() + filled, std::size_t(wanted - filled));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            refuse(file, std::string("could not be read: ") + std::strerror(errno) + ".");
-        if (count == 0)
-            break;
-        filled += count;
-    }
-    read.bytes.resize(qsizetype(filled));
-    if (status.st_size > filled) {
-        // A shortened beginning ends with a whole line, so no character is
-        // cut in two.
-        const qsizetype lineEnd = read.bytes.lastIndexOf('\n');
-        const auto cut = qsizetype(cutCharacterLength(std::string_view(read.bytes.data(), std::size_t(read.bytes.size()))));
-        read.bytes.resize(lineEnd >= 0 ? lineEnd + 1 : read.bytes.size() - cut);
-        read.leftOut = status.st_size - read.bytes.size();
-    }
-    return read;
+    // The descriptor already checked is the one read.
+    QFile source;
+    if (!source.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        refuse(file, "could not be opened: " + source.errorString().toStdString() + ".");
+    CappedRead part = CappedRead::read(source, file, 0, limit, CappedPart::beginning);
+    return {std::move(part.bytes), part.leftOut};
 }
 
 QString DocumentFile::leftOutLine(std::int64_t leftOut)
 {
-    if (leftOut <= 0)
-        return {};
-    return QStringLiteral("Only the beginning of this file is shown, read-only; the rest (%1) is left out.")
-        .arg(QLocale::c().formattedDataSize(leftOut, 1, QLocale::DataSizeSIFormat));
+    return CappedRead::leftOutLine(
+        QStringLiteral("Only the beginning of this file is shown, read-only; the rest (%1) is left out."), leftOut);
 }
 
 } // namespace quorl

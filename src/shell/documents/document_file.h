@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/files/capped_read.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,7 +16,7 @@ namespace quorl {
 // to a file of the person's elsewhere, or a log of hundreds of megabytes.
 struct DocumentFile {
     // At most this much of a file is shown, as much as the log viewer shows.
-    static constexpr std::int64_t shownLimit = 2 * 1024 * 1024;
+    static constexpr std::int64_t shownLimit = CappedRead::shownLimit;
 
     QByteArray bytes;
     // The bytes after the shown beginning, which are left out.

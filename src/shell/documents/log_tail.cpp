@@ -3,7 +3,6 @@
 #include "core/files/file_tail.h"
 #include "core/text/utf8_text.h"
 
-#include <QLocale>
 #include <QStringDecoder>
 
 namespace quorl {
@@ -24,10 +23,8 @@ LogTail LogTail::read(const std::filesystem::path &file, std::int64_t from)
 
 QString LogTail::leftOutLine(std::int64_t leftOut)
 {
-    if (leftOut <= 0)
-        return {};
-    return QStringLiteral("The beginning of this log (%1) is left out; this is its end.")
-        .arg(QLocale::c().formattedDataSize(leftOut, 1, QLocale::DataSizeSIFormat));
+    return CappedRead::leftOutLine(QStringLiteral("The beginning of this log (%1) is left out; this is its end."),
+                                   leftOut);
 }
 
 } // namespace quorl

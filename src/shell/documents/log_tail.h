@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/files/capped_read.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -12,7 +14,7 @@ namespace quorl {
 struct LogTail {
     // At most this much of a log is shown; the rest of its beginning is left
     // out.
-    static constexpr std::int64_t shownLimit = 2 * 1024 * 1024;
+    static constexpr std::int64_t shownLimit = CappedRead::shownLimit;
 
     QString text;
     // The byte after the last one read; the next read starts here.

@@ -1,0 +1,265 @@
+#include "work_record_generator.h"
+
+#include "app/app_model_fixture.h"
+#include "app/model/app_model.h"
+#include "app/workspace_catalog.h"
+#include "core/files/file_access.h"
+#include "core/workspace_section.h"
+#include "governance/governance_updates.h"
+#include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
+#include "lifecycle/pages/lifecycle_section_pages.h"
+#include "platform/browsers/browser_opener.h"
+#include "platform/desktop/document_opener.h"
+#include "platform/secrets/owner_file_secret_store.h"
+#include "platform/views/scene_registry.h"
+#include "record/project_store.h"
+#include "record/queries/stage_completion.h"
+#include "record/releases/release_composition_operations.h"
+#include "record/releases/release_queries.h"
+#include "record/store_session.h"
+#include "record/types/epic.h"
+#include "registry/registry_account.h"
+#include "registry/registry_library.h"
+#include "widget_benchmarks.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// As many pattern files as a project that has long kept its library.
+constexpr int libraryPatterns = 200;
+
+// The epics in progress gated and waiting for a release, and planned
+// releases of them two by two, as in a project that releases often.
+void planReleases(ProjectStore &store)
+{
+    auto planning = store.transaction([](StoreSession &session) {
+        const std::map<QUuid, Date> released = epicReleaseTimes(session);
+        std::vector<QUuid> pair;
+        for (const Epic &epic : session.list<Epic>()) {
+            if (!epic.pickedUpAt || released.contains(epic.id))
+                continue;
+            for (const EpicStage stage : {EpicStage::phases, EpicStage::gate})
+                session.insertRow(StageCompletion(Stage::epic(stage), epic.id, session.now(), Party::quorl(), std::nullopt));
+            pair.push_back(epic.id);
+            if (pair.size() == 2) {
+                createRelease(session, ReleaseKind::minor, pair);
+                pair.clear();
+            }
+        }
+    });
+    QCoro::waitFor(std::move(planning));
+}
+
+void writePatterns(const fs::path &project)
+{
+    for (int index = 0; index < libraryPatterns; ++index)
+        writeFileAtomically(project / ".quorl/patterns" / ("pattern-" + std::to_string(index) + ".md"),
+                            "---\nname: Pattern " + std::to_string(index) + "\nmatchCriteria:\n  globs:\n  - src/module"
+                                + std::to_string(index) + "/**\n---\nWhat the module " + std::to_string(index)
+                                + " keeps.\n");
+}
+
+// When the main thread last did work of its own: a page is finished once
+// its loads have landed and it is drawn, that is once no event but this
+// watch's own tick has come for a while. The tick after an event marks
+// when its handling ended; the longest gap between two ticks is the
+// longest stretch the main thread went without turning its loop, as
+// MainThreadProbe measures it.
+class MainThreadWork final : public QObject {
+public:
+    MainThreadWork()
+    {
+        m_clock.start();
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(1);
+        QObject::connect(&m_tick, &QTimer::timeout, this, [this] {
+            const double at = now();
+            m_longest = std::max(m_longest, at - m_lastTick);
+            m_lastTick = at;
+            if (m_handled) {
+                m_lastWork = at;
+                m_handled = false;
+            }
+        });
+        m_tick.start();
+        qApp->installEventFilter(this);
+    }
+    ~MainThreadWork() override { qApp->removeEventFilter(this); }
+
+    double now() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+    // In milliseconds, since the last call.
+    double takeLongest()
+    {
+        const double longest = std::max(m_longest, now() - m_lastTick);
+        m_longest = 0;
+        m_lastTick = now();
+        return longest;
+    }
+
+    // Turns the loop until no event has come for `quiet` milliseconds, or
+    // `limit` have passed; when the last one's handling ended.
+    double settle(double quiet, double limit)
+    {
+        const double start = now();
+        m_lastWork = start;
+        m_handled = false;
+        while (now() - m_lastWork < quiet && now() - start < limit)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return m_lastWork;
+    }
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (receiver != &m_tick)
+            m_handled = true;
+        return QObject::eventFilter(receiver, event);
+    }
+
+private:
+    QElapsedTimer m_clock;
+    QTimer m_tick;
+    double m_lastWork = 0;
+    double m_lastTick = 0;
+    double m_longest = 0;
+    bool m_handled = false;
+};
+
+class QuietBrowser final : public BrowserDesktop {
+public:
+    bool openWithDefault(const QUrl &) override { return false; }
+    void alert(const BrowserOpenFailure &) override {}
+};
+
+class NoDocuments final : public DocumentOpener {
+public:
+    void open(const QUrl &) override {}
+};
+
+// A project window's page area over the generated record: the section's
+// page made from the pages the program hands its workspaces, in place of
+// the page shown before, as a click on its tab does.
+struct PageArea {
+    PageArea(AppModel &session, testing::AppModelFixture &fixture)
+        : session(session), updates(fixture.hub),
+          secrets(fs::path(fixture.temporary.path().toStdString()) / "sign-in.json"),
+          registry(std::make_unique<RegistryAccount>(
+                       std::nullopt, RegistryAccount::Services{fixture.clock, browser, secrets, nullptr, RegistryHTTP(), {}, 0}),
+                   RegistryLibrary::Services{fixture.clock, fs::path(fixture.temporary.path().toStdString()) / "journal"}),
+          overview(fixture.clock)
+    {
+        LifecyclePageHosts hosts;
+        hosts.scenes = &scenes;
+        hosts.registry = [this] { return &registry; };
+        hosts.governanceUpdates = &updates;
+        pages = lifecycleSectionPages(documents, hosts);
+        column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        window.resize(1280, 820);
+        window.show();
+        QApplication::processEvents();
+    }
+
+    void show(WorkspaceSection section)
+    {
+        delete page;
+        page = pages(session, section, WorkspacePageInputs{overview, catalog}, &window);
+        if (page)
+            column->addWidget(page, 1);
+    }
+
+    AppModel &session;
+    SceneRegistry scenes;
+    GovernanceUpdates updates;
+    QuietBrowser browser;
+    OwnerFileSecretStore secrets;
+    RegistryLibrary registry;
+    NoDocuments documents;
+    LifecycleOverviewModel overview;
+    const WorkspaceSnapshot catalog;
+    WorkspacePageMaker pages;
+    QWidget window;
+    QVBoxLayout *column = nullptr;
+    QWidget *page = nullptr;
+};
+
+// A switch to `section` from the Home page: the click to the finished
+// page, and the longest stretch the main thread went without turning its
+// loop meanwhile.
+void pageSwitch(benchmark::State &state, PageArea &area, WorkspaceSection section)
+{
+    MainThreadWork work;
+    double longestFinish = 0;
+    double longestStep = 0;
+    for (auto _ : state) {
+        area.show(WorkspaceSection::home);
+        work.settle(300, 10'000);
+        work.takeLongest();
+        const double clicked = work.now();
+        area.show(section);
+        const double finished = work.settle(300, 10'000) - clicked;
+        longestFinish = std::max(longestFinish, finished);
+        longestStep = std::max(longestStep, work.takeLongest());
+        state.SetIterationTime(finished / 1e3);
+    }
+    state.counters["longest_finish_ms"] = longestFinish;
+    state.counters["longest_main_thread_step_ms"] = longestStep;
+}
+
+} // namespace
+} // namespace quorl
+
+int main(int argc, char **argv)
+{
+    quorl::WidgetBenchmarks benchmarks(argc, argv);
+    if (benchmarks.refused())
+        return 1;
+    quorl::WorkRecordSize size;
+    size.stories = 5'000;
+    quorl::LargeProject project(size);
+    const std::filesystem::path folder = project.directory.filePath(QStringLiteral("project")).toStdString();
+    quorl::writePatterns(folder);
+    quorl::planReleases(*project.store);
+    quorl::testing::AppModelFixture fixture;
+    const std::unique_ptr<quorl::AppModel> root
+        = fixture.makeRoot(false, false, project.directory.filePath(QStringLiteral("state")).toStdString());
+    quorl::AppModel *session = root->openSession(folder);
+    if (!session || !session->record()) {
+        fprintf(stderr, "The generated record did not open in a session.\n");
+        return 1;
+    }
+    quorl::PageArea area(*session, fixture);
+    using quorl::WorkspaceSection;
+    const std::pair<const char *, WorkspaceSection> sections[] = {
+        {"Home", WorkspaceSection::home},         {"Releases", WorkspaceSection::releases},
+        {"Planning", WorkspaceSection::planning}, {"Epics", WorkspaceSection::epics},
+        {"Stories", WorkspaceSection::stories},   {"Tests", WorkspaceSection::tests},
+        {"Surfaces", WorkspaceSection::surfaces}, {"Coverage", WorkspaceSection::coverage},
+        {"Patterns", WorkspaceSection::patterns}, {"Principles", WorkspaceSection::principles},
+        {"Services", WorkspaceSection::processes}, {"Search", WorkspaceSection::search},
+    };
+    for (const auto &[name, section] : sections)
+        benchmark::RegisterBenchmark((std::string("PageSwitchTo") + name).c_str(),
+                                     [&area, section](benchmark::State &state) {
+                                         quorl::pageSwitch(state, area, section);
+                                     })
+            ->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+    return benchmarks.run();
+}
