@@ -115,11 +115,30 @@ QString schemeName(ColourScheme scheme)
     return QLatin1String(scheme == ColourScheme::dark ? "dark" : "light");
 }
 
+// A page's record loads answer from the record's own thread whenever they
+// are done, and the controls they make join the Tab order then; the walk
+// waits until the scene's controls have stopped changing, so that it walks
+// the page a person meets once it has loaded rather than whatever part of
+// it had arrived.
+void settleUntilStill(QWidget &widget)
+{
+    constexpr int stillTurns = 3;
+    QString last = dumpWidgets(widget);
+    for (int still = 0, turn = 0; still < stillTurns && turn < 200; ++turn) {
+        QThread::msleep(5);
+        settle();
+        QString now = dumpWidgets(widget);
+        still = now == last ? still + 1 : 0;
+        last = std::move(now);
+    }
+}
+
 // A window walked with Tab, then drawn again with the focus ring on the
 // control Tab comes round to first, to <scene>-focus-<appearance>.png.
 QString walkAndDrawFocus(const ScreenScene &scene, ColourScheme scheme, QWidget &host, QWidget &widget,
                          const QString &folder, int &written)
 {
+    settleUntilStill(widget);
     const FocusRing ring;
     const TabWalk walk = walkWithTab(host, widget, ring);
     if (!walk.faults.isEmpty()) {

@@ -52,6 +52,9 @@ bool knownTabWalkShortfall(const QString &scene)
         // The Git page's file list and review stand out of sight when Tab
         // reaches them; the diff sheets' "Staged" is never reached.
         QStringLiteral("git/page"), QStringLiteral("context/diff-sheet"), QStringLiteral("context/diff-sheet-empty"),
+        // Pop-ups drawn in place over their page, where the program opens
+        // them as windows of their own: the walk runs on into the page.
+        QStringLiteral("planning/new-item"), QStringLiteral("planning/delete-confirmation"),
         // Read-only and source editors that keep Tab for their text.
         QStringLiteral("shell-kit/document-window"), QStringLiteral("governance/document-window-edit"),
     };
