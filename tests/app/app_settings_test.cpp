@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-AppSettings decoded(const std::string &text)
+AppSettings decodedSettings(const std::string &text)
 {
     return AppSettings::decode(JSONValue::decode(text));
 }
@@ -43,7 +43,7 @@ TEST_F(AppSettingsFile, NoFileGivesTheDefaultsAndWritesNothing)
 
 TEST(AppSettings, EmptyObjectAndNullsReadAsDefaults)
 {
-    const AppSettings settings = decoded(R"({"showInMenuBar": null, "agents": null})");
+    const AppSettings settings = decodedSettings(R"({"showInMenuBar": null, "agents": null})");
     EXPECT_EQ(settings, AppSettings{});
     EXPECT_TRUE(settings.notifyWhenNeeded && settings.showInMenuBar && settings.useDictelForDictation
                 && settings.switchClaudeAccountOnLimit);
@@ -55,12 +55,12 @@ TEST(AppSettings, WrongTypesAndUnknownPositionsFailTheWholeRead)
 {
     for (const char *text : {R"({"projectPanelPosition": "middle"})", R"({"showInMenuBar": "yes"})",
                              R"({"agents": {"planner": "opus"}})", R"({"agents": {"planner": {"model": 3}}})", "[]"})
-        EXPECT_THROW(decoded(text), DecodingError) << text;
+        EXPECT_THROW(decodedSettings(text), DecodingError) << text;
 }
 
 TEST(AppSettings, AnAgentEntryFillsMissingKeysWithTheFallback)
 {
-    const AppSettings settings = decoded(R"({"agents": {"developer": {"model": "opus"}}})");
+    const AppSettings settings = decodedSettings(R"({"agents": {"developer": {"model": "opus"}}})");
     EXPECT_EQ(settings.defaults(ConversationRole::developer), agent("opus"));
 }
 
@@ -81,8 +81,8 @@ TEST(AppSettings, RenamesOlderRoleKeysWithoutOverridingPresentOnes)
         {R"({"triage": {"model": "T"}})", {{"triage", agent("T")}}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(decoded(std::string(R"({"agents": )") + c.agents + "}").agents, c.expected) << c.agents;
-    EXPECT_EQ(decoded(R"({"agents": {"triage": {"model": "T"}}})").defaults(ConversationRole::planner), AgentDefaults{});
+        EXPECT_EQ(decodedSettings(std::string(R"({"agents": )") + c.agents + "}").agents, c.expected) << c.agents;
+    EXPECT_EQ(decodedSettings(R"({"agents": {"triage": {"model": "T"}}})").defaults(ConversationRole::planner), AgentDefaults{});
 }
 
 TEST(AppSettings, SettingTheFallbackRemovesTheRole)

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Kind = AttentionItem::Kind;
 
-Approval approval(std::string title, JSONValue detail = JSONValue::makeObject(), std::vector<JSONValue> questions = {},
+Approval titledApproval(std::string title, JSONValue detail = JSONValue::makeObject(), std::vector<JSONValue> questions = {},
                   std::optional<std::string> heldBy = std::nullopt)
 {
     Approval made;
@@ -96,24 +96,24 @@ TEST_F(Attention, BuildsOneItemPerWaitingConversationByTheQuestionRules)
         std::optional<std::string> detail;
     };
     const std::vector<Case> cases{
-        {"held first, free second", {approval("Held", command("rm"), {}, "planner"), approval("Free", command("ls"))},
+        {"held first, free second", {titledApproval("Held", command("rm"), {}, "planner"), titledApproval("Free", command("ls"))},
          false, false, Kind::question, "Allow: ls"},
-        {"question text first", {approval("Ask", command("ls"), {question("Which one?")})}, false, false,
+        {"question text first", {titledApproval("Ask", command("ls"), {question("Which one?")})}, false, false,
          Kind::question, "Which one?"},
-        {"a number is no question text", {approval("Ask", command("make"), {question(7)})}, false, false,
+        {"a number is no question text", {titledApproval("Ask", command("make"), {question(7)})}, false, false,
          Kind::question, "Allow: make"},
-        {"a number as command", {approval("Run it", JSONValue::makeObject({{"command", 3}}), {question(7)})}, false,
+        {"a number as command", {titledApproval("Run it", JSONValue::makeObject({{"command", 3}}), {question(7)})}, false,
          false, Kind::question, "Run it"},
-        {"first line only", {approval("Ask", {}, {question("One\nTwo\nThree")})}, false, false, Kind::question, "One"},
-        {"an empty text stays empty", {approval("", {})}, false, false, Kind::question, ""},
-        {"a question wins over a finished reply", {approval("Ask", command("ls"))}, true, false, Kind::question,
+        {"first line only", {titledApproval("Ask", {}, {question("One\nTwo\nThree")})}, false, false, Kind::question, "One"},
+        {"an empty text stays empty", {titledApproval("", {})}, false, false, Kind::question, ""},
+        {"a question wins over a finished reply", {titledApproval("Ask", command("ls"))}, true, false, Kind::question,
          "Allow: ls"},
-        {"a question counts while busy", {approval("Ask", command("ls"))}, false, true, Kind::question, "Allow: ls"},
+        {"a question counts while busy", {titledApproval("Ask", command("ls"))}, false, true, Kind::question, "Allow: ls"},
         {"finished", {}, true, false, Kind::finished, std::nullopt},
         {"busy suppresses finished", {}, true, true, std::nullopt, std::nullopt},
-        {"every approval held, finished", {approval("Held", command("rm"), {}, "planner")}, true, false,
+        {"every titledApproval held, finished", {titledApproval("Held", command("rm"), {}, "planner")}, true, false,
          Kind::finished, std::nullopt},
-        {"every approval held, nothing else", {approval("Held", command("rm"), {}, "planner")}, false, false,
+        {"every titledApproval held, nothing else", {titledApproval("Held", command("rm"), {}, "planner")}, false, false,
          std::nullopt, std::nullopt},
         {"nothing at all", {}, false, false, std::nullopt, std::nullopt},
     };
@@ -141,7 +141,7 @@ TEST_F(Attention, SortsQuestionsFirstThenTitlesByCodePointKeepingTiesInListOrder
 {
     auto asking = [&](const std::string &title, const std::string &project) {
         auto runtime = conversation(title, project);
-        runtime->setApprovals({approval("Ask", command("ls"))});
+        runtime->setApprovals({titledApproval("Ask", command("ls"))});
         return runtime;
     };
     auto finished = [&](const std::string &title, const std::string &project) {
@@ -205,9 +205,9 @@ TEST_F(Attention, AnnouncesEachConversationOncePerKind)
 TEST_F(Attention, PostsOneNotificationPerFreshItemWithItsIdentifierTitleAndBody)
 {
     auto asking = conversation("Fix login");
-    asking->setApprovals({approval("Ask", command("ls"), {question("Which branch?\nmain or dev")})});
+    asking->setApprovals({titledApproval("Ask", command("ls"), {question("Which branch?\nmain or dev")})});
     auto untold = conversation("Untold");
-    untold->setApprovals({approval("", {}, {})});
+    untold->setApprovals({titledApproval("", {}, {})});
     auto done = conversation("Docs");
     done->setNeedsAttention(true);
     start({asking, untold, done});

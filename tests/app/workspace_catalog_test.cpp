@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::writeTestFile;
 
-class Gate final : public QObject {
+class OpenGate final : public QObject {
     Q_OBJECT
 
 Q_SIGNALS:
@@ -36,7 +36,7 @@ public:
     QCoro::Task<ConversationGitSnapshot> snapshot(std::string project) const override
     {
         while (!open.contains(project))
-            co_await qCoro(&m_gate, &Gate::opened);
+            co_await qCoro(&m_gate, &OpenGate::opened);
         co_return ConversationGitSnapshot{"main-" + fs::path(project).filename().string(), {{"a", " M"}}, project};
     }
     QCoro::Task<std::string> diff(std::string, std::string, bool) const override { co_return std::string(); }
@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    mutable Gate m_gate;
+    mutable OpenGate m_gate;
 };
 
 class WorkspaceCatalogTest : public ::testing::Test {

@@ -52,11 +52,11 @@ int lineHeight(const QFont &font)
 // The launcher's two buttons: a symbol and a label centred on a rounded
 // rectangle the column's width. The open button is filled; the create
 // button is only outlined, so opening stays the first choice.
-class LauncherButton final : public QPushButton {
+class RecentProjectsButton final : public QPushButton {
 public:
     enum class Style { filled, outlined };
 
-    LauncherButton(const QString &text, QString symbol, Style style, QWidget *parent)
+    RecentProjectsButton(const QString &text, QString symbol, Style style, QWidget *parent)
         : QPushButton(text, parent), m_symbol(std::move(symbol)), m_style(style)
     {
         setFont(QuorlTheme::font(20, QFont::Medium));
@@ -216,7 +216,7 @@ void RecentProjectsView::rebuild()
     subtitle->setAlignment(Qt::AlignHCenter);
     add(subtitle, 8, {});
     auto *open =
-        new LauncherButton(tr("Open Project"), QStringLiteral("folder"), LauncherButton::Style::filled, m_column);
+        new RecentProjectsButton(tr("Open Project"), QStringLiteral("folder"), RecentProjectsButton::Style::filled, m_column);
     open->setObjectName(QStringLiteral("recent-projects-open"));
     open->setAccessibleName(open->text());
     connect(open, &QPushButton::clicked, this, [this] {
@@ -224,8 +224,8 @@ void RecentProjectsView::rebuild()
             m_model->chooseProject();
     });
     add(open, 25, {});
-    auto *create = new LauncherButton(tr("Create Project"), QStringLiteral("folder.badge.plus"),
-                                        LauncherButton::Style::outlined, m_column);
+    auto *create = new RecentProjectsButton(tr("Create Project"), QStringLiteral("folder.badge.plus"),
+                                        RecentProjectsButton::Style::outlined, m_column);
     create->setObjectName(QStringLiteral("recent-projects-create"));
     create->setAccessibleName(QStringLiteral("recent-projects-create"));
     connect(create, &QPushButton::clicked, this, [this] {

@@ -14,7 +14,7 @@ namespace quorl::LifecycleParts {
 
 namespace {
 
-constexpr double symbolSize = 11;
+constexpr double factSymbolSize = 11;
 
 QFont factFont()
 {
@@ -39,10 +39,10 @@ FactValue::FactValue(const LifecycleFact &fact, QWidget *parent) : QWidget(paren
     // Every item is lowered until its first baseline meets the lowest one.
     const int valueAscent = QFontMetrics(valueFont).ascent();
     const int noteAscent = QFontMetrics(factFont()).ascent();
-    const int symbolAscent = int(symbolSize);
+    const int symbolAscent = int(factSymbolSize);
     const int baseline = std::max({valueAscent, m_note ? noteAscent : 0, fact.symbol ? symbolAscent : 0});
     if (fact.symbol) {
-        m_symbol = new SymbolView(QString::fromStdString(*fact.symbol), symbolSize, LifecycleStyle::mutedForeground, this);
+        m_symbol = new SymbolView(QString::fromStdString(*fact.symbol), factSymbolSize, LifecycleStyle::mutedForeground, this);
         m_symbol->setContentsMargins(0, baseline - symbolAscent, 0, 0);
         m_symbol->setFixedSize(m_symbol->sizeHint());
     }

@@ -5,7 +5,7 @@
 namespace quorl {
 namespace {
 
-const Date base = Date(std::chrono::seconds(1'800'000'000));
+const Date baseDate = Date(std::chrono::seconds(1'800'000'000));
 
 StageSegment segment(SegmentState state)
 {
@@ -58,7 +58,7 @@ TEST(StoryStatusTest, FirstRuleThatAppliesDecides)
         if (each.started)
             story.developerConversationID = QUuid::createUuid();
         if (each.merged)
-            story.mergedAt = base;
+            story.mergedAt = baseDate;
         story.held = each.held;
         story.chip = each.chip;
         for (SegmentState state : each.segments)
@@ -78,7 +78,7 @@ TEST(StoryStatusTest, NotStartedUntilADeveloperOrAMerge)
     EXPECT_EQ(story.notStarted(), StoryNotStarted::ready);
     story.held = true;
     EXPECT_EQ(story.notStarted(), StoryNotStarted::held);
-    story.mergedAt = base;
+    story.mergedAt = baseDate;
     EXPECT_EQ(story.notStarted(), std::nullopt);
     story.mergedAt.reset();
     story.developerConversationID = QUuid::createUuid();
@@ -108,7 +108,7 @@ TEST(StoryStatusTest, SubtaskLinesSayWhatWaits)
         subtask.id = QUuid::createUuid();
         subtask.what = "Part " + std::to_string(story.subtasks.size());
         if (each.signedOff)
-            subtask.signedOffAt = base;
+            subtask.signedOffAt = baseDate;
         subtask.waiting = each.waiting;
         subtask.focus = each.focus;
         story.subtasks.push_back(subtask);
@@ -128,7 +128,7 @@ TEST(StoryStatusTest, SubtaskLinesSayWhatWaits)
     story.developerConversationID = QUuid::createUuid();
     check(story.subtaskLines(), true);
     story.developerConversationID.reset();
-    story.mergedAt = base;
+    story.mergedAt = baseDate;
     check(story.subtaskLines(), true);
     EXPECT_EQ(story.parts(), (std::vector<std::string>{"Part 0", "Part 1", "Part 2", "Part 3", "Part 4", "Part 5"}));
     EXPECT_TRUE(StoryEntry().subtaskLines().empty());
@@ -139,14 +139,14 @@ TEST(StoryStatusTest, StoryLinesOfAnEpic)
     StoryEntry merged;
     merged.id = QUuid::createUuid();
     merged.title = "Pay";
-    merged.mergedAt = base;
+    merged.mergedAt = baseDate;
     StoryEntry phased;
     phased.id = QUuid::createUuid();
     phased.title = "Ship";
     phased.segments = {{Stage::epic(EpicStage::phases), std::nullopt, 1, SegmentState::current, "Phase 2 of 3", true}};
     EpicEntry epic;
     epic.stories = {phased.id, QUuid::createUuid(), merged.id};
-    const WorkSnapshot snapshot{{merged, phased}, {epic}, base, std::nullopt};
+    const WorkSnapshot snapshot{{merged, phased}, {epic}, baseDate, std::nullopt};
     EXPECT_EQ(snapshot.storyLines(epic), (std::vector<CardLine>{{phased.id, "Ship", "Phase 2 \u00B7 3 of 5", false, false},
                                                                {merged.id, "Pay", "Merged", true, false}}));
 }

@@ -5,15 +5,10 @@ namespace quorl::testing {
 
 namespace {
 
-using Quorl2Migration::Epic;
-using Quorl2Migration::Problem;
-using Quorl2Migration::Report;
-using Quorl2Migration::Story;
-using Quorl2Migration::Survey;
 
-Story migrationStory(const std::string &slug, bool done, bool started = false)
+Quorl2Migration::Story migrationStory(const std::string &slug, bool done, bool started = false)
 {
-    Story story;
+    Quorl2Migration::Story story;
     story.slug = slug;
     story.title = slug;
     story.done = done;
@@ -21,17 +16,17 @@ Story migrationStory(const std::string &slug, bool done, bool started = false)
     return story;
 }
 
-Survey migrationSurvey()
+Quorl2Migration::Survey migrationSurvey()
 {
-    Survey survey;
+    Quorl2Migration::Survey survey;
     survey.project = "/home/ann/harbour";
     survey.folder = "stories";
     survey.stories = {migrationStory("basket", false), migrationStory("pay-by-card", false, true),
                       migrationStory("receipt", true), migrationStory("search", false)};
-    Epic checkout;
+    Quorl2Migration::Epic checkout;
     checkout.slug = "checkout";
     checkout.title = "Checkout";
-    Epic old;
+    Quorl2Migration::Epic old;
     old.slug = "accounts";
     old.title = "Accounts";
     old.done = true;
@@ -65,31 +60,31 @@ void addMigrationScreens(ScreenCatalog &catalog)
     const QSize size = MigrationAssistantWindow::defaultWindowSize;
     catalog.add({area, QStringLiteral("survey-before-you-start"), size, [](ViewFixture &) {
                      MigrationAssistantState state = migrationState();
-                     Survey survey = migrationSurvey();
-                     Epic running;
+                     Quorl2Migration::Survey survey = migrationSurvey();
+                     Quorl2Migration::Epic running;
                      running.slug = "search";
                      running.title = "Search that forgives typos";
                      running.running = true;
                      survey.epics.push_back(running);
                      survey.uncommitted = {"stories/basket.md", "stories/search.md"};
-                     survey.unreadable = {Problem{"stories/notes.md", "its frontmatter is not a mapping"}};
+                     survey.unreadable = {Quorl2Migration::Problem{"stories/notes.md", "its frontmatter is not a mapping"}};
                      state.survey = survey;
                      return migrationView(state);
                  }});
     catalog.add({area, QStringLiteral("survey-clean"), size, [](ViewFixture &) {
                      MigrationAssistantState state = migrationState();
-                     Survey survey = migrationSurvey();
+                     Quorl2Migration::Survey survey = migrationSurvey();
                      survey.stories[1].started = false;
                      state.survey = survey;
                      return migrationView(state);
                  }});
     catalog.add({area, QStringLiteral("report-with-problems"), size, [](ViewFixture &) {
                      MigrationAssistantState state = migrationState();
-                     Report report;
+                     Quorl2Migration::Report report;
                      report.imported = {"Checkout", "Basket", "Pay by card"};
                      report.removed = {"stories/epics/checkout.md", "stories/basket.md", "stories/pay-by-card.md",
                                        "stories/receipt.md"};
-                     report.failed = {Problem{"stories/search.md",
+                     report.failed = {Quorl2Migration::Problem{"stories/search.md",
                                               "not removed: Permission denied"}};
                      report.left = {"stories/attachments/sketches/first.png", "stories/search.md"};
                      report.attachments = 2;

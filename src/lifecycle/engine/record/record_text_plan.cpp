@@ -20,7 +20,7 @@
 namespace quorl {
 namespace {
 
-struct StoryGroup {
+struct PlannedStoryGroup {
     std::string title;
     std::string proves;
     std::optional<QUuid> phaseID;
@@ -35,17 +35,17 @@ std::string joinedWith(const std::vector<std::string> &parts, std::string_view s
     return text;
 }
 
-std::vector<StoryGroup> groups(const std::vector<Phase> &phases, const std::vector<Item> &stories)
+std::vector<PlannedStoryGroup> groups(const std::vector<Phase> &phases, const std::vector<Item> &stories)
 {
-    std::vector<StoryGroup> result;
+    std::vector<PlannedStoryGroup> result;
     for (const Phase &phase : phases) {
-        StoryGroup group{"Phase " + std::to_string(phase.position + 1) + ": " + phase.name, phase.proves, phase.id, {}};
+        PlannedStoryGroup group{"Phase " + std::to_string(phase.position + 1) + ": " + phase.name, phase.proves, phase.id, {}};
         for (const Item &story : stories)
             if (story.phaseID == phase.id)
                 group.stories.push_back(&story);
         result.push_back(std::move(group));
     }
-    StoryGroup loose{"No phase", {}, std::nullopt, {}};
+    PlannedStoryGroup loose{"No phase", {}, std::nullopt, {}};
     for (const Item &story : stories) {
         const bool placed = story.phaseID && std::any_of(phases.begin(), phases.end(), [&story](const Phase &phase) {
                                 return phase.id == *story.phaseID;
@@ -123,7 +123,7 @@ std::string planText(StoreSession &session, const QUuid &epicID, bool ids, bool 
     }
     const std::vector<Phase> phases = phasesOfEpic(session, epicID);
     const std::vector<Item> stories = storiesOfEpic(session, epicID);
-    for (const StoryGroup &group : groups(phases, stories)) {
+    for (const PlannedStoryGroup &group : groups(phases, stories)) {
         lines.add("");
         lines.add("## " + group.title + (ids && group.phaseID ? " \u00B7 id " + idText(*group.phaseID) : ""));
         if (!group.proves.empty())

@@ -21,7 +21,7 @@ bool isBlank(const std::string &text)
 
 // Blanks only: a line break around an id is kept, so an id with one is
 // refused rather than read.
-std::string trimmedOfBlanks(const std::string &text)
+std::string trimmedKeepingLineBreaks(const std::string &text)
 {
     const QString wide = QString::fromStdString(text);
     qsizetype start = 0;
@@ -298,7 +298,7 @@ std::optional<std::int64_t> ToolArguments::optionalCount(std::string_view key) c
 QUuid ToolArguments::id(std::string_view key) const
 {
     const std::string written = text(key);
-    if (const auto id = uuidFromText(trimmedOfBlanks(written)))
+    if (const auto id = uuidFromText(trimmedKeepingLineBreaks(written)))
         return *id;
     refuse(name(key), "\u2018" + written + "\u2019 is not a record id");
 }

@@ -8,7 +8,7 @@ using Role = ConversationRole;
 
 const std::string planner = "the planner";
 const std::string developer = "the developer";
-const std::string epicCoordinator = "the epic's coordinator";
+const std::string epicsCoordinator = "the epic's coordinator";
 const std::string projectManager = "the project manager";
 
 } // namespace
@@ -81,10 +81,10 @@ const std::map<std::string, ToolPermission> &LifecycleEngine::permissions()
         {"write_story", {{Role::planner}, planner}},
         {"write_plan", {{Role::planner}, planner}},
         {"submit_plan", {{Role::planner}, planner}},
-        {"re_plan", {{Role::coordinator}, epicCoordinator}},
-        {"freshness_check", {{Role::coordinator}, epicCoordinator}},
-        {"drop_story", {{Role::coordinator}, epicCoordinator}},
-        {"start_retro", {{Role::coordinator}, epicCoordinator}},
+        {"re_plan", {{Role::coordinator}, epicsCoordinator}},
+        {"freshness_check", {{Role::coordinator}, epicsCoordinator}},
+        {"drop_story", {{Role::coordinator}, epicsCoordinator}},
+        {"start_retro", {{Role::coordinator}, epicsCoordinator}},
         {"write_report_card", {{Role::retro}, "the retro"}},
         {"propose_test",
          {{Role::developer, Role::planner, Role::coordinator, Role::projectManager},
