@@ -243,7 +243,8 @@ class SetMachine {
     const key = states.join(',');
     let set = this.sets.get(key);
     if (!set) {
-      set = { states, accepting: reached.has(this.accepting), ascii: new Array(128), next: new Map() };
+      // Filled, as an array with holes makes every look-up slower.
+      set = { states, accepting: reached.has(this.accepting), ascii: new Array(128).fill(undefined), next: new Map() };
       this.sets.set(key, set);
     }
     return set;
