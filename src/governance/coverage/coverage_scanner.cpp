@@ -105,17 +105,17 @@ std::vector<std::string> CoverageScanner::walk(const fs::path &folder, std::size
     for (auto entry = entries; entry != fs::recursive_directory_iterator(); entry.increment(error)) {
         if (error)
             throw QuorlError("The project folder could not be read.");
+        // The entry itself, never a link's target. The listing gives the
+        // type of an entry that is no link, so most entries cost no stat.
         std::error_code typeError;
-        // The entry itself, never a link's target.
-        const fs::file_status status = entry->symlink_status(typeError);
-        if (typeError)
+        if (entry->is_symlink(typeError) || typeError)
             continue;
-        if (fs::is_directory(status)) {
+        if (entry->is_directory(typeError)) {
             if (coverageSkipsFolder(entry->path().filename().string()))
                 entry.disable_recursion_pending();
             continue;
         }
-        if (fs::is_regular_file(status))
+        if (!typeError && entry->is_regular_file(typeError) && !typeError)
             coverageAppend(list, entry->path().lexically_relative(folder).generic_string(), limit);
     }
     if (error)
