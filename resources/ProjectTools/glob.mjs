@@ -219,9 +219,10 @@ function literalEnds(characters) {
 
 // A path's characters move the automaton between sets of its states; each
 // set met is kept with the sets its characters lead to, so a character
-// costs one look-up once a set has been met. The sets kept are bounded: past
-// the bound they are forgotten and met anew.
-const keptSets = 4096;
+// costs one look-up once a set has been met. The sets kept are bounded, as
+// the script runs in 128 MB and a request may hold many globs: past the
+// bound they are forgotten and met anew.
+const keptSets = 512;
 
 class SetMachine {
   constructor(automaton, start, accepting) {
