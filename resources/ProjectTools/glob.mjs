@@ -200,22 +200,97 @@ class Automaton {
   }
 }
 
+// The literal text every match starts with and the one it ends with, read
+// from the glob's plain characters at either end: a path without them is
+// refused before the automaton runs. Any character that may mean more than
+// itself ends the text, as does a "/" that closes a "**/", which may stand
+// for no segment at all.
+const special = new Set(['*', '?', '[', ']', '{', '}', ',', '\\']);
+
+function literalEnds(characters) {
+  let start = 0;
+  while (start < characters.length && !special.has(characters[start])) start += 1;
+  let end = characters.length;
+  while (end > start && !special.has(characters[end - 1]) && !(characters[end - 1] === '/' && characters[end - 2] === '*')) {
+    end -= 1;
+  }
+  return { prefix: characters.slice(0, start).join(''), suffix: characters.slice(end).join('') };
+}
+
+// A path's characters move the automaton between sets of its states; each
+// set met is kept with the sets its characters lead to, so a character
+// costs one look-up once a set has been met. The sets kept are bounded, as
+// the script runs in 128 MB and a request may hold many globs: past the
+// bound they are forgotten and met anew.
+const keptSets = 512;
+
+class SetMachine {
+  constructor(automaton, start, accepting) {
+    this.automaton = automaton;
+    this.accepting = accepting;
+    this.first = start;
+    this.forget();
+  }
+
+  // Starts anew from the first state alone, so nothing met before stays
+  // reachable.
+  forget() {
+    this.sets = new Map();
+    this.start = this.intern(this.automaton.closure([this.first]));
+  }
+
+  intern(reached) {
+    const states = [...reached].sort((a, b) => a - b);
+    const key = states.join(',');
+    let set = this.sets.get(key);
+    if (!set) {
+      // Filled, as an array with holes makes every look-up slower.
+      set = { states, accepting: reached.has(this.accepting), ascii: new Array(128).fill(undefined), next: new Map() };
+      this.sets.set(key, set);
+    }
+    return set;
+  }
+
+  // The set a character leads to, or null when it leads nowhere.
+  follow(set, character) {
+    const code = character.charCodeAt(0);
+    const known = code < 128 ? set.ascii[code] : set.next.get(character);
+    if (known !== undefined) return known;
+    const next = [];
+    for (const state of set.states) {
+      for (const { test, to } of this.automaton.steps[state]) if (test(character)) next.push(to);
+    }
+    if (this.sets.size >= keptSets) this.forget();
+    const reached = next.length === 0 ? null : this.intern(this.automaton.closure(next));
+    if (code < 128) set.ascii[code] = reached;
+    else set.next.set(character, reached);
+    return reached;
+  }
+}
+
 // The glob's test of one path; throws GlobProblem when it cannot be read.
 export function compileGlob(glob) {
   const characters = [...glob];
   const automaton = new Automaton();
   const start = automaton.state();
   const accepting = automaton.sequence(characters, 0, characters.length, start, false);
+  const { prefix, suffix } = literalEnds(characters);
+  const machine = new SetMachine(automaton, start, accepting);
   return (candidate) => {
-    let current = automaton.closure([start]);
-    for (const character of candidate) {
-      const next = [];
-      for (const state of current) {
-        for (const { test, to } of automaton.steps[state]) if (test(character)) next.push(to);
+    if (!candidate.startsWith(prefix) || !candidate.endsWith(suffix)) return false;
+    let current = machine.start;
+    for (let index = 0; index < candidate.length && current !== null; index += 1) {
+      const code = candidate.charCodeAt(index);
+      if (code < 128) {
+        const known = current.ascii[code];
+        current = known !== undefined ? known : machine.follow(current, candidate[index]);
+      } else {
+        // One character of the path, a pair of surrogates included.
+        const point = candidate.codePointAt(index);
+        if (point > 0xffff) index += 1;
+        current = machine.follow(current, String.fromCodePoint(point));
       }
-      if (next.length === 0) return false;
-      current = automaton.closure(next);
     }
-    return current.has(accepting);
+    return current !== null && current.accepting;
   };
 }

@@ -48,11 +48,21 @@ export function globMatcher(globs) {
       problems.push(`The glob \u201c${glob}\u201d cannot be read: ${error.message}.`);
     }
   }
-  const matches = (candidate) => {
-    const relative = withoutLeadingSlashes(candidate);
-    return tests.some((test) => test(relative));
-  };
-  return { matches, problems };
+  // For a path whose leading "./" and "/" are already gone.
+  const matchesRelative = (relative) => tests.some((test) => test(relative));
+  const matches = (candidate) => matchesRelative(withoutLeadingSlashes(candidate));
+  return { matches, matchesRelative, problems };
+}
+
+// Per group, the indices of the files it matches; each file loses its
+// leading slashes once for every group.
+function classified(files, matchers) {
+  const relative = files.map(withoutLeadingSlashes);
+  return matchers.map(({ matchesRelative }) => {
+    const indices = [];
+    for (let index = 0; index < relative.length; index += 1) if (matchesRelative(relative[index])) indices.push(index);
+    return indices;
+  });
 }
 
 function isSkipped(relative) {
@@ -128,7 +138,7 @@ export function answer(request) {
     const files = stringList(request.files, 'files');
     const matchers = groupList(request.groups).map(globMatcher);
     return {
-      groups: matchers.map(({ matches }) => files.flatMap((file, index) => (matches(file) ? [index] : []))),
+      groups: classified(files, matchers),
       problems: matchers.map(({ problems }) => problems),
     };
   }

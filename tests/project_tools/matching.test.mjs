@@ -55,11 +55,30 @@ test('globs follow the written rules', () => {
     ['**/a/**/b.md', 'a/b.md', true],
     ['**/a/**/b.md', 'x/a/y/z/b.md', true],
     ['**/a/**/b.md', 'x/ab.md', false],
+    // The literal text at either end refuses a path early, but only where
+    // it must stand: "**/" may stand for nothing, and an escaped star is no
+    // wildcard.
+    ['**/', '', true],
+    ['**/b', 'b', true],
+    ['a/**/b', 'a/b', true],
+    ['a*/b', 'ax/b', true],
+    ['\\*b', '*b', true],
+    ['{a,b}c', 'bc', true],
+    ['src/*.ts', 'src/a.tsx', false],
+    ['src/*.ts', 'lib/a.ts', false],
+    // Characters beyond ASCII, one of them outside the basic plane, are one
+    // character each.
+    ['docs/?.md', 'docs/\u00e9.md', true],
+    ['docs/?.md', 'docs/\u{1F600}.md', true],
+    ['docs/??.md', 'docs/\u{1F600}.md', false],
+    ['[\u00e0-\u00ff]*', '\u00e9t\u00e9', true],
   ];
   for (const [glob, candidate, expected] of cases) {
     const { matches, problems } = globMatcher([glob]);
     assert.deepEqual(problems, [], glob);
     assert.equal(matches(candidate), expected, `${glob} against ${candidate}`);
+    // Asked again, from what the first answer left behind.
+    assert.equal(matches(candidate), expected, `${glob} against ${candidate}, again`);
   }
 });
 

@@ -4,6 +4,7 @@
 #include "core/quorl_error.h"
 #include "core/text/utf8_text.h"
 #include "core/time/clock.h"
+#include "governance/coverage/resolved_folders.h"
 #include "governance/governance_item.h"
 #include "governance/governance_library.h"
 #include "workspace/workspace_git.h"
@@ -12,7 +13,9 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <span>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -102,17 +105,17 @@ std::vector<std::string> CoverageScanner::walk(const fs::path &folder, std::size
     for (auto entry = entries; entry != fs::recursive_directory_iterator(); entry.increment(error)) {
         if (error)
             throw QuorlError("The project folder could not be read.");
+        // The entry itself, never a link's target. The listing gives the
+        // type of an entry that is no link, so most entries cost no stat.
         std::error_code typeError;
-        // The entry itself, never a link's target.
-        const fs::file_status status = entry->symlink_status(typeError);
-        if (typeError)
+        if (entry->is_symlink(typeError) || typeError)
             continue;
-        if (fs::is_directory(status)) {
+        if (entry->is_directory(typeError)) {
             if (coverageSkipsFolder(entry->path().filename().string()))
                 entry.disable_recursion_pending();
             continue;
         }
-        if (fs::is_regular_file(status))
+        if (!typeError && entry->is_regular_file(typeError) && !typeError)
             coverageAppend(list, entry->path().lexically_relative(folder).generic_string(), limit);
     }
     if (error)
@@ -163,30 +166,43 @@ std::optional<std::int64_t> CoverageScanner::lineCount(const fs::path &file)
     return newlines + (last == '\n' ? 0 : 1);
 }
 
-CoverageScanner::Measured CoverageScanner::measure(const fs::path &folder, const std::vector<std::string> &paths)
+namespace {
+
+// Measuring is mostly waiting on the file system, so a long list is read by
+// a few threads at once, each over one run of it.
+constexpr std::size_t measuringThreads = 4;
+constexpr std::size_t filesPerThread = 2'048;
+
+CoverageScanner::Measured measureRun(const fs::path &folder, std::span<const std::string> paths)
 {
-    Measured measured;
+    CoverageScanner::Measured measured;
     measured.files.reserve(paths.size());
     const std::string prefix = folder.string().ends_with('/') ? folder.string() : folder.string() + "/";
+    // A folder on the way may have been replaced by a link to elsewhere.
+    // The files of one folder share its resolution, made once.
+    ResolvedFolders folders(folder);
     for (const std::string &path : paths) {
         const fs::path file = folder / path;
         struct stat own {};
         if (::lstat(file.c_str(), &own) != 0 || !S_ISREG(own.st_mode))
             continue;
-        // A folder on the way may have been replaced by a link to elsewhere.
-        std::error_code error;
-        const fs::path real = fs::canonical(file, error);
-        if (error || !real.string().starts_with(prefix))
+        const std::size_t slash = path.rfind('/');
+        const std::optional<std::string> &parent =
+            folders.real(slash == std::string::npos ? std::string() : path.substr(0, slash));
+        if (!parent)
+            continue;
+        const std::string real = *parent + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
+        if (!real.starts_with(prefix))
             continue;
         CoverageFile measuredFile;
         measuredFile.path = path;
         measuredFile.bytes = std::max<std::int64_t>(own.st_size, 0);
-        if (measuredFile.bytes > largestCounted) {
+        if (measuredFile.bytes > CoverageScanner::largestCounted) {
             ++measured.unread;
         } else if (measuredFile.bytes > 0) {
             std::optional<std::int64_t> lines;
             try {
-                lines = lineCount(real);
+                lines = CoverageScanner::lineCount(real);
             } catch (...) {
             }
             if (lines)
@@ -195,6 +211,32 @@ CoverageScanner::Measured CoverageScanner::measure(const fs::path &folder, const
                 ++measured.unread;
         }
         measured.files.push_back(std::move(measuredFile));
+    }
+    return measured;
+}
+
+} // namespace
+
+CoverageScanner::Measured CoverageScanner::measure(const fs::path &folder, const std::vector<std::string> &paths)
+{
+    const std::size_t threads = std::clamp<std::size_t>(paths.size() / filesPerThread, 1, measuringThreads);
+    const std::size_t runLength = (paths.size() + threads - 1) / threads;
+    std::vector<Measured> runs(threads);
+    const auto measureOne = [&](std::size_t run) {
+        const std::size_t from = std::min(paths.size(), run * runLength);
+        runs[run] = measureRun(folder, std::span(paths).subspan(from, std::min(runLength, paths.size() - from)));
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t run = 1; run < threads; ++run)
+            helpers.emplace_back(measureOne, run);
+        measureOne(0);
+    }
+    Measured measured = std::move(runs.front());
+    for (std::size_t run = 1; run < threads; ++run) {
+        measured.files.insert(measured.files.end(), std::make_move_iterator(runs[run].files.begin()),
+                              std::make_move_iterator(runs[run].files.end()));
+        measured.unread += runs[run].unread;
     }
     return measured;
 }

@@ -95,6 +95,16 @@ TEST_F(CoverageScannerTest, ListsWhatGitOrTheWalkGivesAndNothingOutsideTheProjec
     writeTestFile(root / "elsewhere/secret.txt", "outside\n");
     fs::remove_all(replaced / "lib");
     fs::create_directory_symlink(root / "elsewhere", replaced / "lib");
+    // Tracked folders later replaced by links within the project, the
+    // deeper one through the other: their files stay, read where they are.
+    writeTestFile(replaced / "moved/deep/inner.txt", "inside\n");
+    writeTestFile(replaced / "old/deep/inner.txt", "inside\n");
+    writeTestFile(replaced / "again/inner.txt", "inside\n");
+    commitAll(replaced, "second");
+    fs::remove_all(replaced / "old");
+    fs::create_directory_symlink(replaced / "moved", replaced / "old");
+    fs::remove_all(replaced / "again");
+    fs::create_directory_symlink("old/deep", replaced / "again");
 
     const fs::path walked = root / "walked";
     for (const char *file : {"b.txt", "a/z.txt", ".hidden", "a/.env", "deep/node_modules/x.js", "node_modules/y.js",
@@ -113,7 +123,7 @@ TEST_F(CoverageScannerTest, ListsWhatGitOrTheWalkGivesAndNothingOutsideTheProjec
         {plain, true, {"notes.txt", ".gitignore", "README.md", "src/main.cpp"}},
         {conflicted, true, {"shared.txt"}},
         {empty, true, {}},
-        {replaced, true, {"kept.txt"}},
+        {replaced, true, {"again/inner.txt", "kept.txt", "moved/deep/inner.txt", "old/deep/inner.txt"}},
         {walked, false, {".hidden", "a/.env", "a/z.txt", "b.txt", "x/kept.c"}},
     };
     for (const Case &example : cases) {
