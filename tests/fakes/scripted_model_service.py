@@ -22,14 +22,15 @@ The scenario (JSON) names the roles it plays:
 "{cwd}" in a call's texts stands for the conversation's working folder. A call
 may `remember` parts of its result ({"test": "\"test\":\"([0-9a-f-]+)\""}: a
 name and a pattern whose first group is kept); "{test}" in a later call's
-texts, in any conversation, stands for it. A step `refuse` (a text) answers
-its request with an error carrying that text, of the step's `status`
-(400 when it names none), as a model
-service refusing a request does, and so the same request again when the
-agent program retries it; a request with more in it (the turn sent
-again) goes on past it. A
-call with `input` (a text) calls a free-form tool of Codex (its `exec`, which
-runs a script) with that text; one with `arguments` calls a function tool.
+texts, in any conversation, stands for it. A call with `input` (a text)
+calls a free-form tool of Codex (its `exec`, which runs a script) with that
+text; one with `arguments` calls a function tool.
+
+A step `refuse` (a text) answers its request with an error carrying that
+text, of the step's `status` (400 when it names none), as a model service
+refusing a request does; the same request sent again (the agent program
+retrying it) is refused too, and a request with more in it (the turn sent
+again) goes on past the step.
 
 A request belongs to the first role whose `match` (a text, or a list of texts
 that must all be there) is found in its system prompt (the instructions) or
