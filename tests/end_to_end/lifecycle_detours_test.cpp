@@ -5,6 +5,9 @@
 #include "conversations/lifecycle/lifecycle_acting.h"
 #include "end_to_end/lifecycle_fixture.h"
 #include "lifecycle/engine/queue/lifecycle_queue.h"
+#include "lifecycle/models/planner_start.h"
+#include "lifecycle/views/item/item_detail.h"
+#include "lifecycle/views/item/item_next_step.h"
 #include "record/operations/stage_completion_operations.h"
 #include "record/queries/person_queries.h"
 #include "record/queries/work_queries.h"
@@ -136,6 +139,64 @@ TEST_F(LifecycleAgentExitTest, AnAgentProgramEndingMidTurnShowsInItsConversation
     ASSERT_TRUE(awaitRecord("the first story built after the restart", [&] {
         return completed(Stage::story(StoryStage::build), stories[0].id);
     }));
+    EXPECT_EQ(service->failures(), std::vector<std::string>());
+}
+
+// The planner's first request refused by the model service, as a service
+// refuses an account it does not serve; its turn plays once the planner is
+// started again.
+class LifecyclePlannerRefusedTest : public LifecycleEndToEndTest {
+protected:
+    LifecyclePlannerRefusedTest()
+    {
+        scenario = withRoleFirst(std::move(scenario), R"({
+            "role": "planner", "match": "# Your role: Planner",
+            "turns": [{"when": "The person started the discussion", "steps": [
+                {"refuse": "This model is not available to your organization.", "status": 403},
+                {"say": "A greeter in two stories."},
+                {"call": "propose_outcome", "arguments": {"becomes": "epic", "name": "Greetings",
+                                                          "stories": ["Print the greeting", "Greet by name"]}},
+                {"say": "Proposed."}]}]})");
+    }
+};
+
+TEST_F(LifecyclePlannerRefusedTest, APlannerThatCannotStartSaysWhyOnItsItemAndStartsAgain)
+{
+    Item idea("Greeter idea", "A program that greets whoever runs it.", ItemPriority::unsorted, 0,
+              ItemSourceKind::person, 1, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+              std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, PrototypeWish::optional);
+    const QUuid item = runTask(store().insert(std::move(idea))).id;
+    runTask(session->actions()->startPlanner(item));
+
+    // The item's brief and its Planning row are told, in the agent
+    // program's words, that the planner could not start.
+    std::map<QUuid, PlannerStartFailure> failures;
+    ASSERT_TRUE(awaitRecord("the planner's failed start", [&] {
+        failures = plannerStartFailures(session);
+        return failures.contains(item);
+    }));
+    const PlannerStartFailure failure = failures.at(item);
+    EXPECT_NE(failure.cause.find("This model is not available to your organization."), std::string::npos)
+        << failure.cause;
+    ItemDetail detail = runTask(ItemDetail::load(item, session->record(), std::chrono::system_clock::now()));
+    EXPECT_EQ(detail.stage, PlanningStage::discussion);
+    detail.startFailure = failure;
+    const ItemNextStep step = ItemNextStep::of(detail);
+    EXPECT_EQ(step.lead, "The planner could not start");
+    EXPECT_EQ(step.rest, failure.cause);
+    EXPECT_EQ(step.action, ItemNextStep::Action(ItemNextStep::StartAgain{failure.conversation}));
+
+    // Started again, the same conversation gets its opening once more and
+    // the planner proposes the outcome.
+    const std::shared_ptr<ConversationRuntime> planner = session->runtime(failure.conversation);
+    ASSERT_TRUE(planner);
+    session->startAgain(*planner);
+    EXPECT_FALSE(planner->startFailure());
+    ASSERT_TRUE(awaitRecord("the outcome proposed after the start again", [&] {
+        const auto found = runTask(store().fetch<Item>(item));
+        return found && found->outcomeProposedAt;
+    }));
+    EXPECT_FALSE(plannerStartFailures(session).contains(item));
     EXPECT_EQ(service->failures(), std::vector<std::string>());
 }
 

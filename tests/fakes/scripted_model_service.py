@@ -22,9 +22,15 @@ The scenario (JSON) names the roles it plays:
 "{cwd}" in a call's texts stands for the conversation's working folder. A call
 may `remember` parts of its result ({"test": "\"test\":\"([0-9a-f-]+)\""}: a
 name and a pattern whose first group is kept); "{test}" in a later call's
-texts, in any conversation, stands for it. A
-call with `input` (a text) calls a free-form tool of Codex (its `exec`, which
-runs a script) with that text; one with `arguments` calls a function tool.
+texts, in any conversation, stands for it. A call with `input` (a text)
+calls a free-form tool of Codex (its `exec`, which runs a script) with that
+text; one with `arguments` calls a function tool.
+
+A step `refuse` (a text) answers its request with an error carrying that
+text, of the step's `status` (400 when it names none), as a model service
+refusing a request does; the same request sent again (the agent program
+retrying it) is refused too, and a request with more in it (the turn sent
+again) goes on past the step.
 
 A request belongs to the first role whose `match` (a text, or a list of texts
 that must all be there) is found in its system prompt (the instructions) or
@@ -75,6 +81,18 @@ class ScenarioFailure(Exception):
     pass
 
 
+class ScriptedRefusal(Exception):
+    """A `refuse` step: the scenario's own refusal, no failure of it."""
+
+    def __init__(self, sentence, status):
+        super().__init__(sentence)
+        self.status = status
+
+
+# The conversation each `refuse` step refused, by role, turn and step.
+refused = {}
+
+
 def text_of(content):
     if isinstance(content, str):
         return content
@@ -92,9 +110,12 @@ class Exchange:
     """What both APIs hold alike: the system prompt, the user texts, and the
     tool results since the latest user text."""
 
-    def __init__(self, system, opening, latest, results, tools):
+    def __init__(self, system, opening, latest, results, tools, conversation):
         self.system, self.opening, self.latest = system, opening, latest
         self.results, self.tools = results, tools
+        # The conversation as sent, which tells a retry of the same request
+        # from a new one.
+        self.conversation = json.dumps(conversation, sort_keys=True)
 
 
 def messages_exchange(request):
@@ -126,7 +147,7 @@ def messages_exchange(request):
                 opening = "\n".join(texts)
             latest = texts[-1]
     tools = [tool.get("name", "") for tool in request.get("tools", [])]
-    return Exchange(system, opening or "", latest, results, tools)
+    return Exchange(system, opening or "", latest, results, tools, request.get("messages"))
 
 
 def offered_tools(tools):
@@ -163,7 +184,7 @@ def responses_exchange(request):
             if opening is None:
                 opening = text
             latest = text
-    return Exchange(system, opening or "", latest, results, tools)
+    return Exchange(system, opening or "", latest, results, tools, request.get("input"))
 
 
 def find_role(exchange):
@@ -272,7 +293,11 @@ def next_answer(exchange):
     texts = []
     for index in range(begin, len(steps)):
         step = steps[index]
-        if "say" in step:
+        if "refuse" in step:
+            step_key = (role["role"], turn_index, index)
+            if refused.setdefault(step_key, exchange.conversation) == exchange.conversation:
+                raise ScriptedRefusal(step["refuse"], step.get("status", 400))
+        elif "say" in step:
             texts.append(step["say"])
         elif "call" in step:
             where = f"{name} step {index + 1}"
@@ -408,6 +433,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except ScenarioFailure as failure:
             self.refuse(str(failure))
             return
+        except ScriptedRefusal as refusal:
+            log({"refused": str(refusal)})
+            self.refuse_with(str(refusal), refusal.status)
+            return
         log({"answer": {"turn": turn, "texts": texts, "call": call and call["name"]}})
         stream = "".join(f"event: {name}\ndata: {json.dumps(data)}\n\n" for name, data in events)
         self.answer(200, "text/event-stream", stream.encode())
@@ -415,8 +444,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def refuse(self, sentence):
         log({"failure": sentence})
         print("scripted model service: " + sentence, file=sys.stderr, flush=True)
-        error = {"type": "error", "error": {"type": "invalid_request_error", "message": sentence}}
-        self.answer(400, "application/json", json.dumps(error).encode())
+        self.refuse_with(sentence)
+
+    def refuse_with(self, sentence, status=400):
+        kind = {401: "authentication_error", 403: "permission_error"}.get(status, "invalid_request_error")
+        error = {"type": "error", "error": {"type": kind, "message": sentence}}
+        self.answer(status, "application/json", json.dumps(error).encode())
 
     # What the agent programs ask besides the model (Codex's plugins,
     # account settings and connectors, its streaming socket) is refused as

@@ -150,6 +150,7 @@ void ConversationRuntime::setReading(bool reading, const QUuid &surface)
 
 void ConversationRuntime::replyCompleted(const std::optional<std::string> &id)
 {
+    unansweredOpening.reset();
     if (id && !seenReplyCompletions.insert(*id).second)
         return;
     setNeedsAttention(readingSurfaces.empty());
@@ -223,6 +224,13 @@ std::optional<std::string> ConversationRuntime::lastRequest() const
 bool ConversationRuntime::busy() const
 {
     return !m_dispatching.empty() || m_turnID || m_claudeActivity.working();
+}
+
+std::optional<std::string> ConversationRuntime::startFailure() const
+{
+    if (!unansweredOpening || busy())
+        return std::nullopt;
+    return m_error;
 }
 
 std::string ConversationRuntime::activityLabel() const

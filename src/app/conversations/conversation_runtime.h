@@ -97,6 +97,10 @@ public:
     std::optional<std::string> lastRequest() const;
     bool busy() const;
     std::string activityLabel() const;
+    // Why the agent Quorl opened the conversation for never got going: the
+    // error its opening met, while nothing runs and no turn of the agent has
+    // completed yet; none otherwise.
+    std::optional<std::string> startFailure() const;
     // The one summary state, derived afresh from the published fields on
     // every read; the first rule that holds wins.
     ConversationAuraState auraState() const;
@@ -226,6 +230,10 @@ public:
     int historyRevision = 0;
     std::set<std::string> completedTurnIDs;
     std::optional<std::string> lastDispatchID;
+    // The opening Quorl sent to start a role's agent, kept until a turn of
+    // the agent completes, so a start that failed can be made again with it.
+    // In memory only: after a restart nothing is known to have failed.
+    std::optional<std::string> unansweredOpening;
 
     // The agent client's send chain: the latest send, which the next one
     // awaits before it goes out.

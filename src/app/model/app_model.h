@@ -343,6 +343,9 @@ public:
     // Sends the opening as the conversation's first message, in its own
     // permission mode, without waiting for the agent.
     void sendOpening(ConversationRuntime &runtime, const std::string &opening);
+    // Sends the opening again to a conversation whose agent could not start;
+    // any other conversation is left alone.
+    void startAgain(ConversationRuntime &runtime);
     // The project manager (project_manager.cpp): asking it, with a request
     // or with the first-contact request for a part of setup, and the panel
     // that docks it in the session's windows.

@@ -323,6 +323,7 @@ std::shared_ptr<ConversationRuntime> AppModel::createRoleConversation(Conversati
 
 void AppModel::sendOpening(ConversationRuntime &runtime, const std::string &opening)
 {
+    runtime.unansweredOpening = opening;
     DispatchRequest request;
     request.text = opening;
     request.permissionMode = runtime.permissionMode();
@@ -333,6 +334,15 @@ void AppModel::sendOpening(ConversationRuntime &runtime, const std::string &open
     request.sender = OutgoingMessage::programSender;
     request.clearDraft = false;
     dispatchInput(runtime, std::move(request));
+}
+
+void AppModel::startAgain(ConversationRuntime &runtime)
+{
+    if (!runtime.startFailure())
+        return;
+    const std::string opening = *runtime.unansweredOpening;
+    runtime.setError(std::nullopt);
+    sendOpening(runtime, opening);
 }
 
 void AppModel::persist(const ConversationRuntime &runtime)

@@ -109,7 +109,7 @@ std::string CutShortMark::line(Date, const QLocale &locale, const QTimeZone &zon
     return "Ended in an error " + when + (message ? " \u2014 " + *message : std::string());
 }
 
-CutShortStore::Contents CutShortStore::read() const
+CutShortStore::Contents CutShortStore::read()
 {
     const auto text = readStateFile(m_url);
     if (!text)
@@ -127,14 +127,18 @@ CutShortStore::Contents CutShortStore::read() const
             contents.marks[id] = decodeMark(value, key);
         } catch (const JSONError &) {
             contents.skipped.push_back(errorDescription(std::current_exception()));
+            m_skipped[id] = value;
         }
     }
     return contents;
 }
 
-void CutShortStore::write(const CutShortMarks &marks) const
+void CutShortStore::write(const CutShortMarks &marks)
 {
     JSONValue document = JSONValue::makeObject();
+    std::erase_if(m_skipped, [&](const auto &skipped) { return marks.contains(skipped.first); });
+    for (const auto &[id, value] : m_skipped)
+        document.set(id.toString(QUuid::WithoutBraces).toUpper().toStdString(), value);
     for (const auto &[id, mark] : marks) {
         JSONValue value = JSONValue::makeObject({{"reason", reasonName(mark.reason)}, {"at", formatInternetDate(mark.at)}});
         if (mark.message)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/json_value.h"
 #include "core/time/date.h"
 
 #include <QLocale>
@@ -57,11 +58,15 @@ public:
     // No file gives no marks. A file that cannot be read, is no JSON or is
     // no object throws; a member that is no valid mark is skipped on its
     // own, so one bad mark never costs the others.
-    Contents read() const;
-    void write(const CutShortMarks &marks) const;
+    Contents read();
+    // The skipped members of the last read go back into the file as they
+    // were, so a mark the person may still mend is never lost; a new mark of
+    // the same conversation takes its place for good.
+    void write(const CutShortMarks &marks);
 
 private:
     std::filesystem::path m_url;
+    std::map<QUuid, JSONValue> m_skipped;
 };
 
 } // namespace quorl

@@ -90,7 +90,7 @@ PlanningRow planningRow(StoreSession &session, const Item &item, const PlanningR
     const bool agentWorking = reads.working.contains(item.id);
 
     PlanningRow row{item.id, item.title, item.priority, item.rank, std::nullopt, std::nullopt, std::nullopt,
-                    std::nullopt, std::nullopt, {}, item.sourceKind, {}, std::nullopt};
+                    std::nullopt, std::nullopt, {}, item.sourceKind, {}, std::nullopt, std::nullopt};
     const std::vector<Input> ordered = NeedsYou::order(openInputs);
     if (!ordered.empty()) {
         const Input &first = ordered.front();

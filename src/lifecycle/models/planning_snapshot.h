@@ -2,6 +2,7 @@
 
 #include "conversations/composer/input_chip_model.h"
 #include "core/time/date.h"
+#include "lifecycle/models/planner_start.h"
 #include "lifecycle/models/planning_stage_segment.h"
 #include "platform/theme/status_tone.h"
 #include "record/vocabulary/vocabulary_proof.h"
@@ -106,6 +107,8 @@ struct PlanningRow {
     ItemSourceKind sourceKind;
     std::vector<PlanningStageSegment> stage;
     std::optional<std::string> outcome;
+    // Not read from the record: the page takes it from the item's planner.
+    std::optional<PlannerStartFailure> startFailure;
 
     bool operator==(const PlanningRow &) const = default;
 };

@@ -108,6 +108,42 @@ TEST_F(CutShortStoreTest, AnInvalidMarkIsSkippedAndTheOthersKept)
     }
 }
 
+TEST_F(CutShortStoreTest, ASkippedMarkIsWrittenBackAsItWasUntilANewMarkTakesItsPlace)
+{
+    const QUuid good = QUuid::fromString(QStringLiteral("A6B1D3F0-0000-4000-8000-000000000001"));
+    const QUuid bad = QUuid::fromString(QStringLiteral("B6B1D3F0-0000-4000-8000-000000000002"));
+    const QUuid added = QUuid::fromString(QStringLiteral("C6B1D3F0-0000-4000-8000-000000000003"));
+    writeFile(R"({"A6B1D3F0-0000-4000-8000-000000000001": {"reason": "restart", "at": "2026-03-05T14:07:09Z"},
+                  "B6B1D3F0-0000-4000-8000-000000000002": {"reason": "later", "at": "2026-03-05T14:07:09Z"}})");
+    CutShortMarks marks = store.read().marks;
+    ASSERT_EQ(marks.size(), 1u);
+
+    // The good mark is resumed and another conversation is cut short: the
+    // bad one stays for the person to mend.
+    marks.erase(good);
+    marks[added] = CutShortMark{Reason::restart, *parseInternetDate("2026-03-05T15:00:00Z"), std::nullopt,
+                                std::nullopt};
+    store.write(marks);
+    const std::string text = fileText();
+    EXPECT_NE(text.find(R"("B6B1D3F0-0000-4000-8000-000000000002": {)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("reason": "later")"), std::string::npos) << text;
+    EXPECT_EQ(text.find("A6B1D3F0"), std::string::npos) << text;
+    CutShortStore again(file);
+    const CutShortStore::Contents reread = again.read();
+    EXPECT_EQ(reread.marks.size(), 1u);
+    EXPECT_TRUE(reread.marks.contains(added));
+    EXPECT_EQ(reread.skipped.size(), 1u);
+
+    // A new mark of that conversation replaces it, and its removal leaves
+    // nothing behind.
+    marks[bad] = CutShortMark{Reason::error, *parseInternetDate("2026-03-05T16:00:00Z"), "Stopped", std::nullopt};
+    store.write(marks);
+    EXPECT_EQ(fileText().find("later"), std::string::npos) << fileText();
+    marks.erase(bad);
+    store.write(marks);
+    EXPECT_EQ(fileText().find("B6B1D3F0"), std::string::npos) << fileText();
+}
+
 TEST_F(CutShortStoreTest, NamesThatAreNoUUIDAreDroppedWithoutNotice)
 {
     writeFile(R"({"not-an-id": {"reason": "later"}, "also-not": {"reason": "error", "at": "2026-03-05T14:07:09Z"}})");

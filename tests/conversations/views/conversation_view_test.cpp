@@ -180,6 +180,27 @@ TEST_F(ConversationViewTest, ATypedDraftGoesToTheAgentAndItsStreamedReplyShows)
     EXPECT_TRUE(view->inputRegion().composer().composing()) << "the editor keeps the focus after Send";
 }
 
+// A role's agent whose opening the agent program refused (as it does
+// without a sign-in) offers to start again: the opening goes once more, and
+// the offer goes with the error.
+TEST_F(ConversationViewTest, AnOpeningThatFailedOffersToStartAgainAndSendsItOnceMore)
+{
+    bridge.on("turn/start", FakeReaction::failure(-32000, "Not logged in · Please run /login"));
+    bridge.on("turn/start", FakeReaction::reply(JSONValue::makeObject()));
+    make();
+    auto *again = named<QPushButton>("startAgain");
+    ASSERT_TRUE(again);
+    model().sendOpening(*runtime, "# Your role: Project manager");
+    ASSERT_TRUE(publishedUntil([&] { return again->isVisible(); })) << runtime->error().value_or("no error");
+    EXPECT_TRUE(named<QLabel>("error")->text().contains(QStringLiteral("Not logged in")));
+
+    testing::mouseClick(again, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return bridge.received("turn/start").size() == 2; }));
+    EXPECT_EQ(bridge.received("turn/start")[1]["params"]["text"], JSONValue("# Your role: Project manager"));
+    ASSERT_TRUE(publishedUntil([&] { return !named<QWidget>("errorRow")->isVisible(); }));
+    EXPECT_FALSE(again->isVisible());
+}
+
 // A turn the agent program ends with its own reason: the error says it, and
 // "Show log" lays open the log line that Quorl wrote of it, with its time,
 // even once the conversation took its first message's title; an error the
@@ -206,6 +227,7 @@ TEST_F(ConversationViewTest, AFailedTurnsErrorShowsItsLogLineOnAsk)
         << runtime->error().value_or("no error");
     settle();
     EXPECT_TRUE(named<QLabel>("error")->text().contains(QString::fromStdString(reason)));
+    EXPECT_FALSE(named<QPushButton>("startAgain")->isVisible()) << "the person's own message started nothing";
     ASSERT_TRUE(showLog->isVisible()) << root->log().tail(5);
     EXPECT_EQ(showLog->text(), QStringLiteral("Show log"));
     EXPECT_FALSE(logLine->isVisible());

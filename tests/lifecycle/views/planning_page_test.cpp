@@ -1,4 +1,6 @@
+#include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
+#include "core/rpc/agent_tool_subject.h"
 #include "conversations/recording_actions.h"
 #include "lifecycle/models/item_section_request.h"
 #include "lifecycle/pages/planning/item_menu.h"
@@ -6,6 +8,7 @@
 #include "lifecycle/pages/planning/new_item_popup.h"
 #include "lifecycle/views/lifecycle_table.h"
 #include "record/project_store.h"
+#include "record/sql_value.h"
 #include "support/user_input.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
@@ -224,6 +227,37 @@ TEST_F(PlanningPageTest, TheMenuMovesAnItemOnlyToAnotherPriority)
     ASSERT_EQ(opened.size(), 2u) << "choosing a row opens its item";
     EXPECT_EQ(opened[1].id, page->rows().front().id);
     EXPECT_FALSE(ItemSectionRequest::shared().request());
+}
+
+TEST_F(PlanningPageTest, AnItemWhosePlannerCouldNotStartSaysSoAndWhyInItsWaitingColumn)
+{
+    const Item stuck = item("Login page");
+    item("Dark mode", ItemPriority::normal, 1);
+    const std::shared_ptr<ConversationRuntime> planner = session->createRoleConversation(
+        ConversationRole::planner, AgentToolSubject{"item", storedUUID(stuck.id)}, *session->project(), "Login page");
+    ASSERT_TRUE(planner);
+    planner->unansweredOpening = "Discuss the login page.";
+    planner->setError("Not logged in · Please run /login");
+    auto page = shownPage();
+    ASSERT_TRUE(rowsAre(*page, 2));
+    const auto failures = [&] {
+        std::vector<std::string> found;
+        for (const PlanningRow &row : page->rows())
+            found.push_back(row.startFailure ? row.title + ": " + row.startFailure->cause : row.title);
+        return found;
+    };
+    EXPECT_EQ(failures(), (std::vector<std::string>{"Login page: Not logged in · Please run /login", "Dark mode"}));
+    const QList<QLabel *> shown = page->findChildren<QLabel *>(QStringLiteral("plannerStartFailure"));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0]->text(), QStringLiteral("Planner could not start"));
+    EXPECT_EQ(shown[0]->toolTip(),
+              QStringLiteral("The planner could not start: Not logged in · Please run /login"));
+
+    // Once a turn of the planner completes, the row waits on nothing again.
+    planner->replyCompleted(std::nullopt);
+    runTask(page->reload());
+    EXPECT_EQ(failures(), (std::vector<std::string>{"Login page", "Dark mode"}));
+    EXPECT_TRUE(waitUntil([&] { return page->findChildren<QLabel *>(QStringLiteral("plannerStartFailure")).empty(); }));
 }
 
 TEST_F(PlanningPageTest, ARouteOpensItsItemAtItsSectionOnce)

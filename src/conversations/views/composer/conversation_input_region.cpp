@@ -19,6 +19,7 @@
 #include "platform/theme/system_colours.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -125,12 +126,27 @@ ConversationInputRegion::ConversationInputRegion(AppModel &model, std::shared_pt
         m_logShown = !m_logShown;
         refresh();
     });
+    // An agent that never got going has no turn to send a message into:
+    // its opening goes again, once the person has mended the cause.
+    m_startAgain = new QPushButton(QStringLiteral("Start again"));
+    m_startAgain->setObjectName(QStringLiteral("startAgain"));
+    m_startAgain->setFont(QuorlTheme::font(13));
+    m_startAgain->setToolTip(QStringLiteral("Send the agent its opening again"));
+    connect(m_startAgain, &QPushButton::clicked, this, [this] {
+        if (m_model)
+            m_model->startAgain(*m_runtime);
+    });
     m_errorLog = ConversationViewParts::text({}, QuorlTheme::font(12), secondary, true);
     m_errorLog->setObjectName(QStringLiteral("errorLog"));
     auto *logColumn = new QVBoxLayout;
     logColumn->setContentsMargins(15 + 6, 0, 0, 0);
     logColumn->setSpacing(6);
-    logColumn->addWidget(m_showLog, 0, Qt::AlignLeading);
+    auto *errorButtons = new QHBoxLayout;
+    errorButtons->setSpacing(6);
+    errorButtons->addWidget(m_startAgain);
+    errorButtons->addWidget(m_showLog);
+    errorButtons->addStretch(1);
+    logColumn->addLayout(errorButtons);
     logColumn->addWidget(m_errorLog);
     failureColumn->addLayout(logColumn);
     m_errorRow = padded(failure, "errorRow");
@@ -233,6 +249,7 @@ void ConversationInputRegion::refresh()
     m_showLog->setText(m_logShown ? QStringLiteral("Hide log") : QStringLiteral("Show log"));
     m_errorLog->setVisible(m_logShown);
     m_errorLog->setText(logged.value_or(QString()));
+    m_startAgain->setVisible(runtime.startFailure().has_value());
     m_noticeRow->setVisible(runtime.notice().has_value());
     m_notice->setText(qt(runtime.notice().value_or("")));
     const bool historyFailed = runtime.needsRecordSave() && runtime.historyActionError();

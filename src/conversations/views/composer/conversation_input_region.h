@@ -93,6 +93,7 @@ private:
     QWidget *m_errorRow = nullptr;
     QLabel *m_error = nullptr;
     QPushButton *m_showLog = nullptr;
+    QPushButton *m_startAgain = nullptr;
     QLabel *m_errorLog = nullptr;
     bool m_logShown = false;
     QWidget *m_noticeRow = nullptr;

@@ -89,21 +89,41 @@ QCoro::Task<std::optional<QUuid>> LifecycleEngine::openPlanner(QUuid item)
     co_return open->id;
 }
 
+std::optional<QUuid> ItemConversations::plannedItem(const Conversation &record)
+{
+    if (record.role != ConversationRole::planner || !record.subject)
+        return std::nullopt;
+    if (record.subject->kind != "item" && record.subject->kind != "story")
+        return std::nullopt;
+    return uuidFromText(record.subject->id);
+}
+
 std::shared_ptr<ConversationRuntime> ItemConversations::runtime(AppModel *model, const QUuid &itemID)
 {
     if (!model)
         return nullptr;
     std::shared_ptr<ConversationRuntime> newest;
     for (const auto &candidate : model->conversations()) {
-        const Conversation &record = candidate->record();
-        if (record.role != ConversationRole::planner || !record.subject)
+        if (plannedItem(candidate->record()) != itemID)
             continue;
-        if (record.subject->kind != "item" && record.subject->kind != "story")
-            continue;
-        if (uuidFromText(record.subject->id) != itemID)
-            continue;
-        if (!newest || record.created > newest->record().created)
+        if (!newest || candidate->record().created > newest->record().created)
             newest = candidate;
+    }
+    return newest;
+}
+
+std::map<QUuid, std::shared_ptr<ConversationRuntime>> ItemConversations::runtimes(AppModel *model)
+{
+    std::map<QUuid, std::shared_ptr<ConversationRuntime>> newest;
+    if (!model)
+        return newest;
+    for (const auto &candidate : model->conversations()) {
+        const std::optional<QUuid> item = plannedItem(candidate->record());
+        if (!item)
+            continue;
+        std::shared_ptr<ConversationRuntime> &kept = newest[*item];
+        if (!kept || candidate->record().created > kept->record().created)
+            kept = candidate;
     }
     return newest;
 }

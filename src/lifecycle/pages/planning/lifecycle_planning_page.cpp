@@ -4,6 +4,7 @@
 #include "app/model/app_model.h"
 #include "app/model/app_services.h"
 #include "lifecycle/models/item_section_request.h"
+#include "lifecycle/models/planner_start.h"
 #include "lifecycle/models/planning_items.h"
 #include "lifecycle/models/planning_order.h"
 #include "lifecycle/pages/planning/item_menu.h"
@@ -246,11 +247,26 @@ QString LifecyclePlanningPage::deleteTitle(const std::optional<PlanningRow> &row
     return planningDeleteTitle(row ? std::optional(row->title) : std::nullopt);
 }
 
+namespace {
+
+// The record's snapshot with the failed starts of the items' planners, which
+// only the running conversations know, taken once the read is back.
+QCoro::Task<PlanningSnapshot> loadWithStarts(QPointer<AppModel> model, std::shared_ptr<ProjectStore> store, Date now)
+{
+    auto loading = PlanningSnapshot::load(std::move(store), now);
+    PlanningSnapshot snapshot = co_await std::move(loading);
+    if (model)
+        markStartFailures(snapshot, plannerStartFailures(model));
+    co_return snapshot;
+}
+
+} // namespace
+
 QCoro::Task<void> LifecyclePlanningPage::reload()
 {
     std::shared_ptr<ProjectStore> store = m_model ? m_model->record() : nullptr;
-    return m_loader.load(std::move(store), [](std::shared_ptr<ProjectStore> from, Date now) {
-        return PlanningSnapshot::load(std::move(from), now);
+    return m_loader.load(std::move(store), [model = m_model](std::shared_ptr<ProjectStore> from, Date now) {
+        return loadWithStarts(model, std::move(from), now);
     });
 }
 

@@ -123,6 +123,14 @@ QWidget *planningItemCell(const PlanningRow &row)
 
 QWidget *planningWaitingCell(const PlanningRow &row)
 {
+    // A planner that never got going is what the item waits on first.
+    if (row.startFailure) {
+        auto *failed = new ThemedLabel(QStringLiteral("Planner could not start"), LifecycleStyle::destructive,
+                                       QuorlTheme::font(12, QFont::Medium));
+        failed->setObjectName(QStringLiteral("plannerStartFailure"));
+        failed->setToolTip(QString::fromStdString("The planner could not start: " + row.startFailure->cause));
+        return failed;
+    }
     if (!row.waiting)
         return new QWidget;
     const std::optional<QString> surface =

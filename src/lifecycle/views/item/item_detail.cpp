@@ -205,7 +205,8 @@ ItemDetail ItemDetail::read(StoreSession &session, const QUuid &id, Date now, co
                       std::move(segments),
                       progress.agentWorking,
                       hasPlanner,
-                      std::move(written)};
+                      std::move(written),
+                      std::nullopt};
 }
 
 QCoro::Task<ItemDetail> ItemDetail::load(QUuid id, std::shared_ptr<ProjectStore> store, Date now, QTimeZone zone)

@@ -107,6 +107,8 @@ struct ItemDetail {
     bool working;
     bool hasPlanner;
     std::vector<PlanOutput> written;
+    // Not read from the record: the window takes it from the item's planner.
+    std::optional<PlannerStartFailure> startFailure;
 
     bool operator==(const ItemDetail &) const = default;
 

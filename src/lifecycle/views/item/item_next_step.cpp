@@ -62,6 +62,12 @@ ItemNextStep itemDiscussionStep(const ItemDetail &detail)
 
 ItemNextStep ItemNextStep::of(const ItemDetail &detail)
 {
+    // Where the planner should be at work, one that never got going would
+    // otherwise leave the person waiting on nothing.
+    const bool plannerAtWork = detail.stage == PlanningStage::discussion || detail.stage == PlanningStage::writeUp;
+    if (detail.startFailure && plannerAtWork)
+        return {StartAgain{detail.startFailure->conversation}, "The planner could not start", detail.startFailure->cause,
+                std::nullopt, "", false, NextStepTone::amber};
     switch (detail.stage) {
     case PlanningStage::notStarted:
         if (detail.scanned)

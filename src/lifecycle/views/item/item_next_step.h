@@ -31,7 +31,12 @@ struct ItemNextStep {
         QUuid story;
         bool operator==(const StartNow &) const = default;
     };
-    using Action = std::variant<Start, OpenEpic, StartNow>;
+    // Send the opening again to the planner that could not start.
+    struct StartAgain {
+        QUuid conversation;
+        bool operator==(const StartAgain &) const = default;
+    };
+    using Action = std::variant<Start, OpenEpic, StartNow, StartAgain>;
 
     std::optional<Action> action;
     std::string lead;

@@ -221,6 +221,13 @@ void ItemBrief::buildNextStep()
             connect(button, &QPushButton::clicked, this, [this, id = story->story] {
                 perform([id](LifecycleActing &actions) { return actions.start(id); });
             });
+        } else if (const auto *again = std::get_if<ItemNextStep::StartAgain>(&*step.action)) {
+            // Not a change of the record: the opening goes to the agent.
+            button = new QPushButton(QStringLiteral("Start again"));
+            connect(button, &QPushButton::clicked, this, [model, id = again->conversation] {
+                if (const auto planner = model->runtime(id))
+                    model->startAgain(*planner);
+            });
         }
         button->setObjectName(QStringLiteral("nextStepAction"));
         (new VerdictButtonStyle(VerdictButtonStyle::Style::good))->apply(*button);

@@ -1,12 +1,16 @@
 #include "lifecycle/windows/item/item_window.h"
 
+#include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
+#include "app/model/app_shared.h"
 #include "app/model/app_model.h"
 #include "app/window_place.h"
 #include "conversations/views/conversation_split.h"
+#include "conversations/views/transcript/after_change.h"
 #include "core/quorl_error.h"
 #include "core/time/clock.h"
 #include "core/workspace_section.h"
+#include "lifecycle/engine/item_conversations.h"
 #include "lifecycle/models/item_section_request.h"
 #include "lifecycle/models/question_drafts.h"
 #include "lifecycle/models/store_change_watch.h"
@@ -93,6 +97,40 @@ ItemWindow::ItemWindow(AppModel &model, std::shared_ptr<ProjectStore> store, QUu
         if (*alive)
             startDetached(load());
     });
+    refreshAfterChanges(model.shared(), *this, [this] { watchPlanner(); });
+    watchPlanner();
+    rebuild();
+}
+
+void ItemWindow::watchPlanner()
+{
+    const std::shared_ptr<ConversationRuntime> planner = ItemConversations::runtime(m_model, m_itemID);
+    if (planner && planner != m_planner.lock()) {
+        m_planner = planner;
+        refreshAfterChanges(*planner, *this, [this] { noteStartFailure(); });
+    }
+    noteStartFailure();
+}
+
+std::optional<PlannerStartFailure> ItemWindow::plannerStartFailure() const
+{
+    const std::shared_ptr<ConversationRuntime> planner = m_planner.lock();
+    if (!planner || planner != ItemConversations::runtime(m_model, m_itemID))
+        return std::nullopt;
+    std::optional<std::string> cause = planner->startFailure();
+    if (!cause)
+        return std::nullopt;
+    return PlannerStartFailure{planner->id(), std::move(*cause)};
+}
+
+void ItemWindow::noteStartFailure()
+{
+    if (!m_detail)
+        return;
+    std::optional<PlannerStartFailure> failure = plannerStartFailure();
+    if (failure == m_detail->startFailure)
+        return;
+    m_detail->startFailure = std::move(failure);
     rebuild();
 }
 
@@ -126,6 +164,8 @@ QCoro::Task<void> ItemWindow::load()
     }
     if (!self)
         co_return;
+    if (loaded)
+        loaded->startFailure = plannerStartFailure();
     m_detail = std::move(loaded);
     m_error = std::move(failure);
     rebuild();

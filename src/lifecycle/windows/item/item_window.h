@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace quorl {
 
 class AppModel;
+class ConversationRuntime;
 class ConversationSplit;
 class ItemBrief;
 class ProjectStore;
@@ -64,6 +65,11 @@ private:
     static QCoro::Task<void> runDelete(QPointer<ItemWindow> window, QPointer<AppModel> model, QUuid item);
     void fail(std::string sentence);
     void rebuild();
+    // Follows the item's newest planner, whose failed start the brief shows
+    // beside what the record says.
+    void watchPlanner();
+    std::optional<PlannerStartFailure> plannerStartFailure() const;
+    void noteStartFailure();
     QWidget *head();
 
     QPointer<AppModel> m_model;
@@ -75,6 +81,7 @@ private:
     bool m_loadedOnce = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     NotificationHub::Subscription m_changes;
+    std::weak_ptr<ConversationRuntime> m_planner;
 
     QVBoxLayout *m_layout;
     QWidget *m_head = nullptr;

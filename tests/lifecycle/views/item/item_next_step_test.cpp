@@ -52,6 +52,9 @@ TEST(ItemNextStepTest, EveryRowOfTheDecisionTable)
                                             false};
         };
     };
+    const auto failedStart = [](ItemDetail &d) {
+        d.startFailure = PlannerStartFailure{stepID(7), "Not logged in · Please run /login"};
+    };
     const Case cases[] = {
         {"a scan finding", [](ItemDetail &d) { d.scanned = true; }, PlanningStage::notStarted,
          {Step::Start{"Investigate"}, "Not started", "the planner reads the evidence first", std::nullopt, "", false,
@@ -83,6 +86,27 @@ TEST(ItemNextStepTest, EveryRowOfTheDecisionTable)
         {"the planner works", [](ItemDetail &d) { d.working = true; }, PlanningStage::discussion,
          {std::nullopt, "The planner is working", "it proposes the outcome once the discussion is complete",
           std::nullopt, "", true, T::muted}},
+        {"a planner that could not start", failedStart, PlanningStage::discussion,
+         {Step::StartAgain{stepID(7)}, "The planner could not start", "Not logged in · Please run /login",
+          std::nullopt, "", false, T::amber}},
+        {"a planner that could not start outweighs a pending question",
+         [&](ItemDetail &d) {
+             failedStart(d);
+             d.asked = {stepQuestion(true)};
+         },
+         PlanningStage::discussion,
+         {Step::StartAgain{stepID(7)}, "The planner could not start", "Not logged in · Please run /login",
+          std::nullopt, "", false, T::amber}},
+        {"a planner opened to write it up that could not start", failedStart, PlanningStage::writeUp,
+         {Step::StartAgain{stepID(7)}, "The planner could not start", "Not logged in · Please run /login",
+          std::nullopt, "", false, T::amber}},
+        {"a failed start waits for no sign-off", [&](ItemDetail &d) {
+             failedStart(d);
+             d.outcome = ItemDetail::Outcome{ItemShape::story, "Login", {}, Date{}, false};
+         },
+         PlanningStage::signOff,
+         {std::nullopt, "Review the outcome and sign it off", "a story", ItemSection::outcome, "Go to outcome", false,
+          T::amber}},
         {"discussion at rest", [](ItemDetail &) {}, PlanningStage::discussion,
          {std::nullopt, "Discussion", "it proposes the outcome once the discussion is complete", std::nullopt, "",
           false, T::muted}},

@@ -110,6 +110,40 @@ TEST_F(ItemWindowEngineTest, StartingTheDiscussionOpensThePlannerBesideTheBrief)
     EXPECT_TRUE(awaitViewReads(*window));
 }
 
+TEST_F(ItemWindowEngineTest, APlannerThatCannotStartSaysWhyOnTheBriefAndStartsAgainFromIt)
+{
+    // The bridge refuses the planner's first turn, as the agent program does
+    // without a sign-in, and takes every turn after it.
+    bridge.on("turn/start", FakeReaction::failure(-32000, "Not logged in · Please run /login"));
+    openEngine();
+    const Item item = add(itemRecord("Scales"), "1a");
+    const auto window = shown(item.id);
+    testing::mouseClick(window->brief()->findChild<QPushButton *>(QStringLiteral("nextStepAction")), Qt::LeftButton);
+    settle(*window);
+    const std::shared_ptr<ConversationRuntime> planner = awaitRole(ConversationRole::planner, item.id);
+    ASSERT_TRUE(planner);
+    ASSERT_TRUE(awaitDetail(*window, [](const ItemDetail &detail) { return detail.startFailure.has_value(); }))
+        << "the brief hears of the failed start";
+    EXPECT_EQ(window->detail()->startFailure->conversation, planner->id());
+    EXPECT_NE(window->detail()->startFailure->cause.find("Not logged in · Please run /login"), std::string::npos)
+        << window->detail()->startFailure->cause;
+    EXPECT_EQ(ItemNextStep::of(*window->detail()).lead, "The planner could not start");
+    QPushButton *again = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        again = qobject_cast<QPushButton *>(shownChild(*window, "nextStepAction"));
+        return again && again->text() == QStringLiteral("Start again");
+    }));
+
+    testing::mouseClick(again, Qt::LeftButton);
+    const std::vector<std::string> sent = awaitTurns(planner->id(), 2);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], sent[0]) << "the opening goes again";
+    ASSERT_TRUE(awaitDetail(*window, [](const ItemDetail &detail) { return !detail.startFailure; }));
+    EXPECT_EQ(planner->error(), std::nullopt);
+    EXPECT_EQ(planners(item.id).size(), 1u) << "no second planner";
+    EXPECT_TRUE(awaitViewReads(*window));
+}
+
 TEST_F(ItemWindowEngineTest, AnswersSentFromTheCardsReachThePlannerAndOnlyTheirDraftsGo)
 {
     const Conversation scales = plannerOf("1a");
