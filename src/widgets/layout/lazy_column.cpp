@@ -1,5 +1,6 @@
 #include "widgets/layout/lazy_column.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
 
@@ -26,12 +27,16 @@ LazyColumn::LazyColumn(QMargins padding, QWidget *parent) : QAbstractScrollArea(
     verticalScrollBar()->setSingleStep(20);
     // A made row whose content changes asks its parent for a new layout.
     viewport()->installEventFilter(this);
+    // The keyboard reaches a row out of view: it is scrolled into view.
+    connect(qApp, &QApplication::focusChanged, this, [this] { showFocused(); });
 }
 
 LazyColumn::~LazyColumn() = default;
 
 void LazyColumn::setRows(Rows rows)
 {
+    // A row remade for new rows keeps the keyboard's focus where it was.
+    const std::optional<int> focused = focusedRow();
     for (auto &[row, made] : m_made)
         m_earlier.emplace(std::move(made.key), made.widget);
     m_made.clear();
@@ -54,11 +59,27 @@ void LazyColumn::setRows(Rows rows)
             m_earlier.erase(found);
         }
     arrange();
+    if (focused && *focused < m_rows.count && m_made.contains(*focused)
+        && !m_made.at(*focused).widget->isAncestorOf(QApplication::focusWidget())
+        && m_made.at(*focused).widget != QApplication::focusWidget())
+        m_made.at(*focused).widget->setFocus(Qt::OtherFocusReason);
     for (auto &[key, widget] : m_earlier) {
         widget->hide();
         widget->deleteLater();
     }
     m_earlier.clear();
+}
+
+std::optional<int> LazyColumn::focusedRow() const
+{
+    QWidget *widget = QApplication::focusWidget();
+    while (widget && widget->parentWidget() != viewport())
+        widget = widget->parentWidget();
+    if (widget)
+        for (const auto &[row, made] : m_made)
+            if (made.widget == widget)
+                return row;
+    return std::nullopt;
 }
 
 QWidget *LazyColumn::made(int row) const
@@ -79,6 +100,20 @@ void LazyColumn::scrollToRow(int row)
 {
     if (row >= 0 && row < m_rows.count)
         verticalScrollBar()->setValue(m_tops[std::size_t(row)]);
+}
+
+void LazyColumn::showFocused()
+{
+    const std::optional<int> row = focusedRow();
+    if (!row)
+        return;
+    const int top = m_tops[std::size_t(*row)] - m_padding.top();
+    const int bottom = m_tops[std::size_t(*row)] + m_heights[std::size_t(*row)] + m_padding.bottom();
+    QScrollBar &bar = *verticalScrollBar();
+    if (top < bar.value())
+        bar.setValue(top);
+    else if (bottom > bar.value() + viewport()->height())
+        bar.setValue(bottom - viewport()->height());
 }
 
 void LazyColumn::resizeEvent(QResizeEvent *event)
@@ -156,6 +191,7 @@ void LazyColumn::arrange()
     }
     int first = 0;
     int last = -1;
+    bool aheadLeft = false;
     for (int round = 0; round < settlingRounds; ++round) {
         measureOffsets();
         const int screen = viewport()->height();
@@ -164,8 +200,19 @@ void LazyColumn::arrange()
         const int top = verticalScrollBar()->value();
         first = m_rows.count > 0 ? rowAt(top - nearScreens * screen) : 0;
         last = m_rows.count > 0 ? rowAt(top + screen + nearScreens * screen) : -1;
+        const int lastShown = m_rows.count > 0 ? rowAt(top + screen) : -1;
         bool moved = false;
+        aheadLeft = false;
         for (int row = first; row <= last; ++row) {
+            // Rows below the visible part move nothing in view: those not
+            // made yet wait for a later turn.
+            if (row > lastShown && !m_made.contains(row)) {
+                if (m_aheadBudget == 0) {
+                    aheadLeft = true;
+                    continue;
+                }
+                --m_aheadBudget;
+            }
             QWidget *widget = madeFor(row);
             if (m_measured[std::size_t(row)])
                 continue;
@@ -177,6 +224,9 @@ void LazyColumn::arrange()
         if (!moved)
             break;
     }
+    m_aheadBudget = 0;
+    if (aheadLeft)
+        m_makeAhead.request();
     const int scrolled = verticalScrollBar()->value();
     for (auto it = m_made.begin(); it != m_made.end();) {
         const int row = it->first;
