@@ -43,9 +43,12 @@ void LazyColumn::setRows(Rows rows)
     m_rows = std::move(rows);
     const auto count = std::size_t(std::max(0, m_rows.count));
     m_heights.assign(count, 0);
+    m_gaps.assign(count, 0);
     m_measured.assign(count, false);
-    for (std::size_t row = 0; row < count; ++row)
+    for (std::size_t row = 0; row < count; ++row) {
         m_heights[row] = m_rows.estimate(int(row));
+        m_gaps[row] = row > 0 ? m_rows.gapAbove(int(row)) : 0;
+    }
     // A widget with state of its own follows its key wherever the new rows
     // put it; the keys are asked only when there is one.
     if (std::any_of(m_earlier.begin(), m_earlier.end(),
@@ -147,8 +150,7 @@ void LazyColumn::measureOffsets()
     m_tops.resize(m_heights.size() + 1);
     int top = m_padding.top();
     for (std::size_t row = 0; row < m_heights.size(); ++row) {
-        if (row > 0)
-            top += m_rows.gapAbove(int(row));
+        top += m_gaps[row];
         m_tops[row] = top;
         top += m_heights[row];
     }
@@ -175,8 +177,19 @@ QWidget *LazyColumn::madeFor(int row)
         widget = m_rows.make(row);
         widget->setParent(viewport());
     }
-    m_made.emplace(row, Made{widget, std::move(key)});
+    const auto placed = m_made.emplace(row, Made{widget, std::move(key)}).first;
+    followInFocusChain(placed);
     return widget;
+}
+
+void LazyColumn::followInFocusChain(std::map<int, Made>::iterator placed)
+{
+    // A widget made joins the window's focus chain at its end; Tab follows
+    // the rows' order instead, whichever was made first.
+    if (placed != m_made.begin())
+        QWidget::setTabOrder(std::prev(placed)->second.widget, placed->second.widget);
+    else if (const auto next = std::next(placed); next != m_made.end())
+        QWidget::setTabOrder(next->second.widget->previousInFocusChain(), placed->second.widget);
 }
 
 void LazyColumn::arrange()

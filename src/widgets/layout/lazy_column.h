@@ -74,10 +74,14 @@ private:
     void measureOffsets();
     int rowAt(int y) const;
     QWidget *madeFor(int row);
+    void followInFocusChain(std::map<int, Made>::iterator placed);
 
     QMargins m_padding;
     Rows m_rows;
     std::vector<int> m_heights;
+    // The space above each row, asked once for each set of rows: the tops
+    // are worked out again on every scroll step.
+    std::vector<int> m_gaps;
     std::vector<bool> m_measured;
     // The top of every row and, last, the end of the content.
     std::vector<int> m_tops;
