@@ -113,6 +113,12 @@ ProjectGitView::ProjectGitView(std::filesystem::path project, GitViewServices se
     });
 
     connect(m_model.get(), &WorkspaceGitModel::changed, this, [this] { m_redrawSoon.request(); });
+    m_redrawHistorySoon.setSingleShot(true);
+    m_redrawHistorySoon.setInterval(0);
+    connect(&m_redrawHistorySoon, &QTimer::timeout, this, [this] {
+        if (m_model->snapshot() && m_model->snapshot()->root)
+            redrawHistory();
+    });
     redraw();
 }
 
@@ -237,7 +243,9 @@ void ProjectGitView::redraw()
     } else {
         m_body->setCurrentIndex(repositoryBody);
         m_changes->redraw();
-        redrawHistory();
+        // The history's rows are made on a later turn than the changes'
+        // rows and their first painting, so the two are not one long step.
+        m_redrawHistorySoon.start();
     }
     followReview();
 }
