@@ -28,10 +28,14 @@ LazyColumn::LazyColumn(QMargins padding, QWidget *parent) : QAbstractScrollArea(
     // A made row whose content changes asks its parent for a new layout.
     viewport()->installEventFilter(this);
     // The keyboard reaches a row out of view: it is scrolled into view.
-    connect(qApp, &QApplication::focusChanged, this, [this] { showFocused(); });
+    m_followingFocus = connect(qApp, &QApplication::focusChanged, this, [this] { showFocused(); });
 }
 
-LazyColumn::~LazyColumn() = default;
+// The rows go after this destructor, and the focus may move as they do.
+LazyColumn::~LazyColumn()
+{
+    disconnect(m_followingFocus);
+}
 
 void LazyColumn::setRows(Rows rows)
 {

@@ -92,6 +92,7 @@ private:
     std::multimap<std::string, QWidget *> m_earlier;
     int m_width = -1;
     bool m_arranging = false;
+    QMetaObject::Connection m_followingFocus;
     // How many rows below the visible part the current arrangement may make.
     int m_aheadBudget = 0;
     QueuedCall m_makeAhead{*this, [this] {
