@@ -99,6 +99,18 @@ struct Page {
             cells.push_back(new TableSecondary(QStringLiteral("4m"), std::nullopt));
             return cells;
         };
+        // What the fixed cells show: the stage reached, the chip and its
+        // place; every time reads "4m".
+        rows.look = [this](int row, int column) {
+            const Story &story = shown[std::size_t(row)];
+            if (column == 1)
+                return QString::number(std::find_if(story.segments.begin(), story.segments.end(),
+                                                    [](const StageSegment &segment) { return segment.isCurrent; })
+                                       - story.segments.begin());
+            if (column == 2 && story.chip)
+                return QStringLiteral("chip ") + QString::fromStdString(story.chip->surface.value_or(""));
+            return QString();
+        };
         table->setRows(std::move(rows));
         QApplication::processEvents();
     }

@@ -1,6 +1,7 @@
 #include "workspace/workspace_git_model.h"
 
 #include "core/notification_hub.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "governance/governance_notifications.h"
 #include "record/vocabulary/text_trimming.h"
@@ -43,38 +44,77 @@ std::shared_ptr<WorkspaceGitModel> WorkspaceGitModel::create(fs::path project, N
 }
 
 WorkspaceGitModel::WorkspaceGitModel(fs::path project, NotificationHub &hub, Operations operations)
-    : m_project(std::move(project)), m_hub(hub), m_operations(std::move(operations))
+    : m_project(std::move(project)), m_hub(hub), m_operations(std::move(operations)),
+      m_quorlPaths(std::make_shared<const std::set<std::string>>()),
+      m_history(std::make_shared<const std::vector<WorkspaceGit::Commit>>())
 {
 }
 
 WorkspaceGitModel::~WorkspaceGitModel() = default;
 
-std::set<std::string> WorkspaceGitModel::quorlPaths() const
+WorkspaceGitModel::Reading WorkspaceGitModel::read(const Reading &held, WorkspaceGit::Snapshot fresh)
 {
-    std::set<std::string> paths;
-    if (!m_snapshot)
-        return paths;
-    for (const WorkspaceGit::Change &change : m_snapshot->changes)
-        if (std::any_of(m_snapshot->categories.begin(), m_snapshot->categories.end(),
+    if (held.snapshot && *held.snapshot == fresh)
+        return held;
+    auto paths = std::make_shared<std::set<std::string>>();
+    for (const WorkspaceGit::Change &change : fresh.changes)
+        if (std::any_of(fresh.categories.begin(), fresh.categories.end(),
                         [&change](const WorkspaceGit::Category &category) { return category.holds(change.path); }))
-            paths.insert(change.path);
-    return paths;
+            paths->insert(paths->end(), change.path);
+    return {std::make_shared<const WorkspaceGit::Snapshot>(std::move(fresh)), std::move(paths)};
+}
+
+QCoro::Task<WorkspaceGitModel::Reading> WorkspaceGitModel::reading(Reading held, WorkspaceGit::Snapshot fresh)
+{
+    // Over a big working tree the comparison and the pass over every change
+    // take longer than a frame.
+    if (fresh.changes.size() < offThreadChanges)
+        co_return read(held, std::move(fresh));
+    auto result = std::make_shared<Reading>();
+    auto given = std::make_shared<WorkspaceGit::Snapshot>(std::move(fresh));
+    auto reading = runInBackground([held, given, result] { *result = read(held, std::move(*given)); });
+    co_await std::move(reading);
+    co_return std::move(*result);
+}
+
+void WorkspaceGitModel::keep(Reading reading)
+{
+    if (reading.snapshot == m_snapshot)
+        return;
+    m_snapshot = std::move(reading.snapshot);
+    m_quorlPaths = std::move(reading.quorlPaths);
+    forgetChoice();
+}
+
+void WorkspaceGitModel::keep(std::vector<WorkspaceGit::Commit> history)
+{
+    if (history != *m_history)
+        m_history = std::make_shared<const std::vector<WorkspaceGit::Commit>>(std::move(history));
+}
+
+const std::set<std::string> &WorkspaceGitModel::quorlPaths() const
+{
+    return *m_quorlPaths;
 }
 
 const std::set<std::string> &WorkspaceGitModel::selected() const
 {
+    return *sharedSelected();
+}
+
+const std::shared_ptr<const std::set<std::string>> &WorkspaceGitModel::sharedSelected() const
+{
     if (m_selected)
-        return *m_selected;
-    std::set<std::string> &chosen = m_selected.emplace();
-    if (!m_snapshot)
-        return chosen;
+        return m_selected;
     // The default choice is made of changed paths already.
     if (!m_selection)
-        return chosen = quorlPaths();
-    for (const WorkspaceGit::Change &change : m_snapshot->changes)
-        if (m_selection->contains(change.path))
-            chosen.insert(change.path);
-    return chosen;
+        return m_selected = m_quorlPaths;
+    auto chosen = std::make_shared<std::set<std::string>>();
+    if (m_snapshot)
+        for (const WorkspaceGit::Change &change : m_snapshot->changes)
+            if (m_selection->contains(change.path))
+                chosen->insert(change.path);
+    return m_selected = std::move(chosen);
 }
 
 std::string WorkspaceGitModel::message() const
@@ -88,6 +128,7 @@ std::string WorkspaceGitModel::message() const
 
 void WorkspaceGitModel::setSelection(std::optional<std::set<std::string>> selection)
 {
+    forgetChoice();
     assign(m_selection, std::move(selection));
 }
 
@@ -113,39 +154,39 @@ QCoro::Task<void> WorkspaceGitModel::refresh(std::function<bool()> cancelled)
     const std::shared_ptr<WorkspaceGitModel> self = shared_from_this();
     const auto isCancelled = [&cancelled] { return cancelled && cancelled(); };
     assign(m_refreshing, true);
-    std::optional<WorkspaceGit::Snapshot> snapshot;
+    Reading fresh;
     try {
-        snapshot = co_await m_operations.snapshot(m_project);
+        WorkspaceGit::Snapshot snapshot = co_await m_operations.snapshot(m_project);
+        fresh = co_await reading({m_snapshot, m_quorlPaths}, std::move(snapshot));
     } catch (...) {
         m_error = errorDescription(std::current_exception());
         assign(m_refreshing, false);
         co_return;
     }
-    if (!snapshot->root) {
+    const WorkspaceGit::Snapshot &snapshot = *fresh.snapshot;
+    if (!snapshot.root) {
         if (!isCancelled()) {
-            m_snapshot = std::move(snapshot);
-            m_selected.reset();
-            m_history.clear();
+            keep(std::move(fresh));
+            keep(std::vector<WorkspaceGit::Commit>());
             m_more = false;
         }
         assign(m_refreshing, false);
         co_return;
     }
     // A refresh reloads everything the person has paged in.
-    const std::int64_t size = std::max<std::int64_t>(pageSize, std::int64_t(m_history.size()));
+    const std::int64_t size = std::max<std::int64_t>(pageSize, std::int64_t(m_history->size()));
     std::vector<WorkspaceGit::Commit> commits;
     try {
-        commits = co_await m_operations.history(*snapshot->root, 0, size);
+        commits = co_await m_operations.history(*snapshot.root, 0, size);
     } catch (...) {
         m_error = errorDescription(std::current_exception());
         assign(m_refreshing, false);
         co_return;
     }
     if (!isCancelled()) {
-        m_snapshot = std::move(snapshot);
-        m_selected.reset();
         m_more = !commits.empty() && std::int64_t(commits.size()) % pageSize == 0;
-        m_history = std::move(commits);
+        keep(std::move(fresh));
+        keep(std::move(commits));
     }
     assign(m_refreshing, false);
 }
@@ -158,9 +199,11 @@ QCoro::Task<void> WorkspaceGitModel::loadMore()
     assign(m_busy, true);
     try {
         std::vector<WorkspaceGit::Commit> page =
-            co_await m_operations.history(*m_snapshot->root, std::int64_t(m_history.size()), pageSize);
+            co_await m_operations.history(*m_snapshot->root, std::int64_t(m_history->size()), pageSize);
         m_more = std::int64_t(page.size()) == pageSize;
-        m_history.insert(m_history.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+        std::vector<WorkspaceGit::Commit> longer = *m_history;
+        longer.insert(longer.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+        keep(std::move(longer));
     } catch (...) {
         m_error = errorDescription(std::current_exception());
     }
@@ -179,6 +222,7 @@ void WorkspaceGitModel::toggle(const std::vector<std::string> &paths)
         else
             chosen.insert(path);
     }
+    forgetChoice();
     assign(m_selection, std::optional(std::move(chosen)));
 }
 
@@ -210,6 +254,7 @@ QCoro::Task<void> WorkspaceGitModel::commit(WorkspaceGit::Review review)
     try {
         const std::string id = co_await m_operations.commit(std::move(review), m_project, selected());
         m_selection.reset();
+        forgetChoice();
         m_typedMessage.reset();
         m_review.reset();
         m_notice = "Committed " + id.substr(0, 8) + ".";

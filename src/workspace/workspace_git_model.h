@@ -42,6 +42,9 @@ public:
     };
 
     static constexpr std::int64_t pageSize = 50;
+    // From this many changes on, the passes over every change of a snapshot
+    // run off the main thread: they take longer than a frame.
+    static constexpr std::size_t offThreadChanges = 5'000;
 
     static std::shared_ptr<WorkspaceGitModel> create(std::filesystem::path project, NotificationHub &hub,
                                                      Operations operations = Operations::runner());
@@ -53,8 +56,13 @@ public:
 
     const std::filesystem::path &project() const { return m_project; }
     const Operations &operations() const { return m_operations; }
-    const std::optional<WorkspaceGit::Snapshot> &snapshot() const { return m_snapshot; }
-    const std::vector<WorkspaceGit::Commit> &history() const { return m_history; }
+    // Held shared and kept as the same object while refreshes bring an equal
+    // one, so a view tells what it drew from by the pointer alone; none
+    // before the first refresh.
+    const std::shared_ptr<const WorkspaceGit::Snapshot> &snapshot() const { return m_snapshot; }
+    const std::vector<WorkspaceGit::Commit> &history() const { return *m_history; }
+    // The same commits, held shared in the same way.
+    const std::shared_ptr<const std::vector<WorkspaceGit::Commit>> &sharedHistory() const { return m_history; }
     const std::optional<std::set<std::string>> &selection() const { return m_selection; }
     const std::optional<std::string> &typedMessage() const { return m_typedMessage; }
     const std::optional<std::string> &error() const { return m_error; }
@@ -65,12 +73,15 @@ public:
     const std::optional<WorkspaceGit::Review> &review() const { return m_review; }
 
     // The changed paths in one of the application's own file groups: the
-    // files offered for a commit by default.
-    std::set<std::string> quorlPaths() const;
+    // files offered for a commit by default. Worked out once per snapshot.
+    const std::set<std::string> &quorlPaths() const;
     // The choice (or the default), of the paths still changed. Worked out
-    // once for each state of the model: over a hundred thousand changes it
-    // is a set of as many paths. Held until the model next changes.
+    // once for each snapshot and choice: over a hundred thousand changes it
+    // is a set of as many paths.
     const std::set<std::string> &selected() const;
+    // The same set, held shared: the same object until the snapshot or the
+    // choice changes.
+    const std::shared_ptr<const std::set<std::string>> &sharedSelected() const;
     // The typed message, else the suggestion for the selected files.
     std::string message() const;
 
@@ -97,22 +108,34 @@ Q_SIGNALS:
 private:
     WorkspaceGitModel(std::filesystem::path project, NotificationHub &hub, Operations operations);
 
-    // A change of a field, which also forgets the worked-out choice.
+    // What a snapshot gives the model: the snapshot itself and its own files.
+    struct Reading {
+        std::shared_ptr<const WorkspaceGit::Snapshot> snapshot;
+        std::shared_ptr<const std::set<std::string>> quorlPaths;
+    };
+
     template<typename T>
     void assign(T &field, T value)
     {
         field = std::move(value);
-        m_selected.reset();
         Q_EMIT changed();
     }
+    // The reading of a fresh snapshot: the one held when it is equal, else
+    // the fresh one with its own files.
+    static Reading read(const Reading &held, WorkspaceGit::Snapshot fresh);
+    static QCoro::Task<Reading> reading(Reading held, WorkspaceGit::Snapshot fresh);
+    void keep(Reading reading);
+    void keep(std::vector<WorkspaceGit::Commit> history);
+    void forgetChoice() { m_selected.reset(); }
 
     static std::int64_t s_activeCommits;
 
     std::filesystem::path m_project;
     NotificationHub &m_hub;
     Operations m_operations;
-    std::optional<WorkspaceGit::Snapshot> m_snapshot;
-    std::vector<WorkspaceGit::Commit> m_history;
+    std::shared_ptr<const WorkspaceGit::Snapshot> m_snapshot;
+    std::shared_ptr<const std::set<std::string>> m_quorlPaths;
+    std::shared_ptr<const std::vector<WorkspaceGit::Commit>> m_history;
     std::optional<std::set<std::string>> m_selection;
     std::optional<std::string> m_typedMessage;
     std::optional<std::string> m_error;
@@ -121,7 +144,8 @@ private:
     bool m_refreshing = false;
     bool m_more = true;
     std::optional<WorkspaceGit::Review> m_review;
-    mutable std::optional<std::set<std::string>> m_selected;
+    // The worked-out choice, until the snapshot or the choice changes.
+    mutable std::shared_ptr<const std::set<std::string>> m_selected;
 };
 
 } // namespace quorl

@@ -203,6 +203,40 @@ TEST_F(WorkspaceGitModelTest, DefaultSelectionIsTheCategoryFilesByPrefix)
     EXPECT_EQ(git->message(), "");
 }
 
+// A refresh that finds the tree as it was keeps the snapshot, the history
+// and the worked-out choice as the same objects, so the page tells that
+// nothing changed without reading them; a tree past the size that is read
+// off the main thread reads the same.
+TEST_F(WorkspaceGitModelTest, AnUnchangedRefreshKeepsTheSameObjectsAtEverySize)
+{
+    for (const std::size_t extra : {std::size_t(0), WorkspaceGitModel::offThreadChanges}) {
+        for (std::size_t index = 0; index < extra; ++index)
+            fake.snapshot.changes.push_back({"src/generated/" + std::to_string(index), "??", std::nullopt});
+        fake.commits = 3;
+        const auto git = model();
+        runTask(git->refresh());
+        const auto snapshot = git->snapshot();
+        const auto history = git->sharedHistory();
+        const auto chosen = git->sharedSelected();
+        EXPECT_EQ(git->quorlPaths(), (std::set<std::string>{"CLAUDE.md", "docs/a.md", "docs/b.md"})) << extra;
+        EXPECT_EQ(snapshot->changes.size(), 5 + extra);
+        runTask(git->refresh());
+        EXPECT_EQ(git->snapshot(), snapshot) << extra;
+        EXPECT_EQ(git->sharedHistory(), history) << extra;
+        EXPECT_EQ(git->sharedSelected(), chosen) << extra;
+        git->setTypedMessage("Typed");
+        EXPECT_EQ(git->sharedSelected(), chosen) << "a typed letter leaves the choice as it was";
+
+        fake.snapshot.changes.push_back({"docs/c.md", "??", std::nullopt});
+        runTask(git->refresh());
+        EXPECT_NE(git->snapshot(), snapshot) << extra;
+        EXPECT_TRUE(git->selected().contains("docs/c.md")) << extra;
+        EXPECT_EQ(git->sharedHistory(), history) << "the history did not change";
+        fake.snapshot.changes.pop_back();
+        fake.snapshot.changes.resize(5);
+    }
+}
+
 TEST_F(WorkspaceGitModelTest, ToggleFlipsGroupsAndMakesTheChoiceExplicit)
 {
     const auto git = model();

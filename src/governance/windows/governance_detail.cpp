@@ -303,7 +303,7 @@ bool GovernanceDetail::mine() const
 
 std::optional<std::string> GovernanceDetail::change() const
 {
-    const std::optional<WorkspaceGit::Snapshot> &snapshot = m_git->snapshot();
+    const std::shared_ptr<const WorkspaceGit::Snapshot> &snapshot = m_git->snapshot();
     if (!snapshot || !snapshot->root)
         return std::nullopt;
     const std::string relative = ConversationGit::relativePath(m_doc->item().url.string(), snapshot->root->string());
@@ -402,7 +402,7 @@ void GovernanceDetail::trash()
 
 void GovernanceDetail::commit()
 {
-    const std::optional<WorkspaceGit::Snapshot> &snapshot = m_git->snapshot();
+    const std::shared_ptr<const WorkspaceGit::Snapshot> &snapshot = m_git->snapshot();
     if (!snapshot || !snapshot->root)
         return;
     m_doc->save();

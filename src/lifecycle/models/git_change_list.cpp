@@ -4,10 +4,11 @@
 
 namespace quorl {
 
-GitChangeList GitChangeList::make(WorkspaceGit::Snapshot snapshot, std::set<std::string> selected, bool busy)
+GitChangeList GitChangeList::make(Source source)
 {
-    GitChangeList list{std::move(snapshot), std::move(selected), busy, {}, {}};
-    const WorkspaceGit::Snapshot &shown = list.snapshot;
+    GitChangeList list{std::move(source), {}, {}};
+    const WorkspaceGit::Snapshot &shown = *list.source.snapshot;
+    const std::set<std::string> &chosen = *list.source.selected;
     std::vector<Group> categories(shown.categories.size());
     Group others{"Other changes", {}, false};
     for (std::size_t index = 0; index < shown.changes.size(); ++index) {
@@ -33,9 +34,9 @@ GitChangeList GitChangeList::make(WorkspaceGit::Snapshot snapshot, std::set<std:
             continue;
         // A group of more files than are chosen is not wholly chosen; the
         // lookups of a hundred thousand paths are spared.
-        group.chosen = !list.selected.empty() && group.changes.size() <= list.selected.size()
-                       && std::all_of(group.changes.begin(), group.changes.end(), [&list](std::size_t index) {
-                              return list.selected.contains(list.snapshot.changes[index].path);
+        group.chosen = !chosen.empty() && group.changes.size() <= chosen.size()
+                       && std::all_of(group.changes.begin(), group.changes.end(), [&](std::size_t index) {
+                              return chosen.contains(shown.changes[index].path);
                           });
         const std::size_t at = list.groups.size();
         list.rows.push_back({Row::Kind::group, at});
@@ -46,18 +47,12 @@ GitChangeList GitChangeList::make(WorkspaceGit::Snapshot snapshot, std::set<std:
     return list;
 }
 
-bool GitChangeList::drawnFrom(const WorkspaceGit::Snapshot &now, const std::set<std::string> &chosen,
-                              bool nowBusy) const
-{
-    return busy == nowBusy && selected == chosen && snapshot == now;
-}
-
 std::vector<std::string> GitChangeList::paths(const Group &group) const
 {
     std::vector<std::string> paths;
     paths.reserve(group.changes.size());
     for (std::size_t index : group.changes)
-        paths.push_back(snapshot.changes[index].path);
+        paths.push_back(source.snapshot->changes[index].path);
     return paths;
 }
 

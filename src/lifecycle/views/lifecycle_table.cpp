@@ -220,11 +220,18 @@ LifecycleTable::LifecycleTable(std::vector<LifecycleColumn> columns, bool intera
     const QFontMetricsF header(headerFont());
     m_headerHeight = header.height() + 2 * headerPadding;
     m_groupHeight = QFontMetricsF(groupFont(true)).height() + 2 * groupPadding;
+    m_widths = headerWidths();
+    rebuildLines();
+}
+
+ColumnWidths LifecycleTable::headerWidths() const
+{
+    const QFontMetricsF header(headerFont());
+    ColumnWidths widths;
     for (std::size_t column = 0; column < m_columns.size(); ++column)
         if (!m_columns[column].flexible)
-            TableWidths::combine(m_widths,
-                                 {{int(column), header.horizontalAdvance(m_columns[column].title) + 2 * padding}});
-    rebuildLines();
+            widths[int(column)] = header.horizontalAdvance(m_columns[column].title) + 2 * padding;
+    return widths;
 }
 
 LifecycleTable::~LifecycleTable() = default;
@@ -237,6 +244,8 @@ void LifecycleTable::setRows(Rows rows)
     m_rows = std::move(rows);
     m_sections = TableGroups::sections(m_rows.count, m_rows.group);
     m_made.assign(std::size_t(std::max(0, m_rows.count)), nullptr);
+    if (m_rows.look)
+        measureEveryRow();
     // Outside a scroll area the first screenful is made at once, whether
     // or not it shows yet; inside one, what comes into view.
     watchScrolling();
@@ -384,6 +393,9 @@ LifecycleTable::RowView *LifecycleTable::make(int index)
 
 void LifecycleTable::measure(RowView &view)
 {
+    // Rows with looks were all measured when they were set.
+    if (m_rows.look)
+        return;
     ColumnWidths report;
     for (std::size_t column = 0; column < view.cells().size(); ++column) {
         const QWidget *cell = view.cells()[column];
@@ -391,6 +403,42 @@ void LifecycleTable::measure(RowView &view)
             report[int(column)] = cell->sizeHint().width() + 2 * padding;
     }
     TableWidths::combine(m_widths, report);
+}
+
+void LifecycleTable::measureEveryRow()
+{
+    // Measured as the rows' own cells are: inside the table, at their
+    // natural size, never shown.
+    QWidget measuring(this);
+    measuring.hide();
+    ColumnWidths widths = headerWidths();
+    for (int row = 0; row < m_rows.count; ++row) {
+        std::vector<std::pair<int, QString>> looks;
+        bool unseen = false;
+        for (std::size_t column = 0; column < m_columns.size(); ++column)
+            if (!m_columns[column].flexible) {
+                looks.emplace_back(int(column), m_rows.look(row, int(column)));
+                unseen = unseen || !m_lookWidths.contains(looks.back());
+            }
+        if (unseen) {
+            std::vector<QWidget *> cells = m_rows.cells ? m_rows.cells(row) : std::vector<QWidget *>();
+            for (const auto &look : looks) {
+                QWidget *cell = std::size_t(look.first) < cells.size() ? cells[std::size_t(look.first)] : nullptr;
+                if (cell)
+                    cell->setParent(&measuring);
+                m_lookWidths.emplace(look, cell ? std::optional<double>(cell->sizeHint().width() + 2 * padding)
+                                                : std::nullopt);
+            }
+            for (QWidget *cell : cells)
+                delete cell;
+        }
+        ColumnWidths report;
+        for (const auto &look : looks)
+            if (const std::optional<double> &width = m_lookWidths.at(look))
+                report[look.first] = *width;
+        TableWidths::combine(widths, report);
+    }
+    m_widths = std::move(widths);
 }
 
 void LifecycleTable::makeVisibleRows()

@@ -27,7 +27,10 @@ struct LifecycleColumn {
 // a click, an actions menu per row and muted rows. Fixed columns are as
 // wide as their widest cell, fitted into a budget; flexible ones share the
 // rest. Rows are made only as they come into view, so a long list stays
-// quick; a row not yet made takes the height of the rows made so far.
+// quick; a row not yet made takes the height of the rows made so far. With
+// the rows' looks, the widest cell is found over every row when the rows
+// are set, so no column widens while the person scrolls; without them, over
+// the rows made so far.
 class LifecycleTable : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +49,10 @@ public:
         // When set, every row has an actions button and a context menu.
         std::function<void(int row, QMenu &menu)> menu;
         std::function<QString(int row)> group;
+        // What the cell of a fixed column shows, as a text: cells of one
+        // column that look the same are as wide. A row's cells are made to
+        // be measured only when one of them looks as none before it did.
+        std::function<QString(int row, int column)> look;
     };
 
     static constexpr double padding = 12;
@@ -100,6 +107,8 @@ private:
     void makeVisibleRows();
     RowView *make(int index);
     void measure(RowView &view);
+    void measureEveryRow();
+    ColumnWidths headerWidths() const;
     double naturalRowHeight() const;
     void learnWidth(double width);
     void entered(const QString &id);
@@ -115,6 +124,9 @@ private:
     ColumnWidths m_widths;
     double m_tableWidth = 0;
     std::optional<QString> m_hovered;
+    // The width of each look measured, by column, kept for later rows;
+    // none for a row without a cell in that column.
+    std::map<std::pair<int, QString>, std::optional<double>> m_lookWidths;
     double m_headerHeight = 0;
     double m_groupHeight = 0;
     // What scrolls the table: its scroll bar and its viewport, watched

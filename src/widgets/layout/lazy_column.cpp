@@ -1,5 +1,6 @@
 #include "widgets/layout/lazy_column.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
 
@@ -26,21 +27,32 @@ LazyColumn::LazyColumn(QMargins padding, QWidget *parent) : QAbstractScrollArea(
     verticalScrollBar()->setSingleStep(20);
     // A made row whose content changes asks its parent for a new layout.
     viewport()->installEventFilter(this);
+    // The keyboard reaches a row out of view: it is scrolled into view.
+    m_followingFocus = connect(qApp, &QApplication::focusChanged, this, [this] { showFocused(); });
 }
 
-LazyColumn::~LazyColumn() = default;
+// The rows go after this destructor, and the focus may move as they do.
+LazyColumn::~LazyColumn()
+{
+    disconnect(m_followingFocus);
+}
 
 void LazyColumn::setRows(Rows rows)
 {
+    // A row remade for new rows keeps the keyboard's focus where it was.
+    const std::optional<int> focused = focusedRow();
     for (auto &[row, made] : m_made)
         m_earlier.emplace(std::move(made.key), made.widget);
     m_made.clear();
     m_rows = std::move(rows);
     const auto count = std::size_t(std::max(0, m_rows.count));
     m_heights.assign(count, 0);
+    m_gaps.assign(count, 0);
     m_measured.assign(count, false);
-    for (std::size_t row = 0; row < count; ++row)
+    for (std::size_t row = 0; row < count; ++row) {
         m_heights[row] = m_rows.estimate(int(row));
+        m_gaps[row] = row > 0 ? m_rows.gapAbove(int(row)) : 0;
+    }
     // A widget with state of its own follows its key wherever the new rows
     // put it; the keys are asked only when there is one.
     if (std::any_of(m_earlier.begin(), m_earlier.end(),
@@ -54,11 +66,27 @@ void LazyColumn::setRows(Rows rows)
             m_earlier.erase(found);
         }
     arrange();
+    if (focused && *focused < m_rows.count && m_made.contains(*focused)
+        && !m_made.at(*focused).widget->isAncestorOf(QApplication::focusWidget())
+        && m_made.at(*focused).widget != QApplication::focusWidget())
+        m_made.at(*focused).widget->setFocus(Qt::OtherFocusReason);
     for (auto &[key, widget] : m_earlier) {
         widget->hide();
         widget->deleteLater();
     }
     m_earlier.clear();
+}
+
+std::optional<int> LazyColumn::focusedRow() const
+{
+    QWidget *widget = QApplication::focusWidget();
+    while (widget && widget->parentWidget() != viewport())
+        widget = widget->parentWidget();
+    if (widget)
+        for (const auto &[row, made] : m_made)
+            if (made.widget == widget)
+                return row;
+    return std::nullopt;
 }
 
 QWidget *LazyColumn::made(int row) const
@@ -79,6 +107,20 @@ void LazyColumn::scrollToRow(int row)
 {
     if (row >= 0 && row < m_rows.count)
         verticalScrollBar()->setValue(m_tops[std::size_t(row)]);
+}
+
+void LazyColumn::showFocused()
+{
+    const std::optional<int> row = focusedRow();
+    if (!row)
+        return;
+    const int top = m_tops[std::size_t(*row)] - m_padding.top();
+    const int bottom = m_tops[std::size_t(*row)] + m_heights[std::size_t(*row)] + m_padding.bottom();
+    QScrollBar &bar = *verticalScrollBar();
+    if (top < bar.value())
+        bar.setValue(top);
+    else if (bottom > bar.value() + viewport()->height())
+        bar.setValue(bottom - viewport()->height());
 }
 
 void LazyColumn::resizeEvent(QResizeEvent *event)
@@ -112,8 +154,7 @@ void LazyColumn::measureOffsets()
     m_tops.resize(m_heights.size() + 1);
     int top = m_padding.top();
     for (std::size_t row = 0; row < m_heights.size(); ++row) {
-        if (row > 0)
-            top += m_rows.gapAbove(int(row));
+        top += m_gaps[row];
         m_tops[row] = top;
         top += m_heights[row];
     }
@@ -140,8 +181,19 @@ QWidget *LazyColumn::madeFor(int row)
         widget = m_rows.make(row);
         widget->setParent(viewport());
     }
-    m_made.emplace(row, Made{widget, std::move(key)});
+    const auto placed = m_made.emplace(row, Made{widget, std::move(key)}).first;
+    followInFocusChain(placed);
     return widget;
+}
+
+void LazyColumn::followInFocusChain(std::map<int, Made>::iterator placed)
+{
+    // A widget made joins the window's focus chain at its end; Tab follows
+    // the rows' order instead, whichever was made first.
+    if (placed != m_made.begin())
+        QWidget::setTabOrder(std::prev(placed)->second.widget, placed->second.widget);
+    else if (const auto next = std::next(placed); next != m_made.end())
+        QWidget::setTabOrder(next->second.widget->previousInFocusChain(), placed->second.widget);
 }
 
 void LazyColumn::arrange()
@@ -156,6 +208,7 @@ void LazyColumn::arrange()
     }
     int first = 0;
     int last = -1;
+    bool aheadLeft = false;
     for (int round = 0; round < settlingRounds; ++round) {
         measureOffsets();
         const int screen = viewport()->height();
@@ -164,8 +217,19 @@ void LazyColumn::arrange()
         const int top = verticalScrollBar()->value();
         first = m_rows.count > 0 ? rowAt(top - nearScreens * screen) : 0;
         last = m_rows.count > 0 ? rowAt(top + screen + nearScreens * screen) : -1;
+        const int lastShown = m_rows.count > 0 ? rowAt(top + screen) : -1;
         bool moved = false;
+        aheadLeft = false;
         for (int row = first; row <= last; ++row) {
+            // Rows below the visible part move nothing in view: those not
+            // made yet wait for a later turn.
+            if (row > lastShown && !m_made.contains(row)) {
+                if (m_aheadBudget == 0) {
+                    aheadLeft = true;
+                    continue;
+                }
+                --m_aheadBudget;
+            }
             QWidget *widget = madeFor(row);
             if (m_measured[std::size_t(row)])
                 continue;
@@ -177,6 +241,9 @@ void LazyColumn::arrange()
         if (!moved)
             break;
     }
+    m_aheadBudget = 0;
+    if (aheadLeft)
+        m_makeAhead.request();
     const int scrolled = verticalScrollBar()->value();
     for (auto it = m_made.begin(); it != m_made.end();) {
         const int row = it->first;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "widgets/layout/queued_call.h"
+
 #include <QAbstractScrollArea>
 #include <QMargins>
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +17,10 @@ namespace quorl {
 // in or near the visible part, so a list of a hundred thousand rows costs
 // what a few screens of it cost, to open and to leave. A row not made yet
 // counts with its estimated height; once made, its widget gives the height
-// for the column's width, and the rows below move when the two differ.
-// Main thread only.
+// for the column's width, and the rows below move when the two differ. The
+// rows just below the visible part are made on later turns of the event
+// loop, a few at a time. A row that takes the keyboard's focus is scrolled
+// into view. Main thread only.
 class LazyColumn final : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -62,14 +67,21 @@ private:
     };
 
     void arrange();
+    void showFocused();
+    // The made row that holds the keyboard's focus.
+    std::optional<int> focusedRow() const;
     int measured(QWidget &widget, int row) const;
     void measureOffsets();
     int rowAt(int y) const;
     QWidget *madeFor(int row);
+    void followInFocusChain(std::map<int, Made>::iterator placed);
 
     QMargins m_padding;
     Rows m_rows;
     std::vector<int> m_heights;
+    // The space above each row, asked once for each set of rows: the tops
+    // are worked out again on every scroll step.
+    std::vector<int> m_gaps;
     std::vector<bool> m_measured;
     // The top of every row and, last, the end of the content.
     std::vector<int> m_tops;
@@ -80,6 +92,17 @@ private:
     std::multimap<std::string, QWidget *> m_earlier;
     int m_width = -1;
     bool m_arranging = false;
+    QMetaObject::Connection m_followingFocus;
+    // How many rows below the visible part the current arrangement may make.
+    int m_aheadBudget = 0;
+    QueuedCall m_makeAhead{*this, [this] {
+        m_aheadBudget = rowsAheadPerTurn;
+        arrange();
+    }};
+    // The rows below the visible part are made this many at a time: opening
+    // a long list costs only its visible rows at once, and a scroll step
+    // still finds the next ones made.
+    static constexpr int rowsAheadPerTurn = 4;
 };
 
 } // namespace quorl

@@ -19,6 +19,12 @@ WorkspaceGit::Snapshot snapshotOf(std::vector<std::string> paths)
     return snapshot;
 }
 
+GitChangeList listOf(WorkspaceGit::Snapshot snapshot, std::set<std::string> selected)
+{
+    return GitChangeList::make({std::make_shared<const WorkspaceGit::Snapshot>(std::move(snapshot)),
+                                std::make_shared<const std::set<std::string>>(std::move(selected)), false});
+}
+
 // The rows as "kind title-or-path" texts, in order.
 std::vector<std::string> shown(const GitChangeList &list)
 {
@@ -43,9 +49,9 @@ std::vector<std::string> shown(const GitChangeList &list)
 
 TEST(GitChangeListTest, GroupsByCategoryInTheSnapshotsOrderAndTheRestUnderOtherChanges)
 {
-    const GitChangeList list = GitChangeList::make(
+    const GitChangeList list = listOf(
         snapshotOf({"src/b.ts", "docs/a.md", "docsx/a.md", "CLAUDE.md", "docs/CLAUDE.md", "src/CLAUDE.md"}),
-        {"docs/a.md", "docs/CLAUDE.md"}, false);
+        {"docs/a.md", "docs/CLAUDE.md"});
     EXPECT_EQ(shown(list), (std::vector<std::string>{"group Principles +", "change docs/a.md", "change docs/CLAUDE.md",
                                                      "group CLAUDE.md", "change CLAUDE.md", "group Documents +",
                                                      "change docs/a.md", "change docs/CLAUDE.md",
@@ -58,21 +64,26 @@ TEST(GitChangeListTest, ACleanTreeShowsTheCleanLineAfterTheIgnoredOneAndNoGroups
 {
     WorkspaceGit::Snapshot clean = snapshotOf({});
     clean.ignored = {"a", "b"};
-    EXPECT_EQ(shown(GitChangeList::make(clean, {}, false)), (std::vector<std::string>{"ignored", "clean"}));
+    EXPECT_EQ(shown(listOf(clean, {})), (std::vector<std::string>{"ignored", "clean"}));
     // A group is not chosen while nothing is, nor while one file is not.
-    const GitChangeList partly = GitChangeList::make(snapshotOf({"CLAUDE.md", "src/a.ts", "src/b.ts"}), {"src/a.ts"}, false);
+    const GitChangeList partly = listOf(snapshotOf({"CLAUDE.md", "src/a.ts", "src/b.ts"}), {"src/a.ts"});
     EXPECT_EQ(shown(partly), (std::vector<std::string>{"group CLAUDE.md", "change CLAUDE.md", "group Other changes",
                                                        "change src/a.ts", "change src/b.ts"}));
 }
 
+// A list shares what it is made from and tells it by the objects: the
+// model keeps an unchanged snapshot and choice as they were.
 TEST(GitChangeListTest, KnowsWhatItWasDrawnFrom)
 {
-    const WorkspaceGit::Snapshot snapshot = snapshotOf({"src/a.ts"});
-    const GitChangeList list = GitChangeList::make(snapshot, {"src/a.ts"}, false);
-    EXPECT_TRUE(list.drawnFrom(snapshot, {"src/a.ts"}, false));
-    EXPECT_FALSE(list.drawnFrom(snapshot, {}, false));
-    EXPECT_FALSE(list.drawnFrom(snapshot, {"src/a.ts"}, true));
-    EXPECT_FALSE(list.drawnFrom(snapshotOf({"src/a.ts", "src/b.ts"}), {"src/a.ts"}, false));
+    const auto snapshot = std::make_shared<const WorkspaceGit::Snapshot>(snapshotOf({"src/a.ts"}));
+    const auto chosen = std::make_shared<const std::set<std::string>>(std::set<std::string>{"src/a.ts"});
+    const GitChangeList list = GitChangeList::make({snapshot, chosen, false});
+    EXPECT_EQ(&list.change(list.rows[1]), &snapshot->changes[0]) << "no copy of the snapshot";
+    EXPECT_TRUE(list.source == (GitChangeList::Source{snapshot, chosen, false}));
+    EXPECT_FALSE(list.source == (GitChangeList::Source{snapshot, std::make_shared<const std::set<std::string>>(), false}));
+    EXPECT_FALSE(list.source == (GitChangeList::Source{snapshot, chosen, true}));
+    EXPECT_FALSE(list.source
+                 == (GitChangeList::Source{std::make_shared<const WorkspaceGit::Snapshot>(*snapshot), chosen, false}));
 }
 
 } // namespace

@@ -107,7 +107,7 @@ TEST_F(GitPageTest, ACommitConfirmedOnThePageAppearsInTheHistory)
     ProjectGitView page(project, services());
     page.resize(1180, 720);
     page.show();
-    ASSERT_TRUE(waitUntil([&] { return page.model().snapshot().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return page.model().snapshot() != nullptr; }));
     letPageSettle();
     EXPECT_EQ(page.model().selected(), std::set<std::string>{"docs/money.md"});
     page.changes()->reviewButton().click();

@@ -18,6 +18,7 @@
 #include "support/user_input.h"
 #include "widgets/layout/lazy_column.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QCheckBox>
@@ -173,6 +174,8 @@ TEST_F(GitViewsTest, ALongListMakesOnlyTheRowsInViewAndTheirBoxesChoose)
     ProjectGitView page("/home/ada/shop", services(), sample.operations());
     page.resize(1180, 720);
     page.show();
+    // A list this long is worked out off the main thread.
+    ASSERT_TRUE(waitUntil([&] { return page.changes()->list().count() > 0; }));
     settle();
     EXPECT_TRUE(shows(page, "5007 uncommitted files"));
     EXPECT_LT(page.findChildren<QCheckBox *>(QStringLiteral("fileBox")).size(), 100);
@@ -192,6 +195,70 @@ TEST_F(GitViewsTest, ALongListMakesOnlyTheRowsInViewAndTheirBoxesChoose)
     ASSERT_NE(page.findChild<QWidget *>(last), nullptr);
     EXPECT_TRUE(page.findChild<QWidget *>(last)->findChild<QCheckBox *>(QStringLiteral("fileBox"))->isChecked());
     EXPECT_LT(page.findChildren<QCheckBox *>(QStringLiteral("fileBox")).size(), 200);
+}
+
+// The row of a made widget: the widget itself or the row it lies in.
+QWidget *rowOf(QWidget *widget, const LazyColumn &list)
+{
+    while (widget && widget->parentWidget() != list.viewport())
+        widget = widget->parentWidget();
+    return widget;
+}
+
+// The change rows and the commits' headers are list items named by their
+// texts in the accessibility tree. Tab goes from row to row, scrolling a row
+// below the visible part into view, and Space ticks a change as its box
+// does and expands a commit as a click does.
+TEST_F(GitViewsTest, ChangeAndCommitRowsAreNamedItemsThatTabReachesAndSpaceRuns)
+{
+    for (int index = 0; index < 100; ++index)
+        sample.snapshot.changes.push_back({"src/generated/file" + std::to_string(index) + ".ts", "??", std::nullopt});
+    ProjectGitView page("/home/ada/shop", services(), sample.operations());
+    page.resize(1180, 720);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    settle();
+    const LazyColumn &list = page.changes()->list();
+    auto *first = page.findChild<QWidget *>(QStringLiteral("change:src/generated/file0.ts"));
+    ASSERT_NE(first, nullptr);
+    QAccessibleInterface *item = QAccessible::queryAccessibleInterface(first);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->role(), QAccessible::ListItem);
+    EXPECT_TRUE(item->state().focusable);
+    EXPECT_EQ(item->text(QAccessible::Name), QStringLiteral("src/generated/file0.ts, Untracked"));
+    ASSERT_FALSE(page.rows().empty());
+    GitCommitRow &commit = *page.rows()[0];
+    auto *header = commit.findChild<QWidget *>(QStringLiteral("header"));
+    QAccessibleInterface *heading = QAccessible::queryAccessibleInterface(header);
+    EXPECT_EQ(heading->role(), QAccessible::ListItem);
+    EXPECT_EQ(heading->text(QAccessible::Name),
+              QString::fromStdString(commit.commit().subject + ", " + commit.commit().author + " · "
+                                     + GitCommitRow::dateText(commit.commit().date)));
+
+    const QString target = QStringLiteral("change:src/generated/file60.ts");
+    ASSERT_EQ(page.findChild<QWidget *>(target), nullptr) << "a row far below is not made at first";
+    first->setFocus(Qt::TabFocusReason);
+    QWidget *reached = first;
+    for (int press = 0; press < 300 && reached->objectName() != target; ++press) {
+        testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+        reached = rowOf(QApplication::focusWidget(), list);
+        ASSERT_NE(reached, nullptr) << "Tab left the list at press " << press;
+    }
+    ASSERT_EQ(reached->objectName(), target);
+    const QRect inView(QPoint(0, 0), list.viewport()->size());
+    EXPECT_TRUE(inView.contains(reached->geometry())) << "the reached row is scrolled into view";
+    testing::keyClick(reached, Qt::Key_Space);
+    settle();
+    EXPECT_TRUE(page.model().selected().contains("src/generated/file60.ts"));
+    EXPECT_EQ(rowOf(QApplication::focusWidget(), list)->objectName(), target) << "the row made anew keeps the focus";
+
+    header->setFocus(Qt::TabFocusReason);
+    testing::keyClick(header, Qt::Key_Space);
+    settle();
+    EXPECT_TRUE(commit.expanded());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("header")) << "the header made anew keeps it";
 }
 
 // A long history makes the rows in view; an expanded row scrolled far

@@ -285,6 +285,55 @@ TEST(LifecycleTable, MakesRowsOnlyAsTheyComeIntoView)
     EXPECT_LT(table->madeRows(), 400);
 }
 
+// With the rows' looks, a fixed column takes the width of its widest cell
+// over every row when the rows are set, also of one far below the visible
+// part: scrolling through the list widens nothing. The cells of each look
+// are made once to be measured, and a refill measures no look again.
+TEST(LifecycleTable, WithLooksEveryRowIsMeasuredOnceSoScrollingWidensNoColumn)
+{
+    std::vector<QString> ages(2000, QStringLiteral("4m"));
+    ages[1500] = QStringLiteral("a rather long age, far down the list");
+    int made = 0;
+    LifecycleTable::Rows rows;
+    rows.count = int(ages.size());
+    rows.cells = [&](int row) -> std::vector<QWidget *> {
+        ++made;
+        return {new TableTitle(QStringLiteral("Story ") + QString::number(row), std::nullopt, QFont::Medium),
+                new TableSecondary(ages[std::size_t(row)], std::nullopt)};
+    };
+    rows.look = [&](int row, int) { return ages[std::size_t(row)]; };
+    QScrollArea scroller;
+    scroller.setWidgetResizable(true);
+    auto *table = new LifecycleTable({{QStringLiteral("Story"), Qt::AlignLeft | Qt::AlignVCenter, true},
+                                      {QStringLiteral("Age"), Qt::AlignRight | Qt::AlignVCenter, false}},
+                                     false);
+    scroller.setWidget(table);
+    scroller.resize(1200, 600);
+    table->setRows(rows);
+    EXPECT_EQ(made, 2) << "one row of each look is made to be measured";
+    const TableSecondary far(ages[1500], std::nullopt);
+    EXPECT_DOUBLE_EQ(table->widths().at(1), far.sizeHint().width() + 2 * LifecycleTable::padding);
+
+    scroller.show();
+    QApplication::processEvents();
+    const ColumnWidths opened = table->widths();
+    QScrollBar &bar = *scroller.verticalScrollBar();
+    ASSERT_GT(bar.maximum(), 0);
+    int widened = 0;
+    while (bar.value() < bar.maximum()) {
+        bar.setValue(bar.value() + bar.pageStep());
+        QApplication::processEvents();
+        widened += table->widths() != opened ? 1 : 0;
+    }
+    EXPECT_EQ(widened, 0);
+    EXPECT_GT(table->madeRows(), 1500);
+
+    const int before = made;
+    table->setRows(rows);
+    EXPECT_EQ(made, before) << "the looks were measured already";
+    EXPECT_EQ(table->widths(), opened);
+}
+
 TEST(LifecycleBoard, ColumnsShareTheWidthUntilTheRowMustScroll)
 {
     EXPECT_EQ(LifecycleBoard::contentWidth(1400, 288, 4), 1400);

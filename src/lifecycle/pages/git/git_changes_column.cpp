@@ -1,11 +1,13 @@
 #include "lifecycle/pages/git/git_changes_column.h"
 
 #include "app/detached_task.h"
+#include "core/processes/background_work.h"
 #include "lifecycle/pages/git/git_path_text.h"
 #include "lifecycle/pages/git/git_view_parts.h"
 #include "lifecycle/pages/git/project_git_change.h"
 #include "record/vocabulary/text_trimming.h"
 #include "widgets/layout/lazy_column.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/text/symbol_view.h"
 
 #include <QCheckBox>
@@ -104,10 +106,13 @@ GitChangesColumn::GitChangesColumn(std::shared_ptr<WorkspaceGitModel> model,
 
     m_reviewIcon = GitViewParts::symbolIcon(QStringLiteral("doc.text.magnifyingglass"), 14, *this);
     // Rows not made yet count with the height of a one-line row and of a
-    // header, measured once on samples.
-    const GitChangeList sample = GitChangeList::make({}, {}, false);
-    const std::unique_ptr<QWidget> change(makeChange(sample, {"a", " M", std::nullopt}));
-    const std::unique_ptr<QWidget> group(makeGroup(sample, {"A", {}, false}));
+    // header, measured once on a sample of one group of one change.
+    auto one = std::make_shared<WorkspaceGit::Snapshot>();
+    one->changes.push_back({"a", " M", std::nullopt});
+    const auto sample = std::make_shared<const GitChangeList>(
+        GitChangeList::make({std::move(one), std::make_shared<const std::set<std::string>>(), false}));
+    const std::unique_ptr<QWidget> group(makeRow(sample, sample->rows[0]));
+    const std::unique_ptr<QWidget> change(makeRow(sample, sample->rows[1]));
     m_changeHeight = change->sizeHint().height();
     m_groupHeight = group->sizeHint().height();
     redraw();
@@ -139,7 +144,7 @@ QString GitChangesColumn::selectedCount(std::size_t files)
 void GitChangesColumn::redraw()
 {
     const std::set<std::string> &selected = m_model->selected();
-    redrawList(selected);
+    redrawList();
     m_count->setText(selectedCount(selected.size()));
     const std::string message = m_model->message();
     const QString shown = QString::fromStdString(message);
@@ -150,15 +155,34 @@ void GitChangesColumn::redraw()
     m_reviewButton->setEnabled(reviewOffered(selected, message));
 }
 
-void GitChangesColumn::redrawList(const std::set<std::string> &selected)
+void GitChangesColumn::redrawList()
 {
-    const std::optional<WorkspaceGit::Snapshot> &snapshot = m_model->snapshot();
+    const GitChangeList::Source source{m_model->snapshot(), m_model->sharedSelected(), m_model->busy()};
     // Most redraws (a refresh starting and ending, a typed letter) leave
-    // the list as it was; it is not made again for them.
-    if (!snapshot || (m_shown && m_shown->drawnFrom(*snapshot, selected, m_model->busy())))
+    // the list as it was or as it is being made; it is not made again for
+    // them.
+    if (!source.snapshot || source == m_asked)
         return;
-    auto shown = std::make_shared<const GitChangeList>(GitChangeList::make(*snapshot, selected, m_model->busy()));
-    m_shown = shown;
+    m_asked = source;
+    // A list asked for earlier but made later than this one is not shown.
+    const std::uint64_t generation = ++m_generation;
+    if (source.snapshot->changes.size() < WorkspaceGitModel::offThreadChanges) {
+        show(std::make_shared<const GitChangeList>(GitChangeList::make(source)));
+        return;
+    }
+    auto making = [](QPointer<GitChangesColumn> column, std::uint64_t generation,
+                     GitChangeList::Source source) -> QCoro::Task<void> {
+        auto made = std::make_shared<GitChangeList>();
+        auto building = runInBackground([made, source] { *made = GitChangeList::make(source); });
+        co_await std::move(building);
+        if (column && column->m_generation == generation)
+            column->show(std::make_shared<const GitChangeList>(std::move(*made)));
+    };
+    startDetached(making(QPointer<GitChangesColumn>(this), generation, source));
+}
+
+void GitChangesColumn::show(std::shared_ptr<const GitChangeList> shown)
+{
     LazyColumn::Rows rows;
     rows.count = int(shown->rows.size());
     rows.estimate = [this, shown](int row) {
@@ -183,7 +207,7 @@ void GitChangesColumn::redrawList(const std::set<std::string> &selected)
         switch (row.kind) {
         case GitChangeList::Row::Kind::ignored: {
             std::string key = "ignored";
-            for (const std::string &path : shown->snapshot.ignored)
+            for (const std::string &path : shown->source.snapshot->ignored)
                 key += "\n" + path;
             return key;
         }
@@ -198,19 +222,20 @@ void GitChangesColumn::redrawList(const std::set<std::string> &selected)
         }
         const WorkspaceGit::Change &change = shown->change(row);
         return "change\n" + std::to_string(row.group) + "\n" + change.path + "\n" + change.code + "\n"
-               + change.oldPath.value_or("") + (shown->selected.contains(change.path) ? "+" : "-")
-               + (shown->busy ? "+" : "-");
+               + change.oldPath.value_or("") + (shown->chosen(change) ? "+" : "-")
+               + (shown->source.busy ? "+" : "-");
     };
-    rows.make = [this, shown](int row) { return makeRow(*shown, shown->rows[std::size_t(row)]); };
+    rows.make = [this, shown](int row) { return makeRow(shown, shown->rows[std::size_t(row)]); };
     m_list->setRows(std::move(rows));
 }
 
-QWidget *GitChangesColumn::makeRow(const GitChangeList &shown, const GitChangeList::Row &row) const
+QWidget *GitChangesColumn::makeRow(const std::shared_ptr<const GitChangeList> &shown,
+                                   const GitChangeList::Row &row) const
 {
     switch (row.kind) {
     case GitChangeList::Row::Kind::ignored: {
         QStringList ignored;
-        for (const std::string &path : shown.snapshot.ignored)
+        for (const std::string &path : shown->source.snapshot->ignored)
             ignored << QString::fromStdString(path);
         QWidget *line = symbolLine(QStringLiteral("exclamationmark.triangle"),
                                    QStringLiteral("Ignored by Git: ") + ignored.join(QStringLiteral(", ")),
@@ -226,15 +251,16 @@ QWidget *GitChangesColumn::makeRow(const GitChangeList &shown, const GitChangeLi
         return clean;
     }
     case GitChangeList::Row::Kind::group:
-        return makeGroup(shown, shown.groups[row.group]);
+        return makeGroup(shown, row.group);
     case GitChangeList::Row::Kind::change:
         break;
     }
-    return makeChange(shown, shown.change(row));
+    return makeChange(*shown, shown->change(row));
 }
 
-QWidget *GitChangesColumn::makeGroup(const GitChangeList &shown, const GitChangeList::Group &group) const
+QWidget *GitChangesColumn::makeGroup(const std::shared_ptr<const GitChangeList> &shown, std::size_t index) const
 {
+    const GitChangeList::Group &group = shown->groups[index];
     const QString title = QString::fromStdString(group.title);
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("group:") + title);
@@ -245,9 +271,11 @@ QWidget *GitChangesColumn::makeGroup(const GitChangeList &shown, const GitChange
     box->setFont(QuorlTheme::font(16, QFont::DemiBold));
     box->setChecked(group.chosen);
     std::weak_ptr<WorkspaceGitModel> weak = m_model;
-    connect(box, &QCheckBox::clicked, header, [weak, paths = shown.paths(group)] {
+    // The paths of a group of a hundred thousand files are gathered only
+    // when its box is pressed.
+    connect(box, &QCheckBox::clicked, header, [weak, shown, index] {
         if (auto model = weak.lock())
-            model->toggle(paths);
+            model->toggle(shown->paths(shown->groups[index]));
     });
     line->addWidget(box);
     line->addWidget(GitViewParts::text(QString::number(group.changes.size()), QuorlTheme::muted, QuorlTheme::font(13)));
@@ -261,11 +289,19 @@ QWidget *GitChangesColumn::makeChange(const GitChangeList &shown, const Workspac
     row->setObjectName(QStringLiteral("change:") + QString::fromStdString(change.path));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(8, 8, 8, 8);
-    auto *fileBox = new QCheckBox;
+    auto *fileBox = new QCheckBox(row);
     fileBox->setObjectName(QStringLiteral("fileBox"));
-    fileBox->setChecked(shown.selected.contains(change.path));
-    fileBox->setEnabled(!shown.busy);
+    fileBox->setChecked(shown.chosen(change));
+    fileBox->setEnabled(!shown.source.busy);
     fileBox->setAccessibleName(QString::fromStdString(change.path));
+    const ProjectGitChange side{change.path, change.code, stagedSide(change.code)};
+    // The row is the list item the keyboard stops at; Space or Return
+    // ticks its box, so the box itself takes no second stop.
+    announceAsRow(*row, QString::fromStdString(change.path + ", " + side.label()), [fileBox] {
+        if (fileBox->isEnabled())
+            fileBox->click();
+    });
+    fileBox->setFocusPolicy(Qt::NoFocus);
     std::weak_ptr<WorkspaceGitModel> weak = m_model;
     connect(fileBox, &QCheckBox::clicked, row, [weak, path = change.path] {
         if (auto model = weak.lock())
@@ -275,7 +311,6 @@ QWidget *GitChangesColumn::makeChange(const GitChangeList &shown, const Workspac
     auto *path = new GitPathText(QString::fromStdString(change.path), QuorlTheme::ink, QuorlTheme::font(13));
     path->setObjectName(QStringLiteral("path"));
     line->addWidget(path, 1);
-    const ProjectGitChange side{change.path, change.code, stagedSide(change.code)};
     QLabel *label = GitViewParts::text(QString::fromStdString(side.label()),
                                        change.conflict() ? GitViewParts::redText : QuorlTheme::muted,
                                        QuorlTheme::font(11));

@@ -4,11 +4,13 @@
 #include "workspace/workspace_git_model.h"
 
 #include <QIcon>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <cstdint>
 #include <set>
 
 class QLabel;
@@ -23,9 +25,9 @@ class LazyColumn;
 // per file group of the application's own and "Other changes", with the
 // boxes that choose what to commit, and the composer with the message and
 // "Review & commit…". It keeps no state: the choice and the message live
-// in the model. Only the rows near the visible part are made, so a tree
-// with a hundred thousand changes opens and closes within a frame. Main
-// thread only.
+// in the model. Only the rows near the visible part are made, and the list
+// of a big tree is worked out off the main thread, so a tree with a hundred
+// thousand changes opens and closes within a frame. Main thread only.
 class GitChangesColumn final : public QWidget {
     Q_OBJECT
 
@@ -48,9 +50,10 @@ public:
 
 private:
     bool reviewOffered(const std::set<std::string> &selected, const std::string &message) const;
-    void redrawList(const std::set<std::string> &selected);
-    QWidget *makeRow(const GitChangeList &shown, const GitChangeList::Row &row) const;
-    QWidget *makeGroup(const GitChangeList &shown, const GitChangeList::Group &group) const;
+    void redrawList();
+    void show(std::shared_ptr<const GitChangeList> shown);
+    QWidget *makeRow(const std::shared_ptr<const GitChangeList> &shown, const GitChangeList::Row &row) const;
+    QWidget *makeGroup(const std::shared_ptr<const GitChangeList> &shown, std::size_t index) const;
     QWidget *makeChange(const GitChangeList &shown, const WorkspaceGit::Change &change) const;
 
     std::shared_ptr<WorkspaceGitModel> m_model;
@@ -59,8 +62,9 @@ private:
     QLabel *m_count;
     QPlainTextEdit *m_editor;
     QPushButton *m_reviewButton;
-    // What the list was last drawn from; none before the first snapshot.
-    std::shared_ptr<const GitChangeList> m_shown;
+    // What the list was last asked to show, made or still being made.
+    GitChangeList::Source m_asked;
+    std::uint64_t m_generation = 0;
     // Drawn once for every row: a long list would draw the symbol
     // thousands of times.
     QIcon m_reviewIcon;

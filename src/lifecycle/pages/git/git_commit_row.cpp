@@ -7,6 +7,7 @@
 #include "lifecycle/pages/git/git_path_text.h"
 #include "lifecycle/pages/git/git_sheet.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/text/symbol_view.h"
 
 #include <QApplication>
@@ -131,9 +132,15 @@ void GitCommitRow::load()
 
 void GitCommitRow::redraw()
 {
+    // The header made anew keeps the keyboard's focus that the old one had.
+    const bool focused = m_header && m_header->hasFocus();
     emptyLayoutLater(*m_details);
     auto *header = labelledButton(this);
     header->setObjectName(QStringLiteral("header"));
+    const std::string byline = m_commit.author + " · " + dateText(m_commit.date);
+    announceAsRow(*header, QString::fromStdString(m_commit.subject + ", " + byline),
+                  [this] { setExpanded(!m_expanded); });
+    m_header = header;
     auto *line = new QHBoxLayout(header);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
@@ -147,7 +154,6 @@ void GitCommitRow::redraw()
         GitViewParts::text(QString::fromStdString(m_commit.subject), QuorlTheme::ink, QuorlTheme::font(15, QFont::DemiBold)));
     subject->setObjectName(QStringLiteral("subject"));
     names->addWidget(subject);
-    const std::string byline = m_commit.author + " · " + dateText(m_commit.date);
     names->addWidget(
         transparent(GitViewParts::text(QString::fromStdString(byline), QuorlTheme::muted, QuorlTheme::font(11))));
     if (!m_commit.refs.empty()) {
@@ -163,6 +169,8 @@ void GitCommitRow::redraw()
     line->addWidget(shortID, 0, Qt::AlignTop);
     connect(header, &QPushButton::clicked, this, [this] { setExpanded(!m_expanded); });
     m_details->addWidget(header);
+    if (focused)
+        header->setFocus(Qt::OtherFocusReason);
     if (!m_expanded)
         return;
 

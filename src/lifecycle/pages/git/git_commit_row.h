@@ -19,7 +19,9 @@ class GitPatchView;
 // One commit of a history as a card: subject, author, date, refs and short
 // id; expanded, also the body, the full id with "Copy ID" and the files the
 // commit changed, each opening its patch. Every expansion loads the files
-// again; until the answer comes the last list or error stays. Main thread.
+// again; until the answer comes the last list or error stays. The header is
+// a list item named by the subject and byline, and Return or Space expands
+// it as a click does. Main thread.
 class GitCommitRow final : public GitViewParts::RoundedFill {
     Q_OBJECT
 
@@ -54,6 +56,7 @@ private:
     std::optional<std::string> m_error;
     QPointer<QDialog> m_sheet;
     QVBoxLayout *m_details = nullptr;
+    QPointer<QWidget> m_header;
 };
 
 } // namespace quorl

@@ -113,6 +113,12 @@ ProjectGitView::ProjectGitView(std::filesystem::path project, GitViewServices se
     });
 
     connect(m_model.get(), &WorkspaceGitModel::changed, this, [this] { m_redrawSoon.request(); });
+    m_redrawHistorySoon.setSingleShot(true);
+    m_redrawHistorySoon.setInterval(0);
+    connect(&m_redrawHistorySoon, &QTimer::timeout, this, [this] {
+        if (m_model->snapshot() && m_model->snapshot()->root)
+            redrawHistory();
+    });
     redraw();
 }
 
@@ -177,7 +183,7 @@ std::vector<GitCommitRow *> ProjectGitView::rows() const
 
 void ProjectGitView::openChange(const WorkspaceGit::Change &change)
 {
-    const std::optional<WorkspaceGit::Snapshot> &snapshot = m_model->snapshot();
+    const std::shared_ptr<const WorkspaceGit::Snapshot> &snapshot = m_model->snapshot();
     if (!snapshot || !snapshot->root)
         return;
     if (m_changeSheet)
@@ -228,7 +234,7 @@ void ProjectGitView::redraw()
     m_notice->setVisible(notice.has_value());
     m_notice->setText(notice ? QString::fromStdString(*notice) : QString());
 
-    const std::optional<WorkspaceGit::Snapshot> &snapshot = m_model->snapshot();
+    const std::shared_ptr<const WorkspaceGit::Snapshot> &snapshot = m_model->snapshot();
     if (!snapshot) {
         m_body->setCurrentIndex(loadingBody);
     } else if (!snapshot->root) {
@@ -237,7 +243,9 @@ void ProjectGitView::redraw()
     } else {
         m_body->setCurrentIndex(repositoryBody);
         m_changes->redraw();
-        redrawHistory();
+        // The history's rows are made on a later turn than the changes'
+        // rows and their first painting, so the two are not one long step.
+        m_redrawHistorySoon.start();
     }
     followReview();
 }
@@ -245,7 +253,7 @@ void ProjectGitView::redraw()
 void ProjectGitView::redrawToolbar()
 {
     emptyLayoutLater(*m_toolbarLine);
-    const std::optional<WorkspaceGit::Snapshot> &snapshot = m_model->snapshot();
+    const std::shared_ptr<const WorkspaceGit::Snapshot> &snapshot = m_model->snapshot();
     auto *branch = new QWidget;
     branch->setObjectName(QStringLiteral("branch"));
     auto *branchRow = new QHBoxLayout(branch);
@@ -290,11 +298,11 @@ void ProjectGitView::redrawToolbar()
 void ProjectGitView::redrawHistory()
 {
     const std::filesystem::path root = *m_model->snapshot()->root;
-    const std::vector<WorkspaceGit::Commit> &now = m_model->history();
-    if (m_shownHistory && *m_shownHistory == now && root == m_shownRoot && m_model->more() == m_shownMore
+    // The model keeps an unchanged history as the same object.
+    const std::shared_ptr<const std::vector<WorkspaceGit::Commit>> &history = m_model->sharedHistory();
+    if (m_shownHistory == history && root == m_shownRoot && m_model->more() == m_shownMore
         && m_model->busy() == m_shownBusy)
         return;
-    auto history = std::make_shared<const std::vector<WorkspaceGit::Commit>>(now);
     m_shownHistory = history;
     m_shownRoot = root;
     m_shownMore = m_model->more();

@@ -7,6 +7,7 @@
 #include "workspace/workspace_git_model.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -94,6 +95,7 @@ private:
     bool m_onScreen = false;
     // Models announce a change before they make it.
     QueuedCall m_redrawSoon{*this, [this] { redraw(); }};
+    QTimer m_redrawHistorySoon;
     std::unique_ptr<ShownRefreshLoop> m_refreshLoop;
     NotificationHub::Subscription m_governanceSaved;
 };

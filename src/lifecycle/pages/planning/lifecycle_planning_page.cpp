@@ -540,6 +540,7 @@ void LifecyclePlanningPage::rebuildContent()
     table.count = int(shown->size());
     table.id = [shown](int row) { return (*shown)[std::size_t(row)].id.toString(); };
     table.cells = [shown](int row) { return planningCells((*shown)[std::size_t(row)]); };
+    table.look = [shown](int row, int column) { return planningLook((*shown)[std::size_t(row)], column); };
     table.muted = [](int) { return false; };
     table.name = [shown](int row) { return QString::fromStdString((*shown)[std::size_t(row)].title); };
     QPointer<LifecyclePlanningPage> page(this);

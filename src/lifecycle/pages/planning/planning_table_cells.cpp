@@ -14,6 +14,7 @@
 
 #include <QHBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorl {
@@ -162,6 +163,29 @@ std::vector<QWidget *> planningCells(const PlanningRow &row)
             new PlanningStageBar(row.stage, StageBarForm::short_),
             new TableSecondary(planningText(row.outcome), std::nullopt),
             planningWaitingCell(row)};
+}
+
+QString planningLook(const PlanningRow &row, int column)
+{
+    switch (column) {
+    case 2:
+        return QString::fromStdString(row.source.list + "\n" + row.source.symbol);
+    case 3: {
+        const auto current = std::find_if(row.stage.begin(), row.stage.end(),
+                                          [](const PlanningStageSegment &segment) { return segment.isCurrent; });
+        const int state = current == row.stage.end() ? -1 : int(current->state);
+        return QString::number(state) + QString::fromStdString("\n" + PlanningStageBar::nowText(row.stage));
+    }
+    case 4:
+        return planningText(row.outcome);
+    case 5:
+        return row.waiting ? QString::number(int(row.waiting->kind)) + QStringLiteral("\n")
+                                 + planningText(row.waiting->surface)
+                           : QString();
+    default:
+        // The priority's box is of one size.
+        return QString();
+    }
 }
 
 } // namespace quorl

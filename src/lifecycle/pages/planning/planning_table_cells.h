@@ -2,6 +2,7 @@
 
 #include <vector>
 
+class QString;
 class QWidget;
 
 namespace quorl {
@@ -12,5 +13,8 @@ struct PlanningRow;
 // The Planning list's six columns and one row's cells under them.
 std::vector<LifecycleColumn> planningColumns();
 std::vector<QWidget *> planningCells(const PlanningRow &row);
+// What the row's cell in a fixed column shows, as a text: cells that show
+// the same are as wide.
+QString planningLook(const PlanningRow &row, int column);
 
 } // namespace quorl
