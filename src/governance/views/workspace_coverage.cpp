@@ -13,6 +13,7 @@
 #include "lifecycle/views/lifecycle_blocks.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/page_bar.h"
 
@@ -88,8 +89,9 @@ WorkspaceCoverage::WorkspaceCoverage(AppModel &model, std::vector<GovernanceItem
     column->setSpacing(0);
 
     auto *toolbar = new LifecycleToolbar(page);
+    m_toolbar = toolbar;
     m_toolbarRow = &toolbar->row();
-    column->addWidget(toolbar);
+    column->addWidget(m_toolbar);
 
     m_issue = new ThemedLabel(QString(), LifecycleStyle::destructive, QuorlTheme::font(14.4), page);
     m_issue->setObjectName(QStringLiteral("coverageIssue"));
@@ -342,6 +344,9 @@ void WorkspaceCoverage::rebuildToolbar()
     for (int index = 0; index < m_toolbarRow->count(); ++index)
         if (QWidget *item = m_toolbarRow->itemAt(index)->widget())
             item->setVisible(true);
+    // Made again after the map, the bar's controls would otherwise come
+    // after the map's cells in the Tab order.
+    placeInTabOrderBefore(*m_treemap, *m_toolbar);
 }
 
 void WorkspaceCoverage::rebuildTags(const CoverageScan *scan)

@@ -100,6 +100,7 @@ private:
     QueuedCall m_redraw;
 
     QBoxLayout *m_toolbarRow = nullptr;
+    QWidget *m_toolbar = nullptr;
     QWidget *m_breadcrumb = nullptr;
     QWidget *m_note = nullptr;
     QWidget *m_scanButton = nullptr;

@@ -99,7 +99,7 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         if (!sample.session)
             return;
-        page = new LifecycleTestsPage(*sample.session, {nullptr, &still, nullptr});
+        page = new LifecycleTestsPage(*sample.session, {nullptr, &still, nullptr, nullptr, {}});
         column->addWidget(page);
         runTask(page->reload());
     }
