@@ -387,7 +387,7 @@ protected:
     std::unique_ptr<TestPopout> shownPopout(const QUuid &test)
     {
         auto popout = std::make_unique<TestPopout>(*session, session->record(), test, std::nullopt, false,
-                                                   TestPopout::Hooks{{}, [this] { ++closed; }, {}});
+                                                   TestPopout::Hooks{{}, [this] { ++closed; }, {}, {}});
         popout->resize(1180, 820);
         popout->show();
         EXPECT_TRUE(waitUntil([&] { return popout->detail().has_value() || popout->error().has_value(); }));

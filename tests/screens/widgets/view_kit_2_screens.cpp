@@ -266,12 +266,12 @@ QWidget *runsPane()
     row->addStretch(1);
     row->addWidget(new LifecycleParts::RunsPane(
         QStringLiteral("clock"), QStringLiteral("Runs"), QStringLiteral("last 4"),
-        {{QUuid::createUuid(), "09:12", "Full run", "on main", "1m 04s", "passed", LifecycleRunLine::Tone::good},
+        {{QUuid::createUuid(), "09:12", "Full run", "on main", "1m 04s", "passed", LifecycleRunLine::Tone::good, {}, {}},
          {QUuid::createUuid(), "09:40", "Checkout story",
           "a long detail that says which of the many steps of the run went wrong and why it matters", "12s", "failed",
-          LifecycleRunLine::Tone::bad},
-         {QUuid::createUuid(), "10:02", "Nightly", "", "", "running", LifecycleRunLine::Tone::blue},
-         {QUuid::createUuid(), "10:05", "Your look", "", "", "waiting", LifecycleRunLine::Tone::waiting}}));
+          LifecycleRunLine::Tone::bad, {}, {}},
+         {QUuid::createUuid(), "10:02", "Nightly", "", "", "running", LifecycleRunLine::Tone::blue, {}, {}},
+         {QUuid::createUuid(), "10:05", "Your look", "", "", "waiting", LifecycleRunLine::Tone::waiting, {}, {}}}));
     row->addWidget(new LifecycleParts::RunsPane(QStringLiteral("play"), QStringLiteral("Shows"), QString(), {}));
     return content;
 }

@@ -174,7 +174,7 @@ TEST_F(QueueTest, AnUnreadableStateFileKeepsTheQueuePausedAndTheFileUntilThePers
 {
     openEngine();
     const fs::path file = engine().store()->url().parent_path() / "queue.json";
-    for (const std::string damaged : {std::string(R"({"paused": true)"), std::string("\x01\x02 junk")}) {
+    for (const std::string &damaged : {std::string(R"({"paused": true)"), std::string("\x01\x02 junk")}) {
         SCOPED_TRACE(damaged);
         writeFileAtomically(file, damaged);
         queue = std::make_unique<LifecycleQueue>(engine());
