@@ -149,14 +149,14 @@ TEST_F(TestDetailTest, RunLinesPutRunningGatesFirstThenRecentRunsWithTheirTones)
     using Tone = LifecycleRunLine::Tone;
     const std::vector<LifecycleRunLine> expected{
         {running.id, LifecycleClock::when(secondsAgo(125), now), "Sign in", "story gate", LifecycleClock::span(125, true),
-         "running", Tone::blue, {}},
+         "running", Tone::blue, {}, {}},
         {passed.id, LifecycleClock::when(secondsAgo(3600), now), "Login", "run now", LifecycleClock::run(0.9), "passed",
-         Tone::good, {}},
+         Tone::good, {}, {}},
         {flaky.id, LifecycleClock::when(daysAgo(1), now), "Login", "run now", LifecycleClock::run(42.4), "flaky",
-         Tone::warn, {}},
-        {skipped.id, LifecycleClock::when(daysAgo(2), now), "Login", "run now", "\u2014", "skipped", Tone::plain, {}},
+         Tone::warn, {}, {}},
+        {skipped.id, LifecycleClock::when(daysAgo(2), now), "Login", "run now", "\u2014", "skipped", Tone::plain, {}, {}},
         {failed.id, LifecycleClock::when(daysAgo(3), now), "Sign in", "asked", LifecycleClock::run(65), "failed",
-         Tone::bad, {}},
+         Tone::bad, {}, {}},
     };
     EXPECT_EQ(detail.runs, expected);
     EXPECT_EQ(factOf(detail, "Last failure").text, LifecycleClock::when(daysAgo(1), now) + " \u00b7 flaky")

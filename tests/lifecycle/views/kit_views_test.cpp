@@ -394,15 +394,15 @@ TEST(RunsPane, BlinksWhileWaitingOrRunningAndSaysNoneYet)
     const std::pair<LifecycleRunLine::Tone, const char *> blinking[] = {
         {LifecycleRunLine::Tone::waiting, "waiting"}, {LifecycleRunLine::Tone::blue, "running"}};
     for (const auto &[tone, result] : blinking)
-        EXPECT_TRUE((LifecycleRunLine{{}, "", "", "", "", result, tone}.blinks())) << result;
-    EXPECT_FALSE((LifecycleRunLine{{}, "", "", "", "", "queued", LifecycleRunLine::Tone::blue}.blinks()));
-    EXPECT_FALSE((LifecycleRunLine{{}, "", "", "", "", "running", LifecycleRunLine::Tone::good}.blinks()));
+        EXPECT_TRUE((LifecycleRunLine{{}, "", "", "", "", result, tone, {}, {}}.blinks())) << result;
+    EXPECT_FALSE((LifecycleRunLine{{}, "", "", "", "", "queued", LifecycleRunLine::Tone::blue, {}, {}}.blinks()));
+    EXPECT_FALSE((LifecycleRunLine{{}, "", "", "", "", "running", LifecycleRunLine::Tone::good, {}, {}}.blinks()));
     LifecycleParts::RunsPane empty(QStringLiteral("clock"), QStringLiteral("Runs"), QStringLiteral("last 10"), {});
     EXPECT_NE(empty.findChild<QLabel *>(QStringLiteral("noneYet")), nullptr);
     LifecycleParts::RunsPane three(QStringLiteral("clock"), QStringLiteral("Runs"), QString(),
-                                   {{QUuid::createUuid(), "09:00", "Run", "", "3s", "passed", LifecycleRunLine::Tone::good},
-                                    {QUuid::createUuid(), "09:05", "Run", "flaky", "", "failed", LifecycleRunLine::Tone::bad},
-                                    {QUuid::createUuid(), "09:10", "Run", "", "", "running", LifecycleRunLine::Tone::blue}});
+                                   {{QUuid::createUuid(), "09:00", "Run", "", "3s", "passed", LifecycleRunLine::Tone::good, {}, {}},
+                                    {QUuid::createUuid(), "09:05", "Run", "flaky", "", "failed", LifecycleRunLine::Tone::bad, {}, {}},
+                                    {QUuid::createUuid(), "09:10", "Run", "", "", "running", LifecycleRunLine::Tone::blue, {}, {}}});
     EXPECT_EQ(three.findChildren<QLabel *>(QStringLiteral("runTitle")).size(), 3);
     EXPECT_EQ(three.findChild<QLabel *>(QStringLiteral("noneYet")), nullptr);
     EXPECT_FALSE(three.findChildren<QLabel *>(QStringLiteral("runTitle"))[0]->text().contains(QStringLiteral("\u00b7")))

@@ -221,7 +221,7 @@ TEST_F(QuorlCommandsTest, OpenProjectGoesToTheRootWhateverWindowIsInFront)
     root = makeRoot(false);
     sessionA = root->openSession(projectA);
     commands = std::make_unique<QuorlCommands>(*root, hooks);
-    commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}, {}});
+    commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}, {}, {}});
     ASSERT_EQ(&commands->target(), sessionA);
     choose(QStringLiteral("Open Project…"));
     EXPECT_EQ(sessionA->project(), std::optional<fs::path>(projectA));
@@ -240,7 +240,7 @@ TEST_F(QuorlCommandsTest, OpenProjectGoesToTheRootWhateverWindowIsInFront)
     root = makeRoot(false);
     sessionA = root->openSession(projectA);
     commands = std::make_unique<QuorlCommands>(*root, hooks);
-    commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}, {}});
+    commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}, {}, {}});
     choose(QStringLiteral("Create Project…"));
     ASSERT_TRUE(testing::waitUntil([&] { return root->session(fresh) != nullptr; }));
     EXPECT_EQ(titles, std::vector<std::string>{"Create Project"});
@@ -320,7 +320,7 @@ TEST_F(QuorlCommandsTest, SectionShortcutsAreTheNineTabbedSectionsOnCtrlAndADigi
         EXPECT_EQ(sessionA->section(), section);
     }
     // The View menu starts with them.
-    commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}, {}});
+    commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}, {}, {}});
     const auto menus = commands->menus();
     const CommandMenu *view = menuNamed(menus, QStringLiteral("View"));
     ASSERT_NE(view, nullptr);
@@ -348,7 +348,7 @@ TEST_F(QuorlCommandsTest, ConversationMenuShowsDisabledStandInsWithoutAFocusedCo
     conversation->model = sessionA;
     conversation->runtime = runtime;
     int found = 0;
-    commands->setFocus({sessionA, conversation, [&found] { ++found; }, nullptr, std::nullopt, {}, {}, {}, {}, {}});
+    commands->setFocus({sessionA, conversation, [&found] { ++found; }, nullptr, std::nullopt, {}, {}, {}, {}, {}, {}});
     EXPECT_EQ(enabled(QStringLiteral("Send")), conversation->canSend());
     EXPECT_EQ(enabled(QStringLiteral("Reconnect and Reload")), conversation->canReload());
     EXPECT_TRUE(enabled(QStringLiteral("Find in Conversation…")));
@@ -557,7 +557,7 @@ TEST_F(QuorlCommandsTest, OpenInVSCodeIsOfferedOnlyWhenItIsInstalled)
     root = makeRoot(false);
     sessionA = root->openSession(projectA);
     commands = std::make_unique<QuorlCommands>(*root, hooks);
-    commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}, {}});
+    commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}, {}, {}});
     shown = commands->menus();
     const CommandItem *editor = itemNamed(shown, QStringLiteral("Open in VS Code"));
     ASSERT_NE(editor, nullptr);
@@ -566,7 +566,7 @@ TEST_F(QuorlCommandsTest, OpenInVSCodeIsOfferedOnlyWhenItIsInstalled)
 
 TEST_F(QuorlCommandsTest, TerminalMenuEndsWithTheCodeRunsOfTheWholeApplication)
 {
-    commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}, {}});
+    commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}, {}, {}});
     EXPECT_EQ(titlesOf(menuNamed(commands->menus(), QStringLiteral("Terminal"))->items),
               (std::vector<std::string>{"Open Terminal", "Open Shared View", "Stop Terminal"}));
 

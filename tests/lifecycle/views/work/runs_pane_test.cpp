@@ -11,12 +11,12 @@ namespace {
 TEST(RunsPaneTest, AFailedRunShowsItsOutputAndARunWithALogOpensIt)
 {
     using Tone = LifecycleRunLine::Tone;
-    LifecycleRunLine failed{QUuid::createUuid(), "09:40", "Checkout", "", "0s", "failed", Tone::bad};
+    LifecycleRunLine failed{QUuid::createUuid(), "09:40", "Checkout", "", "0s", "failed", Tone::bad, {}, {}};
     failed.output = "boom\nQuorl: the command ended with exit status 3.";
     failed.log = "/state/logs/gates/run/1-checkout.log";
-    LifecycleRunLine passed{QUuid::createUuid(), "09:12", "Checkout", "", "1s", "passed", Tone::good};
+    LifecycleRunLine passed{QUuid::createUuid(), "09:12", "Checkout", "", "1s", "passed", Tone::good, {}, {}};
     passed.log = "/state/logs/gates/other/1-checkout.log";
-    const LifecycleRunLine counted{QUuid::createUuid(), "09:00", "Checkout", "", "\u2014", "passed", Tone::good};
+    const LifecycleRunLine counted{QUuid::createUuid(), "09:00", "Checkout", "", "\u2014", "passed", Tone::good, {}, {}};
 
     std::vector<std::filesystem::path> opened;
     LifecycleParts::RunsPane pane(QStringLiteral("clock"), QStringLiteral("Runs"), QString(), {failed, passed, counted},
