@@ -31,12 +31,15 @@
 #include "widgets/text/elided_label.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace quorl::testing {
 namespace {
@@ -288,6 +291,80 @@ TEST_F(StoriesPageTest, TheGroupingIsKeptInTheDefaultsAndTheSectionPagesDrawTheP
     const WorkspaceSnapshot catalog;
     std::unique_ptr<QWidget> made(pages(*session, WorkspaceSection::stories, {overview, catalog}, nullptr));
     EXPECT_TRUE(qobject_cast<LifecycleStoriesPage *>(made.get()));
+}
+
+TEST_F(StoriesPageTest, RowsAreListItemsNamedByTheirStoryThatTabReachesAndReturnOpens)
+{
+    story("Gift cards");
+    story("Wish lists");
+    auto shown = page();
+    QApplication::setActiveWindow(shown.get());
+    auto *table = shown->findChild<LifecycleTable *>(QStringLiteral("storiesReady"));
+    ASSERT_TRUE(table);
+    const std::vector<QWidget *> rows{table->row(0), table->row(1)};
+    ASSERT_TRUE(rows.front() && rows.back());
+    std::set<std::string> named;
+    for (QWidget *row : rows) {
+        QAccessibleInterface *item = QAccessible::queryAccessibleInterface(row);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->role(), QAccessible::ListItem);
+        EXPECT_TRUE(item->state().focusable);
+        named.insert(item->text(QAccessible::Name).toStdString());
+    }
+    EXPECT_EQ(named, (std::set<std::string>{"Gift cards", "Wish lists"}));
+
+    // Tab goes on to the next row, and Return opens its story as a click does.
+    rows.front()->setFocus(Qt::TabFocusReason);
+    testing::keyClick(rows.front(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), rows.back());
+    testing::keyClick(rows.back(), Qt::Key_Return);
+    const auto listed = LifecycleStoriesPage::readyRows(*shown->board().snapshot(), QString(),
+                                                        shown->currentGrouping());
+    ASSERT_TRUE(shown->open());
+    EXPECT_EQ(*shown->open(), (WorkOpen{WorkOpen::Kind::story, listed[1].id, {}}));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(rows.back())->text(QAccessible::Name),
+              QString::fromStdString(listed[1].title));
+}
+
+TEST_F(StoriesPageTest, ASearchShowsAgainTheRowsItMadeAndEachOpensTheStoryItShows)
+{
+    story("Gift cards");
+    const Item wishes = story("Wish lists");
+    const Item wrap = story("Gift wrap");
+    auto shown = page();
+    auto *table = shown->findChild<LifecycleTable *>(QStringLiteral("storiesReady"));
+    ASSERT_TRUE(table);
+    const auto rowOf = [&](const std::string &title) -> QWidget * {
+        const auto rows
+            = LifecycleStoriesPage::readyRows(*shown->board().snapshot(), shown->query(), shown->currentGrouping());
+        for (std::size_t index = 0; index < rows.size(); ++index)
+            if (rows[index].title == title)
+                return table->row(int(index));
+        return nullptr;
+    };
+    QWidget *wishRow = rowOf("Wish lists");
+    QWidget *wrapRow = rowOf("Gift wrap");
+    ASSERT_TRUE(wishRow && wrapRow);
+
+    // The row moves to the top of a narrower list and opens its own story there.
+    shown->setQuery(QStringLiteral("wish"));
+    storiesSettle();
+    EXPECT_EQ(table->row(0), wishRow);
+    clickRow(*shown, "Wish lists");
+    ASSERT_TRUE(shown->open());
+    EXPECT_EQ(shown->open()->id, wishes.id);
+
+    // After a search that hid every row, the whole list comes back with the
+    // same rows.
+    shown->setQuery(QStringLiteral("no story is called this"));
+    storiesSettle();
+    EXPECT_EQ(caption(*shown), QStringLiteral("Ready to build \u00b7 0 stories"));
+    shown->setQuery(QString());
+    storiesSettle();
+    EXPECT_EQ(rowOf("Gift wrap"), wrapRow);
+    EXPECT_TRUE(wrapRow->isVisible());
+    clickRow(*shown, "Gift wrap");
+    EXPECT_EQ(shown->open()->id, wrap.id);
 }
 
 } // namespace

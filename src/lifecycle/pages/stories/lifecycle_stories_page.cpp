@@ -370,9 +370,14 @@ void LifecycleStoriesPage::rebuildNote()
 void LifecycleStoriesPage::rebuildContent()
 {
     const WorkSnapshot *listed = m_board->issue() || !m_model || m_pane != Pane::ready ? nullptr : m_board->snapshot();
-    std::vector<StoryEntry> outside = listed ? listed->outsideEpics() : std::vector<StoryEntry>();
-    if (listed && m_readyList && m_readyTable && !(m_query.isEmpty() && outside.empty())) {
-        fillReady(*listed, std::move(outside));
+    // Taken once per snapshot: a search only filters them.
+    if (listed && m_outsideOf != m_publications) {
+        m_outside = listed->outsideEpics();
+        m_outsideOf = m_publications;
+    }
+    const bool noneOutside = !listed || m_outside.empty();
+    if (listed && m_readyList && m_readyTable && !(m_query.isEmpty() && noneOutside)) {
+        fillReady(*listed);
         return;
     }
     emptyLayoutLater(*m_content);
@@ -392,14 +397,14 @@ void LifecycleStoriesPage::rebuildContent()
         m_content->addWidget(historyList(*snapshot));
         return;
     }
-    if (m_query.isEmpty() && outside.empty()) {
+    if (m_query.isEmpty() && noneOutside) {
         m_content->addWidget(new StoriesNothingYet([this] { openPlanning(); }));
         return;
     }
-    m_content->addWidget(readyList(*snapshot, std::move(outside)));
+    m_content->addWidget(readyList(*snapshot));
 }
 
-QWidget *LifecycleStoriesPage::readyList(const WorkSnapshot &snapshot, std::vector<StoryEntry> outside)
+QWidget *LifecycleStoriesPage::readyList(const WorkSnapshot &snapshot)
 {
     const auto leading = Qt::AlignLeft | Qt::AlignVCenter;
     auto *table = new LifecycleTable({{QStringLiteral("Priority"), leading, false},
@@ -412,13 +417,13 @@ QWidget *LifecycleStoriesPage::readyList(const WorkSnapshot &snapshot, std::vect
     table->setObjectName(QStringLiteral("storiesReady"));
     m_readyTable = table;
     m_readyList = new WorkList(QString(), table);
-    fillReady(snapshot, std::move(outside));
+    fillReady(snapshot);
     return m_readyList;
 }
 
-void LifecycleStoriesPage::fillReady(const WorkSnapshot &snapshot, std::vector<StoryEntry> outside)
+void LifecycleStoriesPage::fillReady(const WorkSnapshot &snapshot)
 {
-    auto rows = std::make_shared<const std::vector<StoryEntry>>(readyRows(std::move(outside), m_query, m_grouping));
+    auto rows = std::make_shared<const std::vector<StoryEntry>>(readyRows(m_outside, m_query, m_grouping));
     LifecycleTable::Rows tableRows;
     tableRows.count = static_cast<int>(rows->size());
     tableRows.id = [rows](int row) { return (*rows)[std::size_t(row)].id.toString(); };
@@ -434,6 +439,12 @@ void LifecycleStoriesPage::fillReady(const WorkSnapshot &snapshot, std::vector<S
         };
     };
     tableRows.select = [this, rows](int row) { show((*rows)[std::size_t(row)]); };
+    tableRows.name = [rows](int row) { return QString::fromStdString((*rows)[std::size_t(row)].title); };
+    // A story's row shows the same until the next snapshot, so a search
+    // shows again the rows it made before.
+    tableRows.key = [rows, publication = m_publications](int row) {
+        return QString::number(publication) + (*rows)[std::size_t(row)].id.toString();
+    };
     if (m_grouping != Grouping::none)
         tableRows.group = [rows, grouping = m_grouping](int row) {
             return QString::fromStdString(place(grouping, (*rows)[std::size_t(row)]).title);
@@ -466,6 +477,7 @@ QWidget *LifecycleStoriesPage::historyList(const WorkSnapshot &snapshot)
         };
     };
     tableRows.select = [this, rows](int row) { show((*rows)[std::size_t(row)]); };
+    tableRows.name = [rows](int row) { return QString::fromStdString((*rows)[std::size_t(row)].title); };
     table->setRows(std::move(tableRows));
     return new WorkList(QString::fromStdString(historyCaption(rows->size(), !m_query.isEmpty())), table);
 }
