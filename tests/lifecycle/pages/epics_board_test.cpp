@@ -14,8 +14,10 @@
 #include "record/types/epic.h"
 #include "record_builders.h"
 #include "support/run_task.h"
+#include "support/user_input.h"
 #include "support/wait_until.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDropEvent>
 #include <QLabel>
@@ -24,6 +26,9 @@
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 
 namespace quorl::testing {
 namespace {
@@ -309,6 +314,49 @@ TEST_F(EpicsBoardTest, ThePageTakesTheRoutesEpicOnceAndACardOpensWhereItShould)
     EXPECT_EQ(page.openEpicID(), queued.id);
     EXPECT_EQ(page.section().kind, EpicSection::Kind::retro);
     EXPECT_FALSE(WorkRoute::shared().epic()) << "the route is taken";
+}
+
+TEST_F(EpicsBoardTest, CardsAreListItemsNamedByTheirEpicThatTabReachesAndReturnOpens)
+{
+    queuedEpic("Checkout", 1);
+    queuedEpic("Gift cards", 2);
+    LifecycleEpicsPage page(*session, LifecycleEpicsPage::Pane::board);
+    page.resize(1180, 820);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    runTask(page.board().load(session->record(), session->project()));
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    std::vector<QWidget *> cards;
+    for (CardFrame *card : page.findChildren<CardFrame *>(QStringLiteral("epicCard")))
+        cards.push_back(card);
+    ASSERT_EQ(cards.size(), 2u);
+    // In the queue's order, top to bottom.
+    std::sort(cards.begin(), cards.end(),
+              [&page](QWidget *one, QWidget *other) { return one->mapTo(&page, QPoint()).y() < other->mapTo(&page, QPoint()).y(); });
+    std::set<std::string> named;
+    for (QWidget *card : cards) {
+        QAccessibleInterface *item = QAccessible::queryAccessibleInterface(card);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->role(), QAccessible::ListItem);
+        EXPECT_TRUE(item->state().focusable);
+        EXPECT_TRUE(item->actionInterface() && item->actionInterface()->actionNames().contains(
+                                                   QAccessibleActionInterface::pressAction()));
+        named.insert(item->text(QAccessible::Name).toStdString());
+    }
+    EXPECT_EQ(named, (std::set<std::string>{"Checkout", "Gift cards"}));
+
+    // Tab goes on from one card to the other, and Return opens its epic
+    // as a click does.
+    cards.front()->setFocus(Qt::TabFocusReason);
+    QWidget *reached = cards.front();
+    for (int press = 0; press < 12 && reached != cards.back(); ++press) {
+        testing::keyClick(reached, Qt::Key_Tab);
+        reached = QApplication::focusWidget();
+    }
+    ASSERT_EQ(reached, cards.back());
+    testing::keyClick(reached, Qt::Key_Return);
+    EXPECT_EQ(page.openEpicID(), reached->property("epicID").toUuid());
 }
 
 } // namespace

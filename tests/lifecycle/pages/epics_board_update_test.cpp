@@ -316,5 +316,45 @@ TEST_F(EpicsBoardUpdateTest, ThePageKeepsItsBoardAndMovesTheDroppedCardWhenTheRe
     EXPECT_TRUE(board.isNull()) << "the history pane takes the board's place";
 }
 
+TEST_F(EpicsBoardUpdateTest, AColumnMakesCardsOnlyNearItsViewAndMoreAsItIsScrolled)
+{
+    std::vector<EpicEntry> epics;
+    for (int made = 1; made <= 60; ++made)
+        epics.push_back(epicsUpdateEntry("Proposal " + std::to_string(made), EpicColumn::proposals, made));
+    QWidget window;
+    window.resize(900, 500);
+    auto *board = new EpicsBoard(*session, nullptr, epicsUpdateSnapshot(epics), {}, &window);
+    board->resize(window.size());
+    window.show();
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    BoardColumn &proposals = *epicsUpdateColumns(*board).front();
+    EXPECT_EQ(epicsUpdateCount(proposals), "60") << "the count is of every epic, made or not";
+    const std::size_t first = epicsUpdateCards(proposals).size();
+    EXPECT_GE(first, EpicsBoard::firstItems);
+    EXPECT_LT(first, 30u) << "a screen of cards is made, not sixty";
+
+    // Scrolled to its end again and again, the column comes to show every
+    // epic in its order.
+    QScrollBar &down = *proposals.items().verticalScrollBar();
+    for (int scroll = 0; scroll < 40 && epicsUpdateCards(proposals).size() < epics.size(); ++scroll) {
+        down.setValue(down.maximum());
+        QCoreApplication::processEvents();
+    }
+    std::vector<std::string> titles;
+    for (const EpicEntry &epic : epics)
+        titles.push_back(epic.title);
+    EXPECT_EQ(epicsUpdateReading(proposals), titles);
+
+    // A new snapshot keeps what was made: the scroll position stays.
+    const int at = down.value();
+    epicsUpdateFind(epics, "Proposal 3").title = "Proposal 3 renamed";
+    board->present(epicsUpdateSnapshot(epics));
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(epicsUpdateCards(proposals).size(), epics.size());
+    EXPECT_EQ(down.value(), at);
+}
+
 } // namespace
 } // namespace quorl::testing
