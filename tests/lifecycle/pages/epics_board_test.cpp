@@ -15,9 +15,9 @@
 #include "record_builders.h"
 #include "support/run_task.h"
 #include "support/user_input.h"
+#include "support/views/assistive_rows.h"
 #include "support/wait_until.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QDropEvent>
 #include <QLabel>
@@ -332,28 +332,14 @@ TEST_F(EpicsBoardTest, CardsAreListItemsNamedByTheirEpicThatTabReachesAndReturnO
         cards.push_back(card);
     ASSERT_EQ(cards.size(), 2u);
     // In the queue's order, top to bottom.
-    std::sort(cards.begin(), cards.end(),
-              [&page](QWidget *one, QWidget *other) { return one->mapTo(&page, QPoint()).y() < other->mapTo(&page, QPoint()).y(); });
-    std::set<std::string> named;
-    for (QWidget *card : cards) {
-        QAccessibleInterface *item = QAccessible::queryAccessibleInterface(card);
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->role(), QAccessible::ListItem);
-        EXPECT_TRUE(item->state().focusable);
-        EXPECT_TRUE(item->actionInterface() && item->actionInterface()->actionNames().contains(
-                                                   QAccessibleActionInterface::pressAction()));
-        named.insert(item->text(QAccessible::Name).toStdString());
-    }
-    EXPECT_EQ(named, (std::set<std::string>{"Checkout", "Gift cards"}));
+    std::sort(cards.begin(), cards.end(), [&page](QWidget *one, QWidget *other) {
+        return one->mapTo(&page, QPoint()).y() < other->mapTo(&page, QPoint()).y();
+    });
+    EXPECT_EQ(listItemNames(cards), (std::set<std::string>{"Checkout", "Gift cards"}));
 
     // Tab goes on from one card to the other, and Return opens its epic
     // as a click does.
-    cards.front()->setFocus(Qt::TabFocusReason);
-    QWidget *reached = cards.front();
-    for (int press = 0; press < 12 && reached != cards.back(); ++press) {
-        testing::keyClick(reached, Qt::Key_Tab);
-        reached = QApplication::focusWidget();
-    }
+    QWidget *reached = tabTowards(cards.front(), cards.back());
     ASSERT_EQ(reached, cards.back());
     testing::keyClick(reached, Qt::Key_Return);
     EXPECT_EQ(page.openEpicID(), reached->property("epicID").toUuid());

@@ -25,6 +25,7 @@
 #include "record_builders.h"
 #include "support/run_task.h"
 #include "support/user_input.h"
+#include "support/views/assistive_rows.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/recording_documents.h"
 #include "support/wait_until.h"
@@ -303,20 +304,10 @@ TEST_F(StoriesPageTest, RowsAreListItemsNamedByTheirStoryThatTabReachesAndReturn
     ASSERT_TRUE(table);
     const std::vector<QWidget *> rows{table->row(0), table->row(1)};
     ASSERT_TRUE(rows.front() && rows.back());
-    std::set<std::string> named;
-    for (QWidget *row : rows) {
-        QAccessibleInterface *item = QAccessible::queryAccessibleInterface(row);
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->role(), QAccessible::ListItem);
-        EXPECT_TRUE(item->state().focusable);
-        named.insert(item->text(QAccessible::Name).toStdString());
-    }
-    EXPECT_EQ(named, (std::set<std::string>{"Gift cards", "Wish lists"}));
+    EXPECT_EQ(listItemNames(rows), (std::set<std::string>{"Gift cards", "Wish lists"}));
 
     // Tab goes on to the next row, and Return opens its story as a click does.
-    rows.front()->setFocus(Qt::TabFocusReason);
-    testing::keyClick(rows.front(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), rows.back());
+    ASSERT_EQ(tabTowards(rows.front(), rows.back(), 1), rows.back());
     testing::keyClick(rows.back(), Qt::Key_Return);
     const auto listed = LifecycleStoriesPage::readyRows(*shown->board().snapshot(), QString(),
                                                         shown->currentGrouping());
