@@ -167,11 +167,9 @@ EpicsBoard::EpicsBoard(AppModel &model, SceneRegistry *scenes, const WorkSnapsho
         m_columns[at] = new BoardColumn(labels[at], 0, false, at == 0, {});
         columns.push_back(m_columns[at]);
         // Scrolled or grown, a column makes the items that come near its view.
-        const QScrollBar *down = m_columns[at]->items().verticalScrollBar();
-        // Looked at once the scroll area has set the bar's page too, which
-        // it does after the range.
-        connect(down, &QScrollBar::valueChanged, this, [this, at] { reachFurther(at); }, Qt::QueuedConnection);
-        connect(down, &QScrollBar::rangeChanged, this, [this, at] { reachFurther(at); }, Qt::QueuedConnection);
+        connect(m_columns[at]->items().verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [this, at] { reachFurther(at); });
+        m_columns[at]->items().viewport()->installEventFilter(this);
     }
     m_board = new LifecycleBoard(minColumnWidth, 4, columns, this);
     // The page's ground shows through the sideways scroller.
@@ -311,6 +309,8 @@ void EpicsBoard::present(const WorkSnapshot &snapshot)
     for (std::size_t at = 0; at < m_columns.size(); ++at) {
         m_columns[at]->setItems(m_items[at]);
         m_columns[at]->setCount(counts[at], false);
+        // A column left shorter than its view makes more once laid out.
+        QMetaObject::invokeMethod(this, [this, at] { reachFurther(at); }, Qt::QueuedConnection);
     }
     if (focused && !window()->focusWidget()) {
         if (focus && isAncestorOf(focus))
@@ -324,10 +324,25 @@ void EpicsBoard::reachFurther(std::size_t column)
 {
     if (m_items[column].size() >= m_wanted[column].size())
         return;
-    const QScrollBar &down = *m_columns[column]->items().verticalScrollBar();
-    if (down.maximum() - down.value() > down.pageStep() / 2)
+    // The made items' own height, as the scroll bar learns it only once
+    // the column is laid out again.
+    const QScrollArea &items = m_columns[column]->items();
+    const int view = items.viewport()->height();
+    const int below = items.widget()->sizeHint().height() - items.verticalScrollBar()->value() - view;
+    if (below > view / 2)
         return;
     showItems(column, m_items[column].size() + itemsAhead);
+    // The next look comes once the new items are laid out and painted.
+    QMetaObject::invokeMethod(this, [this, column] { reachFurther(column); }, Qt::QueuedConnection);
+}
+
+bool EpicsBoard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        for (std::size_t at = 0; at < m_columns.size(); ++at)
+            if (watched == m_columns[at]->items().viewport())
+                QMetaObject::invokeMethod(this, [this, at] { reachFurther(at); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 void EpicsBoard::showItems(std::size_t column, std::size_t count)
