@@ -10,8 +10,7 @@ namespace quorl {
 
 LargeProjectModel::LargeProjectModel()
     : m_fixture(std::make_unique<testing::AppModelFixture>()),
-      m_root(m_fixture->makeRoot(false, false,
-                                 m_project.directory.filePath(QStringLiteral("state")).toStdString()))
+      m_root(m_fixture->makeRoot(false, false, m_project.directory.filePath(QStringLiteral("state")).toStdString()))
 {
 }
 

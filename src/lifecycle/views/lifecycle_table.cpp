@@ -418,7 +418,8 @@ LifecycleTable::RowView *LifecycleTable::takeSpare(int index)
     if (m_spare.empty() || !m_rows.key)
         return nullptr;
     const QString key = m_rows.key(index);
-    const auto found = std::find_if(m_spare.rbegin(), m_spare.rend(), [&key](const RowView *view) { return view->key() == key; });
+    const auto found
+        = std::find_if(m_spare.rbegin(), m_spare.rend(), [&key](const RowView *view) { return view->key() == key; });
     if (found == m_spare.rend())
         return nullptr;
     RowView *view = *found;
