@@ -114,22 +114,27 @@ protected:
         return list ? list->caption()->text() : QString();
     }
 
-    // Clicks the row of the ready list that shows `title`.
-    static void clickRow(QWidget &page, const std::string &title)
+    // The row of the ready list that shows `title`, made now if it was not.
+    static QWidget *readyRow(QWidget &page, const std::string &title)
     {
         auto *table = page.findChild<LifecycleTable *>(QStringLiteral("storiesReady"));
-        ASSERT_TRUE(table);
         auto *stories = qobject_cast<LifecycleStoriesPage *>(&page);
+        if (!table || !stories)
+            return nullptr;
         const auto rows = LifecycleStoriesPage::readyRows(*stories->board().snapshot(), stories->query(),
                                                          stories->currentGrouping());
         for (std::size_t index = 0; index < rows.size(); ++index)
-            if (rows[index].title == title) {
-                QWidget *row = table->row(int(index));
-                ASSERT_TRUE(row);
-                testing::mouseClick(row, Qt::LeftButton, {}, QPoint(4, row->height() / 2));
-                return;
-            }
-        FAIL() << "no row " << title;
+            if (rows[index].title == title)
+                return table->row(int(index));
+        return nullptr;
+    }
+
+    // Clicks the row of the ready list that shows `title`.
+    static void clickRow(QWidget &page, const std::string &title)
+    {
+        QWidget *row = readyRow(page, title);
+        ASSERT_TRUE(row) << "no row " << title;
+        testing::mouseClick(row, Qt::LeftButton, {}, QPoint(4, row->height() / 2));
     }
 
     SceneRegistry scenes;
@@ -325,14 +330,7 @@ TEST_F(StoriesPageTest, ASearchShowsAgainTheRowsItMadeAndEachOpensTheStoryItShow
     auto shown = page();
     auto *table = shown->findChild<LifecycleTable *>(QStringLiteral("storiesReady"));
     ASSERT_TRUE(table);
-    const auto rowOf = [&](const std::string &title) -> QWidget * {
-        const auto rows
-            = LifecycleStoriesPage::readyRows(*shown->board().snapshot(), shown->query(), shown->currentGrouping());
-        for (std::size_t index = 0; index < rows.size(); ++index)
-            if (rows[index].title == title)
-                return table->row(int(index));
-        return nullptr;
-    };
+    const auto rowOf = [&](const std::string &title) { return readyRow(*shown, title); };
     QWidget *wishRow = rowOf("Wish lists");
     QWidget *wrapRow = rowOf("Gift wrap");
     ASSERT_TRUE(wishRow && wrapRow);
@@ -356,6 +354,31 @@ TEST_F(StoriesPageTest, ASearchShowsAgainTheRowsItMadeAndEachOpensTheStoryItShow
     EXPECT_TRUE(wrapRow->isVisible());
     clickRow(*shown, "Gift wrap");
     EXPECT_EQ(shown->open()->id, wrap.id);
+}
+
+TEST_F(StoriesPageTest, ANewSnapshotMakesAnewOnlyTheRowOfTheStoryThatChanged)
+{
+    Item renamed = story("Gift cards");
+    story("Wish lists");
+    auto shown = page();
+    auto *table = shown->findChild<LifecycleTable *>(QStringLiteral("storiesReady"));
+    ASSERT_TRUE(table);
+    const auto rowOf = [&](const std::string &title) { return readyRow(*shown, title); };
+    QWidget *wishes = rowOf("Wish lists");
+    QWidget *gifts = rowOf("Gift cards");
+    ASSERT_TRUE(wishes && gifts);
+
+    renamed.title = "Gift vouchers";
+    runTask(store().update(renamed));
+    runTask(shown->board().load(session->record(), session->project()));
+    storiesSettle();
+    EXPECT_EQ(rowOf("Wish lists"), wishes) << "the unchanged story keeps its row";
+    QWidget *vouchers = rowOf("Gift vouchers");
+    ASSERT_TRUE(vouchers);
+    EXPECT_NE(vouchers, gifts);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(vouchers)->text(QAccessible::Name),
+              QStringLiteral("Gift vouchers"));
+    EXPECT_TRUE(rowOf("Gift cards") == nullptr);
 }
 
 } // namespace

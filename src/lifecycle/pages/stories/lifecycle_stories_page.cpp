@@ -27,6 +27,7 @@
 #include "workspace_kit/page_bar.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPainter>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -372,7 +373,18 @@ void LifecycleStoriesPage::rebuildContent()
     const WorkSnapshot *listed = m_board->issue() || !m_model || m_pane != Pane::ready ? nullptr : m_board->snapshot();
     // Taken once per snapshot: a search only filters them.
     if (listed && m_outsideOf != m_publications) {
-        m_outside = listed->outsideEpics();
+        std::vector<StoryEntry> next = listed->outsideEpics();
+        QHash<QUuid, const StoryEntry *> before;
+        for (const StoryEntry &story : m_outside)
+            before.insert(story.id, &story);
+        // A story that shows as it did keeps its rows.
+        QHash<QUuid, std::int64_t> since;
+        for (const StoryEntry &story : next) {
+            const StoryEntry *was = before.value(story.id);
+            since.insert(story.id, was && *was == story ? m_shownSince.value(story.id) : m_publications);
+        }
+        m_outside = std::move(next);
+        m_shownSince = std::move(since);
         m_outsideOf = m_publications;
     }
     const bool noneOutside = !listed || m_outside.empty();
@@ -440,10 +452,12 @@ void LifecycleStoriesPage::fillReady(const WorkSnapshot &snapshot)
     };
     tableRows.select = [this, rows](int row) { show((*rows)[std::size_t(row)]); };
     tableRows.name = [rows](int row) { return QString::fromStdString((*rows)[std::size_t(row)].title); };
-    // A story's row shows the same until the next snapshot, so a search
-    // shows again the rows it made before.
-    tableRows.key = [rows, publication = m_publications](int row) {
-        return QString::number(publication) + (*rows)[std::size_t(row)].id.toString();
+    // A story's row shows the same while the story and its age do, so a
+    // search or a new snapshot shows again the rows it made before.
+    tableRows.key = [rows, since = m_shownSince, now = snapshot.now](int row) {
+        const StoryEntry &story = (*rows)[std::size_t(row)];
+        return story.id.toString() + QString::number(since.value(story.id))
+             + QString::fromStdString(LifecycleTime::age(story.createdAt, now));
     };
     if (m_grouping != Grouping::none)
         tableRows.group = [rows, grouping = m_grouping](int row) {

@@ -4,6 +4,7 @@
 #include "lifecycle/models/story_peek_card.h"
 #include "lifecycle/models/work_popout_target.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTimeZone>
 #include <QUuid>
@@ -170,8 +171,10 @@ private:
     QPointer<LifecycleTable> m_readyTable;
     std::optional<WorkOpen> m_cardFor;
     std::int64_t m_publications = 0;
-    // The stories of no epic of the snapshot of that publication.
+    // The stories of no epic of the snapshot of that publication, and the
+    // publication since which each shows as it does.
     std::vector<StoryEntry> m_outside;
+    QHash<QUuid, std::int64_t> m_shownSince;
     std::int64_t m_outsideOf = -1;
     std::int64_t m_cardPublication = -1;
 };
