@@ -331,7 +331,7 @@ TEST_F(EpicsBoardUpdateTest, AColumnMakesCardsOnlyNearItsViewAndMoreAsItIsScroll
     BoardColumn &proposals = *epicsUpdateColumns(*board).front();
     EXPECT_EQ(epicsUpdateCount(proposals), "60") << "the count is of every epic, made or not";
     const std::size_t first = epicsUpdateCards(proposals).size();
-    EXPECT_GE(first, EpicsBoard::firstItems);
+    EXPECT_GE(first, EpicsBoard::firstCards);
     EXPECT_LT(first, 30u) << "a screen of cards is made, not sixty";
 
     // Scrolled to its end again and again, the column comes to show every

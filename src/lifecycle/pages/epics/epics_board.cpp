@@ -276,15 +276,19 @@ void EpicsBoard::present(const WorkSnapshot &snapshot)
     plainColumn(EpicColumn::inProgress, 2);
     plainColumn(EpicColumn::retro, 3);
 
-    // Each column makes at least as far down as it did, so its scroll
-    // position stays where it was.
+    // Each column makes its first cards, with the headings among them, and
+    // at least as far down as it did, so its scroll position stays.
     QHash<QUuid, Card> made;
     std::vector<std::pair<QString, QWidget *>> headings;
     std::array<std::vector<QWidget *>, 4> items;
     for (std::size_t at = 0; at < m_columns.size(); ++at) {
-        const std::size_t count = std::min(wanted[at].size(), std::max(firstItems, m_items[at].size()));
-        for (std::size_t index = 0; index < count; ++index)
-            items[at].push_back(item(wanted[at][index], int(at), made, headings));
+        std::size_t cards = 0;
+        for (const Wanted &each : wanted[at]) {
+            if (items[at].size() >= m_items[at].size() && cards >= firstCards)
+                break;
+            cards += each.epic ? 1 : 0;
+            items[at].push_back(item(each, int(at), made, headings));
+        }
     }
 
     // A focused widget that leaves its place would hand the focus on and
@@ -324,11 +328,13 @@ void EpicsBoard::reachFurther(std::size_t column)
 {
     if (m_items[column].size() >= m_wanted[column].size())
         return;
-    // The made items' own height, as the scroll bar learns it only once
-    // the column is laid out again.
+    // The made items' height at the column's width, as the scroll bar
+    // learns it only once the column is laid out again.
     const QScrollArea &items = m_columns[column]->items();
     const int view = items.viewport()->height();
-    const int below = items.widget()->sizeHint().height() - items.verticalScrollBar()->value() - view;
+    const int tall = items.widget()->heightForWidth(items.viewport()->width());
+    const int made = tall >= 0 ? tall : items.widget()->sizeHint().height();
+    const int below = made - items.verticalScrollBar()->value() - view;
     if (below > view / 2)
         return;
     showItems(column, m_items[column].size() + itemsAhead);

@@ -57,8 +57,9 @@ public:
 
     LifecycleBoard &board() const { return *m_board; }
 
-    // The cards a column makes at first, and at least as many as it showed.
-    static constexpr std::size_t firstItems = 6;
+    // The cards a column makes at first, and at least as many items as it
+    // showed.
+    static constexpr std::size_t firstCards = 6;
     // The items a column makes at once when it is scrolled near its end.
     static constexpr std::size_t itemsAhead = 4;
 
