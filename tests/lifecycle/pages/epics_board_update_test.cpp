@@ -93,6 +93,19 @@ WorkSnapshot epicsUpdateSnapshot(std::vector<EpicEntry> epics)
     return snapshot;
 }
 
+// A board of `epics` in a shown window narrower than its four columns and
+// shorter than thirty cards, once it has settled.
+EpicsBoard *epicsUpdateShown(QWidget &window, AppModel &session, const std::vector<EpicEntry> &epics)
+{
+    window.resize(900, 500);
+    auto *board = new EpicsBoard(session, nullptr, epicsUpdateSnapshot(epics), {}, &window);
+    board->resize(window.size());
+    window.show();
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    return board;
+}
+
 using EpicsBoardUpdateTest = EpicsBoardFixture;
 
 TEST_F(EpicsBoardUpdateTest, ANewSnapshotPlacesEveryCardAndMakesAnewOnlyTheCardsThatShowDifferently)
@@ -238,12 +251,7 @@ TEST_F(EpicsBoardUpdateTest, ANewSnapshotKeepsTheScrollPositionsAndTheFocusedCar
     };
     for (const Case &each : cases) {
         QWidget window;
-        window.resize(900, 500);
-        auto *board = new EpicsBoard(*session, nullptr, epicsUpdateSnapshot(epics), {}, &window);
-        board->resize(window.size());
-        window.show();
-        for (int turn = 0; turn < 5; ++turn)
-            QCoreApplication::processEvents();
+        EpicsBoard *board = epicsUpdateShown(window, *session, epics);
         BoardColumn &proposals = *epicsUpdateColumns(*board).front();
         QScrollBar &down = *proposals.items().verticalScrollBar();
         QScrollBar &sideways = *board->board().scroller().horizontalScrollBar();
@@ -322,12 +330,7 @@ TEST_F(EpicsBoardUpdateTest, AColumnMakesCardsOnlyNearItsViewAndMoreAsItIsScroll
     for (int made = 1; made <= 60; ++made)
         epics.push_back(epicsUpdateEntry("Proposal " + std::to_string(made), EpicColumn::proposals, made));
     QWidget window;
-    window.resize(900, 500);
-    auto *board = new EpicsBoard(*session, nullptr, epicsUpdateSnapshot(epics), {}, &window);
-    board->resize(window.size());
-    window.show();
-    for (int turn = 0; turn < 5; ++turn)
-        QCoreApplication::processEvents();
+    EpicsBoard *board = epicsUpdateShown(window, *session, epics);
     BoardColumn &proposals = *epicsUpdateColumns(*board).front();
     EXPECT_EQ(epicsUpdateCount(proposals), "60") << "the count is of every epic, made or not";
     const std::size_t first = epicsUpdateCards(proposals).size();
