@@ -1,7 +1,5 @@
-#include "work_record_generator.h"
+#include "large_project_model.h"
 
-#include "app/app_model_fixture.h"
-#include "app/model/app_model.h"
 #include "lifecycle/engine/snapshot/work_snapshot.h"
 #include "lifecycle/pages/epics/epics_board.h"
 #include "record/project_store.h"
@@ -17,16 +15,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace quorl {
 namespace {
-
-double epicsBoardMilliseconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 // How a board of the whole record comes to show a record change.
 enum class EpicsBoardPass {
@@ -114,7 +106,7 @@ void epicsBoardRebuild(benchmark::State &state, LargeProject &project, AppModel 
             board = made;
         }
         QApplication::processEvents();
-        const double rebuilt = epicsBoardMilliseconds(start);
+        const double rebuilt = millisecondsSince(start);
         longest = std::max(longest, rebuilt);
         state.SetIterationTime(rebuilt / 1e3);
         ++round;
@@ -131,19 +123,19 @@ int main(int argc, char **argv)
     quorl::WidgetBenchmarks benchmarks(argc, argv);
     if (benchmarks.refused())
         return 1;
-    quorl::LargeProject project;
-    quorl::testing::AppModelFixture fixture;
-    const std::unique_ptr<quorl::AppModel> root = fixture.makeRoot(false, false);
+    quorl::LargeProjectModel model;
+    quorl::LargeProject &project = model.project();
+    quorl::AppModel &root = model.root();
     benchmark::RegisterBenchmark("EpicsBoardRebuild", [&project, &root](benchmark::State &state) {
-        quorl::epicsBoardRebuild(state, project, *root, quorl::EpicsBoardPass::inPlace,
+        quorl::epicsBoardRebuild(state, project, root, quorl::EpicsBoardPass::inPlace,
                                  quorl::EpicsBoardChange::rename);
     })->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
     benchmark::RegisterBenchmark("EpicsBoardReorder", [&project, &root](benchmark::State &state) {
-        quorl::epicsBoardRebuild(state, project, *root, quorl::EpicsBoardPass::inPlace,
+        quorl::epicsBoardRebuild(state, project, root, quorl::EpicsBoardPass::inPlace,
                                  quorl::EpicsBoardChange::reorder);
     })->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
     benchmark::RegisterBenchmark("EpicsBoardFirstBuild", [&project, &root](benchmark::State &state) {
-        quorl::epicsBoardRebuild(state, project, *root, quorl::EpicsBoardPass::anew, quorl::EpicsBoardChange::rename);
+        quorl::epicsBoardRebuild(state, project, root, quorl::EpicsBoardPass::anew, quorl::EpicsBoardChange::rename);
     })->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
     return benchmarks.run();
 }

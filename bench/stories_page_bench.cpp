@@ -1,7 +1,5 @@
-#include "work_record_generator.h"
+#include "large_project_model.h"
 
-#include "app/app_model_fixture.h"
-#include "app/model/app_model.h"
 #include "lifecycle/engine/snapshot/work_board_model.h"
 #include "lifecycle/pages/stories/lifecycle_stories_page.h"
 #include "widget_benchmarks.h"
@@ -13,19 +11,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <memory>
 
 namespace quorl {
 namespace {
 
 using Pane = LifecycleStoriesPage::Pane;
-
-double storiesPageMilliseconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The Stories page of a session over the generated record, shown, once its
 // board has loaded the first snapshot.
@@ -58,7 +48,7 @@ void storiesListRebuild(benchmark::State &state, AppModel &session, Pane pane)
         const auto start = std::chrono::steady_clock::now();
         shown.page.setQuery(QString());
         QApplication::processEvents();
-        const double rebuilt = storiesPageMilliseconds(start);
+        const double rebuilt = millisecondsSince(start);
         longest = std::max(longest, rebuilt);
         state.SetIterationTime(rebuilt / 1e3);
     }
@@ -79,7 +69,7 @@ void storiesSearchKeystroke(benchmark::State &state, AppModel &session)
         const auto start = std::chrono::steady_clock::now();
         shown.page.setQuery(typed.left(letters));
         QApplication::processEvents();
-        const double searched = storiesPageMilliseconds(start);
+        const double searched = millisecondsSince(start);
         longest = std::max(longest, searched);
         state.SetIterationTime(searched / 1e3);
     }
@@ -94,16 +84,10 @@ int main(int argc, char **argv)
     quorl::WidgetBenchmarks benchmarks(argc, argv);
     if (benchmarks.refused())
         return 1;
-    quorl::LargeProject project;
-    quorl::testing::AppModelFixture fixture;
-    const std::filesystem::path folder = project.directory.filePath(QStringLiteral("project")).toStdString();
-    const std::unique_ptr<quorl::AppModel> root
-        = fixture.makeRoot(false, false, project.directory.filePath(QStringLiteral("state")).toStdString());
-    quorl::AppModel *session = root->openSession(folder);
-    if (!session || !session->record()) {
-        fprintf(stderr, "The generated record did not open in a session.\n");
+    quorl::LargeProjectModel model;
+    quorl::AppModel *session = model.openSession();
+    if (!session)
         return 1;
-    }
     benchmark::RegisterBenchmark("StoriesReadyRebuild", [session](benchmark::State &state) {
         quorl::storiesListRebuild(state, *session, quorl::LifecycleStoriesPage::Pane::ready);
     })->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();

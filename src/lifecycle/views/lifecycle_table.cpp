@@ -60,6 +60,8 @@ public:
         else
             setAccessibleName(m_id);
         setAttribute(Qt::WA_Hover);
+        if (table.m_rows.key)
+            m_key = table.m_rows.key(index);
         if (table.m_rows.cells)
             m_cells = table.m_rows.cells(index);
         // Cells beyond the columns are not shown.
@@ -67,15 +69,10 @@ public:
             delete m_cells.back();
             m_cells.pop_back();
         }
-        const bool muted = table.m_rows.muted && table.m_rows.muted(index);
-        // Cells draw their own colours; a title follows the row's.
-        for (QWidget *cell : m_cells) {
-            if (!cell)
-                continue;
-            cell->setParent(this);
-            if (auto *title = qobject_cast<TableTitle *>(cell))
-                title->setMuted(muted);
-        }
+        for (QWidget *cell : m_cells)
+            if (cell)
+                cell->setParent(this);
+        follow();
         if (table.m_rows.menu)
             m_actions = new LifecycleParts::MoreMenu(
                 QStringLiteral("Actions"), [this](QMenu &menu) { m_table.m_rows.menu(m_index, menu); }, this);
@@ -85,6 +82,17 @@ public:
 
     int index() const { return m_index; }
     const QString &id() const { return m_id; }
+    const QString &key() const { return m_key; }
+
+    // The same content shown at another place of the table's rows.
+    void move(int index)
+    {
+        m_index = index;
+        m_id = m_table.m_rows.id ? m_table.m_rows.id(index) : QString::number(index);
+        const bool named = m_table.m_interactive && m_table.m_rows.select && m_table.m_rows.name;
+        setAccessibleName(named ? m_table.m_rows.name(index) : m_id);
+        follow();
+    }
 
     // The row's height at the column widths, measured again only when the
     // widths changed: placing a long table must not measure every row on
@@ -201,9 +209,19 @@ protected:
     }
 
 private:
+    // Cells draw their own colours; a title follows the row's.
+    void follow()
+    {
+        const bool muted = m_table.m_rows.muted && m_table.m_rows.muted(m_index);
+        for (QWidget *cell : m_cells)
+            if (auto *title = qobject_cast<TableTitle *>(cell))
+                title->setMuted(muted);
+    }
+
     LifecycleTable &m_table;
     int m_index;
     QString m_id;
+    QString m_key;
     std::vector<std::pair<double, double>> m_measuredAt;
     double m_height = 0;
     bool m_laidOut = false;
@@ -238,8 +256,17 @@ LifecycleTable::~LifecycleTable() = default;
 
 void LifecycleTable::setRows(Rows rows)
 {
+    const bool keyed = m_rows.key && rows.key;
     for (RowView *view : m_made)
-        delete view;
+        if (view && keyed)
+            keepSpare(view);
+        else
+            delete view;
+    if (!keyed) {
+        for (RowView *view : m_spare)
+            delete view;
+        m_spare.clear();
+    }
     m_made.clear();
     m_rows = std::move(rows);
     m_sections = TableGroups::sections(m_rows.count, m_rows.group);
@@ -384,11 +411,40 @@ QWidget *LifecycleTable::row(int index)
 
 LifecycleTable::RowView *LifecycleTable::make(int index)
 {
-    auto *view = new RowView(*this, index);
+    RowView *view = takeSpare(index);
+    if (!view) {
+        view = new RowView(*this, index);
+        // A spare row's widths were learnt when it was made.
+        measure(*view);
+    }
     m_made[std::size_t(index)] = view;
-    measure(*view);
     view->show();
     return view;
+}
+
+LifecycleTable::RowView *LifecycleTable::takeSpare(int index)
+{
+    if (m_spare.empty() || !m_rows.key)
+        return nullptr;
+    const QString key = m_rows.key(index);
+    const auto found
+        = std::find_if(m_spare.rbegin(), m_spare.rend(), [&key](const RowView *view) { return view->key() == key; });
+    if (found == m_spare.rend())
+        return nullptr;
+    RowView *view = *found;
+    m_spare.erase(std::next(found).base());
+    view->move(index);
+    return view;
+}
+
+void LifecycleTable::keepSpare(RowView *view)
+{
+    view->hide();
+    m_spare.push_back(view);
+    if (m_spare.size() > spareRows) {
+        delete m_spare.front();
+        m_spare.erase(m_spare.begin());
+    }
 }
 
 void LifecycleTable::measure(RowView &view)

@@ -53,6 +53,10 @@ public:
         // column that look the same are as wide. A row's cells are made to
         // be measured only when one of them looks as none before it did.
         std::function<QString(int row, int column)> look;
+        // What a row shows: a made row whose key comes again, in these rows
+        // or in later ones after a list that left it out, is shown again
+        // instead of being made anew.
+        std::function<QString(int row)> key;
     };
 
     static constexpr double padding = 12;
@@ -61,6 +65,8 @@ public:
     static constexpr double actionsWidth = 38.4;
     static constexpr double radius = 12;
     static constexpr int eagerRows = 40;
+    // The rows left out of the list that are kept for a later one, at most.
+    static constexpr std::size_t spareRows = 2 * eagerRows;
 
     LifecycleTable(std::vector<LifecycleColumn> columns, bool interactive, QWidget *parent = nullptr);
     ~LifecycleTable() override;
@@ -106,6 +112,8 @@ private:
     void place();
     void makeVisibleRows();
     RowView *make(int index);
+    RowView *takeSpare(int index);
+    void keepSpare(RowView *view);
     void measure(RowView &view);
     void measureEveryRow();
     ColumnWidths headerWidths() const;
@@ -121,6 +129,8 @@ private:
     std::vector<TableSection> m_sections;
     std::vector<Line> m_lines;
     std::vector<RowView *> m_made;
+    // Hidden rows of earlier lists by their keys, the longest kept first.
+    std::vector<RowView *> m_spare;
     ColumnWidths m_widths;
     double m_tableWidth = 0;
     std::optional<QString> m_hovered;

@@ -14,6 +14,8 @@
 #include "record/types/epic.h"
 #include "record_builders.h"
 #include "support/run_task.h"
+#include "support/user_input.h"
+#include "support/views/assistive_rows.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -24,6 +26,9 @@
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 
 namespace quorl::testing {
 namespace {
@@ -309,6 +314,35 @@ TEST_F(EpicsBoardTest, ThePageTakesTheRoutesEpicOnceAndACardOpensWhereItShould)
     EXPECT_EQ(page.openEpicID(), queued.id);
     EXPECT_EQ(page.section().kind, EpicSection::Kind::retro);
     EXPECT_FALSE(WorkRoute::shared().epic()) << "the route is taken";
+}
+
+TEST_F(EpicsBoardTest, CardsAreListItemsNamedByTheirEpicThatTabReachesAndReturnOpens)
+{
+    queuedEpic("Checkout", 1);
+    queuedEpic("Gift cards", 2);
+    LifecycleEpicsPage page(*session, LifecycleEpicsPage::Pane::board);
+    page.resize(1180, 820);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    runTask(page.board().load(session->record(), session->project()));
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    std::vector<QWidget *> cards;
+    for (CardFrame *card : page.findChildren<CardFrame *>(QStringLiteral("epicCard")))
+        cards.push_back(card);
+    ASSERT_EQ(cards.size(), 2u);
+    // In the queue's order, top to bottom.
+    std::sort(cards.begin(), cards.end(), [&page](QWidget *one, QWidget *other) {
+        return one->mapTo(&page, QPoint()).y() < other->mapTo(&page, QPoint()).y();
+    });
+    EXPECT_EQ(listItemNames(cards), (std::set<std::string>{"Checkout", "Gift cards"}));
+
+    // Tab goes on from one card to the other, and Return opens its epic
+    // as a click does.
+    QWidget *reached = tabTowards(cards.front(), cards.back());
+    ASSERT_EQ(reached, cards.back());
+    testing::keyClick(reached, Qt::Key_Return);
+    EXPECT_EQ(page.openEpicID(), reached->property("epicID").toUuid());
 }
 
 } // namespace

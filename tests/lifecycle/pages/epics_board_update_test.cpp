@@ -93,6 +93,19 @@ WorkSnapshot epicsUpdateSnapshot(std::vector<EpicEntry> epics)
     return snapshot;
 }
 
+// A board of `epics` in a shown window narrower than its four columns and
+// shorter than thirty cards, once it has settled.
+EpicsBoard *epicsUpdateShown(QWidget &window, AppModel &session, const std::vector<EpicEntry> &epics)
+{
+    window.resize(900, 500);
+    auto *board = new EpicsBoard(session, nullptr, epicsUpdateSnapshot(epics), {}, &window);
+    board->resize(window.size());
+    window.show();
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    return board;
+}
+
 using EpicsBoardUpdateTest = EpicsBoardFixture;
 
 TEST_F(EpicsBoardUpdateTest, ANewSnapshotPlacesEveryCardAndMakesAnewOnlyTheCardsThatShowDifferently)
@@ -238,12 +251,7 @@ TEST_F(EpicsBoardUpdateTest, ANewSnapshotKeepsTheScrollPositionsAndTheFocusedCar
     };
     for (const Case &each : cases) {
         QWidget window;
-        window.resize(900, 500);
-        auto *board = new EpicsBoard(*session, nullptr, epicsUpdateSnapshot(epics), {}, &window);
-        board->resize(window.size());
-        window.show();
-        for (int turn = 0; turn < 5; ++turn)
-            QCoreApplication::processEvents();
+        EpicsBoard *board = epicsUpdateShown(window, *session, epics);
         BoardColumn &proposals = *epicsUpdateColumns(*board).front();
         QScrollBar &down = *proposals.items().verticalScrollBar();
         QScrollBar &sideways = *board->board().scroller().horizontalScrollBar();
@@ -314,6 +322,41 @@ TEST_F(EpicsBoardUpdateTest, ThePageKeepsItsBoardAndMovesTheDroppedCardWhenTheRe
     page.setPane(LifecycleEpicsPage::Pane::history);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(board.isNull()) << "the history pane takes the board's place";
+}
+
+TEST_F(EpicsBoardUpdateTest, AColumnMakesCardsOnlyNearItsViewAndMoreAsItIsScrolled)
+{
+    std::vector<EpicEntry> epics;
+    for (int made = 1; made <= 60; ++made)
+        epics.push_back(epicsUpdateEntry("Proposal " + std::to_string(made), EpicColumn::proposals, made));
+    QWidget window;
+    EpicsBoard *board = epicsUpdateShown(window, *session, epics);
+    BoardColumn &proposals = *epicsUpdateColumns(*board).front();
+    EXPECT_EQ(epicsUpdateCount(proposals), "60") << "the count is of every epic, made or not";
+    const std::size_t first = epicsUpdateCards(proposals).size();
+    EXPECT_GE(first, EpicsBoard::firstCards);
+    EXPECT_LT(first, 30u) << "a screen of cards is made, not sixty";
+
+    // Scrolled to its end again and again, the column comes to show every
+    // epic in its order.
+    QScrollBar &down = *proposals.items().verticalScrollBar();
+    for (int scroll = 0; scroll < 40 && epicsUpdateCards(proposals).size() < epics.size(); ++scroll) {
+        down.setValue(down.maximum());
+        QCoreApplication::processEvents();
+    }
+    std::vector<std::string> titles;
+    for (const EpicEntry &epic : epics)
+        titles.push_back(epic.title);
+    EXPECT_EQ(epicsUpdateReading(proposals), titles);
+
+    // A new snapshot keeps what was made: the scroll position stays.
+    const int at = down.value();
+    epicsUpdateFind(epics, "Proposal 3").title = "Proposal 3 renamed";
+    board->present(epicsUpdateSnapshot(epics));
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(epicsUpdateCards(proposals).size(), epics.size());
+    EXPECT_EQ(down.value(), at);
 }
 
 } // namespace

@@ -25,18 +25,22 @@
 #include "record_builders.h"
 #include "support/run_task.h"
 #include "support/user_input.h"
+#include "support/views/assistive_rows.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/recording_documents.h"
 #include "support/wait_until.h"
 #include "widgets/text/elided_label.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace quorl::testing {
 namespace {
@@ -110,22 +114,27 @@ protected:
         return list ? list->caption()->text() : QString();
     }
 
-    // Clicks the row of the ready list that shows `title`.
-    static void clickRow(QWidget &page, const std::string &title)
+    // The row of the ready list that shows `title`, made now if it was not.
+    static QWidget *readyRow(QWidget &page, const std::string &title)
     {
         auto *table = page.findChild<LifecycleTable *>(QStringLiteral("storiesReady"));
-        ASSERT_TRUE(table);
         auto *stories = qobject_cast<LifecycleStoriesPage *>(&page);
+        if (!table || !stories)
+            return nullptr;
         const auto rows = LifecycleStoriesPage::readyRows(*stories->board().snapshot(), stories->query(),
                                                          stories->currentGrouping());
         for (std::size_t index = 0; index < rows.size(); ++index)
-            if (rows[index].title == title) {
-                QWidget *row = table->row(int(index));
-                ASSERT_TRUE(row);
-                testing::mouseClick(row, Qt::LeftButton, {}, QPoint(4, row->height() / 2));
-                return;
-            }
-        FAIL() << "no row " << title;
+            if (rows[index].title == title)
+                return table->row(int(index));
+        return nullptr;
+    }
+
+    // Clicks the row of the ready list that shows `title`.
+    static void clickRow(QWidget &page, const std::string &title)
+    {
+        QWidget *row = readyRow(page, title);
+        ASSERT_TRUE(row) << "no row " << title;
+        testing::mouseClick(row, Qt::LeftButton, {}, QPoint(4, row->height() / 2));
     }
 
     SceneRegistry scenes;
@@ -288,6 +297,88 @@ TEST_F(StoriesPageTest, TheGroupingIsKeptInTheDefaultsAndTheSectionPagesDrawTheP
     const WorkspaceSnapshot catalog;
     std::unique_ptr<QWidget> made(pages(*session, WorkspaceSection::stories, {overview, catalog}, nullptr));
     EXPECT_TRUE(qobject_cast<LifecycleStoriesPage *>(made.get()));
+}
+
+TEST_F(StoriesPageTest, RowsAreListItemsNamedByTheirStoryThatTabReachesAndReturnOpens)
+{
+    story("Gift cards");
+    story("Wish lists");
+    auto shown = page();
+    QApplication::setActiveWindow(shown.get());
+    auto *table = shown->findChild<LifecycleTable *>(QStringLiteral("storiesReady"));
+    ASSERT_TRUE(table);
+    const std::vector<QWidget *> rows{table->row(0), table->row(1)};
+    ASSERT_TRUE(rows.front() && rows.back());
+    EXPECT_EQ(listItemNames(rows), (std::set<std::string>{"Gift cards", "Wish lists"}));
+
+    // Tab goes on to the next row, and Return opens its story as a click does.
+    ASSERT_EQ(tabTowards(rows.front(), rows.back(), 1), rows.back());
+    testing::keyClick(rows.back(), Qt::Key_Return);
+    const auto listed = LifecycleStoriesPage::readyRows(*shown->board().snapshot(), QString(),
+                                                        shown->currentGrouping());
+    ASSERT_TRUE(shown->open());
+    EXPECT_EQ(*shown->open(), (WorkOpen{WorkOpen::Kind::story, listed[1].id, {}}));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(rows.back())->text(QAccessible::Name),
+              QString::fromStdString(listed[1].title));
+}
+
+TEST_F(StoriesPageTest, ASearchShowsAgainTheRowsItMadeAndEachOpensTheStoryItShows)
+{
+    story("Gift cards");
+    const Item wishes = story("Wish lists");
+    const Item wrap = story("Gift wrap");
+    auto shown = page();
+    auto *table = shown->findChild<LifecycleTable *>(QStringLiteral("storiesReady"));
+    ASSERT_TRUE(table);
+    const auto rowOf = [&](const std::string &title) { return readyRow(*shown, title); };
+    QWidget *wishRow = rowOf("Wish lists");
+    QWidget *wrapRow = rowOf("Gift wrap");
+    ASSERT_TRUE(wishRow && wrapRow);
+
+    // The row moves to the top of a narrower list and opens its own story there.
+    shown->setQuery(QStringLiteral("wish"));
+    storiesSettle();
+    EXPECT_EQ(table->row(0), wishRow);
+    clickRow(*shown, "Wish lists");
+    ASSERT_TRUE(shown->open());
+    EXPECT_EQ(shown->open()->id, wishes.id);
+
+    // After a search that hid every row, the whole list comes back with the
+    // same rows.
+    shown->setQuery(QStringLiteral("no story is called this"));
+    storiesSettle();
+    EXPECT_EQ(caption(*shown), QStringLiteral("Ready to build \u00b7 0 stories"));
+    shown->setQuery(QString());
+    storiesSettle();
+    EXPECT_EQ(rowOf("Gift wrap"), wrapRow);
+    EXPECT_TRUE(wrapRow->isVisible());
+    clickRow(*shown, "Gift wrap");
+    EXPECT_EQ(shown->open()->id, wrap.id);
+}
+
+TEST_F(StoriesPageTest, ANewSnapshotMakesAnewOnlyTheRowOfTheStoryThatChanged)
+{
+    Item renamed = story("Gift cards");
+    story("Wish lists");
+    auto shown = page();
+    auto *table = shown->findChild<LifecycleTable *>(QStringLiteral("storiesReady"));
+    ASSERT_TRUE(table);
+    const auto rowOf = [&](const std::string &title) { return readyRow(*shown, title); };
+    QWidget *wishes = rowOf("Wish lists");
+    QWidget *gifts = rowOf("Gift cards");
+    ASSERT_TRUE(wishes && gifts);
+
+    renamed.title = "Gift vouchers";
+    runTask(store().update(renamed));
+    runTask(shown->board().load(session->record(), session->project()));
+    storiesSettle();
+    EXPECT_EQ(rowOf("Wish lists"), wishes) << "the unchanged story keeps its row";
+    QWidget *vouchers = rowOf("Gift vouchers");
+    ASSERT_TRUE(vouchers);
+    EXPECT_NE(vouchers, gifts);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(vouchers)->text(QAccessible::Name),
+              QStringLiteral("Gift vouchers"));
+    EXPECT_TRUE(rowOf("Gift cards") == nullptr);
 }
 
 } // namespace

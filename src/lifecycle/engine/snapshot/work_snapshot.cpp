@@ -131,9 +131,13 @@ std::vector<CardLine> StoryEntry::subtaskLines() const
 std::vector<CardLine> WorkSnapshot::storyLines(const EpicEntry &epic) const
 {
     std::vector<CardLine> lines;
-    for (const StoryEntry &story : storiesOf(epic))
-        lines.push_back({story.id, story.title, story.merged() ? "Merged" : StageBarText::shortText(story.segments),
-                         story.merged(), false});
+    // Read in place: a board asks this of every epic on each snapshot, and
+    // a copy of a story costs more than its line.
+    for (const QUuid &id : epic.stories)
+        if (const StoryEntry *story = this->story(id))
+            lines.push_back({story->id, story->title,
+                             story->merged() ? "Merged" : StageBarText::shortText(story->segments), story->merged(),
+                             false});
     return lines;
 }
 

@@ -9,11 +9,11 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
-#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -45,6 +45,13 @@ public:
         m_card.setAcceptDrops(queued);
     }
 
+    // Opens the epic as a click on the card does.
+    void open() const
+    {
+        if (m_actions.open)
+            m_actions.open(m_epic);
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -72,15 +79,7 @@ protected:
                               && m_card.rect().contains(mouse->position().toPoint());
             m_pressedAt.reset();
             if (clicked && m_actions.open) {
-                m_actions.open(m_epic);
-                return true;
-            }
-            break;
-        }
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && m_actions.open) {
-                m_actions.open(m_epic);
+                open();
                 return true;
             }
             break;
@@ -167,6 +166,10 @@ EpicsBoard::EpicsBoard(AppModel &model, SceneRegistry *scenes, const WorkSnapsho
     for (std::size_t at = 0; at < labels.size(); ++at) {
         m_columns[at] = new BoardColumn(labels[at], 0, false, at == 0, {});
         columns.push_back(m_columns[at]);
+        // Scrolled or grown, a column makes the items that come near its view.
+        connect(m_columns[at]->items().verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [this, at] { reachFurther(at); });
+        m_columns[at]->items().viewport()->installEventFilter(this);
     }
     m_board = new LifecycleBoard(minColumnWidth, 4, columns, this);
     // The page's ground shows through the sideways scroller.
@@ -180,16 +183,14 @@ EpicsBoard::EpicsBoard(AppModel &model, SceneRegistry *scenes, const WorkSnapsho
 
 EpicsBoard::~EpicsBoard() = default;
 
-CardFrame *EpicsBoard::card(const WorkSnapshot &snapshot, const EpicEntry &epic, bool queued, int column,
-                            QHash<QUuid, Card> &made)
+CardFrame *EpicsBoard::card(const Wanted &wanted, int column, QHash<QUuid, Card> &made)
 {
-    EpicCardValues values{epic.title, epic.chip, epic.segments, snapshot.storyLines(epic), epic.warnings,
-                          planNote(epic)};
+    const EpicEntry &epic = *wanted.epic;
     const auto kept = m_cards.find(epic.id);
-    if (kept != m_cards.end() && kept->values == values && kept->pointer == epic.releasePointer) {
+    if (kept != m_cards.end() && kept->values == wanted.values && kept->pointer == epic.releasePointer) {
         Card card = *kept;
         m_cards.erase(kept);
-        card.events->setEpic(epic, queued);
+        card.events->setEpic(epic, wanted.queued);
         if (card.column != column)
             m_moving.emplace_back(card.frame, card.column);
         card.column = column;
@@ -200,17 +201,39 @@ CardFrame *EpicsBoard::card(const WorkSnapshot &snapshot, const EpicEntry &epic,
     if (epic.releasePointer)
         pointer = new EpicReleasePointerView(m_model, *epic.releasePointer, m_scenes);
     Card card;
-    card.frame = epicCard(values, pointer);
+    // Tab reaches the card and Return opens its epic as the newest
+    // snapshot has it, as a click does.
+    card.frame = epicCard(wanted.values, pointer, [this, id = epic.id] {
+        if (const auto shown = m_cards.constFind(id); shown != m_cards.cend())
+            shown->events->open();
+    });
     card.frame->setObjectName(QStringLiteral("epicCard"));
     card.frame->setProperty("epicID", epic.id);
-    card.frame->setFocusPolicy(Qt::StrongFocus);
-    card.frame->setAccessibleName(QString::fromStdString(epic.title));
-    card.events = new EpicsBoardCardEvents(*card.frame, epic, queued, m_actions);
-    card.values = std::move(values);
+    card.events = new EpicsBoardCardEvents(*card.frame, epic, wanted.queued, m_actions);
+    card.values = wanted.values;
     card.pointer = epic.releasePointer;
     card.column = column;
     made.insert(epic.id, card);
     return card.frame;
+}
+
+QWidget *EpicsBoard::item(const Wanted &wanted, int column, QHash<QUuid, Card> &made,
+                          std::vector<std::pair<QString, QWidget *>> &headings)
+{
+    if (wanted.epic)
+        return card(wanted, column, made);
+    // Headings repeat ("Then" for each group after the first): one shown
+    // heading is taken again per new heading with its text.
+    QWidget *shown = nullptr;
+    const auto unused = std::find_if(m_headings.begin(), m_headings.end(), [&wanted](const auto &old) {
+        return old.second && old.first == wanted.heading;
+    });
+    if (unused != m_headings.end())
+        shown = std::exchange(unused->second, nullptr);
+    else
+        shown = new BoardGroupHeading(wanted.heading);
+    headings.emplace_back(wanted.heading, shown);
+    return shown;
 }
 
 void EpicsBoard::present(const WorkSnapshot &snapshot)
@@ -225,45 +248,48 @@ void EpicsBoard::present(const WorkSnapshot &snapshot)
                 focused = at.key();
     m_moving.clear();
 
-    QHash<QUuid, Card> made;
-    std::array<std::vector<QWidget *>, 4> items;
+    std::array<std::vector<Wanted>, 4> wanted;
     std::array<long long, 4> counts{};
+    const auto wantCard = [&](const EpicEntry &epic, bool queued, int at) {
+        EpicCardValues values{epic.title, epic.chip, epic.segments, snapshot.storyLines(epic), epic.warnings,
+                              planNote(epic)};
+        wanted[std::size_t(at)].push_back(Wanted{{}, epic, std::move(values), queued});
+        ++counts[std::size_t(at)];
+    };
     const auto plainColumn = [&](EpicColumn column, int at) {
         for (const EpicEntry &epic : snapshot.epicsIn(column))
             if (matches(epic))
-                items[std::size_t(at)].push_back(card(snapshot, epic, false, at, made));
-        counts[std::size_t(at)] = static_cast<long long>(items[std::size_t(at)].size());
+                wantCard(epic, false, at);
     };
     plainColumn(EpicColumn::proposals, 0);
-
     // Headings come from the snapshot before the search: a group the
     // search empties goes with its heading, the others keep theirs.
-    // Headings repeat ("Then" for each group after the first): one shown
-    // heading is taken again per new heading with its text.
-    std::vector<std::pair<QString, QWidget *>> headings;
     for (const EpicGroup &group : snapshot.queuedGroups()) {
-        std::vector<QWidget *> cards;
-        for (const EpicEntry &epic : group.epics)
-            if (matches(epic))
-                cards.push_back(card(snapshot, epic, true, 1, made));
-        if (cards.empty())
+        const auto first = std::find_if(group.epics.begin(), group.epics.end(), matches);
+        if (first == group.epics.end())
             continue;
-        counts[1] += static_cast<long long>(cards.size());
-        const QString heading = QString::fromStdString(group.heading);
-        QWidget *shown = nullptr;
-        const auto unused = std::find_if(m_headings.begin(), m_headings.end(), [&heading](const auto &old) {
-            return old.second && old.first == heading;
-        });
-        if (unused != m_headings.end())
-            shown = std::exchange(unused->second, nullptr);
-        else
-            shown = new BoardGroupHeading(heading);
-        headings.emplace_back(heading, shown);
-        items[1].push_back(shown);
-        items[1].insert(items[1].end(), cards.begin(), cards.end());
+        wanted[1].push_back(Wanted{QString::fromStdString(group.heading), std::nullopt, {}, true});
+        for (auto epic = first; epic != group.epics.end(); ++epic)
+            if (matches(*epic))
+                wantCard(*epic, true, 1);
     }
     plainColumn(EpicColumn::inProgress, 2);
     plainColumn(EpicColumn::retro, 3);
+
+    // Each column makes its first cards, with the headings among them, and
+    // at least as far down as it did, so its scroll position stays.
+    QHash<QUuid, Card> made;
+    std::vector<std::pair<QString, QWidget *>> headings;
+    std::array<std::vector<QWidget *>, 4> items;
+    for (std::size_t at = 0; at < m_columns.size(); ++at) {
+        std::size_t cards = 0;
+        for (const Wanted &each : wanted[at]) {
+            if (items[at].size() >= m_items[at].size() && cards >= firstCards)
+                break;
+            cards += each.epic ? 1 : 0;
+            items[at].push_back(item(each, int(at), made, headings));
+        }
+    }
 
     // A focused widget that leaves its place would hand the focus on and
     // scroll the columns to the next card: the focus is put back below.
@@ -280,18 +306,63 @@ void EpicsBoard::present(const WorkSnapshot &snapshot)
     m_moving.clear();
     // The cards and headings not taken again leave with their columns'
     // new items.
-    for (std::size_t at = 0; at < m_columns.size(); ++at) {
-        m_columns[at]->setItems(items[at]);
-        m_columns[at]->setCount(counts[at], false);
-    }
+    m_wanted = std::move(wanted);
+    m_items = std::move(items);
     m_cards = std::move(made);
     m_headings = std::move(headings);
+    for (std::size_t at = 0; at < m_columns.size(); ++at) {
+        m_columns[at]->setItems(m_items[at]);
+        m_columns[at]->setCount(counts[at], false);
+        // A column left shorter than its view makes more once laid out.
+        QMetaObject::invokeMethod(this, [this, at] { reachFurther(at); }, Qt::QueuedConnection);
+    }
     if (focused && !window()->focusWidget()) {
         if (focus && isAncestorOf(focus))
             focus->setFocus(Qt::OtherFocusReason);
         else if (const auto found = m_cards.constFind(*focused); found != m_cards.cend())
             found->frame->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void EpicsBoard::reachFurther(std::size_t column)
+{
+    if (m_items[column].size() >= m_wanted[column].size())
+        return;
+    // The made items' height at the column's width, as the scroll bar
+    // learns it only once the column is laid out again.
+    const QScrollArea &items = m_columns[column]->items();
+    const int view = items.viewport()->height();
+    const int tall = items.widget()->heightForWidth(items.viewport()->width());
+    const int made = tall >= 0 ? tall : items.widget()->sizeHint().height();
+    const int below = made - items.verticalScrollBar()->value() - view;
+    if (below > view / 2)
+        return;
+    showItems(column, m_items[column].size() + itemsAhead);
+    // The next look comes once the new items are laid out and painted.
+    QMetaObject::invokeMethod(this, [this, column] { reachFurther(column); }, Qt::QueuedConnection);
+}
+
+bool EpicsBoard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        for (std::size_t at = 0; at < m_columns.size(); ++at)
+            if (watched == m_columns[at]->items().viewport())
+                QMetaObject::invokeMethod(this, [this, at] { reachFurther(at); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void EpicsBoard::showItems(std::size_t column, std::size_t count)
+{
+    // Only new items are made: every shown one stays in place, and no
+    // shown heading is taken again.
+    std::vector<std::pair<QString, QWidget *>> headings = std::exchange(m_headings, {});
+    QHash<QUuid, Card> made;
+    const std::size_t until = std::min(count, m_wanted[column].size());
+    for (std::size_t index = m_items[column].size(); index < until; ++index)
+        m_items[column].push_back(item(m_wanted[column][index], int(column), made, headings));
+    m_cards.insert(made);
+    m_headings = std::move(headings);
+    m_columns[column]->setItems(m_items[column]);
 }
 
 } // namespace quorl

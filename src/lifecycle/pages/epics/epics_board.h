@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lifecycle/engine/snapshot/work_snapshot.h"
+#include "lifecycle/views/cards/story_cards.h"
 
 #include <QHash>
 #include <QUuid>
@@ -25,9 +26,11 @@ class SceneRegistry;
 // groups), In progress and Retro. A new snapshot updates the board in
 // place: the columns stay, and so do the cards whose epic shows as it did,
 // so a change to a few epics costs a few cards, and the columns' scroll
-// positions and the focused card are kept. Only queued cards are dragged,
-// and only they take a drop: an epic dropped on a queued card goes
-// directly before it.
+// positions and the focused card are kept. A column makes its cards from
+// the top down only as far as its view and half a screen below reach, and
+// more as it is scrolled or grows, so a board of hundreds of epics opens in
+// the time of a few screens. Only queued cards are dragged, and only they
+// take a drop: an epic dropped on a queued card goes directly before it.
 class EpicsBoard final : public QWidget {
     Q_OBJECT
 public:
@@ -54,17 +57,42 @@ public:
 
     LifecycleBoard &board() const { return *m_board; }
 
+    // The cards a column makes at first, and at least as many items as it
+    // showed.
+    static constexpr std::size_t firstCards = 6;
+    // The items a column makes at once when it is scrolled near its end.
+    static constexpr std::size_t itemsAhead = 4;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Card;
+    // What a column shows at one place: a group's heading, or an epic's card.
+    struct Wanted {
+        QString heading;
+        std::optional<EpicEntry> epic;
+        EpicCardValues values;
+        bool queued = false;
+    };
 
-    CardFrame *card(const WorkSnapshot &snapshot, const EpicEntry &epic, bool queued, int column,
-                    QHash<QUuid, Card> &made);
+    CardFrame *card(const Wanted &wanted, int column, QHash<QUuid, Card> &made);
+    QWidget *item(const Wanted &wanted, int column, QHash<QUuid, Card> &made,
+                  std::vector<std::pair<QString, QWidget *>> &headings);
+    // Makes the column's items up to `count` and shows them.
+    void showItems(std::size_t column, std::size_t count);
+    // More items for a column whose made items end within half a screen
+    // below its view.
+    void reachFurther(std::size_t column);
 
     AppModel &m_model;
     SceneRegistry *m_scenes;
     Actions m_actions;
     std::array<BoardColumn *, 4> m_columns{};
     LifecycleBoard *m_board;
+    std::array<std::vector<Wanted>, 4> m_wanted;
+    // The items made of each column's wanted ones, from its top.
+    std::array<std::vector<QWidget *>, 4> m_items;
     QHash<QUuid, Card> m_cards;
     std::vector<std::pair<QString, QWidget *>> m_headings;
     // Kept cards that change columns in the update under way, each with

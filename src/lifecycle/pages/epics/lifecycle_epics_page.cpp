@@ -455,6 +455,7 @@ QWidget *LifecycleEpicsPage::history(const WorkSnapshot &snapshot)
     tableRows.select = [this, rows](int row) {
         openEpic(rows[std::size_t(row)].id, EpicSection{EpicSection::Kind::retro, std::nullopt});
     };
+    tableRows.name = [rows](int row) { return QString::fromStdString(rows[std::size_t(row)].title); };
     table->setRows(std::move(tableRows));
     const std::string caption = WorkFormat::count(static_cast<std::int64_t>(rows.size()), "epic") + " done";
     return new WorkList(QString::fromStdString(caption), table);

@@ -27,6 +27,7 @@
 #include "workspace_kit/page_bar.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPainter>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -370,9 +371,25 @@ void LifecycleStoriesPage::rebuildNote()
 void LifecycleStoriesPage::rebuildContent()
 {
     const WorkSnapshot *listed = m_board->issue() || !m_model || m_pane != Pane::ready ? nullptr : m_board->snapshot();
-    std::vector<StoryEntry> outside = listed ? listed->outsideEpics() : std::vector<StoryEntry>();
-    if (listed && m_readyList && m_readyTable && !(m_query.isEmpty() && outside.empty())) {
-        fillReady(*listed, std::move(outside));
+    // Taken once per snapshot: a search only filters them.
+    if (listed && m_outsideOf != m_publications) {
+        std::vector<StoryEntry> next = listed->outsideEpics();
+        QHash<QUuid, const StoryEntry *> before;
+        for (const StoryEntry &story : m_outside)
+            before.insert(story.id, &story);
+        // A story that shows as it did keeps its rows.
+        QHash<QUuid, std::int64_t> since;
+        for (const StoryEntry &story : next) {
+            const StoryEntry *was = before.value(story.id);
+            since.insert(story.id, was && *was == story ? m_shownSince.value(story.id) : m_publications);
+        }
+        m_outside = std::move(next);
+        m_shownSince = std::move(since);
+        m_outsideOf = m_publications;
+    }
+    const bool noneOutside = !listed || m_outside.empty();
+    if (listed && m_readyList && m_readyTable && !(m_query.isEmpty() && noneOutside)) {
+        fillReady(*listed);
         return;
     }
     emptyLayoutLater(*m_content);
@@ -392,14 +409,14 @@ void LifecycleStoriesPage::rebuildContent()
         m_content->addWidget(historyList(*snapshot));
         return;
     }
-    if (m_query.isEmpty() && outside.empty()) {
+    if (m_query.isEmpty() && noneOutside) {
         m_content->addWidget(new StoriesNothingYet([this] { openPlanning(); }));
         return;
     }
-    m_content->addWidget(readyList(*snapshot, std::move(outside)));
+    m_content->addWidget(readyList(*snapshot));
 }
 
-QWidget *LifecycleStoriesPage::readyList(const WorkSnapshot &snapshot, std::vector<StoryEntry> outside)
+QWidget *LifecycleStoriesPage::readyList(const WorkSnapshot &snapshot)
 {
     const auto leading = Qt::AlignLeft | Qt::AlignVCenter;
     auto *table = new LifecycleTable({{QStringLiteral("Priority"), leading, false},
@@ -412,13 +429,13 @@ QWidget *LifecycleStoriesPage::readyList(const WorkSnapshot &snapshot, std::vect
     table->setObjectName(QStringLiteral("storiesReady"));
     m_readyTable = table;
     m_readyList = new WorkList(QString(), table);
-    fillReady(snapshot, std::move(outside));
+    fillReady(snapshot);
     return m_readyList;
 }
 
-void LifecycleStoriesPage::fillReady(const WorkSnapshot &snapshot, std::vector<StoryEntry> outside)
+void LifecycleStoriesPage::fillReady(const WorkSnapshot &snapshot)
 {
-    auto rows = std::make_shared<const std::vector<StoryEntry>>(readyRows(std::move(outside), m_query, m_grouping));
+    auto rows = std::make_shared<const std::vector<StoryEntry>>(readyRows(m_outside, m_query, m_grouping));
     LifecycleTable::Rows tableRows;
     tableRows.count = static_cast<int>(rows->size());
     tableRows.id = [rows](int row) { return (*rows)[std::size_t(row)].id.toString(); };
@@ -434,6 +451,14 @@ void LifecycleStoriesPage::fillReady(const WorkSnapshot &snapshot, std::vector<S
         };
     };
     tableRows.select = [this, rows](int row) { show((*rows)[std::size_t(row)]); };
+    tableRows.name = [rows](int row) { return QString::fromStdString((*rows)[std::size_t(row)].title); };
+    // A story's row shows the same while the story and its age do, so a
+    // search or a new snapshot shows again the rows it made before.
+    tableRows.key = [rows, since = m_shownSince, now = snapshot.now](int row) {
+        const StoryEntry &story = (*rows)[std::size_t(row)];
+        return story.id.toString() + QString::number(since.value(story.id))
+             + QString::fromStdString(LifecycleTime::age(story.createdAt, now));
+    };
     if (m_grouping != Grouping::none)
         tableRows.group = [rows, grouping = m_grouping](int row) {
             return QString::fromStdString(place(grouping, (*rows)[std::size_t(row)]).title);
@@ -466,6 +491,7 @@ QWidget *LifecycleStoriesPage::historyList(const WorkSnapshot &snapshot)
         };
     };
     tableRows.select = [this, rows](int row) { show((*rows)[std::size_t(row)]); };
+    tableRows.name = [rows](int row) { return QString::fromStdString((*rows)[std::size_t(row)].title); };
     table->setRows(std::move(tableRows));
     return new WorkList(QString::fromStdString(historyCaption(rows->size(), !m_query.isEmpty())), table);
 }

@@ -4,6 +4,7 @@
 #include "lifecycle/models/story_peek_card.h"
 #include "lifecycle/models/work_popout_target.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTimeZone>
 #include <QUuid>
@@ -89,7 +90,8 @@ public:
     // in their groups' order.
     static std::vector<StoryEntry> readyRows(const WorkSnapshot &snapshot, const QString &query, Grouping grouping);
     // The same of the stories of no epic already taken from a snapshot.
-    static std::vector<StoryEntry> readyRows(std::vector<StoryEntry> outside, const QString &query, Grouping grouping);
+    static std::vector<StoryEntry> readyRows(const std::vector<StoryEntry> &outside, const QString &query,
+                                             Grouping grouping);
     // "Ready to build · 2 stories · 1 in progress on their own".
     static std::string readyCaption(const std::vector<StoryEntry> &rows);
     // The last 30 days of stories on main, or all that match a search.
@@ -140,10 +142,10 @@ private:
     bool canPopOut() const;
     void popOutStory(const QUuid &story);
     void popOutEpic(const QUuid &epic);
-    QWidget *readyList(const WorkSnapshot &snapshot, std::vector<StoryEntry> outside);
-    // The ready list's rows and caption from the snapshot, into the table
-    // shown.
-    void fillReady(const WorkSnapshot &snapshot, std::vector<StoryEntry> outside);
+    QWidget *readyList(const WorkSnapshot &snapshot);
+    // The ready list's rows and caption from the snapshot's stories of no
+    // epic, into the table shown.
+    void fillReady(const WorkSnapshot &snapshot);
     QWidget *historyList(const WorkSnapshot &snapshot);
 
     QPointer<AppModel> m_model;
@@ -169,6 +171,11 @@ private:
     QPointer<LifecycleTable> m_readyTable;
     std::optional<WorkOpen> m_cardFor;
     std::int64_t m_publications = 0;
+    // The stories of no epic of the snapshot of that publication, and the
+    // publication since which each shows as it does.
+    std::vector<StoryEntry> m_outside;
+    QHash<QUuid, std::int64_t> m_shownSince;
+    std::int64_t m_outsideOf = -1;
     std::int64_t m_cardPublication = -1;
 };
 

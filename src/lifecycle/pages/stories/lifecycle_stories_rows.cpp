@@ -83,13 +83,13 @@ std::vector<StoryEntry> LifecycleStoriesPage::readyRows(const WorkSnapshot &snap
     return readyRows(snapshot.outsideEpics(), query, grouping);
 }
 
-std::vector<StoryEntry> LifecycleStoriesPage::readyRows(std::vector<StoryEntry> outside, const QString &query,
+std::vector<StoryEntry> LifecycleStoriesPage::readyRows(const std::vector<StoryEntry> &outside, const QString &query,
                                                         Grouping grouping)
 {
     std::vector<StoryEntry> rows;
-    for (StoryEntry &story : outside)
+    for (const StoryEntry &story : outside)
         if (foldedContains(story.title, query))
-            rows.push_back(std::move(story));
+            rows.push_back(story);
     if (grouping == Grouping::none)
         return rows;
     return TableGroups::ordered(rows, [grouping](const StoryEntry &story) { return place(grouping, story).rank; });

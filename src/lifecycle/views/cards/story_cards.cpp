@@ -5,6 +5,7 @@
 #include "lifecycle/views/cards/input_chip.h"
 #include "lifecycle/views/cards/lifecycle_chips.h"
 #include "platform/theme/symbols.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_animations.h"
 #include "widgets/text/elided_label.h"
@@ -153,7 +154,7 @@ CardFrame *storyCard(const StoryCardValues &story, InputOpener openInput, QWidge
     return frame;
 }
 
-CardFrame *epicCard(const EpicCardValues &epic, QWidget *releasePointer, QWidget *parent)
+CardFrame *epicCard(const EpicCardValues &epic, QWidget *releasePointer, std::function<void()> open, QWidget *parent)
 {
     auto *content = new QWidget;
     QVBoxLayout *column = cardColumn(content);
@@ -172,7 +173,12 @@ CardFrame *epicCard(const EpicCardValues &epic, QWidget *releasePointer, QWidget
         column->addWidget(releasePointer, 0, Qt::AlignLeft);
     CardLines *lines = epic.stories.empty() ? nullptr : new CardLines(epic.stories);
     auto *frame = new CardFrame(content, lines, false, false, parent);
-    frame->setAccessibleName(QString::fromStdString(epic.title));
+    // Announced before anything else about the card reaches assistive
+    // technology, which keeps what it read first.
+    if (open)
+        announceAsRow(*frame, QString::fromStdString(epic.title), std::move(open));
+    else
+        frame->setAccessibleName(QString::fromStdString(epic.title));
     return frame;
 }
 

@@ -82,7 +82,10 @@ struct EpicCardValues {
 
     bool operator==(const EpicCardValues &) const = default;
 };
-CardFrame *epicCard(const EpicCardValues &epic, QWidget *releasePointer, QWidget *parent = nullptr);
+// With `open` the card is a list item named by its title that Tab reaches
+// and Return, Enter or Space opens, as a click does.
+CardFrame *epicCard(const EpicCardValues &epic, QWidget *releasePointer, std::function<void()> open = {},
+                    QWidget *parent = nullptr);
 
 // A piece of work on one line: title, the waiting input's chip, warnings,
 // the short stage bar and its time, the times of stacked cards lined up.
