@@ -56,17 +56,16 @@ if(QUORL_HAS_MOLD)
   target_link_options(quorl_options INTERFACE -fuse-ld=mold -Wl,-z,separate-loadable-segments)
 endif()
 
-# Sources are compiled in batches of thirty-two: the headers they share are
+# Sources are compiled in batches of sixteen: the headers they share are
 # then read, and the templates they share (the record types' containers,
 # coroutines, std::function wrappers) generated, once per batch instead of
 # once per source, which halves the compile time of the larger libraries
-# and test binaries; sixteen cost a sixth less than eight, and thirty-two
-# take another eighth off the whole build's processor time. A source whose
+# and test binaries; sixteen costs a sixth less than eight. A source whose
 # file-local names clash with another's in its batch is built on its own
 # (SKIP_UNITY_BUILD_INCLUSION), and a target of many such sources says
 # NO_UNITY.
 function(quorl_batch_sources name)
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 32)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   # A batch includes its sources, so GCC takes their file-local types for a
   # header's and warns wherever a coroutine frame holds one.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
