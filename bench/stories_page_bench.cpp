@@ -36,7 +36,8 @@ struct StoriesPageOnScreen {
 
 // A list rebuilt from the loaded snapshot and laid out, as after a record
 // change once the snapshot has loaded: the pane's whole list comes back
-// after a search that hid every row, so each round builds every row anew.
+// after a search that hid every row, so each round shows again the rows the
+// table kept aside for their stories and makes the rest.
 void storiesListRebuild(benchmark::State &state, AppModel &session, Pane pane)
 {
     StoriesPageOnScreen shown(session);
