@@ -27,7 +27,8 @@ bool ProjectSheetHost::eventFilter(QObject *watched, QEvent *event)
     if (watched == &m_window && event->type() == QEvent::Show)
         QMetaObject::invokeMethod(this, &ProjectSheetHost::follow, Qt::QueuedConnection);
     // Escape is the sheet's way out: Later where the page offers it; on the
-    // other pages the dialog closes and the request stands.
+    // other pages the dialog closes, which ends the request as any closing
+    // of the sheet does.
     if (watched == m_dialog && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel)) {
         if (ProjectSheet *shown = sheet(); shown && shown->sheet().page() == ProjectSheetModel::Page::setup) {
@@ -82,6 +83,18 @@ void ProjectSheetHost::present(const std::filesystem::path &project)
     sheet->setMinimumHeight(520);
     column->addWidget(sheet);
     connect(sheet, &ProjectSheet::closed, dialog, &QDialog::accept);
+    // Closed from the desktop (Escape, its close button), the sheet is
+    // done with: a request left standing would open it again at the
+    // session's next change, while the person works on something else.
+    // A sheet the host itself dismisses is no longer its dialog by then.
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        if (m_dialog != dialog)
+            return;
+        m_dialog = nullptr;
+        m_project.reset();
+        if (m_model)
+            m_model->setPendingProjectSheet(false);
+    });
     m_dialog = dialog;
     dialog->installEventFilter(this);
     dialog->open();

@@ -225,6 +225,39 @@ TEST_F(ApplicationEndToEndTest, AProjectWithoutANameOpensWithTheSetupSheetWhichT
     EXPECT_EQ(session->section(), WorkspaceSection::home);
 }
 
+TEST_F(ApplicationEndToEndTest, ASetupSheetClosedOnItsFirstPageStaysClosedWhileThePersonWorksOn)
+{
+    const fs::path fresh = home / "fresh";
+    fs::create_directories(fresh);
+    testing::setUpGit(fresh, {QStringLiteral("init"), QStringLiteral("-q")});
+    start({"quorl", "--project", fresh.string()});
+    ProjectWindow *window = onlyProjectWindow();
+    ASSERT_TRUE(window);
+    AppModel *session = run->root->session(fresh);
+    ASSERT_TRUE(session);
+    QPointer<QDialog> dialog;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        dialog = window->findChild<QDialog *>(QStringLiteral("projectSheetDialog"));
+        return dialog && dialog->isVisible();
+    }));
+    testing::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog.data(), Qt::Key_Escape);
+    ASSERT_TRUE(testing::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    EXPECT_FALSE(session->pendingProjectSheet());
+
+    // The session changes as the person goes on; the sheet stays closed.
+    session->navigate(WorkspaceSection::planning);
+    settle();
+    session->navigate(WorkspaceSection::home);
+    settle();
+    const auto shownSheets = [&] {
+        int shown = 0;
+        for (QDialog *sheet : window->findChildren<QDialog *>(QStringLiteral("projectSheetDialog")))
+            shown += sheet->isVisible() ? 1 : 0;
+        return shown;
+    };
+    EXPECT_EQ(shownSheets(), 0);
+}
+
 TEST_F(ApplicationEndToEndTest, AProjectWindowTalksToTheAgentAndComesBackAfterARestart)
 {
     start({"quorl", "--project", project.string()});
