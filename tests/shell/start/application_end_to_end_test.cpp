@@ -147,6 +147,29 @@ protected:
         return nullptr;
     }
 
+    // A fresh git folder with no project name, started as the project, and
+    // its window's setup sheet once it shows; nulls when either does not.
+    struct FreshProject {
+        ProjectWindow *window = nullptr;
+        AppModel *session = nullptr;
+        QDialog *sheet = nullptr;
+    };
+    FreshProject startFreshProject()
+    {
+        const fs::path fresh = home / "fresh";
+        fs::create_directories(fresh);
+        testing::setUpGit(fresh, {QStringLiteral("init"), QStringLiteral("-q")});
+        start({"quorl", "--project", fresh.string()});
+        FreshProject opened{onlyProjectWindow(), run->root->session(fresh), nullptr};
+        if (!opened.window || !opened.session)
+            return opened;
+        testing::waitUntil([&] {
+            opened.sheet = opened.window->findChild<QDialog *>(QStringLiteral("projectSheetDialog"));
+            return opened.sheet && opened.sheet->isVisible();
+        });
+        return opened;
+    }
+
     testing::FakePeerScript bridge{testing::FakePeer::bridge};
     testing::ConversationViewFixture host{clock, hub, LifecycleReading::system()};
     ConversationGit git{clock};
@@ -180,20 +203,14 @@ TEST_F(ApplicationEndToEndTest, AProjectWindowsHeaderCountsWhatItsRecordHolds)
 
 TEST_F(ApplicationEndToEndTest, AProjectWithoutANameOpensWithTheSetupSheetWhichTheKeyboardWalksAndEscapeLeaves)
 {
-    const fs::path fresh = home / "fresh";
-    fs::create_directories(fresh);
-    testing::setUpGit(fresh, {QStringLiteral("init"), QStringLiteral("-q")});
-    start({"quorl", "--project", fresh.string()});
-    ProjectWindow *window = onlyProjectWindow();
+    const FreshProject opened = startFreshProject();
+    ProjectWindow *window = opened.window;
     ASSERT_TRUE(window);
-    AppModel *session = run->root->session(fresh);
+    AppModel *session = opened.session;
     ASSERT_TRUE(session);
     EXPECT_TRUE(session->pendingProjectSheet());
-    QDialog *dialog = nullptr;
-    ASSERT_TRUE(testing::waitUntil([&] {
-        dialog = window->findChild<QDialog *>(QStringLiteral("projectSheetDialog"));
-        return dialog && dialog->isVisible();
-    }));
+    QDialog *dialog = opened.sheet;
+    ASSERT_TRUE(dialog && dialog->isVisible());
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     // A dialog of its window, with no minimise or maximise of its own.
     EXPECT_EQ(dialog->windowType(), Qt::Dialog);
@@ -215,7 +232,7 @@ TEST_F(ApplicationEndToEndTest, AProjectWithoutANameOpensWithTheSetupSheetWhichT
     testing::mouseClick(next, Qt::LeftButton);
     settle();
     EXPECT_EQ(sheet->sheet().page(), ProjectSheetModel::Page::setup);
-    EXPECT_EQ(ProjectProfile::load(fresh).name, "fresh");
+    EXPECT_EQ(ProjectProfile::load(home / "fresh").name, "fresh");
     // Escape is its Later.
     ASSERT_TRUE(button(dialog, QStringLiteral("Later")));
     QPointer<QDialog> shown(dialog);
@@ -227,19 +244,13 @@ TEST_F(ApplicationEndToEndTest, AProjectWithoutANameOpensWithTheSetupSheetWhichT
 
 TEST_F(ApplicationEndToEndTest, ASetupSheetClosedOnItsFirstPageStaysClosedWhileThePersonWorksOn)
 {
-    const fs::path fresh = home / "fresh";
-    fs::create_directories(fresh);
-    testing::setUpGit(fresh, {QStringLiteral("init"), QStringLiteral("-q")});
-    start({"quorl", "--project", fresh.string()});
-    ProjectWindow *window = onlyProjectWindow();
+    const FreshProject opened = startFreshProject();
+    ProjectWindow *window = opened.window;
     ASSERT_TRUE(window);
-    AppModel *session = run->root->session(fresh);
+    AppModel *session = opened.session;
     ASSERT_TRUE(session);
-    QPointer<QDialog> dialog;
-    ASSERT_TRUE(testing::waitUntil([&] {
-        dialog = window->findChild<QDialog *>(QStringLiteral("projectSheetDialog"));
-        return dialog && dialog->isVisible();
-    }));
+    QPointer<QDialog> dialog(opened.sheet);
+    ASSERT_TRUE(dialog && dialog->isVisible());
     testing::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog.data(), Qt::Key_Escape);
     ASSERT_TRUE(testing::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
     EXPECT_FALSE(session->pendingProjectSheet());
