@@ -56,7 +56,7 @@ struct Identity {
 };
 
 // A member that is there with another type spoils the whole file.
-bool take(const JSONValue &document, std::string_view key, std::optional<std::string> &into)
+bool takeText(const JSONValue &document, std::string_view key, std::optional<std::string> &into)
 {
     const JSONValue &value = document[key];
     if (value.isNull() && !(document.objectMembers() && document.objectMembers()->contains(std::string(key))))
@@ -75,13 +75,13 @@ std::optional<Identity> identityOf(const std::string &folder)
         if (!document.isObject())
             return std::nullopt;
         Identity identity;
-        if (!take(document, "name", identity.name) || !take(document, "projectName", identity.projectName)
-            || !take(document, "headerColor", identity.headerColor))
+        if (!takeText(document, "name", identity.name) || !takeText(document, "projectName", identity.projectName)
+            || !takeText(document, "headerColor", identity.headerColor))
             return std::nullopt;
         const auto *members = document.objectMembers();
         if (members->contains("quorl")) {
             const JSONValue &own = document["quorl"];
-            if (!own.isObject() || !take(own, "colour", identity.colour))
+            if (!own.isObject() || !takeText(own, "colour", identity.colour))
                 return std::nullopt;
         }
         return identity;

@@ -34,22 +34,22 @@ qsizetype matches(const QRegularExpression &pattern, const QString &text)
     return count;
 }
 
-bool isBlank(char c)
+bool isBlankChar(char c)
 {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
 std::string_view trimmedOfBlanks(std::string_view text)
 {
-    while (!text.empty() && isBlank(text.front()))
+    while (!text.empty() && isBlankChar(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
+    while (!text.empty() && isBlankChar(text.back()))
         text.remove_suffix(1);
     return text;
 }
 
 
-std::string joined(const std::vector<std::string_view> &parts, std::size_t from, std::size_t to)
+std::string joinedLinesOf(const std::vector<std::string_view> &parts, std::size_t from, std::size_t to)
 {
     std::string text;
     for (std::size_t index = from; index < to; ++index) {
@@ -98,7 +98,7 @@ ProjectKnowledge::Frontmatter ProjectKnowledge::frontmatter(std::string_view tex
         return {std::nullopt, std::string(text)};
     for (std::size_t index = 1; index < parts.size(); ++index)
         if (trimmedOfWhitespaceAndLineBreaks(parts[index]) == "---")
-            return {joined(parts, 1, index), joined(parts, index + 1, parts.size())};
+            return {joinedLinesOf(parts, 1, index), joinedLinesOf(parts, index + 1, parts.size())};
     return {std::nullopt, std::string(text)};
 }
 

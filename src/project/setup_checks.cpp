@@ -2,6 +2,7 @@
 
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
+#include "core/text/joined_text.h"
 #include "project/project_queue_settings.h"
 #include "project/project_readme.h"
 #include "record/operations/setup_finding_operations.h"
@@ -20,14 +21,6 @@ namespace quorl {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string joined(const std::vector<std::string> &issues)
-{
-    std::string text;
-    for (const std::string &issue : issues)
-        text += (text.empty() ? "" : " · ") + issue;
-    return text;
-}
 
 // The settings file is a project file like the README, so it is read away
 // from the main thread too.
@@ -100,7 +93,7 @@ QCoro::Task<std::optional<std::string>> testsGap(std::shared_ptr<ProjectStore> s
         issues.push_back("\u2018" + development->name + "\u2019 is likely a surface, not a deployment");
     if (issues.empty())
         co_return std::nullopt;
-    co_return joined(issues);
+    co_return joinedText(issues, " \u00b7 ");
 }
 
 QCoro::Task<std::optional<std::string>> environmentsGap(SetupChecks::Context context)
@@ -123,7 +116,7 @@ QCoro::Task<std::optional<std::string>> environmentsGap(SetupChecks::Context con
         co_return std::nullopt;
     // Every issue starts in lower case, so only the first letter changes.
     issues.front().front() = static_cast<char>(std::toupper(static_cast<unsigned char>(issues.front().front())));
-    co_return joined(issues);
+    co_return joinedText(issues, " \u00b7 ");
 }
 
 QCoro::Task<std::optional<std::string>> scansGap()

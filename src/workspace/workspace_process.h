@@ -46,6 +46,8 @@ public:
 
         bool operator==(const Run &) const = default;
 
+        // Whether the command did not end by itself with status 0.
+        bool failed() const { return status != 0 || timedOut || cancelled || stalled; }
         // "exit <status>[, <stop reason>][; last output: <line>]".
         std::string failure() const;
         std::optional<std::string> stopReason() const;

@@ -28,7 +28,7 @@ Approval titledApproval(std::string title, JSONValue detail = JSONValue::makeObj
     return made;
 }
 
-JSONValue question(JSONValue text)
+JSONValue attentionQuestion(JSONValue text)
 {
     return JSONValue::makeObject({{"question", std::move(text)}});
 }
@@ -98,13 +98,13 @@ TEST_F(Attention, BuildsOneItemPerWaitingConversationByTheQuestionRules)
     const std::vector<Case> cases{
         {"held first, free second", {titledApproval("Held", command("rm"), {}, "planner"), titledApproval("Free", command("ls"))},
          false, false, Kind::question, "Allow: ls"},
-        {"question text first", {titledApproval("Ask", command("ls"), {question("Which one?")})}, false, false,
+        {"question text first", {titledApproval("Ask", command("ls"), {attentionQuestion("Which one?")})}, false, false,
          Kind::question, "Which one?"},
-        {"a number is no question text", {titledApproval("Ask", command("make"), {question(7)})}, false, false,
+        {"a number is no question text", {titledApproval("Ask", command("make"), {attentionQuestion(7)})}, false, false,
          Kind::question, "Allow: make"},
-        {"a number as command", {titledApproval("Run it", JSONValue::makeObject({{"command", 3}}), {question(7)})}, false,
+        {"a number as command", {titledApproval("Run it", JSONValue::makeObject({{"command", 3}}), {attentionQuestion(7)})}, false,
          false, Kind::question, "Run it"},
-        {"first line only", {titledApproval("Ask", {}, {question("One\nTwo\nThree")})}, false, false, Kind::question, "One"},
+        {"first line only", {titledApproval("Ask", {}, {attentionQuestion("One\nTwo\nThree")})}, false, false, Kind::question, "One"},
         {"an empty text stays empty", {titledApproval("", {})}, false, false, Kind::question, ""},
         {"a question wins over a finished reply", {titledApproval("Ask", command("ls"))}, true, false, Kind::question,
          "Allow: ls"},
@@ -205,7 +205,7 @@ TEST_F(Attention, AnnouncesEachConversationOncePerKind)
 TEST_F(Attention, PostsOneNotificationPerFreshItemWithItsIdentifierTitleAndBody)
 {
     auto asking = conversation("Fix login");
-    asking->setApprovals({titledApproval("Ask", command("ls"), {question("Which branch?\nmain or dev")})});
+    asking->setApprovals({titledApproval("Ask", command("ls"), {attentionQuestion("Which branch?\nmain or dev")})});
     auto untold = conversation("Untold");
     untold->setApprovals({titledApproval("", {}, {})});
     auto done = conversation("Docs");

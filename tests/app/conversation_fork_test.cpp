@@ -30,7 +30,7 @@ constexpr const char *identity =
     "Fork not confirmed: The provider did not confirm a new session identity. No automatic retry was made.";
 const JSONValue signedInCodex = JSONValue::decode(R"({"account": {"type": "chatgpt"}})");
 
-TranscriptEntry entry(const std::string &id, const std::string &through, std::optional<std::string> before)
+TranscriptEntry forkEntry(const std::string &id, const std::string &through, std::optional<std::string> before)
 {
     TranscriptEntry made;
     made.id = id;
@@ -43,7 +43,7 @@ TranscriptEntry entry(const std::string &id, const std::string &through, std::op
 // Two saved messages, the second shown as two entries.
 TranscriptEntries savedHistory()
 {
-    return {entry("a", "M1", std::nullopt), entry("b", "M2", "M1"), entry("c", "M2", "M1")};
+    return {forkEntry("a", "M1", std::nullopt), forkEntry("b", "M2", "M1"), forkEntry("c", "M2", "M1")};
 }
 
 JSONValue claudeMessages()
@@ -406,9 +406,9 @@ TEST_F(ConversationForkTest, ASampleForkCopiesTheChosenEntriesLocally)
     // connections are scripted ones that record every request.
     AppModel preview(peers.base.codex, peers.base.claude, peers.base.services(), peers.base.state, false, false,
                      false, std::nullopt);
-    const TranscriptEntries entries{entry("e0", "M1", std::nullopt), entry("e1", "M2", "M1"), entry("e2", "M2", "M1"),
-                                    entry("e3", "M3", "M2"),          entry("e4", "M3", "M2"), entry("e5", "M4", "M3"),
-                                    entry("e6", "M5", "M4")};
+    const TranscriptEntries entries{forkEntry("e0", "M1", std::nullopt), forkEntry("e1", "M2", "M1"), forkEntry("e2", "M2", "M1"),
+                                    forkEntry("e3", "M3", "M2"),          forkEntry("e4", "M3", "M2"), forkEntry("e5", "M4", "M3"),
+                                    forkEntry("e6", "M5", "M4")};
     Conversation record = Conversation::create(Provider::codex, peers.project.string(), peers.base.clock.now());
     record.title = "Sample";
     auto sample = std::make_shared<ConversationRuntime>(record, peers.base.clock);
@@ -454,8 +454,8 @@ TEST(ConversationHistorySelectionTest, ASelectionSpansTheEntriesOfItsCheckpoint)
     live.id = "live";
     live.text = "streamed";
     // M2 comes back after another message: the selection spans both.
-    runtime.replace({entry("a", "M1", std::nullopt), entry("b", "M2", "M1"), entry("c", "M2", "M1"),
-                     entry("d", "M3", "M2"), entry("e", "M2", "M1"), live});
+    runtime.replace({forkEntry("a", "M1", std::nullopt), forkEntry("b", "M2", "M1"), forkEntry("c", "M2", "M1"),
+                     forkEntry("d", "M3", "M2"), forkEntry("e", "M2", "M1"), live});
     struct Case {
         const char *name;
         TranscriptEntry chosen;
@@ -517,7 +517,7 @@ TEST(ConversationHistorySelectionTest, ASelectionNoLongerMatchesOnceTheHistoryMo
          },
          false},
         {"an entry waiting to be published",
-         [](ConversationRuntime &r) { r.put(entry("late", "U9", std::nullopt)); }, false},
+         [](ConversationRuntime &r) { r.put(forkEntry("late", "U9", std::nullopt)); }, false},
         {"the transcript replaced", [](ConversationRuntime &r) { r.replace({}); }, false},
     };
     for (const Case &test : cases) {
@@ -525,7 +525,7 @@ TEST(ConversationHistorySelectionTest, ASelectionNoLongerMatchesOnceTheHistoryMo
         Conversation record = Conversation::create(Provider::codex, "/p", clock.now());
         record.sessionID = "T1";
         ConversationRuntime runtime(record, clock);
-        runtime.replace({entry("a", "U1", std::nullopt)});
+        runtime.replace({forkEntry("a", "U1", std::nullopt)});
         runtime.codexHistory = codexHistory(R"([{"id": "U1"}])", "x");
         const auto selection =
             ConversationHistorySelection::make(ConversationHistoryAction::fork, runtime.entries()[0], runtime);
@@ -654,7 +654,7 @@ TEST_F(ConversationRollbackTest, EachRefusalSaysWhyChangesNothingAndAsksNoBackEn
          waitForWork},
         {"an entry arrived since", Provider::claude, 1,
          [](ConversationRuntime &runtime, ConversationHistorySelection &) {
-             runtime.put(entry("late", "M9", "M2"));
+             runtime.put(forkEntry("late", "M9", "M2"));
          },
          waitForWork},
         {"a pending scheduled message", Provider::claude, 1, schedule(ScheduledMessage::State::pending),
@@ -843,8 +843,8 @@ TEST(ConversationCodexRollbackTest, ACodexRevertIsConfirmedRefusedOrLeftUnknown)
 TEST_F(ConversationRollbackTest, ASampleRollbackTrimsTheSampleOnly)
 {
     const auto runtime = source(Provider::claude);
-    runtime->replace({entry("a", "M1", std::nullopt), entry("b", "M2", "M1"), entry("c", "M3", "M2"),
-                      entry("d", "M3", "M2")});
+    runtime->replace({forkEntry("a", "M1", std::nullopt), forkEntry("b", "M2", "M1"), forkEntry("c", "M3", "M2"),
+                      forkEntry("d", "M3", "M2")});
     // A model that delivers schedules holds real conversations, not samples.
     EXPECT_FALSE(rollBack(runtime, choose(*runtime, 3), true));
     EXPECT_EQ(runtime->historyActionError(), "There is no saved conversation to roll back.");
@@ -852,7 +852,7 @@ TEST_F(ConversationRollbackTest, ASampleRollbackTrimsTheSampleOnly)
     AppModel gallery(peers.codexConnection, peers.claudeConnection, peers.base.services(), peers.base.state / "gallery",
                      false, false, false, std::nullopt);
     EXPECT_TRUE(testing::runTask(gallery.rollbackConversation(runtime, choose(*runtime, 3), true)));
-    EXPECT_EQ(runtime->pendingEntries(), (TranscriptEntries{entry("a", "M1", std::nullopt), entry("b", "M2", "M1")}));
+    EXPECT_EQ(runtime->pendingEntries(), (TranscriptEntries{forkEntry("a", "M1", std::nullopt), forkEntry("b", "M2", "M1")}));
     EXPECT_EQ(runtime->historyActionError(), std::nullopt);
     EXPECT_EQ(runtime->connection(), "Visual preview · rolled back sample");
     EXPECT_EQ(runtime->notice(), "Sample conversation rolled back. Your unfinished draft stays here; no provider or "

@@ -9,7 +9,7 @@
 namespace quorl {
 namespace {
 
-TranscriptEntry entry(std::string id, std::string role, std::string text = "text")
+TranscriptEntry viewEntry(std::string id, std::string role, std::string text = "text")
 {
     TranscriptEntry made;
     made.id = std::move(id);
@@ -20,7 +20,7 @@ TranscriptEntry entry(std::string id, std::string role, std::string text = "text
 
 TranscriptEntry toolCall(std::string id, std::string name)
 {
-    TranscriptEntry made = entry(id, "Tool");
+    TranscriptEntry made = viewEntry(id, "Tool");
     made.tool = TranscriptTool{std::move(name), JSONValue(), {}, id};
     return made;
 }
@@ -69,9 +69,9 @@ TEST(TranscriptFollow, ScrollStepsOfThePinStateMachine)
 
 TEST(TranscriptUpdatePlan, KeptPrefixStopsAtTheFirstChangedLook)
 {
-    TranscriptEntry line = entry("l", "You");
+    TranscriptEntry line = viewEntry("l", "You");
     line.line = TranscriptLine{"Brief", "the whole brief"};
-    const TranscriptEntries before{entry("a", "You"), toolCall("t", "Bash"), line, entry("z", "Assistant")};
+    const TranscriptEntries before{viewEntry("a", "You"), toolCall("t", "Bash"), line, viewEntry("z", "Assistant")};
     const auto closed = [](const std::string &) { return false; };
     const auto openTool = [](const std::string &id) { return id == "t"; };
     const auto openLine = [](const std::string &id) { return id == "l"; };
@@ -80,7 +80,7 @@ TEST(TranscriptUpdatePlan, KeptPrefixStopsAtTheFirstChangedLook)
     TranscriptEntries grown = before;
     grown.back().text += " and more";
     TranscriptEntries appended = before;
-    appended.push_back(entry("n", "You"));
+    appended.push_back(viewEntry("n", "You"));
 
     const struct {
         const char *name;
@@ -140,9 +140,9 @@ TEST(TranscriptUpdatePlan, RemapThroughPrefixMiddleAndSuffix)
     EXPECT_EQ(TranscriptUpdatePlan::compare(u"aaa", u"aaaa"), (TranscriptUpdatePlan::TextComparison{3, 0, 3, 4}));
 
     // Entry "a" (10 characters) stays; "b" changes as above; "gone" goes.
-    const TranscriptEntries old{entry("a", "You"), entry("b", "Assistant"), entry("gone", "Assistant")};
+    const TranscriptEntries old{viewEntry("a", "You"), viewEntry("b", "Assistant"), viewEntry("gone", "Assistant")};
     const std::vector<int> oldLengths{10, 17, 5};
-    const TranscriptEntries now{entry("a", "You"), entry("b", "Assistant"), entry("e", "Assistant")};
+    const TranscriptEntries now{viewEntry("a", "You"), viewEntry("b", "Assistant"), viewEntry("e", "Assistant")};
     const std::vector<int> newLengths{10, 22, 0};
     const TranscriptUpdatePlan::Remap remap(old, oldLengths, now, newLengths, {{"b", text}});
     const struct {
@@ -165,17 +165,17 @@ TEST(TranscriptUpdatePlan, RemapThroughPrefixMiddleAndSuffix)
 
     // A middle that shrinks caps a position in it at the new middle's end.
     const auto shrunk = TranscriptUpdatePlan::compare(u"abcdefghij", u"abXij");
-    const TranscriptUpdatePlan::Remap narrow({entry("a", "You")}, {10}, {entry("a", "You")}, {5}, {{"a", shrunk}});
+    const TranscriptUpdatePlan::Remap narrow({viewEntry("a", "You")}, {10}, {viewEntry("a", "You")}, {5}, {{"a", shrunk}});
     EXPECT_EQ(narrow(6), 3);
     EXPECT_EQ(narrow(1), 1);
 
     // An entry that renders empty: its start, never before it or below 0.
-    const TranscriptUpdatePlan::Remap empty({entry("a", "You"), entry("b", "You")}, {4, 4},
-                                            {entry("a", "You"), entry("b", "You")}, {0, 0}, {});
+    const TranscriptUpdatePlan::Remap empty({viewEntry("a", "You"), viewEntry("b", "You")}, {4, 4},
+                                            {viewEntry("a", "You"), viewEntry("b", "You")}, {0, 0}, {});
     EXPECT_EQ(empty(2), 0);
     EXPECT_EQ(empty(6), 0);
-    const TranscriptUpdatePlan::Remap secondEmpty({entry("a", "You"), entry("b", "You")}, {4, 4},
-                                                  {entry("a", "You"), entry("b", "You")}, {4, 0}, {});
+    const TranscriptUpdatePlan::Remap secondEmpty({viewEntry("a", "You"), viewEntry("b", "You")}, {4, 4},
+                                                  {viewEntry("a", "You"), viewEntry("b", "You")}, {4, 0}, {});
     EXPECT_EQ(secondEmpty(6), 4);
     EXPECT_EQ(TranscriptUpdatePlan::Remap({}, {}, now, newLengths, {})(0), std::nullopt);
 }
@@ -183,9 +183,9 @@ TEST(TranscriptUpdatePlan, RemapThroughPrefixMiddleAndSuffix)
 TEST(TranscriptControlLayout, ColumnPlacement)
 {
     const QRectF box(100, 500, 600, 300);
-    TranscriptEntry person = entry("p", "You");
-    TranscriptEntry agent = entry("a", "Assistant");
-    TranscriptEntry brief = entry("b", "You");
+    TranscriptEntry person = viewEntry("p", "You");
+    TranscriptEntry agent = viewEntry("a", "Assistant");
+    TranscriptEntry brief = viewEntry("b", "You");
     brief.line = TranscriptLine{"Brief", "body"};
     using TranscriptControlLayout::MessageColumn;
     const struct {
@@ -215,10 +215,10 @@ TEST(TranscriptControlLayout, ColumnPlacement)
 
 TEST(TranscriptControlLayout, WhichRowsGetWhichControls)
 {
-    TranscriptEntry withCheckpoint = entry("a", "Assistant");
+    TranscriptEntry withCheckpoint = viewEntry("a", "Assistant");
     withCheckpoint.checkpoint = TranscriptCheckpoint{"a", std::nullopt, TranscriptCheckpoint::Unit::message};
-    const TranscriptEntry interrupted = entry("i", "Interrupted");
-    const TranscriptEntry interruptedTool = entry("j", "Interrupted during a tool call");
+    const TranscriptEntry interrupted = viewEntry("i", "Interrupted");
+    const TranscriptEntry interruptedTool = viewEntry("j", "Interrupted during a tool call");
     const TranscriptEntry activity = toolCall("t", "Bash");
     const TranscriptCode shell("ls -la", "bash");
     const TranscriptCode swift("let a = 1", "swift");

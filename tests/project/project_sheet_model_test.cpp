@@ -10,7 +10,7 @@ namespace {
 
 using Page = ProjectSheetModel::Page;
 using Ids = std::vector<std::string>;
-using ProjectSheet = testing::SettingsFileFixture;
+using ProjectSheetModelTest = testing::SettingsFileFixture;
 
 std::set<std::string> allConventionIds()
 {
@@ -55,7 +55,7 @@ TEST(ProjectSheetPages, HaveTheirOrderAndLabels)
     EXPECT_EQ(ProjectSheetModel::stepLabel(Page::setup), "Set up");
 }
 
-TEST_F(ProjectSheet, OpensFromTheProfileOrFromTheFolder)
+TEST_F(ProjectSheetModelTest, OpensFromTheProfileOrFromTheFolder)
 {
     const std::string folder = project.filename().string();
     struct Case {
@@ -93,7 +93,7 @@ TEST_F(ProjectSheet, OpensFromTheProfileOrFromTheFolder)
     }
 }
 
-TEST_F(ProjectSheet, ContinuingWritesEachPagesPartOnly)
+TEST_F(ProjectSheetModelTest, ContinuingWritesEachPagesPartOnly)
 {
     write("{\n  \"name\": \"Shop\",\n  \"worktreeDirectory\": \"../trees\"\n}\n");
     ProjectSheetModel model(project);
@@ -130,7 +130,7 @@ TEST_F(ProjectSheet, ContinuingWritesEachPagesPartOnly)
     EXPECT_EQ(model.page(), Page::name);
 }
 
-TEST_F(ProjectSheet, ABlankNameIsWrittenAsTheFolderAndAFailureStaysOnThePage)
+TEST_F(ProjectSheetModelTest, ABlankNameIsWrittenAsTheFolderAndAFailureStaysOnThePage)
 {
     ProjectSheetModel model(project);
     EXPECT_FALSE(model.existing());
@@ -152,7 +152,7 @@ TEST_F(ProjectSheet, ABlankNameIsWrittenAsTheFolderAndAFailureStaysOnThePage)
     EXPECT_EQ(model.error(), std::nullopt);
 }
 
-TEST_F(ProjectSheet, SavingAllWritesEverythingAndKeepsThePage)
+TEST_F(ProjectSheetModelTest, SavingAllWritesEverythingAndKeepsThePage)
 {
     write(R"({"name": "Shop"})");
     ProjectSheetModel model(project);
@@ -169,7 +169,7 @@ TEST_F(ProjectSheet, SavingAllWritesEverythingAndKeepsThePage)
     EXPECT_EQ(written.conventions->front(), WorkspaceConventions::all().front().id);
 }
 
-TEST_F(ProjectSheet, CountsAndTogglesPerGroup)
+TEST_F(ProjectSheetModelTest, CountsAndTogglesPerGroup)
 {
     ProjectSheetModel model(project);
     model.setConventions({});

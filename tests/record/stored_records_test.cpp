@@ -100,7 +100,7 @@ protected:
     }
 };
 
-Input inputOf(InputKind kind, const QUuid &about)
+Input storedInput(InputKind kind, const QUuid &about)
 {
     return Input(kind, about, std::nullopt, std::nullopt, at("2026-03-04T10:00:00.000Z"), Party::person(),
                  std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
@@ -141,10 +141,10 @@ TEST_F(StoredRecords, EveryRecordTypeRoundTrips)
              expectRoundTrip(Input(InputKind::direction, show.id, surface.id, subject, ten,
                                    Party::conversation(conversation.id), 5, eleven, InputVerdict::redirect,
                                    "Go left", std::nullopt, option.id));
-             Input housekeeping = inputOf(InputKind::housekeeping, subject);
+             Input housekeeping = storedInput(InputKind::housekeeping, subject);
              housekeeping.holds = story.id;
              expectRoundTrip(housekeeping);
-             expectRoundTrip(inputOf(InputKind::greenLight, subject));
+             expectRoundTrip(storedInput(InputKind::greenLight, subject));
          }},
         {"question",
          [&] {
@@ -213,7 +213,7 @@ TEST_F(StoredRecords, EveryRecordTypeRoundTrips)
 TEST_F(StoredRecords, ValidationRefusesBeforeAnythingIsWritten)
 {
     const Date ten = at("2026-03-04T10:00:00.000Z");
-    Input lookDoneWrong = inputOf(InputKind::look, QUuid::createUuid());
+    Input lookDoneWrong = storedInput(InputKind::look, QUuid::createUuid());
     lookDoneWrong.answeredAt = ten;
     lookDoneWrong.verdict = InputVerdict::doIt;
     Show untimed(story.id, std::nullopt, surface.id, conversation.id, "abc", "check", std::nullopt, ten,
@@ -285,7 +285,7 @@ TEST_F(StoredRecords, TheTablesRefuseRowsThatBreakTheirChecks)
     const Date ten = at("2026-03-04T10:00:00.000Z");
     const Event warning(ten, EventKind::warning, EventSubjectKind::story, story.id);
     const Stretch working(StretchSubjectKind::story, story.id, StretchKind::working, ten);
-    const Input answer = inputOf(InputKind::answer, QUuid::createUuid());
+    const Input answer = storedInput(InputKind::answer, QUuid::createUuid());
     struct Case {
         const char *table;
         std::function<std::string()> write;

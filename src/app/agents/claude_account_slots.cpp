@@ -9,7 +9,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool present(const fs::path &path)
+bool entryPresent(const fs::path &path)
 {
     std::error_code error;
     return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
@@ -28,7 +28,7 @@ void ClaudeAccountSlots::prepare(const fs::path &folder, const fs::path &claudeH
     std::error_code error;
     fs::create_directories(folder, error);
     check(error, "The folder " + folder.string() + " could not be made");
-    if (!present(claudeHome / "projects")) {
+    if (!entryPresent(claudeHome / "projects")) {
         fs::create_directories(claudeHome / "projects", error);
         check(error, "The folder " + (claudeHome / "projects").string() + " could not be made");
     }
@@ -42,7 +42,7 @@ void ClaudeAccountSlots::prepare(const fs::path &folder, const fs::path &claudeH
             continue;
         const fs::path source = claudeHome / name;
         const fs::path link = folder / name;
-        if (!fs::exists(source, error) || present(link))
+        if (!fs::exists(source, error) || entryPresent(link))
             continue;
         fs::create_symlink(source, link, error);
         check(error, "The link " + link.string() + " could not be made");

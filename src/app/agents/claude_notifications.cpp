@@ -28,11 +28,6 @@ namespace {
 
 using State = OutgoingMessage::State;
 
-bool isTopLevel(const JSONValue &event)
-{
-    return event["parent_tool_use_id"].isNull();
-}
-
 void removeActiveCommand(ConversationRuntime &runtime, const std::string &id)
 {
     auto commands = runtime.activeCommands();
@@ -206,7 +201,7 @@ void followCompaction(AppModel &model, ConversationRuntime &runtime, const JSONV
 void sessionEvent(AppModel &model, ConversationRuntime &runtime, const JSONValue &event)
 {
     const auto type = event["type"].string();
-    const bool topLevel = isTopLevel(event);
+    const bool topLevel = isTopLevelClaudeEvent(event);
     followPromptCache(runtime, event, model.services().clock.now());
     followCompaction(model, runtime, event, model.services().clock.now());
     const TranscriptEntries built = ClaudeTranscript::entries(event);
@@ -300,6 +295,11 @@ void sessionEvent(AppModel &model, ConversationRuntime &runtime, const JSONValue
 }
 
 } // namespace
+
+bool isTopLevelClaudeEvent(const JSONValue &event)
+{
+    return event["parent_tool_use_id"].isNull();
+}
 
 void handleClaudeMessage(AppModel &model, const JSONValue &message)
 {

@@ -11,4 +11,8 @@ class AppModel;
 // dropped. Never throws.
 void handleClaudeMessage(AppModel &model, const JSONValue &message);
 
+// Whether a Claude event belongs to the conversation itself rather than to
+// a sub-agent one of its tool calls started.
+bool isTopLevelClaudeEvent(const JSONValue &event);
+
 } // namespace quorl

@@ -1,5 +1,6 @@
 #include "app/conversations/conversation_runtime.h"
 
+#include "app/agents/claude_notifications.h"
 #include "app/app_settings.h"
 #include "conversations/transcript/transcript_entry.h"
 #include "conversations/usage/usage_shares.h"
@@ -9,11 +10,6 @@
 
 namespace quorl {
 namespace {
-
-bool isTopLevel(const JSONValue &event)
-{
-    return event["parent_tool_use_id"].isNull();
-}
 
 bool waitsOnlyForOptionalCodexQuestions(const Approvals &approvals)
 {
@@ -103,7 +99,7 @@ void ConversationRuntime::putBridgeEvent(const JSONValue &event, const Transcrip
     if (type == "user")
         if (const auto uuid = event["uuid"].string(); uuid && tracks(*uuid))
             delivery(*uuid, OutgoingMessage::State::consumed);
-    if (type == "assistant" && isTopLevel(event) && !built.empty())
+    if (type == "assistant" && isTopLevelClaudeEvent(event) && !built.empty())
         std::erase_if(m_pendingEntries, [](const TranscriptEntry &entry) { return entry.id == streamingEntryID; });
     for (const TranscriptEntry &entry : built)
         if (entry.role != "You" || !tracks(entry.id))

@@ -26,7 +26,7 @@ namespace quorl {
 
 namespace {
 
-using Story = ConversationLifecycle::Story;
+using LifecycleStory = ConversationLifecycle::Story;
 using SubtaskRow = ConversationLifecycle::SubtaskRow;
 using SurfaceNames = std::map<QUuid, std::string>;
 
@@ -147,7 +147,7 @@ std::string median(const std::optional<std::int64_t> &expectedMs)
 
 // What the story reads before and after its pattern gathering.
 struct StoryStart {
-    Story story;
+    LifecycleStory story;
     std::vector<std::string> scopePaths;
     bool hasScopes = false;
 };
@@ -158,7 +158,7 @@ StoryStart storyStart(StoreSession &session, const StoryProgress &progress, Date
     for (const Surface &surface : session.list<Surface>())
         names.emplace(surface.id, surface.name);
     StoryStart start;
-    Story &story = start.story;
+    LifecycleStory &story = start.story;
     story.id = progress.story.id;
     story.segments = StageSegments::story(progress);
     for (const Subtask &subtask : progress.subtasks)
@@ -217,7 +217,7 @@ ConversationLifecycle::Day day(StoreSession &session, const Item &storyItem, Dat
     return result;
 }
 
-void finishStory(StoreSession &session, Story &story, const Item &storyItem, Date now, const QTimeZone &zone)
+void finishStory(StoreSession &session, LifecycleStory &story, const Item &storyItem, Date now, const QTimeZone &zone)
 {
     const StretchTotals totals = stretchTotalsOfStory(session, storyItem.id, now);
     if (!totals.tokens.isZero())
@@ -256,7 +256,7 @@ QCoro::Task<ConversationLifecycle::Story> ConversationLifecycle::storyFacts(std:
     auto startRead = store->perform(
         [&progress, now, zone](StoreSession &session) { return storyStart(session, progress, now, zone); });
     StoryStart start = co_await startRead;
-    Story story = std::move(start.story);
+    LifecycleStory story = std::move(start.story);
     if (project && start.hasScopes && reading.governance) {
         std::string patterns;
         try {
@@ -278,7 +278,7 @@ QCoro::Task<ConversationLifecycle::Story> ConversationLifecycle::storyFacts(std:
         finishStory(session, built, item, now, zone);
         return std::move(built);
     });
-    Story finished = co_await finishing;
+    LifecycleStory finished = co_await finishing;
     co_return finished;
 }
 

@@ -1,9 +1,9 @@
 #include "conversations/transcript/claude_transcript.h"
 
-#include "conversations/joined_text.h"
 #include "conversations/transcript/tool_content.h"
 #include "core/json/json_value.h"
 #include "core/json/state_json.h"
+#include "core/text/joined_text.h"
 #include "core/text/qt_text.h"
 
 #include <QRegularExpression>

@@ -11,25 +11,25 @@ namespace {
 // Longer texts stay plain so colouring never stalls the transcript.
 constexpr qsizetype longestColouredText = 199'999;
 
-bool isOneOf(const QString &word, std::initializer_list<const char *> set)
+bool isWordOf(const QString &word, std::initializer_list<const char *> set)
 {
     return std::any_of(set.begin(), set.end(), [&word](const char *member) { return word == QLatin1String(member); });
 }
 
 bool isDiffLanguage(const QString &word)
 {
-    return isOneOf(word, {"diff", "patch"});
+    return isWordOf(word, {"diff", "patch"});
 }
 
 bool isCodeLanguage(const QString &word)
 {
-    return isOneOf(word, {"swift", "js", "javascript", "jsx", "ts", "typescript", "tsx", "python", "py", "sh", "bash",
+    return isWordOf(word, {"swift", "js", "javascript", "jsx", "ts", "typescript", "tsx", "python", "py", "sh", "bash",
                           "zsh", "json", "jsonc", "yaml", "yml", "css", "sql"});
 }
 
 bool hasHashComments(const QString &word)
 {
-    return isOneOf(word, {"python", "py", "sh", "bash", "zsh", "yaml", "yml"});
+    return isWordOf(word, {"python", "py", "sh", "bash", "zsh", "yaml", "yml"});
 }
 
 bool isKeyword(const QString &word)

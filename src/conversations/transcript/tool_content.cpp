@@ -1,8 +1,8 @@
 #include "conversations/transcript/tool_content.h"
 
-#include "conversations/joined_text.h"
 #include "conversations/transcript/claude_transcript.h"
 #include "core/json/json_value.h"
+#include "core/text/joined_text.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -14,12 +14,7 @@ constexpr std::string_view questionTool = "AskUserQuestion";
 constexpr std::string_view personQualifier = "You · ";
 constexpr qsizetype detailLength = 180;
 
-bool isQuestion(const TranscriptEntry &entry)
-{
-    return entry.tool && entry.tool->name == questionTool && entry.tool->id;
-}
-
-std::string counted(std::size_t count, const std::string &noun)
+std::string countedNoun(std::size_t count, const std::string &noun)
 {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
@@ -160,11 +155,11 @@ private:
         }
         std::vector<std::string> parts;
         if (actions > 0)
-            parts.push_back(counted(actions, "action"));
+            parts.push_back(countedNoun(actions, "action"));
         if (background > 0)
-            parts.push_back(counted(background, "background event"));
+            parts.push_back(countedNoun(background, "background event"));
         if (parts.empty())
-            parts.push_back(counted(m_run.size(), "activity item"));
+            parts.push_back(countedNoun(m_run.size(), "activity item"));
         const bool workingTail = atTail && m_working;
         if (workingTail)
             parts.push_back("Working");
@@ -214,7 +209,7 @@ private:
             return;
         }
         TranscriptEntry row = entry;
-        row.role += " · " + counted(steps->size(), "subagent step");
+        row.role += " · " + countedNoun(steps->size(), "subagent step");
         m_result.push_back(std::move(row));
         if (!isOpen(entry.id))
             return;
@@ -232,11 +227,16 @@ private:
 
 } // namespace
 
+bool asksQuestion(const TranscriptEntry &entry)
+{
+    return entry.tool && entry.tool->name == questionTool && entry.tool->id;
+}
+
 TranscriptEntries foldingQuestionResults(const TranscriptEntries &entries)
 {
     std::set<std::string> questions;
     for (const TranscriptEntry &entry : entries) {
-        if (isQuestion(entry))
+        if (asksQuestion(entry))
             questions.insert(*entry.tool->id);
     }
     if (questions.empty())
@@ -252,7 +252,7 @@ TranscriptEntries foldingQuestionResults(const TranscriptEntries &entries)
         kept.push_back(entry);
     }
     for (TranscriptEntry &entry : kept) {
-        if (!isQuestion(entry))
+        if (!asksQuestion(entry))
             continue;
         const auto found = results.find(*entry.tool->id);
         if (found == results.end())

@@ -23,6 +23,9 @@ TranscriptEntries visibleEntries(const TranscriptEntries &entries, const OpenSta
 
 // Each question's result taken out of the list and into the question entry.
 TranscriptEntries foldingQuestionResults(const TranscriptEntries &entries);
+// Whether the entry is a question the agent put to the person, whose answer
+// arrives as a result of its own.
+bool asksQuestion(const TranscriptEntry &entry);
 // The person's entry shown as its agent-message line, when it has one.
 TranscriptEntry compacted(const TranscriptEntry &entry);
 

@@ -56,7 +56,7 @@ std::optional<QUrl> withScheme(const std::string &reference)
     return url;
 }
 
-std::string percentDecoded(const std::string &path)
+std::string percentDecodedPath(const std::string &path)
 {
     const std::string decoded = QByteArray::fromPercentEncoding(QByteArray::fromStdString(path)).toStdString();
     return isValidUTF8(decoded) ? decoded : path;
@@ -128,7 +128,7 @@ TranscriptImage read(const std::string &reference, const std::vector<fs::path> &
     } else {
         if (reference.starts_with("//"))
             return TranscriptImage::unavailable("Network image paths are not loaded");
-        const fs::path path(percentDecoded(reference));
+        const fs::path path(percentDecodedPath(reference));
         if (path.is_absolute()) {
             candidate = path;
         } else if (roots.empty()) {

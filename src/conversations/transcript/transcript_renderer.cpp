@@ -20,7 +20,7 @@
 namespace quorl {
 namespace {
 
-bool isOneOf(const std::string &role, std::initializer_list<const char *> roles)
+bool isRoleAmong(const std::string &role, std::initializer_list<const char *> roles)
 {
     for (const char *candidate : roles)
         if (role == candidate)
@@ -207,13 +207,13 @@ void TranscriptRenderer::render(QTextDocument &into, const TranscriptEntry &entr
     const Edit edit(into);
     TranscriptTextWriter writer(into);
     TranscriptRenderContext context(*this, writer);
-    if (isOneOf(entry.role, {"Interrupted", "Interrupted during a tool call"}))
+    if (isRoleAmong(entry.role, {"Interrupted", "Interrupted during a tool call"}))
         renderInterruption(context, entry);
     else if (asksQuestions(entry))
         renderQuestions(context, entry);
     else if (entry.line)
         renderCard(context, entry, expanded);
-    else if (entry.archive || isOneOf(entry.role, {"Context compacted", "History unavailable", "Cache cooled"}))
+    else if (entry.archive || isRoleAmong(entry.role, {"Context compacted", "History unavailable", "Cache cooled"}))
         renderHistoryNotice(context, entry);
     else if (entry.category() == TranscriptEntry::Category::notice && entry.attachments.empty())
         renderHistoryNotice(context, entry);

@@ -3,11 +3,6 @@
 namespace quorl {
 namespace {
 
-bool isQuestion(const TranscriptEntry &entry)
-{
-    return entry.tool && entry.tool->name == "AskUserQuestion" && entry.tool->id;
-}
-
 // The tool call a result entry answers, when it stands apart from it.
 const std::string *answered(const TranscriptEntry &entry)
 {
@@ -28,7 +23,7 @@ void TranscriptVisibleCache::take(Prefix &prefix, const TranscriptEntry &entry) 
     if (entry.tool && entry.tool->id) {
         const std::string &id = *entry.tool->id;
         prefix.tools.insert(id);
-        if (isQuestion(entry))
+        if (TranscriptGrouping::asksQuestion(entry))
             prefix.questions.insert(id);
         prefix.waiting.erase(id);
     }

@@ -26,4 +26,9 @@ std::string trimmedOfWhiteSpace(const std::string &text)
     return QString::fromStdString(text).trimmed().toStdString();
 }
 
+bool isBlankText(const std::string &text)
+{
+    return QString::fromStdString(text).trimmed().isEmpty();
+}
+
 } // namespace quorl

@@ -13,5 +13,7 @@ std::string trimmedOfBlanks(const std::string &line);
 
 // The text without any white space (line ends too) at either end.
 std::string trimmedOfWhiteSpace(const std::string &text);
+// Whether the text is empty or white space alone.
+bool isBlankText(const std::string &text);
 
 } // namespace quorl

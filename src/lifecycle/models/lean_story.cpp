@@ -59,7 +59,7 @@ std::string helpOf(StoreSession &session, const Input &input)
     return help;
 }
 
-void planningRow(StoreSession &session, const StoryProgress &progress, bool waiting, Date now, LeanStory &row)
+void fillPlanningRow(StoreSession &session, const StoryProgress &progress, bool waiting, Date now, LeanStory &row)
 {
     const std::vector<RoleConversation> conversations = conversationsAbout(session, progress.story.id);
     const RoleConversation *latest = conversations.empty() ? nullptr : &conversations.back();
@@ -130,7 +130,7 @@ LeanStory LeanStories::read(StoreSession &session, const QUuid &subject, const s
     if (progress.story.isStory())
         storyRow(progress, now, row);
     else
-        planningRow(session, progress, waiting.has_value(), now, row);
+        fillPlanningRow(session, progress, waiting.has_value(), now, row);
     return row;
 }
 

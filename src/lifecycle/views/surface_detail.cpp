@@ -95,7 +95,7 @@ std::string durationOf(const Show &show, double wait)
     return text;
 }
 
-std::vector<LifecycleRunLine> runLines(StoreSession &session, const Surface &surface, Date now)
+std::vector<LifecycleRunLine> surfaceRunLines(StoreSession &session, const Surface &surface, Date now)
 {
     const std::vector<Show> latest = showsOnSurface(session, surface.id, SurfaceDetail::shownLines);
     const std::map<QUuid, double> waits = SurfaceQueue::waits(latest, surface.slots, now);
@@ -129,7 +129,7 @@ SurfaceDetail readSurfaceDetail(StoreSession &session, const QUuid &id, Date now
 {
     SurfaceLoad load = surfaceLoad(session, id);
     std::vector<LifecycleFact> facts = factsOf(session, load.surface);
-    std::vector<LifecycleRunLine> shows = runLines(session, load.surface, now);
+    std::vector<LifecycleRunLine> shows = surfaceRunLines(session, load.surface, now);
     std::vector<LeanStory> showing = SurfacesSnapshot::lines(session, load.showing, true, now);
     std::vector<LeanStory> queued = SurfacesSnapshot::lines(session, load.queued, false, now);
     return SurfaceDetail{std::move(load.surface), std::move(facts), std::move(showing), std::move(queued),

@@ -1,7 +1,7 @@
 #include "lifecycle/views/test_detail.h"
 
-#include "conversations/joined_text.h"
 #include "core/quorl_error.h"
+#include "core/text/joined_text.h"
 #include "lifecycle/models/lifecycle_clock.h"
 #include "lifecycle/models/test_run_log.h"
 #include "lifecycle/models/test_runs.h"
@@ -119,7 +119,7 @@ void addLog(LifecycleRunLine &line, const TestRuns::Run &run, const std::string 
         line.output = TestRunLog::lastLines(*line.log);
 }
 
-std::vector<LifecycleRunLine> runLines(StoreSession &session, const ProjectTest &tested,
+std::vector<LifecycleRunLine> testRunLines(StoreSession &session, const ProjectTest &tested,
                                        const std::vector<TestRuns::Run> &recent, Date now)
 {
     const QUuid &test = tested.id;
@@ -167,7 +167,7 @@ TestDetail readDetail(StoreSession &session, const QUuid &id, Date now)
     } else {
         knownFacts(session, *test, all, recent, now, detail.facts);
     }
-    detail.runs = runLines(session, *test, recent, now);
+    detail.runs = testRunLines(session, *test, recent, now);
     if (test->status == TestStatus::approved)
         detail.selectedBy = TestRuns::selecting(session, id, now);
     for (const Scope &scope : scopes)

@@ -5,7 +5,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const ProjectRow &)
+Columns encodeProjectRow(const ProjectRow &)
 {
     return {};
 }
@@ -17,6 +17,6 @@ ProjectRow decodeProjectRow(const Row &row)
 
 } // namespace
 
-const RecordSchema<ProjectRow> ProjectRow::schema{"project", encode, decodeProjectRow, acceptEveryRecord<ProjectRow>};
+const RecordSchema<ProjectRow> ProjectRow::schema{"project", encodeProjectRow, decodeProjectRow, acceptEveryRecord<ProjectRow>};
 
 } // namespace quorl

@@ -41,7 +41,7 @@ std::string gateWords(GateKind kind)
     return std::string(rawValue(kind)) + " gate";
 }
 
-void requireSubject(StoreSession &session, GateKind kind, const QUuid &subjectID)
+void requireGateSubject(StoreSession &session, GateKind kind, const QUuid &subjectID)
 {
     switch (kind) {
     case GateKind::story:
@@ -102,7 +102,7 @@ GateRun startGate(StoreSession &session, GateKind kind, const QUuid &subjectID, 
                   GateRequester requestedBy)
 {
     return session.transaction([&] {
-        requireSubject(session, kind, subjectID);
+        requireGateSubject(session, kind, subjectID);
         GateRun run = session.insertRow(GateRun(kind, subjectID, commit, requestedBy, session.now()));
         recordEvent(session, EventKind::gateStarted, eventSubjectKind(kind), subjectID, std::nullopt, gateWords(kind),
                     commit);

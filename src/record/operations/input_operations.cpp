@@ -18,7 +18,7 @@ namespace quorl {
 
 namespace {
 
-void requireSubject(StoreSession &session, const Input &input)
+void requireInputSubject(StoreSession &session, const Input &input)
 {
     switch (input.kind) {
     case InputKind::look:
@@ -62,7 +62,7 @@ void requireAcceptedVerdict(const Input &input, InputVerdict verdict)
 
 Input openInputRow(StoreSession &session, Input input)
 {
-    requireSubject(session, input);
+    requireInputSubject(session, input);
     if (input.surfaceID)
         session.require<Surface>(*input.surfaceID);
     const auto open = selectLive<Input>(session, "kind = ? AND about_id = ? AND answered_at IS NULL", "created_at, id",

@@ -43,7 +43,7 @@ void answerOpenQuestionsAbout(StoreSession &session, const QUuid &subjectID, con
     }
 }
 
-void leaveEpic(Item &story)
+void detachFromEpic(Item &story)
 {
     story.epicID.reset();
     story.phaseID.reset();
@@ -57,7 +57,7 @@ void discardDraftRow(StoreSession &session, const Epic &epic, const std::string 
     if (epic.buildStartedAt)
         throw QuorlError("'" + epic.title + "'s build has started; it is no longer a draft.");
     for (Item story : storiesOfEpic(session, epic.id)) {
-        leaveEpic(story);
+        detachFromEpic(story);
         if (!story.resolution || story.planItemID == epic.itemID) {
             story.resolution = Resolution::wontDo;
             story.resolvedAt = session.now();
@@ -103,7 +103,7 @@ Item dropStory(StoreSession &session, const QUuid &storyID, const std::string &r
         answerOpenQuestionsAbout(session, storyID, "The story was dropped: " + reason, by);
         story.resolution = Resolution::wontDo;
         story.resolvedAt = session.now();
-        leaveEpic(story);
+        detachFromEpic(story);
         Item stored = session.updateRow(story);
         recordEvent(session, EventKind::verdict, EventSubjectKind::item, storyID, by.conversationID(),
                     "wont_do: " + oneLine(reason));

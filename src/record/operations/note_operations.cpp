@@ -10,7 +10,7 @@ namespace quorl {
 
 namespace {
 
-EventSubjectKind requireSubject(StoreSession &session, NoteAboutKind about, const QUuid &aboutID)
+EventSubjectKind requireNoteSubject(StoreSession &session, NoteAboutKind about, const QUuid &aboutID)
 {
     switch (about) {
     case NoteAboutKind::item:
@@ -32,7 +32,7 @@ Note note(StoreSession &session, NoteAboutKind about, const QUuid &aboutID, cons
           const std::optional<QUuid> &by)
 {
     return session.transaction([&] {
-        const EventSubjectKind subjectKind = requireSubject(session, about, aboutID);
+        const EventSubjectKind subjectKind = requireNoteSubject(session, about, aboutID);
         Note stored = session.insertRow(Note(about, aboutID, by, text, std::nullopt));
         recordEvent(session, EventKind::noteAdded, subjectKind, aboutID, by, oneLine(text));
         return stored;

@@ -18,7 +18,7 @@ namespace quorl {
 
 namespace {
 
-void requireSubject(StoreSession &session, const Stage &stage, const QUuid &subjectID)
+void requireStageSubject(StoreSession &session, const Stage &stage, const QUuid &subjectID)
 {
     switch (stage.subjectKind()) {
     case StageSubjectKind::story: {
@@ -74,7 +74,7 @@ std::optional<StageCompletion> liveCompletion(StoreSession &session, const Stage
 
 StageCompletion completeRow(StoreSession &session, const Stage &stage, const QUuid &subjectID, const Party &by)
 {
-    requireSubject(session, stage, subjectID);
+    requireStageSubject(session, stage, subjectID);
     if (liveCompletion(session, stage, subjectID))
         throw QuorlError(stage.title() + " is already complete.");
     StageCompletion stored = session.insertRow(StageCompletion(stage, subjectID, session.now(), by, std::nullopt));

@@ -5,7 +5,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const StageCompletion &completion)
+Columns encodeStageCompletion(const StageCompletion &completion)
 {
     return {
         {"subject_kind", sql(completion.subjectKind())},
@@ -42,6 +42,6 @@ StageCompletion::StageCompletion(const Stage &stage,
 }
 
 const RecordSchema<StageCompletion> StageCompletion::schema{
-    "stage_completions", encode, decodeStageCompletion, acceptEveryRecord<StageCompletion>};
+    "stage_completions", encodeStageCompletion, decodeStageCompletion, acceptEveryRecord<StageCompletion>};
 
 } // namespace quorl

@@ -17,7 +17,7 @@ bool isOpen(const Input &input)
 }
 
 // What every bar derives from its progress before drawing a segment.
-struct Facts {
+struct SegmentFacts {
     std::optional<Stage> current;
     std::vector<Stage> done;
     bool waitedOn = false;
@@ -46,9 +46,9 @@ struct Facts {
     }
 };
 
-Facts factsOf(StageSubjectKind kind, const std::vector<StageCompletion> &completions, bool agentWorking)
+SegmentFacts factsOf(StageSubjectKind kind, const std::vector<StageCompletion> &completions, bool agentWorking)
 {
-    Facts facts;
+    SegmentFacts facts;
     facts.current = Stage::current(kind, completions);
     for (const StageCompletion &completion : completions)
         if (completion.isLive())
@@ -130,12 +130,12 @@ std::string ofCount(std::size_t index, std::size_t count)
     return std::to_string(index + 1) + " of " + std::to_string(count);
 }
 
-StageSegment plainSegment(const Stage &stage, SegmentState state, const Facts &facts)
+StageSegment plainSegment(const Stage &stage, SegmentState state, const SegmentFacts &facts)
 {
     return {stage, std::nullopt, std::nullopt, state, stage.title(), facts.current == stage};
 }
 
-void appendSubtaskSegments(std::vector<StageSegment> &segments, const StoryProgress &progress, const Facts &facts,
+void appendSubtaskSegments(std::vector<StageSegment> &segments, const StoryProgress &progress, const SegmentFacts &facts,
                            const std::set<QUuid> &lookedAt)
 {
     const Stage stage = Stage::story(StoryStage::subtasks);
@@ -167,7 +167,7 @@ void appendSubtaskSegments(std::vector<StageSegment> &segments, const StoryProgr
     }
 }
 
-SegmentState buildState(const StoryProgress &progress, const Facts &facts, const std::set<QUuid> &lookedAt)
+SegmentState buildState(const StoryProgress &progress, const SegmentFacts &facts, const std::set<QUuid> &lookedAt)
 {
     const Show *show = latestShow(progress.shows, std::nullopt);
     if (!show)
@@ -177,7 +177,7 @@ SegmentState buildState(const StoryProgress &progress, const Facts &facts, const
     return facts.agentWorking ? SegmentState::running : SegmentState::next;
 }
 
-void appendPhaseSegments(std::vector<StageSegment> &segments, const EpicProgress &progress, const Facts &facts)
+void appendPhaseSegments(std::vector<StageSegment> &segments, const EpicProgress &progress, const SegmentFacts &facts)
 {
     const Stage stage = Stage::epic(EpicStage::phases);
     const auto phases = livePiecesInOrder(progress.phases);
@@ -230,7 +230,7 @@ const StageSegment *firstCurrent(const std::vector<StageSegment> &segments)
 
 std::vector<StageSegment> StageSegments::story(const StoryProgress &progress)
 {
-    Facts facts = factsOf(StageSubjectKind::story, progress.completions, progress.agentWorking);
+    SegmentFacts facts = factsOf(StageSubjectKind::story, progress.completions, progress.agentWorking);
     facts.waitedOn = storyWaitsOnThePerson(progress.openInputs);
     const std::set<QUuid> lookedAt = lookedAtShows(progress.openInputs);
     std::vector<StageSegment> segments;
@@ -253,7 +253,7 @@ std::vector<StageSegment> StageSegments::story(const StoryProgress &progress)
 
 std::vector<StageSegment> StageSegments::epic(const EpicProgress &progress)
 {
-    Facts facts = factsOf(StageSubjectKind::epic, progress.completions, progress.agentWorking);
+    SegmentFacts facts = factsOf(StageSubjectKind::epic, progress.completions, progress.agentWorking);
     facts.waitedOn = std::any_of(progress.openInputs.begin(), progress.openInputs.end(), isOpen);
     std::vector<StageSegment> segments;
     for (const Stage &stage : Stage::all(StageSubjectKind::epic)) {

@@ -7,7 +7,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const Deployment &deployment)
+Columns encodeDeployment(const Deployment &deployment)
 {
     return {
         {"name", SQLValue(deployment.name)},
@@ -29,7 +29,7 @@ Deployment decodeDeployment(const Row &row)
         Deployment(std::move(name), position, std::move(deployCommand), std::move(smokeCommand), std::move(cwd)));
 }
 
-void validate(const Deployment &deployment)
+void validateDeployment(const Deployment &deployment)
 {
     Check::notBlank(deployment.name, "A deployment's name");
     Check::oneLine(deployment.name, "A deployment's name");
@@ -55,6 +55,6 @@ Deployment::Deployment(std::string name,
 {
 }
 
-const RecordSchema<Deployment> Deployment::schema{"deployments", encode, decodeDeployment, validate};
+const RecordSchema<Deployment> Deployment::schema{"deployments", encodeDeployment, decodeDeployment, validateDeployment};
 
 } // namespace quorl

@@ -7,7 +7,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const Release &release)
+Columns encodeRelease(const Release &release)
 {
     return {
         {"kind", sql(release.kind)},
@@ -37,7 +37,7 @@ Release decodeRelease(const Row &row)
                                agentConversationID, releasedAt, std::move(releasedCommit)));
 }
 
-void validate(const Release &release)
+void validateRelease(const Release &release)
 {
     if (release.version && !release.startedAt)
         throw QuorlError("A release is branched only once it is started.");
@@ -77,6 +77,6 @@ std::optional<std::string> Release::branch() const
     return "release/" + *version;
 }
 
-const RecordSchema<Release> Release::schema{"releases", encode, decodeRelease, validate};
+const RecordSchema<Release> Release::schema{"releases", encodeRelease, decodeRelease, validateRelease};
 
 } // namespace quorl

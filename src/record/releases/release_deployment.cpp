@@ -5,7 +5,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const ReleaseDeployment &link)
+Columns encodeReleaseDeployment(const ReleaseDeployment &link)
 {
     return {
         {"release_id", sqlUUID(link.releaseID)},
@@ -28,6 +28,6 @@ ReleaseDeployment::ReleaseDeployment(const QUuid &releaseID, const QUuid &deploy
 }
 
 const RecordSchema<ReleaseDeployment> ReleaseDeployment::schema{
-    "release_deployments", encode, decodeReleaseDeployment, acceptEveryRecord<ReleaseDeployment>};
+    "release_deployments", encodeReleaseDeployment, decodeReleaseDeployment, acceptEveryRecord<ReleaseDeployment>};
 
 } // namespace quorl

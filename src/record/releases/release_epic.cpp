@@ -6,7 +6,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const ReleaseEpic &link)
+Columns encodeReleaseEpic(const ReleaseEpic &link)
 {
     return {
         {"release_id", sqlUUID(link.releaseID)},
@@ -23,7 +23,7 @@ ReleaseEpic decodeReleaseEpic(const Row &row)
     return row.stamped(ReleaseEpic(releaseID, epicID, position));
 }
 
-void validate(const ReleaseEpic &link)
+void validateReleaseEpic(const ReleaseEpic &link)
 {
     if (link.position < 1)
         throw QuorlError("An epic's place in a release is 1 or more.");
@@ -36,6 +36,6 @@ ReleaseEpic::ReleaseEpic(const QUuid &releaseID, const QUuid &epicID, std::int64
 {
 }
 
-const RecordSchema<ReleaseEpic> ReleaseEpic::schema{"release_epics", encode, decodeReleaseEpic, validate};
+const RecordSchema<ReleaseEpic> ReleaseEpic::schema{"release_epics", encodeReleaseEpic, decodeReleaseEpic, validateReleaseEpic};
 
 } // namespace quorl

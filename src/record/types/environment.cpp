@@ -7,7 +7,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const Environment &environment)
+Columns encodeEnvironment(const Environment &environment)
 {
     return {
         {"index", SQLValue(environment.index)},
@@ -52,7 +52,7 @@ Environment decodeEnvironment(const Row &row)
                                    std::move(setupLogPath), diskKB, status, diskReturnedKB, closedAt));
 }
 
-void validate(const Environment &environment)
+void validateEnvironment(const Environment &environment)
 {
     if (environment.index < 0)
         throw QuorlError("An environment index is not negative.");
@@ -102,6 +102,6 @@ Environment::Environment(std::int64_t index,
 {
 }
 
-const RecordSchema<Environment> Environment::schema{"environments", encode, decodeEnvironment, validate};
+const RecordSchema<Environment> Environment::schema{"environments", encodeEnvironment, decodeEnvironment, validateEnvironment};
 
 } // namespace quorl

@@ -7,7 +7,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const Epic &epic)
+Columns encodeEpic(const Epic &epic)
 {
     return {
         {"item_id", sqlUUID(epic.itemID)},
@@ -60,7 +60,7 @@ Epic decodeEpic(const Row &row)
     return row.stamped(std::move(epic));
 }
 
-void validate(const Epic &epic)
+void validateEpic(const Epic &epic)
 {
     Check::notBlank(epic.title, "An epic's title");
     if (epic.buildStartedAt && !epic.signedOffAt)
@@ -108,6 +108,6 @@ Epic::Epic(const std::optional<QUuid> &itemID,
 {
 }
 
-const RecordSchema<Epic> Epic::schema{"epics", encode, decodeEpic, validate};
+const RecordSchema<Epic> Epic::schema{"epics", encodeEpic, decodeEpic, validateEpic};
 
 } // namespace quorl

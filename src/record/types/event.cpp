@@ -7,7 +7,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const Event &event)
+Columns encodeEvent(const Event &event)
 {
     return {
         {"at", sqlDate(event.at)},
@@ -35,7 +35,7 @@ Event decodeEvent(const Row &row)
                              std::move(detail), std::move(previousPlan)));
 }
 
-void validate(const Event &event)
+void validateEvent(const Event &event)
 {
     Check::oneLine(event.detail, "An event's detail");
     if (event.previousPlan && event.kind != EventKind::rePlan)
@@ -58,6 +58,6 @@ Event::Event(Date at, EventKind kind, EventSubjectKind subjectKind, const QUuid 
 {
 }
 
-const RecordSchema<Event> Event::schema{"events", encode, decodeEvent, validate};
+const RecordSchema<Event> Event::schema{"events", encodeEvent, decodeEvent, validateEvent};
 
 } // namespace quorl

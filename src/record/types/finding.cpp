@@ -7,7 +7,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const Finding &finding)
+Columns encodeFinding(const Finding &finding)
 {
     return {
         {"kind", sql(finding.kind)},
@@ -34,7 +34,7 @@ Finding decodeFinding(const Row &row)
     return row.stamped(Finding(kind, std::move(what), std::move(why), std::move(where), foundBy, status, doneAt, part));
 }
 
-void validate(const Finding &finding)
+void validateFinding(const Finding &finding)
 {
     Check::notBlank(finding.what, "What a finding found");
     Check::notBlank(finding.why, "Why a finding matters");
@@ -60,6 +60,6 @@ Finding::Finding(FindingKind kind, std::string what, std::string why, std::strin
 {
 }
 
-const RecordSchema<Finding> Finding::schema{"housekeeping", encode, decodeFinding, validate};
+const RecordSchema<Finding> Finding::schema{"housekeeping", encodeFinding, decodeFinding, validateFinding};
 
 } // namespace quorl

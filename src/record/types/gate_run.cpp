@@ -7,7 +7,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const GateRun &run)
+Columns encodeGateRun(const GateRun &run)
 {
     return {
         {"kind", sql(run.kind)},
@@ -41,7 +41,7 @@ GateRun decodeGateRun(const Row &row)
     return run;
 }
 
-void validate(const GateRun &run)
+void validateGateRun(const GateRun &run)
 {
     Check::notBlank(run.commitSHA, "A gate run's commit");
     if (run.finishedAt.has_value() != run.result.has_value())
@@ -64,6 +64,6 @@ GateRun::GateRun(GateKind kind, const QUuid &subjectID, std::string commitSHA, G
 {
 }
 
-const RecordSchema<GateRun> GateRun::schema{"gate_runs", encode, decodeGateRun, validate};
+const RecordSchema<GateRun> GateRun::schema{"gate_runs", encodeGateRun, decodeGateRun, validateGateRun};
 
 } // namespace quorl

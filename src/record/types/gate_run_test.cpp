@@ -5,7 +5,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const GateRunTest &outcome)
+Columns encodeGateRunTest(const GateRunTest &outcome)
 {
     return {
         {"gate_run_id", sqlUUID(outcome.gateRunID)},
@@ -34,7 +34,7 @@ GateRunTest::GateRunTest(const QUuid &gateRunID, const QUuid &testID, TestResult
 {
 }
 
-const RecordSchema<GateRunTest> GateRunTest::schema{"gate_run_tests", encode, decodeGateRunTest,
+const RecordSchema<GateRunTest> GateRunTest::schema{"gate_run_tests", encodeGateRunTest, decodeGateRunTest,
                                                     acceptEveryRecord<GateRunTest>};
 
 } // namespace quorl

@@ -8,7 +8,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const Input &input)
+Columns encodeInput(const Input &input)
 {
     return {
         {"kind", sql(input.kind)},
@@ -52,7 +52,7 @@ Input decodeInput(const Row &row)
     return input;
 }
 
-void validate(const Input &input)
+void validateInput(const Input &input)
 {
     if (input.answeredAt.has_value() != input.verdict.has_value())
         throw QuorlError("An input's answer time and verdict go together.");
@@ -91,7 +91,7 @@ Input::Input(InputKind kind, const QUuid &aboutID, std::optional<QUuid> surfaceI
 {
 }
 
-const RecordSchema<Input> Input::schema{"inputs", encode, decodeInput, validate};
+const RecordSchema<Input> Input::schema{"inputs", encodeInput, decodeInput, validateInput};
 
 bool anyGreenLight(const std::vector<Input> &inputs)
 {

@@ -7,7 +7,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const Item &item)
+Columns encodeItem(const Item &item)
 {
     return {
         {"title", SQLValue(item.title)},
@@ -75,7 +75,7 @@ void refuseUnless(bool holds, const char *sentence)
         throw QuorlError(sentence);
 }
 
-void validate(const Item &item)
+void validateItem(const Item &item)
 {
     Check::notBlank(item.title, "An item's title");
     refuseUnless(item.sourceCount >= 1, "An item is seen at least once.");
@@ -149,6 +149,6 @@ Item::Item(std::string title,
 {
 }
 
-const RecordSchema<Item> Item::schema{"items", encode, decodeItem, validate};
+const RecordSchema<Item> Item::schema{"items", encodeItem, decodeItem, validateItem};
 
 } // namespace quorl

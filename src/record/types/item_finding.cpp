@@ -6,7 +6,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const ItemFinding &finding)
+Columns encodeItemFinding(const ItemFinding &finding)
 {
     return {
         {"item_id", sqlUUID(finding.itemID)},
@@ -24,7 +24,7 @@ ItemFinding decodeItemFinding(const Row &row)
 }
 
 // A finding may run over several lines; it only has to say something.
-void validate(const ItemFinding &finding)
+void validateItemFinding(const ItemFinding &finding)
 {
     Check::notBlank(finding.text, "A finding");
 }
@@ -36,6 +36,6 @@ ItemFinding::ItemFinding(const QUuid &itemID, const std::optional<QUuid> &conver
 {
 }
 
-const RecordSchema<ItemFinding> ItemFinding::schema{"item_findings", encode, decodeItemFinding, validate};
+const RecordSchema<ItemFinding> ItemFinding::schema{"item_findings", encodeItemFinding, decodeItemFinding, validateItemFinding};
 
 } // namespace quorl

@@ -5,7 +5,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const ItemScope &link)
+Columns encodeItemScope(const ItemScope &link)
 {
     return {{"item_id", sqlUUID(link.itemID)}, {"scope_id", sqlUUID(link.scopeID)}};
 }
@@ -21,6 +21,6 @@ ItemScope decodeItemScope(const Row &row)
 
 ItemScope::ItemScope(const QUuid &itemID, const QUuid &scopeID) : itemID(itemID), scopeID(scopeID) {}
 
-const RecordSchema<ItemScope> ItemScope::schema{"item_scopes", encode, decodeItemScope, acceptEveryRecord<ItemScope>};
+const RecordSchema<ItemScope> ItemScope::schema{"item_scopes", encodeItemScope, decodeItemScope, acceptEveryRecord<ItemScope>};
 
 } // namespace quorl

@@ -6,7 +6,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const Note &note)
+Columns encodeNote(const Note &note)
 {
     return {
         {"about_kind", sql(note.aboutKind)},
@@ -27,7 +27,7 @@ Note decodeNote(const Row &row)
     return row.stamped(Note(aboutKind, aboutID, conversationID, std::move(text), readAt));
 }
 
-void validate(const Note &note)
+void validateNote(const Note &note)
 {
     Check::notBlank(note.text, "A note");
 }
@@ -40,6 +40,6 @@ Note::Note(NoteAboutKind aboutKind, const QUuid &aboutID, std::optional<QUuid> c
 {
 }
 
-const RecordSchema<Note> Note::schema{"notes", encode, decodeNote, validate};
+const RecordSchema<Note> Note::schema{"notes", encodeNote, decodeNote, validateNote};
 
 } // namespace quorl

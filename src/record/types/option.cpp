@@ -7,7 +7,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const Option &option)
+Columns encodeOption(const Option &option)
 {
     return {
         {"about_kind", sql(option.aboutKind)},
@@ -30,7 +30,7 @@ Option decodeOption(const Row &row)
     return row.stamped(Option(aboutKind, aboutID, position, std::move(title), std::move(detail), recommended));
 }
 
-void validate(const Option &option)
+void validateOption(const Option &option)
 {
     Check::notBlank(option.title, "An option's title");
     Check::oneLine(option.title, "An option's title");
@@ -51,6 +51,6 @@ Option::Option(OptionAboutKind aboutKind, const QUuid &aboutID, std::int64_t pos
 {
 }
 
-const RecordSchema<Option> Option::schema{"options", encode, decodeOption, validate};
+const RecordSchema<Option> Option::schema{"options", encodeOption, decodeOption, validateOption};
 
 } // namespace quorl

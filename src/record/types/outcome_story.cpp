@@ -7,7 +7,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const OutcomeStory &story)
+Columns encodeOutcomeStory(const OutcomeStory &story)
 {
     return {
         {"item_id", sqlUUID(story.itemID)},
@@ -24,7 +24,7 @@ OutcomeStory decodeOutcomeStory(const Row &row)
     return row.stamped(OutcomeStory(itemID, position, std::move(title)));
 }
 
-void validate(const OutcomeStory &story)
+void validateOutcomeStory(const OutcomeStory &story)
 {
     Check::notBlank(story.title, "An outcome's story");
     Check::oneLine(story.title, "An outcome's story");
@@ -39,6 +39,6 @@ OutcomeStory::OutcomeStory(const QUuid &itemID, std::int64_t position, std::stri
 {
 }
 
-const RecordSchema<OutcomeStory> OutcomeStory::schema{"outcome_stories", encode, decodeOutcomeStory, validate};
+const RecordSchema<OutcomeStory> OutcomeStory::schema{"outcome_stories", encodeOutcomeStory, decodeOutcomeStory, validateOutcomeStory};
 
 } // namespace quorl

@@ -6,7 +6,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const Phase &phase)
+Columns encodePhase(const Phase &phase)
 {
     return {
         {"epic_id", sqlUUID(phase.epicID)},
@@ -25,7 +25,7 @@ Phase decodePhase(const Row &row)
     return row.stamped(Phase(epicID, position, std::move(name), std::move(proves)));
 }
 
-void validate(const Phase &phase)
+void validatePhase(const Phase &phase)
 {
     Check::notBlank(phase.name, "A phase's name");
 }
@@ -37,6 +37,6 @@ Phase::Phase(const QUuid &epicID, std::int64_t position, std::string name, std::
 {
 }
 
-const RecordSchema<Phase> Phase::schema{"phases", encode, decodePhase, validate};
+const RecordSchema<Phase> Phase::schema{"phases", encodePhase, decodePhase, validatePhase};
 
 } // namespace quorl

@@ -7,7 +7,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const ProjectTest &test)
+Columns encodeProjectTest(const ProjectTest &test)
 {
     return {
         {"name", SQLValue(test.name)},
@@ -39,7 +39,7 @@ ProjectTest decodeProjectTest(const Row &row)
                                    expectedMs, std::move(cwd), gate, std::move(addedBy), atOnce));
 }
 
-void validate(const ProjectTest &test)
+void validateProjectTest(const ProjectTest &test)
 {
     Check::notBlank(test.name, "A test's name");
     Check::notBlank(test.kind, "A test's kind");
@@ -72,6 +72,6 @@ ProjectTest::ProjectTest(std::string name, std::string kind, std::string command
 {
 }
 
-const RecordSchema<ProjectTest> ProjectTest::schema{"tests", encode, decodeProjectTest, validate};
+const RecordSchema<ProjectTest> ProjectTest::schema{"tests", encodeProjectTest, decodeProjectTest, validateProjectTest};
 
 } // namespace quorl

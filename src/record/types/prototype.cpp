@@ -6,7 +6,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const Prototype &prototype)
+Columns encodePrototype(const Prototype &prototype)
 {
     return {
         {"item_id", sqlUUID(prototype.itemID)},
@@ -29,7 +29,7 @@ Prototype decodePrototype(const Row &row)
     return row.stamped(Prototype(itemID, mode, std::move(path), surfaceID, std::move(settled), burntAt));
 }
 
-void validate(const Prototype &prototype)
+void validatePrototype(const Prototype &prototype)
 {
     Check::notBlank(prototype.path, "A prototype's path");
 }
@@ -51,6 +51,6 @@ Prototype::Prototype(const QUuid &itemID,
 {
 }
 
-const RecordSchema<Prototype> Prototype::schema{"prototypes", encode, decodePrototype, validate};
+const RecordSchema<Prototype> Prototype::schema{"prototypes", encodePrototype, decodePrototype, validatePrototype};
 
 } // namespace quorl

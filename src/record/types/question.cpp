@@ -7,7 +7,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const Question &question)
+Columns encodeQuestion(const Question &question)
 {
     return {
         {"conversation_id", sqlUUID(question.conversationID)},
@@ -42,7 +42,7 @@ Question decodeQuestion(const Row &row)
                                 std::move(previousAnswer)));
 }
 
-void validate(const Question &question)
+void validateQuestion(const Question &question)
 {
     Check::notBlank(question.text, "A question");
     if (question.context)
@@ -77,6 +77,6 @@ Question::Question(const QUuid &conversationID, std::string text, std::optional<
 {
 }
 
-const RecordSchema<Question> Question::schema{"questions", encode, decodeQuestion, validate};
+const RecordSchema<Question> Question::schema{"questions", encodeQuestion, decodeQuestion, validateQuestion};
 
 } // namespace quorl

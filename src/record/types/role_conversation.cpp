@@ -6,7 +6,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const RoleConversation &conversation)
+Columns encodeRoleConversation(const RoleConversation &conversation)
 {
     return {
         {"role", sql(conversation.role)},
@@ -34,7 +34,7 @@ RoleConversation decodeRoleConversation(const Row &row)
         RoleConversation(role, aboutKind, aboutID, provider, std::move(sessionID), openedAt, closedAt, interruptedAt));
 }
 
-void validate(const RoleConversation &conversation)
+void validateRoleConversation(const RoleConversation &conversation)
 {
     if (conversation.aboutKind.has_value() != conversation.aboutID.has_value())
         throw QuorlError("What a conversation is about needs both its kind and id.");
@@ -57,7 +57,7 @@ RoleConversation::RoleConversation(ConversationRole role, std::optional<Conversa
 {
 }
 
-const RecordSchema<RoleConversation> RoleConversation::schema{"conversations", encode, decodeRoleConversation,
-                                                              validate};
+const RecordSchema<RoleConversation> RoleConversation::schema{"conversations", encodeRoleConversation, decodeRoleConversation,
+                                                              validateRoleConversation};
 
 } // namespace quorl

@@ -6,7 +6,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const Scope &scope)
+Columns encodeScope(const Scope &scope)
 {
     return {{"name", SQLValue(scope.name)}, {"kind", sql(scope.kind)}};
 }
@@ -18,7 +18,7 @@ Scope decodeScope(const Row &row)
     return row.stamped(Scope(std::move(name), kind));
 }
 
-void validate(const Scope &scope)
+void validateScope(const Scope &scope)
 {
     Check::notBlank(scope.name, "A scope's name");
 }
@@ -27,6 +27,6 @@ void validate(const Scope &scope)
 
 Scope::Scope(std::string name, ScopeKind kind) : name(std::move(name)), kind(kind) {}
 
-const RecordSchema<Scope> Scope::schema{"scopes", encode, decodeScope, validate};
+const RecordSchema<Scope> Scope::schema{"scopes", encodeScope, decodeScope, validateScope};
 
 } // namespace quorl

@@ -6,7 +6,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const ScopePath &path)
+Columns encodeScopePath(const ScopePath &path)
 {
     return {{"scope_id", sqlUUID(path.scopeID)}, {"pattern", SQLValue(path.pattern)}};
 }
@@ -18,7 +18,7 @@ ScopePath decodeScopePath(const Row &row)
     return row.stamped(ScopePath(scopeID, std::move(pattern)));
 }
 
-void validate(const ScopePath &path)
+void validateScopePath(const ScopePath &path)
 {
     Check::notBlank(path.pattern, "A scope path pattern");
 }
@@ -27,6 +27,6 @@ void validate(const ScopePath &path)
 
 ScopePath::ScopePath(const QUuid &scopeID, std::string pattern) : scopeID(scopeID), pattern(std::move(pattern)) {}
 
-const RecordSchema<ScopePath> ScopePath::schema{"scope_paths", encode, decodeScopePath, validate};
+const RecordSchema<ScopePath> ScopePath::schema{"scope_paths", encodeScopePath, decodeScopePath, validateScopePath};
 
 } // namespace quorl

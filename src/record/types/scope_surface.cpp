@@ -5,7 +5,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const ScopeSurface &link)
+Columns encodeScopeSurface(const ScopeSurface &link)
 {
     return {{"scope_id", sqlUUID(link.scopeID)}, {"surface_id", sqlUUID(link.surfaceID)}};
 }
@@ -22,6 +22,6 @@ ScopeSurface decodeScopeSurface(const Row &row)
 ScopeSurface::ScopeSurface(const QUuid &scopeID, const QUuid &surfaceID) : scopeID(scopeID), surfaceID(surfaceID) {}
 
 const RecordSchema<ScopeSurface> ScopeSurface::schema{
-    "scope_surfaces", encode, decodeScopeSurface, acceptEveryRecord<ScopeSurface>};
+    "scope_surfaces", encodeScopeSurface, decodeScopeSurface, acceptEveryRecord<ScopeSurface>};
 
 } // namespace quorl

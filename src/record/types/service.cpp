@@ -14,7 +14,7 @@ constexpr std::string_view enDash = "\u2013";
 constexpr std::int64_t longestRange = 999;
 
 // Cuts at every one of `separators`, dropping the empty pieces.
-std::vector<std::string_view> split(std::string_view text, std::initializer_list<std::string_view> separators)
+std::vector<std::string_view> splitOnAny(std::string_view text, std::initializer_list<std::string_view> separators)
 {
     std::vector<std::string_view> pieces;
     std::size_t start = 0;
@@ -67,7 +67,7 @@ std::optional<std::int64_t> readNumber(std::string_view text)
 void addPiece(std::string_view piece, std::vector<std::int64_t> &numbers)
 {
     std::vector<std::int64_t> readable;
-    for (const std::string_view part : split(piece, {"-", enDash})) {
+    for (const std::string_view part : splitOnAny(piece, {"-", enDash})) {
         const std::string_view bare = trimmed(part);
         if (bare.empty())
             continue;
@@ -88,7 +88,7 @@ void addPiece(std::string_view piece, std::vector<std::int64_t> &numbers)
         numbers.push_back(first + offset);
 }
 
-Columns encode(const Service &service)
+Columns encodeService(const Service &service)
 {
     return {
         {"conversation_id", sqlUUID(service.conversationID)},
@@ -125,7 +125,7 @@ Service decodeService(const Row &row)
                                startedAt, stoppedAt));
 }
 
-void validate(const Service &service)
+void validateService(const Service &service)
 {
     Check::notBlank(service.name, "A service's name");
     Check::notBlank(service.command, "A service's command");
@@ -171,12 +171,12 @@ std::vector<std::int64_t> Service::portNumbers(const std::optional<std::string> 
     if (!ports)
         return {};
     std::vector<std::int64_t> numbers;
-    for (const std::string_view piece : split(*ports, {",", " "}))
+    for (const std::string_view piece : splitOnAny(*ports, {",", " "}))
         addPiece(piece, numbers);
     std::erase_if(numbers, [](std::int64_t port) { return port < 1 || port > 65535; });
     return numbers;
 }
 
-const RecordSchema<Service> Service::schema{"services", encode, decodeService, validate};
+const RecordSchema<Service> Service::schema{"services", encodeService, decodeService, validateService};
 
 } // namespace quorl

@@ -7,7 +7,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const Show &show)
+Columns encodeShow(const Show &show)
 {
     return {
         {"story_id", sqlUUID(show.storyID)},
@@ -48,7 +48,7 @@ Show decodeShow(const Row &row)
                             std::move(verdictNote), reopenedAt, install, installAt));
 }
 
-void validate(const Show &show)
+void validateShow(const Show &show)
 {
     Check::notBlank(show.commitSHA, "A show's commit");
     Check::notBlank(show.whatToCheck, "What to check");
@@ -83,6 +83,6 @@ Show::Show(const QUuid &storyID, std::optional<QUuid> subtaskID, const QUuid &su
 {
 }
 
-const RecordSchema<Show> Show::schema{"shows", encode, decodeShow, validate};
+const RecordSchema<Show> Show::schema{"shows", encodeShow, decodeShow, validateShow};
 
 } // namespace quorl

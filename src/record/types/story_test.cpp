@@ -5,7 +5,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const StoryTest &link)
+Columns encodeStoryTest(const StoryTest &link)
 {
     return {
         {"item_id", sqlUUID(link.itemID)},
@@ -31,6 +31,6 @@ StoryTest::StoryTest(const QUuid &itemID, const QUuid &testID, bool selected, st
 {
 }
 
-const RecordSchema<StoryTest> StoryTest::schema{"story_tests", encode, decodeStoryTest, acceptEveryRecord<StoryTest>};
+const RecordSchema<StoryTest> StoryTest::schema{"story_tests", encodeStoryTest, decodeStoryTest, acceptEveryRecord<StoryTest>};
 
 } // namespace quorl

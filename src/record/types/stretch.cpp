@@ -9,7 +9,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const Stretch &stretch)
+Columns encodeStretch(const Stretch &stretch)
 {
     return {
         {"subject_kind", sql(stretch.subjectKind)},
@@ -39,7 +39,7 @@ Stretch decodeStretch(const Row &row)
     return row.stamped(Stretch(subjectKind, subjectID, kind, startedAt, endedAt, tokens));
 }
 
-void validate(const Stretch &stretch)
+void validateStretch(const Stretch &stretch)
 {
     if ((stretch.subjectKind == StretchSubjectKind::queue) != (stretch.kind == StretchKind::stopped))
         throw QuorlError("Stopped is the queue's category, and the queue's only one.");
@@ -66,6 +66,6 @@ double Stretch::seconds(std::optional<Date> from, Date to) const
     return std::chrono::duration<double>(end - start).count();
 }
 
-const RecordSchema<Stretch> Stretch::schema{"stretches", encode, decodeStretch, validate};
+const RecordSchema<Stretch> Stretch::schema{"stretches", encodeStretch, decodeStretch, validateStretch};
 
 } // namespace quorl

@@ -6,7 +6,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const Subtask &subtask)
+Columns encodeSubtask(const Subtask &subtask)
 {
     return {
         {"story_id", sqlUUID(subtask.storyID)},
@@ -32,7 +32,7 @@ Subtask decodeSubtask(const Row &row)
         Subtask(storyID, position, std::move(what), surfaceID, std::move(judge), std::move(notJudge), prototype));
 }
 
-void validate(const Subtask &subtask)
+void validateSubtask(const Subtask &subtask)
 {
     Check::notBlank(subtask.what, "What a subtask builds");
 }
@@ -56,6 +56,6 @@ Subtask::Subtask(const QUuid &storyID,
 {
 }
 
-const RecordSchema<Subtask> Subtask::schema{"subtasks", encode, decodeSubtask, validate};
+const RecordSchema<Subtask> Subtask::schema{"subtasks", encodeSubtask, decodeSubtask, validateSubtask};
 
 } // namespace quorl

@@ -7,7 +7,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const Surface &surface)
+Columns encodeSurface(const Surface &surface)
 {
     return {
         {"name", SQLValue(surface.name)},
@@ -37,7 +37,7 @@ Surface decodeSurface(const Row &row)
                                std::move(stopCommand), remote, std::move(browser), std::move(browserProfile)));
 }
 
-void validate(const Surface &surface)
+void validateSurface(const Surface &surface)
 {
     Check::notBlank(surface.name, "A surface's name");
     if (surface.slots < 1)
@@ -68,6 +68,6 @@ Surface::Surface(std::string name, SurfaceKind kind, std::string target, std::in
 {
 }
 
-const RecordSchema<Surface> Surface::schema{"surfaces", encode, decodeSurface, validate};
+const RecordSchema<Surface> Surface::schema{"surfaces", encodeSurface, decodeSurface, validateSurface};
 
 } // namespace quorl

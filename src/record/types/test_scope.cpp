@@ -5,7 +5,7 @@
 namespace quorl {
 namespace {
 
-Columns encode(const TestScope &link)
+Columns encodeTestScope(const TestScope &link)
 {
     return {{"test_id", sqlUUID(link.testID)}, {"scope_id", sqlUUID(link.scopeID)}};
 }
@@ -21,6 +21,6 @@ TestScope decodeTestScope(const Row &row)
 
 TestScope::TestScope(const QUuid &testID, const QUuid &scopeID) : testID(testID), scopeID(scopeID) {}
 
-const RecordSchema<TestScope> TestScope::schema{"test_scopes", encode, decodeTestScope, acceptEveryRecord<TestScope>};
+const RecordSchema<TestScope> TestScope::schema{"test_scopes", encodeTestScope, decodeTestScope, acceptEveryRecord<TestScope>};
 
 } // namespace quorl

@@ -17,7 +17,7 @@ JSONValue turn(const char *id, const char *status = "completed")
         {{"id", id}, {"status", status}, {"itemsView", "full"}, {"items", JSONValue::makeArray()}});
 }
 
-JSONValue page(std::vector<JSONValue> turns, JSONValue nextCursor)
+JSONValue codexPage(std::vector<JSONValue> turns, JSONValue nextCursor)
 {
     return JSONValue::makeObject({{"data", JSONValue(JSONValue::Array(turns))}, {"nextCursor", nextCursor}});
 }
@@ -75,7 +75,7 @@ TEST_F(CodexHistoryTest, ReadsAThreadWholeWhenItsTurnsAreNotPaged)
 TEST_F(CodexHistoryTest, FollowsEveryCursorOfAPagedThread)
 {
     codex.on("thread/read", FakeReaction::reply(pagedThread));
-    pages({page({turn("U1"), turn("U2")}, "c1"), page({}, "c2"), page({turn("U3", "inProgress")}, nullptr)});
+    pages({codexPage({turn("U1"), turn("U2")}, "c1"), codexPage({}, "c2"), codexPage({turn("U3", "inProgress")}, nullptr)});
     const CodexHistory history = read();
     EXPECT_EQ(history.thread, pagedThread["thread"]);
     EXPECT_EQ(history.turnIDs(), (std::vector<std::string>{"U1", "U2", "U3"}));
@@ -110,12 +110,12 @@ TEST_F(CodexHistoryTest, RefusesHistoriesThatDoNotAddUp)
          "Codex returned an incomplete history page."},
         {"page without data", {pagedThread}, {JSONValue::decode(R"({"nextCursor": null})")},
          "Codex returned an incomplete history page."},
-        {"turn repeated on a later page", {pagedThread}, {page({turn("U1")}, "c1"), page({turn("U1")}, nullptr)}, changed},
-        {"turn without full items", {pagedThread}, {page({turn("U1"), summaryTurn}, nullptr)}, changed},
-        {"turn without an id", {pagedThread}, {page({JSONValue::makeObject({{"itemsView", "full"}, {"items", JSONValue::makeArray()}})}, nullptr)},
+        {"turn repeated on a later page", {pagedThread}, {codexPage({turn("U1")}, "c1"), codexPage({turn("U1")}, nullptr)}, changed},
+        {"turn without full items", {pagedThread}, {codexPage({turn("U1"), summaryTurn}, nullptr)}, changed},
+        {"turn without an id", {pagedThread}, {codexPage({JSONValue::makeObject({{"itemsView", "full"}, {"items", JSONValue::makeArray()}})}, nullptr)},
          changed},
-        {"cursor seen before", {pagedThread}, {page({}, "c1"), page({}, "c1")}, "Codex returned an invalid history cursor."},
-        {"empty cursor", {pagedThread}, {page({}, "")}, "Codex returned an invalid history cursor."},
+        {"cursor seen before", {pagedThread}, {codexPage({}, "c1"), codexPage({}, "c1")}, "Codex returned an invalid history cursor."},
+        {"empty cursor", {pagedThread}, {codexPage({}, "")}, "Codex returned an invalid history cursor."},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -144,8 +144,8 @@ TEST_F(CodexHistoryTest, ReadsAtMostAThousandPages)
         codex.option("requireInitialized", false).on("thread/read", FakeReaction::reply(pagedThread));
         std::vector<JSONValue> replies;
         for (int index = 1; index < CodexHistory::pageLimit; ++index)
-            replies.push_back(page({}, "c" + std::to_string(index)));
-        replies.push_back(page({turn("U1")}, lastPageEnds ? JSONValue() : JSONValue("c-last")));
+            replies.push_back(codexPage({}, "c" + std::to_string(index)));
+        replies.push_back(codexPage({turn("U1")}, lastPageEnds ? JSONValue() : JSONValue("c-last")));
         pages(replies);
         if (lastPageEnds)
             EXPECT_EQ(read().turnIDs(), std::vector<std::string>{"U1"});

@@ -10,7 +10,7 @@ const char *incomplete = "Codex sent an incomplete question request.";
 const char *noIdentity = "Codex sent a question without a unique identity or supported answer format.";
 const char *badOptions = "Codex sent invalid question options.";
 
-JSONValue question(const char *id, JSONValue options = nullptr)
+JSONValue codexQuestion(const char *id, JSONValue options = nullptr)
 {
     JSONValue value = JSONValue::makeObject(
         {{"id", id}, {"question", "Which one?"}, {"isOther", false}, {"isSecret", false}, {"header", "Pick"}});
@@ -26,9 +26,9 @@ JSONValue request(JSONValue questions, JSONValue turn = "U1", JSONValue blocking
 
 TEST(CodexQuestions, ChecksTheRequestAndKeepsItsQuestionsAsSent)
 {
-    JSONValue textFlag = question("a");
+    JSONValue textFlag = codexQuestion("a");
     textFlag.set("isOther", "true");
-    JSONValue noQuestion = question("a");
+    JSONValue noQuestion = codexQuestion("a");
     noQuestion.set("question", "");
     struct Case {
         const char *name;
@@ -36,31 +36,31 @@ TEST(CodexQuestions, ChecksTheRequestAndKeepsItsQuestionsAsSent)
         std::string failure;
     };
     const std::vector<Case> cases{
-        {"options missing, null and empty", request(JSONValue::makeArray({question("a"), question("b", JSONValue::makeArray()),
-                                                                          question("c", JSONValue::decode(R"([{"label": "X"}])"))})),
+        {"options missing, null and empty", request(JSONValue::makeArray({codexQuestion("a"), codexQuestion("b", JSONValue::makeArray()),
+                                                                          codexQuestion("c", JSONValue::decode(R"([{"label": "X"}])"))})),
          ""},
-        {"empty turn", request(JSONValue::makeArray({question("a")}), ""), incomplete},
-        {"blocking as text", request(JSONValue::makeArray({question("a")}), "U1", "true"), incomplete},
+        {"empty turn", request(JSONValue::makeArray({codexQuestion("a")}), ""), incomplete},
+        {"blocking as text", request(JSONValue::makeArray({codexQuestion("a")}), "U1", "true"), incomplete},
         {"no questions", request(JSONValue::makeArray()), incomplete},
         {"questions not a list", request(JSONValue::makeObject()), incomplete},
-        {"repeated id", request(JSONValue::makeArray({question("a"), question("a")})), noIdentity},
-        {"empty id", request(JSONValue::makeArray({question("")})), noIdentity},
+        {"repeated id", request(JSONValue::makeArray({codexQuestion("a"), codexQuestion("a")})), noIdentity},
+        {"empty id", request(JSONValue::makeArray({codexQuestion("")})), noIdentity},
         {"flag given as text", request(JSONValue::makeArray({textFlag})), noIdentity},
         {"empty question", request(JSONValue::makeArray({noQuestion})), noIdentity},
-        {"empty label", request(JSONValue::makeArray({question("a", JSONValue::decode(R"([{"label": ""}])"))})), badOptions},
-        {"options not a list", request(JSONValue::makeArray({question("a", JSONValue::makeObject())})), badOptions},
+        {"empty label", request(JSONValue::makeArray({codexQuestion("a", JSONValue::decode(R"([{"label": ""}])"))})), badOptions},
+        {"options not a list", request(JSONValue::makeArray({codexQuestion("a", JSONValue::makeObject())})), badOptions},
     };
     for (const Case &test : cases)
         EXPECT_EQ(testing::failureOf([&] { CodexQuestions::fromRequest(test.params); }), test.failure) << test.name;
 
-    const JSONValue questions = JSONValue::makeArray({question("a"), question("b")});
+    const JSONValue questions = JSONValue::makeArray({codexQuestion("a"), codexQuestion("b")});
     const CodexQuestions parsed = CodexQuestions::fromRequest(request(questions, "U7", false));
     EXPECT_EQ(parsed, (CodexQuestions{"U7", false, questions.array()}));
 }
 
 TEST(CodexQuestions, AnswersEveryQuestionExactlyAsTypedOrDeclinesWithNone)
 {
-    const CodexQuestions asked = CodexQuestions::fromRequest(request(JSONValue::makeArray({question("A"), question("B")})));
+    const CodexQuestions asked = CodexQuestions::fromRequest(request(JSONValue::makeArray({codexQuestion("A"), codexQuestion("B")})));
     EXPECT_EQ(asked.response(true, {{"A", "  spaced  "}, {"B", "plain"}}), JSONValue::decode(R"({"answers": {
         "A": {"answers": ["  spaced  "]}, "B": {"answers": ["plain"]}}})"));
     EXPECT_EQ(asked.response(false, {}), JSONValue::decode(R"({"answers": {}})"));

@@ -12,7 +12,7 @@ namespace quorl {
 namespace {
 
 using Aura = ConversationAuraState;
-using Step = std::function<void(ConversationRuntime &)>;
+using AuraStep = std::function<void(ConversationRuntime &)>;
 
 Approval pending(std::optional<std::string> heldBy = std::nullopt)
 {
@@ -54,14 +54,14 @@ void withCommand(ConversationRuntime &runtime) { runtime.setActiveCommands({"com
 void withDispatch(ConversationRuntime &runtime) { runtime.setDispatching({"message-1"}); }
 void withInterruption(ConversationRuntime &runtime) { runtime.setInterrupted(true); }
 void withAttention(ConversationRuntime &runtime) { runtime.setNeedsAttention(true); }
-Step withActivity(ClaudeActivity value)
+AuraStep withActivity(ClaudeActivity value)
 {
     return [value](ConversationRuntime &runtime) { runtime.setClaudeActivity(value); };
 }
 
 struct AuraCase {
     std::string name;
-    std::vector<Step> setup;
+    std::vector<AuraStep> setup;
     Aura expected;
 };
 
@@ -109,7 +109,7 @@ TEST_P(ConversationAuraTest, TheFirstRuleThatHoldsGivesTheState)
 {
     testing::ManualClock clock;
     ConversationRuntime runtime(Conversation::create(Provider::claude, "/work/p", clock.now()), clock);
-    for (const Step &step : GetParam().setup)
+    for (const AuraStep &step : GetParam().setup)
         step(runtime);
     EXPECT_EQ(rawValue(runtime.auraState()), rawValue(GetParam().expected));
 }

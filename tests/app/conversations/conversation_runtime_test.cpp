@@ -499,7 +499,7 @@ TEST(ContentBlocks, TakeOnlyTheStrings)
 namespace quorl {
 namespace {
 
-ConversationAttachment attachment(std::string id)
+ConversationAttachment attachmentWithID(std::string id)
 {
     return ConversationAttachment{std::move(id), "file.txt", "text/plain", "x", std::nullopt};
 }
@@ -520,7 +520,7 @@ TEST_F(RuntimeTest, DraftCanBeSubmittedOnlyWithTextOrAnAttachmentAndNothingToSet
         SCOPED_TRACE(name);
         auto blocked = make(Provider::claude);
         blocked->setDraft("Hello");
-        blocked->setStagedAttachments({attachment("A")});
+        blocked->setStagedAttachments({attachmentWithID("A")});
         ASSERT_TRUE(blocked->canSubmitDraft());
         block(*blocked);
         EXPECT_FALSE(blocked->canSubmitDraft());
@@ -528,7 +528,7 @@ TEST_F(RuntimeTest, DraftCanBeSubmittedOnlyWithTextOrAnAttachmentAndNothingToSet
 
     runtime->setDraft(" \n\t \n");
     EXPECT_FALSE(runtime->canSubmitDraft());
-    runtime->setStagedAttachments({attachment("A")});
+    runtime->setStagedAttachments({attachmentWithID("A")});
     EXPECT_TRUE(runtime->canSubmitDraft());
     runtime->setStagedAttachments({});
     runtime->setDraft("\n go \n");
@@ -538,9 +538,9 @@ TEST_F(RuntimeTest, DraftCanBeSubmittedOnlyWithTextOrAnAttachmentAndNothingToSet
 TEST_F(RuntimeTest, TranscriptAttachmentsListEachIdOnceAtItsFirstPlace)
 {
     TranscriptEntry first = entry("1");
-    first.attachments = {attachment("A"), attachment("B")};
+    first.attachments = {attachmentWithID("A"), attachmentWithID("B")};
     TranscriptEntry second = entry("2");
-    second.attachments = {attachment("C"), attachment("A")};
+    second.attachments = {attachmentWithID("C"), attachmentWithID("A")};
     runtime->replace({first, second});
     std::vector<std::string> ids;
     for (const ConversationAttachment &each : runtime->attachments())

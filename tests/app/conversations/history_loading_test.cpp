@@ -39,7 +39,7 @@ JSONValue codexTurn(const std::string &id, const std::string &status, const std:
                        {{"type", "agentMessage"}, {"id", "item-" + id}, {"text", text}})})}});
 }
 
-TranscriptEntry entry(std::string id, std::string text)
+TranscriptEntry loadedEntry(std::string id, std::string text)
 {
     TranscriptEntry made;
     made.id = std::move(id);
@@ -80,7 +80,7 @@ TEST_F(HistoryLoadingTest, ClaudeHistoryReplacesTheTranscriptWithCheckpointsOfMa
                         assistant("M2", "second", R"("parent_tool_use_id": null, "timestamp": "2026-03-05T14:08:00Z")"),
                     })));
     const auto runtime = peers.conversation(Provider::claude, "S1");
-    runtime->put(entry("M1", "fir"));
+    runtime->put(loadedEntry("M1", "fir"));
     runtime->setHistoryIssue("old issue");
     testing::runTask(loadHistory(peers.model(), runtime, false));
 
@@ -141,10 +141,10 @@ TEST_F(HistoryLoadingTest, LiveEntriesTheSavedHistoryLacksKeepAnAutomaticLoadFro
         bool replaced;
     };
     const std::vector<Case> cases{
-        {"streamed prefix", entry("M1", "Hel"), false, true},
-        {"text not a prefix", entry("M1", "Bye"), false, false},
-        {"entry missing", entry("streaming", "Hel"), false, false},
-        {"entry missing, explicit", entry("streaming", "Hel"), true, true},
+        {"streamed prefix", loadedEntry("M1", "Hel"), false, true},
+        {"text not a prefix", loadedEntry("M1", "Bye"), false, false},
+        {"entry missing", loadedEntry("streaming", "Hel"), false, false},
+        {"entry missing, explicit", loadedEntry("streaming", "Hel"), true, true},
     };
     peers.bridge.on("session/read", FakeReaction::reply(messages({assistant("M1", "Hello")})));
     for (const Case &test : cases) {
@@ -167,7 +167,7 @@ TEST_F(HistoryLoadingTest, AnswersThatArriveAfterTheConversationMovedAreDropped)
         std::function<void(ConversationRuntime &)> meanwhile;
     };
     const std::vector<Case> cases{
-        {"live transcript changed", [](ConversationRuntime &runtime) { runtime.put(entry("live", "streaming")); }},
+        {"live transcript changed", [](ConversationRuntime &runtime) { runtime.put(loadedEntry("live", "streaming")); }},
         {"history changed", [](ConversationRuntime &runtime) { ++runtime.historyRevision; }},
         {"session changed",
          [](ConversationRuntime &runtime) {
@@ -193,7 +193,7 @@ TEST_F(HistoryLoadingTest, AFailedLoadRecordsItsSentenceUnlessItIsStale)
 {
     peers.bridge.on("session/read", FakeReaction::reply(JSONValue::makeObject({{"messages", "none"}})));
     const auto runtime = peers.conversation(Provider::claude, "S1");
-    runtime->put(entry("live", "kept"));
+    runtime->put(loadedEntry("live", "kept"));
     EXPECT_EQ(peers.failureOf(loadHistory(peers.model(), runtime, true)),
               "The provider returned an incomplete history response.");
     EXPECT_EQ(runtime->historyIssue(),
@@ -225,7 +225,7 @@ TEST_F(HistoryLoadingTest, NothingSavedKeepsOrEmptiesTheTranscriptWithTheMatchin
     for (const Case &test : cases) {
         const auto runtime = peers.conversation(Provider::claude, "S1");
         if (test.liveEntry)
-            runtime->replace({entry("shown", "earlier")});
+            runtime->replace({loadedEntry("shown", "earlier")});
         testing::runTask(loadHistory(peers.model(), runtime, test.explicitReload));
         EXPECT_EQ(runtime->entries().empty(), test.emptied) << test.name;
         EXPECT_EQ(runtime->historyIssue(), test.issue) << test.name;
@@ -237,7 +237,7 @@ TEST_F(HistoryLoadingTest, TheReloadMarkerMakesAnyLoadReplaceTheTranscriptAndSav
     peers.bridge.on("session/read", FakeReaction::reply(messages({})));
     const auto runtime = peers.conversation(Provider::claude, "S1");
     runtime->setHistoryReloadRequired(true);
-    runtime->put(entry("live", "not saved anywhere"));
+    runtime->put(loadedEntry("live", "not saved anywhere"));
     runtime->setHistoryIssue("Reload saved history to confirm the previous history change before sending.");
     runtime->setHistoryActionError("earlier failure");
     std::vector<bool> saves;
@@ -293,14 +293,14 @@ TEST_F(HistoryLoadingTest, AnEmptyPagedCodexThreadIsNewOnlyToAnExplicitReload)
                                R"({"thread": {"id": "T1", "historyMode": "paginated", "status": {"type": "idle"}}})")))
         .on("thread/turns/list", FakeReaction::reply(JSONValue::decode(R"({"data": [], "nextCursor": null})")));
     const auto explicitly = peers.conversation(Provider::codex, "T1");
-    explicitly->replace({entry("shown", "earlier")});
+    explicitly->replace({loadedEntry("shown", "earlier")});
     testing::runTask(loadHistory(peers.model(), explicitly, true));
     EXPECT_TRUE(explicitly->entries().empty());
     EXPECT_EQ(explicitly->historyIssue(), std::nullopt);
     ASSERT_TRUE(explicitly->codexHistory);
 
     const auto automatically = peers.conversation(Provider::codex, "T1");
-    automatically->replace({entry("shown", "earlier")});
+    automatically->replace({loadedEntry("shown", "earlier")});
     testing::runTask(loadHistory(peers.model(), automatically, false));
     EXPECT_EQ(idsOf(automatically->entries()), (std::vector<std::string>{"shown"}));
     EXPECT_EQ(automatically->historyIssue(), nothingSavedStillShown);

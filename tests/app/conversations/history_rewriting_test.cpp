@@ -21,7 +21,7 @@ using testing::FakeReaction;
 constexpr const char *changed =
     "The saved conversation changed or is still working. Reload it and choose the message again.";
 
-JSONValue codexTurn(const std::string &id, const std::string &status = "completed")
+JSONValue codexTurnWithStatus(const std::string &id, const std::string &status = "completed")
 {
     return JSONValue::makeObject(
         {{"id", id},
@@ -38,7 +38,7 @@ JSONValue thread(const std::string &status, const char *historyMode = "paginated
         {{"thread", JSONValue::makeObject({{"id", "T1"}, {"historyMode", historyMode}, {"status", state}})}});
 }
 
-JSONValue page(std::vector<JSONValue> turns)
+JSONValue historyPage(std::vector<JSONValue> turns)
 {
     return JSONValue::makeObject({{"data", JSONValue(JSONValue::Array(std::move(turns)))}, {"nextCursor", nullptr}});
 }
@@ -79,7 +79,7 @@ protected:
     {
         peers.codex.on("account/read", FakeReaction::reply(signedInCodexAccount))
             .on("thread/read", FakeReaction::reply(thread(status)))
-            .on("thread/turns/list", FakeReaction::reply(page({codexTurn("U1"), codexTurn("U2"), codexTurn("U3")})));
+            .on("thread/turns/list", FakeReaction::reply(historyPage({codexTurnWithStatus("U1"), codexTurnWithStatus("U2"), codexTurnWithStatus("U3")})));
     }
     std::optional<ConversationLocalState> saved(const ConversationRuntime &runtime)
     {
@@ -179,7 +179,7 @@ TEST_F(HistoryRewritingTest, AConfirmedRevertSavesTheMarkerAndRetiresTheRemovedT
         testing::AgentPeerFixture fresh;
         fresh.codex.on("account/read", FakeReaction::reply(signedInCodexAccount))
             .on("thread/read", FakeReaction::reply(thread(status)))
-            .on("thread/turns/list", FakeReaction::reply(page({codexTurn("U1"), codexTurn("U2"), codexTurn("U3")})))
+            .on("thread/turns/list", FakeReaction::reply(historyPage({codexTurnWithStatus("U1"), codexTurnWithStatus("U2"), codexTurnWithStatus("U3")})))
             .on("thread/resume", FakeReaction::reply(confirmed))
             .on("thread/revert", FakeReaction::reply(confirmed));
         const auto runtime = fresh.conversation(Provider::codex, "T1");
@@ -299,9 +299,9 @@ TEST_F(HistoryRewritingTest, ARevertOfAThreadStillWorkingIsRefused)
 {
     peers.codex.on("account/read", FakeReaction::reply(signedInCodexAccount))
         .on("thread/read", FakeReaction::reply(thread("idle")))
-        .on("thread/turns/list", FakeReaction::reply(page({codexTurn("U1"), codexTurn("U2")})))
+        .on("thread/turns/list", FakeReaction::reply(historyPage({codexTurnWithStatus("U1"), codexTurnWithStatus("U2")})))
         .on("thread/turns/list",
-            FakeReaction::reply(page({codexTurn("U1"), codexTurn("U2"), codexTurn("U3", "inProgress")})));
+            FakeReaction::reply(historyPage({codexTurnWithStatus("U1"), codexTurnWithStatus("U2"), codexTurnWithStatus("U3", "inProgress")})));
     const auto runtime = loadedCodex();
     EXPECT_EQ(peers.failureOf(HistoryRewriting::revert(peers.model(), runtime, secondTurn)), changed);
     EXPECT_TRUE(peers.codex.received("thread/revert").empty());

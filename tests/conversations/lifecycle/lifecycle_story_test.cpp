@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Rows = std::vector<ConversationLifecycle::Row>;
-using Row = ConversationLifecycle::SubtaskRow;
+using LifecycleSubtaskRow = ConversationLifecycle::SubtaskRow;
 using State = ConversationLifecycle::SubtaskRow::State;
 
 // A library with one pattern and one principle, both covering the web
@@ -95,7 +95,7 @@ TEST_F(StoryFactsTest, SubtaskRowsTellWhereEachPartStandsWithThePerson)
     const Input look = addInput(InputKind::look, waiting.id, minutesAgo(29));
 
     const ConversationLifecycle::Story facts = storyOf(story);
-    const std::vector<Row> expected = {
+    const std::vector<LifecycleSubtaskRow> expected = {
         {"Cart", State::approved, std::nullopt, "Phone · approved 07:05 · redirected twice · sent back once",
          std::nullopt},
         {"Totals", State::yours, InputKind::look, "shown 07:30 · your look", look.id},
@@ -114,7 +114,7 @@ TEST_F(StoryFactsTest, SubtaskRowsTellWhereEachPartStandsWithThePerson)
     addSubtask(fresh.id, 2, "Three");
     judge(addShow(fresh.id, two.id, phone.id, developer, minutesAgo(2000)), ShowVerdict::directionRight,
           minutesAgo(1990));
-    const std::vector<Row> freshRows = {
+    const std::vector<LifecycleSubtaskRow> freshRows = {
         {"One", State::next, std::nullopt, "next", std::nullopt},
         {"Two", State::approved, std::nullopt, "Phone · direction's right 13 Jan 22:50", std::nullopt},
         {"Three", State::toCome, std::nullopt, "to come", std::nullopt},

@@ -26,7 +26,7 @@ struct Shown {
     bool operator==(const Shown &) const = default;
 };
 
-Shown shown(const Model::Question &question)
+Shown shownQuestion(const Model::Question &question)
 {
     Shown result{{}, {}, question.freeform};
     for (const Model::Option &option : question.options) {
@@ -64,7 +64,7 @@ TEST(QuestionPromptModel, ReadsQuestionsOfEitherAgent)
         {"label not a string", R"({"options":[{"label":3}]})", false, {{"Option", "+Other"}, {false, false}, false}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(shown(Model::read(promptJSON(c.object), c.codex)), c.expected) << c.name;
+        EXPECT_EQ(shownQuestion(Model::read(promptJSON(c.object), c.codex)), c.expected) << c.name;
 
     const Model::Question read = Model::read(
         promptJSON(R"({"question":"Key?","header":"Access","multiSelect":true,"isSecret":true,"options":[]})"), true);

@@ -16,7 +16,7 @@
 namespace quorl::testing {
 namespace {
 
-RenderedText rendered(QTextDocument &document, const std::string &markdown,
+RenderedText renderedMarkdown(QTextDocument &document, const std::string &markdown,
                       TranscriptRenderer::ImageLookup lookup = {}, bool documentMode = false)
 {
     TranscriptRenderer(QStringLiteral("Claude"), std::move(lookup), documentMode).renderDocument(document, markdown);
@@ -34,7 +34,7 @@ TEST(TranscriptMarkdown, EmptySourceRendersNothing)
 TEST(TranscriptMarkdown, MarksTheWholeDocumentAsBody)
 {
     QTextDocument document;
-    const RenderedText text = rendered(document, "# Plan\n\nOne *two* **three**.\n");
+    const RenderedText text = renderedMarkdown(document, "# Plan\n\nOne *two* **three**.\n");
     EXPECT_EQ(text.text(), QStringLiteral("Plan\nOne two three.\n"));
     EXPECT_EQ(text.marked(TranscriptMark::body), text.text());
     EXPECT_EQ(text.run(QStringLiteral("Plan")).format.font().pixelSize() > 0
@@ -47,7 +47,7 @@ TEST(TranscriptMarkdown, MarksTheWholeDocumentAsBody)
 TEST(TranscriptMarkdown, HeadingsTakeTheirSizes)
 {
     QTextDocument document;
-    const RenderedText text = rendered(document, "# A\n\n## B\n\n### C\n\n###### F\n\nbody\n");
+    const RenderedText text = renderedMarkdown(document, "# A\n\n## B\n\n### C\n\n###### F\n\nbody\n");
     const auto size = [&](const char *part) { return text.run(QString::fromLatin1(part)).format.font(); };
     EXPECT_EQ(size("A"), QuorlTheme::font(25, QFont::DemiBold));
     EXPECT_EQ(size("B"), QuorlTheme::font(22, QFont::DemiBold));
@@ -77,7 +77,7 @@ TEST(TranscriptMarkdown, CodeBlocksCarryTheirHeaderAndSource)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.markdown);
         QTextDocument document;
-        const RenderedText text = rendered(document, c.markdown);
+        const RenderedText text = renderedMarkdown(document, c.markdown);
         const RenderedRun &header = text.run(QString::fromUtf8(c.header));
         EXPECT_EQ(header.text, QString::fromUtf8(c.header));
         EXPECT_EQ(header.format.font(), QuorlTheme::font(11, QFont::DemiBold));
@@ -100,7 +100,7 @@ TEST(TranscriptMarkdown, CodeBlocksCarryTheirHeaderAndSource)
 TEST(TranscriptMarkdown, CodeIsColouredExceptInThePersonsBubble)
 {
     QTextDocument agent;
-    const RenderedText coloured = rendered(agent, "```json\n{\"key\": 42}\n```\n");
+    const RenderedText coloured = renderedMarkdown(agent, "```json\n{\"key\": 42}\n```\n");
     const QColor ink = QuorlTheme::ink.in(ColourScheme::light);
     EXPECT_NE(coloured.run(QStringLiteral("42")).format.foreground().color(), ink);
 
@@ -125,7 +125,7 @@ TEST(TranscriptMarkdown, ListsNumberMarkAndIndent)
 {
     QTextDocument document;
     const RenderedText text =
-        rendered(document, "3. three\n4. four\n\n- [x] done\n- [ ] open\n\n* dot\n  - nested\n");
+        renderedMarkdown(document, "3. three\n4. four\n\n- [x] done\n- [ ] open\n\n* dot\n  - nested\n");
     EXPECT_TRUE(text.contains(QStringLiteral("3.  three\n4.  four\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("☑  done\n☐  open\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("•  dot\n•  nested\n")));
@@ -141,7 +141,7 @@ TEST(TranscriptMarkdown, ListsNumberMarkAndIndent)
 TEST(TranscriptMarkdown, QuotesIndentWithAFixedAlpha)
 {
     QTextDocument document;
-    const RenderedText text = rendered(document, "> outer\n>\n> > inner\n");
+    const RenderedText text = renderedMarkdown(document, "> outer\n>\n> > inner\n");
     const RenderedRun &outer = text.run(QStringLiteral("outer"));
     const RenderedRun &inner = text.run(QStringLiteral("inner"));
     EXPECT_EQ(outer.block.blockFormat().leftMargin(), 18);
@@ -164,7 +164,7 @@ TEST(TranscriptMarkdown, OnlyWebAndMailLinksBecomeAnchors)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.destination);
         QTextDocument document;
-        const RenderedText text = rendered(document, std::string("see [the link](") + c.destination + ")\n");
+        const RenderedText text = renderedMarkdown(document, std::string("see [the link](") + c.destination + ")\n");
         const RenderedRun &link = text.run(QStringLiteral("the link"));
         EXPECT_EQ(link.format.isAnchor(), c.anchored);
         EXPECT_EQ(link.format.fontUnderline(), c.anchored);
@@ -177,7 +177,7 @@ TEST(TranscriptMarkdown, OnlyWebAndMailLinksBecomeAnchors)
 TEST(TranscriptMarkdown, InlinesAndBreaks)
 {
     QTextDocument document;
-    const RenderedText text = rendered(document, "one\ntwo  \nthree `code` ~~gone~~ <b>raw</b>\n\n<div>html</div>\n\n---\n");
+    const RenderedText text = renderedMarkdown(document, "one\ntwo  \nthree `code` ~~gone~~ <b>raw</b>\n\n<div>html</div>\n\n---\n");
     EXPECT_TRUE(text.contains(QStringLiteral("one two\u2028three code gone <b>raw</b>\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("<div>html</div>\n")));
     EXPECT_TRUE(text.contains(QString(24, QChar(0x2500)) + QLatin1Char('\n')));
@@ -190,7 +190,7 @@ TEST(TranscriptMarkdown, InlinesAndBreaks)
 TEST(TranscriptMarkdown, TablesHaveEqualColumnsAndAHeaderFill)
 {
     QTextDocument document;
-    const RenderedText text = rendered(document, "| a | b | c |\n|:-|:-:|-:|\n| 1 | 2 |\n| x | y | z |\n");
+    const RenderedText text = renderedMarkdown(document, "| a | b | c |\n|:-|:-:|-:|\n| 1 | 2 |\n| x | y | z |\n");
     const RenderedRun &header = text.run(QStringLiteral("a"));
     auto *table = qobject_cast<QTextTable *>(frameOf(header));
     ASSERT_NE(table, nullptr);
@@ -234,7 +234,7 @@ TEST(TranscriptMarkdown, ImagesInTheirStates)
         SCOPED_TRACE(c.name);
         QTextDocument document;
         const RenderedText text =
-            rendered(document, c.markdown, c.answer ? answering(*c.answer) : TranscriptRenderer::ImageLookup{});
+            renderedMarkdown(document, c.markdown, c.answer ? answering(*c.answer) : TranscriptRenderer::ImageLookup{});
         EXPECT_EQ(text.run(QStringLiteral(" · ")).text, QString::fromUtf8(c.shown));
         EXPECT_EQ(text.run(QStringLiteral(" · ")).format.isAnchor(), c.anchored);
     }
@@ -259,7 +259,7 @@ TEST(TranscriptMarkdown, PicturesFitTheirBoxWithoutEnlarging)
         QTextDocument document;
         const ConversationAttachment picture = pngAttachment("chart.png", c.width, c.height);
         const RenderedText text =
-            rendered(document, "![Chart](chart.png)\n", answering(TranscriptImage::available(picture)), c.documentMode);
+            renderedMarkdown(document, "![Chart](chart.png)\n", answering(TranscriptImage::available(picture)), c.documentMode);
         const RenderedRun &object = text.run(QString(QChar::ObjectReplacementCharacter));
         EXPECT_EQ(object.format.objectType(), TranscriptResponsiveImage::objectType);
         EXPECT_EQ(TranscriptResponsiveImage::bounds(object.format), c.shown);

@@ -35,7 +35,7 @@ TranscriptEntry questionEntry(const char *input, std::optional<TranscriptToolRes
     return entry;
 }
 
-RenderedText rendered(QTextDocument &document, const TranscriptEntry &entry)
+RenderedText renderedNotice(QTextDocument &document, const TranscriptEntry &entry)
 {
     renderInto(document, entry);
     return RenderedText(document);
@@ -54,7 +54,7 @@ TEST(TranscriptQuestionCards, WaitingAndDeclinedShowQuestionsWithoutOptions)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title.toStdString());
         QTextDocument document;
-        const RenderedText text = rendered(document, questionEntry(twoQuestions, c.result));
+        const RenderedText text = renderedNotice(document, questionEntry(twoQuestions, c.result));
         EXPECT_EQ(text.text(), c.title + QStringLiteral("SCOPE\nWhich stories?\nWhich colour?\n\n"));
         EXPECT_EQ(text.marked(TranscriptMark::body), QStringLiteral("SCOPE\nWhich stories?\nWhich colour?\n"));
         EXPECT_EQ(text.run(QStringLiteral("Which colour?")).block.blockFormat().topMargin(), 12);
@@ -62,14 +62,14 @@ TEST(TranscriptQuestionCards, WaitingAndDeclinedShowQuestionsWithoutOptions)
     }
     QTextDocument single;
     const RenderedText one =
-        rendered(single, questionEntry(R"({"questions": [{"question": "Go?"}]})", std::nullopt));
+        renderedNotice(single, questionEntry(R"({"questions": [{"question": "Go?"}]})", std::nullopt));
     EXPECT_TRUE(one.text().startsWith(QStringLiteral("Question · Waiting for your answer\nGo?\n")));
 }
 
 TEST(TranscriptQuestionCards, AnsweredCardsTickTheChoices)
 {
     QTextDocument document;
-    const RenderedText text = rendered(
+    const RenderedText text = renderedNotice(
         document, questionEntry(twoQuestions, TranscriptToolResult{
                                                   "tu1",
                                                   R"json(User has answered your questions: "Which stories?"="Login, Search", "Which colour?"="Red". You can now continue.)json",
@@ -103,14 +103,14 @@ TEST(TranscriptQuestionCards, TypedAnswersShowOnTheOtherOptionAndPrivateOnesAreM
         {"question": "Token?", "isSecret": true, "options": [{"label": "None"}]}
     ]})";
     QTextDocument document;
-    const RenderedText text = rendered(
+    const RenderedText text = renderedNotice(
         document, questionEntry(input, TranscriptToolResult{"tu1", R"json("Name?"="Quorl app", "Token?"="hunter2")json", false}));
     EXPECT_TRUE(text.contains(QStringLiteral("◉\tOther\u2028Quorl app\n")));
     EXPECT_FALSE(text.contains(QStringLiteral("hunter2")));
     EXPECT_TRUE(text.contains(QStringLiteral("◉\tOther\u2028••••••\n")));
 
     QTextDocument unread;
-    const RenderedText raw = rendered(
+    const RenderedText raw = renderedNotice(
         unread, questionEntry(input, TranscriptToolResult{"tu1", "Answers given elsewhere", false}));
     EXPECT_TRUE(raw.text().endsWith(QStringLiteral("Answers given elsewhere\n\n")));
 }
@@ -119,7 +119,7 @@ TEST(TranscriptQuestionCards, RepliesThatMatchNothingAreShownAsWritten)
 {
     QTextDocument document;
     const RenderedText text =
-        rendered(document, questionEntry(twoQuestions, TranscriptToolResult{"tu1", "I will decide later.", false}));
+        renderedNotice(document, questionEntry(twoQuestions, TranscriptToolResult{"tu1", "I will decide later.", false}));
     EXPECT_TRUE(text.text().endsWith(QStringLiteral("I will decide later.\n\n")));
     EXPECT_EQ(text.run(QStringLiteral("decide")).format.font(), QuorlTheme::font(13));
 }
@@ -160,7 +160,7 @@ TEST(TranscriptNotices, InterruptionsAreALabelledRule)
     entry.role = "Interrupted during a tool call";
     entry.text = "not shown";
     QTextDocument document;
-    const RenderedText text = rendered(document, entry);
+    const RenderedText text = renderedNotice(document, entry);
     EXPECT_EQ(text.text(), QStringLiteral("Interrupted during a tool call\n\n"));
     EXPECT_EQ(text.marked(TranscriptMark::body), QStringLiteral("Interrupted during a tool call\n"));
     const RenderedRun &label = text.run(QStringLiteral("Interrupted"));
@@ -212,7 +212,7 @@ TEST(TranscriptNotices, HistoryNoticesAreIndentedWithoutAFrame)
     compacted.role = "Context compacted";
     compacted.text = "Context went from 180k to 40k tokens.";
     QTextDocument document;
-    const RenderedText text = rendered(document, compacted);
+    const RenderedText text = renderedNotice(document, compacted);
     EXPECT_EQ(text.text(), QStringLiteral("Context compacted\nContext went from 180k to 40k tokens.\n\n"));
     EXPECT_EQ(text.marked(TranscriptMark::body), QStringLiteral("Context went from 180k to 40k tokens.\n"));
     EXPECT_TRUE(boxesOf(text.run(QStringLiteral("Context went")).block).empty());
@@ -240,7 +240,7 @@ TEST(TranscriptNotices, ArchiveNoticesLinkOnlyAKnownPath)
         mark.role = "Assistant";
         mark.archive = TranscriptArchive{"image", c.path, 2048, 512};
         QTextDocument document;
-        const RenderedText text = rendered(document, mark);
+        const RenderedText text = renderedNotice(document, mark);
         EXPECT_TRUE(text.text().startsWith(QString::fromStdString(mark.archive->summary()) + QLatin1Char('\n')));
         const RenderedRun &line = text.run(QStringLiteral("Reveal archive: "));
         EXPECT_EQ(line.text, c.line);

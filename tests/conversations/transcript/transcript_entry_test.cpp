@@ -8,7 +8,7 @@ namespace {
 
 using Category = TranscriptEntry::Category;
 
-TranscriptEntry entry(std::string role)
+TranscriptEntry entryOfRole(std::string role)
 {
     TranscriptEntry made;
     made.id = "e";
@@ -46,28 +46,28 @@ TEST(TranscriptEntryClass, SortsEntriesByTheFirstRuleThatApplies)
         return made;
     };
     const std::vector<Case> cases{
-        {"qualified person", entry("You · scheduled"), Category::person, false, false},
-        {"person under a tool call", withParent(entry("You")), Category::person, true, true},
-        {"word without the dot", entry("Your turn"), Category::notice, false, false},
-        {"assistant under a tool call", withParent(entry("Assistant")), Category::activity, true, true},
-        {"archived agent words", withArchive(entry("Assistant")), Category::notice, false, false},
-        {"interrupted tool call", entry("Interrupted during a tool call"), Category::notice, false, false},
-        {"compaction", entry("Context compacted"), Category::notice, false, false},
-        {"question tool", withParent(withTool(entry("Tool call"), "AskUserQuestion")), Category::agent, false, false},
-        {"question tool with a line", withLine(withTool(entry("Tool call"), "AskUserQuestion")), Category::agent,
+        {"qualified person", entryOfRole("You · scheduled"), Category::person, false, false},
+        {"person under a tool call", withParent(entryOfRole("You")), Category::person, true, true},
+        {"word without the dot", entryOfRole("Your turn"), Category::notice, false, false},
+        {"assistant under a tool call", withParent(entryOfRole("Assistant")), Category::activity, true, true},
+        {"archived agent words", withArchive(entryOfRole("Assistant")), Category::notice, false, false},
+        {"interrupted tool call", entryOfRole("Interrupted during a tool call"), Category::notice, false, false},
+        {"compaction", entryOfRole("Context compacted"), Category::notice, false, false},
+        {"question tool", withParent(withTool(entryOfRole("Tool call"), "AskUserQuestion")), Category::agent, false, false},
+        {"question tool with a line", withLine(withTool(entryOfRole("Tool call"), "AskUserQuestion")), Category::agent,
          false, true},
-        {"tool error", entry("Tool error"), Category::activity, true, true},
-        {"person with a line", withLine(entry("You")), Category::person, false, true},
-        {"agent with a line under a tool", withLine(withParent(entry("Agent"))), Category::agent, false, true},
-        {"thinking summary", entry("Thinking summary"), Category::agent, false, false},
-        {"named agent", entry("Agent · Pattern checker"), Category::agent, false, false},
-        {"lower-case role", entry("assistant"), Category::notice, false, false},
-        {"unknown role", entry("Quorl notice"), Category::notice, false, false},
-        {"command output", entry("Command output"), Category::activity, true, true},
-        {"background work", entry("Background work"), Category::activity, true, true},
-        {"activity group", withGroup(entry("Agent activity")), Category::activity, true, true},
-        {"other tool named", withTool(entry("Assistant"), "Bash"), Category::agent, false, false},
-        {"a file's diff", entry("Git diff"), Category::agent, false, false},
+        {"tool error", entryOfRole("Tool error"), Category::activity, true, true},
+        {"person with a line", withLine(entryOfRole("You")), Category::person, false, true},
+        {"agent with a line under a tool", withLine(withParent(entryOfRole("Agent"))), Category::agent, false, true},
+        {"thinking summary", entryOfRole("Thinking summary"), Category::agent, false, false},
+        {"named agent", entryOfRole("Agent · Pattern checker"), Category::agent, false, false},
+        {"lower-case role", entryOfRole("assistant"), Category::notice, false, false},
+        {"unknown role", entryOfRole("Quorl notice"), Category::notice, false, false},
+        {"command output", entryOfRole("Command output"), Category::activity, true, true},
+        {"background work", entryOfRole("Background work"), Category::activity, true, true},
+        {"activity group", withGroup(entryOfRole("Agent activity")), Category::activity, true, true},
+        {"other tool named", withTool(entryOfRole("Assistant"), "Bash"), Category::agent, false, false},
+        {"a file's diff", entryOfRole("Git diff"), Category::agent, false, false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.entry.category(), c.category) << c.name;

@@ -39,7 +39,7 @@ JSONValue input(std::string key, JSONValue value)
     return JSONValue(JSONValue::Object{{std::move(key), std::move(value)}});
 }
 
-std::vector<std::string> shown(const TranscriptEntries &entries)
+std::vector<std::string> shownIDs(const TranscriptEntries &entries)
 {
     std::vector<std::string> lines;
     for (const TranscriptEntry &entry : entries)
@@ -120,7 +120,7 @@ TEST(TranscriptGrouping, SummarisesEachRunOfActivity)
          {"a | Assistant", "activity-group:s | 1 activity item"}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(shown(visibleEntries(c.entries, {}, c.working, false)), c.lines) << c.name;
+        EXPECT_EQ(shownIDs(visibleEntries(c.entries, {}, c.working, false)), c.lines) << c.name;
 }
 
 TEST(TranscriptGrouping, TakesTheWorkingDetailFromTheLatestSubAgentCall)
@@ -129,8 +129,8 @@ TEST(TranscriptGrouping, TakesTheWorkingDetailFromTheLatestSubAgentCall)
         call("task", "Task", input("description", JSONValue("Explore"))),
         call("inner", "Bash", input("command", JSONValue("grep -r x")), "task"),
     };
-    EXPECT_EQ(shown(visibleEntries(entries, {}, true, false)), (Lines{"activity-group:task | 1 action · Working · grep -r x"}));
-    EXPECT_EQ(shown(visibleEntries(entries, {}, false, false)), (Lines{"activity-group:task | 1 action · Explore"}));
+    EXPECT_EQ(shownIDs(visibleEntries(entries, {}, true, false)), (Lines{"activity-group:task | 1 action · Working · grep -r x"}));
+    EXPECT_EQ(shownIDs(visibleEntries(entries, {}, false, false)), (Lines{"activity-group:task | 1 action · Explore"}));
 }
 
 TEST(TranscriptGrouping, NestsSubAgentStepsUnderOpenToolCalls)
@@ -173,7 +173,7 @@ TEST(TranscriptGrouping, NestsSubAgentStepsUnderOpenToolCalls)
           "s2 | Tool call · 1 subagent step", "b | Assistant"}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(shown(visibleEntries(entries, c.expanded, false, c.revealAll)), c.lines) << c.name;
+        EXPECT_EQ(shownIDs(visibleEntries(entries, c.expanded, false, c.revealAll)), c.lines) << c.name;
 }
 
 TEST(TranscriptGrouping, DrawsEveryEntryOfAParentLoopOnce)
@@ -195,7 +195,7 @@ TEST(TranscriptGrouping, DrawsEveryEntryOfAParentLoopOnce)
           "activity-group:x | 1 action · Task", "x | Tool call"}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(shown(visibleEntries(c.entries, {}, false, true)), c.lines) << c.name;
+        EXPECT_EQ(shownIDs(visibleEntries(c.entries, {}, false, true)), c.lines) << c.name;
 }
 
 TEST(TranscriptGrouping, FoldsQuestionResultsAndCompactsThePersonsEnvelopes)
@@ -220,7 +220,7 @@ TEST(TranscriptGrouping, FoldsQuestionResultsAndCompactsThePersonsEnvelopes)
         row("agent", "Agent", "# Your role: Developer\nnot compacted"),
     };
     const TranscriptEntries visible = visibleEntries(entries, {}, false, false);
-    EXPECT_EQ(shown(visible), (Lines{"q1 | Question", "p | You answered: Use <quorl-agent-message> here. · scheduled",
+    EXPECT_EQ(shownIDs(visible), (Lines{"q1 | Question", "p | You answered: Use <quorl-agent-message> here. · scheduled",
                                      "r3 | Assistant", "brief | Developer brief", "agent | Agent"}));
     EXPECT_EQ(visible[0].result, (TranscriptToolResult{"q1", "Green", false}));
     EXPECT_EQ(visible[1].text, "Re\n> Use <quorl-agent-message> here. Yes");

@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingReveal final : public FileReveal {
+class ArchiveRecordingReveal final : public FileReveal {
 public:
     std::vector<QUrl> revealed;
     void reveal(const QUrl &file) override { revealed.push_back(file); }
@@ -35,7 +35,7 @@ protected:
     ManualClock clock;
     std::shared_ptr<ConversationRuntime> runtime = std::make_shared<ConversationRuntime>(
         Conversation::create(Provider::claude, "/work/p", clock.now()), clock);
-    std::shared_ptr<RecordingReveal> reveal = std::make_shared<RecordingReveal>();
+    std::shared_ptr<ArchiveRecordingReveal> reveal = std::make_shared<ArchiveRecordingReveal>();
 
     ArchiveListTest() { fs::create_directories(root / "archives"); }
 

@@ -34,7 +34,7 @@ public:
     }
 };
 
-QPushButton *button(QWidget &view, const QString &title)
+QPushButton *titledButton(QWidget &view, const QString &title)
 {
     for (QPushButton *each : view.findChildren<QPushButton *>())
         if (each->text() == title && each->isVisibleTo(&view))
@@ -81,7 +81,7 @@ TEST_F(DraftRecoveryViewTest, UnreadableDraftOffersAReloadThatKeepsTheButtonOnRe
     testing::runPostedEvents();
     EXPECT_TRUE(view->isVisible());
     EXPECT_TRUE(texts(*view).contains(QStringLiteral("Saved draft could not be read. It has been left untouched. Bad JSON.")));
-    QPushButton *reload = button(*view, QStringLiteral("Reload saved draft"));
+    QPushButton *reload = titledButton(*view, QStringLiteral("Reload saved draft"));
     ASSERT_TRUE(reload);
     EXPECT_EQ(reload->font().pointSizeF(), 13);
 
@@ -92,14 +92,14 @@ TEST_F(DraftRecoveryViewTest, UnreadableDraftOffersAReloadThatKeepsTheButtonOnRe
     testing::runPostedEvents();
     EXPECT_EQ(retry.calls, 1);
     EXPECT_TRUE(texts(*view).contains(QStringLiteral("Copy or clear the current draft before loading its saved copy.")));
-    EXPECT_TRUE(button(*view, QStringLiteral("Reload saved draft")));
+    EXPECT_TRUE(titledButton(*view, QStringLiteral("Reload saved draft")));
 }
 
 TEST_F(DraftRecoveryViewTest, FailedSaveOffersARetryThatHidesTheBlockOnSuccess)
 {
     conversation->setLocalStateError("Draft and delivery recovery could not be saved. The disk is full.");
     testing::runPostedEvents();
-    QPushButton *again = button(*view, QStringLiteral("Retry save"));
+    QPushButton *again = titledButton(*view, QStringLiteral("Retry save"));
     ASSERT_TRUE(again);
     retry.effect = [](ConversationRuntime &runtime) { runtime.setLocalStateError(std::nullopt); };
     testing::mouseClick(again, Qt::LeftButton);
@@ -126,8 +126,8 @@ TEST_F(DraftRecoveryViewTest, RemoveTakesAllEntriesOfItsIdAndSavesAtOnce)
     EXPECT_EQ(conversation->missingDraftAttachments(),
               (std::vector<StoredComposerAttachment>{{"B", "notes.txt", "text/plain", "B-notes.txt"}}));
     EXPECT_EQ(reports, std::vector<bool>{true});
-    ASSERT_TRUE(button(*view, QStringLiteral("Remove")));
-    testing::mouseClick(button(*view, QStringLiteral("Remove")), Qt::LeftButton);
+    ASSERT_TRUE(titledButton(*view, QStringLiteral("Remove")));
+    testing::mouseClick(titledButton(*view, QStringLiteral("Remove")), Qt::LeftButton);
     testing::runPostedEvents();
     EXPECT_TRUE(conversation->missingDraftAttachments().empty());
     EXPECT_FALSE(view->isVisible());

@@ -30,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingReveal final : public FileReveal {
+class SheetRecordingReveal final : public FileReveal {
 public:
     void reveal(const QUrl &file) override { revealed.push_back(file); }
     std::vector<QUrl> revealed;
@@ -48,7 +48,7 @@ protected:
     fs::path root = fs::weakly_canonical(fs::path(temporary.path().toStdString()));
     fs::path project = root / "shop";
     RecordingDocuments documents;
-    std::shared_ptr<RecordingReveal> reveal = std::make_shared<RecordingReveal>();
+    std::shared_ptr<SheetRecordingReveal> reveal = std::make_shared<SheetRecordingReveal>();
     int closes = 0;
 
     GovernanceMatcherSetup realMatcher() const

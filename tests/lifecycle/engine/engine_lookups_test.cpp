@@ -14,18 +14,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string id(std::string_view leading)
-{
-    return fixedID(leading).toString(QUuid::WithoutBraces).toStdString();
-}
-
 LifecycleCaller callerAbout(ConversationRole role, std::optional<ConversationAbout> about)
 {
     return LifecycleCaller{fixedID("ca11e7"), role, about, std::nullopt};
 }
 
 template<typename T>
-std::string outcome(QCoro::Task<T> task, const std::function<std::string(const T &)> &shown)
+std::string awaitedOutcome(QCoro::Task<T> task, const std::function<std::string(const T &)> &shown)
 {
     try {
         return shown(runTask(std::move(task)));
@@ -70,7 +65,7 @@ protected:
 
     std::string gate(const LifecycleCaller &caller, JSONValue arguments)
     {
-        return outcome<GateSubject>(engine->gateSubject(caller, ToolArguments("run_gate", std::move(arguments))),
+        return awaitedOutcome<GateSubject>(engine->gateSubject(caller, ToolArguments("run_gate", std::move(arguments))),
                                     [](const GateSubject &subject) {
                                         return std::string(rawValue(subject.kind)) + " "
                                             + subject.subject.toString(QUuid::WithoutBraces).toStdString();
@@ -112,29 +107,29 @@ TEST_F(EngineLookupsTest, HoldsEachRoleToTheGatesItMayRun)
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {&developer, gateCall("story", "00000051"), "story " + id("51")},
-        {&developer, gateCall("story", id("53")), own},
-        {&developer, gateCall("phase", id("a1")), "phase " + id("a1")},
-        {&developer, gateCall("phase", id("a2")), own},
-        {&developer, gateCall("epic", id("e1")), "epic " + id("e1")},
-        {&developer, gateCall("epic", id("e2")), own},
+        {&developer, gateCall("story", "00000051"), "story " + fixedIDText("51")},
+        {&developer, gateCall("story", fixedIDText("53")), own},
+        {&developer, gateCall("phase", fixedIDText("a1")), "phase " + fixedIDText("a1")},
+        {&developer, gateCall("phase", fixedIDText("a2")), own},
+        {&developer, gateCall("epic", fixedIDText("e1")), "epic " + fixedIDText("e1")},
+        {&developer, gateCall("epic", fixedIDText("e2")), own},
         {&developer, gateCall("release"), notRelease},
-        {&developer, gateCall("test", id("51")), single},
-        {&developer, gateCall("Story", id("51")), "run_gate: kind \u2018Story\u2019 is not one of the choices."},
-        {&developer, gateCall("story", id("54")),
-         "run_gate: subject " + id("54") + " is not a story in the record. It is the item \u2018Idea\u2019 (" + id("54")
-             + "). Stories: \u2018Invoice list\u2019 " + id("53") + ", \u2018Password reset\u2019 " + id("52")
-             + ", \u2018Sign-in form\u2019 " + id("51") + "."},
-        {&coordinator, gateCall("story", id("52")), "story " + id("52")},
-        {&coordinator, gateCall("story", id("53")), notOwnEpic},
-        {&coordinator, gateCall("phase", "000000a2"), "phase " + id("a2")},
-        {&coordinator, gateCall("phase", id("b1")), notOwnEpic},
-        {&coordinator, gateCall("epic", "000000e1"), "epic " + id("e1")},
-        {&coordinator, gateCall("epic", id("e2")), notOwnEpic},
-        {&coordinator, gateCall("release", id("7a01")), notRelease},
-        {&releaseAgent, gateCall("release"), "release " + id("7a01")},
-        {&releaseAgent, gateCall("release", "00007a01"), "release " + id("7a01")},
-        {&releaseAgent, gateCall("release", id("7a02")), "run_gate: a release agent runs its own release's gate."},
+        {&developer, gateCall("test", fixedIDText("51")), single},
+        {&developer, gateCall("Story", fixedIDText("51")), "run_gate: kind \u2018Story\u2019 is not one of the choices."},
+        {&developer, gateCall("story", fixedIDText("54")),
+         "run_gate: subject " + fixedIDText("54") + " is not a story in the record. It is the item \u2018Idea\u2019 (" + fixedIDText("54")
+             + "). Stories: \u2018Invoice list\u2019 " + fixedIDText("53") + ", \u2018Password reset\u2019 " + fixedIDText("52")
+             + ", \u2018Sign-in form\u2019 " + fixedIDText("51") + "."},
+        {&coordinator, gateCall("story", fixedIDText("52")), "story " + fixedIDText("52")},
+        {&coordinator, gateCall("story", fixedIDText("53")), notOwnEpic},
+        {&coordinator, gateCall("phase", "000000a2"), "phase " + fixedIDText("a2")},
+        {&coordinator, gateCall("phase", fixedIDText("b1")), notOwnEpic},
+        {&coordinator, gateCall("epic", "000000e1"), "epic " + fixedIDText("e1")},
+        {&coordinator, gateCall("epic", fixedIDText("e2")), notOwnEpic},
+        {&coordinator, gateCall("release", fixedIDText("7a01")), notRelease},
+        {&releaseAgent, gateCall("release"), "release " + fixedIDText("7a01")},
+        {&releaseAgent, gateCall("release", "00007a01"), "release " + fixedIDText("7a01")},
+        {&releaseAgent, gateCall("release", fixedIDText("7a02")), "run_gate: a release agent runs its own release's gate."},
         {&releaseAgent, gateCall("release", " "), "run_gate: subject cannot be empty."},
         {&releaseAgent, gateCall("story"), releaseOnly},
         {&releaseAgent, gateCall("test"), single},
@@ -144,10 +139,10 @@ TEST_F(EngineLookupsTest, HoldsEachRoleToTheGatesItMayRun)
 
     // A developer about nothing, or about its epic, has no story to gate.
     const LifecycleCaller unattached = callerAbout(ConversationRole::developer, std::nullopt);
-    EXPECT_EQ(gate(unattached, gateCall("story", id("51"))), own);
+    EXPECT_EQ(gate(unattached, gateCall("story", fixedIDText("51"))), own);
     const LifecycleCaller onEpic =
         callerAbout(ConversationRole::developer, ConversationAbout{ConversationAboutKind::epic, fixedID("e1")});
-    EXPECT_EQ(gate(onEpic, gateCall("epic", id("e1"))), own);
+    EXPECT_EQ(gate(onEpic, gateCall("epic", fixedIDText("e1"))), own);
 }
 
 TEST_F(EngineLookupsTest, RefusesStoryAndEpicLookupsForTheWrongSubject)
@@ -157,22 +152,22 @@ TEST_F(EngineLookupsTest, RefusesStoryAndEpicLookupsForTheWrongSubject)
     const LifecycleCaller onRelease =
         callerAbout(ConversationRole::developer, ConversationAbout{ConversationAboutKind::release, fixedID("7a01")});
     EXPECT_EQ(engine->itemID(onRelease, "merge"), fixedID("7a01"));
-    EXPECT_EQ(outcome<QUuid>(engine->storyID(onRelease, "merge"), shown),
-              "The record has no item " + id("7a01") + ".");
-    EXPECT_EQ(outcome<QUuid>(engine->epicID(onRelease, "merge"), shown),
+    EXPECT_EQ(awaitedOutcome<QUuid>(engine->storyID(onRelease, "merge"), shown),
+              "The record has no item " + fixedIDText("7a01") + ".");
+    EXPECT_EQ(awaitedOutcome<QUuid>(engine->epicID(onRelease, "merge"), shown),
               "merge acts on an epic, and this conversation is about a release; name the epic.");
-    EXPECT_EQ(outcome<QUuid>(engine->storyID(developer, "merge"), shown), id("51"));
-    EXPECT_EQ(outcome<QUuid>(engine->epicID(developer, "merge"), shown), id("e1"));
+    EXPECT_EQ(awaitedOutcome<QUuid>(engine->storyID(developer, "merge"), shown), fixedIDText("51"));
+    EXPECT_EQ(awaitedOutcome<QUuid>(engine->epicID(developer, "merge"), shown), fixedIDText("e1"));
 
     const LifecycleCaller onIdea =
         callerAbout(ConversationRole::planner, ConversationAbout{ConversationAboutKind::item, fixedID("54")});
-    EXPECT_EQ(outcome<QUuid>(engine->storyID(onIdea, "merge"), shown),
+    EXPECT_EQ(awaitedOutcome<QUuid>(engine->storyID(onIdea, "merge"), shown),
               "merge acts on a story, and \u2018Idea\u2019 is not one yet.");
-    EXPECT_EQ(outcome<QUuid>(engine->epicID(onIdea, "ask"), shown),
+    EXPECT_EQ(awaitedOutcome<QUuid>(engine->epicID(onIdea, "ask"), shown),
               "\u2018Idea\u2019 is in no epic, and ask acts on an epic.");
     EXPECT_EQ(failureOf([&] { engine->itemID(coordinator, "merge"); }),
               "merge acts on the item or story this conversation is about, and it is about an epic.");
-    EXPECT_EQ(outcome<QUuid>(engine->epicID(callerAbout(ConversationRole::coordinator, std::nullopt), "ask"), shown),
+    EXPECT_EQ(awaitedOutcome<QUuid>(engine->epicID(callerAbout(ConversationRole::coordinator, std::nullopt), "ask"), shown),
               "ask acts on the epic this conversation is about, and it is about nothing.");
     EXPECT_EQ(failureOf([&] { engine->releaseID(developer, "released"); }),
               "released is the release agent's, about its release.");
@@ -185,17 +180,17 @@ TEST_F(EngineLookupsTest, FindsTheCheckoutOfTheCallerOrItsStory)
     Item story = runTask(store->fetch<Item>(fixedID("51"))).value();
     story.environmentID = add(environmentRecord(1, "/work/env-1"), "ee01").id;
     runTask(store->update(story));
-    EXPECT_EQ(outcome<std::filesystem::path>(engine->checkout(std::nullopt, fixedID("51")), folder), "/work/env-1");
+    EXPECT_EQ(awaitedOutcome<std::filesystem::path>(engine->checkout(std::nullopt, fixedID("51")), folder), "/work/env-1");
     LifecycleCaller working = developer;
     working.cwd = "/work/own";
-    EXPECT_EQ(outcome<std::filesystem::path>(engine->checkout(working, fixedID("51")), folder), "/work/own");
-    EXPECT_EQ(outcome<std::filesystem::path>(engine->checkout(std::nullopt, std::nullopt), folder),
+    EXPECT_EQ(awaitedOutcome<std::filesystem::path>(engine->checkout(working, fixedID("51")), folder), "/work/own");
+    EXPECT_EQ(awaitedOutcome<std::filesystem::path>(engine->checkout(std::nullopt, std::nullopt), folder),
               engine->project().string());
     remove<Environment>(fixedID("ee01"));
-    EXPECT_EQ(outcome<std::filesystem::path>(engine->checkout(std::nullopt, fixedID("51")), folder),
+    EXPECT_EQ(awaitedOutcome<std::filesystem::path>(engine->checkout(std::nullopt, fixedID("51")), folder),
               engine->project().string());
-    EXPECT_EQ(outcome<std::filesystem::path>(engine->checkout(std::nullopt, fixedID("404")), folder),
-              "The record has no item " + id("404") + ".");
+    EXPECT_EQ(awaitedOutcome<std::filesystem::path>(engine->checkout(std::nullopt, fixedID("404")), folder),
+              "The record has no item " + fixedIDText("404") + ".");
 }
 
 TEST_F(EngineLookupsTest, VerifiesNamedCommitsInTheCheckoutOrTheProject)
@@ -213,7 +208,7 @@ TEST_F(EngineLookupsTest, VerifiesNamedCommitsInTheCheckoutOrTheProject)
     const std::string head = QString::fromStdString(git({"rev-parse", "HEAD"})).trimmed().toStdString();
     const std::string tree = QString::fromStdString(git({"rev-parse", "HEAD^{tree}"})).trimmed().toStdString();
     const auto commit = [this](std::string text, std::optional<std::filesystem::path> checkout) {
-        return outcome<std::string>(engine->resolveCommit(std::move(text), std::move(checkout)),
+        return awaitedOutcome<std::string>(engine->resolveCommit(std::move(text), std::move(checkout)),
                                     [](const std::string &found) { return found; });
     };
     const auto refusal = [&project](const std::string &text) {

@@ -24,11 +24,6 @@
 namespace quorl::testing {
 namespace {
 
-std::string id(std::string_view leading)
-{
-    return fixedID(leading).toString(QUuid::WithoutBraces).toStdString();
-}
-
 JSONValue json(std::string_view text)
 {
     return JSONValue::decode(text);
@@ -69,13 +64,13 @@ TEST_F(PlanRoadBridgeTest, APlanIsWrittenSubmittedSignedOffAndReplanned)
 {
     const std::string plan = R"({"epic": {"title": "Printing", "paragraph": "Print pages."},
         "phases": [{"name": "Core", "proves": "it prints"}],
-        "stories": [{"title": "Dialog", "focus": "the dialog", "phase": "Core", "item_id": ")" + id("5701") + R"("},
+        "stories": [{"title": "Dialog", "focus": "the dialog", "phase": "Core", "item_id": ")" + fixedIDText("5701") + R"("},
                     {"title": "Preview", "focus": "the preview", "phase": "Core"}],
-        "tests": [{"story": "Dialog", "test_id": ")" + id("7e57") + R"(", "selected": true}]})";
+        "tests": [{"story": "Dialog", "test_id": ")" + fixedIDText("7e57") + R"(", "selected": true}]})";
     const std::string revision = R"({"epic": {"title": "Printing", "paragraph": "Print pages."},
         "phases": [{"name": "Core", "proves": "it prints"}],
-        "stories": [{"title": "Dialog", "focus": "the dialog", "phase": "Core", "item_id": ")" + id("5701") + R"("}],
-        "tests": [{"story": "Dialog", "test_id": ")" + id("7e57") + R"(", "selected": true}],
+        "stories": [{"title": "Dialog", "focus": "the dialog", "phase": "Core", "item_id": ")" + fixedIDText("5701") + R"("}],
+        "tests": [{"story": "Dialog", "test_id": ")" + fixedIDText("7e57") + R"(", "selected": true}],
         "epic_id": "$answer.result.epic"})";
     const std::string story = R"({"title": "PDF export", "focus": "the dialog", "body": "Pages.", "tests": []})";
     FakePeerScript bridge(FakePeer::bridge);
@@ -96,11 +91,11 @@ TEST_F(PlanRoadBridgeTest, APlanIsWrittenSubmittedSignedOffAndReplanned)
                                             7, "coordinator")}));
     usePeer(FakePeer::bridge, bridge);
     const Conversation epicPlanner
-        = save(Provider::claude, ConversationRole::planner, AgentToolSubject{"item", id("1de0")});
+        = save(Provider::claude, ConversationRole::planner, AgentToolSubject{"item", fixedIDText("1de0")});
     const Conversation storyPlanner
-        = save(Provider::claude, ConversationRole::planner, AgentToolSubject{"item", id("1de1")});
+        = save(Provider::claude, ConversationRole::planner, AgentToolSubject{"item", fixedIDText("1de1")});
     const Conversation coordinator
-        = save(Provider::claude, ConversationRole::coordinator, AgentToolSubject{"item", id("5701")});
+        = save(Provider::claude, ConversationRole::coordinator, AgentToolSubject{"item", fixedIDText("5701")});
     makeRoot();
     session = root->openSession(project);
     ASSERT_TRUE(session && session->record());

@@ -11,11 +11,6 @@
 namespace quorl::testing {
 namespace {
 
-std::string id(std::string_view leading)
-{
-    return fixedID(leading).toString(QUuid::WithoutBraces).toStdString();
-}
-
 // A Claude developer conversation whose tool calls reach the real engine of
 // the opened project, through the fake bridge.
 class ReadRecordBridgeTest : public AgentClientTest {
@@ -78,19 +73,19 @@ TEST_F(ReadRecordBridgeTest, AnswersWithTheRecordTextAsAJSONString)
     const auto error = [&bridge](int call) { return *(*bridge.answer(call))["error"]["message"].string(); };
     const auto result = [&bridge](int call) { return (*bridge.answer(call))["result"]; };
     EXPECT_TRUE(error(1).starts_with("read_record: no item id starts \u2018face\u2019. Items: \u2018Task 11\u2019 "
-                                     + id("11") + ", "))
+                                     + fixedIDText("11") + ", "))
         << error(1);
-    EXPECT_TRUE(error(1).ends_with("\u2018face\u2019 " + id("fa") + ". Ids are in this conversation\u2019s opening, in "
+    EXPECT_TRUE(error(1).ends_with("\u2018face\u2019 " + fixedIDText("fa") + ". Ids are in this conversation\u2019s opening, in "
                                    "each tool\u2019s result and in read_record\u2019s text; the first 8 characters of "
                                    "one are enough."));
-    EXPECT_TRUE(result(2).string() && result(2).string()->starts_with("# Epic: Accounts\n\n- id: " + id("e1")));
-    EXPECT_TRUE(result(3).string() && result(3).string()->starts_with("# Show " + id("5b01")));
+    EXPECT_TRUE(result(2).string() && result(2).string()->starts_with("# Epic: Accounts\n\n- id: " + fixedIDText("e1")));
+    EXPECT_TRUE(result(3).string() && result(3).string()->starts_with("# Show " + fixedIDText("5b01")));
     std::string firstTen;
     for (int n = 1; n <= 10; ++n)
-        firstTen += (n > 1 ? ", \u2018Task " : "\u2018Task ") + std::to_string(n) + "\u2019 " + id(std::to_string(n));
+        firstTen += (n > 1 ? ", \u2018Task " : "\u2018Task ") + std::to_string(n) + "\u2019 " + fixedIDText(std::to_string(n));
     EXPECT_EQ(error(4), "read_record: \u2018task\u2019 matches 11 items; give the id of one: " + firstTen + ".");
     EXPECT_TRUE(error(5).starts_with("read_record: no epic is named \u2018Errand\u2019. Epics (the newest 12 of 13): "
-                                     "\u2018Epic 13\u2019 " + id("e13") + ", "))
+                                     "\u2018Epic 13\u2019 " + fixedIDText("e13") + ", "))
         << error(5);
 }
 

@@ -8,6 +8,11 @@ QUuid fixedID(std::string_view leading)
     return QUuid::fromString(QString::fromStdString(padded + "-0000-4000-8000-000000000000"));
 }
 
+std::string fixedIDText(std::string_view leading)
+{
+    return fixedID(leading).toString(QUuid::WithoutBraces).toStdString();
+}
+
 Item itemRecord(std::string title, std::optional<Resolution> resolution)
 {
     const std::optional<Date> resolvedAt = resolution ? std::optional<Date>(Date{}) : std::nullopt;

@@ -31,6 +31,8 @@ namespace quorl::testing {
 // leading group given in hexadecimal, so texts and prefixes can be spelt
 // out in the tests.
 QUuid fixedID(std::string_view leading);
+// The same id as the agents write it.
+std::string fixedIDText(std::string_view leading);
 
 // Plain records with the fields the lookups and texts read; the rest is
 // the least each record's checks accept.

@@ -8,11 +8,6 @@
 namespace quorl::testing {
 namespace {
 
-std::string id(std::string_view leading)
-{
-    return fixedID(leading).toString(QUuid::WithoutBraces).toStdString();
-}
-
 using ItemTextTest = RecordTextFixture;
 
 TEST_F(ItemTextTest, RendersAnUnresolvedItemWithItsPlanningLines)
@@ -41,7 +36,7 @@ TEST_F(ItemTextTest, RendersAnUnresolvedItemWithItsPlanningLines)
     EXPECT_EQ(runTask(text.item(fixedID("d1"))),
               "# Item: Dark mode\n"
               "\n"
-              "- id: " + id("d1") + "\n"
+              "- id: " + fixedIDText("d1") + "\n"
               "- priority: normal \u00B7 source: person (seen 2 times)\n"
               "- resolution: unresolved, in Planning\n"
               "- becomes: an epic. The person set it; propose an epic and its stories\n"
@@ -68,11 +63,11 @@ TEST_F(ItemTextTest, RendersAnUnresolvedItemWithItsPlanningLines)
               "\n"
               "## Waiting on the person\n"
               "\n"
-              "- an Investigate on item " + id("d1") + " \u00B7 input " + id("1a02") + "\n"
+              "- an Investigate on item " + fixedIDText("d1") + " \u00B7 input " + fixedIDText("1a02") + "\n"
               "\n"
               "## Open questions\n"
               "\n"
-              "- Which \u00B7 colours? (to the person) \u00B7 id " + id("9a01") + "\n"
+              "- Which \u00B7 colours? (to the person) \u00B7 id " + fixedIDText("9a01") + "\n"
               "\n"
               "## Notes\n"
               "\n"
@@ -97,7 +92,7 @@ TEST_F(ItemTextTest, RendersPlannedAndWontDoItemsWithTheirWriteUp)
     EXPECT_EQ(runTask(text.item(fixedID("d2"))),
               "# Item: Billing\n"
               "\n"
-              "- id: " + id("d2") + "\n"
+              "- id: " + fixedIDText("d2") + "\n"
               "- priority: high \u00B7 source: person\n"
               "- resolution: planned: its outcome is written up\n"
               "- touches: no scopes yet\n"
@@ -106,8 +101,8 @@ TEST_F(ItemTextTest, RendersPlannedAndWontDoItemsWithTheirWriteUp)
               "\n"
               "## What the write-up has written\n"
               "\n"
-              "- story: Invoices (" + id("d3") + ") \u00B7 Draft (1 of 6)\n"
-              "- epic: Billing epic (" + id("e2") + ") \u00B7 not written yet\n"
+              "- story: Invoices (" + fixedIDText("d3") + ") \u00B7 Draft (1 of 6)\n"
+              "- epic: Billing epic (" + fixedIDText("e2") + ") \u00B7 not written yet\n"
               "\n"
               "## Subtasks\n"
               "\n"
@@ -122,9 +117,9 @@ TEST_F(ItemTextTest, RendersPlannedAndWontDoItemsWithTheirWriteUp)
     dropped.planItemID = fixedID("d2");
     add(dropped, "d4");
     const std::string text = runTask(this->text.item(fixedID("d4")));
-    EXPECT_TRUE(text.starts_with("# Item: Old idea\n\n- id: " + id("d4")
+    EXPECT_TRUE(text.starts_with("# Item: Old idea\n\n- id: " + fixedIDText("d4")
                                  + "\n- priority: normal \u00B7 source: person\n- resolution: won't do\n- from the item: "
-                                   "Billing (" + id("d2") + ")\n- touches: no scopes yet\n\n## Subtasks\n"))
+                                   "Billing (" + fixedIDText("d2") + ")\n- touches: no scopes yet\n\n## Subtasks\n"))
         << text;
 }
 
@@ -147,40 +142,40 @@ TEST_F(ItemTextTest, RendersAStoryWithItsShowsGateAndWaitingInputs)
     EXPECT_EQ(runTask(text.item(signInID)),
               "# Story: Sign-in form\n"
               "\n"
-              "- id: " + id("51") + "\n"
+              "- id: " + fixedIDText("51") + "\n"
               "- priority: normal \u00B7 source: person\n"
               "- stage: Draft (1 of 6)\n"
               "- focus: The form only\n"
-              "- epic: Accounts (" + id("e1") + ") \u00B7 phase 1: Foundations\n"
+              "- epic: Accounts (" + fixedIDText("e1") + ") \u00B7 phase 1: Foundations\n"
               "- touches: Accounts (feature), App shell (app)\n"
               "- test candidates from what it touches: none\n"
               "\n"
               "## Subtasks\n"
               "\n"
-              "1. Lay out the form \u2014 on Web; judge: spacing \u00B7 sent back \u00B7 id " + id("b1") + "\n"
-              "2. Show errors; a prototype, judged for direction \u00B7 not shown yet \u00B7 id " + id("b2") + "\n"
+              "1. Lay out the form \u2014 on Web; judge: spacing \u00B7 sent back \u00B7 id " + fixedIDText("b1") + "\n"
+              "2. Show errors; a prototype, judged for direction \u00B7 not shown yet \u00B7 id " + fixedIDText("b2") + "\n"
               "\n"
               "## Tests\n"
               "\n"
-              "- Sign-in flow (unit, approved) \u2014 selected \u00B7 id " + id("7e01") + "\n"
-              "- Old login (unit, retired) \u2014 trimmed: replaced by \u00B7 the flow \u00B7 id " + id("7e02") + "\n"
+              "- Sign-in flow (unit, approved) \u2014 selected \u00B7 id " + fixedIDText("7e01") + "\n"
+              "- Old login (unit, retired) \u2014 trimmed: replaced by \u00B7 the flow \u00B7 id " + fixedIDText("7e02") + "\n"
               "\n"
               "Last story gate: green on fedcba9, 2027-01-15T08:00:00Z\n"
               "\n"
               "## Shows\n"
               "\n"
               "- Subtask 1 on Web (http://localhost:3000/sign-in) at 0123456: The form \u2014 sent back (reopened) "
-              "\u00B7 id " + id("5b01") + "\n"
-              "- The story on Web at 0123456: The whole flow \u2014 waiting for the person \u00B7 id " + id("5b02") + "\n"
+              "\u00B7 id " + fixedIDText("5b01") + "\n"
+              "- The story on Web at 0123456: The whole flow \u2014 waiting for the person \u00B7 id " + fixedIDText("5b02") + "\n"
               "\n"
               "## Waiting on the person\n"
               "\n"
-              "- a look on show " + id("5b02") + " \u00B7 input " + id("1a01") + "\n"
+              "- a look on show " + fixedIDText("5b02") + " \u00B7 input " + fixedIDText("1a01") + "\n"
               "\n"
               "## Notes\n"
               "\n"
               "- Ready");
-    EXPECT_EQ(failureOf([&] { runTask(text.item(fixedID("404"))); }), "The record has no item " + id("404") + ".");
+    EXPECT_EQ(failureOf([&] { runTask(text.item(fixedID("404"))); }), "The record has no item " + fixedIDText("404") + ".");
 }
 
 } // namespace

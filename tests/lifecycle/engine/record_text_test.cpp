@@ -13,11 +13,6 @@
 namespace quorl::testing {
 namespace {
 
-std::string id(std::string_view leading)
-{
-    return fixedID(leading).toString(QUuid::WithoutBraces).toStdString();
-}
-
 const std::string canonicalPlan = "# Plan: Accounts\n"
                                   "\n"
                                   "People sign in with a password.\n"
@@ -60,12 +55,12 @@ std::string plansWithIDs()
            "\n"
            "\n"
            "## Phase 1: Foundations \u00B7 id "
-        + id("a1")
+        + fixedIDText("a1")
         + "\n"
           "Proves: A person can \u00B7 sign in\n"
           "\n"
           "### Sign-in form \u00B7 id "
-        + id("51")
+        + fixedIDText("51")
         + "\n"
           "Stage: Draft (1 of 6)\n"
           "Focus: The form only\n"
@@ -73,18 +68,18 @@ std::string plansWithIDs()
           "Tests: Sign-in flow; trimmed: Old login (replaced by \u00B7 the flow)\n"
           "Subtasks:\n"
           "1. Lay out the form \u2014 on Web; judge: spacing \u00B7 id "
-        + id("b1")
+        + fixedIDText("b1")
         + "\n"
           "2. Show errors; a prototype, judged for direction \u00B7 id "
-        + id("b2")
+        + fixedIDText("b2")
         + "\n"
           "\n"
           "## Phase 2: Polish \u00B7 id "
-        + id("a2")
+        + fixedIDText("a2")
         + "\n"
           "\n"
           "### Password reset \u00B7 id "
-        + id("52")
+        + fixedIDText("52")
         + "\n"
           "Stage: Draft (1 of 6)\n"
           "Touches: nothing named\n"
@@ -94,7 +89,7 @@ std::string plansWithIDs()
           "## No phase\n"
           "\n"
           "### Loose end \u00B7 id "
-        + id("53")
+        + fixedIDText("53")
         + "\n"
           "Touches: nothing named\n"
           "Tests: none\n"
@@ -134,7 +129,7 @@ TEST_F(RecordTextTest, RendersAnEmptyPlanAsItsHeadingAlone)
     EXPECT_EQ(runTask(text.plan(fixedID("e2"), false, true)), "# Plan: Empty\n");
     EXPECT_EQ(runTask(text.plan(fixedID("e2"), false, false)), "");
     EXPECT_EQ(failureOf([&] { runTask(text.plan(fixedID("e3"), false, true)); }),
-              "The record has no epic " + id("e3") + ".");
+              "The record has no epic " + fixedIDText("e3") + ".");
 }
 
 TEST_F(RecordTextTest, RendersTheEpicWithItsPlanAndThePhaseWithItsStories)
@@ -156,7 +151,7 @@ TEST_F(RecordTextTest, RendersTheEpicWithItsPlanAndThePhaseWithItsStories)
     planPart.replace(planPart.find("Stage: Draft (1 of 6)"), std::string("Stage: Draft (1 of 6)").size(), "Stage: done");
     EXPECT_EQ(runTask(text.epic(epicID)), "# Epic: Accounts\n"
                                           "\n"
-                                          "- id: " + id("e1") + "\n"
+                                          "- id: " + fixedIDText("e1") + "\n"
                                           "- stage: Proposal (1 of 5)\n"
                                           "- plan: a draft, not yet sent \u00B7 ffffffffffff\n"
                                           "- signed off: not yet \u00B7 build started: not yet\n"
@@ -174,23 +169,23 @@ TEST_F(RecordTextTest, RendersTheEpicWithItsPlanAndThePhaseWithItsStories)
 
     EXPECT_EQ(runTask(text.phase(firstPhaseID)), "# Phase 1: Foundations\n"
                                                  "\n"
-                                                 "- id: " + id("a1") + "\n"
-                                                 "- epic: Accounts (" + id("e1") + ")\n"
+                                                 "- id: " + fixedIDText("a1") + "\n"
+                                                 "- epic: Accounts (" + fixedIDText("e1") + ")\n"
                                                  "- proves: A person can \u00B7 sign in\n"
                                                  "\n"
                                                  "## Stories\n"
                                                  "\n"
-                                                 "- Sign-in form \u2014 done \u00B7 id " + id("51"));
+                                                 "- Sign-in form \u2014 done \u00B7 id " + fixedIDText("51"));
     remove<Epic>(epicID);
     EXPECT_EQ(runTask(text.phase(secondPhaseID)), "# Phase 2: Polish\n"
                                                   "\n"
-                                                  "- id: " + id("a2") + "\n"
-                                                  "- epic: missing (" + id("e1") + ")\n"
+                                                  "- id: " + fixedIDText("a2") + "\n"
+                                                  "- epic: missing (" + fixedIDText("e1") + ")\n"
                                                   "- proves: \n"
                                                   "\n"
                                                   "## Stories\n"
                                                   "\n"
-                                                  "- Password reset \u2014 Draft (1 of 6) \u00B7 id " + id("52"));
+                                                  "- Password reset \u2014 Draft (1 of 6) \u00B7 id " + fixedIDText("52"));
 }
 
 TEST_F(RecordTextTest, RendersTheSubtaskTestAndScopeTexts)
@@ -209,14 +204,14 @@ TEST_F(RecordTextTest, RendersTheSubtaskTestAndScopeTexts)
 
     EXPECT_EQ(runTask(text.subtask(fixedID("b1"))), "# Subtask 1 of Sign-in form\n"
                                                     "\n"
-                                                    "- id: " + id("b1") + "\n"
-                                                    "- story: " + id("51") + "\n"
+                                                    "- id: " + fixedIDText("b1") + "\n"
+                                                    "- story: " + fixedIDText("51") + "\n"
                                                     "- Lay out the form \u2014 on Web; judge: spacing\n"
                                                     "- state: waiting for the person\n"
-                                                    "- latest show: " + id("5b01") + " at 0123456");
+                                                    "- latest show: " + fixedIDText("5b01") + " at 0123456");
     EXPECT_EQ(runTask(text.test(fixedID("7e01"))), "# Test: Sign-in flow\n"
                                                    "\n"
-                                                   "- id: " + id("7e01") + "\n"
+                                                   "- id: " + fixedIDText("7e01") + "\n"
                                                    "- kind: unit \u00B7 status: approved\n"
                                                    "- command: `make check` in web\n"
                                                    "- proves: it works\n"
@@ -226,7 +221,7 @@ TEST_F(RecordTextTest, RendersTheSubtaskTestAndScopeTexts)
                                                    "- selected by: Sign-in form");
     EXPECT_EQ(runTask(text.scope(fixedID("5c01"))), "# Scope: Accounts\n"
                                                     "\n"
-                                                    "- id: " + id("5c01") + "\n"
+                                                    "- id: " + fixedIDText("5c01") + "\n"
                                                     "- kind: feature\n"
                                                     "- paths: src/accounts/**\n"
                                                     "- shows on: no surface\n"
@@ -250,21 +245,21 @@ TEST_F(RecordTextTest, RendersTheShowQuestionSurfaceAndFindingTexts)
     add(look, "1a01");
     add(showRecord(signInID, surfaceID, developerID, "The errors"), "5b02");
 
-    EXPECT_EQ(runTask(text.show(fixedID("5b01"))), "# Show " + id("5b01") + "\n"
+    EXPECT_EQ(runTask(text.show(fixedID("5b01"))), "# Show " + fixedIDText("5b01") + "\n"
                                                    "\n"
-                                                   "- story: " + id("51") + "\n"
+                                                   "- story: " + fixedIDText("51") + "\n"
                                                    "- subtask: none: the story itself\n"
                                                    "- surface: Web\n"
                                                    "- where: http://localhost:3000/sign-in\n"
                                                    "- commit: 0123456789abcdef0123456789abcdef01234567\n"
                                                    "- shown: 1970-01-01T00:00:00Z\n"
-                                                   "- by conversation: " + id("c1") + "\n"
+                                                   "- by conversation: " + fixedIDText("c1") + "\n"
                                                    "- what to check: The form \u00B7 at narrow widths\n"
                                                    "- verdict: approved: Looks \u00B7 right\n"
                                                    "- options:\n"
                                                    "  - Keep it: as it \u00B7 is (the asker's lean)\n"
                                                    "  - Redo\n"
-                                                   "- input " + id("1a01") + ": a look, answered");
+                                                   "- input " + fixedIDText("1a01") + ": a look, answered");
 
     Question question = questionRecord(developerID, "Which error style?\nInline or banner");
     question.route = QuestionRoute::coordinator;
@@ -274,12 +269,12 @@ TEST_F(RecordTextTest, RendersTheShowQuestionSurfaceAndFindingTexts)
     question.answeredAt = Date(std::chrono::seconds(60));
     question.answeredBy = Party::person();
     add(question, "9a01");
-    EXPECT_EQ(runTask(text.question(fixedID("9a01"))), "# Question " + id("9a01") + "\n"
+    EXPECT_EQ(runTask(text.question(fixedID("9a01"))), "# Question " + fixedIDText("9a01") + "\n"
                                                        "\n"
                                                        "Which error style?\n"
                                                        "Inline or banner\n"
                                                        "\n"
-                                                       "- asked by conversation: " + id("c1") + "\n"
+                                                       "- asked by conversation: " + fixedIDText("c1") + "\n"
                                                        "- to: the coordinator\n"
                                                        "- asked: 1970-01-01T00:00:00Z\n"
                                                        "\n"
@@ -293,11 +288,11 @@ TEST_F(RecordTextTest, RendersTheShowQuestionSurfaceAndFindingTexts)
                                                        "\n"
                                                        "Inline.");
     add(questionRecord(developerID, "Plain?"), "9a02");
-    EXPECT_EQ(runTask(text.question(fixedID("9a02"))), "# Question " + id("9a02") + "\n"
+    EXPECT_EQ(runTask(text.question(fixedID("9a02"))), "# Question " + fixedIDText("9a02") + "\n"
                                                        "\n"
                                                        "Plain?\n"
                                                        "\n"
-                                                       "- asked by conversation: " + id("c1") + "\n"
+                                                       "- asked by conversation: " + fixedIDText("c1") + "\n"
                                                        "- to: the person\n"
                                                        "- asked: 1970-01-01T00:00:00Z\n"
                                                        "- not answered yet");
@@ -309,17 +304,17 @@ TEST_F(RecordTextTest, RendersTheShowQuestionSurfaceAndFindingTexts)
     add(showRecord(resetID, surfaceID, developerID, "The reset"), "5b03");
     EXPECT_EQ(runTask(text.surface(surfaceID)), "# Surface: Web\n"
                                                 "\n"
-                                                "- id: " + id("5f") + "\n"
+                                                "- id: " + fixedIDText("5f") + "\n"
                                                 "- kind: browser \u00B7 target: http://localhost:3000\n"
                                                 "- slots: 1 of 1 in use \u00B7 QuorlRemote on it\n"
                                                 "- install: `npm run install-web`\n"
-                                                "- showing: show " + id("5b02") + " of story " + id("51") + "\n"
-                                                "- queued: show " + id("5b03") + " of story " + id("52"));
+                                                "- showing: show " + fixedIDText("5b02") + " of story " + fixedIDText("51") + "\n"
+                                                "- queued: show " + fixedIDText("5b03") + " of story " + fixedIDText("52"));
 
     add(findingRecord("Slow build\nin CI"), "f1");
     EXPECT_EQ(runTask(text.finding(fixedID("f1"))), "# Finding: Slow build \u00B7 in CI\n"
                                                     "\n"
-                                                    "- id: " + id("f1") + "\n"
+                                                    "- id: " + fixedIDText("f1") + "\n"
                                                     "- kind: cleanup \u00B7 status: open\n"
                                                     "- why: It slows the build.\n"
                                                     "- where: scripts/");
@@ -337,7 +332,7 @@ TEST_F(RecordTextTest, RendersTheReleaseWithItsEpicsInMergeOrder)
     add(noteRecord(NoteAboutKind::release, fixedID("7a01"), "Tag after\nthe smoke test"));
     EXPECT_EQ(runTask(text.release(fixedID("7a01"))), "# Release 1.4.0\n"
                                                       "\n"
-                                                      "- id: " + id("7a01") + "\n"
+                                                      "- id: " + fixedIDText("7a01") + "\n"
                                                       "- kind: minor \u00B7 deploys on the person's word\n"
                                                       "- goes to: main and its tag only\n"
                                                       "- stage: Build (2 of 5)\n"
@@ -345,11 +340,11 @@ TEST_F(RecordTextTest, RendersTheReleaseWithItsEpicsInMergeOrder)
                                                       "\n"
                                                       "## Epics, in merge order\n"
                                                       "\n"
-                                                      "1. Accounts \u00B7 id " + id("e1") + "\n"
+                                                      "1. Accounts \u00B7 id " + fixedIDText("e1") + "\n"
                                                       "   For: People sign in with a password. \u00B7 They can reset "
                                                       "it.\n"
                                                       "   Leaves out: Single sign-on\n"
-                                                      "2. Billing \u00B7 id " + id("e2") + "\n"
+                                                      "2. Billing \u00B7 id " + fixedIDText("e2") + "\n"
                                                       "\n"
                                                       "## Notes\n"
                                                       "\n"
@@ -357,7 +352,7 @@ TEST_F(RecordTextTest, RendersTheReleaseWithItsEpicsInMergeOrder)
     add(releaseRecord(), "7a02");
     EXPECT_EQ(runTask(text.release(fixedID("7a02"))), "# Release (not started yet)\n"
                                                       "\n"
-                                                      "- id: " + id("7a02") + "\n"
+                                                      "- id: " + fixedIDText("7a02") + "\n"
                                                       "- kind: minor \u00B7 deploys on the person's word\n"
                                                       "- goes to: main and its tag only\n"
                                                       "- stage: Planned (1 of 5)\n"

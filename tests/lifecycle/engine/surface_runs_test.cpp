@@ -19,7 +19,7 @@ bool holds(const std::string &text, std::string_view part)
     return text.find(part) != std::string::npos;
 }
 
-std::string lineOf(const std::string &text, const std::string &name)
+std::string lineNamed(const std::string &text, const std::string &name)
 {
     const std::string start = name + "=";
     std::size_t at = text.starts_with(start) ? 0 : text.find("\n" + start);
@@ -134,13 +134,13 @@ TEST_F(SurfaceRunsTest, ACommandSeesItsPlaceAndNoGitOrBillingVariables)
         ASSERT_EQ(stored(shown.id).install, InstallResult::installed);
         const std::string variables = readWholeFile(seen);
         EXPECT_EQ(readWholeFile(seen.string() + ".pwd"), test.folder + "\n");
-        EXPECT_EQ(lineOf(variables, "QUORL_SURFACE"), phone.name);
-        EXPECT_EQ(lineOf(variables, "QUORL_SURFACE_TARGET"), "device-" + phone.name);
-        EXPECT_EQ(lineOf(variables, "QUORL_ENV_BRANCH"), test.label.value_or(""));
-        EXPECT_EQ(lineOf(variables, "QUORL_ENV_INDEX"), test.index);
-        EXPECT_EQ(lineOf(variables, "QUORL_ENV_PATH"), test.folder);
-        EXPECT_EQ(lineOf(variables, "QUORL_ENV_PROJECT"), projectPath);
-        EXPECT_EQ(lineOf(variables, "QUORL_ENV_PORTS"), test.ports);
+        EXPECT_EQ(lineNamed(variables, "QUORL_SURFACE"), phone.name);
+        EXPECT_EQ(lineNamed(variables, "QUORL_SURFACE_TARGET"), "device-" + phone.name);
+        EXPECT_EQ(lineNamed(variables, "QUORL_ENV_BRANCH"), test.label.value_or(""));
+        EXPECT_EQ(lineNamed(variables, "QUORL_ENV_INDEX"), test.index);
+        EXPECT_EQ(lineNamed(variables, "QUORL_ENV_PATH"), test.folder);
+        EXPECT_EQ(lineNamed(variables, "QUORL_ENV_PROJECT"), projectPath);
+        EXPECT_EQ(lineNamed(variables, "QUORL_ENV_PORTS"), test.ports);
         EXPECT_FALSE(holds(variables, "GIT_")) << variables;
         EXPECT_FALSE(holds(variables, "ANTHROPIC_API_KEY")) << variables;
 

@@ -77,7 +77,7 @@ TEST(Facts, WrapsLongLabelsInsideTheirColumn)
 }
 
 // The button drawn in one state, for reading its pixels.
-QImage drawn(QPushButton &button)
+QImage drawnButton(QPushButton &button)
 {
     button.resize(button.sizeHint());
     return button.grab().toImage();
@@ -96,9 +96,9 @@ TEST(ButtonLooks, SizeAndFadeByTheirTables)
     QPushButton good(QStringLiteral("Ship"));
     good.setPalette(Appearance::palette(ColourScheme::light));
     (new ButtonLook(ButtonLook::Size::regular, true))->apply(good);
-    const QRgb enabledFill = drawn(good).pixel(4, 15);
+    const QRgb enabledFill = drawnButton(good).pixel(4, 15);
     good.setEnabled(false);
-    const QRgb disabledFill = drawn(good).pixel(4, 15);
+    const QRgb disabledFill = drawnButton(good).pixel(4, 15);
     good.show();
     EXPECT_EQ(QColor(enabledFill).name(), QStringLiteral("#16a34a"));
     EXPECT_NE(disabledFill, enabledFill) << "a disabled button is drawn at half opacity";

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct StoreCase {
+struct ProfileStoreCase {
     std::string name;
     // None: the store has no file.
     std::optional<std::string> contents;
@@ -37,7 +37,7 @@ protected:
     }
 
     template<typename Reader>
-    void check(const StoreCase &item, Reader read)
+    void check(const ProfileStoreCase &item, Reader read)
     {
         std::vector<BrowserProfile> profiles;
         std::string issue;
@@ -55,7 +55,7 @@ protected:
 TEST_F(ProfileStoreTest, LocalStateListsProfilesInTheBrowsersOrder)
 {
     const std::string path = (store / "Local State").string();
-    const std::vector<StoreCase> cases{
+    const std::vector<ProfileStoreCase> cases{
         {"missing file", std::nullopt, {}, ""},
         {"no profile object", R"({"browser":{}})", {}, path + " does not list profiles where Chromium keeps them."},
         {"no info_cache", R"({"profile":{"info_cache":[]}})", {}, path + " does not list profiles where Chromium keeps them."},
@@ -78,7 +78,7 @@ TEST_F(ProfileStoreTest, LocalStateListsProfilesInTheBrowsersOrder)
          {{"A", "a"}, {"B", "b"}},
          ""},
     };
-    for (const StoreCase &item : cases) {
+    for (const ProfileStoreCase &item : cases) {
         fs::remove_all(store);
         write("Local State", item.contents);
         check(item, chromiumProfiles);
@@ -87,7 +87,7 @@ TEST_F(ProfileStoreTest, LocalStateListsProfilesInTheBrowsersOrder)
 
 TEST_F(ProfileStoreTest, ProfilesIniListsNamedProfilesInFileOrder)
 {
-    const std::vector<StoreCase> cases{
+    const std::vector<ProfileStoreCase> cases{
         {"missing file", std::nullopt, {}, ""},
         {"sections",
          "Name=before\n[General]\nName=general\n[Profile1]\nName=default-release\nPath=x\n[Install4F96]\nName=install\n"
@@ -97,7 +97,7 @@ TEST_F(ProfileStoreTest, ProfilesIniListsNamedProfilesInFileOrder)
         {"CR line ends", "[Profile0]\r\nName=A\r\n[Profile1]\rName=B\r", {{"A", "A"}, {"B", "B"}}, ""},
         {"not UTF-8", "[Profile0]\nName=\xff\n", {}, (store / "profiles.ini").string() + " is not UTF-8 text."},
     };
-    for (const StoreCase &item : cases) {
+    for (const ProfileStoreCase &item : cases) {
         fs::remove_all(store);
         write("profiles.ini", item.contents);
         check(item, firefoxProfiles);

@@ -9,9 +9,9 @@
 namespace quorl::testing {
 namespace {
 
-using PickUpTest = TransitionsTest;
+using PickUpOperationsTest = TransitionsTest;
 
-TEST_F(PickUpTest, AnEpicPickUpKeepsWhatIsNotGiven)
+TEST_F(PickUpOperationsTest, AnEpicPickUpKeepsWhatIsNotGiven)
 {
     Epic epic = buildingEpic("Accounts");
     const Environment environment = addEnvironment();
@@ -30,7 +30,7 @@ TEST_F(PickUpTest, AnEpicPickUpKeepsWhatIsNotGiven)
     EXPECT_EQ(event.conversationID, coordinator.id);
 }
 
-TEST_F(PickUpTest, AStoryIsPickedUpOnceSoAnOverlappingPickUpCannotTakeItsDeveloper)
+TEST_F(PickUpOperationsTest, AStoryIsPickedUpOnceSoAnOverlappingPickUpCannotTakeItsDeveloper)
 {
     const Item story = addStory("Sign in");
     const RoleConversation first = addConversation();
@@ -50,7 +50,7 @@ TEST_F(PickUpTest, AStoryIsPickedUpOnceSoAnOverlappingPickUpCannotTakeItsDevelop
     EXPECT_TRUE(completionsOf(session(), StageSubject::story(story.id), true).empty());
 }
 
-TEST_F(PickUpTest, TheReportCardIsKeptAsWrittenAndTheRetroTicksOnAndOff)
+TEST_F(PickUpOperationsTest, TheReportCardIsKeptAsWrittenAndTheRetroTicksOnAndOff)
 {
     const Epic epic = buildingEpic("Accounts");
     const RoleConversation retro = addConversation(ConversationRole::retro);
@@ -71,7 +71,7 @@ TEST_F(PickUpTest, TheReportCardIsKeptAsWrittenAndTheRetroTicksOnAndOff)
     EXPECT_NE(session().now(), firstTick);
 }
 
-TEST_F(PickUpTest, ClosingAnEnvironmentKeepsTheDiskFigureItWasGiven)
+TEST_F(PickUpOperationsTest, ClosingAnEnvironmentKeepsTheDiskFigureItWasGiven)
 {
     const struct {
         const char *what;
@@ -89,7 +89,7 @@ TEST_F(PickUpTest, ClosingAnEnvironmentKeepsTheDiskFigureItWasGiven)
     }
 }
 
-TEST_F(PickUpTest, AClosedEnvironmentIsNotClosedAgain)
+TEST_F(PickUpOperationsTest, AClosedEnvironmentIsNotClosedAgain)
 {
     addEnvironment();
     addEnvironment();

@@ -47,11 +47,11 @@ std::vector<TranscriptEntry> exchange()
 
 // The scene's own widget: it lets the reads of the record its view started
 // end before the view goes, while the record is still open.
-class Scene final : public QWidget {
+class ConversationScene final : public QWidget {
 public:
     ConversationView *view = nullptr;
 
-    ~Scene() override
+    ~ConversationScene() override
     {
         waitUntil([this] { return view->lifecycleLoadsEnded() == view->lifecycleLoads(); });
     }
@@ -62,7 +62,7 @@ public:
 QWidget *conversation(ViewFixture &fixture, std::shared_ptr<ConversationRuntime> runtime,
                       const std::function<void(ConversationView &)> &prepare = {})
 {
-    auto *scene = new Scene;
+    auto *scene = new ConversationScene;
     auto *column = new QVBoxLayout(scene);
     column->setContentsMargins(0, 0, 0, 0);
     auto *holder = new ViewHolder(fixture);

@@ -62,7 +62,7 @@ void fillEnvironments(ViewFixture &fixture)
                             std::nullopt, fixture.minutesAgo(3000), std::nullopt, 900'000, EnvironmentStatus::up));
 }
 
-EnvironmentsWindowState loaded(ViewFixture &fixture)
+EnvironmentsWindowState loadedEnvironments(ViewFixture &fixture)
 {
     fillEnvironments(fixture);
     ProjectQueueSettings settings;
@@ -117,24 +117,24 @@ void addEnvironmentsWindowScreens(ScreenCatalog &catalog)
                                                                   "is malformed"));
                  }});
     catalog.add({area, QStringLiteral("loaded"), size, [](ViewFixture &fixture) {
-                     EnvironmentsWindowState state = loaded(fixture);
+                     EnvironmentsWindowState state = loadedEnvironments(fixture);
                      state.disk = fiveParts();
                      return environmentsWindow(fixture, state);
                  }});
     catalog.add({area, QStringLiteral("measuring"), size, [](ViewFixture &fixture) {
-                     EnvironmentsWindowState state = loaded(fixture);
+                     EnvironmentsWindowState state = loadedEnvironments(fixture);
                      state.measuring = true;
                      return environmentsWindow(fixture, state);
                  }});
     catalog.add({area, QStringLiteral("failure"), size, [](ViewFixture &fixture) {
-                     EnvironmentsWindowState state = loaded(fixture);
+                     EnvironmentsWindowState state = loadedEnvironments(fixture);
                      state.disk = fiveParts();
                      state.error = "Disk could not be measured: Measuring " + environmentFolder(fixture, 2) +
                                    " took longer than 300 seconds.";
                      return environmentsWindow(fixture, state);
                  }});
     catalog.add({area, QStringLiteral("editing"), size, [](ViewFixture &fixture) {
-                     EnvironmentsWindowState state = loaded(fixture);
+                     EnvironmentsWindowState state = loadedEnvironments(fixture);
                      state.disk = fiveParts();
                      ProjectQueueSettings editing;
                      editing.setupCommand = "scripts/env-up.sh $QUORL_ENV_INDEX";
@@ -145,7 +145,7 @@ void addEnvironmentsWindowScreens(ScreenCatalog &catalog)
                      return static_cast<QWidget *>(view);
                  }});
     catalog.add({area, QStringLiteral("proving"), size, [](ViewFixture &fixture) {
-                     EnvironmentsWindowState state = loaded(fixture);
+                     EnvironmentsWindowState state = loadedEnvironments(fixture);
                      state.disk = fiveParts();
                      state.proving = true;
                      return environmentsWindow(fixture, state);

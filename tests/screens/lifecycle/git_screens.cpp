@@ -30,7 +30,7 @@ public:
     }
 };
 
-GitViewServices services(ViewFixture &fixture)
+GitViewServices gitServices(ViewFixture &fixture)
 {
     static NoDocuments documents;
     return {fixture.clock, fixture.root().services().hub, std::make_shared<SampleDiffs>(), documents, nullptr};
@@ -41,7 +41,7 @@ QWidget *gitPage(ViewFixture &fixture, bool repository)
     GitSample sample;
     if (!repository)
         sample.snapshot = WorkspaceGit::Snapshot{};
-    return new ProjectGitView("/home/ada/shop", services(fixture), sample.operations());
+    return new ProjectGitView("/home/ada/shop", gitServices(fixture), sample.operations());
 }
 
 QWidget *expandedRow(ViewFixture &fixture)
@@ -64,7 +64,7 @@ QWidget *expandedRow(ViewFixture &fixture)
 QWidget *changeSheet(ViewFixture &fixture)
 {
     GitSample sample;
-    return new GitChangeSheet(*sample.snapshot.root, sample.snapshot.changes[0], services(fixture), [] {});
+    return new GitChangeSheet(*sample.snapshot.root, sample.snapshot.changes[0], gitServices(fixture), [] {});
 }
 
 // The confirmation while its commit runs: the commit waits for the scene's

@@ -43,7 +43,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-AppModel &projectSession(ViewFixture &fixture)
+AppModel &managerSession(ViewFixture &fixture)
 {
     AppModel &root = fixture.root();
     AppModel *opened = openSceneSession(root, fixture.projectRoot);
@@ -91,7 +91,7 @@ protected:
 QWidget *dockOver(ViewFixture &fixture)
 {
     auto *scene = new DockHost(fixture);
-    AppModel &session = projectSession(fixture);
+    AppModel &session = managerSession(fixture);
     projectManagerConversation(fixture);
     scene->dock = new ProjectManagerDock(session, session.projectManager(), scene->host.services, &scene->scenes, scene);
     session.projectManager().setOpen(true);
@@ -99,7 +99,7 @@ QWidget *dockOver(ViewFixture &fixture)
 }
 
 // The right end of a status bar with the launcher in it.
-QWidget *launcher(ViewFixture &fixture, bool open, bool busy)
+QWidget *managerLauncher(ViewFixture &fixture, bool open, bool busy)
 {
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("launcherStrip"));
@@ -111,7 +111,7 @@ QWidget *launcher(ViewFixture &fixture, bool open, bool busy)
     row->setContentsMargins(14, 0, 0, 0);
     row->addWidget(new ThemedLabel(QStringLiteral("shop"), QuorlTheme::ink, QuorlTheme::font(14.4), strip));
     row->addStretch(1);
-    ProjectManagerPanel &panel = projectSession(fixture).projectManager();
+    ProjectManagerPanel &panel = managerSession(fixture).projectManager();
     panel.setOpen(open);
     auto *button = new ProjectManagerLauncher(&panel, strip);
     button->setBusy(busy);
@@ -126,11 +126,11 @@ void addProjectManagerScreens(ScreenCatalog &catalog)
     const QString area = QStringLiteral("project-manager");
     const QSize strip(360, 29);
     catalog.add({area, QStringLiteral("launcher-closed"), strip,
-                 [](ViewFixture &fixture) { return launcher(fixture, false, false); }});
+                 [](ViewFixture &fixture) { return managerLauncher(fixture, false, false); }});
     catalog.add({area, QStringLiteral("launcher-open"), strip,
-                 [](ViewFixture &fixture) { return launcher(fixture, true, false); }});
+                 [](ViewFixture &fixture) { return managerLauncher(fixture, true, false); }});
     catalog.add({area, QStringLiteral("launcher-busy"), strip,
-                 [](ViewFixture &fixture) { return launcher(fixture, false, true); }});
+                 [](ViewFixture &fixture) { return managerLauncher(fixture, false, true); }});
     catalog.add({area, QStringLiteral("dock-small"), QSize(400, 500), dockOver});
     catalog.add({area, QStringLiteral("dock-large"), QSize(1600, 1200), dockOver});
 }

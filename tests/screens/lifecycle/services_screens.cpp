@@ -119,7 +119,7 @@ QWidget *pageWithTerminals(ViewFixture &fixture)
     return page;
 }
 
-QWidget *sheet(const char *state)
+QWidget *servicesSheet(const char *state)
 {
     auto *sheet = new StartServiceSheet(std::filesystem::path("/home/ada/shop"), {});
     if (std::string(state) != "empty") {
@@ -211,9 +211,9 @@ void addServicesScreens(ScreenCatalog &catalog)
     catalog.add({area, QStringLiteral("empty"), {1040, 260}, [](ViewFixture &fixture) { return section(fixture, false); }});
     catalog.add({area, QStringLiteral("page-empty"), {1040, 640}, [](ViewFixture &fixture) { return emptyPage(fixture); }});
     catalog.add({area, QStringLiteral("page-terminals"), {1040, 640}, pageWithTerminals});
-    catalog.add({area, QStringLiteral("sheet-empty"), {520, 340}, [](ViewFixture &) { return sheet("empty"); }});
-    catalog.add({area, QStringLiteral("sheet-filled"), {520, 340}, [](ViewFixture &) { return sheet("filled"); }});
-    catalog.add({area, QStringLiteral("sheet-failed"), {520, 370}, [](ViewFixture &) { return sheet("failed"); }});
+    catalog.add({area, QStringLiteral("sheet-empty"), {520, 340}, [](ViewFixture &) { return servicesSheet("empty"); }});
+    catalog.add({area, QStringLiteral("sheet-filled"), {520, 340}, [](ViewFixture &) { return servicesSheet("filled"); }});
+    catalog.add({area, QStringLiteral("sheet-failed"), {520, 370}, [](ViewFixture &) { return servicesSheet("failed"); }});
     catalog.add({area, QStringLiteral("terminal-window"), TerminalWindow::contentSize, terminalWindow});
 }
 

@@ -34,7 +34,7 @@ QWidget *menusPage(QBoxLayout *&layout)
 }
 
 // The menu drawn in place, as it looks when it is open.
-QWidget *opened(AttentionMenu *menu, QWidget *parent, const QString &name)
+QWidget *openedMenu(AttentionMenu *menu, QWidget *parent, const QString &name)
 {
     menu->setParent(parent, Qt::Widget);
     menu->setObjectName(name);
@@ -72,12 +72,12 @@ QWidget *emptyMenu(ViewFixture &fixture)
     QWidget *root = menusPage(layout);
     auto *menu = new AttentionMenu;
     menu->setEntries(attentionMenuEntries(fixture.root(), {}, [] {}));
-    layout->addWidget(opened(menu, root, QStringLiteral("tray-menu")), 0, Qt::AlignTop);
+    layout->addWidget(openedMenu(menu, root, QStringLiteral("tray-menu")), 0, Qt::AlignTop);
     layout->addWidget(labels({AttentionMenuLabel::of({})}, root), 1);
     return root;
 }
 
-Approval approval(const std::string &title, JSONValue detail, std::vector<JSONValue> questions = {})
+Approval menuApproval(const std::string &title, JSONValue detail, std::vector<JSONValue> questions = {})
 {
     Approval made;
     made.id = QUuid::createUuid();
@@ -106,9 +106,9 @@ QWidget *busyMenu(ViewFixture &fixture)
     openSceneSession(model, tools);
     model.shared().setRecentProjects({RecentProject(site.string()), RecentProject(tools.string())});
     fixture.app.listConversation(model, "Checkout flow", site.string())
-        ->setApprovals({approval("Bash", JSONValue::makeObject({{"command", "npm run test -- checkout"}}))});
+        ->setApprovals({menuApproval("Bash", JSONValue::makeObject({{"command", "npm run test -- checkout"}}))});
     fixture.app.listConversation(model, "Payment retries", site.string())
-        ->setApprovals({approval("Question", {},
+        ->setApprovals({menuApproval("Question", {},
                                  {JSONValue::makeObject({{"question", "Keep the old retry limit?\nIt is 3 now."}})})});
     fixture.app.listConversation(model, "Docs pass", site.string())->setNeedsAttention(true);
     fixture.app.listConversation(model, "Changelog", tools.string())->setNeedsAttention(true);
@@ -119,7 +119,7 @@ QWidget *busyMenu(ViewFixture &fixture)
     const std::vector<AttentionItem> items = AttentionItem::items(model.conversations());
     auto *menu = new AttentionMenu;
     menu->setEntries(attentionMenuEntries(model, items, [] {}));
-    layout->addWidget(opened(menu, root, QStringLiteral("tray-menu")), 0, Qt::AlignTop);
+    layout->addWidget(openedMenu(menu, root, QStringLiteral("tray-menu")), 0, Qt::AlignTop);
     std::vector<AttentionItem> finished;
     for (const AttentionItem &item : items)
         if (item.kind == AttentionItem::Kind::finished)

@@ -31,9 +31,9 @@ private:
 };
 
 // A symbol drawn in the ink colour of the palette it is painted with.
-class SymbolView final : public QWidget {
+class SymbolGrid final : public QWidget {
 public:
-    SymbolView(QString name, QWidget *parent) : QWidget(parent), m_name(std::move(name)) { setFixedSize(24, 24); }
+    SymbolGrid(QString name, QWidget *parent) : QWidget(parent), m_name(std::move(name)) { setFixedSize(24, 24); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -120,7 +120,7 @@ QWidget *symbols()
     for (int index = 0; index < int(names.size()); ++index) {
         const int row = index % rows;
         const int column = index / rows * 2;
-        grid->addWidget(new SymbolView(names[index], root), row, column);
+        grid->addWidget(new SymbolGrid(names[index], root), row, column);
         grid->addWidget(label(names[index], QuorlTheme::font(13), root, names[index]), row, column + 1);
     }
     for (int column = 1; column < columns * 2; column += 2)

@@ -12,12 +12,12 @@ namespace quorl {
 namespace {
 
 namespace fs = std::filesystem;
-using Topic = NativeGuide::Topic;
+using GuideTopic = NativeGuide::Topic;
 
 struct GuideCase {
     const char *name;
     std::string text;
-    std::vector<Topic> topics;
+    std::vector<GuideTopic> topics;
 };
 
 TEST(NativeGuide, CutsTheGuideIntoTopicsAtItsSecondLevelHeadings)
@@ -66,12 +66,12 @@ TEST(NativeGuide, ReplacesEachMermaidBlockByItsPicture)
         {"a marker and an open block alone", "<!-- diagram: only -->\n```mermaid\nx", "![only](HelpDiagram-only.png)"},
     };
     for (const DiagramCase &entry : cases) {
-        const std::vector<Topic> topics = NativeGuide::parse("## Topic\n" + entry.body + "\n## Next\nn");
+        const std::vector<GuideTopic> topics = NativeGuide::parse("## Topic\n" + entry.body + "\n## Next\nn");
         ASSERT_EQ(topics.size(), 2u) << entry.name;
         EXPECT_EQ(topics[0].text, "# Topic\n\n" + entry.shown) << entry.name;
         EXPECT_EQ(topics[1].text, "# Next\n\nn") << entry.name << ": a marker never carries over";
     }
-    const std::vector<Topic> markerOnly = NativeGuide::parse("## A\n<!-- diagram: late -->\n## B\n```mermaid\nx\n```");
+    const std::vector<GuideTopic> markerOnly = NativeGuide::parse("## A\n<!-- diagram: late -->\n## B\n```mermaid\nx\n```");
     ASSERT_EQ(markerOnly.size(), 1u) << "a lone marker is no body";
     EXPECT_EQ(markerOnly[0].text, "# B\n\n![Diagram](HelpDiagram-unnamed.png)");
 }
@@ -106,12 +106,12 @@ TEST(NativeGuide, TheShippedGuideHasTopicsAndEveryPictureItNames)
 {
     const fs::path resources = testing::testSourcePath("../resources");
     ASSERT_TRUE(NativeGuide::file(resources).has_value());
-    const std::vector<Topic> topics = NativeGuide::load(resources);
+    const std::vector<GuideTopic> topics = NativeGuide::load(resources);
     ASSERT_GE(topics.size(), 3u);
     EXPECT_EQ(topics.front().id, "how-quorl-works");
     std::size_t pictures = 0;
     const std::regex picture(R"(!\[[^\]]*\]\((HelpDiagram-[^)]*\.png)\))");
-    for (const Topic &topic : topics) {
+    for (const GuideTopic &topic : topics) {
         EXPECT_NE(topic.id, "missing");
         EXPECT_EQ(topic.text.find("```mermaid"), std::string::npos) << topic.title;
         for (auto match = std::sregex_iterator(topic.text.begin(), topic.text.end(), picture);

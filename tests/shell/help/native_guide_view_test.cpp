@@ -13,9 +13,9 @@
 namespace quorl {
 namespace {
 
-using Topic = NativeGuide::Topic;
+using GuideViewTopic = NativeGuide::Topic;
 
-std::vector<Topic> sampleTopics()
+std::vector<GuideViewTopic> sampleTopics()
 {
     return NativeGuide::parse("# Quorl\nWelcome aboard.\n## Basics\nOne line.\n## Empty\n\n## Gates & tests\n"
                               "Green first.\n## Run\nfirst run\n## run\nsecond run\n");

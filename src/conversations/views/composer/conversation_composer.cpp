@@ -48,7 +48,7 @@ using ConversationViewParts::secondary;
 
 using ConversationViewParts::qt;
 
-QIcon symbolIcon(const QString &name, double size)
+QIcon composerIcon(const QString &name, double size)
 {
     // The button tints the shape in its label colour.
     return QIcon(QPixmap::fromImage(drawSymbol(name, size, Qt::black, 2.0)));
@@ -353,7 +353,7 @@ QWidget *ConversationComposer::makeControls()
 
     m_stop = new QPushButton(QStringLiteral("Stop"), trailing);
     m_stop->setObjectName(QStringLiteral("stop"));
-    m_stop->setIcon(symbolIcon(QStringLiteral("stop.fill"), 12));
+    m_stop->setIcon(composerIcon(QStringLiteral("stop.fill"), 12));
     m_stop->setIconSize(QSize(12, 12));
     (new LifecycleParts::ButtonLook(LifecycleParts::ButtonLook::Size::regular, false))->apply(*m_stop);
     m_stop->setEnabled(!m_preview);
@@ -391,7 +391,7 @@ void ConversationComposer::refresh()
     const Rules::SendFace face = Rules::sendFace(writing);
     if (m_send->text() != qt(face.title)) {
         m_send->setText(qt(face.title));
-        m_send->setIcon(symbolIcon(qt(face.symbol), 13));
+        m_send->setIcon(composerIcon(qt(face.symbol), 13));
         m_send->setProperty("symbol", qt(face.symbol));
         m_send->updateGeometry();
     }

@@ -2,7 +2,6 @@
 
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
-#include "conversations/joined_text.h"
 #include "conversations/lifecycle/conversation_lifecycle_model.h"
 #include "conversations/views/composer/conversation_composer.h"
 #include "conversations/views/conversation_failure_log.h"
@@ -16,6 +15,7 @@
 #include "conversations/views/prompts/conversation_review_prompt.h"
 #include "conversations/views/prompts/prompt_parts.h"
 #include "conversations/views/transcript/after_change.h"
+#include "core/text/joined_text.h"
 #include "platform/theme/system_colours.h"
 
 #include <QGraphicsOpacityEffect>

@@ -22,9 +22,9 @@ namespace quorl {
 namespace {
 
 // A rounded card of a theme colour.
-class Card final : public QWidget {
+class AttachmentCard final : public QWidget {
 public:
-    Card(ThemeColour fill, int radius) : m_fill(fill), m_radius(radius) {}
+    AttachmentCard(ThemeColour fill, int radius) : m_fill(fill), m_radius(radius) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -137,7 +137,7 @@ void StagedAttachmentStrip::rebuild()
     m_row->setSpacing(8);
     const QPalette palette = this->palette();
     for (const ConversationAttachment &attachment : staged) {
-        auto *card = new Card(QuorlTheme::card, 8);
+        auto *card = new AttachmentCard(QuorlTheme::card, 8);
         auto *cardRow = new QHBoxLayout(card);
         cardRow->setContentsMargins(8, 8, 8, 8);
         cardRow->setSpacing(8);
@@ -208,7 +208,7 @@ void ConversationAttachments::rebuild()
         stack->addWidget(label(QStringLiteral("No image or PDF blocks in loaded history."), 13, QFont::Normal,
                                QuorlTheme::muted, palette));
     for (const ConversationAttachment &attachment : attachments) {
-        auto *card = new Card(QuorlTheme::code, 8);
+        auto *card = new AttachmentCard(QuorlTheme::code, 8);
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(10, 10, 10, 10);
         column->setSpacing(6);

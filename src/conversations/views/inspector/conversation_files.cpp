@@ -37,7 +37,7 @@ ConversationGitSnapshot sampleSnapshot()
     return sample;
 }
 
-QLabel *label(const QString &text, ThemeColour colour, const QFont &font, bool selectable)
+QLabel *fileLabel(const QString &text, ThemeColour colour, const QFont &font, bool selectable)
 {
     auto *made = new ThemedLabel(text, colour, font);
     made->setTextFormat(Qt::PlainText);
@@ -49,12 +49,12 @@ QLabel *label(const QString &text, ThemeColour colour, const QFont &font, bool s
 
 QLabel *muted(const QString &text, double size, bool selectable = false)
 {
-    return label(text, QuorlTheme::muted, QuorlTheme::font(size), selectable);
+    return fileLabel(text, QuorlTheme::muted, QuorlTheme::font(size), selectable);
 }
 
 QLabel *title(const QString &text)
 {
-    return label(text, QuorlTheme::ink, QuorlTheme::font(15, QFont::DemiBold), false);
+    return fileLabel(text, QuorlTheme::ink, QuorlTheme::font(15, QFont::DemiBold), false);
 }
 
 QToolButton *borderless(const QString &text, const char *name)
@@ -94,7 +94,7 @@ ConversationFiles::ConversationFiles(std::shared_ptr<ConversationRuntime> runtim
     auto *environment = new QVBoxLayout;
     environment->setSpacing(6);
     environment->addWidget(title(QStringLiteral("Environment")));
-    m_folder = label(QString(), QuorlTheme::ink, QuorlTheme::font(13), true);
+    m_folder = fileLabel(QString(), QuorlTheme::ink, QuorlTheme::font(13), true);
     m_folder->setObjectName(QStringLiteral("folder"));
     environment->addWidget(m_folder);
     auto *branchLine = new QHBoxLayout;
@@ -276,14 +276,14 @@ QWidget *ConversationFiles::row(const Row &shown)
     auto *first = new QHBoxLayout;
     first->setSpacing(7);
     first->addWidget(new SymbolView(QStringLiteral("doc.text"), 13, QuorlTheme::muted), 0, Qt::AlignTop);
-    QLabel *name = label(path, QuorlTheme::ink, QuorlTheme::font(13), true);
+    QLabel *name = fileLabel(path, QuorlTheme::ink, QuorlTheme::font(13), true);
     name->setObjectName(QStringLiteral("path"));
     first->addWidget(name, 1, Qt::AlignTop);
     lines->addLayout(first);
 
     auto *second = new QHBoxLayout;
     second->setSpacing(10);
-    QLabel *status = label(QString::fromStdString(shown.status), QuorlTheme::muted,
+    QLabel *status = fileLabel(QString::fromStdString(shown.status), QuorlTheme::muted,
                            QuorlTheme::font(11, QFont::DemiBold), false);
     status->setObjectName(QStringLiteral("status"));
     second->addWidget(status, 0, Qt::AlignVCenter);

@@ -94,7 +94,7 @@ QWidget *detailRow(const QString &label, const QString &value, QWidget *parent, 
 }
 
 // A one-pixel rule in the separator colour between sections of a popup.
-QWidget *divider(QWidget *parent)
+QWidget *usageDivider(QWidget *parent)
 {
     auto *line = new QWidget(parent);
     line->setFixedHeight(1);
@@ -467,7 +467,7 @@ AnchoredPopup *ConversationUsageSummary::buildContextDetails()
         column->addWidget(detailRow(QStringLiteral("Hard limit"), shortCount(*window) + QStringLiteral(" tokens"), frame));
         if (claude && m_runtime->contextSnapshot()) {
             const ContextSnapshot &snapshot = *m_runtime->contextSnapshot();
-            column->addWidget(divider(frame));
+            column->addWidget(usageDivider(frame));
             std::vector<ContextSnapshot::Category> used;
             for (const auto &category : snapshot.categories)
                 if (category.kind == "used")
@@ -544,7 +544,7 @@ AnchoredPopup *ConversationUsageSummary::buildCacheDetails(Date now)
                                      "next response.")
                     : QStringLiteral("Codex reports cached input tokens but does not report an expiry time."));
     }
-    column->addWidget(divider(frame));
+    column->addWidget(usageDivider(frame));
     std::optional<std::int64_t> read;
     std::optional<std::int64_t> written;
     if (!claude && m_runtime->codexUsage()) {

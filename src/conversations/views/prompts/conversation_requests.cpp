@@ -22,7 +22,7 @@ namespace quorl {
 
 namespace {
 
-QLabel *plain(const QString &text, const QFont &font)
+QLabel *plainLabel(const QString &text, const QFont &font)
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -208,18 +208,18 @@ QWidget *ConversationRequests::heldCard(const std::string &heldBy, const std::ve
     auto *title = new QHBoxLayout;
     title->setSpacing(8);
     title->addWidget(PromptParts::mark(QStringLiteral("hand.raised"), 16, QuorlTheme::ink), 0, Qt::AlignVCenter);
-    QLabel *handling = plain(QStringLiteral("Asked a question — ") + QString::fromStdString(heldBy) +
+    QLabel *handling = plainLabel(QStringLiteral("Asked a question — ") + QString::fromStdString(heldBy) +
                                  QStringLiteral(" is handling it"),
                              QuorlTheme::font(16, QFont::DemiBold));
     handling->setObjectName(QStringLiteral("heldTitle"));
     title->addWidget(handling, 1, Qt::AlignVCenter);
     column->addLayout(title);
-    QLabel *context = plain(QStringLiteral("It answers, or asks you. This request is shown here for context."),
+    QLabel *context = plainLabel(QStringLiteral("It answers, or asks you. This request is shown here for context."),
                             QuorlTheme::font(13));
     context->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(context);
     for (const std::string &question : questions) {
-        QLabel *line = plain(QString::fromStdString(question), QuorlTheme::font(15));
+        QLabel *line = plainLabel(QString::fromStdString(question), QuorlTheme::font(15));
         line->setObjectName(QStringLiteral("heldQuestion"));
         column->addWidget(line);
     }

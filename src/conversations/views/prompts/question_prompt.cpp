@@ -25,7 +25,7 @@ namespace quorl {
 
 namespace {
 
-QIcon symbolIcon(const QString &name, const QColor &tint, double ratio)
+QIcon tintedIcon(const QString &name, const QColor &tint, double ratio)
 {
     QImage image = drawSymbol(name, 14, tint, ratio);
     return QIcon(QPixmap::fromImage(image));
@@ -419,13 +419,13 @@ QWidget *QuestionPrompt::footer(const QuestionPromptModel &model)
     m_default = nullptr;
     if (count > 1) {
         QPushButton *back = button(QStringLiteral("Back"), QStringLiteral("back"));
-        back->setIcon(symbolIcon(QStringLiteral("chevron.left"), ink, devicePixelRatioF()));
+        back->setIcon(tintedIcon(QStringLiteral("chevron.left"), ink, devicePixelRatioF()));
         back->setEnabled(model.current > 0);
         connect(back, &QPushButton::clicked, this, [this] { move(-1); });
         layout->addWidget(back, 0, Qt::AlignVCenter);
         if (!complete) {
             QPushButton *next = button(QStringLiteral("Next"), QStringLiteral("next"));
-            next->setIcon(symbolIcon(QStringLiteral("chevron.right"), ink, devicePixelRatioF()));
+            next->setIcon(tintedIcon(QStringLiteral("chevron.right"), ink, devicePixelRatioF()));
             // The icon after the title.
             next->setLayoutDirection(Qt::RightToLeft);
             next->setEnabled(model.current < count - 1);

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int detailsLimit = 150;
 
-QLabel *text(const std::string &value, const QFont &font, bool selectable)
+QLabel *approvalText(const std::string &value, const QFont &font, bool selectable)
 {
     auto *label = new QLabel(QString::fromStdString(value));
     label->setFont(font);
@@ -86,7 +86,7 @@ ApprovalView::ApprovalView(const Approval &approval, bool responding, Respond re
     symbol->setPixmap(QPixmap::fromImage(drawSymbol(QStringLiteral("hand.raised"), 18,
                                                     palette().color(QPalette::WindowText), devicePixelRatioF())));
     titleRow->addWidget(symbol, 0, Qt::AlignVCenter);
-    QLabel *title = text(approval.title, titleFont, false);
+    QLabel *title = approvalText(approval.title, titleFont, false);
     title->setObjectName(QStringLiteral("title"));
     titleRow->addWidget(title, 1, Qt::AlignVCenter);
     column->addLayout(titleRow);
@@ -133,11 +133,11 @@ QWidget *ApprovalView::details(const ApprovalDetails &shown)
     items->setSpacing(8);
     switch (shown.kind) {
     case ApprovalDetails::Kind::command: {
-        QLabel *command = text(shown.text, QuorlTheme::font(12, QFont::Normal, true), true);
+        QLabel *command = approvalText(shown.text, QuorlTheme::font(12, QFont::Normal, true), true);
         command->setObjectName(QStringLiteral("command"));
         items->addWidget(command);
         if (shown.folder) {
-            QLabel *folder = text("Folder: " + *shown.folder, QuorlTheme::font(11), false);
+            QLabel *folder = approvalText("Folder: " + *shown.folder, QuorlTheme::font(11), false);
             folder->setObjectName(QStringLiteral("folder"));
             folder->setForegroundRole(QPalette::PlaceholderText);
             items->addWidget(folder);
@@ -145,10 +145,10 @@ QWidget *ApprovalView::details(const ApprovalDetails &shown)
         break;
     }
     case ApprovalDetails::Kind::grantRoot:
-        items->addWidget(text(shown.text, QuorlTheme::font(13), true));
+        items->addWidget(approvalText(shown.text, QuorlTheme::font(13), true));
         break;
     case ApprovalDetails::Kind::json: {
-        QLabel *json = text(shown.text, QuorlTheme::font(11, QFont::Normal, true), true);
+        QLabel *json = approvalText(shown.text, QuorlTheme::font(11, QFont::Normal, true), true);
         json->setObjectName(QStringLiteral("json"));
         json->setWordWrap(false);
         items->addWidget(json);
@@ -156,7 +156,7 @@ QWidget *ApprovalView::details(const ApprovalDetails &shown)
     }
     }
     if (shown.reason) {
-        QLabel *reason = text(*shown.reason, QuorlTheme::font(12), false);
+        QLabel *reason = approvalText(*shown.reason, QuorlTheme::font(12), false);
         reason->setObjectName(QStringLiteral("reason"));
         items->addWidget(reason);
     }

@@ -99,7 +99,7 @@ AnswersToTell storeAnswers(StoreSession &session, const std::vector<QuestionAnsw
     return told;
 }
 
-std::string verdictWords(InputVerdict verdict)
+std::string inputVerdictWords(InputVerdict verdict)
 {
     std::string words(rawValue(verdict));
     std::replace(words.begin(), words.end(), '_', ' ');
@@ -267,7 +267,7 @@ QCoro::Task<void> LifecycleEngine::verdictTold(Show show, InputVerdict verdict, 
         label = quotedName(subtask.what) + " of " + label;
     }
     std::string body = "The person\u2019s verdict on your show of " + label + " (show " + storedUUID(show.id)
-                       + "): " + verdictWords(verdict) + ".";
+                       + "): " + inputVerdictWords(verdict) + ".";
     if (note)
         body += "\n\n" + *note;
     tellAsPerson(show.conversationID, AgentMessageKind::verdict, body);

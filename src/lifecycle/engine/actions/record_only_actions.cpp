@@ -25,7 +25,7 @@ QCoro::Task<void> write(std::shared_ptr<ProjectStore> store, F body)
     co_await std::move(job);
 }
 
-[[noreturn]] void refuse(const char *sentence)
+[[noreturn]] void refuseOnSample(const char *sentence)
 {
     throw QuorlError(sentence);
 }
@@ -64,7 +64,7 @@ QCoro::Task<void> RecordOnlyActions::deleteEpic(QUuid epic)
 
 QCoro::Task<void> RecordOnlyActions::planEpic(QUuid)
 {
-    refuse(opensNoConversations);
+    refuseOnSample(opensNoConversations);
     co_return;
 }
 
@@ -94,37 +94,37 @@ QCoro::Task<void> RecordOnlyActions::sendBackPlan(QUuid epic, std::string note)
 
 QCoro::Task<void> RecordOnlyActions::resolve(QUuid, ItemVerdict, std::optional<std::string>)
 {
-    refuse("The sample record resolves nothing.");
+    refuseOnSample("The sample record resolves nothing.");
     co_return;
 }
 
 QCoro::Task<void> RecordOnlyActions::start(QUuid)
 {
-    refuse("The sample record starts nothing.");
+    refuseOnSample("The sample record starts nothing.");
     co_return;
 }
 
 QCoro::Task<void> RecordOnlyActions::runStoryGate(QUuid)
 {
-    refuse(runsNoGates);
+    refuseOnSample(runsNoGates);
     co_return;
 }
 
 QCoro::Task<void> RecordOnlyActions::cancelGate(GateKind, QUuid)
 {
-    refuse(runsNoGates);
+    refuseOnSample(runsNoGates);
     co_return;
 }
 
 QCoro::Task<void> RecordOnlyActions::runTest(QUuid)
 {
-    refuse("The sample record runs no tests.");
+    refuseOnSample("The sample record runs no tests.");
     co_return;
 }
 
 QCoro::Task<void> RecordOnlyActions::startPlanner(QUuid)
 {
-    refuse(opensNoConversations);
+    refuseOnSample(opensNoConversations);
     co_return;
 }
 

@@ -1,6 +1,7 @@
 #include "conversations/lifecycle/lifecycle_time.h"
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
+#include "core/text/joined_text.h"
 #include "lifecycle/engine/engine_task.h"
 #include "lifecycle/engine/environments/environment_closure.h"
 #include "lifecycle/engine/environments/uncommitted_work.h"
@@ -27,19 +28,6 @@ bool standsAt(const fs::path &path)
 {
     std::error_code error;
     return fs::exists(fs::symlink_status(path, error));
-}
-
-bool failed(const WorkspaceProcess::Run &run)
-{
-    return run.status != 0 || run.timedOut || run.cancelled || run.stalled;
-}
-
-std::string joined(const std::vector<std::string> &parts, std::string_view separator)
-{
-    std::string text;
-    for (std::size_t index = 0; index < parts.size(); ++index)
-        text += (index ? std::string(separator) : std::string()) + parts[index];
-    return text;
 }
 
 // A close that keeps the environment live: the reason first, then what was
@@ -160,7 +148,7 @@ QCoro::Task<EnvironmentClosure> LifecycleEngine::closeEnvironmentNow(Environment
         auto servicing = stopServices(record);
         const ServicesStopped services = co_await std::move(servicing);
         if (!services.stopped.empty())
-            removed.push_back("services stopped: " + joined(services.stopped, ", "));
+            removed.push_back("services stopped: " + joinedText(services.stopped, ", "));
         left.insert(left.end(), services.left.begin(), services.left.end());
         gone();
 
@@ -172,7 +160,7 @@ QCoro::Task<EnvironmentClosure> LifecycleEngine::closeEnvironmentNow(Environment
                                                                      stopGrace, m_stallAfter);
             const WorkspaceProcess::Run run = co_await std::move(running);
             gone();
-            if (failed(run)) {
+            if (run.failed()) {
                 std::string what = "The stop command failed in environment " + index + "; its worktree is kept";
                 auto noting = recordFindingOnce(
                     what, "A stack left running holds its port block; log at " + log.string() + ".", record.path);
@@ -237,8 +225,8 @@ QCoro::Task<EnvironmentClosure> LifecycleEngine::closeEnvironmentNow(Environment
         diskReturnedKB = std::max<std::int64_t>(0, before - after);
 
     const std::string disk = diskReturnedKB ? " \u00b7 " + LifecycleTime::disk(*diskReturnedKB) + " returned" : "";
-    const std::string took = removed.empty() ? std::string("nothing to remove") : joined(removed, ", ");
-    const std::string remains = left.empty() ? std::string() : " \u00b7 left: " + joined(left, "; ");
+    const std::string took = removed.empty() ? std::string("nothing to remove") : joinedText(removed, ", ");
+    const std::string remains = left.empty() ? std::string() : " \u00b7 left: " + joinedText(left, "; ");
     const QUuid id = record.id;
     const std::string detail = took + disk + remains;
     auto closing = store->perform([id, diskReturnedKB, detail](StoreSession &session) {

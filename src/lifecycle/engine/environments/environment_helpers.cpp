@@ -35,7 +35,7 @@ std::string LifecycleEngine::environmentBrief(const Environment &environment,
     const std::string log = environment.setupLogPath.value_or("");
     if (!setup)
         brief += "- the project declares no setup command";
-    else if (setup->status != 0 || setup->timedOut || setup->cancelled || setup->stalled)
+    else if (setup->failed())
         brief += "- setup FAILED (" + setup->failure() + "); log at " + log
                  + ". Report it as a project setup bug; do not borrow another environment.";
     else

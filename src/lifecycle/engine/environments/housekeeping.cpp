@@ -14,7 +14,7 @@ namespace quorl {
 
 namespace {
 
-using Check = std::function<QCoro::Task<void>()>;
+using HousekeepingCheck = std::function<QCoro::Task<void>()>;
 
 } // namespace
 
@@ -75,7 +75,7 @@ QCoro::Task<void> LifecycleEngine::housekeepingPass(std::shared_ptr<Housekeeping
         auto epicsRead = store->list<Epic>();
         const std::vector<Epic> epics = co_await std::move(epicsRead);
         std::vector<Finding> &added = pass->added;
-        const std::vector<std::pair<std::string, Check>> checks{
+        const std::vector<std::pair<std::string, HousekeepingCheck>> checks{
             {"prototypes", [&] { return burnPrototypes(items, epics, added); }},
             {"environments", [&] { return closeFinishedEnvironments(added); }},
             {"worktrees", [&] { return noteOrphanWorktrees(added); }},

@@ -11,7 +11,7 @@ namespace quorl {
 
 namespace {
 
-Duration seconds(double count)
+Duration secondsDuration(double count)
 {
     return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(count));
 }
@@ -36,7 +36,7 @@ QCoro::Task<void> LifecycleEngine::keepHouse(LifecycleEngine *engine, std::share
                                              double first, CancellationToken cancel)
 {
     Clock &clock = engine->clock();
-    CancellableWait firstWait(clock, seconds(first), cancel, true);
+    CancellableWait firstWait(clock, secondsDuration(first), cancel, true);
     co_await firstWait;
     while (*alive) {
         const QPointer<AppModel> model = engine->m_model;
@@ -51,7 +51,7 @@ QCoro::Task<void> LifecycleEngine::keepHouse(LifecycleEngine *engine, std::share
             model->setIssue("Housekeeping could not run: " + errorDescription(failure));
         if (!*alive || cancel.isCancelled())
             co_return;
-        CancellableWait wait(clock, seconds(every), cancel, true);
+        CancellableWait wait(clock, secondsDuration(every), cancel, true);
         co_await wait;
     }
 }

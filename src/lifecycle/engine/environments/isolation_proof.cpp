@@ -1,11 +1,12 @@
 #include "lifecycle/engine/environments/isolation_proof.h"
 
-#include "app/model/app_model.h"
 #include "app/detached_task.h"
+#include "app/model/app_model.h"
 #include "core/quorl_error.h"
+#include "core/text/joined_text.h"
 #include "lifecycle/engine/environments/environment_closure.h"
-#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/environments/picked_up.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/project_commands.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
 #include "record/operations/finding_operations.h"
@@ -24,14 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char *dot = " \u00B7 ";
-
-std::string joined(const std::vector<std::string> &parts, const std::string &separator)
-{
-    std::string text;
-    for (const std::string &part : parts)
-        text += (text.empty() ? "" : separator) + part;
-    return text;
-}
 
 bool endedCleanly(const std::optional<WorkspaceProcess::Run> &run)
 {
@@ -133,7 +126,7 @@ QCoro::Task<IsolationProof> LifecycleEngine::proveIsolation()
     compare("stack", a.stack, b.stack, proof, false);
     compare("simulator", a.simulator, b.simulator, proof, false);
     if (const std::vector<std::string> files = envFiles(a.path); !files.empty())
-        proof.held.push_back("env files copied into each worktree (" + joined(files, ", ") + ")");
+        proof.held.push_back("env files copied into each worktree (" + joinedText(files, ", ") + ")");
 
     // Every environment is closed and looked at whatever the one before did,
     // so no throwaway worktree, stack or port outlives the proof.
@@ -144,9 +137,9 @@ QCoro::Task<IsolationProof> LifecycleEngine::proveIsolation()
             auto closing = closeEnvironment(environment, "Isolation proof is done.", true);
             const EnvironmentClosure closure = co_await std::move(closing);
             if (closure.closed && !closure.left.empty())
-                proof.failed.push_back("closing environment " + n + " left " + joined(closure.left, "; "));
+                proof.failed.push_back("closing environment " + n + " left " + joinedText(closure.left, "; "));
             else if (!closure.closed)
-                proof.failed.push_back("environment " + n + " could not be closed: " + joined(closure.left, "; "));
+                proof.failed.push_back("environment " + n + " could not be closed: " + joinedText(closure.left, "; "));
         } catch (...) {
             proof.failed.push_back("environment " + n + " could not be closed: "
                                    + errorDescription(std::current_exception()));
@@ -165,7 +158,7 @@ QCoro::Task<IsolationProof> LifecycleEngine::proveIsolation()
                 proof.held.push_back("nothing listens on " + *environment.ports + " after the close");
             else
                 proof.failed.push_back("still listening on " + *environment.ports + " after the close: "
-                                       + joined(found, ", "));
+                                       + joinedText(found, ", "));
         } catch (...) {
             proof.failed.push_back("listeners on " + *environment.ports + " could not be looked for after the close: "
                                    + errorDescription(std::current_exception()));
@@ -177,7 +170,7 @@ QCoro::Task<IsolationProof> LifecycleEngine::proveIsolation()
     const bool proven = proof.failed.empty();
     if (proven)
         proof.held.push_back("both closed with nothing left");
-    const std::string why = joined(proven ? proof.held : proof.failed, "; ");
+    const std::string why = joinedText(proven ? proof.held : proof.failed, "; ");
     auto recording = m_store->transaction([proven, why](StoreSession &session) {
         Finding finding = quorl::recordFinding(session, proven ? FindingKind::optimisation : FindingKind::cleanup,
                                         proven ? "Isolation proven" : "Isolation not proven", why, "environments",

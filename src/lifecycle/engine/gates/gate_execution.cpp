@@ -23,7 +23,7 @@ namespace {
 
 constexpr double testGrace = 10;
 
-std::string summary(const GateRun &run, const std::vector<GateOutcome::Test> &entries,
+std::string gateSummary(const GateRun &run, const std::vector<GateOutcome::Test> &entries,
                     const std::vector<ProjectTest> &standing)
 {
     std::string text = std::string(rawValue(run.kind)) + " gate on " + run.commitSHA;
@@ -64,11 +64,6 @@ WorkspaceProcess::Started nameGroupIn(const fs::path &folder)
         } catch (...) {
         }
     };
-}
-
-bool failed(const WorkspaceProcess::Run &run)
-{
-    return run.status != 0 || run.timedOut || run.cancelled || run.stalled;
 }
 
 GateOutcome::Test skipped(const ProjectTest &test)
@@ -183,7 +178,7 @@ QCoro::Task<GateOutcome> LifecycleEngine::execute(GatePlan plan, GateRun run, Ca
                                                    stall, cancel, WorkspaceProcess::GroupAtEnd::stop,
                                                    nameGroupIn(folder));
                 counting = co_await std::move(first);
-                if (failed(*counting) && !counting->stopReason() && !cancel.isCancelled()) {
+                if (counting->failed() && !counting->stopReason() && !cancel.isCancelled()) {
                     auto again = WorkspaceProcess::run(shell, arguments, directory, environment,
                                                        folder / (stem + "-again.log"), timeout, testGrace, stall,
                                                        cancel, WorkspaceProcess::GroupAtEnd::stop, nameGroupIn(folder));
@@ -200,7 +195,7 @@ QCoro::Task<GateOutcome> LifecycleEngine::execute(GatePlan plan, GateRun run, Ca
             const bool reran = retried || plan.failedHere.contains(test.id);
             entries.push_back(GateOutcome::Test{
                 test,
-                GateTestOutcome{test.id, failed(*counting) ? TestResult::failed : TestResult::passed,
+                GateTestOutcome{test.id, counting->failed() ? TestResult::failed : TestResult::passed,
                                 static_cast<std::int64_t>(counting->duration * 1000), reran},
                 counting->log, std::nullopt});
             cancelled = counting->cancelled || cancel.isCancelled();
@@ -209,7 +204,7 @@ QCoro::Task<GateOutcome> LifecycleEngine::execute(GatePlan plan, GateRun run, Ca
             auto checking = checkoutState.check();
             co_await std::move(checking);
         }
-        auto writing = runInBackground([gateLog, text = summary(run, entries, plan.standing)] {
+        auto writing = runInBackground([gateLog, text = gateSummary(run, entries, plan.standing)] {
             std::ofstream file(gateLog, std::ios::binary | std::ios::trunc);
             file << text;
             file.close();

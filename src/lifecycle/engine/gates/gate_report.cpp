@@ -1,6 +1,6 @@
 #include "lifecycle/engine/gates/gate_report.h"
 
-#include "conversations/joined_text.h"
+#include "core/text/joined_text.h"
 #include "lifecycle/engine/gates/gate_outcome.h"
 #include "record/types/epic.h"
 #include "record/types/phase.h"

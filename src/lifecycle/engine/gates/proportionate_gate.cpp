@@ -1,17 +1,16 @@
-#include "lifecycle/engine/gates/gate_plan.h"
-
-#include "conversations/joined_text.h"
 #include "core/quorl_error.h"
+#include "core/text/joined_text.h"
+#include "lifecycle/engine/gates/gate_plan.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_lookups.h"
-#include "record/types/epic.h"
-#include "record/types/item.h"
-#include "record/types/phase.h"
 #include "record/queries/proof_queries.h"
+#include "record/queries/work_queries.h"
 #include "record/releases/release.h"
 #include "record/releases/release_queries.h"
 #include "record/sql_value.h"
-#include "record/queries/work_queries.h"
+#include "record/types/epic.h"
+#include "record/types/item.h"
+#include "record/types/phase.h"
 
 #include <algorithm>
 

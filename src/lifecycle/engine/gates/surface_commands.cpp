@@ -24,11 +24,6 @@ namespace {
 
 constexpr double surfaceGrace = 10;
 
-bool failedRun(const WorkspaceProcess::Run &run)
-{
-    return run.status != 0 || run.timedOut || run.cancelled || run.stalled;
-}
-
 QCoro::Task<void> recordInstallOf(std::shared_ptr<ProjectStore> store, QUuid show, InstallResult result)
 {
     auto recording = store->perform(
@@ -125,7 +120,7 @@ QCoro::Task<void> LifecycleEngine::runSurface(std::string command, std::string s
         throw CancellationError();
     gone();
 
-    const bool failed = failedRun(*run);
+    const bool failed = run->failed();
     if (install) {
         auto recording = recordInstallOf(store, show.id, failed ? InstallResult::failed : InstallResult::installed);
         co_await std::move(recording);
@@ -188,7 +183,7 @@ QCoro::Task<WorkspaceProcess::Run> LifecycleEngine::surfaceRun(std::string comma
         std::rethrow_exception(failure);
     }
     if (appLog)
-        appLog->record(named + ": " + (failedRun(*run) ? run->failure() : std::string("ok")) + "; log at "
+        appLog->record(named + ": " + (run->failed() ? run->failure() : std::string("ok")) + "; log at "
                            + run->log.string(),
                        LogCategory::engine);
     co_return *run;

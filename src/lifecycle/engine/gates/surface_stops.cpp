@@ -83,7 +83,7 @@ QCoro::Task<std::vector<SurfaceStopFailure>> LifecycleEngine::stopSurfaces(Envir
             }
             auto running = surfaceRun(*surface->stopCommand, "stop", *surface, show, before, {});
             const WorkspaceProcess::Run run = co_await std::move(running);
-            if (run.status != 0 || run.timedOut || run.cancelled || run.stalled)
+            if (run.failed())
                 failed.push_back(SurfaceStopFailure{*surface, run.log});
             if (!*alive) {
                 engineGone = true;

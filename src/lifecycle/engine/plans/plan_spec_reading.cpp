@@ -1,26 +1,17 @@
-#include "lifecycle/engine/lifecycle_engine.h"
-
 #include "core/quorl_error.h"
+#include "core/text/blank_trimming.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/plans/plan_specs.h"
 #include "lifecycle/engine/record/record_lookups.h"
+#include "record/sql_value.h"
 #include "record/types/item.h"
 #include "record/types/project_test.h"
 #include "record/types/scope.h"
 #include "record/types/surface.h"
-#include "record/sql_value.h"
 
 #include <QString>
 
 namespace quorl {
-
-namespace {
-
-bool isBlank(const std::string &text)
-{
-    return QString::fromStdString(text).trimmed().isEmpty();
-}
-
-} // namespace
 
 std::vector<PhaseSpec> LifecycleEngine::phaseSpecs(const std::vector<ToolArguments> &phases) const
 {
@@ -107,7 +98,7 @@ QCoro::Task<std::vector<TestSpec>> LifecycleEngine::testSpecs(std::vector<ToolAr
                 throw QuorlError(test.tool() + ": test " + storedUUID(spec.testID) +
                                  " is listed twice for one story.");
         spec.reason = test.optionalText("reason");
-        if (spec.reason && isBlank(*spec.reason))
+        if (spec.reason && isBlankText(*spec.reason))
             spec.reason.reset();
         spec.selected = test.flag("selected");
         specs.push_back(std::move(spec));

@@ -24,7 +24,7 @@ std::string whole(double value)
     return std::to_string(static_cast<std::int64_t>(value));
 }
 
-double seconds(Date from, Date to)
+double secondsBetween(Date from, Date to)
 {
     return std::chrono::duration<double>(to - from).count();
 }
@@ -70,7 +70,7 @@ std::optional<std::string> RetroText::gateLine(GateKind kind, const std::vector<
     for (const GateRun &run : runs) {
         if (run.kind != kind || !run.finishedAt)
             continue;
-        durations.push_back(seconds(run.startedAt, *run.finishedAt));
+        durations.push_back(secondsBetween(run.startedAt, *run.finishedAt));
         green += run.result == GateResult::green;
     }
     if (durations.empty())

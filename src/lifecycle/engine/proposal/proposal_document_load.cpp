@@ -23,7 +23,7 @@ namespace quorl {
 
 namespace {
 
-using Check = ProposalDocument::Check;
+using ProposalCheck = ProposalDocument::Check;
 
 std::string writerWord(const std::optional<RoleConversation> &writer)
 {
@@ -64,13 +64,13 @@ std::string kickerOf(const EpicEntry &epic, const std::vector<Event> &events)
     return "Draft";
 }
 
-Check storyGateCheck(const std::vector<StoryEntry> &stories)
+ProposalCheck storyGateCheck(const std::vector<StoryEntry> &stories)
 {
     std::vector<std::string> untested;
     for (const StoryEntry &story : stories)
         if (story.tests.empty())
             untested.push_back(story.title);
-    Check check{untested.empty(), "Every story has a story gate.", std::nullopt};
+    ProposalCheck check{untested.empty(), "Every story has a story gate.", std::nullopt};
     if (!untested.empty())
         check.answer = "No tests: " + joinedProposalTexts(untested, ", ") + ".";
     return check;
@@ -84,7 +84,7 @@ std::set<QUuid> testIDsOf(const StoryEntry &story)
     return ids;
 }
 
-Check sharedTestSetCheck(const std::vector<StoryEntry> &stories)
+ProposalCheck sharedTestSetCheck(const std::vector<StoryEntry> &stories)
 {
     std::vector<std::string> duplicates;
     std::size_t widestOverlap = 0;
@@ -113,7 +113,7 @@ Check sharedTestSetCheck(const std::vector<StoryEntry> &stories)
             overlap = pair + " share " + joinedProposalTexts(names, ", ") + " only.";
         }
     }
-    Check check{duplicates.empty(), "No two stories share a test set.", std::nullopt};
+    ProposalCheck check{duplicates.empty(), "No two stories share a test set.", std::nullopt};
     if (!duplicates.empty())
         check.answer = joinedProposalTexts(duplicates, "; ") + " run the same tests: probably one story.";
     else
@@ -307,7 +307,7 @@ QCoro::Task<ProposalDocument> ProposalDocument::load(EpicEntry epic, WorkSnapsho
                 document.surfaces.push_back(*subtask.surface);
 
     document.checks = {storyGateCheck(stories), sharedTestSetCheck(stories), phasesOrdered(epic, snapshot)};
-    const std::vector<Check> untested = co_await untestedSubtasks(stories, store);
+    const std::vector<ProposalCheck> untested = co_await untestedSubtasks(stories, store);
     document.checks.insert(document.checks.end(), untested.begin(), untested.end());
 
     for (const PhaseEntry &phase : epic.phases)

@@ -1,4 +1,5 @@
 #include "core/quorl_error.h"
+#include "core/text/joined_text.h"
 #include "core/text/quoted_text.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/queue/merge_outcome.h"
@@ -21,14 +22,6 @@ namespace quorl {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string joined(const std::vector<std::string> &parts)
-{
-    std::string text;
-    for (std::size_t index = 0; index < parts.size(); ++index)
-        text += (index ? ", " : "") + parts[index];
-    return text;
-}
 
 // The one warning the story gate's evidence earns, if any. A gate that is
 // not green does not block the merge: the phase and epic gates catch it.
@@ -125,7 +118,7 @@ QCoro::Task<MergeOutcome> LifecycleEngine::merge(QUuid storyID, Party by)
             commit = merged.head;
             break;
         case WorkspaceWorktrees::MergeOutcome::Kind::conflicts:
-            throw QuorlError("Merging " + branch + " into " + into + " conflicts in " + joined(merged.conflicts)
+            throw QuorlError("Merging " + branch + " into " + into + " conflicts in " + joinedText(merged.conflicts, ", ")
                              + "; nothing was merged. Merge " + into
                              + " into the story branch in its worktree, resolve and commit, then merge again.");
         case WorkspaceWorktrees::MergeOutcome::Kind::alreadyMerged: {

@@ -23,7 +23,7 @@
 namespace quorl {
 namespace {
 
-std::string_view verdictWords(ShowVerdict verdict)
+std::string_view showVerdictWords(ShowVerdict verdict)
 {
     switch (verdict) {
     case ShowVerdict::approved:
@@ -134,7 +134,7 @@ std::string showState(const std::optional<Show> &show)
         return "not shown yet";
     if (!show->verdict)
         return "waiting for the person";
-    std::string state(verdictWords(*show->verdict));
+    std::string state(showVerdictWords(*show->verdict));
     if (show->verdictNote)
         state += ": " + oneLine(*show->verdictNote);
     return state;

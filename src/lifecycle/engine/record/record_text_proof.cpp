@@ -16,7 +16,7 @@ namespace quorl {
 namespace {
 
 template<typename T, typename F>
-std::string joined(const std::vector<T> &records, F entry)
+std::string joinedEntries(const std::vector<T> &records, F entry)
 {
     std::string text;
     for (const T &record : records)
@@ -64,7 +64,7 @@ std::string testText(StoreSession &session, const QUuid &id)
               + (test->gate == GateKind::release ? " \u00B7 named in the release gate" : ""));
     lines.add("- command: `" + test->command + "`" + (test->cwd ? " in " + *test->cwd : std::string()));
     lines.add("- proves: " + test->proves.value_or("not said yet"));
-    const std::string scopes = joined(scopesOfTest(session, test->id), [](const Scope &scope) {
+    const std::string scopes = joinedEntries(scopesOfTest(session, test->id), [](const Scope &scope) {
         return scope.name + " (" + std::string(rawValue(scope.kind)) + ")";
     });
     lines.add("- scopes: " + orWord(scopes, "none: it runs at release only"));
@@ -74,10 +74,10 @@ std::string testText(StoreSession &session, const QUuid &id)
         lines.add("- at once: " + std::to_string(*test->atOnce) + " run" + (*test->atOnce == 1 ? "" : "s")
                   + " of this test at the same time");
     const std::string stories =
-        joined(storiesSelectingTest(session, test->id), [](const Item &story) { return story.title; });
+        joinedEntries(storiesSelectingTest(session, test->id), [](const Item &story) { return story.title; });
     if (!stories.empty())
         lines.add("- selected by: " + stories);
-    const std::string runs = joined(runsOfTest(session, test->id, 5), [](const GateRunTest &run) {
+    const std::string runs = joinedEntries(runsOfTest(session, test->id, 5), [](const GateRunTest &run) {
         std::string entry(rawValue(run.result));
         if (run.durationMs)
             entry += " " + std::to_string(*run.durationMs) + " ms";
@@ -99,12 +99,12 @@ std::string scopeText(StoreSession &session, const QUuid &id)
     lines.add("- id: " + idText(scope->id));
     lines.add("- kind: " + std::string(rawValue(scope->kind)));
     lines.add("- paths: "
-              + orWord(joined(pathsOfScope(session, scope->id), [](const ScopePath &path) { return path.pattern; }),
+              + orWord(joinedEntries(pathsOfScope(session, scope->id), [](const ScopePath &path) { return path.pattern; }),
                        "none"));
     lines.add("- shows on: "
-              + orWord(joined(surfacesOfScope(session, scope->id), [](const Surface &surface) { return surface.name; }),
+              + orWord(joinedEntries(surfacesOfScope(session, scope->id), [](const Surface &surface) { return surface.name; }),
                        "no surface"));
-    lines.add("- tests: " + orWord(joined(testsOfScope(session, scope->id), [](const ProjectTest &test) {
+    lines.add("- tests: " + orWord(joinedEntries(testsOfScope(session, scope->id), [](const ProjectTest &test) {
                                        return test.name + " (" + std::string(rawValue(test.status)) + ")";
                                    }),
                                    "none"));

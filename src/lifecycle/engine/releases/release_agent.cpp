@@ -1,24 +1,23 @@
-#include "lifecycle/engine/lifecycle_engine.h"
-
 #include "app/conversations/conversation_runtime.h"
 #include "conversations/conversation_opening.h"
-#include "conversations/joined_text.h"
 #include "core/quorl_error.h"
+#include "core/text/joined_text.h"
 #include "lifecycle/engine/agent_message.h"
 #include "lifecycle/engine/gates/gate_plan.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/lifecycle_record_text.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
-#include "record/releases/deployment.h"
-#include "record/types/environment.h"
-#include "record/types/epic.h"
 #include "record/project_store.h"
-#include "record/types/project_test.h"
+#include "record/releases/deployment.h"
 #include "record/releases/release.h"
 #include "record/releases/release_epic.h"
 #include "record/releases/release_progression_operations.h"
 #include "record/releases/release_queries.h"
 #include "record/sql_value.h"
+#include "record/types/environment.h"
+#include "record/types/epic.h"
+#include "record/types/project_test.h"
 
 #include <string_view>
 
@@ -34,11 +33,6 @@ std::string folderText(const std::string &path)
     while (text.size() > 1 && text.back() == '/')
         text.pop_back();
     return text;
-}
-
-bool setupFailed(const WorkspaceProcess::Run &run)
-{
-    return run.status != 0 || run.timedOut || run.cancelled || run.stalled;
 }
 
 } // namespace
@@ -75,7 +69,7 @@ QCoro::Task<std::string> LifecycleEngine::releaseInstructions(Release release, E
     lines.push_back("You run release " + version + " from start to finish, in this worktree (" + worktree + ") on "
                     + branch + ", made from main at " + base + ". Quorl does nothing more with it until you call "
                     "released.");
-    if (setup && setupFailed(*setup))
+    if (setup && setup->failed())
         lines.push_back("The worktree's setup FAILED (" + setup->failure() + "); log at "
                         + environment.setupLogPath.value_or("") + ". Tell the person in a line: it is a project "
                         "setup bug.");

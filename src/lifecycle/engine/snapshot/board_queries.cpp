@@ -68,7 +68,7 @@ const StoryEntry *WorkSnapshot::story(const QUuid &id) const
     return found == stories.end() ? nullptr : &*found;
 }
 
-static std::vector<const StoryEntry *> named(const WorkSnapshot &snapshot, const std::vector<QUuid> &ids)
+static std::vector<const StoryEntry *> storiesNamed(const WorkSnapshot &snapshot, const std::vector<QUuid> &ids)
 {
     std::vector<const StoryEntry *> found;
     for (const QUuid &id : ids)
@@ -87,12 +87,12 @@ static std::vector<StoryEntry> copied(const std::vector<const StoryEntry *> &ent
 
 std::vector<StoryEntry> WorkSnapshot::storiesOf(const PhaseEntry &phase) const
 {
-    return copied(named(*this, phase.stories));
+    return copied(storiesNamed(*this, phase.stories));
 }
 
 std::vector<StoryEntry> WorkSnapshot::storiesOf(const EpicEntry &epic) const
 {
-    return copied(named(*this, epic.stories));
+    return copied(storiesNamed(*this, epic.stories));
 }
 
 std::optional<std::string> WorkSnapshot::place(const StoryEntry &story) const
@@ -329,11 +329,11 @@ std::optional<double> WorkSnapshot::remainingSeconds(const EpicEntry &epic) cons
         return longest;
     };
     double total
-        = openTime(filtered(named(*this, epic.stories), [](const StoryEntry *story) { return !story->phaseID; }));
+        = openTime(filtered(storiesNamed(*this, epic.stories), [](const StoryEntry *story) { return !story->phaseID; }));
     for (const PhaseEntry &phase : epic.phases) {
         if (phase.gate && phase.gate->result == GateResult::green)
             continue;
-        total += openTime(named(*this, phase.stories)) + seconds(phase.tests).value_or(0);
+        total += openTime(storiesNamed(*this, phase.stories)) + seconds(phase.tests).value_or(0);
     }
     return total;
 }

@@ -34,7 +34,7 @@ std::string orDash(const std::optional<std::string> &text)
     return text ? *text : dash;
 }
 
-std::string standardized(const std::string &path)
+std::string standardizedFolder(const std::string &path)
 {
     std::string normal = fs::path(path).lexically_normal().string();
     if (normal.size() > 1 && normal.back() == '/')
@@ -65,7 +65,7 @@ std::optional<std::string> mergedNote(StoreSession &session, const QUuid &story)
     return std::nullopt;
 }
 
-std::optional<std::string> joined(const std::optional<std::string> &first, const std::string &second)
+std::optional<std::string> joinedDotted(const std::optional<std::string> &first, const std::string &second)
 {
     return first ? *first + dot + second : second;
 }
@@ -159,7 +159,7 @@ QCoro::Task<EnvironmentsSnapshot> EnvironmentsSnapshot::load(std::shared_ptr<Pro
         if (worktrees) {
             listed.emplace();
             for (const std::string &folder : *worktrees)
-                listed->insert(standardized(folder));
+                listed->insert(standardizedFolder(folder));
         }
 
         std::int64_t measured = 0;
@@ -189,11 +189,11 @@ QCoro::Task<EnvironmentsSnapshot> EnvironmentsSnapshot::load(std::shared_ptr<Pro
             case EnvironmentStatus::removing:
                 row.status = "Removing";
                 row.tone = StatusTone::working;
-                row.note = joined(row.note, "in housekeeping");
+                row.note = joinedDotted(row.note, "in housekeeping");
                 break;
             default:
                 if (environment.mode == EnvironmentMode::worktree && listed
-                    && !listed->contains(standardized(environment.path))) {
+                    && !listed->contains(standardizedFolder(environment.path))) {
                     row.status = "Missing";
                     row.tone = StatusTone::you;
                 } else {

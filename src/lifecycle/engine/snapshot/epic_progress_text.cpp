@@ -1,7 +1,7 @@
 #include "lifecycle/engine/snapshot/epic_progress_text.h"
 
-#include "conversations/joined_text.h"
 #include "conversations/lifecycle/work_format.h"
+#include "core/text/joined_text.h"
 #include "lifecycle/engine/snapshot/work_snapshot.h"
 
 #include <algorithm>

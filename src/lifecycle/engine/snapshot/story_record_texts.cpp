@@ -1,7 +1,7 @@
 #include "lifecycle/engine/snapshot/story_record_texts.h"
 
-#include "conversations/joined_text.h"
 #include "conversations/lifecycle/work_format.h"
+#include "core/text/joined_text.h"
 #include "lifecycle/engine/decision/input_kind_words.h"
 #include "lifecycle/engine/snapshot/work_snapshot.h"
 #include "record/project_store.h"

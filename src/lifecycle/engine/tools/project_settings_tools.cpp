@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view settingsTool = "set_project_settings";
 
-std::string lowered(std::string text)
+std::string asciiLowered(std::string text)
 {
     for (char &c : text)
         if (c >= 'A' && c <= 'Z')
@@ -33,7 +33,7 @@ std::string lowered(std::string text)
     return text;
 }
 
-std::optional<std::string> unlessBlank(const std::string &text)
+std::optional<std::string> unlessBlankText(const std::string &text)
 {
     if (trimmedOfWhitespaceAndLineBreaks(text).empty())
         return std::nullopt;
@@ -134,12 +134,12 @@ QCoro::Task<JSONValue> LifecycleEngine::setProjectSettings(LifecycleCaller calle
     const auto given = [&changed](const char *key) { changed.emplace_back(key); };
 
     if (const std::optional<std::string> name = arguments.optionalText("name")) {
-        profile.name = unlessBlank(*name);
+        profile.name = unlessBlankText(*name);
         given("name");
     }
     if (const std::optional<std::string> colour = arguments.optionalText("colour")) {
         const std::string trimmed = trimmedOfWhitespaceAndLineBreaks(*colour);
-        if (trimmed.empty() || lowered(trimmed) == "none") {
+        if (trimmed.empty() || asciiLowered(trimmed) == "none") {
             profile.colour.reset();
         } else {
             profile.colour = RecentProject::color(trimmed);
@@ -168,7 +168,7 @@ QCoro::Task<JSONValue> LifecycleEngine::setProjectSettings(LifecycleCaller calle
         }
     }
     if (const std::optional<std::string> tonight = arguments.optionalText("tonight_at")) {
-        settings.tonightAt = unlessBlank(trimmedOfWhitespaceAndLineBreaks(*tonight));
+        settings.tonightAt = unlessBlankText(trimmedOfWhitespaceAndLineBreaks(*tonight));
         given("tonight_at");
     }
     if (settings.tonightAt && !ProjectQueueSettings::clock(*settings.tonightAt))

@@ -19,7 +19,7 @@ namespace quorl {
 
 namespace {
 
-std::optional<std::string> unlessBlank(const std::optional<std::string> &text)
+std::optional<std::string> unlessBlankOptional(const std::optional<std::string> &text)
 {
     if (!text || trimmedOfWhitespaceAndLineBreaks(*text).empty())
         return std::nullopt;
@@ -95,10 +95,10 @@ QCoro::Task<JSONValue> LifecycleEngine::setSurface(LifecycleCaller caller, ToolA
     const std::vector<Surface> surfaces = co_await std::move(listing);
     std::optional<Surface> existing = named(name, surfaces, &Surface::name);
     if (!existing) {
-        const bool lacksTarget = !unlessBlank(target);
+        const bool lacksTarget = !unlessBlankOptional(target);
         if (!kind || lacksTarget)
             refuseIncompleteSurface(name, kind, !kind, lacksTarget, surfaces);
-        Surface surface(name, *kind, *target, slots.value_or(1), unlessBlank(install), unlessBlank(stop),
+        Surface surface(name, *kind, *target, slots.value_or(1), unlessBlankOptional(install), unlessBlankOptional(stop),
                         remote.value_or(false), std::nullopt, std::nullopt);
         auto inserting = store->insert(std::move(surface));
         const Surface stored = co_await std::move(inserting);
@@ -112,9 +112,9 @@ QCoro::Task<JSONValue> LifecycleEngine::setSurface(LifecycleCaller caller, ToolA
     if (slots)
         surface.slots = *slots;
     if (install)
-        surface.installCommand = unlessBlank(install);
+        surface.installCommand = unlessBlankOptional(install);
     if (stop)
-        surface.stopCommand = unlessBlank(stop);
+        surface.stopCommand = unlessBlankOptional(stop);
     if (remote)
         surface.remote = *remote;
     auto updating = store->update(surface);

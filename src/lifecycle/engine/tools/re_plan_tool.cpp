@@ -34,7 +34,7 @@ std::string_view epicPart(std::string_view plan)
     return plan.substr(0, plan.find("\n## "));
 }
 
-std::string quotedList(const std::vector<std::string> &titles)
+std::string quotedTitles(const std::vector<std::string> &titles)
 {
     std::string text;
     for (const std::string &title : titles)
@@ -129,7 +129,7 @@ std::pair<std::int64_t, std::int64_t> LifecycleEngine::lineChanges(const std::st
 std::string LifecycleEngine::leftRunningNote(const std::vector<std::string> &titles)
 {
     const bool one = titles.size() == 1;
-    return quotedList(titles) + " had started and " + (one ? "is" : "are") + " no longer in the plan. Drop " +
+    return quotedTitles(titles) + " had started and " + (one ? "is" : "are") + " no longer in the plan. Drop " +
            (one ? "it" : "each") + " now with drop_story, or put " + (one ? "it" : "them") +
            " back in the plan; do not leave a started story outside the epic.";
 }
@@ -272,7 +272,7 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
                 return writeGroups(*this, stories, groups);
             });
             co_await std::move(writing);
-            parts.push_back("subtasks of " + quotedList(titlesOf(*subtasks)));
+            parts.push_back("subtasks of " + quotedTitles(titlesOf(*subtasks)));
         }
         if (tests) {
             hold();
@@ -280,7 +280,7 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
                 return writeGroups(*this, stories, groups);
             });
             co_await std::move(writing);
-            parts.push_back("tests of " + quotedList(titlesOf(*tests)));
+            parts.push_back("tests of " + quotedTitles(titlesOf(*tests)));
         }
     }
 

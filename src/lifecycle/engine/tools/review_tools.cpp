@@ -18,7 +18,7 @@ struct ReviewFinding {
 };
 
 // What the record keeps of a review: the count and what each gap is.
-std::string summary(const std::vector<ReviewFinding> &findings)
+std::string findingsSummary(const std::vector<ReviewFinding> &findings)
 {
     if (findings.empty())
         return "No gaps.";
@@ -64,7 +64,7 @@ QCoro::Task<JSONValue> LifecycleEngine::reportReview(LifecycleCaller caller, Too
         findings.push_back(std::move(finding));
     }
 
-    auto reporting = store->perform([story, text = summary(findings), by = caller.id](StoreSession &session) {
+    auto reporting = store->perform([story, text = findingsSummary(findings), by = caller.id](StoreSession &session) {
         quorl::reportReview(session, story, text, by);
     });
     co_await std::move(reporting);

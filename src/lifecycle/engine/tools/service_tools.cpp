@@ -341,7 +341,7 @@ QCoro::Task<std::optional<std::string>> LifecycleEngine::stopService(Service ser
         auto running = WorkspaceProcess::run(shell, std::move(arguments), service.cwd, std::move(environment), log,
                                              60, 5, 900);
         const WorkspaceProcess::Run run = co_await std::move(running);
-        if (run.status != 0 || run.timedOut || run.cancelled || run.stalled)
+        if (run.failed())
             message = "The stop command of " + inQuotes(service.name) + " failed; log at " + log.string() + ".";
     } else if (service.pid) {
         message = co_await terminateRecorded(service);

@@ -1,6 +1,7 @@
 #include "lifecycle/engine/tools/tool_arguments.h"
 
 #include "core/quorl_error.h"
+#include "core/text/blank_trimming.h"
 #include "core/text/text_lines.h"
 #include "lifecycle/engine/tools/tool_schemas.h"
 #include "record/uuid_text.h"
@@ -13,11 +14,6 @@
 namespace quorl {
 
 namespace {
-
-bool isBlank(const std::string &text)
-{
-    return QString::fromStdString(text).trimmed().isEmpty();
-}
 
 // Blanks only: a line break around an id is kept, so an id with one is
 // refused rather than read.
@@ -236,7 +232,7 @@ std::string ToolArguments::text(std::string_view key) const
     const auto text = optionalText(key);
     if (!text)
         refuse(name(key), "is missing");
-    if (isBlank(*text))
+    if (isBlankText(*text))
         refuse(name(key), "cannot be empty");
     return *text;
 }
@@ -359,7 +355,7 @@ std::optional<std::vector<std::string>> ToolArguments::strings(std::string_view 
     const auto &array = found->array();
     for (std::size_t index = 0; index < array.size(); ++index) {
         auto text = array[index].string();
-        if (!text || (!blankAllowed && isBlank(*text)))
+        if (!text || (!blankAllowed && isBlankText(*text)))
             refuse(name(key) + "[" + std::to_string(index) + "]", "must be text");
         texts.push_back(std::move(*text));
     }

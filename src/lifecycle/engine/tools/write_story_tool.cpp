@@ -25,7 +25,7 @@ namespace quorl {
 
 namespace {
 
-Item newStory(std::string title, std::string body, std::string focus, ItemPriority priority, std::int64_t rank,
+Item writtenStory(std::string title, std::string body, std::string focus, ItemPriority priority, std::int64_t rank,
               const Item &plan)
 {
     return Item(std::move(title), std::move(body), priority, rank, plan.sourceKind, 1, std::nullopt, std::nullopt,
@@ -79,7 +79,7 @@ QCoro::Task<JSONValue> LifecycleEngine::writeStory(LifecycleCaller caller, ToolA
         std::string title = arguments.text("title");
         std::string body = arguments.text("body");
         std::string focus = arguments.text("focus");
-        const Item made = newStory(std::move(title), std::move(body), std::move(focus), priority, rank, plan);
+        const Item made = writtenStory(std::move(title), std::move(body), std::move(focus), priority, rank, plan);
         auto inserting = steps.run<Item>("the story", [store, made]() -> QCoro::Task<Item> {
             auto writing = store->insert(made);
             co_return co_await std::move(writing);

@@ -23,9 +23,9 @@ namespace quorl {
 namespace {
 
 // A plain button whose whole face takes clicks, holding a layout of labels.
-class FaceButton final : public QPushButton {
+class CommitRowButton final : public QPushButton {
 public:
-    explicit FaceButton(QWidget *parent) : QPushButton(parent) {}
+    explicit CommitRowButton(QWidget *parent) : QPushButton(parent) {}
     QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
     QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint(); }
 
@@ -37,7 +37,7 @@ protected:
 
 QPushButton *labelledButton(QWidget *parent)
 {
-    auto *button = new FaceButton(parent);
+    auto *button = new CommitRowButton(parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;

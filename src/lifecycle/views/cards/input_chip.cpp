@@ -29,7 +29,7 @@ ChipLook inputLook(InputKind kind, const std::optional<QString> &surface, bool c
     return look;
 }
 
-std::optional<QString> qText(const std::optional<std::string> &text)
+std::optional<QString> optionalQText(const std::optional<std::string> &text)
 {
     if (!text)
         return std::nullopt;
@@ -57,13 +57,13 @@ QString InputChip::text(InputKind kind, const std::optional<QString> &surface, b
 
 QString InputChip::text(const InputChipModel &chip)
 {
-    return text(chip.kind, qText(chip.surface), chip.soon, qText(chip.word));
+    return text(chip.kind, optionalQText(chip.surface), chip.soon, optionalQText(chip.word));
 }
 
 InputChipButton::InputChipButton(const InputChipModel &chip, bool compact, std::optional<double> maxWidth,
                                  Opener open, QWidget *parent)
     : QWidget(parent),
-      m_view(new InputChip(chip.kind, qText(chip.surface), compact, maxWidth, chip.soon, qText(chip.word), this)),
+      m_view(new InputChip(chip.kind, optionalQText(chip.surface), compact, maxWidth, chip.soon, optionalQText(chip.word), this)),
       m_input(chip.input.value_or(QUuid()))
 {
     auto *layout = new QHBoxLayout(this);

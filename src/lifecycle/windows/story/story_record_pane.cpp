@@ -1,9 +1,9 @@
 #include "lifecycle/windows/story/story_record_pane.h"
 
 #include "app/detached_task.h"
-#include "conversations/joined_text.h"
 #include "conversations/lifecycle/work_format.h"
 #include "core/quorl_error.h"
+#include "core/text/joined_text.h"
 #include "lifecycle/engine/decision/input_detail.h"
 #include "lifecycle/engine/snapshot/story_record_texts.h"
 #include "lifecycle/pages/releases/scroll_ground.h"

@@ -22,7 +22,7 @@ QString text(QWidget &card, const char *name)
     return card.findChild<QLabel *>(QString::fromLatin1(name))->text();
 }
 
-QPushButton *button(QWidget &card, const char *name)
+QPushButton *namedButton(QWidget &card, const char *name)
 {
     return card.findChild<QPushButton *>(QString::fromLatin1(name));
 }
@@ -56,21 +56,21 @@ TEST(DeliveryRecoveryTest, TheCardSaysWhatHappenedAndOffersItsThreeActions)
         EXPECT_EQ(text(card, "title"), QString::fromUtf8(each.title));
         EXPECT_EQ(text(card, "text"), QString::fromUtf8(each.line));
         EXPECT_EQ(text(card, "explanation"), QString::fromUtf8(each.explanation));
-        EXPECT_EQ(button(card, "restore")->toolTip(),
+        EXPECT_EQ(namedButton(card, "restore")->toolTip(),
                   QStringLiteral("Restore text and attachments for editing; never retries automatically"));
-        EXPECT_EQ(button(card, "dismiss")->toolTip(),
+        EXPECT_EQ(namedButton(card, "dismiss")->toolTip(),
                   QStringLiteral("Dismiss this recovery notice; saved provider history is unchanged"));
 
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        button(card, "copy")->click();
+        namedButton(card, "copy")->click();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(each.text));
 
-        button(card, "restore")->click();
+        namedButton(card, "restore")->click();
         EXPECT_EQ(runtime.draft(), each.text);
         EXPECT_EQ(runtime.stagedAttachments().size(), 1u);
         EXPECT_EQ(runtime.outgoing().size(), 3u);
 
-        button(card, "dismiss")->click();
+        namedButton(card, "dismiss")->click();
         EXPECT_EQ(runtime.outgoing(), std::vector<OutgoingMessage>{other});
         EXPECT_EQ(runtime.sentAttachments.count("M-1"), 1u);
     }
@@ -108,7 +108,7 @@ TEST(DeliveryRecoveryTest, ADismissedCardIsGoneAfterARestartAndAnotherComesBack)
         const auto cards = ConversationDeliveryRecovery::shown(runtime->outgoing(), {});
         ASSERT_EQ(cards.size(), 2u);
         ConversationDeliveryRecovery dismissed(*runtime, cards[0]);
-        button(dismissed, "dismiss")->click();
+        namedButton(dismissed, "dismiss")->click();
     }
     std::unique_ptr<AppModel> model = app.makeRoot(false);
     const auto runtime = model->runtime(record.id);

@@ -14,7 +14,7 @@
 namespace quorl::testing {
 namespace {
 
-JSONValue question(const std::string &text, std::optional<std::string> header)
+JSONValue requestQuestion(const std::string &text, std::optional<std::string> header)
 {
     JSONValue object = JSONValue::makeObject(
         {{"question", text},
@@ -92,8 +92,8 @@ protected:
 TEST_F(RequestsBarTest, SwitchesBetweenRequestsAndKeepsUnfinishedAnswers)
 {
     const Approval command = request("approval-1", "Bash", JSONValue::makeObject({{"command", "npm test"}}));
-    const Approval asked = request("approval-2", "Questions", JSONValue(), {question("Which database?", "Storage")});
-    const Approval held = request("approval-3", "Questions", JSONValue(), {question("Ship it?", std::nullopt)},
+    const Approval asked = request("approval-2", "Questions", JSONValue(), {requestQuestion("Which database?", "Storage")});
+    const Approval held = request("approval-3", "Questions", JSONValue(), {requestQuestion("Ship it?", std::nullopt)},
                                   "the coordinator");
     make(Provider::claude, {command, asked, held});
 

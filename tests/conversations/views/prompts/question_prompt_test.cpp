@@ -23,7 +23,7 @@
 namespace quorl::testing {
 namespace {
 
-JSONValue question(const std::string &text, std::vector<std::string> labels, bool multi = false,
+JSONValue promptQuestion(const std::string &text, std::vector<std::string> labels, bool multi = false,
                    std::optional<std::string> header = std::nullopt)
 {
     JSONValue::Array options;
@@ -93,7 +93,7 @@ protected:
 
 TEST_F(PromptTest, OneQuestionChoosesByDigitAndSubmitsWithReturn)
 {
-    make({question("Which database?", {"Postgres", "SQLite (recommended)"})});
+    make({promptQuestion("Which database?", {"Postgres", "SQLite (recommended)"})});
     EXPECT_EQ(chip(), QStringLiteral("QUESTION"));
     EXPECT_EQ(prompt->findChildren<QAbstractButton *>(QStringLiteral("dot")).size(), 0);
     EXPECT_EQ(button("back"), nullptr);
@@ -116,9 +116,9 @@ TEST_F(PromptTest, OneQuestionChoosesByDigitAndSubmitsWithReturn)
 
 TEST_F(PromptTest, SeveralQuestionsMoveOnPageAndSubmitTheWholeMap)
 {
-    const std::vector<JSONValue> questions{question("Which database?", {"Postgres", "SQLite"}, false, "Storage"),
-                                           question("Which extras?", {"Cache", "Search", "Queue"}, true),
-                                           question("Which name?", {"Shop", "Store"})};
+    const std::vector<JSONValue> questions{promptQuestion("Which database?", {"Postgres", "SQLite"}, false, "Storage"),
+                                           promptQuestion("Which extras?", {"Cache", "Search", "Queue"}, true),
+                                           promptQuestion("Which name?", {"Shop", "Store"})};
     make(questions);
     EXPECT_EQ(button("back")->isEnabled(), false);
     ASSERT_NE(button("next"), nullptr);
@@ -160,7 +160,7 @@ TEST_F(PromptTest, SeveralQuestionsMoveOnPageAndSubmitTheWholeMap)
 
 TEST_F(PromptTest, ChoosingOtherFocusesTheFieldAndSwitchesTheDigitsOff)
 {
-    make({question("Which database?", {"Postgres", "SQLite"})});
+    make({promptQuestion("Which database?", {"Postgres", "SQLite"})});
     key(Qt::Key_3);
     EXPECT_TRUE(prompt->typing());
     auto *field = prompt->findChild<QPlainTextEdit *>(QStringLiteral("answer"));
@@ -183,7 +183,7 @@ TEST_F(PromptTest, ChoosingOtherFocusesTheFieldAndSwitchesTheDigitsOff)
 
 TEST_F(PromptTest, CodexOffersToContinueWithoutAnswers)
 {
-    JSONValue asked = question("Which branch?", {"main", "dev"});
+    JSONValue asked = promptQuestion("Which branch?", {"main", "dev"});
     asked.set("id", "branch");
     CodexQuestions codex;
     codex.isBlocking = false;
@@ -202,7 +202,7 @@ TEST_F(PromptTest, CodexOffersToContinueWithoutAnswers)
 
 TEST_F(PromptTest, NothingReactsWhileResponding)
 {
-    make({question("Which database?", {"Postgres", "SQLite"})}, std::nullopt, true);
+    make({promptQuestion("Which database?", {"Postgres", "SQLite"})}, std::nullopt, true);
     EXPECT_NE(prompt->findChild<QWidget *>(QStringLiteral("responding")), nullptr);
     key(Qt::Key_1);
     testing::mouseClick(rows()[0], Qt::LeftButton);
@@ -217,7 +217,7 @@ TEST_F(PromptTest, ABuiltCardLeavesTheFocusWhereItIs)
     auto *composer = new QLineEdit(&window);
     window.show();
     composer->setFocus();
-    auto *card = new QuestionPrompt({question("Which database?", {"Postgres", "SQLite"})},
+    auto *card = new QuestionPrompt({promptQuestion("Which database?", {"Postgres", "SQLite"})},
                                     {[this] { return draft; }, [this](const QuestionDraft &now) { draft = now; }},
                                     false, std::nullopt, [](bool, const auto &) {}, &window);
     card->show();

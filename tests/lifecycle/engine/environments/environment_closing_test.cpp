@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string lineOf(const std::string &variables, const std::string &name)
+std::string variableLine(const std::string &variables, const std::string &name)
 {
     std::istringstream lines(variables);
     for (std::string line; std::getline(lines, line);)
@@ -57,9 +57,9 @@ TEST_F(EnvironmentClosingTest, AWorktreeStopsWhatItStartedThenGoesAndSaysWhatCam
 
     EXPECT_EQ(trace(), (std::vector<std::string>{"surface", "service", "stack"}));
     const std::string variables = readWholeFile(seen);
-    EXPECT_EQ(lineOf(variables, "QUORL_ENV_INDEX"), "1");
-    EXPECT_EQ(lineOf(variables, "QUORL_ENV_PATH"), made.path);
-    EXPECT_EQ(lineOf(variables, "QUORL_ENV_BRANCH"), *made.branch);
+    EXPECT_EQ(variableLine(variables, "QUORL_ENV_INDEX"), "1");
+    EXPECT_EQ(variableLine(variables, "QUORL_ENV_PATH"), made.path);
+    EXPECT_EQ(variableLine(variables, "QUORL_ENV_BRANCH"), *made.branch);
     EXPECT_FALSE(holds(variables, "GIT_")) << variables;
     EXPECT_FALSE(holds(variables, "ANTHROPIC_API_KEY")) << variables;
     EXPECT_TRUE(fs::exists(stopLog(made)));

@@ -14,7 +14,7 @@ using std::chrono::seconds;
 
 const Date start = Date(seconds(1'800'000'000));
 
-GateRun run(GateKind kind, std::optional<double> lasted, std::optional<GateResult> result = GateResult::green)
+GateRun retroRun(GateKind kind, std::optional<double> lasted, std::optional<GateResult> result = GateResult::green)
 {
     std::optional<Date> finished;
     if (lasted)
@@ -36,14 +36,14 @@ TEST(RetroTextTest, MeasurementsReadAsTheRetroExpectsThem)
                                  TokenCount{10, 20, 30, 40});
     retro.gateRuns = {
         // Four story runs: the median of an even count is the upper middle.
-        run(GateKind::story, 40), run(GateKind::story, 10, GateResult::red), run(GateKind::story, 30),
-        run(GateKind::story, 20.9),
+        retroRun(GateKind::story, 40), retroRun(GateKind::story, 10, GateResult::red), retroRun(GateKind::story, 30),
+        retroRun(GateKind::story, 20.9),
         // Three phase runs, and one still going that does not count.
-        run(GateKind::phase, 500), run(GateKind::phase, 5), run(GateKind::phase, 50.7, GateResult::aborted),
-        run(GateKind::phase, std::nullopt, std::nullopt),
+        retroRun(GateKind::phase, 500), retroRun(GateKind::phase, 5), retroRun(GateKind::phase, 50.7, GateResult::aborted),
+        retroRun(GateKind::phase, std::nullopt, std::nullopt),
         // A kind whose one run is still going has no line; one finished run
         // still says "times".
-        run(GateKind::epic, std::nullopt, std::nullopt), run(GateKind::release, 12, GateResult::red)};
+        retroRun(GateKind::epic, std::nullopt, std::nullopt), retroRun(GateKind::release, 12, GateResult::red)};
     retro.events = {event(EventKind::warning, std::nullopt), event(EventKind::merged, "at abc"),
                     event(EventKind::rePlan, "Phase two split."), event(EventKind::warning, "Build started early.")};
 
@@ -68,7 +68,7 @@ TEST(RetroTextTest, AnEpicWithNothingMeasuredHasOnlyItsHeadings)
     RetroText retro;
     retro.epicRecord = "# Epic: Quiet";
     retro.totals = StretchTotals({{StretchKind::working, 0}}, TokenCount{});
-    retro.gateRuns = {run(GateKind::story, std::nullopt, std::nullopt)};
+    retro.gateRuns = {retroRun(GateKind::story, std::nullopt, std::nullopt)};
     retro.events = {event(EventKind::merged, "at abc")};
     EXPECT_EQ(retro.text(), "# Epic: Quiet\n\n## Retro notes\n\n\n## Measurements\n");
 }

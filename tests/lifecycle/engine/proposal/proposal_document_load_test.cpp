@@ -15,7 +15,7 @@ namespace quorl::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using Check = ProposalDocument::Check;
+using ProposalCheck = ProposalDocument::Check;
 
 const Date day1 = Date(std::chrono::milliseconds(1772409600000)) + 12h;
 const Date day2 = day1 + 24h;
@@ -135,8 +135,8 @@ TEST_F(ProposalLoadTest, AnEpicWithNoStoriesPassesBothStoryChecks)
     EXPECT_EQ(document.numbers[1], (ProposalDocument::Number{"stories", "0", "each a whole feature", false}));
     EXPECT_EQ(document.numbers[2], (ProposalDocument::Number{"your sign-offs", "0", "nothing visual to judge", false}));
     EXPECT_EQ(document.numbers[3], (ProposalDocument::Number{"testing", "—", "phase gates", false}));
-    EXPECT_EQ(document.checks[0], (Check{true, "Every story has a story gate.", std::nullopt}));
-    EXPECT_EQ(document.checks[1], (Check{true, "No two stories share a test set.", std::nullopt}));
+    EXPECT_EQ(document.checks[0], (ProposalCheck{true, "Every story has a story gate.", std::nullopt}));
+    EXPECT_EQ(document.checks[1], (ProposalCheck{true, "No two stories share a test set.", std::nullopt}));
 }
 
 TEST_F(ProposalLoadTest, ThreeStoriesWithOneTestSetGiveThreePairs)
@@ -148,8 +148,8 @@ TEST_F(ProposalLoadTest, ThreeStoriesWithOneTestSetGiveThreePairs)
     addStory("C", {login, logout});
     addStory("Bare");
     const ProposalDocument document = load();
-    EXPECT_EQ(document.checks[0], (Check{false, "Every story has a story gate.", std::string("No tests: Bare.")}));
-    EXPECT_EQ(document.checks[1], (Check{false, "No two stories share a test set.",
+    EXPECT_EQ(document.checks[0], (ProposalCheck{false, "Every story has a story gate.", std::string("No tests: Bare.")}));
+    EXPECT_EQ(document.checks[1], (ProposalCheck{false, "No two stories share a test set.",
                                          std::string("A and B; A and C; B and C run the same tests: probably one "
                                                      "story.")}));
 }
@@ -163,7 +163,7 @@ TEST_F(ProposalLoadTest, AnOverlapNamesThePairSharingTheMostTests)
     addStory("B", {t1, t2});
     addStory("C", {t1, t2, t3, {fixedID("74"), "four", std::nullopt}});
     // A and B share two, A and C three, B and C two: A and C are named, in A's test order.
-    EXPECT_EQ(load().checks[1], (Check{true, "No two stories share a test set.",
+    EXPECT_EQ(load().checks[1], (ProposalCheck{true, "No two stories share a test set.",
                                        std::string("A and C share three, one, two only.")}));
 }
 

@@ -15,7 +15,7 @@
 namespace quorl::testing {
 namespace {
 
-using Check = ProposalDocument::Check;
+using ReadsCheck = ProposalDocument::Check;
 
 // One story with a subtask on a surface that belongs to the scopes "Cart"
 // and "Pay"; a test covers "Pay" only.
@@ -41,7 +41,7 @@ protected:
         add(std::move(subtask));
     }
 
-    std::vector<Check> checks(std::vector<TestEntry> tests = {})
+    std::vector<ReadsCheck> checks(std::vector<TestEntry> tests = {})
     {
         StoryEntry entry;
         entry.id = story.id;
@@ -56,10 +56,10 @@ TEST_F(UntestedSubtasksTest, NamesTheSurfacesScopesNoTestCovers)
     addSubtask("Loose note", std::nullopt, 2);
     add(StoryTest(story.id, payTest.id, false, std::string("Cart is checked by hand.")));
     add(StoryTest(story.id, add(testRecord("cart flow")).id, false, std::string("")));
-    EXPECT_EQ(checks(), (std::vector<Check>{{false, "‘Basket total’ has no automated test of Cart · Pay.",
+    EXPECT_EQ(checks(), (std::vector<ReadsCheck>{{false, "‘Basket total’ has no automated test of Cart · Pay.",
                                               std::string("Planner: Cart is checked by hand.")}}));
     // One covered scope is enough, though Cart stays uncovered.
-    EXPECT_EQ(checks({{payTest.id, "pay flow", std::nullopt}}), std::vector<Check>{});
+    EXPECT_EQ(checks({{payTest.id, "pay flow", std::nullopt}}), std::vector<ReadsCheck>{});
 }
 
 TEST_F(UntestedSubtasksTest, NarrowsTheSurfacesScopesToTheStorys)
@@ -67,7 +67,7 @@ TEST_F(UntestedSubtasksTest, NarrowsTheSurfacesScopesToTheStorys)
     addSubtask("Basket total", surface.id);
     add(ItemScope(story.id, cart.id));
     EXPECT_EQ(checks({{payTest.id, "pay flow", std::nullopt}}),
-              (std::vector<Check>{{false, "‘Basket total’ has no automated test of Cart.", std::nullopt}}));
+              (std::vector<ReadsCheck>{{false, "‘Basket total’ has no automated test of Cart.", std::nullopt}}));
 
     // A story whose scopes all lie outside the surface's gives no check.
     Scope other = add(scopeRecord("Other"));
@@ -78,15 +78,15 @@ TEST_F(UntestedSubtasksTest, NarrowsTheSurfacesScopesToTheStorys)
     add(std::move(subtask));
     StoryEntry entry;
     entry.id = second.id;
-    EXPECT_EQ(runTask(ProposalDocument::untestedSubtasks({entry}, store)), std::vector<Check>{});
+    EXPECT_EQ(runTask(ProposalDocument::untestedSubtasks({entry}, store)), std::vector<ReadsCheck>{});
 }
 
 TEST_F(UntestedSubtasksTest, SkipsSubtasksOnASurfaceOfNoScopeAndGivesNothingForNoStories)
 {
     Surface bare = add(surfaceRecord("Bare"));
     addSubtask("Unscoped", bare.id);
-    EXPECT_EQ(checks(), std::vector<Check>{});
-    EXPECT_EQ(runTask(ProposalDocument::untestedSubtasks({}, store)), std::vector<Check>{});
+    EXPECT_EQ(checks(), std::vector<ReadsCheck>{});
+    EXPECT_EQ(runTask(ProposalDocument::untestedSubtasks({}, store)), std::vector<ReadsCheck>{});
 }
 
 class ProposalReplansTest : public RecordFixture {

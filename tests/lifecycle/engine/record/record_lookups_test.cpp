@@ -12,11 +12,6 @@ namespace {
 const std::string hint = "Ids are in this conversation\u2019s opening, in each tool\u2019s result and in read_record\u2019s "
                          "text; the first 8 characters of one are enough.";
 
-std::string id(std::string_view leading)
-{
-    return fixedID(leading).toString(QUuid::WithoutBraces).toStdString();
-}
-
 // What the task answers: the id it resolved, or the sentence it refused with.
 std::string outcome(QCoro::Task<QUuid> task)
 {
@@ -52,30 +47,30 @@ TEST_F(RecordLookupsTest, ResolvesTheTextOrRefusesWithTheSentenceForWhatItIs)
 {
     addStories();
     const std::string stories =
-        " Stories: \u2018Password reset\u2019 " + id("face0002") + ", \u2018Sign-in form\u2019 " + id("face0001") + ".";
+        " Stories: \u2018Password reset\u2019 " + fixedIDText("face0002") + ", \u2018Sign-in form\u2019 " + fixedIDText("face0001") + ".";
     struct Case {
         std::string text;
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"  " + QString::fromStdString(id("face0001")).toUpper().toStdString() + "\n", id("face0001")},
-        {"face0001", id("face0001")},
-        {"FACE0002", id("face0002")},
-        {"face0001-0000", id("face0001")},
+        {"  " + QString::fromStdString(fixedIDText("face0001")).toUpper().toStdString() + "\n", fixedIDText("face0001")},
+        {"face0001", fixedIDText("face0001")},
+        {"FACE0002", fixedIDText("face0002")},
+        {"face0001-0000", fixedIDText("face0001")},
         {"FACE", "drop_story: story \u2018FACE\u2019 starts the ids of 2 stories; give more of it: \u2018Sign-in "
-                 "form\u2019 " + id("face0001") + ", \u2018Password reset\u2019 " + id("face0002") + "."},
+                 "form\u2019 " + fixedIDText("face0001") + ", \u2018Password reset\u2019 " + fixedIDText("face0002") + "."},
         {"abcd", "drop_story: no story id starts \u2018abcd\u2019. It starts the id of the epic \u2018Accounts\u2019 ("
-                     + id("abcd0001") + ")." + stories},
+                     + fixedIDText("abcd0001") + ")." + stories},
         {"9999", "drop_story: no story id starts \u20189999\u2019." + stories + " " + hint},
         {"face00010000", "drop_story: no story id starts \u2018face00010000\u2019." + stories + " " + hint},
         {"fac", "drop_story: story \u2018fac\u2019 is not a story id." + stories + " " + hint},
         {"----", "drop_story: story \u2018----\u2019 is not a story id." + stories + " " + hint},
         {"", "drop_story: story \u2018\u2019 is not a story id." + stories + " " + hint},
-        {id("face0001") + "0", "drop_story: story \u2018" + id("face0001") + "0\u2019 is not a story id." + stories
+        {fixedIDText("face0001") + "0", "drop_story: story \u2018" + fixedIDText("face0001") + "0\u2019 is not a story id." + stories
                                    + " " + hint},
-        {id("dead0001"), "drop_story: story " + id("dead0001") + " is not a story in the record." + stories},
-        {id("beef0001"), "drop_story: story " + id("beef0001") + " is not a story in the record. It is the item "
-                             "\u2018Loose idea\u2019 (" + id("beef0001") + ")." + stories},
+        {fixedIDText("dead0001"), "drop_story: story " + fixedIDText("dead0001") + " is not a story in the record." + stories},
+        {fixedIDText("beef0001"), "drop_story: story " + fixedIDText("beef0001") + " is not a story in the record. It is the item "
+                             "\u2018Loose idea\u2019 (" + fixedIDText("beef0001") + ")." + stories},
     };
     for (const Case &c : cases)
         EXPECT_EQ(story(c.text), c.expected) << c.text;
@@ -85,12 +80,12 @@ TEST_F(RecordLookupsTest, NamesAnEmptyPoolAndUnnamedTypesInTheirOwnWords)
 {
     EXPECT_EQ(outcome(lookups.resolveID<Finding>("1234", "finding_done", "finding")),
               "finding_done: no finding id starts \u20181234\u2019. The record has no findings yet. " + hint);
-    EXPECT_EQ(outcome(lookups.resolveID<Finding>(id("1234"), "finding_done", "finding")),
-              "finding_done: finding " + id("1234") + " is not a finding in the record. The record has no findings "
+    EXPECT_EQ(outcome(lookups.resolveID<Finding>(fixedIDText("1234"), "finding_done", "finding")),
+              "finding_done: finding " + fixedIDText("1234") + " is not a finding in the record. The record has no findings "
                                                       "yet.");
     add(releaseRecord(), "aaaa0001");
     EXPECT_EQ(outcome(lookups.resolveID<Release>("next", "run_gate", "subject")),
-              "run_gate: subject \u2018next\u2019 is not a row id. Rows: \u2018\u2019 " + id("aaaa0001") + ". " + hint);
+              "run_gate: subject \u2018next\u2019 is not a row id. Rows: \u2018\u2019 " + fixedIDText("aaaa0001") + ". " + hint);
 }
 
 TEST_F(RecordLookupsTest, IdentifiesTheOldestRecordOfTheEarliestKind)
@@ -109,14 +104,14 @@ TEST_F(RecordLookupsTest, IdentifiesTheOldestRecordOfTheEarliestKind)
         std::string phrase;
     };
     const std::vector<Case> cases = {
-        {"abcd", "the epic \u2018Accounts\u2019 (" + id("abcd0002") + ")"},
-        {"5e000001", "the story \u2018Sign-in form\u2019 (" + id("5e000001") + ")"},
-        {"5e000002", "the item \u2018Idea\u2019 (" + id("5e000002") + ")"},
-        {"c0de0001", "the person\u2019s input (a look) " + id("c0de0001") + ", which is about the show " + id("77")
+        {"abcd", "the epic \u2018Accounts\u2019 (" + fixedIDText("abcd0002") + ")"},
+        {"5e000001", "the story \u2018Sign-in form\u2019 (" + fixedIDText("5e000001") + ")"},
+        {"5e000002", "the item \u2018Idea\u2019 (" + fixedIDText("5e000002") + ")"},
+        {"c0de0001", "the person\u2019s input (a look) " + fixedIDText("c0de0001") + ", which is about the show " + fixedIDText("77")
                          + ": give that id, with kind show"},
-        {"c0de0002", "the person\u2019s input (an Investigate) " + id("c0de0002") + ", which is about the item "
-                         + id("5e000002") + ": give that id, with kind item"},
-        {"0be0", "a note " + id("0be00001") + ", which is about the epic " + id("abcd0002")},
+        {"c0de0002", "the person\u2019s input (an Investigate) " + fixedIDText("c0de0002") + ", which is about the item "
+                         + fixedIDText("5e000002") + ": give that id, with kind item"},
+        {"0be0", "a note " + fixedIDText("0be00001") + ", which is about the epic " + fixedIDText("abcd0002")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(runTask(lookups.identify(idStarts(c.prefix))), std::optional<std::string>(c.phrase)) << c.prefix;
@@ -137,8 +132,8 @@ TEST_F(RecordLookupsTest, RequiresALiveRecordNamedByItsKindWord)
     };
     EXPECT_EQ(refusal(lookups.require<Item>(storyID)),
               "The record has no item " + storyID.toString(QUuid::WithoutBraces).toLower().toStdString() + ".");
-    EXPECT_EQ(refusal(lookups.require<Release>(fixedID("ABC"))), "The record has no row " + id("abc") + ".");
-    EXPECT_EQ(refusal(lookups.require<ProjectTest>(fixedID("ABC"))), "The record has no test " + id("abc") + ".");
+    EXPECT_EQ(refusal(lookups.require<Release>(fixedID("ABC"))), "The record has no row " + fixedIDText("abc") + ".");
+    EXPECT_EQ(refusal(lookups.require<ProjectTest>(fixedID("ABC"))), "The record has no test " + fixedIDText("abc") + ".");
 }
 
 TEST_F(RecordLookupsTest, FindsASurfaceByNameOrListsTheNamesThereAre)
@@ -210,7 +205,7 @@ TEST(RecordLabels, CutsLongLabelsAndListsTheNewestTwelve)
     for (int n = 1; n <= 13; ++n)
         records.push_back({"S" + std::to_string(n), fixedID(std::to_string(n))});
     const std::string listed = listing(records, "story");
-    EXPECT_TRUE(listed.starts_with(" Stories (the newest 12 of 13): \u2018S13\u2019 " + id("13") + ", \u2018S12\u2019"))
+    EXPECT_TRUE(listed.starts_with(" Stories (the newest 12 of 13): \u2018S13\u2019 " + fixedIDText("13") + ", \u2018S12\u2019"))
         << listed;
     EXPECT_EQ(listed.find("\u2018S1\u2019"), std::string::npos);
     records.pop_back();
@@ -218,7 +213,7 @@ TEST(RecordLabels, CutsLongLabelsAndListsTheNewestTwelve)
     EXPECT_EQ(listing({}, "row"), " The record has no rows yet.");
     EXPECT_EQ(listing({}, "running service"), " The record has no running services yet.");
     EXPECT_EQ(capitalisedWords(plural("running service")), "Running Services");
-    EXPECT_EQ(candidates({{"Sign-in", fixedID("1")}}), " \u2018Sign-in\u2019 " + id("1"));
+    EXPECT_EQ(candidates({{"Sign-in", fixedID("1")}}), " \u2018Sign-in\u2019 " + fixedIDText("1"));
     EXPECT_EQ(article("item"), "an item");
     EXPECT_EQ(article("story"), "a story");
     EXPECT_EQ(article("Epic"), "a Epic");

@@ -7,11 +7,6 @@
 namespace quorl::testing {
 namespace {
 
-std::string id(std::string_view leading)
-{
-    return fixedID(leading).toString(QUuid::WithoutBraces).toStdString();
-}
-
 const std::string hint = "Ids are in this conversation\u2019s opening, in each tool\u2019s result and in read_record\u2019s "
                          "text; the first 8 characters of one are enough.";
 
@@ -36,7 +31,7 @@ TEST_F(RecordReaderTest, TakesHexWordsAsPrefixesAndOtherWordsAsNames)
     add(itemRecord("face"), "1");
     add(epicRecord("Accounts"), "e1");
     add(epicRecord("Billing"), "e2");
-    EXPECT_EQ(read("item", "face"), "read_record: no item id starts \u2018face\u2019. Items: \u2018face\u2019 " + id("1")
+    EXPECT_EQ(read("item", "face"), "read_record: no item id starts \u2018face\u2019. Items: \u2018face\u2019 " + fixedIDText("1")
                                         + ". " + hint);
     EXPECT_EQ(firstLine(read("item", std::nullopt, "face")), "# Item: face");
     EXPECT_EQ(firstLine(read("epic", " Acc ")), "# Epic: Accounts");
@@ -54,11 +49,11 @@ TEST_F(RecordReaderTest, ReadsShowsByIDOnly)
 {
     addPlan();
     add(showRecord(signInID, surfaceID, developerID, "The form"), "5b01");
-    EXPECT_EQ(firstLine(read("show", "00005B01")), "# Show " + id("5b01"));
+    EXPECT_EQ(firstLine(read("show", "00005B01")), "# Show " + fixedIDText("5b01"));
     EXPECT_EQ(read("show", std::nullopt, "The form"),
               "read_record: a show has no name; give its id (or its first 8 characters).");
     EXPECT_EQ(read("show", "form"), "read_record: id \u2018form\u2019 is not a show id. Shows: \u2018The form\u2019 "
-                                        + id("5b01") + ". " + hint);
+                                        + fixedIDText("5b01") + ". " + hint);
 }
 
 TEST_F(RecordReaderTest, ListsTheFirstTenOfManyMatchesAndTheNewestTwelveOfNone)
@@ -68,13 +63,13 @@ TEST_F(RecordReaderTest, ListsTheFirstTenOfManyMatchesAndTheNewestTwelveOfNone)
         const std::string leading = std::to_string(n);
         add(itemRecord(n <= 15 ? "Task " + leading : "Chore " + leading), leading);
         if (n <= 10)
-            firstTen += (n > 1 ? ", \u2018Task " : "\u2018Task ") + leading + "\u2019 " + id(leading);
+            firstTen += (n > 1 ? ", \u2018Task " : "\u2018Task ") + leading + "\u2019 " + fixedIDText(leading);
     }
     EXPECT_EQ(read("item", std::nullopt, "task"),
               "read_record: \u2018task\u2019 matches 15 items; give the id of one: " + firstTen + ".");
     std::string newest;
     for (int n = 30; n >= 19; --n)
-        newest += (n < 30 ? ", \u2018Chore " : "\u2018Chore ") + std::to_string(n) + "\u2019 " + id(std::to_string(n));
+        newest += (n < 30 ? ", \u2018Chore " : "\u2018Chore ") + std::to_string(n) + "\u2019 " + fixedIDText(std::to_string(n));
     EXPECT_EQ(read("item", "Errand"),
               "read_record: no item is named \u2018Errand\u2019. Items (the newest 12 of 30): " + newest + ".");
     EXPECT_EQ(read("story", "Errand"), "read_record: no story is named \u2018Errand\u2019: the record has no stories yet.");
@@ -95,15 +90,15 @@ TEST_F(RecordReaderTest, MatchesNamesExactlyBeforeByContent)
 
     EXPECT_EQ(firstLine(read("item", std::nullopt, "LOGIN")), "# Item: Login");
     EXPECT_EQ(read("phase", std::nullopt, "setup"), "read_record: \u2018setup\u2019 matches 2 phases; give the id of "
-                                                    "one: \u2018Setup (Accounts)\u2019 " + id("a1")
-                                                        + ", \u2018Setup (Billing)\u2019 " + id("a2") + ".");
+                                                    "one: \u2018Setup (Accounts)\u2019 " + fixedIDText("a1")
+                                                        + ", \u2018Setup (Billing)\u2019 " + fixedIDText("a2") + ".");
     EXPECT_EQ(firstLine(read("phase", std::nullopt, "SETUP (billing)")), "# Phase 1: Setup");
     EXPECT_EQ(firstLine(read("release", std::nullopt, "not built")), "# Release (not started yet)");
     EXPECT_EQ(read("question", "where"), "read_record: no question is named \u2018where\u2019. Questions: \u2018Which "
-                                         "\u00B7 way?\u2019 " + id("9a01") + ".");
+                                         "\u00B7 way?\u2019 " + fixedIDText("9a01") + ".");
     EXPECT_EQ(read("story", std::nullopt, "Login"), "read_record: no story is named \u2018Login\u2019: the record has "
                                                     "no stories yet.");
-    EXPECT_EQ(firstLine(read("story", id("1"))), "# Item: Login");
+    EXPECT_EQ(firstLine(read("story", fixedIDText("1"))), "# Item: Login");
 }
 
 } // namespace

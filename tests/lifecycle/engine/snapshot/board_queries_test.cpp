@@ -16,7 +16,7 @@ Date hoursLater(double hours)
     return base + std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(hours * 3600));
 }
 
-QUuid id(int number)
+QUuid numberedID(int number)
 {
     return QUuid(uint(number), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
 }
@@ -25,7 +25,7 @@ StoryEntry story(int number, StoryColumn column, std::optional<QUuid> epic = std
                  std::optional<QUuid> phase = std::nullopt)
 {
     StoryEntry entry;
-    entry.id = id(number);
+    entry.id = numberedID(number);
     entry.title = "Story " + std::to_string(number);
     entry.column = column;
     entry.epicID = epic;
@@ -36,7 +36,7 @@ StoryEntry story(int number, StoryColumn column, std::optional<QUuid> epic = std
 EpicEntry epic(int number, EpicColumn column, const std::string &title)
 {
     EpicEntry entry;
-    entry.id = id(number);
+    entry.id = numberedID(number);
     entry.title = title;
     entry.column = column;
     entry.createdAt = base;
@@ -46,7 +46,7 @@ EpicEntry epic(int number, EpicColumn column, const std::string &title)
 PhaseEntry phase(int number, std::int64_t position)
 {
     PhaseEntry entry;
-    entry.id = id(number);
+    entry.id = numberedID(number);
     entry.position = position;
     return entry;
 }
@@ -101,16 +101,16 @@ private:
 TEST_F(BoardQueries, LookupsFollowTheirListsAndSkipMissingEntries)
 {
     EpicEntry checkout = epic(100, EpicColumn::inProgress, "Checkout");
-    checkout.stories = {id(3), id(99), id(1)};
+    checkout.stories = {numberedID(3), numberedID(99), numberedID(1)};
     StoryEntry phased = story(1, StoryColumn::next, checkout.id);
     phased.phase = 1;
     const WorkSnapshot snapshot = snapshotOf(
-        {phased, story(2, StoryColumn::next, id(555)), story(3, StoryColumn::next, checkout.id)}, {checkout});
-    EXPECT_EQ(ids(snapshot.storiesOf(checkout)), (std::vector<QUuid>{id(3), id(1)}));
+        {phased, story(2, StoryColumn::next, numberedID(555)), story(3, StoryColumn::next, checkout.id)}, {checkout});
+    EXPECT_EQ(ids(snapshot.storiesOf(checkout)), (std::vector<QUuid>{numberedID(3), numberedID(1)}));
     EXPECT_EQ(snapshot.place(snapshot.stories[0]), "Checkout \u00B7 phase 2");
     EXPECT_EQ(snapshot.place(snapshot.stories[2]), "Checkout");
     EXPECT_EQ(snapshot.place(snapshot.stories[1]), std::nullopt);
-    EXPECT_EQ(snapshot.epic(id(7)), nullptr);
+    EXPECT_EQ(snapshot.epic(numberedID(7)), nullptr);
 }
 
 TEST_F(BoardQueries, NextColumnSortsByEpicRankPhaseAndPlan)
@@ -131,8 +131,8 @@ TEST_F(BoardQueries, NextColumnSortsByEpicRankPhaseAndPlan)
         {building, first, unordered});
     // Without a plan order the priority order (5 here) stands in.
     EXPECT_EQ(ids(snapshot.storiesIn(StoryColumn::next)),
-              (std::vector<QUuid>{id(5), id(6), id(7), id(3), id(2), id(1)}));
-    EXPECT_EQ(ids(snapshot.storiesIn(StoryColumn::done)), (std::vector<QUuid>{id(4)}));
+              (std::vector<QUuid>{numberedID(5), numberedID(6), numberedID(7), numberedID(3), numberedID(2), numberedID(1)}));
+    EXPECT_EQ(ids(snapshot.storiesIn(StoryColumn::done)), (std::vector<QUuid>{numberedID(4)}));
 }
 
 TEST_F(BoardQueries, PlannedGroupsHeadEachEpicAndPhase)
@@ -145,12 +145,12 @@ TEST_F(BoardQueries, PlannedGroupsHeadEachEpicAndPhase)
     EpicEntry queued = epic(102, EpicColumn::queued, "Billing");
     queued.queueOrder = 1;
     EpicEntry proposal = epic(103, EpicColumn::proposals, "Later");
-    StoryEntry planOne = story(1, StoryColumn::planned, building.id, id(111));
+    StoryEntry planOne = story(1, StoryColumn::planned, building.id, numberedID(111));
     planOne.planOrder = 1;
     const WorkSnapshot snapshot = snapshotOf(
-        {planOne, story(2, StoryColumn::planned, building.id, id(111)), story(3, StoryColumn::planned, building.id),
-         story(4, StoryColumn::planned, tonight.id, id(120)), story(5, StoryColumn::planned, queued.id),
-         story(6, StoryColumn::planned, proposal.id), story(7, StoryColumn::planned, building.id, id(999)),
+        {planOne, story(2, StoryColumn::planned, building.id, numberedID(111)), story(3, StoryColumn::planned, building.id),
+         story(4, StoryColumn::planned, tonight.id, numberedID(120)), story(5, StoryColumn::planned, queued.id),
+         story(6, StoryColumn::planned, proposal.id), story(7, StoryColumn::planned, building.id, numberedID(999)),
          story(8, StoryColumn::planned)},
         {building, tonight, queued, proposal}, "23:00");
     const std::vector<StoryGroup> groups = snapshot.plannedGroups();
@@ -160,14 +160,14 @@ TEST_F(BoardQueries, PlannedGroupsHeadEachEpicAndPhase)
     // A nil plan order counts as 0 here; stories no group takes are left
     // out, as are stories without an epic.
     EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::vector<QUuid>>>{
-                        {"Checkout \u00B7 phase 2", {id(2), id(1)}},
-                        {"Checkout", {id(3)}},
-                        {"Billing \u00B7 queued", {id(5)}},
-                        {"Search \u00B7 phase 1 \u00B7 tonight 23:00", {id(4)}},
+                        {"Checkout \u00B7 phase 2", {numberedID(2), numberedID(1)}},
+                        {"Checkout", {numberedID(3)}},
+                        {"Billing \u00B7 queued", {numberedID(5)}},
+                        {"Search \u00B7 phase 1 \u00B7 tonight 23:00", {numberedID(4)}},
                     }));
-    EXPECT_EQ(ids(snapshot.storiesIn(StoryColumn::planned)), (std::vector<QUuid>{id(2), id(1), id(3), id(5), id(4)}));
+    EXPECT_EQ(ids(snapshot.storiesIn(StoryColumn::planned)), (std::vector<QUuid>{numberedID(2), numberedID(1), numberedID(3), numberedID(5), numberedID(4)}));
     EXPECT_EQ(ids(snapshot.outsideEpics()), std::vector<QUuid>{});
-    EXPECT_EQ(ids(snapshot.tonight()), (std::vector<QUuid>{id(4)}));
+    EXPECT_EQ(ids(snapshot.tonight()), (std::vector<QUuid>{numberedID(4)}));
     EXPECT_EQ(snapshot.tonightNote(), "Tonight \u00B7 23:00 \u00B7 1 story");
 }
 
@@ -198,15 +198,15 @@ TEST_F(BoardQueries, EpicColumnsOrderAndGroupTheQueue)
     epics.insert(epics.end(), {never, old, recent, newer, older});
 
     WorkSnapshot snapshot = snapshotOf({}, epics, "23:00");
-    EXPECT_EQ(ids(snapshot.queued()), (std::vector<QUuid>{id(5), id(3), id(4), id(2), id(1)}));
-    EXPECT_EQ(ids(snapshot.epicsIn(EpicColumn::history)), (std::vector<QUuid>{id(8), id(7), id(6)}));
-    EXPECT_EQ(ids(snapshot.epicsIn(EpicColumn::proposals)), (std::vector<QUuid>{id(9), id(10)}));
+    EXPECT_EQ(ids(snapshot.queued()), (std::vector<QUuid>{numberedID(5), numberedID(3), numberedID(4), numberedID(2), numberedID(1)}));
+    EXPECT_EQ(ids(snapshot.epicsIn(EpicColumn::history)), (std::vector<QUuid>{numberedID(8), numberedID(7), numberedID(6)}));
+    EXPECT_EQ(ids(snapshot.epicsIn(EpicColumn::proposals)), (std::vector<QUuid>{numberedID(9), numberedID(10)}));
     std::vector<std::pair<std::string, std::vector<QUuid>>> groups;
     for (const EpicGroup &group : snapshot.queuedGroups())
         groups.emplace_back(group.heading, ids(group.epics));
     EXPECT_EQ(groups, (std::vector<std::pair<std::string, std::vector<QUuid>>>{
-                          {"Next", {id(3)}}, {"Then", {id(4)}}, {"Then", {id(2)}}, {"Then", {id(1)}},
-                          {"Tonight \u00B7 23:00", {id(5)}}}));
+                          {"Next", {numberedID(3)}}, {"Then", {numberedID(4)}}, {"Then", {numberedID(2)}}, {"Then", {numberedID(1)}},
+                          {"Tonight \u00B7 23:00", {numberedID(5)}}}));
 
     snapshot.epics = {epics[4]};
     snapshot.tonightAt.reset();
@@ -226,7 +226,7 @@ TEST_F(BoardQueries, HistoryPutsTheLatestToMainFirst)
     neverPlanned.planOrder = 3;
     StoryEntry never = story(5, StoryColumn::history);
     const WorkSnapshot snapshot = snapshotOf({neverLaterPhase, lastWeek, neverPlanned, never, yesterday}, {});
-    EXPECT_EQ(ids(snapshot.history()), (std::vector<QUuid>{id(1), id(2), id(5), id(4), id(3)}));
+    EXPECT_EQ(ids(snapshot.history()), (std::vector<QUuid>{numberedID(1), numberedID(2), numberedID(5), numberedID(4), numberedID(3)}));
     EXPECT_EQ(snapshot.tonightNote(), std::nullopt);
 }
 
@@ -259,13 +259,13 @@ TEST_F(BoardQueries, RemainingTimeTakesTheLongestOpenStoryPerPhase)
     // The median story takes two hours.
     EpicEntry checkout = epic(100, EpicColumn::queued, "Checkout");
     PhaseEntry open = phase(110, 0);
-    open.stories = {id(3), id(4)};
-    open.tests = {{id(50), "suite", 90'000}, {id(51), "other", std::nullopt}};
+    open.stories = {numberedID(3), numberedID(4)};
+    open.tests = {{numberedID(50), "suite", 90'000}, {numberedID(51), "other", std::nullopt}};
     PhaseEntry green = phase(111, 1);
-    green.stories = {id(5)};
+    green.stories = {numberedID(5)};
     green.gate = GateRun(GateKind::phase, green.id, "abc", GateRequester::quorl, base, base, GateResult::green);
     checkout.phases = {open, green};
-    checkout.stories = {id(3), id(4), id(5), id(6)};
+    checkout.stories = {numberedID(3), numberedID(4), numberedID(5), numberedID(6)};
     const std::vector<StoryEntry> stories{
         timed(1, -10, -8), timed(2, -10, -8),
         // Started 30 minutes ago: 1.5 hours left; not started: 2 hours.
@@ -288,7 +288,7 @@ TEST_F(BoardQueries, ExpectedStartAddsUpTheChainAhead)
         int number = 10;
         for (EpicEntry &each : epics) {
             stories.push_back(timed(number, std::nullopt, std::nullopt, each.id));
-            each.stories = {id(number++)};
+            each.stories = {numberedID(number++)};
         }
         WorkSnapshot snapshot = snapshotOf(stories, epics);
         snapshot.now = Date(std::chrono::seconds(1'798'772'400));
@@ -341,11 +341,11 @@ TEST(WorkSnapshotValues, ColumnsTestsAndEquality)
     EXPECT_LT(StoryColumn::inProgress, StoryColumn::done);
 
     EXPECT_EQ(WorkSnapshot::seconds({}), std::nullopt);
-    EXPECT_EQ(WorkSnapshot::seconds({{id(1), "a", std::nullopt}}), std::nullopt);
-    EXPECT_EQ(WorkSnapshot::seconds({{id(1), "a", 0}}), 0);
-    EXPECT_EQ(WorkSnapshot::seconds({{id(1), "a", 1500}, {id(2), "b", std::nullopt}, {id(3), "c", 2500}}), 4);
+    EXPECT_EQ(WorkSnapshot::seconds({{numberedID(1), "a", std::nullopt}}), std::nullopt);
+    EXPECT_EQ(WorkSnapshot::seconds({{numberedID(1), "a", 0}}), 0);
+    EXPECT_EQ(WorkSnapshot::seconds({{numberedID(1), "a", 1500}, {numberedID(2), "b", std::nullopt}, {numberedID(3), "c", 2500}}), 4);
 
-    EXPECT_NE(EpicReleasePointer::inRelease(id(1), "1.0.0"), EpicReleasePointer::released(id(1), "1.0.0"));
+    EXPECT_NE(EpicReleasePointer::inRelease(numberedID(1), "1.0.0"), EpicReleasePointer::released(numberedID(1), "1.0.0"));
     StoryEntry a = story(1, StoryColumn::next);
     a.warnings = {"x", "y"};
     StoryEntry b = a;

@@ -29,7 +29,7 @@ Stretch stretch(StretchKind kind, Date start, std::optional<Date> end, std::int6
     return made;
 }
 
-GateRun run(Date start, std::optional<Date> end, std::optional<GateResult> result, std::string commit = "a",
+GateRun chartRun(Date start, std::optional<Date> end, std::optional<GateResult> result, std::string commit = "a",
             GateKind kind = GateKind::story, QUuid subject = someone)
 {
     return GateRun(kind, subject, std::move(commit), GateRequester::quorl, start, end, result);
@@ -96,9 +96,9 @@ TEST(PerformanceChartTest, TokensCountWholeStretchesThatTouchTheWindowStoppedOne
 
 TEST(PerformanceChartTest, RepeatsAreGreenRunsOnACommitAlreadyGreenAndTheNoteSaysWhatThereIs)
 {
-    const std::vector<GateRun> runs{run(hm(11), hm(12), GateResult::red, "B"), run(hm(9), hm(10), GateResult::green, "A"),
-                                    run(hm(10), hm(11), GateResult::green, "A"),
-                                    run(hm(12), hm(13), GateResult::green, "B"), run(hm(14), std::nullopt, std::nullopt, "B")};
+    const std::vector<GateRun> runs{chartRun(hm(11), hm(12), GateResult::red, "B"), chartRun(hm(9), hm(10), GateResult::green, "A"),
+                                    chartRun(hm(10), hm(11), GateResult::green, "A"),
+                                    chartRun(hm(12), hm(13), GateResult::green, "B"), chartRun(hm(14), std::nullopt, std::nullopt, "B")};
     EXPECT_EQ(PerformanceChart::runCounts(runs), std::make_pair(std::int64_t(5), std::int64_t(1)));
     EXPECT_EQ(PerformanceChart::runCounts({}), std::make_pair(std::int64_t(0), std::int64_t(0)));
 
@@ -163,15 +163,15 @@ TEST(PerformanceChartTest, AGateLineHasTheMedianOfFinishedRunsAndATotalUpToTheEn
     };
     const std::vector<Case> cases{
         {"three finished",
-         {run(hm(9), hm(9, 1), GateResult::green), run(hm(9), hm(9, 2), GateResult::red),
-          run(hm(9), hm(9, 5), GateResult::green)},
+         {chartRun(hm(9), hm(9, 1), GateResult::green), chartRun(hm(9), hm(9, 2), GateResult::red),
+          chartRun(hm(9), hm(9, 5), GateResult::green)},
          120, 480, false},
-        {"two finished", {run(hm(9), hm(9, 1), GateResult::green), run(hm(9), hm(9, 2), GateResult::red)}, 90, 180,
+        {"two finished", {chartRun(hm(9), hm(9, 1), GateResult::green), chartRun(hm(9), hm(9, 2), GateResult::red)}, 90, 180,
          false},
-        {"only one running", {run(hm(11), std::nullopt, std::nullopt)}, std::nullopt, 3600, true},
+        {"only one running", {chartRun(hm(11), std::nullopt, std::nullopt)}, std::nullopt, 3600, true},
         {"two and one running since before the window",
-         {run(hm(9), hm(9) + 100s, GateResult::green), run(hm(10), hm(10) + 200s, GateResult::green),
-          run(to - 50s, std::nullopt, std::nullopt)},
+         {chartRun(hm(9), hm(9) + 100s, GateResult::green), chartRun(hm(10), hm(10) + 200s, GateResult::green),
+          chartRun(to - 50s, std::nullopt, std::nullopt)},
          150, 350, true},
     };
     for (const Case &test : cases) {
@@ -242,13 +242,13 @@ TEST_F(EpicChartTest, TheChartGroupsStoriesByPhaseAndCountsTheirRunsTokensAndGat
     add(stretch(StretchKind::working, hm(9), hm(10), 300, epic.id));
     add(stretch(StretchKind::working, hm(10), hm(11), 15000, fixedID("51")));
     add(stretch(StretchKind::waitingToTest, hm(11), hm(11, 30), 0, fixedID("51")));
-    add(run(hm(12), hm(12, 10), GateResult::green, "A", GateKind::story, fixedID("51")));
-    add(run(hm(13), hm(13, 20), GateResult::green, "A", GateKind::story, fixedID("51")));
-    add(run(hm(14), std::nullopt, std::nullopt, "B", GateKind::phase, first.id));
-    add(run(hm(15), hm(15, 30), GateResult::red, "C", GateKind::release, fixedID("88")));
-    add(run(now - 25h, now - 24h + 30min, GateResult::green, "Z", GateKind::epic, epic.id));
+    add(chartRun(hm(12), hm(12, 10), GateResult::green, "A", GateKind::story, fixedID("51")));
+    add(chartRun(hm(13), hm(13, 20), GateResult::green, "A", GateKind::story, fixedID("51")));
+    add(chartRun(hm(14), std::nullopt, std::nullopt, "B", GateKind::phase, first.id));
+    add(chartRun(hm(15), hm(15, 30), GateResult::red, "C", GateKind::release, fixedID("88")));
+    add(chartRun(now - 25h, now - 24h + 30min, GateResult::green, "Z", GateKind::epic, epic.id));
     // Begun before the window: in Form's gate line, not in its bar.
-    add(run(now - 25h, now - 23h, GateResult::green, "A", GateKind::story, fixedID("51")));
+    add(chartRun(now - 25h, now - 23h, GateResult::green, "A", GateKind::story, fixedID("51")));
     // Form's conversation waits with Form, counting once; Copy waits beside.
     RoleConversation about = conversationRecord();
     about.aboutKind = ConversationAboutKind::story;

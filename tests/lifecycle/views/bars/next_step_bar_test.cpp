@@ -15,7 +15,7 @@
 namespace quorl {
 namespace {
 
-QImage drawn(QWidget &widget)
+QImage drawnBar(QWidget &widget)
 {
     QImage image(widget.size(), QImage::Format_ARGB32);
     widget.render(&image);
@@ -95,7 +95,7 @@ TEST(NextStepBar, TintsTheFillAndLinesWithItsTone)
         NextStepBar bar({QStringLiteral("Lead"), std::nullopt, each.tone, false, std::nullopt, 24}, nullptr);
         bar.setPalette(Appearance::palette(each.scheme));
         bar.resize(300, 60);
-        const QImage image = drawn(bar);
+        const QImage image = drawnBar(bar);
         const QColor background = LifecycleStyle::background.in(each.scheme);
         const QColor tone = QColor::fromRgba(each.colour);
         const auto over = [&](double opacity) {

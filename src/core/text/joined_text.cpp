@@ -1,4 +1,4 @@
-#include "conversations/joined_text.h"
+#include "core/text/joined_text.h"
 
 namespace quorl {
 
