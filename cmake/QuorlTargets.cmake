@@ -56,21 +56,35 @@ if(QUORL_HAS_MOLD)
   target_link_options(quorl_options INTERFACE -fuse-ld=mold -Wl,-z,separate-loadable-segments)
 endif()
 
-# Sources are compiled in batches of sixteen: the headers they share are
+# Sources are compiled in batches of thirty-two: the headers they share are
 # then read, and the templates they share (the record types' containers,
 # coroutines, std::function wrappers) generated, once per batch instead of
 # once per source, which halves the compile time of the larger libraries
-# and test binaries; sixteen costs a sixth less than eight. A source whose
-# file-local names clash with another's in its batch is built on its own
-# (SKIP_UNITY_BUILD_INCLUSION), and a target of many such sources says
-# NO_UNITY.
+# and test binaries; thirty-two costs an eighth less than sixteen. A batch
+# is one translation unit, so its sources' anonymous namespaces are one:
+# file-local functions of one name would overload each other, and a call
+# could silently take the other source's helper. Every build therefore
+# checks that no two batched sources of a target define file-local
+# functions of the same name. A source whose file-local names must clash
+# with another's is built on its own (SKIP_UNITY_BUILD_INCLUSION), and a
+# target of many such sources says NO_UNITY.
 function(quorl_batch_sources name)
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 32)
   # A batch includes its sources, so GCC takes their file-local types for a
   # header's and warns wherever a coroutine frame holds one.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
+  set(checked ${CMAKE_CURRENT_BINARY_DIR}/${name}.file_local_names.checked)
+  add_custom_command(OUTPUT ${checked}
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/check_file_local_names.py
+      ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}.dir/Unity ${checked}
+    DEPENDS $<FILTER:$<FILTER:$<TARGET_PROPERTY:${name},SOURCES>,INCLUDE,\\.cpp$>,EXCLUDE,_autogen/>
+      ${PROJECT_SOURCE_DIR}/cmake/check_file_local_names.py
+    COMMENT "Checking that the batched sources of ${name} name their file-local functions apart"
+    VERBATIM)
+  add_custom_target(${name}_file_local_names DEPENDS ${checked})
+  add_dependencies(${name} ${name}_file_local_names)
 endfunction()
 
 # quorl_build_alone(<source> ...): sources of the current folder kept out of
