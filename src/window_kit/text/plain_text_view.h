@@ -8,7 +8,9 @@ namespace quorl {
 
 // The plain-text view of the document window and the source editor: plain
 // text only, wrapping at the width, and nothing replaced as the person
-// types. It knows whether an input method is composing.
+// types. It knows whether an input method is composing. Tab types a tab
+// where the text is edited; Ctrl+Tab and Ctrl+Shift+Tab move the focus on
+// and back, as the desktop's editors let it out.
 class PlainTextView final : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -30,6 +32,7 @@ public:
 
 protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
