@@ -67,6 +67,7 @@
 #include "shell/start/waiting_start_notice.h"
 #include "shell/tray/attention_tray.h"
 #include "widgets/style/focus_ring.h"
+#include "widgets/style/reading_tab_order.h"
 #include "widgets/style/thin_scroll_bars.h"
 #include "window_kit/project_window_registry.h"
 #include "workspace/views/terminal_window.h"
@@ -166,6 +167,8 @@ int main(int argc, char *argv[])
     QApplication::setStyle(new quorl::ThinScrollBarStyle);
     // Wherever the keyboard focus goes, it shows.
     quorl::FocusRing focusRing;
+    // Tab goes through every window in reading order.
+    quorl::ReadingTabOrder readingTabOrder;
     // Every window opens inside the screen's free area, its frame counted.
     quorl::WindowFitting windowFitting;
     QCoreApplication::setApplicationName(QStringLiteral("Quorl"));

@@ -1,5 +1,6 @@
 #include "screens/screen_catalog.h"
 #include "screens/screen_rendering.h"
+#include "widgets/style/reading_tab_order.h"
 #include "widgets/style/thin_scroll_bars.h"
 
 #include <QApplication>
@@ -41,6 +42,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setStyle(new quorl::ThinScrollBarStyle);
+    // Tab goes through every scene in reading order, as in the program.
+    const quorl::ReadingTabOrder readingTabOrder;
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("The folder the screens are written to."));

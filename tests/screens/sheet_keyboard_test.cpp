@@ -13,6 +13,7 @@
 #include "support/user_input.h"
 #include "support/views/view_fixture.h"
 #include "widgets/style/focus_ring.h"
+#include "widgets/style/reading_tab_order.h"
 #include "window_kit/app_delegate.h"
 
 #include <QMessageBox>
@@ -121,6 +122,8 @@ protected:
         return sheet;
     }
 
+    // Tab goes through the sheets in reading order, as in the program.
+    const ReadingTabOrder readingTabOrder;
     ViewFixture fixture;
     QTemporaryDir folder;
 };

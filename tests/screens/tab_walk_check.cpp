@@ -141,9 +141,11 @@ TabWalk walkWithTab(QWidget &host, QWidget &scene, const FocusRing &ring)
     }
     // The walk starts at the head of the window's Tab order, wherever the
     // window put the focus when it opened, so that coming round from the
-    // last control to the first is the one step that may go back.
+    // last control to the first is the one step that may go back. The head
+    // follows the window itself: a plain container such as the scene keeps
+    // the place it took in the order when it was made.
     std::vector<QPointer<QWidget>> controls;
-    for (QWidget *widget = scene.nextInFocusChain(); widget && widget != &scene; widget = widget->nextInFocusChain())
+    for (QWidget *widget = host.nextInFocusChain(); widget && widget != &host; widget = widget->nextInFocusChain())
         if (takesTab(*widget, scene) && std::find(controls.begin(), controls.end(), widget) == controls.end())
             controls.emplace_back(widget);
     if (controls.empty())

@@ -13,7 +13,6 @@
 #include "lifecycle/views/lifecycle_blocks.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/style/lifecycle_style.h"
-#include "widgets/style/tab_order.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/page_bar.h"
 
@@ -344,9 +343,6 @@ void WorkspaceCoverage::rebuildToolbar()
     for (int index = 0; index < m_toolbarRow->count(); ++index)
         if (QWidget *item = m_toolbarRow->itemAt(index)->widget())
             item->setVisible(true);
-    // Made again after the map, the bar's controls would otherwise come
-    // after the map's cells in the Tab order.
-    placeInTabOrderBefore(*m_treemap, *m_toolbar);
 }
 
 void WorkspaceCoverage::rebuildTags(const CoverageScan *scan)

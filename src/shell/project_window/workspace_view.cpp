@@ -27,7 +27,6 @@
 #include "widgets/peeks/lifecycle_peek_dim.h"
 #include "widgets/peeks/lifecycle_peek_dimming.h"
 #include "widgets/style/focus_ring.h"
-#include "widgets/style/tab_order.h"
 #include "widgets/text/themed_label.h"
 #include "window_kit/unavailable_content.h"
 #include "workspace_kit/workspace_catalog_page.h"
@@ -465,9 +464,6 @@ void WorkspaceView::showPage()
     if (auto *page = dynamic_cast<WorkspaceCatalogPage *>(m_page))
         page->showCatalog(m_catalog->snapshot());
     m_main->addWidget(m_page, 1);
-    // Tab reaches the page as it is read: after the header, before the
-    // terminals and the status bar, which were made before it.
-    placeInTabOrderBefore(*m_terminal, *m_page);
     if (m_dock)
         m_dock->bringForward();
 }

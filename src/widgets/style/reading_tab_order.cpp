@@ -1,0 +1,187 @@
+#include "widgets/style/reading_tab_order.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QChildEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHash>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <climits>
+#include <tuple>
+#include <utility>
+
+namespace quorl {
+namespace {
+
+using Ranks = QHash<const QWidget *, int>;
+
+// The items of `layout` in the order it shows them: a grid's and a form's
+// by row, then column; a box's along its direction.
+std::vector<QLayoutItem *> itemsAsShown(const QLayout &layout)
+{
+    std::vector<std::tuple<int, int, QLayoutItem *>> placed;
+    for (int index = 0; index < layout.count(); ++index) {
+        int row = 0;
+        int column = index;
+        if (const auto *grid = qobject_cast<const QGridLayout *>(&layout)) {
+            int rowSpan = 0;
+            int columnSpan = 0;
+            grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+        } else if (const auto *form = qobject_cast<const QFormLayout *>(&layout)) {
+            QFormLayout::ItemRole role = QFormLayout::LabelRole;
+            form->getItemPosition(index, &row, &role);
+            column = int(role);
+        }
+        placed.emplace_back(row, column, layout.itemAt(index));
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto &one, const auto &other) {
+        return std::tie(std::get<0>(one), std::get<1>(one)) < std::tie(std::get<0>(other), std::get<1>(other));
+    });
+    std::vector<QLayoutItem *> items;
+    for (const auto &[row, column, item] : placed)
+        items.push_back(item);
+    if (const auto *box = qobject_cast<const QBoxLayout *>(&layout);
+        box && (box->direction() == QBoxLayout::RightToLeft || box->direction() == QBoxLayout::BottomToTop))
+        std::reverse(items.begin(), items.end());
+    return items;
+}
+
+// Numbers the widgets `layout` holds, in its nested layouts too, in the
+// order it shows them, counting on from `next`.
+void rankLaidOut(const QLayout &layout, Ranks &ranks, int &next)
+{
+    for (QLayoutItem *item : itemsAsShown(layout)) {
+        if (QWidget *widget = item->widget())
+            ranks.insert(widget, next++);
+        else if (const QLayout *inner = item->layout())
+            rankLaidOut(*inner, ranks, next);
+    }
+}
+
+void appendControlsOf(QWidget &widget, const Ranks &chain, std::vector<QWidget *> &controls);
+
+// The controls inside `container`, part by part: the parts its layout
+// holds in the layout's order, then the others in the order they have.
+void appendControlsWithin(QWidget &container, const Ranks &chain, std::vector<QWidget *> &controls)
+{
+    Ranks laidOut;
+    if (const QLayout *layout = container.layout()) {
+        int next = 0;
+        rankLaidOut(*layout, laidOut, next);
+    }
+    struct Part {
+        int laidOut = INT_MAX;
+        int chain = INT_MAX;
+        std::vector<QWidget *> controls;
+    };
+    std::vector<Part> parts;
+    for (QObject *child : container.children()) {
+        if (!child->isWidgetType())
+            continue;
+        auto *widget = static_cast<QWidget *>(child);
+        if (widget->isWindow())
+            continue;
+        Part part{laidOut.value(widget, INT_MAX), INT_MAX, {}};
+        appendControlsOf(*widget, chain, part.controls);
+        if (part.controls.empty())
+            continue;
+        for (const QWidget *control : part.controls)
+            part.chain = std::min(part.chain, chain.value(control, INT_MAX));
+        parts.push_back(std::move(part));
+    }
+    std::stable_sort(parts.begin(), parts.end(), [](const Part &one, const Part &other) {
+        return std::tie(one.laidOut, one.chain) < std::tie(other.laidOut, other.chain);
+    });
+    for (const Part &part : parts)
+        controls.insert(controls.end(), part.controls.begin(), part.controls.end());
+}
+
+void appendControlsOf(QWidget &widget, const Ranks &chain, std::vector<QWidget *> &controls)
+{
+    const bool takesFocus = widget.focusPolicy() != Qt::NoFocus;
+    const QWidget *proxy = widget.focusProxy();
+    if (takesFocus && !proxy) {
+        controls.push_back(&widget);
+    } else if (takesFocus && widget.isAncestorOf(proxy)) {
+        // A control made of parts (a spin box and its field) moves as one
+        // and keeps its parts' order.
+        controls.push_back(&widget);
+        return;
+    }
+    appendControlsWithin(widget, chain, controls);
+}
+
+} // namespace
+
+ReadingTabOrder::ReadingTabOrder(QObject *parent) : QObject(parent)
+{
+    qApp->installEventFilter(this);
+}
+
+ReadingTabOrder::~ReadingTabOrder()
+{
+    qApp->removeEventFilter(this);
+}
+
+void ReadingTabOrder::order(QWidget &window)
+{
+    Ranks chain;
+    int rank = 0;
+    for (QWidget *widget = window.nextInFocusChain(); widget && widget != &window; widget = widget->nextInFocusChain())
+        chain.insert(widget, rank++);
+    std::vector<QWidget *> controls;
+    appendControlsWithin(window, chain, controls);
+    if (controls.empty())
+        return;
+    // Qt orders a control only after one that takes the focus, so the
+    // window takes it while its first control is put after it. A window
+    // that hands its focus on would hand the policy on too, and leads with
+    // its first control where it stands.
+    QWidget *previous = controls.front();
+    if (!window.focusProxy()) {
+        const Qt::FocusPolicy kept = window.focusPolicy();
+        if (kept == Qt::NoFocus)
+            window.setFocusPolicy(Qt::TabFocus);
+        QWidget::setTabOrder(&window, previous);
+        window.setFocusPolicy(kept);
+    }
+    for (auto next = controls.begin() + 1; next != controls.end(); ++next) {
+        QWidget::setTabOrder(previous, *next);
+        previous = *next;
+    }
+}
+
+bool ReadingTabOrder::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!watched->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent *>(event)->child()->isWidgetType())
+        orderLater(*widget->window());
+    else if (event->type() == QEvent::Show && widget->isWindow())
+        order(*widget);
+    return false;
+}
+
+void ReadingTabOrder::orderLater(QWidget &window)
+{
+    if (m_pending.empty())
+        QTimer::singleShot(0, this, &ReadingTabOrder::orderPending);
+    if (std::find(m_pending.begin(), m_pending.end(), &window) == m_pending.end())
+        m_pending.emplace_back(&window);
+}
+
+void ReadingTabOrder::orderPending()
+{
+    const std::vector<QPointer<QWidget>> pending = std::exchange(m_pending, {});
+    for (const QPointer<QWidget> &window : pending)
+        // A window not shown is ordered when it shows.
+        if (window && window->isWindow() && window->isVisible())
+            order(*window);
+}
+
+} // namespace quorl

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <vector>
+
+class QWidget;
+
+namespace quorl {
+
+// Keeps the Tab order of every window in reading order: the order of its
+// widget tree, each part's controls together where the part stands, and
+// the parts of a layout in the order the layout shows them. Qt puts a
+// widget made or moved into a window at the end of the window's Tab
+// order, so a part made after the parts around it (a page that replaces
+// another, rows that arrive with their data) would otherwise be reached
+// after everything drawn below it. Controls that no layout places keep
+// the order they were given among themselves. One for the whole
+// application, made once at the start.
+class ReadingTabOrder final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ReadingTabOrder(QObject *parent = nullptr);
+    ~ReadingTabOrder() override;
+
+    // Puts the controls of `window` in reading order now.
+    static void order(QWidget &window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void orderLater(QWidget &window);
+    void orderPending();
+
+    // Windows that gained a part since their order was last kept; they are
+    // ordered once the code that builds them has run.
+    std::vector<QPointer<QWidget>> m_pending;
+};
+
+} // namespace quorl

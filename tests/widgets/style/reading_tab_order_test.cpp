@@ -1,0 +1,131 @@
+#include "widgets/style/reading_tab_order.h"
+
+#include "support/user_input.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+using testing::keyClick;
+using testing::waitForWindowActive;
+using Names = std::vector<std::string>;
+
+QPushButton *namedButton(const QString &name, QWidget *parent = nullptr)
+{
+    auto *button = new QPushButton(name, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+class ReadingTabOrderTest : public ::testing::Test {
+protected:
+    void show()
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(waitForWindowActive(&window));
+    }
+
+    // The names of the controls Tab reaches from the window's first, round
+    // to it again.
+    Names walked()
+    {
+        QCoreApplication::processEvents();
+        QWidget *first = window.nextInFocusChain();
+        while (first != &window && !(first->focusPolicy() & Qt::TabFocus))
+            first = first->nextInFocusChain();
+        first->setFocus(Qt::TabFocusReason);
+        Names names;
+        for (QWidget *at = first; names.size() < 20;) {
+            names.push_back(at->objectName().toStdString());
+            keyClick(at, Qt::Key_Tab);
+            at = QApplication::focusWidget();
+            if (!at || at == first)
+                break;
+        }
+        return names;
+    }
+
+    ReadingTabOrder readingTabOrder;
+    QWidget window;
+};
+
+TEST_F(ReadingTabOrderTest, APartMadeLaterIsReachedWhereItStands)
+{
+    auto *column = new QVBoxLayout(&window);
+    column->addWidget(namedButton(QStringLiteral("header")));
+    column->addWidget(namedButton(QStringLiteral("status")));
+    show();
+    // A page made once the window shows, put between its header and its
+    // status bar, and a row that arrives later inside it.
+    auto *page = new QWidget;
+    auto *rows = new QVBoxLayout(page);
+    rows->addWidget(namedButton(QStringLiteral("first row")));
+    column->insertWidget(1, page);
+    EXPECT_EQ(walked(), (Names{"header", "first row", "status"}));
+    rows->insertWidget(0, namedButton(QStringLiteral("new row")));
+    EXPECT_EQ(walked(), (Names{"header", "new row", "first row", "status"}));
+}
+
+TEST_F(ReadingTabOrderTest, AGridIsReadByRowsWhateverOrderItWasFilledIn)
+{
+    auto *grid = new QGridLayout(&window);
+    // Filled column by column, as a board makes its cards.
+    for (int column = 0; column < 2; ++column)
+        for (int row = 0; row < 2; ++row)
+            grid->addWidget(namedButton(QStringLiteral("%1%2").arg(QChar(u'a' + row)).arg(column)), row, column);
+    show();
+    EXPECT_EQ(walked(), (Names{"a0", "a1", "b0", "b1"}));
+}
+
+TEST_F(ReadingTabOrderTest, ControlsNoLayoutPlacesKeepTheOrderTheyWereGiven)
+{
+    auto *column = new QVBoxLayout(&window);
+    column->addWidget(namedButton(QStringLiteral("above")));
+    auto *strip = new QWidget;
+    column->addWidget(strip);
+    column->addWidget(namedButton(QStringLiteral("below")));
+    // Placed by hand, and made in the other order than they are read.
+    QPushButton *right = namedButton(QStringLiteral("right"), strip);
+    QPushButton *left = namedButton(QStringLiteral("left"), strip);
+    right->move(100, 0);
+    QWidget::setTabOrder(left, right);
+    show();
+    EXPECT_EQ(walked(), (Names{"above", "left", "right", "below"}));
+}
+
+TEST_F(ReadingTabOrderTest, AControlThatHandsItsFocusToAPartMovesWithItsParts)
+{
+    auto *column = new QVBoxLayout(&window);
+    column->addWidget(namedButton(QStringLiteral("before")));
+    column->addWidget(namedButton(QStringLiteral("after")));
+    show();
+    // A spin box, and a control of our own that hands its focus to its
+    // first part, made once the window shows.
+    auto *count = new QSpinBox;
+    count->setObjectName(QStringLiteral("count"));
+    column->insertWidget(1, count);
+    auto *picker = new QWidget;
+    picker->setFocusPolicy(Qt::StrongFocus);
+    auto *parts = new QHBoxLayout(picker);
+    QPushButton *day = namedButton(QStringLiteral("day"));
+    parts->addWidget(day);
+    parts->addWidget(namedButton(QStringLiteral("month")));
+    picker->setFocusProxy(day);
+    column->insertWidget(2, picker);
+    EXPECT_EQ(walked(), (Names{"before", "count", "day", "month", "after"}));
+}
+
+} // namespace
+} // namespace quorl
