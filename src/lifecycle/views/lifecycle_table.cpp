@@ -369,8 +369,28 @@ void LifecycleTable::place()
         }
         top += line.height;
     }
+    followLinesInTabOrder();
     updateGeometry();
     update();
+}
+
+void LifecycleTable::followLinesInTabOrder()
+{
+    // Rows are made in the rows' order; Tab reaches them as the lines show
+    // them, each group's rows together.
+    QWidget *previous = nullptr;
+    for (const Line &line : m_lines) {
+        RowView *view = line.kind == Line::Kind::row ? m_made[std::size_t(line.index)] : nullptr;
+        if (!view)
+            continue;
+        for (QWidget *control : view->findChildren<QWidget *>()) {
+            if (control->focusPolicy() == Qt::NoFocus)
+                continue;
+            if (previous)
+                QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+    }
 }
 
 int LifecycleTable::heightForWidth(int) const

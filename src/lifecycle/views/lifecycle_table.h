@@ -110,6 +110,7 @@ private:
 
     void rebuildLines();
     void place();
+    void followLinesInTabOrder();
     void makeVisibleRows();
     RowView *make(int index);
     RowView *takeSpare(int index);
