@@ -19,13 +19,6 @@ bool knownTabWalkShortfall(const QString &scene)
         // Pop-ups drawn in place over their page, where the program opens
         // them as windows of their own: the walk runs on into the page.
         QStringLiteral("planning/new-item"), QStringLiteral("planning/delete-confirmation"),
-        // In a small window the transcript's copy buttons stand out of
-        // sight when Tab reaches them: the transcript does not scroll to
-        // the focused one.
-        QStringLiteral("project-manager/dock-small"), QStringLiteral("shell/project-window-minimum"),
-        // A grouped table's row actions are reached in the rows' order,
-        // not in the groups' order the table shows them in.
-        QStringLiteral("view-kit-2/grouped-table"),
     };
     return scenes.contains(scene);
 }

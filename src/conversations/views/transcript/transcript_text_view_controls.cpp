@@ -49,6 +49,10 @@ TranscriptActionButton *TranscriptTextView::control(const std::string &key, cons
     const QRect placed = frame.toRect().translated(-scroll);
     if (button->geometry() != placed)
         button->setGeometry(placed);
+    // A control of an entry partly scrolled away can stand outside the
+    // view; Tab passes over it until scrolling brings it in, as it passes
+    // over the entries further away, which have no controls made.
+    button->setFocusPolicy(viewport()->rect().intersects(placed) ? Qt::TabFocus : Qt::NoFocus);
     button->entryID = entry.id;
     button->alwaysVisible = alwaysVisible;
     button->handler = std::move(handler);
