@@ -68,6 +68,23 @@ endif()
 # functions of the same name. A source whose file-local names must clash
 # with another's is built on its own (SKIP_UNITY_BUILD_INCLUSION), and a
 # target of many such sources says NO_UNITY.
+# The types the project's headers declare, listed once for the checks of
+# every target's batches.
+set(QUORL_HEADER_TYPES ${CMAKE_BINARY_DIR}/header_types.txt)
+function(quorl_list_header_types)
+  if(TARGET quorl_header_types)
+    return()
+  endif()
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/tests/*.h)
+  add_custom_command(OUTPUT ${QUORL_HEADER_TYPES}
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/check_file_local_names.py --header-types
+      ${PROJECT_SOURCE_DIR} ${QUORL_HEADER_TYPES}
+    DEPENDS ${headers} ${PROJECT_SOURCE_DIR}/cmake/check_file_local_names.py
+    COMMENT "Listing the types the project's headers declare"
+    VERBATIM)
+  add_custom_target(quorl_header_types DEPENDS ${QUORL_HEADER_TYPES})
+endfunction()
+
 function(quorl_batch_sources name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 32)
   # A batch includes its sources, so GCC takes their file-local types for a
@@ -75,15 +92,17 @@ function(quorl_batch_sources name)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
+  quorl_list_header_types()
   set(checked ${CMAKE_CURRENT_BINARY_DIR}/${name}.file_local_names.checked)
   add_custom_command(OUTPUT ${checked}
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/check_file_local_names.py
-      ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}.dir/Unity ${checked}
+      ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}.dir/Unity ${checked} ${QUORL_HEADER_TYPES}
     DEPENDS $<FILTER:$<FILTER:$<TARGET_PROPERTY:${name},SOURCES>,INCLUDE,\\.cpp$>,EXCLUDE,_autogen/>
-      ${PROJECT_SOURCE_DIR}/cmake/check_file_local_names.py
+      ${PROJECT_SOURCE_DIR}/cmake/check_file_local_names.py ${QUORL_HEADER_TYPES}
     COMMENT "Checking that the batched sources of ${name} name their file-local functions apart"
     VERBATIM)
   add_custom_target(${name}_file_local_names DEPENDS ${checked})
+  add_dependencies(${name}_file_local_names quorl_header_types)
   add_dependencies(${name} ${name}_file_local_names)
 endfunction()
 

@@ -11,7 +11,8 @@ instead of its own `question(JSONValue)`). No compiler reports that, and
 which sources share a batch changes as sources are added, so every
 file-local function of a target needs a name no other source of it uses.
 
-Run as: check_file_local_names.py <the target's folder of batches> <stamp>
+Run as: check_file_local_names.py <the target's folder of batches> <stamp> <header types>
+   or: check_file_local_names.py --header-types <project folder> <header types>
 """
 import collections
 import pathlib
@@ -169,20 +170,27 @@ def batched_sources(unity_folder):
     return list(sources.values())
 
 
-def header_types(root):
-    """Every type the project's headers declare at namespace scope."""
+def write_header_types(root, listing):
+    """Lists every type the project's headers declare at namespace scope,
+    a line of name and header each, read once for all targets' checks."""
     types = {}
     for folder in ("src", "tests"):
         for header in sorted((root / folder).rglob("*.h")):
             for name, kind, _ in namespace_scope_names(header.read_text(encoding="utf-8")):
                 if kind == "type":
                     types.setdefault(name, header)
-    return types
+    listing.write_text("".join(f"{name} {header}\n" for name, header in sorted(types.items())))
+
+
+def read_header_types(listing):
+    return dict(line.split(" ", 1) for line in listing.read_text().splitlines())
 
 
 def main():
+    if sys.argv[1] == "--header-types":
+        write_header_types(pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3]))
+        return 0
     unity_folder = pathlib.Path(sys.argv[1])
-    root = pathlib.Path(__file__).resolve().parent.parent
     owners = collections.defaultdict(list)
     local_types = collections.defaultdict(list)
     for source in batched_sources(unity_folder):
@@ -199,7 +207,7 @@ def main():
         if len(files) > 1:
             problems.append(f"file-local function `{name}` is defined in more than one source: "
                             + ", ".join(str(path) for path in files))
-    shared = header_types(root)
+    shared = read_header_types(pathlib.Path(sys.argv[3]))
     for name, files in sorted(local_types.items()):
         if name in shared:
             problems.append(f"file-local type `{name}` in {', '.join(str(path) for path in files)} hides the "
