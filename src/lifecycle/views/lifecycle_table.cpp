@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -117,6 +118,10 @@ public:
             layoutCells(spans);
             m_laidOut = true;
         }
+        // Shown only once at its place, so its cells lay their content out
+        // once, at their own width.
+        if (isHidden())
+            show();
     }
     const std::vector<QWidget *> &cells() const { return m_cells; }
     LifecycleParts::MoreMenu *actions() const { return m_actions; }
@@ -233,6 +238,9 @@ LifecycleTable::LifecycleTable(std::vector<LifecycleColumn> columns, bool intera
     : QWidget(parent), m_columns(std::move(columns)), m_interactive(interactive)
 {
     setObjectName(QStringLiteral("lifecycleTable"));
+    // Growing as its rows are made, the table draws again only where its
+    // lines moved, not all that shows.
+    setAttribute(Qt::WA_StaticContents);
     // As tall as its rows, never stretched below them.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     const QFontMetricsF header(headerFont());
@@ -332,11 +340,17 @@ void LifecycleTable::rebuildLines()
             m_lines.push_back({Line::Kind::row, row});
     }
     place();
+    // New groups may stand where the old ones stood, under other titles.
+    update();
 }
 
 void LifecycleTable::place()
 {
     const auto spans = columnSpans();
+    std::vector<std::pair<double, double>> before;
+    before.reserve(m_lines.size());
+    for (const Line &line : m_lines)
+        before.emplace_back(line.top, line.height);
     // A row not made yet stands at the mean height of the rows made.
     std::vector<double> heights(m_made.size(), 0);
     double total = 0;
@@ -371,7 +385,29 @@ void LifecycleTable::place()
     }
     followLinesInTabOrder();
     updateGeometry();
-    update();
+    // Other column widths move the header's titles too.
+    if (spans != m_placedSpans) {
+        m_placedSpans = spans;
+        update();
+    } else {
+        repaintMoved(before);
+    }
+}
+
+void LifecycleTable::repaintMoved(const std::vector<std::pair<double, double>> &before)
+{
+    // Rows made while scrolling move only the lines below them: what lies
+    // above is drawn already, and drawing the whole view again on every
+    // step would cost as much as making the rows.
+    std::size_t first = 0;
+    while (first < m_lines.size() && before[first] == std::pair(m_lines[first].top, m_lines[first].height))
+        ++first;
+    if (first == m_lines.size())
+        return;
+    const double bottom
+        = std::max(before.back().first + before.back().second, m_lines.back().top + m_lines.back().height);
+    const int top = int(std::floor(m_lines[first].top));
+    update(QRect(0, top, width(), int(std::ceil(bottom)) - top + 1));
 }
 
 void LifecycleTable::followLinesInTabOrder()
@@ -438,7 +474,6 @@ LifecycleTable::RowView *LifecycleTable::make(int index)
         measure(*view);
     }
     m_made[std::size_t(index)] = view;
-    view->show();
     return view;
 }
 
@@ -524,8 +559,10 @@ void LifecycleTable::makeVisibleRows()
     QRect visible = rect();
     if (const QWidget *viewport = m_viewport) {
         visible = QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(rect());
-        // Half a screen beyond each edge is made ahead of the scrolling.
-        visible.adjust(0, -viewport->height() / 2, 0, viewport->height() / 2);
+        // A screen beyond each edge is made ahead of the scrolling, so a
+        // step of a page shows only rows made, laid out and drawn on the
+        // step before, and each new row is drawn once, out of view.
+        visible.adjust(0, -viewport->height(), 0, viewport->height());
     }
     // Made rows take their real heights and move the rest; a few rounds
     // settle it.
@@ -607,6 +644,10 @@ void LifecycleTable::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     learnWidth(width());
     place();
+    // A new width moves the columns and the outline's right edge; a new
+    // height alone was drawn where the lines moved.
+    if (event->size().width() != event->oldSize().width())
+        update();
     makeVisibleRows();
 }
 

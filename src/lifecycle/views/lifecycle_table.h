@@ -111,6 +111,7 @@ private:
     void rebuildLines();
     void place();
     void followLinesInTabOrder();
+    void repaintMoved(const std::vector<std::pair<double, double>> &before);
     void makeVisibleRows();
     RowView *make(int index);
     RowView *takeSpare(int index);
@@ -129,6 +130,8 @@ private:
     Rows m_rows;
     std::vector<TableSection> m_sections;
     std::vector<Line> m_lines;
+    // The column spans the lines were last placed at.
+    std::vector<std::pair<double, double>> m_placedSpans;
     std::vector<RowView *> m_made;
     // Hidden rows of earlier lists by their keys, the longest kept first.
     std::vector<RowView *> m_spare;

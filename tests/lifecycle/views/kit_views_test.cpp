@@ -30,6 +30,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace quorl {
@@ -332,6 +335,73 @@ TEST(LifecycleTable, WithLooksEveryRowIsMeasuredOnceSoScrollingWidensNoColumn)
     table->setRows(rows);
     EXPECT_EQ(made, before) << "the looks were measured already";
     EXPECT_EQ(table->widths(), opened);
+}
+
+// The paints each watched cell received since the tally was last read.
+class CellPaintTally final : public QObject {
+public:
+    void watch(QWidget *cell) { cell->installEventFilter(this); }
+    // The most paints any one cell received, and the tally started anew.
+    int mostAndReset()
+    {
+        int most = 0;
+        for (const auto &[cell, paints] : m_paints)
+            most = std::max(most, paints);
+        m_paints.clear();
+        return most;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_paints[watched];
+        return false;
+    }
+
+private:
+    std::map<QObject *, int> m_paints;
+};
+
+// Scrolling a long table a page at a time, each step drawn at once as a
+// window draws it: what shows was made a step before, so no cell is drawn
+// twice in one step; and a row made far below the view moves only what
+// lies below it, so nothing in view is drawn again.
+TEST(LifecycleTable, DrawsEachCellOnceAStepAndOnlyWhereLinesMoved)
+{
+    CellPaintTally tally;
+    LifecycleTable::Rows rows;
+    rows.count = 2000;
+    rows.group = [](int row) { return QStringLiteral("Group ") + QString::number(row / 100); };
+    rows.cells = [&tally](int row) -> std::vector<QWidget *> {
+        auto *title = new TableTitle(QStringLiteral("Story ") + QString::number(row), QStringLiteral("Epic"),
+                                     QFont::Medium);
+        tally.watch(&title->title());
+        return {title};
+    };
+    QScrollArea scroller;
+    scroller.setWidgetResizable(true);
+    auto *table = new LifecycleTable({{QStringLiteral("Story"), Qt::AlignLeft | Qt::AlignVCenter, true}}, false);
+    scroller.setWidget(table);
+    scroller.resize(600, 400);
+    table->setRows(rows);
+    scroller.show();
+    QApplication::processEvents();
+    ASSERT_GT(tally.mostAndReset(), 0) << "the cells in view were drawn";
+
+    ASSERT_NE(table->row(1900), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(tally.mostAndReset(), 0) << "a row made far below draws nothing in view again";
+
+    QScrollBar &bar = *scroller.verticalScrollBar();
+    int doubled = 0;
+    for (int step = 0; step < 20; ++step) {
+        bar.setValue(bar.value() + bar.pageStep());
+        scroller.viewport()->repaint();
+        QApplication::processEvents();
+        doubled += tally.mostAndReset() > 1 ? 1 : 0;
+    }
+    EXPECT_EQ(doubled, 0);
 }
 
 TEST(LifecycleBoard, ColumnsShareTheWidthUntilTheRowMustScroll)
