@@ -46,7 +46,9 @@ inline constexpr ThemeColour amberStage = adaptive("#b45309", "#f59e0b");
 
 inline constexpr ThemeColour success = detail::fixed("#16a34a");
 inline constexpr ThemeColour amber = detail::fixed("#f59e0b");
-inline constexpr ThemeColour amberText = detail::fixed("#b45309");
+// The dark amber of words: on the dark grounds it held only 3 to 4:1, so
+// dark takes a lighter form of its hue.
+inline constexpr ThemeColour amberText = adaptive("#b45309", "#f58d3d");
 inline constexpr ThemeColour amberLine = detail::fixed("#d97706");
 inline constexpr ThemeColour blue = detail::fixed("#3b82f6");
 inline constexpr ThemeColour blueStrong = detail::fixed("#2563eb");
@@ -74,8 +76,8 @@ inline constexpr ThemeColour redText = adaptive("#dc2626", "#f87171");
 // words take a slightly deeper form of its grey; dark holds as it is.
 inline constexpr ThemeColour mutedForegroundOnMuted = adaptive("#6f6f78", "#9f9fa9");
 
-// The twelve appearance-dependent entries and then the seventeen fixed
-// ones, by their names, in the order above.
+// The entries above, from background to principleTone, by their names, in
+// their order.
 std::span<const QuorlTheme::NamedColour> colours();
 
 } // namespace LifecycleStyle
