@@ -72,6 +72,9 @@ inline constexpr ThemeColour successText = adaptive("#15803d", "#4ade80");
 // 4.1:1 on the dark page and less on a dark card, so dark takes a lighter
 // form of its hue.
 inline constexpr ThemeColour redText = adaptive("#dc2626", "#f87171");
+// The strong blue as text: 3.4:1 on a dark card, so dark takes a lighter
+// form of its hue.
+inline constexpr ThemeColour blueText = adaptive("#2563eb", "#6a94f1");
 // The muted grey as text on the muted fill: 4.4:1 there in light, so the
 // words take a slightly deeper form of its grey; dark holds as it is.
 inline constexpr ThemeColour mutedForegroundOnMuted = adaptive("#6f6f78", "#9f9fa9");

@@ -242,7 +242,8 @@ TEST(Chips, OutlineAndColourByWarningAndKind)
     FactChip warning(QStringLiteral("no test"), QStringLiteral("exclamationmark.triangle"), true);
     EXPECT_EQ(plain.look().colour.light, LifecycleStyle::mutedForeground.light);
     EXPECT_EQ(plain.look().outline->light, LifecycleStyle::border.light);
-    EXPECT_EQ(warning.look().colour.light, LifecycleStyle::amberLine.light);
+    EXPECT_EQ(warning.look().colour.light, LifecycleStyle::amberText.light) << "the words in the amber of text";
+    EXPECT_EQ(warning.look().outline->light, LifecycleStyle::amberLine.light);
     EXPECT_EQ(warning.look().outlineOpacity, 0.5);
     EXPECT_LT(plain.sizeHint().width(), FactChip(QStringLiteral("3 tests"), QStringLiteral("eye"), false).sizeHint().width())
         << "without a symbol there is no room for one";

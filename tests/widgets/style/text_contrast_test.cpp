@@ -36,6 +36,7 @@ TEST(TextContrastTest, EveryLifecycleTextColourHoldsFourAndAHalfToOneOnItsGround
         {"pm", LifecycleStyle::pm, lifecycle},
         {"amberStage", LifecycleStyle::amberStage, lifecycle},
         {"amberText", LifecycleStyle::amberText, withMuted},
+        {"blueText", LifecycleStyle::blueText, withMuted},
         {"successText", LifecycleStyle::successText, lifecycle},
         {"redText", LifecycleStyle::redText, lifecycle},
         {"mutedForegroundOnMuted", LifecycleStyle::mutedForegroundOnMuted, {{"muted", LifecycleStyle::muted}}},

@@ -82,7 +82,7 @@ public:
     {
         ButtonPaint look = m_base.paint(palette, state);
         look.font = QuorlTheme::font(11, QFont::Medium);
-        look.label = m_busy ? LifecycleStyle::blueStrong.in(palette) : LifecycleStyle::foreground.in(palette);
+        look.label = m_busy ? LifecycleStyle::blueText.in(palette) : LifecycleStyle::foreground.in(palette);
         return look;
     }
 
@@ -342,7 +342,7 @@ TestLastRun::TestLastRun(TestLast last, QWidget *parent) : QWidget(parent), m_la
         row->addWidget(new LifecycleMark(LifecycleMark::Kind::run, 7, this), 0, Qt::AlignVCenter);
     else
         row->addWidget(new CellsResultMark(m_last.tone, this), 0, Qt::AlignVCenter);
-    const ThemeColour colour = m_last.tone == TestLast::Tone::running ? LifecycleStyle::blueStrong
+    const ThemeColour colour = m_last.tone == TestLast::Tone::running ? LifecycleStyle::blueText
                                : m_last.tone == TestLast::Tone::never ? LifecycleStyle::mutedForeground
                                                                       : LifecycleStyle::foreground;
     auto *text = new ThemedLabel(QString::fromStdString(m_last.text), colour, QuorlTheme::font(12.5), this);
