@@ -16,7 +16,9 @@ double luminance(const QColor &colour)
     return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
 }
 
-QColor over(const QColor &foreground, const QColor &background)
+} // namespace
+
+QColor laidOver(const QColor &foreground, const QColor &background)
 {
     const double alpha = foreground.alphaF();
     const auto mix = [alpha](double top, double bottom) { return top * alpha + bottom * (1 - alpha); };
@@ -25,18 +27,16 @@ QColor over(const QColor &foreground, const QColor &background)
                             float(mix(foreground.blueF(), background.blueF())));
 }
 
-} // namespace
-
 double contrastRatio(const QColor &foreground, const QColor &background)
 {
-    const double top = luminance(over(foreground, background));
+    const double top = luminance(laidOver(foreground, background));
     const double bottom = luminance(background);
     return (std::max(top, bottom) + 0.05) / (std::min(top, bottom) + 0.05);
 }
 
 QColor withContrast(const QColor &colour, const QColor &background, double ratio)
 {
-    const QColor solid = over(colour, background);
+    const QColor solid = laidOver(colour, background);
     if (contrastRatio(solid, background) >= ratio)
         return solid;
     // Lightness moves one step at a time, hue and saturation kept, towards
@@ -66,6 +66,16 @@ QColor fadedHolding(const QColor &colour, double opacity, const QColor &backgrou
             return faded;
     }
     return colour;
+}
+
+ThemeColour readableOnField(ThemeColour text, ThemeColour fill, double opacity, ThemeColour ground, double ratio)
+{
+    const auto held = [&](ColourScheme scheme) {
+        QColor field = fill.in(scheme);
+        field.setAlphaF(float(field.alphaF() * opacity));
+        return withContrast(text.in(scheme), laidOver(field, ground.in(scheme)), ratio).rgba();
+    };
+    return {held(ColourScheme::light), held(ColourScheme::dark)};
 }
 
 } // namespace quorl

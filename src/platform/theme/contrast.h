@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/theme/quorl_theme.h"
+
 #include <QColor>
 
 namespace quorl {
@@ -18,5 +20,13 @@ QColor withContrast(const QColor &colour, const QColor &background, double ratio
 // opacity that holds `ratio` laid over the background; at its own opacity
 // when none does.
 QColor fadedHolding(const QColor &colour, double opacity, const QColor &background, double ratio);
+
+// A translucent colour laid over an opaque ground: the colour seen.
+QColor laidOver(const QColor &top, const QColor &ground);
+
+// A text colour drawn on a field of `fill` at `opacity` over `ground`, in
+// each appearance: the colour itself where it holds `ratio` on the field,
+// else the nearest form of its hue that does.
+ThemeColour readableOnField(ThemeColour text, ThemeColour fill, double opacity, ThemeColour ground, double ratio);
 
 } // namespace quorl

@@ -1,5 +1,7 @@
 #include "widgets/style/assistive_roles.h"
 
+#include "widgets/style/painted_list_accessible.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -85,6 +87,8 @@ QAccessibleInterface *roleInterfaces(const QString &, QObject *object)
     const QVariant role = object->property(roleProperty);
     if (!role.isValid())
         return nullptr;
+    if (const PaintedItemsHolder *items = PaintedItemsHolder::of(*object))
+        return new PaintedListAccessible(static_cast<QWidget *>(object), items->items);
     return new RoleAccessible(static_cast<QWidget *>(object), QAccessible::Role(role.toInt()));
 }
 
@@ -117,6 +121,12 @@ void announceAsRow(QWidget &row, const QString &name, std::function<void()> acti
     row.setAccessibleName(name);
     row.setFocusPolicy(Qt::StrongFocus);
     new RowActivation(row, std::move(activate));
+}
+
+void announceAsList(QWidget &list, PaintedItems items)
+{
+    new PaintedItemsHolder(list, std::move(items));
+    giveRole(list, QAccessible::List);
 }
 
 void announceChange(QWidget &shower, const QString &text, Announcement kind, const AnnouncementSink &sink)

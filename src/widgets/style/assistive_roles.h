@@ -1,9 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 class QAbstractButton;
 class QAccessibleEvent;
+class QPoint;
+class QRect;
 class QString;
 class QWidget;
 
@@ -23,6 +27,26 @@ void announceAsTab(QAbstractButton &button);
 // `name`, reached with Tab and run with Return, Enter or Space, as its press
 // action runs it for assistive technology.
 void announceAsRow(QWidget &row, const QString &name, std::function<void()> activate);
+
+// The items of a list that paints them rather than holding a widget for
+// each. Assistive technology asks for them one at a time, so a long list
+// costs nothing until it is read: only `count` is asked for the whole list.
+struct PaintedItems {
+    std::function<int()> count;
+    // What stays with an item while items before it come and go: what
+    // assistive technology read of it stays the same item.
+    std::function<std::string(int item)> key;
+    std::function<QString(int item)> name;
+    // Where the item is drawn, in the list widget's coordinates; none
+    // while it is not laid out.
+    std::function<std::optional<QRect>(int item)> box;
+    // The item drawn at a point of the list widget, or -1.
+    std::function<int(const QPoint &point)> itemAt;
+};
+
+// A widget that paints a list: a list whose items are `items`, named list
+// items in their order, followed by the widgets it holds.
+void announceAsList(QWidget &list, PaintedItems items);
 
 // How a value that changed where the person may not be looking is told.
 enum class Announcement {

@@ -46,7 +46,9 @@ inline constexpr ThemeColour amberStage = adaptive("#b45309", "#f59e0b");
 
 inline constexpr ThemeColour success = detail::fixed("#16a34a");
 inline constexpr ThemeColour amber = detail::fixed("#f59e0b");
-inline constexpr ThemeColour amberText = detail::fixed("#b45309");
+// The dark amber of words: on the dark grounds it held only 3 to 4:1, so
+// dark takes a lighter form of its hue.
+inline constexpr ThemeColour amberText = adaptive("#b45309", "#f58d3d");
 inline constexpr ThemeColour amberLine = detail::fixed("#d97706");
 inline constexpr ThemeColour blue = detail::fixed("#3b82f6");
 inline constexpr ThemeColour blueStrong = detail::fixed("#2563eb");
@@ -70,12 +72,15 @@ inline constexpr ThemeColour successText = adaptive("#15803d", "#4ade80");
 // 4.1:1 on the dark page and less on a dark card, so dark takes a lighter
 // form of its hue.
 inline constexpr ThemeColour redText = adaptive("#dc2626", "#f87171");
+// The strong blue as text: 3.4:1 on a dark card, so dark takes a lighter
+// form of its hue.
+inline constexpr ThemeColour blueText = adaptive("#2563eb", "#6a94f1");
 // The muted grey as text on the muted fill: 4.4:1 there in light, so the
 // words take a slightly deeper form of its grey; dark holds as it is.
 inline constexpr ThemeColour mutedForegroundOnMuted = adaptive("#6f6f78", "#9f9fa9");
 
-// The twelve appearance-dependent entries and then the seventeen fixed
-// ones, by their names, in the order above.
+// The entries above, from background to principleTone, by their names, in
+// their order.
 std::span<const QuorlTheme::NamedColour> colours();
 
 } // namespace LifecycleStyle

@@ -7,6 +7,7 @@
 #include "lifecycle/views/bars/stage_bar.h"
 #include "lifecycle/views/cards/input_chip.h"
 #include "lifecycle/views/cards/lifecycle_chips.h"
+#include "platform/theme/contrast.h"
 #include "record/queries/stage_completion.h"
 #include "support/user_input.h"
 #include "support/views/view_fixture.h"
@@ -351,6 +352,22 @@ TEST(SubtaskCardsLook, EveryWaitingKindButADirectionReadsAsALook)
         EXPECT_EQ(look.tint.light, each.tint.light);
         EXPECT_EQ(look.tint.dark, each.tint.dark);
         EXPECT_EQ(look.fillOpacity, each.fill);
+    }
+}
+
+TEST(SubtaskCardsLook, EachStatesWordReadsOnItsCardInItsTintsHueLightAndDark)
+{
+    for (const State state : {State::yours, State::approved, State::next, State::toCome}) {
+        const SubtaskCards::Look look = SubtaskCards::look(Row{"Cart", state, std::nullopt, "", std::nullopt});
+        const ThemeColour word = SubtaskCards::wordColour(look);
+        for (const ColourScheme scheme : {ColourScheme::light, ColourScheme::dark}) {
+            SCOPED_TRACE(look.word.toStdString() + (scheme == ColourScheme::dark ? " in dark" : " in light"));
+            // The card's field as it paints it, over the header's surface.
+            const QColor field = laidOver(faded(look.tint.in(scheme), look.fillOpacity), QuorlTheme::card.in(scheme));
+            EXPECT_GE(contrastRatio(word.in(scheme), field), 4.5);
+            if (look.tint.in(scheme).hslSaturationF() > 0.1)
+                EXPECT_NEAR(word.in(scheme).hslHueF(), look.tint.in(scheme).hslHueF(), 0.02);
+        }
     }
 }
 

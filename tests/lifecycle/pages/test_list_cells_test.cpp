@@ -1,8 +1,10 @@
 #include "lifecycle/models/lean_story.h"
 #include "lifecycle/pages/tests/test_list_cells.h"
 #include "support/user_input.h"
+#include "support/views/assistive_rows.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 
@@ -37,6 +39,39 @@ TEST(TestListCellsTest, TheStoriesCellShowsTheFirstWithACountAndOpensIt)
     TestStoriesCell none({}, [&](const LeanStory &story) { opened.push_back(story); });
     none.activate();
     EXPECT_EQ(opened.size(), 1u) << "no stories, nothing to open";
+}
+
+// What a click on a folder's chevron or a stories cell does, the keyboard
+// and assistive technology do on the cell as a named list item.
+TEST(TestListCellsTest, AFoldersNameAndAStoriesCellAreNamedItemsThatReturnActsOn)
+{
+    std::vector<bool> toggles;
+    std::vector<LeanStory> opened;
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    auto *folder = new TestNameCell(false, [&](bool everything) { toggles.push_back(everything); },
+                                    QStringLiteral("Web"), QStringLiteral("web/**"));
+    const std::vector<LeanStory> three{cellsStory("Checkout"), cellsStory("Refunds"), cellsStory("Search")};
+    auto *stories = new TestStoriesCell(three, [&](const LeanStory &story) { opened.push_back(story); });
+    auto *none = new TestStoriesCell({}, [&](const LeanStory &story) { opened.push_back(story); });
+    row->addWidget(folder);
+    row->addWidget(stories);
+    row->addWidget(none);
+    window.show();
+    EXPECT_EQ(listItemNames({folder, stories}), (std::set<std::string>{"Web", "Checkout +2"}));
+    EXPECT_EQ(folder->disclosure()->focusPolicy(), Qt::NoFocus) << "one Tab stop a folder: its row";
+    EXPECT_EQ(none->focusPolicy(), Qt::NoFocus) << "no stories, nothing to reach";
+
+    QApplication::setActiveWindow(&window);
+    folder->setFocus(Qt::TabFocusReason);
+    testing::keyClick(folder, Qt::Key_Return);
+    EXPECT_EQ(toggles, std::vector<bool>{false}) << "as a plain click on the chevron";
+    EXPECT_EQ(QApplication::focusWidget(), folder);
+    testing::keyClick(folder, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), stories);
+    testing::keyClick(stories, Qt::Key_Space);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].subject, three[0].subject);
 }
 
 TEST(TestListCellsTest, TheChevronTellsWhetherAltWasHeldAndSaysWhatItDoes)

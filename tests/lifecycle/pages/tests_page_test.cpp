@@ -31,8 +31,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
+#include <QVBoxLayout>
 
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -292,6 +295,90 @@ TEST_F(TestsPageTest, ATestsRowIsAnItemNamedInTheAccessibilityTreeThatTabReaches
     ASSERT_TRUE(waitUntil([&] { return page->peek().has_value(); }));
     const QString opened = QString::fromStdString(page->peek() == login.id ? login.name : checkout.name);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(reached)->text(QAccessible::Name), opened);
+}
+
+TEST_F(TestsPageTest, TabReachesATestsRunAfterItsNameAndSpaceRunsIt)
+{
+    const Scope web = addScope("Web", ScopeKind::app);
+    const ProjectTest login = addTest("login", TestStatus::approved);
+    runTask(record().insert(TestScope(login.id, web.id)));
+    auto page = shownPage();
+    QApplication::setActiveWindow(page.get());
+    settle();
+    QWidget *name = page->findChild<QWidget *>(QStringLiteral("testName"));
+    ASSERT_NE(name, nullptr);
+    auto *row = qobject_cast<TestListRow *>(name->parentWidget());
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->actionShown());
+    name->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(row->actionShown()) << "the focus shows the action as the pointer does";
+    testing::keyClick(name, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), row->action());
+    acting->holdingRuns = true;
+    testing::keyClick(row->action(), Qt::Key_Space);
+    settle();
+    EXPECT_EQ(acting->runs, std::vector<QUuid>{login.id});
+    acting->holdingRuns = false;
+    acting->finishRun();
+    settle();
+}
+
+TEST_F(TestsPageTest, TabWalksTheRowsInTheListsOrderWhicheverWereMadeFirstBeforeWhatFollowsThePage)
+{
+    const Scope web = addScope("Web", ScopeKind::app);
+    std::map<QUuid, std::string> names;
+    for (int index = 0; index < 100; ++index) {
+        const ProjectTest test = addTest("test " + std::to_string(100 + index), TestStatus::approved);
+        runTask(record().insert(TestScope(test.id, web.id)));
+        names[test.id] = test.name;
+    }
+    // The page in a window with a control after it, as the terminals and the
+    // status bar follow the page in a project window.
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto page = std::make_unique<LifecycleTestsPage>(
+        *session, LifecycleTestsPage::Services{nullptr, &still, &batches, nullptr, {}}, &window);
+    column->addWidget(page.get());
+    auto *after = new QLineEdit(&window);
+    column->addWidget(after);
+    window.resize(1180, 820);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(waitUntil([&] { return page->loader().value().has_value() && page->list(); }));
+    settle();
+    std::vector<std::string> inOrder;
+    for (const TestListLine &line : page->lines())
+        if (const auto *test = std::get_if<TestListLine::Test>(&line.line))
+            inOrder.push_back(names.at(test->test));
+    ASSERT_EQ(inOrder.size(), 100u);
+    // The rows at the end are made before those in the middle.
+    QScrollBar &bar = *page->list()->scroll().verticalScrollBar();
+    const int made = page->list()->madeRows();
+    bar.setValue(bar.maximum());
+    settle();
+    bar.setValue(0);
+    settle();
+    ASSERT_LT(page->list()->madeRows(), 2 * made + 1) << "the middle rows are not made yet";
+
+    int firstTest = 0;
+    while (!std::holds_alternative<TestListLine::Test>(page->lines()[std::size_t(firstTest)].line))
+        ++firstTest;
+    QWidget *first = page->lineRow(firstTest)->findChild<QWidget *>(QStringLiteral("testName"));
+    ASSERT_NE(first, nullptr);
+    first->setFocus(Qt::TabFocusReason);
+    std::vector<std::string> reached;
+    QWidget *focus = first;
+    for (int press = 0; press < 400 && focus != after; ++press) {
+        ASSERT_TRUE(page->list()->isAncestorOf(focus))
+            << "left the list for " << focus->objectName().toStdString() << " after " << reached.size() << " rows";
+        if (focus->objectName() == QStringLiteral("testName"))
+            reached.push_back(focus->accessibleName().toStdString());
+        testing::keyClick(focus, Qt::Key_Tab);
+        focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+    }
+    EXPECT_EQ(focus, after) << "the list's rows come before what follows the page";
+    EXPECT_EQ(reached, inOrder);
 }
 
 TEST_F(TestsPageTest, ARunThatEndsIsAnnouncedOnItsLastRunAndARedGateAsAnAlert)

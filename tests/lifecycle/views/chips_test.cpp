@@ -34,7 +34,7 @@ TEST(LifecycleStyle, ResolvesEveryEntryInBothAppearances)
         {"link", 0xff005dd1, 0xff55c2ff},         {"destructive", 0xffe7000b, 0xffff6467},
         {"pm", 0xff7c3aed, 0xffa78bfa},           {"amberStage", 0xffb45309, 0xfff59e0b},
         {"success", 0xff16a34a, 0xff16a34a},      {"amber", 0xfff59e0b, 0xfff59e0b},
-        {"amberText", 0xffb45309, 0xffb45309},    {"amberLine", 0xffd97706, 0xffd97706},
+        {"amberText", 0xffb45309, 0xfff58d3d},    {"amberLine", 0xffd97706, 0xffd97706},
         {"blue", 0xff3b82f6, 0xff3b82f6},         {"blueStrong", 0xff2563eb, 0xff2563eb},
         {"red", 0xffdc2626, 0xffdc2626},          {"violet", 0xff7c3aed, 0xff7c3aed},
         {"pmSolid", 0xff7c3aed, 0xff7c3aed},      {"segmentCurrent", 0xffd4a73a, 0xffd4a73a},
@@ -242,7 +242,8 @@ TEST(Chips, OutlineAndColourByWarningAndKind)
     FactChip warning(QStringLiteral("no test"), QStringLiteral("exclamationmark.triangle"), true);
     EXPECT_EQ(plain.look().colour.light, LifecycleStyle::mutedForeground.light);
     EXPECT_EQ(plain.look().outline->light, LifecycleStyle::border.light);
-    EXPECT_EQ(warning.look().colour.light, LifecycleStyle::amberLine.light);
+    EXPECT_EQ(warning.look().colour.light, LifecycleStyle::amberText.light) << "the words in the amber of text";
+    EXPECT_EQ(warning.look().outline->light, LifecycleStyle::amberLine.light);
     EXPECT_EQ(warning.look().outlineOpacity, 0.5);
     EXPECT_LT(plain.sizeHint().width(), FactChip(QStringLiteral("3 tests"), QStringLiteral("eye"), false).sizeHint().width())
         << "without a symbol there is no room for one";

@@ -1,6 +1,7 @@
 #include "platform/theme/contrast.h"
 #include "platform/theme/project_palette.h"
 #include "widgets/cards/colour_swatches.h"
+#include "widgets/cards/status_pill.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@ struct TextColour {
 TEST(TextContrastTest, EveryLifecycleTextColourHoldsFourAndAHalfToOneOnItsGroundsLightAndDark)
 {
     const std::vector<Ground> lifecycle{{"background", LifecycleStyle::background}, {"card", LifecycleStyle::card}};
+    std::vector<Ground> withMuted = lifecycle;
+    withMuted.push_back({"muted", LifecycleStyle::muted});
     const std::vector<TextColour> texts{
         {"foreground", LifecycleStyle::foreground, lifecycle},
         {"mutedForeground", LifecycleStyle::mutedForeground, lifecycle},
@@ -32,6 +35,8 @@ TEST(TextContrastTest, EveryLifecycleTextColourHoldsFourAndAHalfToOneOnItsGround
         {"destructive", LifecycleStyle::destructive, lifecycle},
         {"pm", LifecycleStyle::pm, lifecycle},
         {"amberStage", LifecycleStyle::amberStage, lifecycle},
+        {"amberText", LifecycleStyle::amberText, withMuted},
+        {"blueText", LifecycleStyle::blueText, withMuted},
         {"successText", LifecycleStyle::successText, lifecycle},
         {"redText", LifecycleStyle::redText, lifecycle},
         {"mutedForegroundOnMuted", LifecycleStyle::mutedForegroundOnMuted, {{"muted", LifecycleStyle::muted}}},
@@ -44,6 +49,28 @@ TEST(TextContrastTest, EveryLifecycleTextColourHoldsFourAndAHalfToOneOnItsGround
                                       << (scheme == ColourScheme::dark ? " in dark" : " in light") << ": "
                                       << ratio;
             }
+}
+
+// A state pill's words on its own tinted field, over a card, for every tone:
+// the tones' colours are fill colours, so the words take a readable form
+// of their hue.
+TEST(TextContrastTest, EveryStatePillsWordsHoldFourAndAHalfToOneOnTheirFieldInTheirTonesHue)
+{
+    for (const StatusTone tone : {StatusTone::plain, StatusTone::ready, StatusTone::moving, StatusTone::next,
+                                  StatusTone::done, StatusTone::you, StatusTone::working}) {
+        const ToneColours colours = toneColours(tone);
+        const StatusPill pill(QStringLiteral("Ready"), tone, false);
+        for (const ColourScheme scheme : {ColourScheme::light, ColourScheme::dark}) {
+            SCOPED_TRACE(std::to_string(int(tone)) + (scheme == ColourScheme::dark ? " in dark" : " in light"));
+            const QColor field = laidOver(faded(colours.fill.in(scheme), colours.fillOpacity),
+                                          LifecycleStyle::card.in(scheme));
+            const QColor words = pill.look().colour.in(scheme);
+            EXPECT_GE(contrastRatio(words, field), 4.5);
+            const QColor hue = colours.text.in(scheme);
+            if (hue.hslSaturationF() > 0.1)
+                EXPECT_NEAR(words.hslHueF(), hue.hslHueF(), 0.02);
+        }
+    }
 }
 
 // The chrome's text over every colour a project can be given: the

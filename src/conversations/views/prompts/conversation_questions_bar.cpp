@@ -60,7 +60,8 @@ ConversationQuestionsBar::ConversationQuestionsBar(LifecyclePromptModel &model, 
     m_count = new ThemedLabel(QString(), LifecycleStyle::foreground, QuorlTheme::font(12, QFont::DemiBold));
     m_count->setObjectName(QStringLiteral("count"));
     row->addWidget(m_count, 0, Qt::AlignVCenter);
-    m_neededNow = new ThemedLabel(QString(), LifecycleStyle::amberLine, QuorlTheme::font(12));
+    // In the amber of text: the amber line reads at 3.2:1 on white.
+    m_neededNow = new ThemedLabel(QString(), LifecycleStyle::amberText, QuorlTheme::font(12));
     m_neededNow->setObjectName(QStringLiteral("neededNow"));
     row->addWidget(m_neededNow, 0, Qt::AlignVCenter);
     row->addStretch(1);

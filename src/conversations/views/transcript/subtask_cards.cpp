@@ -1,6 +1,7 @@
 #include "conversations/views/transcript/subtask_cards.h"
 
 #include "lifecycle/models/input_kind_look.h"
+#include "platform/theme/contrast.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/elided_label.h"
 #include "widgets/text/symbol_view.h"
@@ -37,7 +38,7 @@ public:
                                      toCome ? LifecycleStyle::mutedForeground : LifecycleStyle::foreground,
                                      QuorlTheme::font(11.5, QFont::Medium));
         name->setObjectName(QStringLiteral("name"));
-        auto *word = new ElidedLabel(m_look.word, m_look.tint, QuorlTheme::font(10.5));
+        auto *word = new ElidedLabel(m_look.word, SubtaskCards::wordColour(m_look), QuorlTheme::font(10.5));
         word->setObjectName(QStringLiteral("word"));
         pair->addWidget(name);
         pair->addWidget(word);
@@ -99,6 +100,11 @@ SubtaskCards::Look SubtaskCards::look(const Row &row)
         break;
     }
     return {QStringLiteral("circle.dotted"), QStringLiteral("To come"), LifecycleStyle::mutedForeground, 0.04};
+}
+
+ThemeColour SubtaskCards::wordColour(const Look &look)
+{
+    return readableOnField(look.tint, look.tint, look.fillOpacity, QuorlTheme::card, 4.5);
 }
 
 SubtaskCards::SubtaskCards(std::vector<Row> rows, Opener open, QWidget *parent)

@@ -28,6 +28,9 @@ public:
         double fillOpacity;
     };
     static Look look(const Row &row);
+    // The state's word: the tints are fill colours, so the word takes the
+    // form of its tint that reads on the card's field over the header.
+    static ThemeColour wordColour(const Look &look);
 
     SubtaskCards(std::vector<Row> rows, Opener open, QWidget *parent = nullptr);
 

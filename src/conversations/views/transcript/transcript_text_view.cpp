@@ -3,6 +3,7 @@
 #include "conversations/transcript/transcript_follow.h"
 #include "conversations/transcript/transcript_text_blocks.h"
 #include "conversations/views/transcript/transcript_action_button.h"
+#include "conversations/views/transcript/transcript_entry_items.h"
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "core/processes/serial_executor.h"
@@ -29,6 +30,9 @@ TranscriptTextView::TranscriptTextView(Clock &clock, QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     viewport()->setMouseTracking(true);
+    // Assistive technology walks the entries as a list's items, which the
+    // text holds rather than widgets.
+    announceAsList(*viewport(), transcriptEntryItems(*this));
     QPalette colours = palette();
     colours.setColor(QPalette::Base, QuorlTheme::canvas.in(colours));
     colours.setColor(QPalette::Text, QuorlTheme::ink.in(colours));

@@ -2,8 +2,10 @@
 
 #include "lifecycle/pages/releases/scroll_ground.h"
 #include "lifecycle/pages/tests/test_list_cells.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -35,6 +37,28 @@ TestList::TestList(QWidget *parent) : QWidget(parent)
     m_canvas->installEventFilter(this);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeVisible(); });
     column->addWidget(m_scroll, 1);
+    // A row shows its action while the keyboard's focus is on it.
+    m_followingFocus = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        TestListRow *left = rowHolding(old);
+        TestListRow *entered = rowHolding(now);
+        if (left && left != entered)
+            left->setFocusWithin(false);
+        if (entered)
+            entered->setFocusWithin(true);
+    });
+}
+
+// The rows go after this destructor, and the focus may move as they do.
+TestList::~TestList()
+{
+    disconnect(m_followingFocus);
+}
+
+TestListRow *TestList::rowHolding(QWidget *widget) const
+{
+    while (widget && widget->parentWidget() != m_canvas)
+        widget = widget->parentWidget();
+    return qobject_cast<TestListRow *>(widget);
 }
 
 void TestList::setLines(int count, RowKey key, MakeRow make)
@@ -102,7 +126,55 @@ QWidget *TestList::row(int line)
     widget->setGeometry(0, int(std::lround(line * TestListRow::rowHeight)), m_canvas->width(), px(TestListRow::rowHeight));
     widget->show();
     m_made.emplace(line, std::make_pair(key, widget));
+    placeInTabOrder(line, *widget);
     return widget;
+}
+
+namespace {
+
+// The first and the last of a row's controls in the Tab order, which holds
+// them one after another; none when it has no control.
+std::pair<QWidget *, QWidget *> rowControlsInChain(const QWidget &row)
+{
+    QWidget *first = nullptr;
+    for (QWidget *widget : row.findChildren<QWidget *>())
+        if (widget->focusPolicy() & Qt::TabFocus) {
+            first = widget;
+            break;
+        }
+    if (!first)
+        return {nullptr, nullptr};
+    QWidget *last = first;
+    while (first->previousInFocusChain() != last && row.isAncestorOf(first->previousInFocusChain()))
+        first = first->previousInFocusChain();
+    while (last->nextInFocusChain() != first && row.isAncestorOf(last->nextInFocusChain()))
+        last = last->nextInFocusChain();
+    return {first, last};
+}
+
+} // namespace
+
+void TestList::placeInTabOrder(int line, QWidget &row)
+{
+    // Before the first control of the next row made, else after the last of
+    // the row before it, else where the list's rows stand.
+    const auto made = m_made.find(line);
+    for (auto next = std::next(made); next != m_made.end(); ++next)
+        if (QWidget *first = rowControlsInChain(*next->second.second).first) {
+            placeInTabOrderBefore(*first, row);
+            return;
+        }
+    QWidget *after = nullptr;
+    for (auto previous = made; previous != m_made.begin() && !after;)
+        if (QWidget *last = rowControlsInChain(*(--previous)->second.second).second)
+            after = last->nextInFocusChain();
+    if (!after) {
+        after = m_canvas->nextInFocusChain();
+        while (after && after != m_canvas && m_canvas->isAncestorOf(after))
+            after = after->nextInFocusChain();
+    }
+    if (after && after != &row && !row.isAncestorOf(after))
+        placeInTabOrderBefore(*after, row);
 }
 
 void TestList::makeVisible()

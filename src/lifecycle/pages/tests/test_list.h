@@ -9,6 +9,8 @@
 
 namespace quorl {
 
+class TestListRow;
+
 // The Tests page's list: the column head pinned above a scrolling column
 // of rows of one height, of which only those in view are made, so a
 // catalogue of thousands opens or closes a folder within a frame.
@@ -19,6 +21,7 @@ public:
     using MakeRow = std::function<QWidget *(int line, QWidget *parent)>;
 
     explicit TestList(QWidget *parent = nullptr);
+    ~TestList() override;
 
     // What a line's row shows: a row made for an equal key is kept.
     using RowKey = std::function<std::string(int line)>;
@@ -38,6 +41,11 @@ protected:
 
 private:
     void makeVisible();
+    // A row made, or moved to its line, after the rows around it takes its
+    // place in the Tab order between them.
+    void placeInTabOrder(int line, QWidget &row);
+    // The made row that holds a widget, or none.
+    TestListRow *rowHolding(QWidget *widget) const;
     static void keepSpare(std::map<std::string, QWidget *> &spares, const std::string &rowKey, QWidget *widget);
     QWidget *takeSpare(const std::string &rowKey);
 
@@ -53,6 +61,7 @@ private:
     // those no line took at the call before, kept hidden for one more call.
     std::map<std::string, QWidget *> m_spare;
     std::map<std::string, QWidget *> m_older;
+    QMetaObject::Connection m_followingFocus;
 };
 
 } // namespace quorl

@@ -82,7 +82,7 @@ public:
     {
         ButtonPaint look = m_base.paint(palette, state);
         look.font = QuorlTheme::font(11, QFont::Medium);
-        look.label = m_busy ? LifecycleStyle::blueStrong.in(palette) : LifecycleStyle::foreground.in(palette);
+        look.label = m_busy ? LifecycleStyle::blueText.in(palette) : LifecycleStyle::foreground.in(palette);
         return look;
     }
 
@@ -131,7 +131,8 @@ void TestListHead::paintEvent(QPaintEvent *)
 
 TestListRow::TestListRow(Fields fields, QWidget *name, QWidget *last, QWidget *stories, Action action,
                          QWidget *parent)
-    : QWidget(parent), m_fields(std::move(fields)), m_makeAction(std::move(action))
+    : QWidget(parent), m_fields(std::move(fields)), m_makeAction(std::move(action)), m_name(name),
+      m_stories(stories)
 {
     setObjectName(QStringLiteral("testListRow"));
     setFixedHeight(px(rowHeight));
@@ -178,18 +179,45 @@ TestListRow::TestListRow(Fields fields, QWidget *name, QWidget *last, QWidget *s
 
 bool TestListRow::actionShown() const
 {
-    return m_makeAction && (m_hover || m_fields.busy);
+    return m_makeAction && (m_hover || m_fields.busy || m_focusWithin);
 }
 
 void TestListRow::followAction()
 {
     if (!m_action && actionShown()) {
         m_action = m_makeAction();
-        if (m_action)
+        if (m_action) {
             m_actionColumn->layout()->addWidget(m_action);
+            // Made later than the row, it would join the end of the Tab order.
+            if (QWidget *before = lastControl())
+                QWidget::setTabOrder(before, m_action);
+        }
     }
     if (m_action)
         m_action->setVisible(actionShown());
+}
+
+QWidget *TestListRow::lastControl() const
+{
+    for (QWidget *cell : {m_stories, m_name}) {
+        if (!cell)
+            continue;
+        if (cell->focusPolicy() & Qt::TabFocus)
+            return cell;
+        const QList<QWidget *> inside = cell->findChildren<QWidget *>();
+        for (auto control = inside.rbegin(); control != inside.rend(); ++control)
+            if ((*control)->focusPolicy() & Qt::TabFocus)
+                return *control;
+    }
+    return nullptr;
+}
+
+void TestListRow::setFocusWithin(bool within)
+{
+    if (within == m_focusWithin)
+        return;
+    m_focusWithin = within;
+    followAction();
 }
 
 void TestListRow::setHovered(bool hover)
@@ -239,6 +267,7 @@ TestNameCell::TestNameCell(bool open, std::function<void(bool everything)> toggl
                            const QString &help, QWidget *parent)
     : QWidget(parent), m_toggle(std::move(toggle))
 {
+    announceAsRow(*this, name, [this] { disclose(false); });
     setObjectName(QStringLiteral("folderName"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -252,6 +281,8 @@ TestNameCell::TestNameCell(bool open, std::function<void(bool everything)> toggl
     m_disclosure->setToolTip(open ? QStringLiteral("Close · Alt-click closes everything inside")
                                   : QStringLiteral("Open · Alt-click opens everything inside"));
     m_disclosure->setAccessibleName(open ? QStringLiteral("Close") : QStringLiteral("Open"));
+    // The row takes the keyboard's focus for it: one stop a folder.
+    m_disclosure->setFocusPolicy(Qt::NoFocus);
     auto *chevron = new SymbolView(QStringLiteral("chevron.right"), 9, LifecycleStyle::mutedForeground, m_disclosure);
     chevron->setGeometry(0, 0, 14, 14);
     chevron->setTurn(open ? 90 : 0);
@@ -311,7 +342,7 @@ TestLastRun::TestLastRun(TestLast last, QWidget *parent) : QWidget(parent), m_la
         row->addWidget(new LifecycleMark(LifecycleMark::Kind::run, 7, this), 0, Qt::AlignVCenter);
     else
         row->addWidget(new CellsResultMark(m_last.tone, this), 0, Qt::AlignVCenter);
-    const ThemeColour colour = m_last.tone == TestLast::Tone::running ? LifecycleStyle::blueStrong
+    const ThemeColour colour = m_last.tone == TestLast::Tone::running ? LifecycleStyle::blueText
                                : m_last.tone == TestLast::Tone::never ? LifecycleStyle::mutedForeground
                                                                       : LifecycleStyle::foreground;
     auto *text = new ThemedLabel(QString::fromStdString(m_last.text), colour, QuorlTheme::font(12.5), this);
@@ -335,6 +366,11 @@ TestStoriesCell::TestStoriesCell(std::vector<LeanStory> stories, std::function<v
     row->setSpacing(px(5.76));
     if (m_stories.empty())
         return;
+    // Named as it reads: the first story's title and how many more.
+    const QString more =
+        m_stories.size() >= 2 ? QStringLiteral("+") + QString::number(m_stories.size() - 1) : QString();
+    const QString firstTitle = QString::fromStdString(m_stories.front().title);
+    announceAsRow(*this, more.isEmpty() ? firstTitle : firstTitle + QLatin1Char(' ') + more, [this] { activate(); });
     setCursor(Qt::PointingHandCursor);
     QStringList titles;
     for (const LeanStory &story : m_stories)
@@ -355,10 +391,9 @@ TestStoriesCell::TestStoriesCell(std::vector<LeanStory> stories, std::function<v
     title->setObjectName(QStringLiteral("title"));
     row->addWidget(title, 1);
     if (m_stories.size() >= 2) {
-        auto *more = new ThemedLabel(QStringLiteral("+") + QString::number(m_stories.size() - 1),
-                                     LifecycleStyle::mutedForeground, QuorlTheme::font(11), this);
-        more->setObjectName(QStringLiteral("more"));
-        row->addWidget(more);
+        auto *count = new ThemedLabel(more, LifecycleStyle::mutedForeground, QuorlTheme::font(11), this);
+        count->setObjectName(QStringLiteral("more"));
+        row->addWidget(count);
     }
 }
 

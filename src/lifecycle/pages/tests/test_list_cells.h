@@ -68,6 +68,9 @@ public:
 
     bool hovered() const { return m_hover; }
     void setHovered(bool hover);
+    // While the keyboard's focus is on one of the row's controls the action
+    // shows as under the pointer, so Tab reaches it after them.
+    void setFocusWithin(bool within);
     // A row kept for a line that moved takes the stripe of its new place.
     void setStriped(bool striped);
     const Fields &fields() const { return m_fields; }
@@ -83,16 +86,24 @@ protected:
 private:
     void followAction();
 
+    // The last of the row's controls before the action, in the Tab order.
+    QWidget *lastControl() const;
+
     Fields m_fields;
     Action m_makeAction;
+    QWidget *m_name;
+    QWidget *m_stories;
     QWidget *m_actionColumn = nullptr;
     QWidget *m_action = nullptr;
     bool m_hover = false;
+    bool m_focusWithin = false;
 };
 
 // The name column: a folder's disclosure chevron, symbol and name, or a
 // test's flask and name. Alt held on the chevron opens or closes
-// everything inside.
+// everything inside. The keyboard and assistive technology take either as
+// a row named with its name: Return opens a test, and opens or closes a
+// folder as a plain click on its chevron does.
 class TestNameCell final : public QWidget {
     Q_OBJECT
 public:
@@ -129,7 +140,7 @@ private:
 };
 
 // The stories column: the first story's bar and title and, with more, "+n";
-// a click opens the first story, the tooltip names them all.
+// a click, or Return, opens the first story, the tooltip names them all.
 class TestStoriesCell final : public QWidget {
     Q_OBJECT
 public:

@@ -16,7 +16,8 @@ ChipLook factLook(const QString &text, const QString &symbol, bool warning)
     look.symbol = symbol;
     look.symbolSize = 10;
     look.font = QuorlTheme::font(11);
-    look.colour = warning ? LifecycleStyle::amberLine : LifecycleStyle::mutedForeground;
+    // The amber line is a fill colour: the words take the amber of text.
+    look.colour = warning ? LifecycleStyle::amberText : LifecycleStyle::mutedForeground;
     look.outline = warning ? LifecycleStyle::amberLine : LifecycleStyle::border;
     look.outlineOpacity = warning ? 0.5 : 1;
     look.padding = 8;
