@@ -26,6 +26,7 @@ import { execFileSync } from 'node:child_process';
 import { readdirSync } from 'node:fs';
 import path from 'node:path';
 
+import { classified } from './classification.mjs';
 import { compileGlob, GlobProblem } from './glob.mjs';
 
 const skippedFolders = new Set(['.git', 'node_modules', '.build', 'DerivedData', '.quorl']);
@@ -37,32 +38,22 @@ function withoutLeadingSlashes(text) {
 // The test of a glob list, and one sentence per glob that cannot be read:
 // such a glob matches nothing, and the others still count.
 export function globMatcher(globs) {
-  const tests = [];
+  const compiled = [];
   const problems = [];
   for (const glob of globs) {
     if (typeof glob !== 'string' || glob.trim() === '') continue;
     try {
-      tests.push(compileGlob(withoutLeadingSlashes(glob.trim())));
+      compiled.push(compileGlob(withoutLeadingSlashes(glob.trim())));
     } catch (error) {
       if (!(error instanceof GlobProblem)) throw error;
       problems.push(`The glob \u201c${glob}\u201d cannot be read: ${error.message}.`);
     }
   }
-  // For a path whose leading "./" and "/" are already gone.
-  const matchesRelative = (relative) => tests.some((test) => test(relative));
-  const matches = (candidate) => matchesRelative(withoutLeadingSlashes(candidate));
-  return { matches, matchesRelative, problems };
-}
-
-// Per group, the indices of the files it matches; each file loses its
-// leading slashes once for every group.
-function classified(files, matchers) {
-  const relative = files.map(withoutLeadingSlashes);
-  return matchers.map(({ matchesRelative }) => {
-    const indices = [];
-    for (let index = 0; index < relative.length; index += 1) if (matchesRelative(relative[index])) indices.push(index);
-    return indices;
-  });
+  const matches = (candidate) => {
+    const relative = withoutLeadingSlashes(candidate);
+    return compiled.some(({ test }) => test(relative));
+  };
+  return { compiled, matches, problems };
 }
 
 function isSkipped(relative) {
@@ -138,7 +129,10 @@ export function answer(request) {
     const files = stringList(request.files, 'files');
     const matchers = groupList(request.groups).map(globMatcher);
     return {
-      groups: classified(files, matchers),
+      groups: classified(
+        files.map(withoutLeadingSlashes),
+        matchers.map(({ compiled }) => compiled),
+      ),
       problems: matchers.map(({ problems }) => problems),
     };
   }
