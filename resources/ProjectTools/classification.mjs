@@ -17,32 +17,42 @@ function firstWhere(paths, from, beyond) {
   return low;
 }
 
+function ascending(paths) {
+  for (let index = 1; index < paths.length; index += 1) if (paths[index - 1] > paths[index]) return false;
+  return true;
+}
+
 // The paths a glob may match. Sorted by their code units, as `startsWith`
 // compares them, the paths that start with a text lie side by side; the
 // ones that end with a text are found once for every glob that asks. A
-// listing comes sorted, or in a few sorted runs, which the sort merges in
-// about one comparison a path.
+// walk's listing comes sorted and git's in two sorted runs, which the sort
+// merges in about one comparison a path.
 class Candidates {
   constructor(paths) {
-    const order = Array.from(paths.keys());
-    order.sort((a, b) => (paths[a] < paths[b] ? -1 : paths[a] > paths[b] ? 1 : 0));
-    this.order = order;
-    this.sorted = order.map((index) => paths[index]);
+    if (ascending(paths)) {
+      this.order = null;
+      this.sorted = paths;
+    } else {
+      const order = Array.from(paths.keys());
+      order.sort((a, b) => (paths[a] < paths[b] ? -1 : paths[a] > paths[b] ? 1 : 0));
+      this.order = order;
+      this.sorted = order.map((index) => paths[index]);
+    }
     this.endings = new Map();
   }
 
   // The ascending indices of the paths the glob matches.
   matching({ prefix, suffix, test }) {
-    const { order, sorted } = this;
+    const { sorted } = this;
     const found = [];
     if (prefix === '' && suffix !== '') {
-      for (const position of this.ending(suffix)) if (test(sorted[position])) found.push(order[position]);
+      for (const position of this.ending(suffix)) if (test(sorted[position])) found.push(position);
     } else {
       const from = prefix === '' ? 0 : firstWhere(sorted, 0, (path) => path >= prefix);
       const to = prefix === '' ? sorted.length : firstWhere(sorted, from, (path) => !path.startsWith(prefix));
-      for (let position = from; position < to; position += 1) if (test(sorted[position])) found.push(order[position]);
+      for (let position = from; position < to; position += 1) if (test(sorted[position])) found.push(position);
     }
-    return Int32Array.from(found).sort();
+    return this.order === null ? found : found.map((position) => this.order[position]).sort((a, b) => a - b);
   }
 
   ending(suffix) {
@@ -58,12 +68,18 @@ class Candidates {
   }
 }
 
-// Ascending indices, each once, from the ascending lists of a group's globs.
-function union(lists) {
-  const all = lists.length === 1 ? lists[0] : Int32Array.from(lists.flatMap((list) => Array.from(list))).sort();
+// The ascending indices in either of two ascending lists, each once.
+function merged(first, second) {
   const indices = [];
-  for (let position = 0; position < all.length; position += 1) {
-    if (position === 0 || all[position - 1] !== all[position]) indices.push(all[position]);
+  let at = 0;
+  let other = 0;
+  while (at < first.length || other < second.length) {
+    if (other === second.length || (at < first.length && first[at] < second[other])) indices.push(first[at++]);
+    else if (at === first.length || second[other] < first[at]) indices.push(second[other++]);
+    else {
+      indices.push(first[at++]);
+      other += 1;
+    }
   }
   return indices;
 }
@@ -81,5 +97,5 @@ export function classified(paths, groups) {
     }
     return answer;
   };
-  return groups.map((compiled) => union(compiled.map(matchedBy)));
+  return groups.map((compiled) => compiled.map(matchedBy).reduce(merged, []));
 }

@@ -22,8 +22,8 @@
 // - classify {files, groups} -> {groups}: per group, the indices of the
 //   given strings that one of its globs matches; no file is touched.
 
-import { execFileSync } from 'node:child_process';
-import { readdirSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 
 import { classified } from './classification.mjs';
@@ -32,7 +32,7 @@ import { compileGlob, GlobProblem } from './glob.mjs';
 const skippedFolders = new Set(['.git', 'node_modules', '.build', 'DerivedData', '.quorl']);
 
 function withoutLeadingSlashes(text) {
-  return text.replace(/^(\.\/|\/)+/, '');
+  return text.startsWith('/') || text.startsWith('./') ? text.replace(/^(\.\/|\/)+/, '') : text;
 }
 
 // The test of a glob list, and one sentence per glob that cannot be read:
@@ -76,6 +76,9 @@ export function gitInvocation(project, environment) {
 // a git repository; null otherwise.
 function gitFiles(project) {
   const git = gitInvocation(project, process.env);
+  // Loaded here, as only a scan runs git and loading it takes a good part
+  // of a short question's time.
+  const { execFileSync } = createRequire(import.meta.url)('node:child_process');
   try {
     const output = execFileSync('git', git.arguments, {
       encoding: 'utf8',
@@ -152,11 +155,12 @@ export function answer(request) {
 }
 
 async function main() {
-  const chunks = [];
-  for await (const chunk of process.stdin) chunks.push(chunk);
+  // Read at once: the request is all there is on standard input, and its
+  // stream takes longer to set up than the reading takes.
+  const input = readFileSync(0);
   let request;
   try {
-    request = JSON.parse(Buffer.concat(chunks).toString('utf8'));
+    request = JSON.parse(input.toString('utf8'));
   } catch {
     throw new Error('The matcher request is not valid JSON.');
   }

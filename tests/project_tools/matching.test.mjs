@@ -141,14 +141,12 @@ test('classify answers as trying every glob on every file would, in any order of
     ['src/**'], ['src/*.ts'], ['**/part3/*.ts'], ['**/*.ts', 'src/**'], ['*.ts'], ['src'], ['**'], ['lib/**', '**/*.md'],
     ['src/**'], ['**/part3/*.ts', '**/part3/*.ts'], ['sr?'], ['{src,lib}/**/*.ts'], ['**/*.md'], [],
   ];
-  const expected = globLists.map((globs) => {
-    const { matches } = globMatcher(globs);
-    return files.flatMap((file, index) => (matches(file) ? [index] : []));
-  });
-  for (const order of [files, [...files].reverse()]) {
-    const reply = answer({ files: order, groups: globLists });
-    const wanted = order === files ? expected : expected.map((indices) => indices.map((index) => files.length - 1 - index).reverse());
-    assert.deepEqual(reply.groups, wanted);
+  for (const order of [files, [...files].reverse(), [...files].sort()]) {
+    const expected = globLists.map((globs) => {
+      const { matches } = globMatcher(globs);
+      return order.flatMap((file, index) => (matches(file) ? [index] : []));
+    });
+    assert.deepEqual(answer({ files: order, groups: globLists }).groups, expected);
   }
 });
 
