@@ -4,6 +4,7 @@
 #include "core/quorl_error.h"
 #include "core/text/utf8_text.h"
 #include "core/time/clock.h"
+#include "governance/coverage/folder_walk.h"
 #include "governance/coverage/resolved_folders.h"
 #include "governance/governance_item.h"
 #include "governance/governance_library.h"
@@ -50,12 +51,6 @@ bool coverageHasParentComponent(const std::string &path)
     return false;
 }
 
-bool coverageSkipsFolder(const std::string &name)
-{
-    return std::find(std::begin(CoverageScanner::walkSkips), std::end(CoverageScanner::walkSkips), name)
-           != std::end(CoverageScanner::walkSkips);
-}
-
 } // namespace
 
 fs::path CoverageScanner::resolvedFolder(const fs::path &folder)
@@ -97,31 +92,16 @@ std::optional<std::vector<std::string>> CoverageScanner::gitListing(const fs::pa
 
 std::vector<std::string> CoverageScanner::walk(const fs::path &folder, std::size_t limit)
 {
-    std::error_code error;
-    fs::recursive_directory_iterator entries(folder, fs::directory_options::skip_permission_denied, error);
-    if (error)
+    FolderWalkResult walked;
+    try {
+        walked = walkFolder(folder, walkSkips, limit);
+    } catch (const std::system_error &) {
         throw QuorlError("The project folder could not be read.");
-    std::vector<std::string> list;
-    for (auto entry = entries; entry != fs::recursive_directory_iterator(); entry.increment(error)) {
-        if (error)
-            throw QuorlError("The project folder could not be read.");
-        // The entry itself, never a link's target. The listing gives the
-        // type of an entry that is no link, so most entries cost no stat.
-        std::error_code typeError;
-        if (entry->is_symlink(typeError) || typeError)
-            continue;
-        if (entry->is_directory(typeError)) {
-            if (coverageSkipsFolder(entry->path().filename().string()))
-                entry.disable_recursion_pending();
-            continue;
-        }
-        if (!typeError && entry->is_regular_file(typeError) && !typeError)
-            coverageAppend(list, entry->path().lexically_relative(folder).generic_string(), limit);
     }
-    if (error)
-        throw QuorlError("The project folder could not be read.");
-    std::sort(list.begin(), list.end());
-    return list;
+    if (walked.overLimit)
+        throw QuorlError(coverageLimitSentence(limit));
+    std::sort(walked.files.begin(), walked.files.end());
+    return std::move(walked.files);
 }
 
 std::optional<std::int64_t> CoverageScanner::lineCount(const fs::path &file)

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
 #include <thread>
@@ -153,6 +154,33 @@ TEST_F(CoverageScannerTest, TheFileCapFailsTheListingOneFilePastIt)
     } catch (const QuorlError &error) {
         EXPECT_EQ(error.message(), "The project folder could not be read.");
     }
+}
+
+// Folders are read by several threads at once: a deep chain, where each
+// folder holds the next, and a wide folder, read while the chain still
+// grows, are listed whole; a folder that may not be read is passed over.
+TEST_F(CoverageScannerTest, TheWalkListsDeepAndWideTreesWhole)
+{
+    const fs::path project = root / "tree";
+    std::vector<std::string> expected;
+    std::string chain;
+    for (int depth = 0; depth < 40; ++depth) {
+        chain += "level" + std::to_string(depth) + "/";
+        expected.push_back(chain + "file.txt");
+    }
+    for (int folder = 0; folder < 300; ++folder)
+        expected.push_back("wide/folder" + std::to_string(folder) + "/file.txt");
+    for (const std::string &file : expected)
+        writeTestFile(project / file, "x\n");
+    writeTestFile(project / "closed/hidden.txt", "x\n");
+    fs::permissions(project / "closed", fs::perms::none);
+    if (::geteuid() == 0)
+        expected.push_back("closed/hidden.txt");
+    std::sort(expected.begin(), expected.end());
+
+    const std::vector<std::string> walked = CoverageScanner::walk(project);
+    fs::permissions(project / "closed", fs::perms::owner_all);
+    EXPECT_EQ(walked, expected);
 }
 
 TEST_F(CoverageScannerTest, MeasuresLinesUpToTheLimitsAndCountsWhatItCouldNotRead)
