@@ -4,8 +4,8 @@
 #include "core/quorl_error.h"
 #include "core/text/utf8_text.h"
 #include "core/time/clock.h"
+#include "governance/coverage/file_measuring.h"
 #include "governance/coverage/folder_walk.h"
-#include "governance/coverage/resolved_folders.h"
 #include "governance/governance_item.h"
 #include "governance/governance_library.h"
 #include "workspace/workspace_git.h"
@@ -14,12 +14,9 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
-#include <span>
 #include <system_error>
-#include <thread>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorl {
@@ -139,6 +136,10 @@ std::optional<std::int64_t> CoverageScanner::lineCount(const fs::path &file)
             ++newlines;
         last = buffer[count - 1];
         total += count;
+        // A regular file reads short only at its end, which spares most
+        // files the read that would find it.
+        if (count < wanted)
+            break;
     }
     ::close(descriptor);
     if (total == 0)
@@ -146,79 +147,11 @@ std::optional<std::int64_t> CoverageScanner::lineCount(const fs::path &file)
     return newlines + (last == '\n' ? 0 : 1);
 }
 
-namespace {
-
-// Measuring is mostly waiting on the file system, so a long list is read by
-// a few threads at once, each over one run of it.
-constexpr std::size_t measuringThreads = 4;
-constexpr std::size_t filesPerThread = 2'048;
-
-CoverageScanner::Measured measureRun(const fs::path &folder, std::span<const std::string> paths)
-{
-    CoverageScanner::Measured measured;
-    measured.files.reserve(paths.size());
-    const std::string prefix = folder.string().ends_with('/') ? folder.string() : folder.string() + "/";
-    // A folder on the way may have been replaced by a link to elsewhere.
-    // The files of one folder share its resolution, made once.
-    ResolvedFolders folders(folder);
-    for (const std::string &path : paths) {
-        const fs::path file = folder / path;
-        struct stat own {};
-        if (::lstat(file.c_str(), &own) != 0 || !S_ISREG(own.st_mode))
-            continue;
-        const std::size_t slash = path.rfind('/');
-        const std::optional<std::string> &parent =
-            folders.real(slash == std::string::npos ? std::string() : path.substr(0, slash));
-        if (!parent)
-            continue;
-        const std::string real = *parent + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
-        if (!real.starts_with(prefix))
-            continue;
-        CoverageFile measuredFile;
-        measuredFile.path = path;
-        measuredFile.bytes = std::max<std::int64_t>(own.st_size, 0);
-        if (measuredFile.bytes > CoverageScanner::largestCounted) {
-            ++measured.unread;
-        } else if (measuredFile.bytes > 0) {
-            std::optional<std::int64_t> lines;
-            try {
-                lines = CoverageScanner::lineCount(real);
-            } catch (...) {
-            }
-            if (lines)
-                measuredFile.lines = *lines;
-            else
-                ++measured.unread;
-        }
-        measured.files.push_back(std::move(measuredFile));
-    }
-    return measured;
-}
-
-} // namespace
-
 CoverageScanner::Measured CoverageScanner::measure(const fs::path &folder, const std::vector<std::string> &paths)
 {
-    const std::size_t threads = std::clamp<std::size_t>(paths.size() / filesPerThread, 1, measuringThreads);
-    const std::size_t runLength = (paths.size() + threads - 1) / threads;
-    std::vector<Measured> runs(threads);
-    const auto measureOne = [&](std::size_t run) {
-        const std::size_t from = std::min(paths.size(), run * runLength);
-        runs[run] = measureRun(folder, std::span(paths).subspan(from, std::min(runLength, paths.size() - from)));
-    };
-    {
-        std::vector<std::jthread> helpers;
-        for (std::size_t run = 1; run < threads; ++run)
-            helpers.emplace_back(measureOne, run);
-        measureOne(0);
-    }
-    Measured measured = std::move(runs.front());
-    for (std::size_t run = 1; run < threads; ++run) {
-        measured.files.insert(measured.files.end(), std::make_move_iterator(runs[run].files.begin()),
-                              std::make_move_iterator(runs[run].files.end()));
-        measured.unread += runs[run].unread;
-    }
-    return measured;
+    InspectedFiles inspected = inspectFiles(folder, paths);
+    countLines(inspected);
+    return std::move(inspected.measured);
 }
 
 QCoro::Task<CoverageScan> CoverageScanner::scan(std::shared_ptr<GovernanceLibrary> library, const Clock &clock,
@@ -243,43 +176,50 @@ QCoro::Task<CoverageScan> CoverageScanner::scan(std::shared_ptr<GovernanceLibrar
     });
     co_await std::move(listed);
 
-    auto measured = std::make_shared<Measured>();
-    auto measuring = runInBackground([folder, listing, measured] { *measured = measure(folder, listing->paths); });
-    co_await std::move(measuring);
+    auto inspected = std::make_shared<InspectedFiles>();
+    auto texts = std::make_shared<std::vector<std::string>>();
+    auto inspecting = runInBackground([folder, listing, inspected, texts] {
+        *inspected = inspectFiles(folder, listing->paths);
+        // The files keep their names' bytes, which find them on disk; the
+        // matcher reads JSON text, and answers by index, so a name that is
+        // no UTF-8 goes to it as text and still counts.
+        texts->reserve(inspected->measured.files.size());
+        for (const CoverageFile &file : inspected->measured.files)
+            texts->push_back(replacingInvalidUTF8(file.path));
+    });
+    co_await std::move(inspecting);
 
-    // The files keep their names' bytes, which find them on disk; the
-    // matcher reads JSON text, and answers by index, so a name that is no
-    // UTF-8 goes to it as text and still counts.
-    std::vector<std::string> paths;
-    paths.reserve(measured->files.size());
-    for (const CoverageFile &file : measured->files)
-        paths.push_back(replacingInvalidUTF8(file.path));
+    if (!library)
+        throw QuorlError("The matcher of patterns and principles is not available.");
     std::vector<std::vector<std::string>> groups;
     groups.reserve(items.size());
     for (const GovernanceItem &item : items)
         groups.push_back(item.globs);
-    if (!library)
-        throw QuorlError("The matcher of patterns and principles is not available.");
-    auto classifying = library->classify(std::move(paths), std::move(groups));
+    // The matcher reads the paths alone, so it classifies the files while
+    // their lines are counted.
+    auto classifying = library->classify(std::move(*texts), std::move(groups));
+    auto counting = runInBackground([inspected] { countLines(*inspected); });
+    co_await std::move(counting);
     const std::vector<std::vector<std::int64_t>> matches = co_await std::move(classifying);
 
+    std::vector<CoverageFile> &files = inspected->measured.files;
     const std::size_t paired = std::min(items.size(), matches.size());
     for (std::size_t group = 0; group < paired; ++group) {
         const GovernanceItem &item = items[group];
         for (std::int64_t index : matches[group]) {
-            if (index < 0 || std::size_t(index) >= measured->files.size())
+            if (index < 0 || std::size_t(index) >= files.size())
                 continue;
-            CoverageFile &file = measured->files[std::size_t(index)];
+            CoverageFile &file = files[std::size_t(index)];
             (item.kind == GovernanceKind::principles ? file.principles : file.patterns).push_back(item.url.string());
         }
     }
 
     CoverageScan result;
     result.project = folder;
-    result.files = std::move(measured->files);
+    result.files = std::move(files);
     result.scannedAt = clock.now();
     result.usedGit = listing->usedGit;
-    result.unread = measured->unread;
+    result.unread = inspected->measured.unread;
     result.catalog = CoverageScan::catalogKey(items);
     co_return result;
 }

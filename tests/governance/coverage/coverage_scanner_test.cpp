@@ -286,6 +286,35 @@ TEST_F(CoverageScannerTest, EachFileListsTheItemsWhoseGlobsMatchItInItemOrder)
     EXPECT_EQ(scan.catalog, CoverageScan::catalogKey(items));
 }
 
+// The matcher classifies the files while their lines are counted; the scan
+// holds what measuring the listing gives, each file with its items.
+TEST_F(CoverageScannerTest, AScanHoldsWhatMeasuringTheListingGives)
+{
+    const fs::path project = root / "mixed";
+    writeTestFile(project / "src/text.txt", "one\ntwo\n");
+    writeTestFile(project / "src/empty.txt", "");
+    writeTestFile(project / "src/binary.bin", std::string("x\0y", 3));
+    writeTestFile(project / "src/large.txt", std::string(std::size_t(CoverageScanner::largestCounted) + 1, '\n'));
+    fs::create_symlink(project / "src/text.txt", project / "src/link.txt");
+    const std::vector<GovernanceItem> items = {
+        testing::coverageItem(GovernanceKind::patterns, "/lib/sources.md", {"src/**"}),
+    };
+    const CoverageScan scan = scanOf(project, items);
+    const CoverageScanner::Measured measured = CoverageScanner::measure(project, CoverageScanner::walk(project));
+    ASSERT_EQ(pathsOf(scan), (std::vector<std::string>{"src/binary.bin", "src/empty.txt", "src/large.txt",
+                                                       "src/text.txt"}));
+    ASSERT_EQ(measured.files.size(), scan.files.size());
+    for (std::size_t index = 0; index < scan.files.size(); ++index) {
+        const CoverageFile &file = scan.files[index];
+        EXPECT_EQ(file.bytes, measured.files[index].bytes) << file.path;
+        EXPECT_EQ(file.lines, measured.files[index].lines) << file.path;
+        EXPECT_EQ(file.patterns, std::vector<std::string>{"/lib/sources.md"}) << file.path;
+    }
+    EXPECT_EQ(scan.files[3].lines, 2);
+    EXPECT_EQ(scan.unread, 2);
+    EXPECT_EQ(measured.unread, 2);
+}
+
 // A name in Latin-1, as an old archive leaves it: Git and the walk give its
 // bytes, which find the file; as text it would name none.
 TEST_F(CoverageScannerTest, AFileWhoseNameIsNoUTF8IsCountedAndMatchedByGitAndByTheWalk)
