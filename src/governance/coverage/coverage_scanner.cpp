@@ -13,8 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <set>
+#include <string_view>
 #include <system_error>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,7 +37,7 @@ void coverageAppend(std::vector<std::string> &list, std::string path, std::size_
     list.push_back(std::move(path));
 }
 
-bool coverageHasParentComponent(const std::string &path)
+bool coverageHasParentComponent(std::string_view path)
 {
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -71,18 +72,19 @@ std::optional<std::vector<std::string>> CoverageScanner::gitListing(const fs::pa
     if (result.status != 0)
         return std::nullopt;
     std::vector<std::string> list;
-    std::set<std::string> seen;
+    const std::string_view output = result.output;
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(std::size_t(std::count(output.begin(), output.end(), '\0')));
     std::size_t start = 0;
-    const std::string &output = result.output;
     while (start < output.size()) {
         const std::size_t end = std::min(output.find('\0', start), output.size());
-        std::string path = output.substr(start, end - start);
+        const std::string_view path = output.substr(start, end - start);
         start = end + 1;
         if (path.empty() || path == ".quorl" || path.starts_with(".quorl/") || coverageHasParentComponent(path))
             continue;
         if (!seen.insert(path).second)
             continue;
-        coverageAppend(list, std::move(path), limit);
+        coverageAppend(list, std::string(path), limit);
     }
     return list;
 }
