@@ -1,3 +1,5 @@
+#include "main_thread_probe.h"
+
 #include "core/time/clock.h"
 #include "governance/coverage/coverage_scanner.h"
 #include "governance/governance_item.h"
@@ -77,14 +79,18 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(name, [folder, library](benchmark::State &state) {
             std::size_t files = 0;
             bool usedGit = false;
+            double longest = 0;
             for (auto _ : state) {
+                const quorl::MainThreadProbe probe;
                 const quorl::CoverageScan scan = QCoro::waitFor(quorl::CoverageScanner::scan(
                     library, quorl::SystemClock::shared(), folder, coverageBenchItems(folder)));
+                longest = std::max(longest, probe.longest());
                 files = scan.files.size();
                 usedGit = scan.usedGit;
             }
             state.counters["files"] = double(files);
             state.counters["git"] = usedGit ? 1 : 0;
+            state.counters["longest_main_thread_ms"] = longest;
         })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
     }
     benchmark::RunSpecifiedBenchmarks();

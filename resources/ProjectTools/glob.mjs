@@ -101,17 +101,18 @@ class Automaton {
 
   // Adds the states from `from` to the end of `characters[start..end)` and
   // returns the state it ends in; inside braces, stops at a top-level ","
-  // or "}" and returns where it stopped.
-  sequence(characters, start, end, from, insideBraces) {
+  // or "}" and returns where it stopped. `pieces`, when given, gets one
+  // entry a part: the character a plain one matches, or null.
+  sequence(characters, start, end, from, insideBraces, pieces) {
     let at = from;
     let index = start;
     while (index < end) {
       const character = characters[index];
       if (insideBraces && (character === ',' || character === '}')) break;
+      let plain = null;
       if (character === '\\') {
         if (index + 1 >= end) throw new GlobProblem('it ends in an unfinished "\\"');
-        const literal = characters[index + 1];
-        at = this.single(at, (candidate) => candidate === literal);
+        plain = characters[index + 1];
         index += 2;
       } else if (character === '*') {
         if (characters[index + 1] === '*') {
@@ -136,7 +137,7 @@ class Automaton {
           at = this.single(at, expression.test);
           index = expression.end;
         } else {
-          at = this.single(at, (candidate) => candidate === '[');
+          plain = '[';
           index += 1;
         }
       } else if (character === '{' && closingBrace(characters, index) !== -1) {
@@ -154,9 +155,11 @@ class Automaton {
         at = joined;
         index = close + 1;
       } else {
-        at = this.single(at, (candidate) => candidate === character);
+        plain = character;
         index += 1;
       }
+      if (plain !== null) at = this.single(at, (candidate) => candidate === plain);
+      pieces?.push(plain);
     }
     return insideBraces ? { state: at, index } : at;
   }
@@ -200,21 +203,18 @@ class Automaton {
   }
 }
 
-// The literal text every match starts with and the one it ends with, read
-// from the glob's plain characters at either end: a path without them is
-// refused before the automaton runs. Any character that may mean more than
-// itself ends the text, as does a "/" that closes a "**/", which may stand
-// for no segment at all.
-const special = new Set(['*', '?', '[', ']', '{', '}', ',', '\\']);
-
-function literalEnds(characters) {
-  let start = 0;
-  while (start < characters.length && !special.has(characters[start])) start += 1;
-  let end = characters.length;
-  while (end > start && !special.has(characters[end - 1]) && !(characters[end - 1] === '/' && characters[end - 2] === '*')) {
-    end -= 1;
+// The literal texts every match holds, read from the runs of plain parts
+// between the glob's other parts: the one it starts with, the one it ends
+// with and the ones between, each somewhere in it. A path without them is
+// refused before the automaton runs. A run inside braces is one option
+// only, and the "/" of a "**/" may stand for nothing, so neither counts.
+function literalRuns(pieces) {
+  const runs = [''];
+  for (const piece of pieces) {
+    if (piece === null) runs.push('');
+    else runs[runs.length - 1] += piece;
   }
-  return { prefix: characters.slice(0, start).join(''), suffix: characters.slice(end).join('') };
+  return { prefix: runs[0], suffix: runs[runs.length - 1], inner: runs.slice(1, -1).filter((run) => run !== '') };
 }
 
 // A path's characters move the automaton between sets of its states; each
@@ -268,16 +268,19 @@ class SetMachine {
   }
 }
 
-// The glob's test of one path; throws GlobProblem when it cannot be read.
+// The glob's test of one path, with the literal texts every path it
+// matches starts and ends with; throws GlobProblem when it cannot be read.
 export function compileGlob(glob) {
   const characters = [...glob];
   const automaton = new Automaton();
   const start = automaton.state();
-  const accepting = automaton.sequence(characters, 0, characters.length, start, false);
-  const { prefix, suffix } = literalEnds(characters);
+  const pieces = [];
+  const accepting = automaton.sequence(characters, 0, characters.length, start, false, pieces);
+  const { prefix, suffix, inner } = literalRuns(pieces);
   const machine = new SetMachine(automaton, start, accepting);
-  return (candidate) => {
+  const test = (candidate) => {
     if (!candidate.startsWith(prefix) || !candidate.endsWith(suffix)) return false;
+    for (const run of inner) if (!candidate.includes(run)) return false;
     let current = machine.start;
     for (let index = 0; index < candidate.length && current !== null; index += 1) {
       const code = candidate.charCodeAt(index);
@@ -293,4 +296,5 @@ export function compileGlob(glob) {
     }
     return current !== null && current.accepting;
   };
+  return { source: glob, prefix, suffix, test };
 }

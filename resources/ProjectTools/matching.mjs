@@ -22,47 +22,38 @@
 // - classify {files, groups} -> {groups}: per group, the indices of the
 //   given strings that one of its globs matches; no file is touched.
 
-import { execFileSync } from 'node:child_process';
-import { readdirSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 
+import { classified } from './classification.mjs';
 import { compileGlob, GlobProblem } from './glob.mjs';
 
 const skippedFolders = new Set(['.git', 'node_modules', '.build', 'DerivedData', '.quorl']);
 
 function withoutLeadingSlashes(text) {
-  return text.replace(/^(\.\/|\/)+/, '');
+  return text.startsWith('/') || text.startsWith('./') ? text.replace(/^(\.\/|\/)+/, '') : text;
 }
 
 // The test of a glob list, and one sentence per glob that cannot be read:
 // such a glob matches nothing, and the others still count.
 export function globMatcher(globs) {
-  const tests = [];
+  const compiled = [];
   const problems = [];
   for (const glob of globs) {
     if (typeof glob !== 'string' || glob.trim() === '') continue;
     try {
-      tests.push(compileGlob(withoutLeadingSlashes(glob.trim())));
+      compiled.push(compileGlob(withoutLeadingSlashes(glob.trim())));
     } catch (error) {
       if (!(error instanceof GlobProblem)) throw error;
       problems.push(`The glob \u201c${glob}\u201d cannot be read: ${error.message}.`);
     }
   }
-  // For a path whose leading "./" and "/" are already gone.
-  const matchesRelative = (relative) => tests.some((test) => test(relative));
-  const matches = (candidate) => matchesRelative(withoutLeadingSlashes(candidate));
-  return { matches, matchesRelative, problems };
-}
-
-// Per group, the indices of the files it matches; each file loses its
-// leading slashes once for every group.
-function classified(files, matchers) {
-  const relative = files.map(withoutLeadingSlashes);
-  return matchers.map(({ matchesRelative }) => {
-    const indices = [];
-    for (let index = 0; index < relative.length; index += 1) if (matchesRelative(relative[index])) indices.push(index);
-    return indices;
-  });
+  const matches = (candidate) => {
+    const relative = withoutLeadingSlashes(candidate);
+    return compiled.some(({ test }) => test(relative));
+  };
+  return { compiled, matches, problems };
 }
 
 function isSkipped(relative) {
@@ -85,6 +76,9 @@ export function gitInvocation(project, environment) {
 // a git repository; null otherwise.
 function gitFiles(project) {
   const git = gitInvocation(project, process.env);
+  // Loaded here, as only a scan runs git and loading it takes a good part
+  // of a short question's time.
+  const { execFileSync } = createRequire(import.meta.url)('node:child_process');
   try {
     const output = execFileSync('git', git.arguments, {
       encoding: 'utf8',
@@ -138,7 +132,10 @@ export function answer(request) {
     const files = stringList(request.files, 'files');
     const matchers = groupList(request.groups).map(globMatcher);
     return {
-      groups: classified(files, matchers),
+      groups: classified(
+        files.map(withoutLeadingSlashes),
+        matchers.map(({ compiled }) => compiled),
+      ),
       problems: matchers.map(({ problems }) => problems),
     };
   }
@@ -158,11 +155,12 @@ export function answer(request) {
 }
 
 async function main() {
-  const chunks = [];
-  for await (const chunk of process.stdin) chunks.push(chunk);
+  // Read at once: the request is all there is on standard input, and its
+  // stream takes longer to set up than the reading takes.
+  const input = readFileSync(0);
   let request;
   try {
-    request = JSON.parse(Buffer.concat(chunks).toString('utf8'));
+    request = JSON.parse(input.toString('utf8'));
   } catch {
     throw new Error('The matcher request is not valid JSON.');
   }

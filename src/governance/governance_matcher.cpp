@@ -12,11 +12,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-JSONValue matcherStrings(const std::vector<std::string> &texts)
+JSONValue matcherStrings(std::vector<std::string> texts)
 {
     JSONValue::Array array;
-    for (const std::string &text : texts)
-        array.emplace_back(text);
+    array.reserve(texts.size());
+    for (std::string &text : texts)
+        array.emplace_back(std::move(text));
     return JSONValue(std::move(array));
 }
 
@@ -33,7 +34,9 @@ QCoro::Task<JSONValue> matcherReply(GovernanceMatcherSetup setup, JSONValue requ
                                     Duration timeout, std::string key)
 {
     auto reply = std::make_shared<std::string>();
-    auto pending = runOnThreadOfItsOwn([setup, request, limit, timeout, reply] { *reply = run(setup, request, limit, timeout); });
+    auto pending = runOnThreadOfItsOwn([setup, request = std::move(request), limit, timeout, reply] {
+        *reply = run(setup, request, limit, timeout);
+    });
     co_await std::move(pending);
     JSONValue decoded = JSONValue::decode(*reply);
     if (!decoded.isObject() || decoded[key].kind() != JSONValue::Kind::array)
@@ -131,8 +134,10 @@ QCoro::Task<std::vector<std::vector<std::int64_t>>> classify(GovernanceMatcherSe
 {
     if (files.empty() || groups.empty())
         co_return std::vector<std::vector<std::int64_t>>(groups.size());
+    const std::size_t fileCount = files.size();
     JSONValue request = JSONValue::makeObject();
-    request.set("files", matcherStrings(files));
+    // Moved, not copied: a scan sends every file of a project.
+    request.set("files", matcherStrings(std::move(files)));
     request.set("groups", matcherGroups(groups));
     const JSONValue reply = co_await matcherReply(setup, std::move(request), setup.classifyOutputLimit,
                                                   setup.classifyTimeout, "groups");
@@ -149,7 +154,7 @@ QCoro::Task<std::vector<std::vector<std::int64_t>>> classify(GovernanceMatcherSe
             const std::optional<std::int64_t> number = index.integer();
             if (!number)
                 throw JSONError("The project matcher's indices must be whole numbers.");
-            if (*number < 0 || *number >= static_cast<std::int64_t>(files.size()))
+            if (*number < 0 || *number >= static_cast<std::int64_t>(fileCount))
                 throw QuorlError(mismatch);
             indices.push_back(*number);
         }

@@ -146,7 +146,6 @@ std::string run(const GovernanceMatcherSetup &setup, const JSONValue &request, s
     const std::string script = fs::absolute(matcherScript(setup)).string();
     std::map<std::string, std::string> environment = setup.environment;
     environment.erase("NODE_OPTIONS");
-    const std::string body = request.encode();
 
     const ChildPipe input = makeChildPipe("the project matcher's request");
     FileDescriptor inputWrite(input.write);
@@ -160,6 +159,21 @@ std::string run(const GovernanceMatcherSetup &setup, const JSONValue &request, s
     outputWrite.close();
 
     MatcherDeadline deadline(child, timeout);
+    // Ends the child without waiting for it: reaped on a thread of its own.
+    const auto abandon = [&deadline, child] {
+        signalChildGroup(child, SIGKILL);
+        deadline.cancel();
+        std::thread([child] { reapChild(child); }).detach();
+    };
+    // Written while node starts, which takes longer than writing a large
+    // request does.
+    std::string body;
+    try {
+        body = request.encode();
+    } catch (...) {
+        abandon();
+        throw;
+    }
     writeMatcherRequest(inputWrite.get(), body);
     if (inputWrite.close() != 0)
         throw std::system_error(errno, std::generic_category(), "Cannot send the request to the project matcher");
@@ -176,10 +190,7 @@ std::string run(const GovernanceMatcherSetup &setup, const JSONValue &request, s
             break;
         reply.append(chunk, static_cast<std::size_t>(count));
         if (reply.size() > outputLimit) {
-            signalChildGroup(child, SIGKILL);
-            deadline.cancel();
-            // Reaped on a thread of its own: the call does not wait for it.
-            std::thread([child] { reapChild(child); }).detach();
+            abandon();
             throw QuorlError("Matching-file results are too large.");
         }
     }

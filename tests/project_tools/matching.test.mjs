@@ -130,6 +130,26 @@ test('scan skips the tool folders and what git ignores', () => {
   }
 });
 
+test('classify answers as trying every glob on every file would, in any order of the files', () => {
+  // Unsorted, with neighbours of the globs' literal ends on either side,
+  // leading slashes, a repeated file and characters beyond ASCII.
+  const files = [
+    'src/b.ts', 'src', 'src/', 'sr', 'src0/a.ts', '/src/a.ts', './lib/x/part3/a.ts', 'lib/x/part13/a.ts',
+    'docs/a.md', 'src/b.ts', 'a.ts', 'lib/part3/b.tsx', 'src/\u00e9.ts', 'src/\u{1F600}/c.md', 'zz', '',
+  ];
+  const globLists = [
+    ['src/**'], ['src/*.ts'], ['**/part3/*.ts'], ['**/*.ts', 'src/**'], ['*.ts'], ['src'], ['**'], ['lib/**', '**/*.md'],
+    ['src/**'], ['**/part3/*.ts', '**/part3/*.ts'], ['sr?'], ['{src,lib}/**/*.ts'], ['**/*.md'], [],
+  ];
+  for (const order of [files, [...files].reverse(), [...files].sort()]) {
+    const expected = globLists.map((globs) => {
+      const { matches } = globMatcher(globs);
+      return order.flatMap((file, index) => (matches(file) ? [index] : []));
+    });
+    assert.deepEqual(answer({ files: order, groups: globLists }).groups, expected);
+  }
+});
+
 test('the script answers one JSON object or fails with one sentence', () => {
   const ok = run({ files: ['a.md'], groups: [['*.md']] });
   assert.equal(ok.status, 0);

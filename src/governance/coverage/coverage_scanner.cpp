@@ -4,7 +4,8 @@
 #include "core/quorl_error.h"
 #include "core/text/utf8_text.h"
 #include "core/time/clock.h"
-#include "governance/coverage/resolved_folders.h"
+#include "governance/coverage/file_measuring.h"
+#include "governance/coverage/folder_walk.h"
 #include "governance/governance_item.h"
 #include "governance/governance_library.h"
 #include "workspace/workspace_git.h"
@@ -12,13 +13,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <set>
-#include <span>
+#include <string_view>
 #include <system_error>
-#include <thread>
+#include <unordered_set>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorl {
@@ -38,7 +37,7 @@ void coverageAppend(std::vector<std::string> &list, std::string path, std::size_
     list.push_back(std::move(path));
 }
 
-bool coverageHasParentComponent(const std::string &path)
+bool coverageHasParentComponent(std::string_view path)
 {
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -48,12 +47,6 @@ bool coverageHasParentComponent(const std::string &path)
         start = end + 1;
     }
     return false;
-}
-
-bool coverageSkipsFolder(const std::string &name)
-{
-    return std::find(std::begin(CoverageScanner::walkSkips), std::end(CoverageScanner::walkSkips), name)
-           != std::end(CoverageScanner::walkSkips);
 }
 
 } // namespace
@@ -79,49 +72,35 @@ std::optional<std::vector<std::string>> CoverageScanner::gitListing(const fs::pa
     if (result.status != 0)
         return std::nullopt;
     std::vector<std::string> list;
-    std::set<std::string> seen;
+    const std::string_view output = result.output;
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(std::size_t(std::count(output.begin(), output.end(), '\0')));
     std::size_t start = 0;
-    const std::string &output = result.output;
     while (start < output.size()) {
         const std::size_t end = std::min(output.find('\0', start), output.size());
-        std::string path = output.substr(start, end - start);
+        const std::string_view path = output.substr(start, end - start);
         start = end + 1;
         if (path.empty() || path == ".quorl" || path.starts_with(".quorl/") || coverageHasParentComponent(path))
             continue;
         if (!seen.insert(path).second)
             continue;
-        coverageAppend(list, std::move(path), limit);
+        coverageAppend(list, std::string(path), limit);
     }
     return list;
 }
 
 std::vector<std::string> CoverageScanner::walk(const fs::path &folder, std::size_t limit)
 {
-    std::error_code error;
-    fs::recursive_directory_iterator entries(folder, fs::directory_options::skip_permission_denied, error);
-    if (error)
+    FolderWalkResult walked;
+    try {
+        walked = walkFolder(folder, walkSkips, limit);
+    } catch (const std::system_error &) {
         throw QuorlError("The project folder could not be read.");
-    std::vector<std::string> list;
-    for (auto entry = entries; entry != fs::recursive_directory_iterator(); entry.increment(error)) {
-        if (error)
-            throw QuorlError("The project folder could not be read.");
-        // The entry itself, never a link's target. The listing gives the
-        // type of an entry that is no link, so most entries cost no stat.
-        std::error_code typeError;
-        if (entry->is_symlink(typeError) || typeError)
-            continue;
-        if (entry->is_directory(typeError)) {
-            if (coverageSkipsFolder(entry->path().filename().string()))
-                entry.disable_recursion_pending();
-            continue;
-        }
-        if (!typeError && entry->is_regular_file(typeError) && !typeError)
-            coverageAppend(list, entry->path().lexically_relative(folder).generic_string(), limit);
     }
-    if (error)
-        throw QuorlError("The project folder could not be read.");
-    std::sort(list.begin(), list.end());
-    return list;
+    if (walked.overLimit)
+        throw QuorlError(coverageLimitSentence(limit));
+    std::sort(walked.files.begin(), walked.files.end());
+    return std::move(walked.files);
 }
 
 std::optional<std::int64_t> CoverageScanner::lineCount(const fs::path &file)
@@ -159,6 +138,10 @@ std::optional<std::int64_t> CoverageScanner::lineCount(const fs::path &file)
             ++newlines;
         last = buffer[count - 1];
         total += count;
+        // A regular file reads short only at its end, which spares most
+        // files the read that would find it.
+        if (count < wanted)
+            break;
     }
     ::close(descriptor);
     if (total == 0)
@@ -166,79 +149,11 @@ std::optional<std::int64_t> CoverageScanner::lineCount(const fs::path &file)
     return newlines + (last == '\n' ? 0 : 1);
 }
 
-namespace {
-
-// Measuring is mostly waiting on the file system, so a long list is read by
-// a few threads at once, each over one run of it.
-constexpr std::size_t measuringThreads = 4;
-constexpr std::size_t filesPerThread = 2'048;
-
-CoverageScanner::Measured measureRun(const fs::path &folder, std::span<const std::string> paths)
-{
-    CoverageScanner::Measured measured;
-    measured.files.reserve(paths.size());
-    const std::string prefix = folder.string().ends_with('/') ? folder.string() : folder.string() + "/";
-    // A folder on the way may have been replaced by a link to elsewhere.
-    // The files of one folder share its resolution, made once.
-    ResolvedFolders folders(folder);
-    for (const std::string &path : paths) {
-        const fs::path file = folder / path;
-        struct stat own {};
-        if (::lstat(file.c_str(), &own) != 0 || !S_ISREG(own.st_mode))
-            continue;
-        const std::size_t slash = path.rfind('/');
-        const std::optional<std::string> &parent =
-            folders.real(slash == std::string::npos ? std::string() : path.substr(0, slash));
-        if (!parent)
-            continue;
-        const std::string real = *parent + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
-        if (!real.starts_with(prefix))
-            continue;
-        CoverageFile measuredFile;
-        measuredFile.path = path;
-        measuredFile.bytes = std::max<std::int64_t>(own.st_size, 0);
-        if (measuredFile.bytes > CoverageScanner::largestCounted) {
-            ++measured.unread;
-        } else if (measuredFile.bytes > 0) {
-            std::optional<std::int64_t> lines;
-            try {
-                lines = CoverageScanner::lineCount(real);
-            } catch (...) {
-            }
-            if (lines)
-                measuredFile.lines = *lines;
-            else
-                ++measured.unread;
-        }
-        measured.files.push_back(std::move(measuredFile));
-    }
-    return measured;
-}
-
-} // namespace
-
 CoverageScanner::Measured CoverageScanner::measure(const fs::path &folder, const std::vector<std::string> &paths)
 {
-    const std::size_t threads = std::clamp<std::size_t>(paths.size() / filesPerThread, 1, measuringThreads);
-    const std::size_t runLength = (paths.size() + threads - 1) / threads;
-    std::vector<Measured> runs(threads);
-    const auto measureOne = [&](std::size_t run) {
-        const std::size_t from = std::min(paths.size(), run * runLength);
-        runs[run] = measureRun(folder, std::span(paths).subspan(from, std::min(runLength, paths.size() - from)));
-    };
-    {
-        std::vector<std::jthread> helpers;
-        for (std::size_t run = 1; run < threads; ++run)
-            helpers.emplace_back(measureOne, run);
-        measureOne(0);
-    }
-    Measured measured = std::move(runs.front());
-    for (std::size_t run = 1; run < threads; ++run) {
-        measured.files.insert(measured.files.end(), std::make_move_iterator(runs[run].files.begin()),
-                              std::make_move_iterator(runs[run].files.end()));
-        measured.unread += runs[run].unread;
-    }
-    return measured;
+    InspectedFiles inspected = inspectFiles(folder, paths);
+    countLines(inspected);
+    return std::move(inspected.measured);
 }
 
 QCoro::Task<CoverageScan> CoverageScanner::scan(std::shared_ptr<GovernanceLibrary> library, const Clock &clock,
@@ -263,43 +178,50 @@ QCoro::Task<CoverageScan> CoverageScanner::scan(std::shared_ptr<GovernanceLibrar
     });
     co_await std::move(listed);
 
-    auto measured = std::make_shared<Measured>();
-    auto measuring = runInBackground([folder, listing, measured] { *measured = measure(folder, listing->paths); });
-    co_await std::move(measuring);
+    auto inspected = std::make_shared<InspectedFiles>();
+    auto texts = std::make_shared<std::vector<std::string>>();
+    auto inspecting = runInBackground([folder, listing, inspected, texts] {
+        *inspected = inspectFiles(folder, listing->paths);
+        // The files keep their names' bytes, which find them on disk; the
+        // matcher reads JSON text, and answers by index, so a name that is
+        // no UTF-8 goes to it as text and still counts.
+        texts->reserve(inspected->measured.files.size());
+        for (const CoverageFile &file : inspected->measured.files)
+            texts->push_back(replacingInvalidUTF8(file.path));
+    });
+    co_await std::move(inspecting);
 
-    // The files keep their names' bytes, which find them on disk; the
-    // matcher reads JSON text, and answers by index, so a name that is no
-    // UTF-8 goes to it as text and still counts.
-    std::vector<std::string> paths;
-    paths.reserve(measured->files.size());
-    for (const CoverageFile &file : measured->files)
-        paths.push_back(replacingInvalidUTF8(file.path));
+    if (!library)
+        throw QuorlError("The matcher of patterns and principles is not available.");
     std::vector<std::vector<std::string>> groups;
     groups.reserve(items.size());
     for (const GovernanceItem &item : items)
         groups.push_back(item.globs);
-    if (!library)
-        throw QuorlError("The matcher of patterns and principles is not available.");
-    auto classifying = library->classify(std::move(paths), std::move(groups));
+    // The matcher reads the paths alone, so it classifies the files while
+    // their lines are counted.
+    auto classifying = library->classify(std::move(*texts), std::move(groups));
+    auto counting = runInBackground([inspected] { countLines(*inspected); });
+    co_await std::move(counting);
     const std::vector<std::vector<std::int64_t>> matches = co_await std::move(classifying);
 
+    std::vector<CoverageFile> &files = inspected->measured.files;
     const std::size_t paired = std::min(items.size(), matches.size());
     for (std::size_t group = 0; group < paired; ++group) {
         const GovernanceItem &item = items[group];
         for (std::int64_t index : matches[group]) {
-            if (index < 0 || std::size_t(index) >= measured->files.size())
+            if (index < 0 || std::size_t(index) >= files.size())
                 continue;
-            CoverageFile &file = measured->files[std::size_t(index)];
+            CoverageFile &file = files[std::size_t(index)];
             (item.kind == GovernanceKind::principles ? file.principles : file.patterns).push_back(item.url.string());
         }
     }
 
     CoverageScan result;
     result.project = folder;
-    result.files = std::move(measured->files);
+    result.files = std::move(files);
     result.scannedAt = clock.now();
     result.usedGit = listing->usedGit;
-    result.unread = measured->unread;
+    result.unread = inspected->measured.unread;
     result.catalog = CoverageScan::catalogKey(items);
     co_return result;
 }

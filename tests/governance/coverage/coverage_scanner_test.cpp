@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
 #include <thread>
@@ -155,6 +156,33 @@ TEST_F(CoverageScannerTest, TheFileCapFailsTheListingOneFilePastIt)
     }
 }
 
+// Folders are read by several threads at once: a deep chain, where each
+// folder holds the next, and a wide folder, read while the chain still
+// grows, are listed whole; a folder that may not be read is passed over.
+TEST_F(CoverageScannerTest, TheWalkListsDeepAndWideTreesWhole)
+{
+    const fs::path project = root / "tree";
+    std::vector<std::string> expected;
+    std::string chain;
+    for (int depth = 0; depth < 40; ++depth) {
+        chain += "level" + std::to_string(depth) + "/";
+        expected.push_back(chain + "file.txt");
+    }
+    for (int folder = 0; folder < 300; ++folder)
+        expected.push_back("wide/folder" + std::to_string(folder) + "/file.txt");
+    for (const std::string &file : expected)
+        writeTestFile(project / file, "x\n");
+    writeTestFile(project / "closed/hidden.txt", "x\n");
+    fs::permissions(project / "closed", fs::perms::none);
+    if (::geteuid() == 0)
+        expected.push_back("closed/hidden.txt");
+    std::sort(expected.begin(), expected.end());
+
+    const std::vector<std::string> walked = CoverageScanner::walk(project);
+    fs::permissions(project / "closed", fs::perms::owner_all);
+    EXPECT_EQ(walked, expected);
+}
+
 TEST_F(CoverageScannerTest, MeasuresLinesUpToTheLimitsAndCountsWhatItCouldNotRead)
 {
     const fs::path project = root / "measured";
@@ -256,6 +284,35 @@ TEST_F(CoverageScannerTest, EachFileListsTheItemsWhoseGlobsMatchItInItemOrder)
     EXPECT_EQ(scan.files[3].status(), CoverageStatus::unmanaged);
     EXPECT_EQ(scan.files[1].lines, 2);
     EXPECT_EQ(scan.catalog, CoverageScan::catalogKey(items));
+}
+
+// The matcher classifies the files while their lines are counted; the scan
+// holds what measuring the listing gives, each file with its items.
+TEST_F(CoverageScannerTest, AScanHoldsWhatMeasuringTheListingGives)
+{
+    const fs::path project = root / "mixed";
+    writeTestFile(project / "src/text.txt", "one\ntwo\n");
+    writeTestFile(project / "src/empty.txt", "");
+    writeTestFile(project / "src/binary.bin", std::string("x\0y", 3));
+    writeTestFile(project / "src/large.txt", std::string(std::size_t(CoverageScanner::largestCounted) + 1, '\n'));
+    fs::create_symlink(project / "src/text.txt", project / "src/link.txt");
+    const std::vector<GovernanceItem> items = {
+        testing::coverageItem(GovernanceKind::patterns, "/lib/sources.md", {"src/**"}),
+    };
+    const CoverageScan scan = scanOf(project, items);
+    const CoverageScanner::Measured measured = CoverageScanner::measure(project, CoverageScanner::walk(project));
+    ASSERT_EQ(pathsOf(scan), (std::vector<std::string>{"src/binary.bin", "src/empty.txt", "src/large.txt",
+                                                       "src/text.txt"}));
+    ASSERT_EQ(measured.files.size(), scan.files.size());
+    for (std::size_t index = 0; index < scan.files.size(); ++index) {
+        const CoverageFile &file = scan.files[index];
+        EXPECT_EQ(file.bytes, measured.files[index].bytes) << file.path;
+        EXPECT_EQ(file.lines, measured.files[index].lines) << file.path;
+        EXPECT_EQ(file.patterns, std::vector<std::string>{"/lib/sources.md"}) << file.path;
+    }
+    EXPECT_EQ(scan.files[3].lines, 2);
+    EXPECT_EQ(scan.unread, 2);
+    EXPECT_EQ(measured.unread, 2);
 }
 
 // A name in Latin-1, as an old archive leaves it: Git and the walk give its

@@ -1,0 +1,164 @@
+#include "governance/coverage/folder_walk.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace quorl {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t walkingThreads = 4;
+
+// The folders still to read, shared by the threads that read them. The walk
+// ends when none is left and no thread is reading one, or at a failure.
+class FolderWalk {
+public:
+    FolderWalk(const fs::path &root, std::span<const char *const> skips, std::size_t limit)
+        : m_root(root.string()), m_skips(skips), m_limit(limit)
+    {
+        m_pending.emplace_back();
+    }
+
+    FolderWalkResult run()
+    {
+        std::vector<std::vector<std::string>> found(walkingThreads);
+        {
+            std::vector<std::jthread> threads;
+            for (std::size_t thread = 1; thread < walkingThreads; ++thread)
+                threads.emplace_back([this, &found, thread] { work(found[thread]); });
+            work(found.front());
+        }
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        FolderWalkResult result;
+        result.overLimit = m_count.load() > m_limit;
+        std::size_t total = 0;
+        for (const auto &files : found)
+            total += files.size();
+        result.files.reserve(total);
+        for (auto &files : found)
+            result.files.insert(result.files.end(), std::make_move_iterator(files.begin()),
+                                std::make_move_iterator(files.end()));
+        return result;
+    }
+
+private:
+    void work(std::vector<std::string> &files)
+    {
+        std::vector<std::string> folders;
+        for (;;) {
+            std::string folder;
+            {
+                std::unique_lock lock(m_mutex);
+                m_change.wait(lock, [this] { return !m_pending.empty() || m_reading == 0 || m_stopped; });
+                if (m_stopped || m_pending.empty()) {
+                    m_change.notify_all();
+                    return;
+                }
+                folder = std::move(m_pending.back());
+                m_pending.pop_back();
+                ++m_reading;
+            }
+            folders.clear();
+            bool stop = false;
+            try {
+                stop = !read(folder, files, folders);
+            } catch (...) {
+                std::lock_guard lock(m_mutex);
+                if (!m_failure)
+                    m_failure = std::current_exception();
+                stop = true;
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                --m_reading;
+                m_stopped = m_stopped || stop;
+                for (std::string &inner : folders)
+                    m_pending.push_back(std::move(inner));
+            }
+            m_change.notify_all();
+        }
+    }
+
+    // Lists one folder's files and the folders to read next; false once
+    // the limit is passed.
+    bool read(const std::string &relative, std::vector<std::string> &files, std::vector<std::string> &folders)
+    {
+        const std::string path = relative.empty() ? m_root : m_root + "/" + relative;
+        DIR *directory = ::opendir(path.c_str());
+        if (!directory) {
+            if (errno == EACCES)
+                return true;
+            throw std::system_error(errno, std::generic_category(), path);
+        }
+        const std::unique_ptr<DIR, int (*)(DIR *)> closing(directory, ::closedir);
+        for (;;) {
+            errno = 0;
+            const dirent *entry = ::readdir(directory);
+            if (!entry) {
+                if (errno != 0)
+                    throw std::system_error(errno, std::generic_category(), path);
+                return true;
+            }
+            const char *name = entry->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                continue;
+            // The entry itself, never a link's target. The listing gives
+            // most entries' type, so they cost no stat.
+            bool isFolder = entry->d_type == DT_DIR;
+            bool isFile = entry->d_type == DT_REG;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat own {};
+                if (::fstatat(::dirfd(directory), name, &own, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                isFolder = S_ISDIR(own.st_mode);
+                isFile = S_ISREG(own.st_mode);
+            }
+            if (!isFolder && !isFile)
+                continue;
+            const std::string inside = relative.empty() ? std::string(name) : relative + "/" + name;
+            if (isFolder) {
+                if (std::none_of(m_skips.begin(), m_skips.end(),
+                                 [name](const char *skip) { return std::strcmp(skip, name) == 0; }))
+                    folders.push_back(inside);
+            } else {
+                if (m_count.fetch_add(1) >= m_limit)
+                    return false;
+                files.push_back(inside);
+            }
+        }
+    }
+
+    const std::string m_root;
+    const std::span<const char *const> m_skips;
+    const std::size_t m_limit;
+    std::atomic<std::size_t> m_count{0};
+    std::mutex m_mutex;
+    std::condition_variable m_change;
+    std::vector<std::string> m_pending;
+    std::size_t m_reading = 0;
+    bool m_stopped = false;
+    std::exception_ptr m_failure;
+};
+
+} // namespace
+
+FolderWalkResult walkFolder(const fs::path &folder, std::span<const char *const> skips, std::size_t limit)
+{
+    return FolderWalk(folder, skips, limit).run();
+}
+
+} // namespace quorl
