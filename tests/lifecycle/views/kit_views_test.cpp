@@ -18,17 +18,22 @@
 #include "widgets/layout/heads.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/tables/table_cells.h"
+#include "widgets/text/elided_label.h"
 #include "widgets/text/themed_label.h"
 #include "widgets/text/words_field.h"
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <map>
@@ -147,6 +152,79 @@ TEST(CardLines, ColourTheStageByFinishedThenYoursThenMuted)
     EXPECT_EQ(colour({{}, "a", "Done", true, true}), LifecycleStyle::successText.in(ColourScheme::light));
     EXPECT_EQ(colour({{}, "a", "Look", false, true}), LifecycleStyle::amberStage.in(ColourScheme::light));
     EXPECT_EQ(colour({{}, "a", "Build", false, false}), LifecycleStyle::mutedForeground.in(ColourScheme::light));
+}
+
+// The card lines as labels in rows lay them out: a name that gives way and
+// a stage word at its right in each row, the first row set lower, a
+// hairline over each row.
+class CardLinesOfLabels final : public QWidget {
+public:
+    explicit CardLinesOfLabels(const std::vector<CardLine> &lines)
+    {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(12, 0, 12, 5);
+        column->setSpacing(0);
+        for (const CardLine &line : lines) {
+            auto *row = new QWidget(this);
+            auto *pair = new QHBoxLayout(row);
+            pair->setContentsMargins(0, m_rows.empty() ? 5 : 3, 0, 3);
+            pair->setSpacing(10);
+            auto *name = new ElidedLabel(QString::fromStdString(line.name),
+                                         line.finished ? LifecycleStyle::mutedForeground : LifecycleStyle::foreground,
+                                         QuorlTheme::font(11), row);
+            auto *stage = new ThemedLabel(QString::fromStdString(line.stage), CardLines::stageColour(line),
+                                          QuorlTheme::font(10.5, line.yours ? QFont::Medium : QFont::Normal), row);
+            stage->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+            pair->addWidget(name, 1, Qt::AlignBaseline);
+            pair->addWidget(stage, 0, Qt::AlignBaseline);
+            column->addWidget(row);
+            m_rows.push_back(row);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QColor hairline = faded(LifecycleStyle::border.in(palette()), 0.7);
+        painter.fillRect(QRect(0, 0, width(), 1), hairline);
+        for (std::size_t index = 1; index < m_rows.size(); ++index)
+            painter.fillRect(QRect(m_rows[index]->x(), m_rows[index]->y(), m_rows[index]->width(), 1), hairline);
+    }
+
+private:
+    std::vector<QWidget *> m_rows;
+};
+
+QImage cardLinesDrawn(QWidget &lines, int width)
+{
+    lines.resize(width, lines.sizeHint().height());
+    lines.show();
+    QApplication::processEvents();
+    return lines.grab().toImage();
+}
+
+TEST(CardLines, DrawEveryLineAsARowOfLabelsWould)
+{
+    const std::vector<CardLine> lines{
+        {{}, "Pay by card", "Build", false, false},
+        {{}, "Refund an order that was paid twice by mistake", "Your look", false, true},
+        {{}, "Ship", "Merged", true, false},
+        {{}, "Wrap\nonto one line", "", false, false},
+    };
+    CardLinesOfLabels labels(lines);
+    CardLines drawn(lines);
+    EXPECT_EQ(drawn.sizeHint(), labels.sizeHint());
+    EXPECT_EQ(drawn.minimumSizeHint(), labels.minimumSizeHint());
+    // Wide, cutting the long name short, and at the least width, where the
+    // widest stage word leaves its name no room.
+    for (const int width : {420, 180, drawn.minimumSizeHint().width()}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(cardLinesDrawn(drawn, width), cardLinesDrawn(labels, width));
+    }
+    EXPECT_EQ(drawn.accessibleName(),
+              QStringLiteral("Pay by card: Build; Refund an order that was paid twice by mistake: Your look; "
+                             "Ship: Merged; Wrap onto one line"));
 }
 
 TEST(WarningChip, ShowsTheFirstWarningAndHowManyMore)

@@ -1,6 +1,7 @@
 #include "lifecycle/engine/snapshot/work_snapshot.h"
 
 #include "conversations/conversation_time.h"
+#include "lifecycle/engine/snapshot/id_map.h"
 
 #include <QTimeZone>
 
@@ -52,6 +53,36 @@ std::string phaseText(std::int64_t position)
 {
     return " \u00B7 phase " + std::to_string(position + 1);
 }
+
+// What the expected start of a queued epic reads at every epic ahead of
+// it: the median story time and the epics' stories. A query over the
+// whole queue works them out once, not again at each epic of each chain.
+class QueueClock {
+public:
+    explicit QueueClock(const WorkSnapshot &snapshot) : m_snapshot(snapshot), m_median(snapshot.medianStorySeconds())
+    {
+        m_stories.reserve(snapshot.stories.size());
+        for (const StoryEntry &story : snapshot.stories)
+            m_stories.try_emplace(story.id, &story);
+    }
+
+    std::optional<double> remainingSeconds(const EpicEntry &epic) const;
+    std::optional<std::string> expectedStart(const EpicEntry &epic) const;
+
+private:
+    std::vector<const StoryEntry *> named(const std::vector<QUuid> &ids) const
+    {
+        std::vector<const StoryEntry *> found;
+        for (const QUuid &id : ids)
+            if (const auto story = m_stories.find(id); story != m_stories.end())
+                found.push_back(story->second);
+        return found;
+    }
+
+    const WorkSnapshot &m_snapshot;
+    std::optional<double> m_median;
+    IdMap<const StoryEntry *> m_stories;
+};
 
 } // namespace
 
@@ -233,13 +264,14 @@ std::vector<StoryGroup> WorkSnapshot::plannedGroups() const
         order.push_back(std::move(epic));
 
     std::vector<StoryGroup> groups;
+    const QueueClock clock(*this);
     for (const EpicEntry &epic : order) {
         std::string suffix;
         if (epic.column == EpicColumn::queued && epic.tonight) {
             suffix = middleDot + "tonight" + (tonightAt ? " " + *tonightAt : std::string());
         } else if (epic.column == EpicColumn::queued) {
             suffix = middleDot + "queued";
-            if (const auto start = expectedStart(epic))
+            if (const auto start = clock.expectedStart(epic))
                 suffix += ", " + *start;
         }
         for (const PhaseEntry &phase : epic.phases) {
@@ -262,17 +294,18 @@ std::vector<EpicGroup> WorkSnapshot::queuedGroups() const
 {
     std::vector<EpicGroup> groups;
     std::vector<EpicEntry> tonightEpics;
-    for (const EpicEntry &epic : queued()) {
+    const QueueClock clock(*this);
+    for (EpicEntry &epic : queued()) {
         if (epic.tonight) {
-            tonightEpics.push_back(epic);
+            tonightEpics.push_back(std::move(epic));
             continue;
         }
         std::string heading = groups.empty() ? "Next" : "Then";
-        if (const auto start = expectedStart(epic))
+        if (const auto start = clock.expectedStart(epic))
             heading += middleDot + *start;
         else if (const auto before = ahead(epic))
             heading += " \u00B7 after " + before->title;
-        groups.push_back({std::move(heading), {epic}});
+        groups.push_back({std::move(heading), {std::move(epic)}});
     }
     if (!tonightEpics.empty())
         groups.push_back({"Tonight" + (tonightAt ? middleDot + *tonightAt : std::string()), std::move(tonightEpics)});
@@ -306,11 +339,12 @@ std::optional<double> WorkSnapshot::medianStorySeconds() const
     return durations[durations.size() / 2];
 }
 
-std::optional<double> WorkSnapshot::remainingSeconds(const EpicEntry &epic) const
+std::optional<double> QueueClock::remainingSeconds(const EpicEntry &epic) const
 {
-    const std::optional<double> median = medianStorySeconds();
-    if (!median)
+    if (!m_median)
         return std::nullopt;
+    const double median = *m_median;
+    const Date now = m_snapshot.now;
     // The stories of one list run side by side, so the longest open one
     // decides, not their sum.
     const auto openTime = [&](const std::vector<const StoryEntry *> &list) {
@@ -318,9 +352,9 @@ std::optional<double> WorkSnapshot::remainingSeconds(const EpicEntry &epic) cons
         for (const StoryEntry *story : list) {
             if (story->mergedAt)
                 continue;
-            double remaining = *median;
+            double remaining = median;
             if (story->startedAt) {
-                remaining = *median - std::chrono::duration<double>(now - *story->startedAt).count();
+                remaining = median - std::chrono::duration<double>(now - *story->startedAt).count();
                 if (!(remaining >= 0))
                     remaining = 0;
             }
@@ -328,20 +362,19 @@ std::optional<double> WorkSnapshot::remainingSeconds(const EpicEntry &epic) cons
         }
         return longest;
     };
-    double total
-        = openTime(filtered(storiesNamed(*this, epic.stories), [](const StoryEntry *story) { return !story->phaseID; }));
+    double total = openTime(filtered(named(epic.stories), [](const StoryEntry *story) { return !story->phaseID; }));
     for (const PhaseEntry &phase : epic.phases) {
         if (phase.gate && phase.gate->result == GateResult::green)
             continue;
-        total += openTime(storiesNamed(*this, phase.stories)) + seconds(phase.tests).value_or(0);
+        total += openTime(named(phase.stories)) + WorkSnapshot::seconds(phase.tests).value_or(0);
     }
     return total;
 }
 
-std::optional<std::string> WorkSnapshot::expectedStart(const EpicEntry &epic) const
+std::optional<std::string> QueueClock::expectedStart(const EpicEntry &epic) const
 {
     std::set<QUuid> seen{epic.id};
-    std::optional<EpicEntry> current = ahead(epic);
+    std::optional<EpicEntry> current = m_snapshot.ahead(epic);
     if (!current || !seen.insert(current->id).second)
         return std::nullopt;
     double total = 0;
@@ -350,19 +383,30 @@ std::optional<std::string> WorkSnapshot::expectedStart(const EpicEntry &epic) co
         if (!remaining)
             return std::nullopt;
         total += *remaining;
-        current = ahead(*current);
+        current = m_snapshot.ahead(*current);
         if (!current)
             break;
         // Epics that wait for one another in a circle never start.
         if (!seen.insert(current->id).second)
             return std::nullopt;
     }
+    const Date now = m_snapshot.now;
     const Date start = now + std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(total));
     const QTimeZone zone = QTimeZone::systemTimeZone();
     if (sameCalendarDay(start, now, zone))
         return "~today";
     // "EEE d MMM" in the Unicode patterns, which Qt writes "ddd d MMM".
     return "~" + britishDate(start, QStringLiteral("ddd d MMM"), zone);
+}
+
+std::optional<double> WorkSnapshot::remainingSeconds(const EpicEntry &epic) const
+{
+    return QueueClock(*this).remainingSeconds(epic);
+}
+
+std::optional<std::string> WorkSnapshot::expectedStart(const EpicEntry &epic) const
+{
+    return QueueClock(*this).expectedStart(epic);
 }
 
 } // namespace quorl

@@ -128,16 +128,19 @@ std::vector<CardLine> StoryEntry::subtaskLines() const
     return lines;
 }
 
+CardLine WorkSnapshot::storyLine(const StoryEntry &story)
+{
+    return {story.id, story.title, story.merged() ? "Merged" : StageBarText::shortText(story.segments), story.merged(),
+            false};
+}
+
 std::vector<CardLine> WorkSnapshot::storyLines(const EpicEntry &epic) const
 {
     std::vector<CardLine> lines;
-    // Read in place: a board asks this of every epic on each snapshot, and
-    // a copy of a story costs more than its line.
+    // Read in place: a copy of a story costs more than its line.
     for (const QUuid &id : epic.stories)
         if (const StoryEntry *story = this->story(id))
-            lines.push_back({story->id, story->title,
-                             story->merged() ? "Merged" : StageBarText::shortText(story->segments), story->merged(),
-                             false});
+            lines.push_back(storyLine(*story));
     return lines;
 }
 

@@ -246,7 +246,11 @@ struct WorkSnapshot {
     std::optional<double> remainingSeconds(const EpicEntry &epic) const;
     std::optional<double> medianStorySeconds() const;
 
+    // The epic's stories, each as its line on the epic's card. A board of
+    // every epic finds the stories by an index of its own instead, as each
+    // look-up here reads the stories from the start.
     std::vector<CardLine> storyLines(const EpicEntry &epic) const;
+    static CardLine storyLine(const StoryEntry &story);
 
     // The ready epics' retro rows: the open ones by ready date, latest
     // first, then the ticked-off ones by tick date, latest first; equal

@@ -1,5 +1,6 @@
 #include "lifecycle/pages/epics/epics_board.h"
 
+#include "lifecycle/engine/snapshot/id_map.h"
 #include "lifecycle/pages/releases/epic_release_pointer_view.h"
 #include "lifecycle/views/cards/card_frame.h"
 #include "lifecycle/views/cards/story_cards.h"
@@ -248,30 +249,43 @@ void EpicsBoard::present(const WorkSnapshot &snapshot)
                 focused = at.key();
     m_moving.clear();
 
+    // Every epic's card lines are read, to tell the cards kept from those
+    // made again: by id, not by a search of the stories for each line.
+    IdMap<const StoryEntry *> stories;
+    stories.reserve(snapshot.stories.size());
+    for (const StoryEntry &story : snapshot.stories)
+        stories.try_emplace(story.id, &story);
+    const auto storyLines = [&stories](const EpicEntry &epic) {
+        std::vector<CardLine> lines;
+        for (const QUuid &id : epic.stories)
+            if (const auto story = stories.find(id); story != stories.end())
+                lines.push_back(WorkSnapshot::storyLine(*story->second));
+        return lines;
+    };
+
     std::array<std::vector<Wanted>, 4> wanted;
     std::array<long long, 4> counts{};
-    const auto wantCard = [&](const EpicEntry &epic, bool queued, int at) {
-        EpicCardValues values{epic.title, epic.chip, epic.segments, snapshot.storyLines(epic), epic.warnings,
-                              planNote(epic)};
-        wanted[std::size_t(at)].push_back(Wanted{{}, epic, std::move(values), queued});
+    const auto wantCard = [&](EpicEntry &&epic, bool queued, int at) {
+        EpicCardValues values{epic.title, epic.chip, epic.segments, storyLines(epic), epic.warnings, planNote(epic)};
+        wanted[std::size_t(at)].push_back(Wanted{{}, std::move(epic), std::move(values), queued});
         ++counts[std::size_t(at)];
     };
     const auto plainColumn = [&](EpicColumn column, int at) {
-        for (const EpicEntry &epic : snapshot.epicsIn(column))
+        for (EpicEntry &epic : snapshot.epicsIn(column))
             if (matches(epic))
-                wantCard(epic, false, at);
+                wantCard(std::move(epic), false, at);
     };
     plainColumn(EpicColumn::proposals, 0);
     // Headings come from the snapshot before the search: a group the
     // search empties goes with its heading, the others keep theirs.
-    for (const EpicGroup &group : snapshot.queuedGroups()) {
+    for (EpicGroup &group : snapshot.queuedGroups()) {
         const auto first = std::find_if(group.epics.begin(), group.epics.end(), matches);
         if (first == group.epics.end())
             continue;
         wanted[1].push_back(Wanted{QString::fromStdString(group.heading), std::nullopt, {}, true});
         for (auto epic = first; epic != group.epics.end(); ++epic)
             if (matches(*epic))
-                wantCard(*epic, true, 1);
+                wantCard(std::move(*epic), true, 1);
     }
     plainColumn(EpicColumn::inProgress, 2);
     plainColumn(EpicColumn::retro, 3);

@@ -3,14 +3,16 @@
 #include "lifecycle/views/cards/input_chip.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
-#include "widgets/text/elided_label.h"
 #include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace quorl {
@@ -23,6 +25,25 @@ constexpr double lineSpacing = 9.6;
 constexpr double blockSide = 12;
 constexpr double blockBottom = 4.8;
 constexpr double hairlineOpacity = 0.7;
+// A line's margins above (the first line's is deeper) and below, and the
+// gap between its name and its stage word.
+constexpr int firstLineTop = 5;
+constexpr int lineTop = 3;
+constexpr int lineBottom = 3;
+constexpr double nameGap = 9.6;
+// The name cut short or not, the line's two texts sit at their middles.
+constexpr auto nameAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+constexpr auto stageAlignment = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight;
+
+QFont cardLineNameFont()
+{
+    return QuorlTheme::font(11);
+}
+
+QFont cardLineStageFont(bool yours)
+{
+    return QuorlTheme::font(10.5, yours ? QFont::Medium : QFont::Normal);
+}
 
 } // namespace
 
@@ -142,35 +163,123 @@ ThemeColour CardLines::stageColour(const CardLine &line)
 
 CardLines::CardLines(const std::vector<CardLine> &lines, QWidget *parent) : QWidget(parent)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(px(blockSide), 0, px(blockSide), px(blockBottom));
-    column->setSpacing(0);
+    QStringList read;
     for (const CardLine &line : lines) {
-        auto *row = new QWidget(this);
-        auto *pair = new QHBoxLayout(row);
-        pair->setContentsMargins(0, m_rows.empty() ? 5 : 3, 0, 3);
-        pair->setSpacing(px(9.6));
-        auto *name = new ElidedLabel(QString::fromStdString(line.name),
-                                     line.finished ? LifecycleStyle::mutedForeground : LifecycleStyle::foreground,
-                                     QuorlTheme::font(11), row);
-        auto *stage = new ThemedLabel(QString::fromStdString(line.stage), stageColour(line),
-                                      QuorlTheme::font(10.5, line.yours ? QFont::Medium : QFont::Normal), row);
-        stage->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        pair->addWidget(name, 1, Qt::AlignBaseline);
-        pair->addWidget(stage, 0, Qt::AlignBaseline);
-        column->addWidget(row);
-        m_rows.push_back(row);
+        QString name = QString::fromStdString(line.name);
+        // A line break would start a second line.
+        name.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QString stage = QString::fromStdString(line.stage);
+        read << (stage.isEmpty() ? name : name + QStringLiteral(": ") + stage);
+        m_lines.push_back(Line{name, stage,
+                               line.finished ? LifecycleStyle::mutedForeground : LifecycleStyle::foreground,
+                               stageColour(line), line.yours});
     }
+    // Drawn, the lines are no widgets assistive technology could read.
+    setAccessibleName(read.join(QStringLiteral("; ")));
+}
+
+void CardLines::measure() const
+{
+    if (m_measured)
+        return;
+    m_measured = true;
+    const QFontMetrics name(cardLineNameFont().resolve(font()), this);
+    const std::array<QFontMetrics, 2> stage{QFontMetrics(cardLineStageFont(false).resolve(font()), this),
+                                            QFontMetrics(cardLineStageFont(true).resolve(font()), this)};
+    m_nameHeight = name.height();
+    int widest = 0;
+    int least = 0;
+    int height = 0;
+    for (std::size_t index = 0; index < m_lines.size(); ++index) {
+        Line &line = m_lines[index];
+        line.nameWidth = name.horizontalAdvance(line.name) + 1;
+        const QFontMetrics &word = stage[line.yours ? 1 : 0];
+        // A line without a stage word keeps a character's room for one.
+        line.stageSize = line.stage.isEmpty() ? QSize(word.averageCharWidth(), word.lineSpacing())
+                                              : word.boundingRect(0, 0, 2000, 2000, Qt::AlignLeft, line.stage).size();
+        line.height = (index == 0 ? firstLineTop : lineTop) + std::max(m_nameHeight, line.stageSize.height())
+                    + lineBottom;
+        widest = std::max(widest, line.nameWidth + px(nameGap) + line.stageSize.width());
+        // The name gives way entirely, the stage word never.
+        least = std::max(least, px(nameGap) + line.stageSize.width());
+        height += line.height;
+    }
+    height += px(blockBottom);
+    m_hint = QSize(2 * px(blockSide) + widest, height);
+    m_least = QSize(2 * px(blockSide) + least, height);
+}
+
+QSize CardLines::sizeHint() const
+{
+    measure();
+    return m_hint;
+}
+
+QSize CardLines::minimumSizeHint() const
+{
+    measure();
+    return m_least;
+}
+
+void CardLines::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange) {
+        m_measured = false;
+        updateGeometry();
+    }
+    QWidget::changeEvent(event);
+}
+
+std::vector<CardLines::Placed> CardLines::placed() const
+{
+    measure();
+    std::vector<Placed> places;
+    const int inner = width() - 2 * px(blockSide);
+    int top = 0;
+    for (std::size_t index = 0; index < m_lines.size(); ++index) {
+        const Line &line = m_lines[index];
+        const int above = index == 0 ? firstLineTop : lineTop;
+        const QRect row(px(blockSide), top, inner, line.height);
+        const int tall = line.height - above - lineBottom;
+        const int nameWidth = std::max(0, inner - px(nameGap) - line.stageSize.width());
+        const QRect name(row.left(), row.top() + above + (tall - m_nameHeight) / 2, nameWidth, m_nameHeight);
+        const QRect stage(QPoint(name.right() + 1 + px(nameGap), row.top() + above + (tall - line.stageSize.height()) / 2),
+                          line.stageSize);
+        places.push_back({row, name, stage});
+        top += line.height;
+    }
+    return places;
 }
 
 void CardLines::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QColor hairline = faded(LifecycleStyle::border.in(palette()), hairlineOpacity);
+    const QPalette &colours = palette();
+    const QColor hairline = faded(LifecycleStyle::border.in(colours), hairlineOpacity);
     painter.fillRect(QRect(0, 0, width(), 1), hairline);
-    for (std::size_t index = 1; index < m_rows.size(); ++index) {
-        const QRect row = m_rows[index]->geometry();
+    const std::vector<Placed> places = placed();
+    for (std::size_t index = 1; index < places.size(); ++index) {
+        const QRect &row = places[index].row;
         painter.fillRect(QRect(row.left(), row.top(), row.width(), 1), hairline);
+    }
+    const QFont name = cardLineNameFont().resolve(font());
+    const std::array<QFont, 2> stage{cardLineStageFont(false).resolve(font()), cardLineStageFont(true).resolve(font())};
+    const QFontMetrics nameMetrics(name, this);
+    // Each text stays within its own box, as a label's would.
+    for (std::size_t index = 0; index < places.size(); ++index) {
+        const Line &line = m_lines[index];
+        const Placed &place = places[index];
+        painter.setClipRect(place.name);
+        painter.setFont(name);
+        painter.setPen(line.nameColour.in(colours));
+        painter.drawText(place.name, nameAlignment,
+                         nameMetrics.elidedText(line.name, Qt::ElideRight, place.name.width()));
+        if (line.stage.isEmpty())
+            continue;
+        painter.setClipRect(place.stage);
+        painter.setFont(stage[line.yours ? 1 : 0]);
+        painter.setPen(line.stageColour.in(colours));
+        painter.drawText(place.stage, stageAlignment, line.stage);
     }
 }
 

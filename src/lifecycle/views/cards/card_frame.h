@@ -70,7 +70,10 @@ private:
 
 // The lines at a card's foot, one per subtask or story, each with its
 // short stage word: green when finished, amber when it waits on the
-// person, else muted.
+// person, else muted. The name gives way to the stage word, cut short
+// with an ellipsis. One widget draws every line: a board's cards hold
+// thousands of lines, and a widget for each name and word cost more to
+// make, lay out and delete than all the rest of the cards.
 class CardLines final : public QWidget {
     Q_OBJECT
 public:
@@ -78,11 +81,39 @@ public:
 
     static ThemeColour stageColour(const CardLine &line);
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    std::vector<QWidget *> m_rows;
+    struct Line {
+        QString name;
+        QString stage;
+        ThemeColour nameColour;
+        ThemeColour stageColour;
+        bool yours;
+        // At the font of the moment: the name's width with room to spare,
+        // the stage word's size, and the line's height with its margins.
+        int nameWidth = 0;
+        QSize stageSize;
+        int height = 0;
+    };
+    // Where a line's name and stage word go at the present width.
+    struct Placed {
+        QRect row, name, stage;
+    };
+    void measure() const;
+    std::vector<Placed> placed() const;
+
+    // Measured on first need and again when the font changes.
+    mutable std::vector<Line> m_lines;
+    mutable int m_nameHeight = 0;
+    mutable bool m_measured = false;
+    mutable QSize m_hint;
+    mutable QSize m_least;
 };
 
 } // namespace quorl
