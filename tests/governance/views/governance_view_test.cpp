@@ -586,7 +586,7 @@ TEST_F(GovernanceViewTest, ANewDocumentWhoseConversationCannotOpenSaysWhy)
     EXPECT_EQ(view->error(), "Native conversation storage is unavailable.");
 }
 
-TEST_F(GovernanceViewTest, TwoThousandPatternsAreListedAndLaidOutWithoutHoldingUpTheWindow)
+TEST_F(GovernanceViewTest, TwoThousandPatternsAreListedWithOnlyTheCardsNearTheViewMade)
 {
     for (int index = 0; index < 2000; ++index)
         std::ofstream(project / (".quorl/patterns/p" + std::to_string(index) + ".md"))
@@ -605,11 +605,12 @@ TEST_F(GovernanceViewTest, TwoThousandPatternsAreListedAndLaidOutWithoutHoldingU
     ASSERT_TRUE(waitUntil([&] { return !view->cards().empty(); }, 60s));
     const qint64 firstCard = elapsed.elapsed();
     const int ticksWhileListing = ticks;
-    ASSERT_TRUE(waitUntil([&] { return view->cards().size() == 2000; }, 60s));
-    std::printf("first card after %lld ms, all 2000 after %lld ms\n", static_cast<long long>(firstCard),
-                static_cast<long long>(elapsed.elapsed()));
+    ASSERT_TRUE(waitUntil([&] { return !view->loading(); }, 60s));
+    std::printf("first card after %lld ms\n", static_cast<long long>(firstCard));
+    EXPECT_EQ(view->collection().filtered().size(), 2000u);
+    // Only the cards in and near the view are made.
+    EXPECT_LT(view->cards().size(), 200u);
     EXPECT_GT(ticksWhileListing, 0);
-    EXPECT_GT(ticks, ticksWhileListing);
 }
 
 } // namespace

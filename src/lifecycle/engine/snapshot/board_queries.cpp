@@ -18,6 +18,9 @@ namespace {
 
 constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
 const std::string middleDot = " \u00B7 ";
+// The columns of the story list, in its order.
+constexpr std::array listedStoryColumns{StoryColumn::inProgress, StoryColumn::next, StoryColumn::planned,
+                                        StoryColumn::done, StoryColumn::unallocated};
 
 template<typename Entry, typename Keep>
 std::vector<Entry> filtered(const std::vector<Entry> &entries, Keep keep)
@@ -206,8 +209,7 @@ std::vector<EpicEntry> WorkSnapshot::epicsInProgress() const
 std::vector<StoryEntry> WorkSnapshot::storyList() const
 {
     std::vector<StoryEntry> list;
-    for (StoryColumn column : {StoryColumn::inProgress, StoryColumn::next, StoryColumn::planned, StoryColumn::done,
-                               StoryColumn::unallocated}) {
+    for (StoryColumn column : listedStoryColumns) {
         std::vector<StoryEntry> part = storiesIn(column);
         list.insert(list.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
     }
@@ -216,7 +218,20 @@ std::vector<StoryEntry> WorkSnapshot::storyList() const
 
 std::vector<StoryEntry> WorkSnapshot::outsideEpics() const
 {
-    return filtered(storyList(), [](const StoryEntry &story) { return !story.epicID; });
+    // The story list's stories of no epic, without working out the planned
+    // column, whose groups hold only stories of epics, and its queue
+    // estimates: in every other column a story of no epic comes after
+    // those of epics, by its priority alone.
+    std::vector<StoryEntry> list;
+    for (StoryColumn column : listedStoryColumns) {
+        if (column == StoryColumn::planned)
+            continue;
+        std::vector<StoryEntry> part
+            = filtered(stories, [column](const StoryEntry &story) { return story.column == column && !story.epicID; });
+        sortBy(part, [](const StoryEntry &story) { return story.priorityOrder; });
+        list.insert(list.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    }
+    return list;
 }
 
 std::vector<StoryEntry> WorkSnapshot::tonight() const

@@ -8,7 +8,6 @@
 #include "governance/governance_store.h"
 #include "governance/governance_updates.h"
 #include "governance/views/governance_hero.h"
-#include "governance/views/governance_paper_card.h"
 #include "governance/views/governance_quick_look.h"
 #include "lifecycle/pages/governance/governance_quick_look_layer.h"
 #include "lifecycle/pages/governance/governance_readme_notice.h"
@@ -23,6 +22,7 @@
 #include "registry/views/pattern_starter_cards.h"
 #include "registry/views/registry_sign_in_callout.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/layout/lazy_grid.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/page_bar.h"
 
@@ -485,9 +485,8 @@ void GovernanceView::redrawCards(const GovernanceCollection &shown)
         parts->setSpacing(12);
         if (grouped)
             parts->addWidget(governanceGroupHeader(QString::fromStdString(group.name), group.items.size(), section));
-        auto *grid = new GovernanceCardGrid(
-            group.items, [this](const GovernanceItem &item, QWidget *parent) { return makeCard(item, parent); },
-            GovernancePaperCard::shadowMargins, section);
+        LazyGrid *grid
+            = governanceCardGrid(group.items, [this](const GovernanceItem &item) { return makeCard(item); }, section);
         m_grids.emplace_back(grid);
         parts->addWidget(grid);
         m_changing->addWidget(section);
@@ -518,9 +517,11 @@ QWidget *GovernanceView::emptyState()
 std::vector<QWidget *> GovernanceView::cards() const
 {
     std::vector<QWidget *> found;
-    for (const QPointer<GovernanceCardGrid> &grid : m_grids)
-        if (grid)
-            found.insert(found.end(), grid->cards().begin(), grid->cards().end());
+    for (const QPointer<LazyGrid> &grid : m_grids)
+        if (grid) {
+            const std::vector<QWidget *> made = grid->madeInOrder();
+            found.insert(found.end(), made.begin(), made.end());
+        }
     return found;
 }
 

@@ -29,12 +29,12 @@ namespace quorl {
 class AppModel;
 class Clock;
 class FileReveal;
-class GovernanceCardGrid;
 class GovernanceIssuesDisclosure;
 class GovernanceQuickLook;
 class GovernanceQuickLookLayer;
 class GovernanceReadmeNotice;
 class GovernanceUpdates;
+class LazyGrid;
 class ProjectFileEvents;
 class RegistryLibrary;
 class RegistrySignInCallout;
@@ -125,7 +125,8 @@ public:
     // The context menu of a card, in its order.
     void fillCardMenu(QMenu &menu, const GovernanceItem &item);
 
-    // The cards of the page, by item, in the order they stand.
+    // The cards made so far, those in and near the view, in the order
+    // they stand.
     std::vector<QWidget *> cards() const;
     QWidget *content() const { return m_column; }
     QWidget *toolbarRow() const { return m_toolbar; }
@@ -153,7 +154,7 @@ private:
     void watch();
     void startRefresh(bool checkRegistry);
     void registryUserChanged();
-    QWidget *makeCard(const GovernanceItem &item, QWidget *parent);
+    QWidget *makeCard(const GovernanceItem &item);
     QWidget *emptyState();
 
     QPointer<AppModel> m_model;
@@ -189,7 +190,7 @@ private:
     RegistrySignInCallout *m_callout = nullptr;
     GovernanceReadmeNotice *m_readme = nullptr;
     ThemedLabel *m_errorLine = nullptr;
-    std::vector<QPointer<GovernanceCardGrid>> m_grids;
+    std::vector<QPointer<LazyGrid>> m_grids;
     GovernanceIssuesDisclosure *m_issues = nullptr;
     QWidget *m_footer = nullptr;
     QLabel *m_footerName = nullptr;

@@ -176,7 +176,7 @@ void GovernanceView::fillCardMenu(QMenu &menu, const GovernanceItem &item)
     });
 }
 
-QWidget *GovernanceView::makeCard(const GovernanceItem &item, QWidget *parent)
+QWidget *GovernanceView::makeCard(const GovernanceItem &item)
 {
     QPointer<GovernanceView> self(this);
     auto *card = new GovernancePaperCard(
@@ -184,8 +184,7 @@ QWidget *GovernanceView::makeCard(const GovernanceItem &item, QWidget *parent)
         [self, item](Qt::KeyboardModifiers modifiers) {
             if (self)
                 self->cardClicked(item, modifiers);
-        },
-        parent);
+        });
     card->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(card, &QWidget::customContextMenuRequested, card, [self, card, item](const QPoint &at) {
         if (!self)

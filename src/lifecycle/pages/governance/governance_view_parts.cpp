@@ -1,21 +1,21 @@
 #include "lifecycle/pages/governance/governance_view_parts.h"
 
+#include "governance/views/governance_paper_card.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/system_colours.h"
 #include "registry/views/registry_sync_badge.h"
 #include "widgets/buttons/disclosure_toggle.h"
+#include "widgets/layout/lazy_grid.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -300,94 +300,22 @@ bool GovernanceIssuesDisclosure::isOpen() const
     return static_cast<QAbstractButton *>(m_toggle)->isChecked();
 }
 
-GovernanceCardGrid::GovernanceCardGrid(std::vector<GovernanceItem> items, CardMaker makeCard, QMargins outside,
-                                       QWidget *parent)
-    : QWidget(parent), m_items(std::move(items)), m_makeCard(std::move(makeCard)), m_outside(outside),
-      m_making(new QTimer(this))
+LazyGrid *governanceCardGrid(std::vector<GovernanceItem> items,
+                             std::function<QWidget *(const GovernanceItem &item)> makeCard, QWidget *parent)
 {
-    setObjectName(QStringLiteral("cardGrid"));
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    m_making->setSingleShot(true);
-    m_making->setInterval(0);
-    connect(m_making, &QTimer::timeout, this, &GovernanceCardGrid::makeBatch);
-    m_cards.reserve(m_items.size());
-    // The first batch at once, so a page of a few cards draws them with
-    // its first paint.
-    makeBatch();
-}
-
-int GovernanceCardGrid::columns(int width)
-{
-    return std::max(1, (width + spacing) / (minimumCell + spacing));
-}
-
-void GovernanceCardGrid::makeBatch()
-{
-    // A batch stops at its count or its share of a frame, whichever comes
-    // first, so the loop turns often however costly a card is to make.
-    QElapsedTimer spent;
-    spent.start();
-    const std::size_t end = std::min(m_items.size(), m_cards.size() + batch);
-    while (m_cards.size() < end && (m_cards.empty() || spent.elapsed() < batchMilliseconds)) {
-        QWidget *card = m_makeCard(m_items[m_cards.size()], this);
-        card->show();
-        m_cards.push_back(card);
-    }
-    if (m_cards.size() < m_items.size())
-        m_making->start();
-    place(width(), true);
-    updateGeometry();
-    Q_EMIT cardsMade(m_cards.size());
-}
-
-int GovernanceCardGrid::place(int width, bool move) const
-{
-    if (m_cards.empty())
-        return 0;
-    const int horizontal = m_outside.left() + m_outside.right();
-    const int vertical = m_outside.top() + m_outside.bottom();
-    const int papers = width - horizontal;
-    const int count = columns(papers);
-    const int paper = std::max(1, (papers - spacing * (count - 1)) / count);
-    int top = 0;
-    for (std::size_t start = 0; start < m_cards.size(); start += std::size_t(count)) {
-        int rowHeight = 0;
-        const std::size_t end = std::min(m_cards.size(), start + std::size_t(count));
-        for (std::size_t index = start; index < end; ++index) {
-            QWidget *card = m_cards[index];
-            const int cardWidth = paper + horizontal;
-            const int height = card->hasHeightForWidth() ? card->heightForWidth(cardWidth) : card->sizeHint().height();
-            if (move)
-                card->setGeometry(int(index - start) * (paper + spacing), top, cardWidth, height);
-            rowHeight = std::max(rowHeight, height - vertical);
-        }
-        top += rowHeight + spacing;
-    }
-    return top - spacing + vertical;
-}
-
-int GovernanceCardGrid::heightForWidth(int width) const
-{
-    return place(width, false);
-}
-
-QSize GovernanceCardGrid::sizeHint() const
-{
-    const int least = minimumCell + m_outside.left() + m_outside.right();
-    return {least, heightForWidth(std::max(width(), least))};
-}
-
-QSize GovernanceCardGrid::minimumSizeHint() const
-{
-    return {minimumCell + m_outside.left() + m_outside.right(), 0};
-}
-
-void GovernanceCardGrid::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    place(width(), true);
+    LazyGrid::Cells cells;
+    cells.count = int(items.size());
+    cells.minimumWidth = 272;
+    cells.spacing = 14;
+    cells.outside = GovernancePaperCard::shadowMargins;
+    // Most papers are no taller than their least height.
+    cells.estimate = GovernancePaperCard::minimumPaperHeight + cells.outside.top() + cells.outside.bottom();
+    cells.make = [items = std::move(items), makeCard = std::move(makeCard)](int cell) {
+        return makeCard(items[std::size_t(cell)]);
+    };
+    auto *grid = new LazyGrid(std::move(cells), parent);
+    grid->setObjectName(QStringLiteral("cardGrid"));
+    return grid;
 }
 
 } // namespace quorl

@@ -3,7 +3,6 @@
 #include "governance/governance_item.h"
 #include "registry/pattern_sync_state.h"
 
-#include <QMargins>
 #include <QWidget>
 
 #include <functional>
@@ -13,10 +12,10 @@
 
 class QLabel;
 class QPushButton;
-class QTimer;
 
 namespace quorl {
 
+class LazyGrid;
 class RegistryLibrary;
 
 // The words and counts of the library page that depend only on its values.
@@ -103,50 +102,13 @@ private:
     QLabel *m_details;
 };
 
-// The cards of one group in adaptive columns: as many columns of at least
-// `minimumCell` as the width takes, 14 apart, each row as high as its
-// tallest card. The distances are the papers': a card draws its shadow in
-// `outside` around its paper, which the grid lays over the gaps. Cards are
-// made a batch per turn of the event loop, so a library of thousands never
-// holds up the window while it is laid out.
-class GovernanceCardGrid final : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int minimumCell = 272;
-    static constexpr int spacing = 14;
-    static constexpr std::size_t batch = 60;
-    static constexpr qint64 batchMilliseconds = 12;
-
-    using CardMaker = std::function<QWidget *(const GovernanceItem &item, QWidget *parent)>;
-
-    GovernanceCardGrid(std::vector<GovernanceItem> items, CardMaker makeCard, QMargins outside = {},
-                       QWidget *parent = nullptr);
-
-    // The number of columns of papers that fit in a width of papers.
-    static int columns(int width);
-    std::size_t madeCount() const { return m_cards.size(); }
-    const std::vector<QWidget *> &cards() const { return m_cards; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-Q_SIGNALS:
-    // After each batch; the page counts the first painted card from it.
-    void cardsMade(std::size_t count);
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void makeBatch();
-    int place(int width, bool move) const;
-
-    std::vector<GovernanceItem> m_items;
-    CardMaker m_makeCard;
-    QMargins m_outside;
-    std::vector<QWidget *> m_cards;
-    QTimer *m_making;
-};
+// The cards of one group: a grid in adaptive columns, as many of at least
+// 272 as the width takes, 14 apart, each row as high as its tallest card.
+// The distances are the papers': a card draws its shadow around its paper,
+// which the grid lays over the gaps. Only the cards in or near the view of
+// the page are made, so a library of thousands opens in the time of a
+// screen of it.
+LazyGrid *governanceCardGrid(std::vector<GovernanceItem> items,
+                             std::function<QWidget *(const GovernanceItem &item)> makeCard, QWidget *parent = nullptr);
 
 } // namespace quorl

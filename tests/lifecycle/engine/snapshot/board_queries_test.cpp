@@ -171,6 +171,35 @@ TEST_F(BoardQueries, PlannedGroupsHeadEachEpicAndPhase)
     EXPECT_EQ(snapshot.tonightNote(), "Tonight \u00B7 23:00 \u00B7 1 story");
 }
 
+TEST_F(BoardQueries, OutsideEpicsAreTheStoryListsStoriesOfNoEpicInItsOrder)
+{
+    EpicEntry building = epic(100, EpicColumn::inProgress, "Checkout");
+    building.phases = {phase(110, 0)};
+    EpicEntry queued = epic(101, EpicColumn::queued, "Billing");
+    queued.queueOrder = 0;
+    std::vector<StoryEntry> stories;
+    int number = 0;
+    // Every listed column, and history, which the list leaves out, with
+    // stories of an epic, of a missing epic and of none, in priorities
+    // that run against the order they are read in.
+    for (StoryColumn column : {StoryColumn::unallocated, StoryColumn::done, StoryColumn::planned, StoryColumn::next,
+                               StoryColumn::inProgress, StoryColumn::history})
+        for (const std::optional<QUuid> &owner : {std::optional<QUuid>(), std::optional<QUuid>(building.id),
+                                                  std::optional<QUuid>(queued.id), std::optional<QUuid>(numberedID(555)),
+                                                  std::optional<QUuid>()})
+            stories.push_back(story(++number, column, owner, owner == building.id ? std::optional(numberedID(110)) : std::nullopt));
+    WorkSnapshot snapshot = snapshotOf(stories, {building, queued});
+    for (std::size_t index = 0; index < snapshot.stories.size(); ++index)
+        snapshot.stories[index].priorityOrder = std::int64_t((index * 7) % snapshot.stories.size());
+
+    std::vector<QUuid> expected;
+    for (const StoryEntry &listed : snapshot.storyList())
+        if (!listed.epicID)
+            expected.push_back(listed.id);
+    EXPECT_EQ(expected.size(), 8u);
+    EXPECT_EQ(ids(snapshot.outsideEpics()), expected);
+}
+
 TEST_F(BoardQueries, EpicColumnsOrderAndGroupTheQueue)
 {
     std::vector<EpicEntry> epics;
