@@ -165,34 +165,33 @@ std::string run(const GovernanceMatcherSetup &setup, const JSONValue &request, s
         deadline.cancel();
         std::thread([child] { reapChild(child); }).detach();
     };
-    // Written while node starts, which takes longer than writing a large
-    // request does.
-    std::string body;
+    // Whatever fails before the reply is whole leaves no child behind: a
+    // script that ended without reading its request would otherwise stay a
+    // zombie, and one still running would run on past its caller.
+    std::string reply;
     try {
-        body = request.encode();
+        // Written while node starts, which takes longer than writing a
+        // large request does.
+        const std::string body = request.encode();
+        writeMatcherRequest(inputWrite.get(), body);
+        if (inputWrite.close() != 0)
+            throw std::system_error(errno, std::generic_category(), "Cannot send the request to the project matcher");
+        char chunk[65'536];
+        for (;;) {
+            const ssize_t count = ::read(outputRead.get(), chunk, sizeof chunk);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                throw std::system_error(errno, std::generic_category(), "Cannot read the project matcher's reply");
+            if (count == 0)
+                break;
+            reply.append(chunk, static_cast<std::size_t>(count));
+            if (reply.size() > outputLimit)
+                throw QuorlError("Matching-file results are too large.");
+        }
     } catch (...) {
         abandon();
         throw;
-    }
-    writeMatcherRequest(inputWrite.get(), body);
-    if (inputWrite.close() != 0)
-        throw std::system_error(errno, std::generic_category(), "Cannot send the request to the project matcher");
-
-    std::string reply;
-    char chunk[65'536];
-    for (;;) {
-        const ssize_t count = ::read(outputRead.get(), chunk, sizeof chunk);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            throw std::system_error(errno, std::generic_category(), "Cannot read the project matcher's reply");
-        if (count == 0)
-            break;
-        reply.append(chunk, static_cast<std::size_t>(count));
-        if (reply.size() > outputLimit) {
-            abandon();
-            throw QuorlError("Matching-file results are too large.");
-        }
     }
     const int status = reapChild(child);
     deadline.cancel();

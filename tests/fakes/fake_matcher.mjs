@@ -4,6 +4,8 @@ import { spawn } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 
 const mode = process.env.FAKE_MATCHER_MODE ?? 'echo';
+// Ends before reading the request, so a large one cannot be written whole.
+if (mode === 'unread') process.exit(4);
 const chunks = [];
 for await (const chunk of process.stdin) chunks.push(chunk);
 const request = JSON.parse(Buffer.concat(chunks).toString('utf8'));

@@ -171,6 +171,34 @@ TEST_F(GovernanceMatcherTest, AReplyOfExactlyTheLimitIsTakenAndOneByteMoreIsNot)
     EXPECT_EQ(matcherFailure(GovernanceMatcher::scan(sized, root, {})), "Matching-file results are too large.");
 }
 
+// The test process's children that have ended but were never waited for.
+std::vector<std::string> unreapedChildren()
+{
+    std::vector<std::string> zombies;
+    for (const auto &task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream listed(task.path() / "children");
+        for (pid_t child = 0; listed >> child;) {
+            std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            const std::size_t state = line.rfind(") ");
+            if (state != std::string::npos && line.compare(state + 2, 1, "Z") == 0)
+                zombies.push_back(line);
+        }
+    }
+    return zombies;
+}
+
+TEST_F(GovernanceMatcherTest, AScriptThatEndsWithoutReadingItsRequestIsWaitedFor)
+{
+    std::vector<std::string> files;
+    for (int index = 0; index < 20'000; ++index)
+        files.push_back("src/module_" + std::to_string(index) + "/file.ts");
+    EXPECT_EQ(matcherFailure(GovernanceMatcher::classify(mode("unread"), files, {{"src/**"}})).rfind("other: ", 0), 0u);
+    EXPECT_TRUE(testing::waitUntil([] { return unreapedChildren().empty(); }))
+        << "still unreaped: " << (unreapedChildren().empty() ? std::string() : unreapedChildren().front());
+}
+
 TEST_F(GovernanceMatcherTest, ATimedOutScriptIsStoppedWithItsHelpers)
 {
     GovernanceMatcherSetup hanging = mode("grandchild");
