@@ -387,6 +387,43 @@ TEST_F(PlanningPageTest, ARowIsAnItemNamedByItsTitleThatTabReachesAndReturnOrSpa
     EXPECT_EQ(opened[2].id, page->rows()[1].id);
 }
 
+// Return on the form's choices adds the item, as on its title; on Cancel
+// it cancels.
+TEST_F(PlanningPageTest, ReturnOnTheNewItemChoicesAddsTheItemAndOnCancelCancels)
+{
+    auto page = shownPage();
+    NewItemPopup &popup = page->newItemPopup();
+    const auto focusable = [&](const char *name) {
+        QWidget *part = popup.findChild<QWidget *>(QString::fromLatin1(name));
+        if (part && part->focusPolicy() == Qt::NoFocus)
+            for (QWidget *inner : part->findChildren<QWidget *>())
+                if (inner->focusPolicy() != Qt::NoFocus)
+                    return inner;
+        return part;
+    };
+
+    page->startNewItem();
+    popup.setTitle(QStringLiteral("Kept short"));
+    QWidget *cancel = focusable("cancelNewItem");
+    ASSERT_NE(cancel, nullptr);
+    cancel->setFocus(Qt::TabFocusReason);
+    testing::keyClick(cancel, Qt::Key_Return);
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_TRUE(opened.empty()) << "Return on Cancel adds nothing";
+
+    for (const char *choice : {"newItemBecomes", "newItemPrototype"}) {
+        page->startNewItem();
+        popup.setTitle(QString::fromLatin1(choice));
+        QWidget *segment = focusable(choice);
+        ASSERT_NE(segment, nullptr) << choice;
+        segment->setFocus(Qt::TabFocusReason);
+        const std::size_t before = opened.size();
+        testing::keyClick(segment, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return opened.size() == before + 1; })) << choice;
+        EXPECT_EQ(fetched(opened.back().id).title, choice);
+    }
+}
+
 TEST_F(PlanningPageTest, DeletingAsksWithTheTitleInTypographicQuotes)
 {
     const Item login = item("Login page");

@@ -10,6 +10,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -185,6 +186,26 @@ void NewItemPopup::setPrototype(PrototypeWish prototype)
 {
     m_prototype = prototype;
     refresh();
+}
+
+// Return reaches the form only from controls that do not take it
+// themselves (the title submits, the description starts a line): on the
+// Becomes and Prototype choices it adds the item, as the default button of
+// a sheet does; on Cancel or Add item it presses the focused one.
+void NewItemPopup::keyPressEvent(QKeyEvent *event)
+{
+    const bool returned = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!returned || event->modifiers() & ~Qt::KeypadModifier) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    auto *focused = qobject_cast<QPushButton *>(focusWidget());
+    QPushButton *pressed = focused && (focused == m_add || focused->objectName() == QStringLiteral("cancelNewItem"))
+                               ? focused
+                               : m_add;
+    if (pressed->isEnabled())
+        pressed->click();
+    event->accept();
 }
 
 void NewItemPopup::showUnder(QWidget &anchor)

@@ -57,6 +57,7 @@ public:
     static QString prototypeHelpText(PrototypeWish prototype);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
