@@ -236,13 +236,15 @@ std::vector<StoryEntry> WorkSnapshot::outsideEpics() const
 
 std::vector<StoryEntry> WorkSnapshot::tonight() const
 {
-    return filtered(stories, [this](const StoryEntry &story) {
+    // The epics going tonight, found once rather than once for each story.
+    std::set<QUuid> tonightEpics;
+    for (const EpicEntry &entry : epics)
+        if (entry.tonight)
+            tonightEpics.insert(entry.id);
+    return filtered(stories, [&tonightEpics](const StoryEntry &story) {
         if (story.column == StoryColumn::unallocated)
             return story.readyTonight;
-        if (story.column != StoryColumn::planned || !story.epicID)
-            return false;
-        const EpicEntry *found = epic(*story.epicID);
-        return found && found->tonight;
+        return story.column == StoryColumn::planned && story.epicID && tonightEpics.contains(*story.epicID);
     });
 }
 
