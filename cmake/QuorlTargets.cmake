@@ -17,7 +17,8 @@ if(QUORL_SANITIZE)
   # into generating the code of template instances, which any optimisation
   # makes dearer (Clang's -O1 three times -O0, GCC's -O1 twice -Og), and
   # into debug information, of which the sanitizers' stack traces need only
-  # the line tables (-g1). Under Clang the tests run as fast unoptimised.
+  # the line tables (-g1) of the program's code. Under Clang the tests run
+  # as fast unoptimised.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_compile_options(quorl_options INTERFACE -O0)
     # A precompiled header without its time stamp can come from ccache.
@@ -38,8 +39,12 @@ if(QUORL_SANITIZE)
   else()
     target_compile_options(quorl_options INTERFACE -Og)
   endif()
+  # The tests' own code goes without: a report still names its functions
+  # and gtest its file and line, and the test binaries, half the build,
+  # compile a sixth faster.
   target_compile_options(quorl_options INTERFACE
-    -g1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    $<IF:$<PATH:IS_PREFIX,${PROJECT_SOURCE_DIR}/tests,$<TARGET_PROPERTY:SOURCE_DIR>>,-g0,-g1>
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(quorl_options INTERFACE -fsanitize=address,undefined)
 endif()
 
