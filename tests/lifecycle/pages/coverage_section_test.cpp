@@ -57,10 +57,12 @@ TEST_F(CoverageSectionTest, NavigatingAProjectWindowToCoverageScansItWithItsPatt
     auto *page = qobject_cast<WorkspaceCoverage *>(view->page());
     const CoverageModel &coverage = CoverageModel::of(*session);
     ASSERT_TRUE(waitUntil([&] {
-        // The catalog's listing reaches the page after its first scan.
+        // The catalog's listing reaches the page after its first scan; the
+        // page draws the scan on its next turn, so the map's cells follow.
         const auto scan = coverage.scan(project);
         return scan && scan->catalog.find("sources.md") != std::string::npos &&
-               page->mapState() == WorkspaceCoverage::MapState::treemap && page->tags().isEmpty();
+               page->mapState() == WorkspaceCoverage::MapState::treemap && page->tags().isEmpty() &&
+               !page->treemap().cells().empty();
     })) << page->scanNote().toStdString();
     const auto scan = coverage.scan(project);
     EXPECT_TRUE(scan->usedGit);
@@ -69,7 +71,6 @@ TEST_F(CoverageSectionTest, NavigatingAProjectWindowToCoverageScansItWithItsPatt
         if (!file.patterns.empty())
             governed.push_back(file.path);
     EXPECT_EQ(governed, std::vector<std::string>{"src/main.cpp"});
-    EXPECT_FALSE(page->treemap().cells().empty());
     EXPECT_EQ(&CoverageModel::of(*session), &coverage) << "one coverage model for the session's life";
     EXPECT_NE(&CoverageModel::of(*root), &coverage);
 }
