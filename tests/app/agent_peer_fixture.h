@@ -21,6 +21,8 @@ public:
 
     // Starts both peers and builds the model on first use.
     AppModel &model();
+    // Closes the model, as closing its project window does.
+    void closeModel() { m_model.reset(); }
     // A conversation of the model's state, not yet listed anywhere.
     std::shared_ptr<ConversationRuntime> conversation(Provider provider, std::optional<std::string> session);
     // The sentence a failed task threw, or empty when it succeeded.

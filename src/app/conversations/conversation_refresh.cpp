@@ -117,7 +117,10 @@ QCoro::Task<void> refreshConversation(AppModel &model, std::shared_ptr<Conversat
         co_return;
     runtime->setLoadingHistory(runtime->record().sessionID.has_value());
     QPointer<AppModel> self(&model);
-    if (co_await folderIsGone(runtime->record().project)) {
+    const bool gone = co_await folderIsGone(runtime->record().project);
+    // The model may have closed with its window while the folder was looked
+    // at; nothing of it is touched then.
+    if (!self || gone) {
         if (self)
             co_await openAsHistory(*self, runtime, explicitReload);
         runtime->setLoadingHistory(false);

@@ -7,6 +7,7 @@
 #include "core/json/state_json.h"
 #include "support/json_value_printer.h"
 #include "support/run_task.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,19 @@ TEST_F(ConversationRefreshTest, ABusyConversationIsLeftAlone)
     runtime->setDispatching({"message"});
     testing::runTask(refreshConversation(peers.model(), runtime, true));
     EXPECT_EQ(runtime->connection(), "Not connected");
+    EXPECT_TRUE(peers.bridge.received().empty());
+}
+
+// The model closes while the conversation's folder is looked at away from
+// the main thread: the refresh ends there, touching nothing of the model.
+TEST_F(ConversationRefreshTest, AModelClosedWhileTheFolderIsLookedAtEndsTheRefresh)
+{
+    const auto runtime = peers.conversation(Provider::claude, "S1");
+    QCoro::Task<void> refreshing = refreshConversation(peers.model(), runtime, false);
+    ASSERT_TRUE(runtime->loadingHistory());
+    peers.closeModel();
+    ASSERT_TRUE(testing::waitUntil([&] { return refreshing.isReady(); }));
+    EXPECT_FALSE(runtime->loadingHistory());
     EXPECT_TRUE(peers.bridge.received().empty());
 }
 
