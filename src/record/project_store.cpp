@@ -5,6 +5,7 @@
 #include "record/database/project_identity.h"
 #include "record/database/schema.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -14,7 +15,9 @@ namespace quorl {
 
 // Turns changing commits on the store's executor into one announcement per
 // burst on the main thread. The connection's callback holds the feed; the
-// feed refers to the store only weakly.
+// feed refers to the store and the hub only weakly: work in flight at the
+// quit may hold the store, and commit, after the hub is gone. The
+// announcement is posted through the application, which outlives both.
 class ProjectStore::ChangeFeed : public std::enable_shared_from_this<ChangeFeed> {
 public:
     explicit ChangeFeed(NotificationHub &hub) : m_hub(&hub) {}
@@ -28,7 +31,8 @@ public:
             if (std::exchange(m_pending, true))
                 return;
         }
-        QMetaObject::invokeMethod(m_hub, [feed = shared_from_this()] { feed->post(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [feed = shared_from_this()] { feed->post(); },
+                                  Qt::QueuedConnection);
     }
 
 private:
@@ -40,11 +44,12 @@ private:
             std::lock_guard lock(m_mutex);
             m_pending = false;
         }
-        m_hub->post(didChange, m_store.data());
+        if (m_hub)
+            m_hub->post(didChange, m_store.data());
     }
 
-    NotificationHub *const m_hub;
-    // Set and read only on the main thread.
+    // Made with the store and read only on the main thread.
+    const QPointer<NotificationHub> m_hub;
     QPointer<ProjectStore> m_store;
     std::mutex m_mutex;
     bool m_pending = false;

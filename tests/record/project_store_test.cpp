@@ -173,5 +173,18 @@ TEST_F(ChangeAnnouncement, AStoreGoneBeforeTheAnnouncementIsNamedByNoObject)
     EXPECT_EQ(senders, std::vector<QObject *>{nullptr});
 }
 
+// Work in flight at the quit holds the record after the hub it announced
+// on is gone; its last commits are announced to no one.
+TEST_F(ChangeAnnouncement, ACommitAfterItsHubIsGoneIsAnnouncedToNoOne)
+{
+    store.reset();
+    auto shortLived = std::make_unique<NotificationHub>();
+    store = ProjectStore::open(projectRoot, stateDirectory, *shortLived, clock);
+    shortLived.reset();
+    runTask(store->insert(scope("after the hub")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(senders.empty());
+}
+
 } // namespace
 } // namespace quorl
