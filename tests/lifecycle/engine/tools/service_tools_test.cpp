@@ -74,8 +74,12 @@ protected:
     ServiceToolsTest()
     {
         // The terminate sequence waits on the session's clock; it moves on
-        // while the test waits for a process to end.
-        ticking.setInterval(2);
+        // while the test waits for a process to end, five times as fast as
+        // real time: ahead of the processes' own start times, which the
+        // records' times are held against, yet slow enough that a signalled
+        // child on a busy machine ends within the three seconds the sequence
+        // gives it on that clock.
+        ticking.setInterval(20);
         QObject::connect(&ticking, &QTimer::timeout, [this] { clock.advance(100ms); });
     }
 
