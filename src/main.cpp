@@ -11,6 +11,7 @@
 #include "conversations/windows/conversation_scene.h"
 #include "conversations/windows/conversation_window_view.h"
 #include "core/files/resource_folders.h"
+#include "core/processes/background_work.h"
 #include "core/processes/serial_executor.h"
 #include "governance/governance_notifications.h"
 #include "governance/governance_updates.h"
@@ -86,7 +87,6 @@
 #include <QSessionManager>
 #include <QSettings>
 #include <QStringList>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -485,12 +485,10 @@ int main(int argc, char *argv[])
     // down what it uses.
     quorl::SerialExecutor::finishJobsInFlight(std::chrono::seconds(5));
     // What the shutdown ended (requests to agents that were still being
-    // answered, reads that were still on a worker thread) resumes on the
-    // next turns of the loop and must finish before the model it holds
-    // goes.
-    QThreadPool::globalInstance()->waitForDone(5000);
-    for (int turn = 0; turn < 10; ++turn)
-        QCoreApplication::processEvents();
+    // answered, reads and scans that were still on a worker thread) resumes
+    // on the next turns of the loop and must finish before the model it
+    // holds goes.
+    quorl::finishBackgroundWork(std::chrono::seconds(5));
     // The tray and the windows go before the model they show; the tray
     // first, since its menu is one of the top-level widgets.
     tray.reset();

@@ -3,6 +3,7 @@
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "core/files/resource_folders.h"
+#include "core/processes/background_work.h"
 #include "lifecycle/engine/environments/isolation_proof.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "record/operations/stage_completion_operations.h"
@@ -17,9 +18,7 @@
 #include "support/test_paths.h"
 #include "support/wait_until.h"
 
-#include <QCoreApplication>
 #include <QProcess>
-#include <QThreadPool>
 
 #include <fstream>
 #include <iterator>
@@ -129,9 +128,7 @@ void LifecycleEndToEndTest::quit()
     wiring->root().shared().terminating = true;
     const std::weak_ptr<ProjectStore> record = session ? session->record() : nullptr;
     wiring->root().shutdown();
-    QThreadPool::globalInstance()->waitForDone(5000);
-    for (int turn = 0; turn < 10; ++turn)
-        QCoreApplication::processEvents();
+    finishBackgroundWork(5s);
     wiring.reset();
     session = nullptr;
     // An agent's tool call still in flight at the quit holds the record until

@@ -4,12 +4,47 @@
 #include <QMetaObject>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <condition_variable>
 #include <coroutine>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 namespace quorl {
 namespace {
+
+// The threads started for one job each, counted so that the program's end
+// can wait for them as it waits for the shared pool. Never destroyed: a
+// thread may still be counting itself out while the program ends.
+struct OwnThreads {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+};
+
+OwnThreads &ownThreads()
+{
+    static auto *threads = new OwnThreads;
+    return *threads;
+}
+
+void startOwnThread(std::function<void()> work)
+{
+    OwnThreads &threads = ownThreads();
+    {
+        std::lock_guard lock(threads.mutex);
+        ++threads.running;
+    }
+    std::thread([work = std::move(work), &threads] {
+        work();
+        {
+            std::lock_guard lock(threads.mutex);
+            --threads.running;
+        }
+        threads.ended.notify_all();
+    }).detach();
+}
 
 class PoolAwaiter {
 public:
@@ -30,7 +65,7 @@ public:
             resumeOnMainThread(awaiting);
         };
         if (m_ownThread)
-            std::thread(std::move(work)).detach();
+            startOwnThread(std::move(work));
         else
             QThreadPool::globalInstance()->start(std::move(work));
     }
@@ -62,6 +97,36 @@ QCoro::Task<void> runInBackground(std::function<void()> job)
 QCoro::Task<void> runOnThreadOfItsOwn(std::function<void()> job)
 {
     co_await PoolAwaiter(std::move(job), true);
+}
+
+void finishBackgroundWork(std::chrono::milliseconds limit)
+{
+    using Steady = std::chrono::steady_clock;
+    const Steady::time_point deadline = Steady::now() + limit;
+    const auto left = [deadline] {
+        return std::max(std::chrono::milliseconds(0),
+                        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()));
+    };
+    OwnThreads &threads = ownThreads();
+    const auto ownIdle = [&threads] { return threads.running == 0; };
+    for (;;) {
+        QThreadPool::globalInstance()->waitForDone(int(left().count()));
+        {
+            std::unique_lock lock(threads.mutex);
+            threads.ended.wait_for(lock, left(), ownIdle);
+        }
+        // What the work ended resumes on the next turns of the loop, and may
+        // start the next step of its own.
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+        bool idle = QThreadPool::globalInstance()->activeThreadCount() == 0;
+        {
+            std::lock_guard lock(threads.mutex);
+            idle = idle && ownIdle();
+        }
+        if (idle || left().count() == 0)
+            return;
+    }
 }
 
 } // namespace quorl

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <coroutine>
 #include <functional>
 
@@ -18,6 +19,11 @@ QCoro::Task<void> runInBackground(std::function<void()> job);
 // as long as something outside decides (waiting on a child process), so a
 // few slow children never hold up the shared pool's other work.
 QCoro::Task<void> runOnThreadOfItsOwn(std::function<void()> job);
+
+// At the program's end: waits up to `limit` for the work of both kinds in
+// flight, letting what it ends resume on the main thread, until none is
+// left, so nothing suspended outlives the models it holds.
+void finishBackgroundWork(std::chrono::milliseconds limit);
 
 // Resumes the coroutine on the main thread's event loop, from any thread.
 void resumeOnMainThread(std::coroutine_handle<> awaiting);
