@@ -4,6 +4,7 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_shared.h"
 #include "core/conversations/conversation_repository.h"
+#include "core/processes/background_work.h"
 #include "core/processes/serial_executor.h"
 #include "core/quorl_error.h"
 #include "record/built_records.h"
@@ -13,7 +14,6 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <fstream>
@@ -106,9 +106,10 @@ AppModelFixture::AppModelFixture()
 AppModelFixture::~AppModelFixture()
 {
     // Work that ends may resume a coroutine that hands out more, hence the
-    // few rounds.
+    // few rounds; a scan's git listing runs on a thread of its own, and would
+    // otherwise resume in a later case, on this fixture's clock.
     for (int round = 0; round < 3; ++round) {
-        QThreadPool::globalInstance()->waitForDone(10'000);
+        finishBackgroundWork(std::chrono::seconds(10));
         SerialExecutor::finishJobsInFlight(std::chrono::seconds(10));
         QCoreApplication::processEvents();
     }

@@ -1,10 +1,10 @@
 #include "support/running_case.h"
 
+#include "core/processes/background_work.h"
 #include "core/processes/serial_executor.h"
 #include "support/sanitized_build.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,14 +56,15 @@ bool checkEachCase = false;
 bool leakFound = false;
 #endif
 
-// Work a case left on the shared pool (a knowledge refresh still writing
-// when its session closed) ends, and the coroutines it resumes on the main
-// thread run to their end, before the leak check would count their frames.
-// A resumed coroutine may queue one more step, so a few rounds.
-void finishBackgroundWork()
+// Work a case left in the background (a knowledge refresh still writing
+// when its session closed, a scan's git listing) ends, and the coroutines it
+// resumes on the main thread run to their end, before the leak check would
+// count their frames. A resumed coroutine may queue one more step, so a few
+// rounds.
+void finishCaseWork()
 {
     for (int round = 0; round < 3; ++round) {
-        QThreadPool::globalInstance()->waitForDone();
+        finishBackgroundWork(std::chrono::seconds(60));
         // A read on a record's worker, too, that nobody awaited any more: it
         // must not still run once the process tears down the statics it uses.
         SerialExecutor::finishJobsInFlight(std::chrono::seconds(10));
@@ -87,7 +88,7 @@ class RunningCase : public ::testing::EmptyTestEventListener {
 
     void OnTestEnd(const ::testing::TestInfo &) override
     {
-        finishBackgroundWork();
+        finishCaseWork();
 #ifdef QUORL_SANITIZED
         if (checkEachCase && !leakFound && __lsan_do_recoverable_leak_check() != 0) {
             leakFound = true;
