@@ -389,6 +389,30 @@ TEST_F(TestsPageTest, TabReachesATestsRunAfterItsNameAndSpaceRunsIt)
     settle();
 }
 
+// The action shows only while the focus is in its row, so going back the
+// focus would pass it by, hidden, on its way from the next row.
+TEST_F(TestsPageTest, ShiftTabFromTheNextRowReachesARowsRunBeforeItsName)
+{
+    const Scope web = addScope("Web", ScopeKind::app);
+    for (const char *name : {"checkout", "login"})
+        runTask(record().insert(TestScope(addTest(name, TestStatus::approved).id, web.id)));
+    auto page = shownPage();
+    QApplication::setActiveWindow(page.get());
+    settle();
+    const std::vector<QWidget *> names = shownNames(*page);
+    ASSERT_EQ(names.size(), 2u);
+    auto *upper = qobject_cast<TestListRow *>(names[0]->parentWidget());
+    ASSERT_NE(upper, nullptr);
+    names[1]->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(upper->actionShown());
+    testing::keyClick(names[1], Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_NE(upper->action(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), upper->action());
+    testing::keyClick(upper->action(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), names[0]);
+    EXPECT_TRUE(upper->actionShown()) << "the row keeps its action while the focus is in it";
+}
+
 TEST_F(TestsPageTest, TabWalksTheRowsInTheListsOrderWhicheverWereMadeFirstBeforeWhatFollowsThePage)
 {
     const Scope web = addScope("Web", ScopeKind::app);
