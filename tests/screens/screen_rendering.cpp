@@ -5,7 +5,6 @@
 #include "screens/screen_picture.h"
 #include "screens/small_screen_check.h"
 #include "screens/tab_walk_check.h"
-#include "screens/tab_walk_shortfalls.h"
 #include "screens/widget_dump.h"
 #include "support/views/view_fixture.h"
 #include "widgets/style/focus_ring.h"
@@ -20,8 +19,6 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QWidget>
-
-#include <cstdio>
 
 namespace quorl::testing {
 
@@ -144,13 +141,9 @@ QString walkAndDrawFocusOf(const ScreenScene &scene, ColourScheme scheme, QWidge
 {
     const FocusRing ring;
     const TabWalk walk = walkWithTab(host, widget, ring);
-    if (!walk.faults.isEmpty()) {
-        const QString said = QStringLiteral("The scene %1/%2 (%3) fails its walk with Tab: %4.")
-                                 .arg(scene.area, scene.name, schemeName(scheme), walk.faults.join(QLatin1String("; ")));
-        if (!knownTabWalkShortfall(scene.area + QLatin1Char('/') + scene.name))
-            return said;
-        std::fprintf(stdout, "Known: %s\n", qPrintable(said));
-    }
+    if (!walk.faults.isEmpty())
+        return QStringLiteral("The scene %1/%2 (%3) fails its walk with Tab: %4.")
+            .arg(scene.area, scene.name, schemeName(scheme), walk.faults.join(QLatin1String("; ")));
     if (walk.stops.empty())
         return {};
     endMotion(host);
