@@ -14,17 +14,28 @@ namespace {
 // Counts the holds taken, so the one taken last is known.
 quint64 holdsTaken = 0;
 
+// Whether the widget shows in its window, or is about to: a control put
+// into the layout of a part that shows is shown on the loop's next turn, and
+// Qt gives it a focus it was given meanwhile once it shows.
+bool showsOrIsAboutTo(const QWidget &widget, const QWidget &window)
+{
+    for (const QWidget *at = &widget; at && at != &window; at = at->parentWidget())
+        if (at->isHidden() && at->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return false;
+    return true;
+}
+
 // The controls of `area` that Tab stops on, in the window's Tab order: each
-// shown, enabled and taking the focus from the keyboard. A control made of
-// parts (a spin box and its field) counts once, as the part that takes the
-// focus for it.
+// shown (or about to be), enabled and taking the focus from the keyboard. A
+// control made of parts (a spin box and its field) counts once, as the part
+// that takes the focus for it.
 std::vector<QWidget *> keyboardStopsIn(QWidget &area)
 {
     std::vector<QWidget *> stops;
     QWidget *window = area.window();
     for (QWidget *widget = window->nextInFocusChain(); widget && widget != window;
          widget = widget->nextInFocusChain()) {
-        if (!area.isAncestorOf(widget) || !widget->isVisibleTo(window) || !widget->isEnabled())
+        if (!area.isAncestorOf(widget) || !showsOrIsAboutTo(*widget, *window) || !widget->isEnabled())
             continue;
         QWidget *stop = widget;
         while (stop->focusProxy())
@@ -41,6 +52,11 @@ std::vector<QWidget *> keyboardStopsIn(QWidget &area)
 KeyboardHold::KeyboardHold(QWidget &part) : QObject(&part), m_part(part)
 {
     part.installEventFilter(this);
+    // Once the focused control has gone, and what replaces it has been made.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now && holding())
+            QMetaObject::invokeMethod(this, &KeyboardHold::takeBackLostFocus, Qt::QueuedConnection);
+    });
 }
 
 void KeyboardHold::take(QWidget &area)
@@ -52,11 +68,22 @@ void KeyboardHold::take(QWidget &area)
         m_before = focused;
     m_area = &area;
     m_taken = ++holdsTaken;
-    if (area.isAncestorOf(focused))
-        return;
+    if (!area.isAncestorOf(focused))
+        focusFirst(area);
+}
+
+void KeyboardHold::focusFirst(QWidget &area)
+{
     const std::vector<QWidget *> stops = keyboardStopsIn(area);
     if (!stops.empty())
         stops.front()->setFocus(Qt::OtherFocusReason);
+}
+
+void KeyboardHold::takeBackLostFocus()
+{
+    // Lost with its window, the focus comes back with the window by itself.
+    if (QWidget *area = holding(); area && !QApplication::focusWidget() && area->isActiveWindow())
+        focusFirst(*area);
 }
 
 void KeyboardHold::giveBack()

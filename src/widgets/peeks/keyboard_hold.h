@@ -14,6 +14,8 @@ namespace quorl {
 // it was. The part says when it takes and lets go, and hands its Tab on
 // through moveFocus from its focusNextPrevChild, which Qt asks of every
 // parent of the focused control. It lets go by itself when the part hides.
+// A control that goes while it has the focus (its part drawn anew as its
+// record loads) hands the focus to the first control of the part.
 class KeyboardHold final : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +40,8 @@ protected:
 
 private:
     QWidget *holding() const;
+    void focusFirst(QWidget &area);
+    void takeBackLostFocus();
 
     QWidget &m_part;
     QPointer<QWidget> m_area;

@@ -4,6 +4,7 @@
 #include "widgets/peeks/peek.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUuid>
@@ -134,6 +135,26 @@ TEST_F(PeekKeyboardTest, ANewPopoutTakesTheFocusFromTheOneLeavingAndClosingStill
               (Names{"Close", "refund field", "refund button", "Open in its own window"}));
     peek->setId(std::nullopt);
     EXPECT_EQ(focusedName(), "first row");
+}
+
+// A pop-out draws its head and body anew once its record has loaded, and
+// whenever the record changes: the focus stays in it, on the first control
+// of what replaced the one it was on.
+TEST_F(PeekKeyboardTest, APopoutDrawnAnewUnderTheFocusKeepsItInside)
+{
+    page.findChild<QWidget *>(QStringLiteral("second row"))->setFocus(Qt::TabFocusReason);
+    open(QStringLiteral("order"));
+    QWidget *card = peek->popout();
+    ASSERT_EQ(focusedName(), "Open in its own window");
+    while (QLayoutItem *item = card->layout()->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    card->layout()->addWidget(peekButton(QStringLiteral("drawn anew"), card));
+    card->layout()->addWidget(peekButton(QStringLiteral("and again"), card));
+    ASSERT_TRUE(testing::waitFor([] { return QApplication::focusWidget() != nullptr; }));
+    EXPECT_EQ(focusedName(), "drawn anew");
+    EXPECT_EQ(pressed(Qt::Key_Tab, Qt::NoModifier, 2), (Names{"and again", "drawn anew"}));
 }
 
 } // namespace
