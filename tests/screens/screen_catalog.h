@@ -22,6 +22,11 @@ struct ScreenScene {
     // A window must also open whole on a small screen; a part of one drawn
     // at length (a gallery, a pane) need not.
     bool window = true;
+    // A pop-up the scene draws in place over its page, where the program
+    // opens it as a window of its own: opens it so, as the program does,
+    // over the built scene once it shows, and gives that window, which the
+    // walk with Tab goes round in place of the page.
+    std::function<QWidget *(QWidget &scene)> openOwnWindow;
 };
 
 class ScreenCatalog {

@@ -5,7 +5,6 @@
 #include "screens/screen_picture.h"
 #include "screens/small_screen_check.h"
 #include "screens/tab_walk_check.h"
-#include "screens/tab_walk_shortfalls.h"
 #include "screens/widget_dump.h"
 #include "support/views/view_fixture.h"
 #include "widgets/style/focus_ring.h"
@@ -21,8 +20,6 @@
 #include <QThreadPool>
 #include <QWidget>
 
-#include <cstdio>
-
 namespace quorl::testing {
 
 namespace {
@@ -33,6 +30,11 @@ QStringList *warnings = nullptr;
 
 void collectWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
+    // The offscreen platform says so of every window of its own that asks
+    // for what only a screen does (a shape, a raise, a keyboard grab): that
+    // is no fault of the scene that opens it.
+    if (message.startsWith(QLatin1String("This plugin does not support")))
+        return;
     if (type != QtDebugMsg && type != QtInfoMsg && warnings)
         warnings->append(message);
 }
@@ -133,21 +135,15 @@ void settleUntilStill(QWidget &widget)
     }
 }
 
-// A window walked with Tab, then drawn again with the focus ring on the
-// control Tab comes round to first, to <scene>-focus-<appearance>.png.
-QString walkAndDrawFocus(const ScreenScene &scene, ColourScheme scheme, QWidget &host, QWidget &widget,
-                         const QString &folder, int &written)
+// Walks the window `host` with Tab over `widget`, its scene or itself.
+QString walkAndDrawFocusOf(const ScreenScene &scene, ColourScheme scheme, QWidget &host, QWidget &widget,
+                           const QString &folder, int &written)
 {
-    settleUntilStill(widget);
     const FocusRing ring;
     const TabWalk walk = walkWithTab(host, widget, ring);
-    if (!walk.faults.isEmpty()) {
-        const QString said = QStringLiteral("The scene %1/%2 (%3) fails its walk with Tab: %4.")
-                                 .arg(scene.area, scene.name, schemeName(scheme), walk.faults.join(QLatin1String("; ")));
-        if (!knownTabWalkShortfall(scene.area + QLatin1Char('/') + scene.name))
-            return said;
-        std::fprintf(stdout, "Known: %s\n", qPrintable(said));
-    }
+    if (!walk.faults.isEmpty())
+        return QStringLiteral("The scene %1/%2 (%3) fails its walk with Tab: %4.")
+            .arg(scene.area, scene.name, schemeName(scheme), walk.faults.join(QLatin1String("; ")));
     if (walk.stops.empty())
         return {};
     endMotion(host);
@@ -156,6 +152,26 @@ QString walkAndDrawFocus(const ScreenScene &scene, ColourScheme scheme, QWidget 
         return QStringLiteral("The picture %1 could not be written.").arg(path);
     ++written;
     return {};
+}
+
+// A window walked with Tab, then drawn again with the focus ring on the
+// control Tab comes round to first, to <scene>-focus-<appearance>.png. A
+// scene's pop-up that is a window of its own is walked and drawn as that
+// window, and closed after.
+QString walkAndDrawFocus(const ScreenScene &scene, ColourScheme scheme, QWidget &host, QWidget &widget,
+                         const QString &folder, int &written)
+{
+    settleUntilStill(widget);
+    if (scene.openOwnWindow) {
+        QWidget *window = scene.openOwnWindow(widget);
+        if (!window || !window->isWindow())
+            return QStringLiteral("The scene %1/%2 opened no window of its own.").arg(scene.area, scene.name);
+        settleUntilStill(*window);
+        const QString failure = walkAndDrawFocusOf(scene, scheme, *window, *window, folder, written);
+        window->close();
+        return failure;
+    }
+    return walkAndDrawFocusOf(scene, scheme, host, widget, folder, written);
 }
 
 QString drawScene(const ScreenScene &scene, ColourScheme scheme, ViewFixture &fixture, const QString &folder,

@@ -3,6 +3,7 @@
 #include "screens/control_name.h"
 #include "support/user_input.h"
 #include "support/views/focus_ring_shown.h"
+#include "widgets/peeks/keyboard_hold.h"
 #include "workspace/views/terminal_emulator_view.h"
 
 #include <QAbstractButton>
@@ -139,6 +140,10 @@ TabWalk walkWithTab(QWidget &host, QWidget &scene, const FocusRing &ring)
         walk.faults.append(QStringLiteral("its window never became active"));
         return walk;
     }
+    // A part laid over the page that holds the keyboard (a peek, a popover)
+    // is all Tab goes round while it shows; the page behind is out of reach.
+    QWidget *held = KeyboardHold::heldIn(host);
+    QWidget &reach = held && scene.isAncestorOf(held) ? *held : scene;
     // The walk starts at the head of the window's Tab order, wherever the
     // window put the focus when it opened, so that coming round from the
     // last control to the first is the one step that may go back. The head
@@ -146,7 +151,7 @@ TabWalk walkWithTab(QWidget &host, QWidget &scene, const FocusRing &ring)
     // the place it took in the order when it was made.
     std::vector<QPointer<QWidget>> controls;
     for (QWidget *widget = host.nextInFocusChain(); widget && widget != &host; widget = widget->nextInFocusChain())
-        if (takesTab(*widget, scene) && std::find(controls.begin(), controls.end(), widget) == controls.end())
+        if (takesTab(*widget, reach) && std::find(controls.begin(), controls.end(), widget) == controls.end())
             controls.emplace_back(widget);
     if (controls.empty())
         return walk;
@@ -164,15 +169,20 @@ TabWalk walkWithTab(QWidget &host, QWidget &scene, const FocusRing &ring)
         checkStop(*at, scene, ring, walk.faults);
         if (controls.size() == 1)
             break;
-        const QPointer<QWidget> next = pressTab(*at, scene, walk.faults);
+        const QPointer<QWidget> next = pressTab(*at, reach, walk.faults);
         if (!next || !at || next == at || next == first || !scene.isAncestorOf(next))
             break;
+        if (!reach.isAncestorOf(next)) {
+            walk.faults.append(QStringLiteral("Tab goes from %1 out of %2 to %3 behind it")
+                                   .arg(quoted(*at), quoted(reach), quoted(*next)));
+            break;
+        }
         if (stepsBack(frameIn(*at, scene), frameIn(*next, scene)))
             walk.faults.append(QStringLiteral("Tab goes back from %1 to %2").arg(quoted(*at), quoted(*next)));
         at = next;
     }
     for (const QPointer<QWidget> &control : controls)
-        if (control && takesTab(*control, scene) && !insideField(*control, scene)
+        if (control && takesTab(*control, reach) && !insideField(*control, scene)
             && std::find(walk.stops.begin(), walk.stops.end(), control) == walk.stops.end())
             walk.faults.append(QStringLiteral("Tab never reaches %1").arg(quoted(*control)));
     return walk;

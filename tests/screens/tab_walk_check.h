@@ -22,12 +22,15 @@ struct TabWalk {
     // One sentence for each thing wrong on the way: a control Tab never
     // reaches, a step back against reading order, a stop that is hidden,
     // disabled, out of sight, inside a field or shows no focus ring, a
-    // control that keeps Tab to itself.
+    // control that keeps Tab to itself, a step out of a part that holds the
+    // keyboard.
     QStringList faults;
 };
 
 // Walks `scene`, a child of the shown window `host`, with `ring` showing
-// the focus; Tab leaves the focus back on the first control.
+// the focus; Tab leaves the focus back on the first control. While a part
+// laid over the scene holds the keyboard (a peek, a popover) the walk goes
+// round that part alone, as Tab does.
 TabWalk walkWithTab(QWidget &host, QWidget &scene, const FocusRing &ring);
 
 } // namespace quorl::testing

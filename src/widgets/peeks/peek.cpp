@@ -1,6 +1,7 @@
 #include "widgets/peeks/peek.h"
 
 #include "platform/theme/system_motion.h"
+#include "widgets/peeks/keyboard_hold.h"
 #include "widgets/peeks/lifecycle_peek_dim.h"
 
 #include <QEasingCurve>
@@ -57,7 +58,7 @@ void setOpacity(QWidget *card, double opacity)
 
 Peek::Peek(QWidget *content, Popout popout, SystemMotion *motion)
     : QWidget(content), m_content(content), m_make(std::move(popout)), m_motion(motion),
-      m_animation(new QVariantAnimation(this))
+      m_animation(new QVariantAnimation(this)), m_keyboard(new KeyboardHold(*this))
 {
     setObjectName(QStringLiteral("peek"));
     m_animation->setDuration(motionMilliseconds);
@@ -129,6 +130,12 @@ void Peek::setId(std::optional<QUuid> id)
     } else if (!m_id) {
         endRegistration();
     }
+    // The pop-out coming in takes the keyboard from the one going, which
+    // keeps drawing as it leaves but takes no key.
+    if (m_card)
+        m_keyboard->take(*m_card);
+    else
+        m_keyboard->giveBack();
     animate(m_id.has_value());
     Q_EMIT idChanged(m_id);
 }
@@ -231,6 +238,11 @@ void Peek::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(card.adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2), radius + spread / 2,
                                 radius + spread / 2);
     }
+}
+
+bool Peek::focusNextPrevChild(bool next)
+{
+    return m_keyboard->moveFocus(next) || QWidget::focusNextPrevChild(next);
 }
 
 void Peek::mousePressEvent(QMouseEvent *event)

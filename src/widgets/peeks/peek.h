@@ -11,6 +11,7 @@ class QVariantAnimation;
 
 namespace quorl {
 
+class KeyboardHold;
 class SystemMotion;
 
 namespace LifecycleParts {
@@ -19,7 +20,9 @@ namespace LifecycleParts {
 // page dims behind a black veil and the pop-out rises from the bottom
 // edge, sized to the page. The page opens it by setting the id and closes
 // it by clearing it; a click on the veil clears it too. It lies over its
-// content and follows the content's size.
+// content and follows the content's size. While a pop-out shows, the
+// keyboard stays in it: the focus moves into it when it opens, Tab goes
+// round its controls, and the focus goes back where it was when it closes.
 class Peek final : public QWidget {
     Q_OBJECT
 public:
@@ -63,6 +66,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QRect cardRect(double progress) const;
@@ -82,6 +86,7 @@ private:
     QPointer<QWidget> m_card;
     QPointer<QWidget> m_leaving;
     QVariantAnimation *m_animation;
+    KeyboardHold *m_keyboard;
     double m_shown = 0;
     bool m_wide = false;
 };

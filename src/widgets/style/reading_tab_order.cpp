@@ -64,8 +64,26 @@ void rankLaidOut(const QLayout &layout, Ranks &ranks, int &next)
 
 void appendControlsOf(QWidget &widget, const Ranks &chain, std::vector<QWidget *> &controls);
 
+// Where a shown part that no layout places, laid over those the layout
+// does, is read: just before the first of them that starts on its top
+// line or below it, as a card floating over the lower part of a page comes
+// after the page and before what lies under the page. Ranks of laid-out
+// parts count in twos, so this one falls between two of them; none below
+// it puts it at the end, as a hidden one stays.
+int floatingRank(const QWidget &part, const QWidget &container, const Ranks &laidOut)
+{
+    int rank = INT_MAX;
+    if (!part.isVisibleTo(&container))
+        return rank;
+    for (auto placed = laidOut.begin(); placed != laidOut.end(); ++placed)
+        if (placed.key()->isVisibleTo(&container) && placed.key()->geometry().top() >= part.geometry().top())
+            rank = std::min(rank, 2 * placed.value() - 1);
+    return rank;
+}
+
 // The controls inside `container`, part by part: the parts its layout
-// holds in the layout's order, then the others in the order they have.
+// holds in the layout's order, a shown part laid over them where it
+// stands, then the others in the order they have.
 void appendControlsWithin(QWidget &container, const Ranks &chain, std::vector<QWidget *> &controls)
 {
     Ranks laidOut;
@@ -85,10 +103,12 @@ void appendControlsWithin(QWidget &container, const Ranks &chain, std::vector<QW
         auto *widget = static_cast<QWidget *>(child);
         if (widget->isWindow())
             continue;
-        Part part{laidOut.value(widget, INT_MAX), INT_MAX, {}};
+        Part part;
         appendControlsOf(*widget, chain, part.controls);
         if (part.controls.empty())
             continue;
+        const auto placed = laidOut.constFind(widget);
+        part.laidOut = placed != laidOut.cend() ? 2 * placed.value() : floatingRank(*widget, container, laidOut);
         for (const QWidget *control : part.controls)
             part.chain = std::min(part.chain, chain.value(control, INT_MAX));
         parts.push_back(std::move(part));

@@ -15,8 +15,10 @@ namespace quorl {
 // widget made or moved into a window at the end of the window's Tab
 // order, so a part made after the parts around it (a page that replaces
 // another, rows that arrive with their data) would otherwise be reached
-// after everything drawn below it. Controls that no layout places keep
-// the order they were given among themselves. One for the whole
+// after everything drawn below it. A part no layout places that lies over
+// the parts a layout does (a card floating over the lower part of a page)
+// is read where its top edge stands among them; controls that no layout
+// places keep the order they were given among themselves. One for the whole
 // application, made once at the start.
 class ReadingTabOrder final : public QObject {
     Q_OBJECT

@@ -23,6 +23,7 @@
 #include "support/views/fixed_motion.h"
 #include "support/wait_until.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -35,6 +36,8 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -88,6 +91,19 @@ protected:
 
     std::vector<ProjectTest> tests() { return runTask(record().list<ProjectTest>()); }
 
+    // The tests' name cells the page shows, top to bottom.
+    static std::vector<QWidget *> shownNames(QWidget &page)
+    {
+        std::vector<QWidget *> names;
+        for (QWidget *cell : page.findChildren<QWidget *>(QStringLiteral("testName")))
+            if (cell->isVisible())
+                names.push_back(cell);
+        std::sort(names.begin(), names.end(), [&page](QWidget *one, QWidget *other) {
+            return one->mapTo(&page, QPoint()).y() < other->mapTo(&page, QPoint()).y();
+        });
+        return names;
+    }
+
     std::unique_ptr<AppModel> root;
     AppModel *session = nullptr;
     std::shared_ptr<RecordingActions> acting = std::make_shared<RecordingActions>();
@@ -124,6 +140,59 @@ TEST_F(TestsPageTest, CreatingTrimsTheTextsStoresAFoundTestByYouAndOpensItsPeek)
     EXPECT_EQ(page->peek(), stored[0].id);
     EXPECT_FALSE(page->creating()) << "the form closes once the record has the test";
     ASSERT_NE(page->popout(), nullptr);
+}
+
+// The popover holds the keyboard as a dialog would: Tab and Shift+Tab go
+// round its form, never on to the list behind it, and closing it gives the
+// focus back to "New test".
+TEST_F(TestsPageTest, TheNewTestPopoverKeepsTabInsideAndGivesTheFocusBackWhenItCloses)
+{
+    addTest("login", TestStatus::approved);
+    auto page = shownPage();
+    QApplication::setActiveWindow(page.get());
+    settle();
+    QWidget *newButton = nullptr;
+    for (QAbstractButton *button : page->findChildren<QAbstractButton *>())
+        if (button->text() == QStringLiteral("New test") && button->isVisible())
+            newButton = button;
+    ASSERT_NE(newButton, nullptr);
+    newButton->setFocus(Qt::TabFocusReason);
+    struct Closing {
+        const char *how;
+        std::function<void(NewTestForm &)> close;
+    };
+    const Closing closings[] = {
+        {"Escape", [](NewTestForm &) { testing::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+        {"Cancel", [](NewTestForm &form) { form.cancelButton().click(); }},
+    };
+    for (const Closing &closing : closings) {
+        SCOPED_TRACE(closing.how);
+        page->setCreating(true);
+        NewTestForm *form = page->newTestForm();
+        ASSERT_NE(form, nullptr);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), &form->nameField());
+        // "Add" waits for all three texts, so Tab passes it by.
+        const std::vector<QWidget *> round{&form->kindField(), &form->commandField(), &form->cancelButton(),
+                                           &form->nameField()};
+        std::vector<QWidget *> forth;
+        std::vector<QWidget *> back;
+        for (std::size_t press = 0; press < round.size(); ++press) {
+            testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            forth.push_back(QApplication::focusWidget());
+        }
+        for (std::size_t press = 0; press < round.size(); ++press) {
+            testing::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            back.push_back(QApplication::focusWidget());
+        }
+        EXPECT_EQ(forth, round);
+        EXPECT_EQ(back, (std::vector<QWidget *>{&form->cancelButton(), &form->commandField(), &form->kindField(),
+                                                &form->nameField()}));
+        closing.close(*form);
+        settle();
+        EXPECT_FALSE(page->creating());
+        EXPECT_EQ(QApplication::focusWidget(), newButton);
+    }
 }
 
 TEST_F(TestsPageTest, AFailedCreateKeepsTheFormWithItsTextsAndTheReason)
@@ -267,10 +336,7 @@ TEST_F(TestsPageTest, ATestsRowIsAnItemNamedInTheAccessibilityTreeThatTabReaches
     auto page = shownPage();
     QApplication::setActiveWindow(page.get());
     settle();
-    std::vector<QWidget *> rows;
-    for (QWidget *cell : page->findChildren<QWidget *>(QStringLiteral("testName")))
-        if (cell->isVisible())
-            rows.push_back(cell);
+    const std::vector<QWidget *> rows = shownNames(*page);
     ASSERT_EQ(rows.size(), 2u);
     std::set<std::string> named;
     for (QWidget *cell : rows) {
@@ -321,6 +387,30 @@ TEST_F(TestsPageTest, TabReachesATestsRunAfterItsNameAndSpaceRunsIt)
     acting->holdingRuns = false;
     acting->finishRun();
     settle();
+}
+
+// The action shows only while the focus is in its row, so going back the
+// focus would pass it by, hidden, on its way from the next row.
+TEST_F(TestsPageTest, ShiftTabFromTheNextRowReachesARowsRunBeforeItsName)
+{
+    const Scope web = addScope("Web", ScopeKind::app);
+    for (const char *name : {"checkout", "login"})
+        runTask(record().insert(TestScope(addTest(name, TestStatus::approved).id, web.id)));
+    auto page = shownPage();
+    QApplication::setActiveWindow(page.get());
+    settle();
+    const std::vector<QWidget *> names = shownNames(*page);
+    ASSERT_EQ(names.size(), 2u);
+    auto *upper = qobject_cast<TestListRow *>(names[0]->parentWidget());
+    ASSERT_NE(upper, nullptr);
+    names[1]->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(upper->actionShown());
+    testing::keyClick(names[1], Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_NE(upper->action(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), upper->action());
+    testing::keyClick(upper->action(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), names[0]);
+    EXPECT_TRUE(upper->actionShown()) << "the row keeps its action while the focus is in it";
 }
 
 TEST_F(TestsPageTest, TabWalksTheRowsInTheListsOrderWhicheverWereMadeFirstBeforeWhatFollowsThePage)

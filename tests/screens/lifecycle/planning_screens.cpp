@@ -178,6 +178,19 @@ QWidget *planningNewItem(ViewFixture &fixture)
     return scene;
 }
 
+// The form as the program shows it: "New item" opens it, emptied, as a
+// pop-up window under its button.
+QWidget *openNewItemWindow(QWidget &built)
+{
+    auto &scene = static_cast<PlanningScene &>(built);
+    if (!scene.page)
+        return nullptr;
+    NewItemPopup &popup = scene.page->newItemPopup();
+    popup.setParent(scene.page, Qt::Popup);
+    scene.page->startNewItem();
+    return &popup;
+}
+
 QWidget *planningItemMenu(ViewFixture &fixture)
 {
     auto *scene = new PlanningScene(fixture, Grouping::none);
@@ -204,6 +217,16 @@ QWidget *planningDeleteConfirmation(ViewFixture &fixture)
     return scene;
 }
 
+// The confirmation as the program asks it, a dialog of the page's window.
+QWidget *openDeleteWindow(QWidget &built)
+{
+    auto &scene = static_cast<PlanningScene &>(built);
+    if (!scene.page || scene.page->rows().size() < 3)
+        return nullptr;
+    scene.page->askToDelete(scene.page->rows()[2]);
+    return scene.page->deleteDialog();
+}
+
 } // namespace
 
 void addPlanningScreens(ScreenCatalog &catalog)
@@ -217,9 +240,10 @@ void addPlanningScreens(ScreenCatalog &catalog)
                  [](ViewFixture &f) { return planningPage(f, Grouping::source); }});
     catalog.add({area, QStringLiteral("page-by-stage"), size,
                  [](ViewFixture &f) { return planningPage(f, Grouping::stage); }});
-    catalog.add({area, QStringLiteral("new-item"), size, planningNewItem});
+    catalog.add({area, QStringLiteral("new-item"), size, planningNewItem, true, openNewItemWindow});
     catalog.add({area, QStringLiteral("item-menu"), size, planningItemMenu});
-    catalog.add({area, QStringLiteral("delete-confirmation"), size, planningDeleteConfirmation});
+    catalog.add({area, QStringLiteral("delete-confirmation"), size, planningDeleteConfirmation, true,
+                 openDeleteWindow});
 }
 
 } // namespace quorl::testing

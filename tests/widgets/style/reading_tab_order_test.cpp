@@ -105,6 +105,30 @@ TEST_F(ReadingTabOrderTest, ControlsNoLayoutPlacesKeepTheOrderTheyWereGiven)
     EXPECT_EQ(walked(), (Names{"above", "left", "right", "below"}));
 }
 
+// A card floating over the lower part of a page, as the project manager's
+// card lies over a project window's content above its status bar.
+TEST_F(ReadingTabOrderTest, APartLaidOverThePageIsReadWhereItStands)
+{
+    auto *column = new QVBoxLayout(&window);
+    column->addWidget(namedButton(QStringLiteral("header")));
+    auto *page = new QWidget;
+    page->setMinimumHeight(300);
+    auto *rows = new QVBoxLayout(page);
+    rows->addWidget(namedButton(QStringLiteral("row")));
+    rows->addStretch(1);
+    column->addWidget(page, 1);
+    column->addWidget(namedButton(QStringLiteral("status")));
+    auto *card = new QWidget(&window);
+    auto *inside = new QVBoxLayout(card);
+    inside->addWidget(namedButton(QStringLiteral("card")));
+    window.resize(400, 400);
+    show();
+    card->setGeometry(200, 200, 150, 80);
+    // Ordered again once it stands where it is drawn.
+    ReadingTabOrder::order(window);
+    EXPECT_EQ(walked(), (Names{"header", "row", "card", "status"}));
+}
+
 TEST_F(ReadingTabOrderTest, AControlThatHandsItsFocusToAPartMovesWithItsParts)
 {
     auto *column = new QVBoxLayout(&window);

@@ -579,7 +579,7 @@ void LifecycleTestsPage::setCreating(bool creating)
     if (creating == this->creating())
         return;
     if (!creating) {
-        m_creating->deleteLater();
+        m_creating->close();
         m_creating = nullptr;
         return;
     }
@@ -609,7 +609,7 @@ void LifecycleTestsPage::setApproving(std::optional<QUuid> test)
         ApproveTestForm *form = approveForm();
         if (form && form->busy() && test)
             return;
-        m_approvePopover->deleteLater();
+        m_approvePopover->close();
         m_approvePopover = nullptr;
     }
     m_approving = test;

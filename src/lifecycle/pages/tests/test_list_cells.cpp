@@ -13,6 +13,7 @@
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -175,6 +176,22 @@ TestListRow::TestListRow(Fields fields, QWidget *name, QWidget *last, QWidget *s
     actionRow->addStretch(1);
     row->addWidget(m_actionColumn);
     followAction();
+    // Shift+Tab from past the row passes its hidden action by and lands on
+    // the control before it: the action is then shown and takes the focus,
+    // as Tab reaches it going the other way.
+    if (QWidget *before = lastControl(); before && m_makeAction)
+        before->installEventFilter(this);
+}
+
+bool TestListRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent *>(event)->reason() == Qt::BacktabFocusReason
+        && !m_focusWithin && watched == lastControl()) {
+        setFocusWithin(true);
+        if (m_action && m_action->isVisible())
+            m_action->setFocus(Qt::BacktabFocusReason);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool TestListRow::actionShown() const

@@ -1,5 +1,6 @@
 #include "lifecycle/pages/tests/tests_popover.h"
 
+#include "widgets/peeks/keyboard_hold.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QApplication>
@@ -11,9 +12,11 @@
 namespace quorl {
 
 TestsPopover::TestsPopover(QWidget *host, QWidget *anchor, QWidget *content, std::function<void()> dismissed)
-    : QFrame(host), m_host(host), m_anchor(anchor), m_content(content), m_dismissed(std::move(dismissed))
+    : QFrame(host), m_host(host), m_anchor(anchor), m_content(content), m_dismissed(std::move(dismissed)),
+      m_keyboard(new KeyboardHold(*this))
 {
     setObjectName(QStringLiteral("popover"));
+    setAttribute(Qt::WA_DeleteOnClose);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
     column->addWidget(content);
@@ -21,6 +24,7 @@ TestsPopover::TestsPopover(QWidget *host, QWidget *anchor, QWidget *content, std
     place();
     show();
     raise();
+    m_keyboard->take(*this);
 }
 
 TestsPopover::~TestsPopover()
@@ -91,6 +95,11 @@ void TestsPopover::keyPressEvent(QKeyEvent *event)
         return;
     }
     QFrame::keyPressEvent(event);
+}
+
+bool TestsPopover::focusNextPrevChild(bool next)
+{
+    return m_keyboard->moveFocus(next) || QFrame::focusNextPrevChild(next);
 }
 
 void TestsPopover::paintEvent(QPaintEvent *)

@@ -7,10 +7,14 @@
 
 namespace quorl {
 
+class KeyboardHold;
+
 // A small card over its host, under the control it belongs to, holding one
 // form. A click elsewhere on the host or Escape dismisses it, which the
 // owner hears through `dismissed`; it is drawn inside the host's window, so
-// it shows wherever the host does.
+// it shows wherever the host does. The keyboard stays in it while it shows,
+// and goes back where it was when the owner closes it, which also deletes
+// it.
 class TestsPopover final : public QFrame {
     Q_OBJECT
 public:
@@ -26,12 +30,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_anchor;
     QWidget *m_content;
     std::function<void()> m_dismissed;
+    KeyboardHold *m_keyboard;
     bool m_placeQueued = false;
 };
 

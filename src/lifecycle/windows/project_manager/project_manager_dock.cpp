@@ -10,6 +10,7 @@
 #include "platform/theme/system_motion.h"
 #include "platform/views/scene_registry.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/reading_tab_order.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -242,6 +243,9 @@ void ProjectManagerDock::enter()
     startMotion(QPoint(card.x(), m_area->height()), card.topLeft(), 0, 1, [this] {
         m_shadow->show();
         m_shadow->stackUnder(this);
+        // Risen to where it stands, the card is read there: after the
+        // content it lies over and before the status bar.
+        ReadingTabOrder::order(*window());
     });
 }
 
