@@ -166,7 +166,11 @@ TEST_F(ConversationHeaderTest, TheStatePillDrawsEachStateAndAnErrorInItsOwnCapsu
         if (status) {
             EXPECT_EQ(status->tone(), *each.tone);
         } else {
-            EXPECT_EQ(drawn->look().colour.light, LifecycleStyle::destructive.light);
+            // The red of failures, in the form of it that reads on its tint.
+            const QColor red = LifecycleStyle::destructive.in(ColourScheme::light);
+            const QColor words = drawn->look().colour.in(ColourScheme::light);
+            EXPECT_NEAR(words.hslHueF(), red.hslHueF(), 0.02);
+            EXPECT_GE(contrastRatio(words, laidOver(faded(red, 0.14), Qt::white)), 4.5);
             EXPECT_EQ(drawn->look().fillOpacity, 0.14);
             EXPECT_EQ(drawn->height(), 18);
         }
