@@ -46,7 +46,10 @@ constexpr ThemeColour adaptive(const char (&light)[8], const char (&dark)[8])
 inline constexpr ThemeColour canvas = adaptive("#faf9f6", "#18181b");
 inline constexpr ThemeColour card = adaptive("#ffffff", "#27272a");
 inline constexpr ThemeColour ink = adaptive("#18181b", "#fafafa");
-inline constexpr ThemeColour muted = adaptive("#71717a", "#a1a1aa");
+// The grey of secondary words. Its light form is a little deeper than the
+// palette's grey, which held only 3.9 to 4.4:1 on the code and header
+// grounds it is drawn on too.
+inline constexpr ThemeColour muted = adaptive("#67676f", "#a1a1aa");
 inline constexpr ThemeColour border = adaptive("#e4e4e7", "#3f3f46");
 inline constexpr ThemeColour user = adaptive("#27272a", "#e4e4e7");
 inline constexpr ThemeColour onUser = adaptive("#fafafa", "#27272a");
