@@ -32,11 +32,6 @@ constexpr int oneLineSpacing = 8;
 constexpr int stackSpacing = 6;
 constexpr int identityLeast = 120;
 
-ThemeColour fixedColour(const QColor &colour)
-{
-    return {colour.rgba(), colour.rgba()};
-}
-
 // The story section is shown for a story; its cards only while the story
 // stands in its subtasks stage and has subtasks.
 bool showsSubtasks(const ConversationLifecycle::Story &story)
@@ -138,7 +133,7 @@ void ConversationHeader::rebuild()
         identityRow->addWidget(m_inputs.trail, 0, Qt::AlignVCenter);
         m_inputs.trail->show();
     } else {
-        const ThemeColour ink = m_inputs.palette ? fixedColour(m_inputs.palette->foreground) : QuorlTheme::ink;
+        const ThemeColour ink = m_inputs.palette ? ThemeColour::fixed(m_inputs.palette->foreground) : QuorlTheme::ink;
         auto *title = new ElidedLabel(QString::fromStdString(record.title), ink,
                                       QuorlTheme::font(18, QFont::DemiBold), identity);
         title->setObjectName(QStringLiteral("title"));
@@ -222,7 +217,8 @@ void ConversationHeader::rebuild()
         }
         stack->addLayout(line);
         if (showsSubtasks(story)) {
-            auto *cards = new SubtaskCards(story.subtasks, [this](const QUuid &input) { openInput(input); });
+            auto *cards = new SubtaskCards(story.subtasks, [this](const QUuid &input) { openInput(input); },
+                                           m_inputs.palette);
             cards->setObjectName(QStringLiteral("subtasks"));
             stack->addWidget(cards);
         }

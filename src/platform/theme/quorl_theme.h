@@ -19,6 +19,9 @@ struct ThemeColour {
 
     QColor in(ColourScheme scheme) const { return QColor::fromRgba(scheme == ColourScheme::dark ? dark : light); }
     QColor in(const QPalette &palette) const { return in(schemeOf(palette)); }
+
+    // A colour of its own, such as a project's, the same in both appearances.
+    static ThemeColour fixed(const QColor &colour) { return {colour.rgba(), colour.rgba()}; }
 };
 
 namespace QuorlTheme {
