@@ -87,8 +87,17 @@ void ConversationHeader::setInputs(Inputs inputs)
 {
     if (m_inputs.trail && m_inputs.trail != inputs.trail)
         m_inputs.trail->deleteLater();
+    // A turn that failed ends while the person may be looking elsewhere.
+    const bool failed = inputs.state == ConversationHeaderState::error && m_inputs.state != inputs.state;
     m_inputs = std::move(inputs);
     rebuild();
+    auto *state = findChild<ConversationStatePill *>(QStringLiteral("state"));
+    if (failed && state)
+        announceChange(*state,
+                       m_inputs.statusLabel.isEmpty() ? state->accessibleName()
+                                                      : state->accessibleName() + QStringLiteral(": ")
+                                                            + m_inputs.statusLabel,
+                       Announcement::alert, m_inputs.announce);
 }
 
 void ConversationHeader::setInspector(std::optional<ConversationInspectorTab> tab)

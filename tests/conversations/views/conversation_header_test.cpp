@@ -10,6 +10,7 @@
 #include "platform/theme/contrast.h"
 #include "record/queries/stage_completion.h"
 #include "support/user_input.h"
+#include "support/views/assistive_rows.h"
 #include "support/views/view_fixture.h"
 #include "widgets/cards/colour_swatches.h"
 #include "widgets/cards/status_pill.h"
@@ -176,6 +177,34 @@ TEST_F(ConversationHeaderTest, TheStatePillDrawsEachStateAndAnErrorInItsOwnCapsu
             EXPECT_EQ(drawn->height(), 18);
         }
     }
+}
+
+// A turn that failed is told on the state pill as an alert with its
+// reason, once, when the state turns to an error.
+TEST_F(ConversationHeaderTest, ATurnThatFailedIsToldAsAnAlertOnTheStatePill)
+{
+    testing::ToldNames told;
+    const auto inputs = [&told](ConversationHeaderState state, const char *label) {
+        ConversationHeader::Inputs made;
+        made.state = state;
+        made.statusLabel = QString::fromUtf8(label);
+        made.announce = told.sink();
+        return made;
+    };
+    ConversationHeader &shownHeader = header(inputs(ConversationHeaderState::working, "Thinking…"));
+    shownHeader.setInputs(inputs(ConversationHeaderState::idle, ""));
+    EXPECT_EQ(told.take(), QStringList()) << "a turn that ended well is told by its transcript";
+
+    shownHeader.setInputs(inputs(ConversationHeaderState::working, "Thinking…"));
+    shownHeader.setInputs(inputs(ConversationHeaderState::error, "Not logged in · Please run /login"));
+    EXPECT_EQ(told.take(), QStringList{u"State: Error: Not logged in · Please run /login"_s});
+    EXPECT_TRUE(told.alerted());
+    EXPECT_EQ(part<ConversationStatePill>(shownHeader, "state")->accessibleName(),
+              u"State: Error: Not logged in · Please run /login"_s);
+
+    shownHeader.setInputs(inputs(ConversationHeaderState::error, "Not logged in · Please run /login"));
+    EXPECT_EQ(told.take(), QStringList()) << "told once";
+    EXPECT_FALSE(told.alerted());
 }
 
 TEST_F(ConversationHeaderTest, ControlsFollowTheGivenActions)
