@@ -134,8 +134,8 @@ void WindowTrail::rebuild()
             }
         }
     }
-    const ThemeColour muted{colours.muted.rgba(), colours.muted.rgba()};
-    const ThemeColour ink{colours.foreground.rgba(), colours.foreground.rgba()};
+    const ThemeColour muted = ThemeColour::fixed(colours.muted);
+    const ThemeColour ink = ThemeColour::fixed(colours.foreground);
     const auto separator = [&] {
         auto *bar = new TrailPiece(QStringLiteral("|"), muted, medium, {}, false, this);
         bar->setOpacity(0.6);

@@ -1,5 +1,6 @@
 #include "workspace_kit/tab_count_badge.h"
 
+#include "platform/theme/contrast.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QFontMetricsF>
@@ -46,13 +47,21 @@ QSizeF tabCountBadgeSize(const TabCountShown &shown)
     return {std::max(badgeSide, std::ceil(text) + badgeRoom * 2), badgeSide};
 }
 
+QColor tabCountBadgeFill(const TabCountShown &shown)
+{
+    // The amber and the grey are fill colours too light for the white
+    // figures: under them they take a deeper form of their hue.
+    return fillUnder(shown.live ? LifecycleStyle::amber.in(ColourScheme::light) : QColor::fromRgba(warmGrey),
+                     Qt::white, 4.5);
+}
+
 void paintTabCountBadge(QPainter &painter, const QPointF &topLeft, const TabCountShown &shown)
 {
     const QRectF capsule(topLeft, tabCountBadgeSize(shown));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(shown.live ? LifecycleStyle::amber.in(ColourScheme::light) : QColor::fromRgba(warmGrey));
+    painter.setBrush(tabCountBadgeFill(shown));
     painter.drawRoundedRect(capsule, badgeSide / 2, badgeSide / 2);
     painter.setPen(Qt::white);
     painter.setFont(badgeFont());

@@ -23,6 +23,8 @@ std::optional<TabCountShown> tabCountShown(const std::optional<TabCount> &count,
 // The number in the person's locale, digits grouped.
 QString tabCountText(long long number);
 QSizeF tabCountBadgeSize(const TabCountShown &shown);
+// The capsule's colour under its white figures.
+QColor tabCountBadgeFill(const TabCountShown &shown);
 void paintTabCountBadge(QPainter &painter, const QPointF &topLeft, const TabCountShown &shown);
 
 // The small count capsule of the section tabs and the header's buttons;

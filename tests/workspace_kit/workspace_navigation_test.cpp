@@ -6,6 +6,7 @@
 #include "platform/theme/symbols.h"
 #include "support/user_input.h"
 #include "widgets/cards/colour_swatches.h"
+#include "workspace_kit/tab_count_badge.h"
 #include "workspace_kit/workspace_navigation.h"
 
 #include <QAccessible>
@@ -177,6 +178,14 @@ TEST(WorkspaceNavigationTest, BadgesShowLiveAmberElseTotalGrey)
         EXPECT_EQ(tab->toolTip(), test.tooltip) << test.name;
     }
     EXPECT_EQ(tabCountText(1234), u"1,234"_s);
+    // The amber and the grey are fill colours: under the white figures they
+    // take a deeper form of their hue.
+    for (const bool live : {true, false}) {
+        const QColor fill = tabCountBadgeFill({7, live});
+        EXPECT_GE(contrastRatio(Qt::white, fill), 4.5) << live;
+        EXPECT_NEAR(fill.hslHueF(), (live ? QColor(0xf5, 0x9e, 0x0b) : QColor(0xa2, 0x9c, 0x8f)).hslHueF(), 0.02)
+            << live;
+    }
 
     // The icon keeps room for a counted badge even where principles hide it.
     S section = S::home;

@@ -32,11 +32,6 @@ constexpr int oneLineSpacing = 8;
 constexpr int stackSpacing = 6;
 constexpr int identityLeast = 120;
 
-ThemeColour fixedColour(const QColor &colour)
-{
-    return {colour.rgba(), colour.rgba()};
-}
-
 // The story section is shown for a story; its cards only while the story
 // stands in its subtasks stage and has subtasks.
 bool showsSubtasks(const ConversationLifecycle::Story &story)
@@ -92,8 +87,17 @@ void ConversationHeader::setInputs(Inputs inputs)
 {
     if (m_inputs.trail && m_inputs.trail != inputs.trail)
         m_inputs.trail->deleteLater();
+    // A turn that failed ends while the person may be looking elsewhere.
+    const bool failed = inputs.state == ConversationHeaderState::error && m_inputs.state != inputs.state;
     m_inputs = std::move(inputs);
     rebuild();
+    auto *state = findChild<ConversationStatePill *>(QStringLiteral("state"));
+    if (failed && state)
+        announceChange(*state,
+                       m_inputs.statusLabel.isEmpty() ? state->accessibleName()
+                                                      : state->accessibleName() + QStringLiteral(": ")
+                                                            + m_inputs.statusLabel,
+                       Announcement::alert, m_inputs.announce);
 }
 
 void ConversationHeader::setInspector(std::optional<ConversationInspectorTab> tab)
@@ -138,7 +142,7 @@ void ConversationHeader::rebuild()
         identityRow->addWidget(m_inputs.trail, 0, Qt::AlignVCenter);
         m_inputs.trail->show();
     } else {
-        const ThemeColour ink = m_inputs.palette ? fixedColour(m_inputs.palette->foreground) : QuorlTheme::ink;
+        const ThemeColour ink = m_inputs.palette ? ThemeColour::fixed(m_inputs.palette->foreground) : QuorlTheme::ink;
         auto *title = new ElidedLabel(QString::fromStdString(record.title), ink,
                                       QuorlTheme::font(18, QFont::DemiBold), identity);
         title->setObjectName(QStringLiteral("title"));
@@ -222,7 +226,8 @@ void ConversationHeader::rebuild()
         }
         stack->addLayout(line);
         if (showsSubtasks(story)) {
-            auto *cards = new SubtaskCards(story.subtasks, [this](const QUuid &input) { openInput(input); });
+            auto *cards = new SubtaskCards(story.subtasks, [this](const QUuid &input) { openInput(input); },
+                                           m_inputs.palette);
             cards->setObjectName(QStringLiteral("subtasks"));
             stack->addWidget(cards);
         }

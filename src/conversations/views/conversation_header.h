@@ -5,6 +5,7 @@
 #include "conversations/conversation_window_target.h"
 #include "core/time/clock.h"
 #include "platform/theme/project_palette.h"
+#include "widgets/style/assistive_roles.h"
 
 #include <QColor>
 #include <QPointer>
@@ -57,6 +58,8 @@ public:
         std::function<void(std::optional<ConversationInspectorTab>)> selectInspector;
         // The desktop's motion setting, which the picker's glide follows.
         SystemMotion *motion = nullptr;
+        // Where a turn that failed is told; none is assistive technology.
+        AnnouncementSink announce;
     };
 
     ConversationHeader(Clock &clock, ConversationRuntime &runtime, ConversationLifecycleModel &lifecycle,

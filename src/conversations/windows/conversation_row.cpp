@@ -3,6 +3,7 @@
 #include "app/conversations/conversation_list_model.h"
 #include "app/conversations/conversation_runtime.h"
 #include "conversations/conversation_place.h"
+#include "platform/theme/contrast.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 
@@ -202,7 +203,10 @@ void ConversationRow::paint(QPainter *painter, const QStyleOptionViewItem &optio
     y += titleLines + lineSpacing;
 
     const QFontMetrics detailMetrics(detailFont());
-    const QColor secondary = QuorlTheme::muted.in(palette);
+    // The selected row's ground is the border grey, darker than any the
+    // theme's grey is made for.
+    const QColor secondary = selected ? withContrast(QuorlTheme::muted.in(palette), QuorlTheme::border.in(palette), 4.5)
+                                      : QuorlTheme::muted.in(palette);
     painter->setFont(detailFont());
     painter->setPen(secondary);
     int detailLeft = left;

@@ -1,6 +1,7 @@
 #include "lifecycle/views/lifecycle_blocks.h"
 
 #include "lifecycle/views/project_manager_command.h"
+#include "platform/theme/contrast.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/heading_font.h"
@@ -40,7 +41,10 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(faded(green, 0.14));
         painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        painter.setPen(green);
+        // The green is a fill colour: the words take the form of it that
+        // reads on the capsule over a card.
+        painter.setPen(readableOnField(LifecycleStyle::success, LifecycleStyle::success, 0.14, LifecycleStyle::card, 4.5)
+                           .in(palette()));
         painter.drawText(rect(), Qt::AlignCenter, m_text);
     }
 

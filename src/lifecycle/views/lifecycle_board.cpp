@@ -1,5 +1,6 @@
 #include "lifecycle/views/lifecycle_board.h"
 
+#include "platform/theme/contrast.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/heading_font.h"
@@ -19,7 +20,8 @@ namespace quorl {
 namespace {
 
 // The count of a column that asks for attention: white on an amber
-// capsule, at least 16 × 16.
+// capsule, at least 16 × 16. The amber is a fill colour too light for the
+// white figures, so under them it deepens.
 class CountBadge final : public QWidget {
 public:
     CountBadge(const QString &text, QWidget *parent) : QWidget(parent), m_text(text)
@@ -39,7 +41,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(LifecycleStyle::amber.in(palette()));
+        painter.setBrush(fillUnder(LifecycleStyle::amber.in(palette()), Qt::white, 4.5));
         painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         painter.setPen(Qt::white);
         painter.drawText(rect(), Qt::AlignCenter, m_text);

@@ -36,7 +36,10 @@ double contrastRatio(const QColor &foreground, const QColor &background)
 
 QColor withContrast(const QColor &colour, const QColor &background, double ratio)
 {
-    const QColor solid = laidOver(colour, background);
+    // Measured as drawn, in eight bits a channel: a finer colour that holds
+    // could fall short once stored.
+    const auto stored = [](const QColor &fine) { return QColor::fromRgba(fine.rgba()); };
+    const QColor solid = stored(laidOver(colour, background));
     if (contrastRatio(solid, background) >= ratio)
         return solid;
     // Lightness moves one step at a time, hue and saturation kept, towards
@@ -48,11 +51,17 @@ QColor withContrast(const QColor &colour, const QColor &background, double ratio
     solid.getHslF(&hue, &saturation, &lightness);
     for (int step = 1; step <= 100; ++step) {
         const float moved = std::clamp(lightness + (darker ? -0.01f : 0.01f) * float(step), 0.0f, 1.0f);
-        const QColor candidate = QColor::fromHslF(hue, saturation, moved);
+        const QColor candidate = stored(QColor::fromHslF(hue, saturation, moved));
         if (contrastRatio(candidate, background) >= ratio)
             return candidate;
     }
     return darker ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+QColor fillUnder(const QColor &fill, const QColor &words, double ratio)
+{
+    // The ratio is the same whichever of the two lies on the other.
+    return withContrast(fill, words, ratio);
 }
 
 QColor fadedHolding(const QColor &colour, double opacity, const QColor &background, double ratio)

@@ -16,6 +16,11 @@ double contrastRatio(const QColor &foreground, const QColor &background);
 // on a dark one.
 QColor withContrast(const QColor &colour, const QColor &background, double ratio);
 
+// The fill that words of the colour `words` are drawn on: the fill itself
+// where they hold `ratio` on it, else the nearest form of its hue that
+// does, darker under light words and lighter under dark ones.
+QColor fillUnder(const QColor &fill, const QColor &words, double ratio);
+
 // The colour at `opacity` (multiplied into its own), or at the least higher
 // opacity that holds `ratio` laid over the background; at its own opacity
 // when none does.

@@ -19,6 +19,9 @@ struct ThemeColour {
 
     QColor in(ColourScheme scheme) const { return QColor::fromRgba(scheme == ColourScheme::dark ? dark : light); }
     QColor in(const QPalette &palette) const { return in(schemeOf(palette)); }
+
+    // A colour of its own, such as a project's, the same in both appearances.
+    static ThemeColour fixed(const QColor &colour) { return {colour.rgba(), colour.rgba()}; }
 };
 
 namespace QuorlTheme {
@@ -46,7 +49,10 @@ constexpr ThemeColour adaptive(const char (&light)[8], const char (&dark)[8])
 inline constexpr ThemeColour canvas = adaptive("#faf9f6", "#18181b");
 inline constexpr ThemeColour card = adaptive("#ffffff", "#27272a");
 inline constexpr ThemeColour ink = adaptive("#18181b", "#fafafa");
-inline constexpr ThemeColour muted = adaptive("#71717a", "#a1a1aa");
+// The grey of secondary words. Its light form is a little deeper than the
+// palette's grey, which held only 3.9 to 4.4:1 on the code and header
+// grounds it is drawn on too.
+inline constexpr ThemeColour muted = adaptive("#67676f", "#a1a1aa");
 inline constexpr ThemeColour border = adaptive("#e4e4e7", "#3f3f46");
 inline constexpr ThemeColour user = adaptive("#27272a", "#e4e4e7");
 inline constexpr ThemeColour onUser = adaptive("#fafafa", "#27272a");

@@ -13,9 +13,10 @@ namespace quorl {
 namespace {
 
 constexpr ThemeColour syncGreen = QuorlTheme::adaptive("#34c759", "#30d158");
-// Words in the state's hue, dark enough to read on its own wash.
+// Words in the state's hue, dark enough to read at 4.5:1 on its own wash
+// over the canvas and the card.
 constexpr ThemeColour syncBlueText = QuorlTheme::adaptive("#0058b8", "#64a8ff");
-constexpr ThemeColour syncGreenText = QuorlTheme::adaptive("#1a7f37", "#4ade80");
+constexpr ThemeColour syncGreenText = QuorlTheme::adaptive("#197c35", "#4ade80");
 constexpr ThemeColour syncOrangeText = QuorlTheme::adaptive("#a84f00", "#ffb340");
 
 constexpr int syncSymbolSize = 11;
@@ -116,7 +117,7 @@ void RegistrySyncBadge::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor wash = fill(m_state).in(palette());
-    wash.setAlphaF(0.09f);
+    wash.setAlphaF(float(washOpacity));
     const QRectF capsule = QRectF(rect());
     QPainterPath path;
     path.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);

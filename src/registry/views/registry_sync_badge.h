@@ -27,6 +27,8 @@ public:
     // The state's fill colour and the darker form its words take.
     static ThemeColour fill(PatternSyncState state);
     static ThemeColour ink(PatternSyncState state);
+    // How strongly the fill washes the capsule.
+    static constexpr double washOpacity = 0.09;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,9 +1,19 @@
 #include "widgets/buttons/button_looks.h"
 
+#include "platform/theme/contrast.h"
 #include "platform/theme/quorl_theme.h"
 #include "widgets/style/lifecycle_style.h"
 
 namespace quorl {
+
+QColor affirmativeFill(const QPalette &palette, bool pressed)
+{
+    // The success green is a fill colour that white words hold only 3.3:1
+    // on, so under them it deepens; pressed, it deepens further, as a fade
+    // towards a light page would take the words below the ratio again.
+    const QColor fill = fillUnder(LifecycleStyle::success.in(palette), Qt::white, 4.5);
+    return pressed ? fill.darker(115) : fill;
+}
 
 namespace LifecycleParts {
 
@@ -17,10 +27,10 @@ ButtonPaint ButtonLook::paint(const QPalette &palette, State state) const
     look.font = QuorlTheme::font(regular ? 14.4 : 11, QFont::Medium);
     look.label = m_good ? QColor(Qt::white) : foreground.in(palette);
     if (m_good)
-        look.fill = faded(success.in(palette), state.pressed ? 0.85 : 1);
+        look.fill = affirmativeFill(palette, state.pressed);
     else
         look.fill = state.pressed ? faded(muted.in(palette), 0.6) : QColor(Qt::transparent);
-    look.outline = m_good ? success.in(palette) : border.in(palette);
+    look.outline = m_good ? affirmativeFill(palette, false) : border.in(palette);
     look.paddingX = regular ? 12 : 9.6;
     look.height = regular ? 31.2 : 26.4;
     return look;
@@ -45,8 +55,8 @@ ButtonPaint VerdictButtonStyle::paint(const QPalette &palette, State state) cons
         break;
     case Style::good:
         look.label = Qt::white;
-        look.outline = success.in(palette);
-        look.fill = faded(success.in(palette), state.pressed ? 0.85 : 1);
+        look.outline = affirmativeFill(palette, false);
+        look.fill = affirmativeFill(palette, state.pressed);
         break;
     case Style::primary:
         look.label = onPrimary.in(palette);

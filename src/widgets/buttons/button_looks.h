@@ -4,6 +4,9 @@
 
 namespace quorl {
 
+// The fill of a green button with white words on it, at rest or pressed.
+QColor affirmativeFill(const QPalette &palette, bool pressed);
+
 namespace LifecycleParts {
 
 // The ordinary text buttons of the lifecycle windows, in two sizes, green

@@ -1,5 +1,6 @@
 #include "widgets/cards/chip_view.h"
 
+#include "platform/theme/contrast.h"
 #include "platform/theme/symbols.h"
 #include "widgets/style/lifecycle_style.h"
 
@@ -23,6 +24,10 @@ int ceiling(double length)
 
 ChipView::ChipView(ChipLook look, QWidget *parent) : QWidget(parent), m_look(std::move(look))
 {
+    // A chip's fill is a tint of a fill colour: the words take the form of
+    // their colour that reads on the tint over a card.
+    if (m_look.fill)
+        m_look.colour = readableOnField(m_look.colour, *m_look.fill, m_look.fillOpacity, LifecycleStyle::card, 4.5);
     setFont(m_look.font);
     setFixedHeight(ceiling(m_look.height));
     setSizePolicy(m_look.shrinks ? QSizePolicy::Maximum : QSizePolicy::Fixed, QSizePolicy::Fixed);

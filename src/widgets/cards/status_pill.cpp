@@ -1,6 +1,5 @@
 #include "widgets/cards/status_pill.h"
 
-#include "platform/theme/contrast.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_animations.h"
 
@@ -18,9 +17,9 @@ ChipLook pillLook(const QString &text, StatusTone tone, bool large)
     ChipLook look;
     look.text = text;
     look.font = QuorlTheme::font(large ? 14.4 : 10.5, QFont::DemiBold);
-    // The tones' colours are fill colours: the words take the form of
-    // theirs that reads on the pill's field over a card.
-    look.colour = readableOnField(colours.text, colours.fill, colours.fillOpacity, LifecycleStyle::card, 4.5);
+    // The tones' colours are fill colours: the chip draws the words in the
+    // form of theirs that reads on the pill's field.
+    look.colour = colours.text;
     look.fill = colours.fill;
     look.fillOpacity = colours.fillOpacity;
     look.padding = large ? 12 : 7;

@@ -20,6 +20,7 @@ public:
     const QString &text() const { return m_text; }
     void setText(QString text);
     void setColour(ThemeColour colour);
+    const ThemeColour &colour() const { return m_colour; }
     // How far the font may shrink before the text is cut: 1, the default,
     // cuts at once; 0.7 lets a figure of 21.6 points go down to about 15.
     void setLeastScale(double scale);

@@ -1,4 +1,5 @@
 #include "conversations/views/transcript/transcript_text_view.h"
+#include "support/views/assistive_rows.h"
 #include "transcript_pane.h"
 
 #include <QAccessible>
@@ -104,6 +105,60 @@ TEST(TranscriptEntryItems, AnItemIsWhereItsEntryIsDrawnAndOffscreenOutOfView)
     pane.text().asPerson([&] { pane.bar().setValue(0); });
     EXPECT_FALSE(first->state().offscreen);
     EXPECT_TRUE(last->state().offscreen);
+}
+
+TEST(TranscriptEntryItems, AnAgentsEntryOrANoticeIsToldWhenItArrivesWholeAndOnlyThen)
+{
+    Pane pane(conversation(4));
+    testing::ToldNames told;
+    pane.view->setAnnouncements(told.sink());
+    const auto add = [&](TranscriptEntry entry) {
+        pane.input.entries.push_back(std::move(entry));
+        pane.update();
+        settle();
+    };
+
+    // The person's own message and a step of work are not news to tell.
+    add(made("q", "You", "Does the basket keep its items?"));
+    add(toolCall("t", "npm test"));
+    EXPECT_EQ(told.take(), QStringList());
+
+    // The agent's answer while it is being written is told once, whole,
+    // when the agent is done with it.
+    pane.input.working = true;
+    add(made("a", "Assistant", "It keeps"));
+    pane.input.entries.back().text = "It keeps them across sessions.";
+    pane.update();
+    EXPECT_EQ(told.take(), QStringList());
+    pane.input.working = false;
+    pane.update();
+    EXPECT_EQ(told.take(), QStringList{QStringLiteral("It keeps them across sessions.")});
+    pane.update();
+    EXPECT_EQ(told.take(), QStringList()) << "told once";
+
+    // An entry followed by the next one is whole even while the agent works.
+    pane.input.working = true;
+    add(made("b", "Assistant", "Running the tests now."));
+    add(toolCall("t2", "npm run lint"));
+    EXPECT_EQ(told.take(), QStringList{QStringLiteral("Running the tests now.")});
+    pane.input.working = false;
+    add(made("n", "Interrupted", "The turn was interrupted."));
+    EXPECT_EQ(told.take(), QStringList{QStringLiteral("The turn was interrupted.")});
+}
+
+TEST(TranscriptEntryItems, ATranscriptShownOrReplacedIsLearntWithoutTellingItsEntries)
+{
+    Pane pane(conversation(2));
+    testing::ToldNames told;
+    pane.view->setAnnouncements(told.sink());
+    pane.input.entries = conversation(6);
+    pane.input.entries.erase(pane.input.entries.begin());
+    pane.update();
+    settle();
+    EXPECT_EQ(told.take(), QStringList()) << "another list from its first entry on";
+    pane.input.entries.insert(pane.input.entries.begin(), made("h", "Assistant", "An earlier answer."));
+    pane.update();
+    EXPECT_EQ(told.take(), QStringList()) << "history put in front";
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include "platform/theme/contrast.h"
 #include "record/queries/stage_completion.h"
 #include "support/user_input.h"
+#include "support/views/assistive_rows.h"
 #include "support/views/view_fixture.h"
+#include "widgets/cards/colour_swatches.h"
 #include "widgets/cards/status_pill.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/elided_label.h"
@@ -166,11 +168,43 @@ TEST_F(ConversationHeaderTest, TheStatePillDrawsEachStateAndAnErrorInItsOwnCapsu
         if (status) {
             EXPECT_EQ(status->tone(), *each.tone);
         } else {
-            EXPECT_EQ(drawn->look().colour.light, LifecycleStyle::destructive.light);
+            // The red of failures, in the form of it that reads on its tint.
+            const QColor red = LifecycleStyle::destructive.in(ColourScheme::light);
+            const QColor words = drawn->look().colour.in(ColourScheme::light);
+            EXPECT_NEAR(words.hslHueF(), red.hslHueF(), 0.02);
+            EXPECT_GE(contrastRatio(words, laidOver(faded(red, 0.14), Qt::white)), 4.5);
             EXPECT_EQ(drawn->look().fillOpacity, 0.14);
             EXPECT_EQ(drawn->height(), 18);
         }
     }
+}
+
+// A turn that failed is told on the state pill as an alert with its
+// reason, once, when the state turns to an error.
+TEST_F(ConversationHeaderTest, ATurnThatFailedIsToldAsAnAlertOnTheStatePill)
+{
+    testing::ToldNames told;
+    const auto inputs = [&told](ConversationHeaderState state, const char *label) {
+        ConversationHeader::Inputs made;
+        made.state = state;
+        made.statusLabel = QString::fromUtf8(label);
+        made.announce = told.sink();
+        return made;
+    };
+    ConversationHeader &shownHeader = header(inputs(ConversationHeaderState::working, "Thinking…"));
+    shownHeader.setInputs(inputs(ConversationHeaderState::idle, ""));
+    EXPECT_EQ(told.take(), QStringList()) << "a turn that ended well is told by its transcript";
+
+    shownHeader.setInputs(inputs(ConversationHeaderState::working, "Thinking…"));
+    shownHeader.setInputs(inputs(ConversationHeaderState::error, "Not logged in · Please run /login"));
+    EXPECT_EQ(told.take(), QStringList{u"State: Error: Not logged in · Please run /login"_s});
+    EXPECT_TRUE(told.alerted());
+    EXPECT_EQ(part<ConversationStatePill>(shownHeader, "state")->accessibleName(),
+              u"State: Error: Not logged in · Please run /login"_s);
+
+    shownHeader.setInputs(inputs(ConversationHeaderState::error, "Not logged in · Please run /login"));
+    EXPECT_EQ(told.take(), QStringList()) << "told once";
+    EXPECT_FALSE(told.alerted());
 }
 
 TEST_F(ConversationHeaderTest, ControlsFollowTheGivenActions)
@@ -358,8 +392,9 @@ TEST(SubtaskCardsLook, EveryWaitingKindButADirectionReadsAsALook)
 TEST(SubtaskCardsLook, EachStatesWordReadsOnItsCardInItsTintsHueLightAndDark)
 {
     for (const State state : {State::yours, State::approved, State::next, State::toCome}) {
-        const SubtaskCards::Look look = SubtaskCards::look(Row{"Cart", state, std::nullopt, "", std::nullopt});
-        const ThemeColour word = SubtaskCards::wordColour(look);
+        const Row row{"Cart", state, std::nullopt, "", std::nullopt};
+        const SubtaskCards::Look look = SubtaskCards::look(row);
+        const ThemeColour word = SubtaskCards::words(row, std::nullopt).word;
         for (const ColourScheme scheme : {ColourScheme::light, ColourScheme::dark}) {
             SCOPED_TRACE(look.word.toStdString() + (scheme == ColourScheme::dark ? " in dark" : " in light"));
             // The card's field as it paints it, over the header's surface.
@@ -369,6 +404,43 @@ TEST(SubtaskCardsLook, EachStatesWordReadsOnItsCardInItsTintsHueLightAndDark)
                 EXPECT_NEAR(word.in(scheme).hslHueF(), look.tint.in(scheme).hslHueF(), 0.02);
         }
     }
+}
+
+// On a project's colour the cards lie on the header's fill: the name and
+// the state's word read on each card's field there, in both appearances of
+// the header, for every colour a project can take.
+TEST(SubtaskCardsLook, TheNameAndWordReadOnTheirCardOverEveryProjectColour)
+{
+    for (const ColourSwatches::Swatch &swatch : ColourSwatches::swatches()) {
+        const ProjectPalette ground(swatch.value);
+        for (const State state : {State::yours, State::approved, State::next, State::toCome}) {
+            const Row row{"Cart", state, std::nullopt, "", std::nullopt};
+            const SubtaskCards::Look look = SubtaskCards::look(row);
+            const SubtaskCards::Words words = SubtaskCards::words(row, ground);
+            const ColourScheme scheme = ground.dark ? ColourScheme::dark : ColourScheme::light;
+            SCOPED_TRACE(std::string(swatch.name) + ", " + look.word.toStdString());
+            const QColor field = laidOver(faded(look.tint.in(scheme), look.fillOpacity), ground.background);
+            EXPECT_GE(contrastRatio(words.name.in(scheme), field), 4.5);
+            EXPECT_GE(contrastRatio(words.word.in(scheme), field), 4.5);
+        }
+    }
+}
+
+// The header hands its project's colours to the cards it shows.
+TEST_F(ConversationHeaderTest, OnAProjectsColourTheSubtaskNamesTakeTheHeadersWords)
+{
+    complete(StoryStage::draft);
+    load();
+    // Green: a dark fill by the luminance rule, on which black words read.
+    const ProjectPalette green(std::string("#16a34a"));
+    ConversationHeader::Inputs inputs;
+    inputs.palette = green;
+    ConversationHeader &shownHeader = header(std::move(inputs));
+    const QList<ElidedLabel *> names = shownHeader.findChildren<ElidedLabel *>(QStringLiteral("name"));
+    ASSERT_EQ(names.size(), 3);
+    for (const ElidedLabel *name : names)
+        EXPECT_GE(contrastRatio(name->colour().in(name->palette()), green.background), 4.5)
+            << name->text().toStdString();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "support/views/browser_catalog_fixture.h"
 #include "support/views/inert_desktop_files.h"
 #include "support/views/view_fixture.h"
+#include "widgets/buttons/button_looks.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QLabel>
@@ -387,10 +388,12 @@ TEST(PromptButtonStyleTest, FillsOnlyTheAffirmativeFormAndNeverShrinksItsLabel)
         QColor label;
         QColor outline;
     };
-    const QColor success = LifecycleStyle::success.in(palette);
+    // The green under the white words is the form of the success green
+    // they read on, deeper still while pressed.
+    const QColor green = affirmativeFill(palette, false);
     const Case cases[] = {
-        {true, false, success, Qt::white, success},
-        {true, true, faded(success, 0.85), Qt::white, success},
+        {true, false, green, Qt::white, green},
+        {true, true, affirmativeFill(palette, true), Qt::white, green},
         {false, false, LifecycleStyle::background.in(palette), LifecycleStyle::foreground.in(palette),
          LifecycleStyle::border.in(palette)},
         {false, true, LifecycleStyle::background.in(palette), LifecycleStyle::foreground.in(palette),

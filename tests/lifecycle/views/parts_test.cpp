@@ -100,7 +100,8 @@ TEST(ButtonLooks, SizeAndFadeByTheirTables)
     good.setEnabled(false);
     const QRgb disabledFill = drawnButton(good).pixel(4, 15);
     good.show();
-    EXPECT_EQ(QColor(enabledFill).name(), QStringLiteral("#16a34a"));
+    // The success green deepened so the white words read on it.
+    EXPECT_EQ(QColor(enabledFill).name(), QStringLiteral("#12883e"));
     EXPECT_NE(disabledFill, enabledFill) << "a disabled button is drawn at half opacity";
     int clicks = 0;
     QObject::connect(&good, &QPushButton::clicked, [&clicks] { ++clicks; });
@@ -110,7 +111,8 @@ TEST(ButtonLooks, SizeAndFadeByTheirTables)
     const auto *look = qobject_cast<ButtonLook *>(good.style());
     ASSERT_NE(look, nullptr);
     const QPalette light = Appearance::palette(ColourScheme::light);
-    EXPECT_NEAR(look->paint(light, {true, false}).fill.alphaF(), 0.85, 0.005);
+    EXPECT_LT(look->paint(light, {true, false}).fill.lightnessF(), look->paint(light, {false, false}).fill.lightnessF())
+        << "pressed, deeper still";
     const ButtonLook plain(ButtonLook::Size::small, false);
     EXPECT_EQ(plain.paint(light, {false, false}).fill.alpha(), 0) << "clear until pressed";
     EXPECT_NEAR(plain.paint(light, {true, false}).fill.alphaF(), 0.6, 0.005);
@@ -128,7 +130,7 @@ TEST(ButtonLooks, PaintVerdictsAndIconButtonsByState)
     };
     const Case cases[] = {
         {VerdictButtonStyle::Style::plain, 0xfffafafa, 0x1affffff, 0},
-        {VerdictButtonStyle::Style::good, 0xffffffff, 0xff16a34a, 255},
+        {VerdictButtonStyle::Style::good, 0xffffffff, 0xff12883e, 255},
         {VerdictButtonStyle::Style::primary, 0xff18181b, 0xffe4e4e7, 255},
     };
     for (const Case &test : cases) {

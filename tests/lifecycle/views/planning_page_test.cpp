@@ -12,10 +12,10 @@
 #include "support/user_input.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
+#include "widgets/text/elided_label.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -54,6 +54,17 @@ protected:
                                             std::nullopt, std::nullopt, std::nullopt, false, PrototypeWish::optional)));
     }
     Item fetched(const QUuid &id) { return *runTask(record().fetch<Item>(id)); }
+    // The item's planner, whose first turn failed to start with `cause`.
+    std::shared_ptr<ConversationRuntime> failedPlanner(const Item &about, const std::string &cause)
+    {
+        std::shared_ptr<ConversationRuntime> planner = session->createRoleConversation(
+            ConversationRole::planner, AgentToolSubject{"item", storedUUID(about.id)}, *session->project(), about.title);
+        if (planner) {
+            planner->unansweredOpening = "Discuss the " + about.title + ".";
+            planner->setError(cause);
+        }
+        return planner;
+    }
 
     std::unique_ptr<LifecyclePlanningPage> shownPage(QSettings *defaults = nullptr)
     {
@@ -233,11 +244,8 @@ TEST_F(PlanningPageTest, AnItemWhosePlannerCouldNotStartSaysSoAndWhyInItsWaiting
 {
     const Item stuck = item("Login page");
     item("Dark mode", ItemPriority::normal, 1);
-    const std::shared_ptr<ConversationRuntime> planner = session->createRoleConversation(
-        ConversationRole::planner, AgentToolSubject{"item", storedUUID(stuck.id)}, *session->project(), "Login page");
+    const std::shared_ptr<ConversationRuntime> planner = failedPlanner(stuck, "Not logged in · Please run /login");
     ASSERT_TRUE(planner);
-    planner->unansweredOpening = "Discuss the login page.";
-    planner->setError("Not logged in · Please run /login");
     auto page = shownPage();
     ASSERT_TRUE(rowsAre(*page, 2));
     const auto failures = [&] {
@@ -247,7 +255,7 @@ TEST_F(PlanningPageTest, AnItemWhosePlannerCouldNotStartSaysSoAndWhyInItsWaiting
         return found;
     };
     EXPECT_EQ(failures(), (std::vector<std::string>{"Login page: Not logged in · Please run /login", "Dark mode"}));
-    const QList<QLabel *> shown = page->findChildren<QLabel *>(QStringLiteral("plannerStartFailure"));
+    const QList<ElidedLabel *> shown = page->findChildren<ElidedLabel *>(QStringLiteral("plannerStartFailure"));
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0]->text(), QStringLiteral("Planner could not start"));
     EXPECT_EQ(shown[0]->toolTip(),
@@ -257,7 +265,29 @@ TEST_F(PlanningPageTest, AnItemWhosePlannerCouldNotStartSaysSoAndWhyInItsWaiting
     planner->replyCompleted(std::nullopt);
     runTask(page->reload());
     EXPECT_EQ(failures(), (std::vector<std::string>{"Login page", "Dark mode"}));
-    EXPECT_TRUE(waitUntil([&] { return page->findChildren<QLabel *>(QStringLiteral("plannerStartFailure")).empty(); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return page->findChildren<ElidedLabel *>(QStringLiteral("plannerStartFailure")).empty(); }));
+}
+
+// The column is as wide as its widest cell also when a row that waits on
+// nothing comes first, and a narrowed column cuts the words with an
+// ellipsis while the tooltip holds them whole.
+TEST_F(PlanningPageTest, APlannerThatCouldNotStartIsSaidWholeBelowARowThatWaitsOnNothing)
+{
+    item("Dark mode");
+    const Item stuck = item("Login page", ItemPriority::normal, 1);
+    ASSERT_TRUE(failedPlanner(stuck, "--dangerously-skip-permissions cannot be used with root"));
+    auto page = shownPage();
+    ASSERT_TRUE(rowsAre(*page, 2));
+    ASSERT_EQ(titles(page->rows()), (std::vector<std::string>{"Dark mode", "Login page"}));
+    const auto failure = [&] { return page->findChild<ElidedLabel *>(QStringLiteral("plannerStartFailure")); };
+    ASSERT_TRUE(waitUntil([&] { return failure() && failure()->isVisible(); }));
+    EXPECT_EQ(failure()->shownText(), QStringLiteral("Planner could not start"));
+
+    failure()->resize(failure()->sizeHint().width() / 2, failure()->height());
+    EXPECT_TRUE(failure()->shownText().endsWith(QChar(0x2026))) << failure()->shownText().toStdString();
+    EXPECT_EQ(failure()->toolTip(),
+              QStringLiteral("The planner could not start: --dangerously-skip-permissions cannot be used with root"));
 }
 
 TEST_F(PlanningPageTest, ARouteOpensItsItemAtItsSectionOnce)

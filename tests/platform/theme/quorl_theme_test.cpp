@@ -17,7 +17,7 @@ TEST(QuorlTheme, ResolvesEachOfTheSixteenColoursToItsLightOrDarkValue)
     };
     const Case cases[] = {
         {"canvas", "#faf9f6", "#18181b"},         {"card", "#ffffff", "#27272a"},
-        {"ink", "#18181b", "#fafafa"},            {"muted", "#71717a", "#a1a1aa"},
+        {"ink", "#18181b", "#fafafa"},            {"muted", "#67676f", "#a1a1aa"},
         {"border", "#e4e4e7", "#3f3f46"},         {"user", "#27272a", "#e4e4e7"},
         {"onUser", "#fafafa", "#27272a"},         {"code", "#f4f4f5", "#202023"},
         {"header", "#f0e6d3", "#343028"},         {"inputWorking", "#d8e4f6", "#223658"},

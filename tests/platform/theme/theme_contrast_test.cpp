@@ -29,7 +29,7 @@ TEST(ThemeContrast, EveryTextColourReadsOnItsGroundsInBothAppearances)
     all.insert(all.end(), inputs.begin(), inputs.end());
     const std::vector<Pairing> pairings{
         {"ink", T::ink, all},
-        {"muted", T::muted, {{"canvas", T::canvas}, {"card", T::card}}},
+        {"muted", T::muted, pages},
         {"secondary", S::secondary, all},
         {"redText", S::redText, {{"canvas", T::canvas}, {"card", T::card}, {"inputError", T::inputError}}},
         {"questionText", T::questionText, {{"canvas", T::canvas}, {"card", T::card}}},

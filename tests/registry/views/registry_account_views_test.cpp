@@ -2,7 +2,10 @@
 #include "registry/views/registry_account_line.h"
 #include "registry/views/registry_review_metadata.h"
 #include "registry/views/registry_sign_in_callout.h"
+#include "registry/views/registry_sync_badge.h"
 
+#include "platform/theme/contrast.h"
+#include "platform/theme/quorl_theme.h"
 #include "registry/registry_account.h"
 #include "registry/registry_library.h"
 #include "registry_library_fixture.h"
@@ -129,6 +132,22 @@ TEST_F(RegistryAccountViewsTest, PatternDetailsListWhatIsThereWithCategoryNames)
         EXPECT_TRUE(details.details()->isVisibleTo(&details));
         EXPECT_EQ(details.lines(), c.lines);
     }
+}
+
+// A sync state's words and symbol on the capsule's wash of its colour, over
+// the canvas and the card, light and dark.
+TEST(RegistrySyncBadgeLook, EveryStatesWordsHoldFourAndAHalfToOneOnItsWash)
+{
+    for (const PatternSyncState state : allPatternSyncStates)
+        for (const ColourScheme scheme : {ColourScheme::light, ColourScheme::dark})
+            for (const ThemeColour ground : {QuorlTheme::canvas, QuorlTheme::card}) {
+                QColor wash = RegistrySyncBadge::fill(state).in(scheme);
+                wash.setAlphaF(float(RegistrySyncBadge::washOpacity));
+                const double ratio
+                    = contrastRatio(RegistrySyncBadge::ink(state).in(scheme), laidOver(wash, ground.in(scheme)));
+                EXPECT_GE(ratio, 4.5) << int(state) << (scheme == ColourScheme::dark ? " in dark" : " in light")
+                                      << ": " << ratio;
+            }
 }
 
 } // namespace

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "support/user_input.h"
+#include "widgets/style/assistive_roles.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QStringList>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorl::testing {
@@ -45,5 +48,27 @@ inline QWidget *tabTowards(QWidget *from, const QWidget *to, int presses = 12)
     }
     return reached;
 }
+
+// What a view tells assistive technology through the sink it is given
+// (the offscreen platform never switches assistive technology on): the
+// names told, and whether an alert came with them.
+class ToldNames {
+public:
+    AnnouncementSink sink()
+    {
+        return [this](QAccessibleEvent &event) {
+            if (event.type() == QAccessible::NameChanged)
+                m_told.push_back(static_cast<const QWidget *>(event.object())->accessibleName());
+            m_alerted = m_alerted || event.type() == QAccessible::Alert;
+        };
+    }
+    // The names told since the last call, and whether an alert came since.
+    QStringList take() { return std::exchange(m_told, {}); }
+    bool alerted() { return std::exchange(m_alerted, false); }
+
+private:
+    QStringList m_told;
+    bool m_alerted = false;
+};
 
 } // namespace quorl::testing

@@ -1,6 +1,7 @@
 #include "conversations/views/composer/prompt_button_style.h"
 
 #include "platform/theme/quorl_theme.h"
+#include "widgets/buttons/button_looks.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QPushButton>
@@ -15,8 +16,8 @@ ButtonPaint PromptButtonStyle::paint(const QPalette &palette, State state) const
     ButtonPaint look;
     look.font = QuorlTheme::font(12, QFont::Medium);
     look.label = m_good ? QColor(Qt::white) : foreground.in(palette);
-    look.fill = m_good ? faded(success.in(palette), state.pressed ? 0.85 : 1) : background.in(palette);
-    look.outline = m_good ? success.in(palette) : border.in(palette);
+    look.fill = m_good ? affirmativeFill(palette, state.pressed) : background.in(palette);
+    look.outline = m_good ? affirmativeFill(palette, false) : border.in(palette);
     look.radius = 8;
     look.paddingX = 10;
     look.height = 26;

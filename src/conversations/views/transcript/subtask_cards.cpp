@@ -20,7 +20,8 @@ namespace {
 // state's word, on a rounded field of the state's tint.
 class SubtaskCard final : public QWidget {
 public:
-    SubtaskCard(std::size_t position, const SubtaskCards::Row &row, SubtaskCards::Opener open, QWidget *parent)
+    SubtaskCard(std::size_t position, const SubtaskCards::Row &row, SubtaskCards::Opener open,
+                const std::optional<ProjectPalette> &ground, QWidget *parent)
         : QWidget(parent), m_look(SubtaskCards::look(row)), m_input(row.input), m_open(std::move(open))
     {
         setObjectName(QStringLiteral("subtask"));
@@ -32,13 +33,12 @@ public:
         content->addWidget(mark, 0, Qt::AlignVCenter);
         auto *pair = new QVBoxLayout;
         pair->setSpacing(1);
-        const bool toCome = row.state == SubtaskCards::Row::State::toCome;
+        const SubtaskCards::Words words = SubtaskCards::words(row, ground);
         auto *name = new ElidedLabel(QString::number(position + 1) + QStringLiteral(" · ")
                                          + QString::fromStdString(row.name),
-                                     toCome ? LifecycleStyle::mutedForeground : LifecycleStyle::foreground,
-                                     QuorlTheme::font(11.5, QFont::Medium));
+                                     words.name, QuorlTheme::font(11.5, QFont::Medium));
         name->setObjectName(QStringLiteral("name"));
-        auto *word = new ElidedLabel(m_look.word, SubtaskCards::wordColour(m_look), QuorlTheme::font(10.5));
+        auto *word = new ElidedLabel(m_look.word, words.word, QuorlTheme::font(10.5));
         word->setObjectName(QStringLiteral("word"));
         pair->addWidget(name);
         pair->addWidget(word);
@@ -102,12 +102,19 @@ SubtaskCards::Look SubtaskCards::look(const Row &row)
     return {QStringLiteral("circle.dotted"), QStringLiteral("To come"), LifecycleStyle::mutedForeground, 0.04};
 }
 
-ThemeColour SubtaskCards::wordColour(const Look &look)
+SubtaskCards::Words SubtaskCards::words(const Row &row, const std::optional<ProjectPalette> &ground)
 {
-    return readableOnField(look.tint, look.tint, look.fillOpacity, QuorlTheme::card, 4.5);
+    const Look shown = look(row);
+    const bool toCome = row.state == Row::State::toCome;
+    const ThemeColour surface = ground ? ThemeColour::fixed(ground->background) : QuorlTheme::card;
+    const ThemeColour name = ground ? ThemeColour::fixed(toCome ? ground->muted : ground->foreground)
+                             : toCome ? LifecycleStyle::mutedForeground
+                                      : LifecycleStyle::foreground;
+    return {readableOnField(name, shown.tint, shown.fillOpacity, surface, 4.5),
+            readableOnField(shown.tint, shown.tint, shown.fillOpacity, surface, 4.5)};
 }
 
-SubtaskCards::SubtaskCards(std::vector<Row> rows, Opener open, QWidget *parent)
+SubtaskCards::SubtaskCards(std::vector<Row> rows, Opener open, std::optional<ProjectPalette> ground, QWidget *parent)
     : QWidget(parent), m_open(std::move(open))
 {
     setAccessibleName(QStringLiteral("Subtasks"));
@@ -115,7 +122,7 @@ SubtaskCards::SubtaskCards(std::vector<Row> rows, Opener open, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     for (std::size_t index = 0; index < rows.size(); ++index)
-        row->addWidget(new SubtaskCard(index, rows[index], m_open, this), 1, Qt::AlignVCenter);
+        row->addWidget(new SubtaskCard(index, rows[index], m_open, ground, this), 1, Qt::AlignVCenter);
 }
 
 } // namespace quorl

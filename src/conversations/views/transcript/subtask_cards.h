@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversations/lifecycle/conversation_lifecycle.h"
+#include "platform/theme/project_palette.h"
 #include "platform/theme/quorl_theme.h"
 
 #include <QWidget>
@@ -28,11 +29,20 @@ public:
         double fillOpacity;
     };
     static Look look(const Row &row);
-    // The state's word: the tints are fill colours, so the word takes the
-    // form of its tint that reads on the card's field over the header.
-    static ThemeColour wordColour(const Look &look);
+    // The colours of a card's words, each in the form that reads on the
+    // card's field over the header: `ground` is the project's colour the
+    // header is drawn in, none the plain card.
+    struct Words {
+        // The number and name: the header's own words on a project's
+        // colour, as its title is.
+        ThemeColour name;
+        // The state's word, in its tint's hue: the tints are fill colours.
+        ThemeColour word;
+    };
+    static Words words(const Row &row, const std::optional<ProjectPalette> &ground);
 
-    SubtaskCards(std::vector<Row> rows, Opener open, QWidget *parent = nullptr);
+    SubtaskCards(std::vector<Row> rows, Opener open, std::optional<ProjectPalette> ground = std::nullopt,
+                 QWidget *parent = nullptr);
 
 private:
     Opener m_open;

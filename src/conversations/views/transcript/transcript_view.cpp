@@ -178,6 +178,11 @@ void TranscriptView::update(const TranscriptEntries &entries, const TranscriptVi
     static_cast<TranscriptViewOptions &>(m_input) = options;
     m_input.documentMode = documentMode;
     apply();
+    if (documentMode)
+        return;
+    for (const std::size_t index : m_arrivals.arrived(kept, same, options.working))
+        if (!kept[index].text.empty())
+            announceChange(*this, QString::fromStdString(kept[index].text), Announcement::change, m_announce);
 }
 
 void TranscriptView::rerender()

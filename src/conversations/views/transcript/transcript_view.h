@@ -2,7 +2,9 @@
 
 #include "conversations/transcript/transcript_entry.h"
 #include "conversations/transcript/transcript_visible_cache.h"
+#include "conversations/views/transcript/transcript_arrivals.h"
 #include "conversations/views/transcript/transcript_text_view.h"
+#include "widgets/style/assistive_roles.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -74,6 +76,8 @@ public:
     void openFindBar();
 
     void setRendering(Rendering rendering) { m_rendering = std::move(rendering); }
+    // Where the entries that arrive are told; none is assistive technology.
+    void setAnnouncements(AnnouncementSink sink) { m_announce = std::move(sink); }
 
     QSize sizeHint() const override { return {400, 300}; }
 
@@ -116,6 +120,8 @@ private:
     bool m_searching = false;
     std::int64_t m_mediaVersion = -1;
     int m_scheme = -1;
+    TranscriptArrivals m_arrivals;
+    AnnouncementSink m_announce;
 };
 
 // The link actions of a transcript in the application: web links through

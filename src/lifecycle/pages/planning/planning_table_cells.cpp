@@ -10,6 +10,7 @@
 #include "widgets/cards/status_pill.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/tables/table_cells.h"
+#include "widgets/text/elided_label.h"
 #include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
@@ -126,7 +127,9 @@ QWidget *planningWaitingCell(const PlanningRow &row)
 {
     // A planner that never got going is what the item waits on first.
     if (row.startFailure) {
-        auto *failed = new ThemedLabel(QStringLiteral("Planner could not start"), LifecycleStyle::destructive,
+        // Cut with an ellipsis when the column is narrowed; the tooltip
+        // holds the words whole.
+        auto *failed = new ElidedLabel(QStringLiteral("Planner could not start"), LifecycleStyle::destructive,
                                        QuorlTheme::font(12, QFont::Medium));
         failed->setObjectName(QStringLiteral("plannerStartFailure"));
         failed->setToolTip(QString::fromStdString("The planner could not start: " + row.startFailure->cause));
@@ -179,6 +182,10 @@ QString planningLook(const PlanningRow &row, int column)
     case 4:
         return planningText(row.outcome);
     case 5:
+        // The failure's words stand before any waiting, as the cell shows
+        // them; a row with neither has an empty cell.
+        if (row.startFailure)
+            return QStringLiteral("start failure");
         return row.waiting ? QString::number(int(row.waiting->kind)) + QStringLiteral("\n")
                                  + planningText(row.waiting->surface)
                            : QString();

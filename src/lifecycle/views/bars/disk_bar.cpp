@@ -1,6 +1,7 @@
 #include "lifecycle/views/bars/disk_bar.h"
 
 #include "conversations/lifecycle/lifecycle_time.h"
+#include "platform/theme/contrast.h"
 #include "platform/theme/quorl_theme.h"
 
 #include <QPainter>
@@ -35,7 +36,9 @@ QColor DiskBar::colour(std::size_t position)
     static const std::array<QColor, 5> colours = {QColor(0x25, 0x63, 0xEB), QColor(0x7C, 0x3A, 0xED),
                                                   QColor(0x0F, 0x76, 0x6E), QColor(0xD9, 0x77, 0x06),
                                                   QColor(0x9C, 0xA3, 0xAF)};
-    return colours[std::min<std::size_t>(position, colours.size() - 1)];
+    // Each part's name is written on it in white: the amber and the grey
+    // take the deeper form of their hue that the words read on.
+    return fillUnder(colours[std::min<std::size_t>(position, colours.size() - 1)], Qt::white, 4.5);
 }
 
 QString DiskBar::label(const EnvironmentDisk::Part &part)

@@ -1,5 +1,6 @@
 #include "lifecycle/views/bars/segment_look.h"
 
+#include "platform/theme/contrast.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QPalette>
@@ -12,10 +13,12 @@ QColor fill(SegmentState state, const QPalette &palette)
 {
     using namespace LifecycleStyle;
     switch (state) {
+    // The green and the gold are fill colours too light for the white words
+    // on them: they take the deeper form of their hue that the words read on.
     case SegmentState::done:
-        return success.in(palette);
+        return fillUnder(success.in(palette), Qt::white, 4.5);
     case SegmentState::current:
-        return segmentCurrent.in(palette);
+        return fillUnder(segmentCurrent.in(palette), Qt::white, 4.5);
     case SegmentState::running:
         return blueStrong.in(palette);
     case SegmentState::next:
@@ -40,11 +43,22 @@ QFont SegmentLabel::font() const
 
 QColor SegmentLabel::colour(const QPalette &palette) const
 {
-    if (state == SegmentState::next && (now || full))
-        return LifecycleStyle::foreground.in(palette);
-    if (!now && full && (state == SegmentState::todo || state == SegmentState::off))
-        return LifecycleStyle::mutedForeground.in(palette);
-    return Qt::white;
+    using namespace LifecycleStyle;
+    switch (state) {
+    case SegmentState::done:
+    case SegmentState::current:
+    case SegmentState::running:
+    case SegmentState::failed:
+        return Qt::white;
+    case SegmentState::next:
+    case SegmentState::todo:
+    case SegmentState::off:
+        break;
+    }
+    // The faint fills lie over the card: the words take the form of their
+    // grey that reads there.
+    const ThemeColour words = state == SegmentState::next || now ? foreground : mutedForeground;
+    return withContrast(words.in(palette), laidOver(fill(state, palette), card.in(palette)), 4.5);
 }
 
 QPainterPath segmentShape(const QRectF &bounds, bool first, bool last)

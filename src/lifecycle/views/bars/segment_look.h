@@ -16,7 +16,7 @@ QColor fill(SegmentState state, const QPalette &palette);
 
 // The look of a segment's text: 9.5 px upper case with 0.475 px tracking,
 // bold on the segment the bar is at (unless it is only next), white on the
-// coloured blocks.
+// coloured blocks; on every block it holds 4.5:1.
 struct SegmentLabel {
     SegmentState state;
     // This is the segment the bar is at.

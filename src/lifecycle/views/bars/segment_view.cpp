@@ -74,8 +74,9 @@ void SegmentView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath outline = shape();
     if (m_piece.fill != SegmentPiece::Fill::none) {
-        const QColor colour = m_piece.fill == SegmentPiece::Fill::success ? LifecycleStyle::success.in(palette())
-                                                                          : fill(m_piece.label.state, palette());
+        const QColor colour = fill(m_piece.fill == SegmentPiece::Fill::success ? SegmentState::done
+                                                                               : m_piece.label.state,
+                                   palette());
         painter.fillPath(outline, colour);
     }
     if (m_piece.outlined) {

@@ -1,5 +1,6 @@
 #include "lifecycle/views/proposal/proposal_tag.h"
 
+#include "platform/theme/contrast.h"
 #include "widgets/text/symbol_view.h"
 
 #include <QHBoxLayout>
@@ -47,6 +48,9 @@ void ProposalTag::paintEvent(QPaintEvent *)
         fill = faded(LifecycleStyle::amber.in(colours), 0.14);
         ink = LifecycleStyle::amberText.in(colours);
     }
+    // The tints are of fill colours: the words take the form of their
+    // colour that reads on the tint over a card.
+    ink = withContrast(ink, laidOver(fill, LifecycleStyle::card.in(colours)), 4.5);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), proposalTagRadius, proposalTagRadius);
     painter.fillPath(shape, fill);

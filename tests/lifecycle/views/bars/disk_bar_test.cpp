@@ -1,4 +1,5 @@
 #include "lifecycle/views/bars/disk_bar.h"
+#include "platform/theme/contrast.h"
 
 #include <QImage>
 
@@ -10,9 +11,11 @@ namespace {
 TEST(DiskBar, ColoursByPositionAndWidthsByShareOfTheTotal)
 {
     const std::vector<std::pair<std::size_t, std::string>> colours = {
-        {0, "#2563eb"}, {1, "#7c3aed"}, {2, "#0f766e"}, {3, "#d97706"}, {4, "#9ca3af"}, {6, "#9ca3af"}};
-    for (const auto &[position, name] : colours)
+        {0, "#2563eb"}, {1, "#7c3aed"}, {2, "#0f766e"}, {3, "#b16105"}, {4, "#6d7787"}, {6, "#6d7787"}};
+    for (const auto &[position, name] : colours) {
         EXPECT_EQ(DiskBar::colour(position).name().toStdString(), name) << position;
+        EXPECT_GE(contrastRatio(Qt::white, DiskBar::colour(position)), 4.5) << position << ": the part's white name";
+    }
 
     struct Case {
         EnvironmentDisk disk;

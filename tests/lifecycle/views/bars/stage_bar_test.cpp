@@ -1,8 +1,11 @@
 #include "lifecycle/views/bars/planning_stage_bar.h"
 #include "lifecycle/views/bars/stage_bar.h"
 #include "lifecycle/views/segment_samples.h"
+#include "lifecycle/views/bars/segment_look.h"
 #include "platform/theme/appearance.h"
+#include "platform/theme/contrast.h"
 #include "widgets/layout/weighted_row.h"
+#include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_animations.h"
 
 #include <QPalette>
@@ -155,8 +158,9 @@ TEST(StageBar, ColoursSegmentsAndTheirTextsByState)
 {
     const QPalette light = Appearance::palette(ColourScheme::light);
     const QPalette dark = Appearance::palette(ColourScheme::dark);
-    EXPECT_EQ(fill(State::done, light).name(), QStringLiteral("#16a34a"));
-    EXPECT_EQ(fill(State::current, light).name(), QStringLiteral("#d4a73a"));
+    // The green and the gold deepened so the white words read on them.
+    EXPECT_EQ(fill(State::done, light).name(), QStringLiteral("#12883e"));
+    EXPECT_EQ(fill(State::current, light).name(), QStringLiteral("#927120"));
     EXPECT_EQ(fill(State::running, dark).name(), QStringLiteral("#2563eb"));
     EXPECT_NEAR(fill(State::next, light).alphaF(), 0.45, 0.005);
     EXPECT_NEAR(fill(State::todo, dark).alphaF(), 0.16, 0.005);
@@ -172,15 +176,43 @@ TEST(StageBar, ColoursSegmentsAndTheirTextsByState)
     const QColor mutedForeground(0x71, 0x71, 0x7b);
     const Case cases[] = {
         {{State::next, true, false}, foreground},  {{State::running, true, true}, white},
-        {{State::next, false, true}, foreground},  {{State::todo, false, true}, mutedForeground},
-        {{State::off, false, true}, mutedForeground}, {{State::failed, false, true}, white},
-        {{State::todo, false, false}, white},
+        {{State::next, false, true}, foreground},  {{State::failed, false, true}, white},
+        {{State::done, true, false}, white},
     };
     for (const Case &test : cases)
         EXPECT_EQ(test.label.colour(light), test.colour) << int(test.label.state) << test.label.now << test.label.full;
+    // On the faint grey blocks the muted words take a deeper form of their
+    // grey, which reads there; never the white of the coloured blocks.
+    for (const SegmentLabel label :
+         {SegmentLabel{State::todo, false, true}, SegmentLabel{State::off, false, true},
+          SegmentLabel{State::todo, false, false}}) {
+        const QColor colour = label.colour(light);
+        EXPECT_LT(colour.lightnessF(), mutedForeground.lightnessF()) << int(label.state) << label.full;
+        EXPECT_NEAR(colour.hslHueF(), mutedForeground.hslHueF(), 0.02) << int(label.state) << label.full;
+    }
     EXPECT_EQ((SegmentLabel{State::running, true, true}.font().weight()), QFont::Bold);
     EXPECT_EQ((SegmentLabel{State::next, true, true}.font().weight()), QFont::DemiBold);
     EXPECT_EQ((SegmentLabel{State::done, false, true}.font().capitalization()), QFont::AllUppercase);
+}
+
+// Words on a segment, in every state, on the bar's segment or another, in
+// a full bar or on a pill: 4.5:1 on the block as it lies over a card, light
+// and dark.
+TEST(StageBar, EverySegmentsWordsHoldFourAndAHalfToOneOnTheirBlock)
+{
+    for (const ColourScheme scheme : {ColourScheme::light, ColourScheme::dark}) {
+        const QPalette palette = Appearance::palette(scheme);
+        for (const State state : {State::done, State::current, State::running, State::next, State::todo, State::off,
+                                  State::failed})
+            for (const bool now : {true, false})
+                for (const bool full : {true, false}) {
+                    const SegmentLabel label{state, now, full};
+                    const QColor block = laidOver(fill(state, palette), LifecycleStyle::card.in(scheme));
+                    EXPECT_GE(contrastRatio(label.colour(palette), block), 4.5)
+                        << int(state) << " now " << now << " full " << full
+                        << (scheme == ColourScheme::dark ? " in dark" : " in light");
+                }
+    }
 }
 
 TEST(PlanningStageBar, HighlightsOnlyTheFirstCurrentStep)

@@ -1,0 +1,29 @@
+#include "conversations/views/transcript/transcript_arrivals.h"
+
+#include <algorithm>
+
+namespace quorl {
+
+std::vector<std::size_t> TranscriptArrivals::arrived(const TranscriptEntries &entries, std::size_t same, bool working)
+{
+    std::vector<std::size_t> told;
+    const bool learning = same == 0;
+    const std::size_t from = std::min(same, m_unfinished.value_or(same));
+    m_unfinished.reset();
+    for (std::size_t index = from; index < entries.size(); ++index) {
+        const TranscriptEntry &entry = entries[index];
+        if (m_seen.contains(entry.id))
+            continue;
+        if (!learning && working && index + 1 == entries.size()) {
+            m_unfinished = index;
+            continue;
+        }
+        m_seen.insert(entry.id);
+        const TranscriptEntry::Category category = entry.category();
+        if (!learning && (category == TranscriptEntry::Category::agent || category == TranscriptEntry::Category::notice))
+            told.push_back(index);
+    }
+    return told;
+}
+
+} // namespace quorl
