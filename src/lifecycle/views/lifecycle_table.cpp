@@ -79,6 +79,11 @@ public:
                 QStringLiteral("Actions"), [this](QMenu &menu) { m_table.m_rows.menu(m_index, menu); }, this);
         if (table.m_interactive && table.m_rows.select)
             setCursor(Qt::PointingHandCursor);
+        if (focusPolicy() != Qt::NoFocus)
+            m_tabStops.push_back(this);
+        for (QWidget *control : findChildren<QWidget *>())
+            if (control->focusPolicy() != Qt::NoFocus)
+                m_tabStops.push_back(control);
     }
 
     int index() const { return m_index; }
@@ -125,6 +130,9 @@ public:
     }
     const std::vector<QWidget *> &cells() const { return m_cells; }
     LifecycleParts::MoreMenu *actions() const { return m_actions; }
+    // What Tab reaches in the row, in its order: the row itself when it is
+    // a list item, then its controls.
+    const std::vector<QWidget *> &tabStops() const { return m_tabStops; }
 
     // The content's height at the column widths.
     double contentHeight(const std::vector<std::pair<double, double>> &spans) const
@@ -232,6 +240,7 @@ private:
     bool m_laidOut = false;
     std::vector<QWidget *> m_cells;
     LifecycleParts::MoreMenu *m_actions = nullptr;
+    std::vector<QWidget *> m_tabStops;
 };
 
 LifecycleTable::LifecycleTable(std::vector<LifecycleColumn> columns, bool interactive, QWidget *parent)
@@ -276,6 +285,7 @@ void LifecycleTable::setRows(Rows rows)
         m_spare.clear();
     }
     m_made.clear();
+    m_untabbed.clear();
     m_rows = std::move(rows);
     m_sections = TableGroups::sections(m_rows.count, m_rows.group);
     m_made.assign(std::size_t(std::max(0, m_rows.count)), nullptr);
@@ -332,12 +342,15 @@ double LifecycleTable::naturalRowHeight() const
 void LifecycleTable::rebuildLines()
 {
     m_lines.clear();
+    m_lineOfRow.assign(m_made.size(), 0);
     m_lines.push_back({Line::Kind::header, 0});
     for (std::size_t section = 0; section < m_sections.size(); ++section) {
         if (m_sections[section].title)
             m_lines.push_back({Line::Kind::group, int(section)});
-        for (const int row : m_sections[section].rows)
+        for (const int row : m_sections[section].rows) {
+            m_lineOfRow[std::size_t(row)] = int(m_lines.size());
             m_lines.push_back({Line::Kind::row, row});
+        }
     }
     place();
     // New groups may stand where the old ones stood, under other titles.
@@ -412,21 +425,60 @@ void LifecycleTable::repaintMoved(const std::vector<std::pair<double, double>> &
 
 void LifecycleTable::followLinesInTabOrder()
 {
-    // Rows are made in the rows' order; Tab reaches them as the lines show
-    // them, each group's rows together.
-    QWidget *previous = nullptr;
-    for (const Line &line : m_lines) {
-        RowView *view = line.kind == Line::Kind::row ? m_made[std::size_t(line.index)] : nullptr;
-        if (!view)
+    // Rows are made in the rows' order and as they come into view; Tab
+    // reaches them as the lines show them, each group's rows together.
+    // Only the rows made since the last time are put in their places, each
+    // after the nearest made row above it: ordering every made row again
+    // on each step of a long scroll took longer than making the new ones.
+    if (m_untabbed.empty())
+        return;
+    const auto byLine = [this](int a, int b) { return m_lineOfRow[std::size_t(a)] < m_lineOfRow[std::size_t(b)]; };
+    std::sort(m_untabbed.begin(), m_untabbed.end(), byLine);
+    const auto first = std::find_if(m_untabbed.begin(), m_untabbed.end(),
+                                    [this](int index) { return !m_made[std::size_t(index)]->tabStops().empty(); });
+    // A new row above every ordered one would have to go before them,
+    // which the tab chain cannot be told: all made rows are ordered anew.
+    if (first != m_untabbed.end() && !tabStopAbove(*first) && hasOrderedTabStops()) {
+        m_untabbed.clear();
+        for (std::size_t index = 0; index < m_made.size(); ++index)
+            if (m_made[index])
+                m_untabbed.push_back(int(index));
+        std::sort(m_untabbed.begin(), m_untabbed.end(), byLine);
+    }
+    for (const int index : m_untabbed) {
+        const std::vector<QWidget *> &stops = m_made[std::size_t(index)]->tabStops();
+        if (stops.empty())
             continue;
-        for (QWidget *control : view->findChildren<QWidget *>()) {
-            if (control->focusPolicy() == Qt::NoFocus)
-                continue;
+        QWidget *previous = tabStopAbove(index);
+        for (QWidget *stop : stops) {
             if (previous)
-                QWidget::setTabOrder(previous, control);
-            previous = control;
+                QWidget::setTabOrder(previous, stop);
+            previous = stop;
         }
     }
+    m_untabbed.clear();
+}
+
+bool LifecycleTable::hasOrderedTabStops() const
+{
+    std::vector<bool> pending(m_made.size(), false);
+    for (const int index : m_untabbed)
+        pending[std::size_t(index)] = true;
+    for (std::size_t index = 0; index < m_made.size(); ++index)
+        if (m_made[index] && !pending[index] && !m_made[index]->tabStops().empty())
+            return true;
+    return false;
+}
+
+QWidget *LifecycleTable::tabStopAbove(int index) const
+{
+    for (int line = m_lineOfRow[std::size_t(index)] - 1; line >= 0; --line) {
+        const Line &above = m_lines[std::size_t(line)];
+        const RowView *view = above.kind == Line::Kind::row ? m_made[std::size_t(above.index)] : nullptr;
+        if (view && !view->tabStops().empty())
+            return view->tabStops().back();
+    }
+    return nullptr;
 }
 
 int LifecycleTable::heightForWidth(int) const
@@ -474,6 +526,7 @@ LifecycleTable::RowView *LifecycleTable::make(int index)
         measure(*view);
     }
     m_made[std::size_t(index)] = view;
+    m_untabbed.push_back(index);
     return view;
 }
 

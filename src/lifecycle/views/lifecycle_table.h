@@ -111,6 +111,9 @@ private:
     void rebuildLines();
     void place();
     void followLinesInTabOrder();
+    // The last tab stop of the nearest made row above the row's line.
+    QWidget *tabStopAbove(int index) const;
+    bool hasOrderedTabStops() const;
     void repaintMoved(const std::vector<std::pair<double, double>> &before);
     void makeVisibleRows();
     RowView *make(int index);
@@ -133,6 +136,10 @@ private:
     // The column spans the lines were last placed at.
     std::vector<std::pair<double, double>> m_placedSpans;
     std::vector<RowView *> m_made;
+    // The position in the lines of each row.
+    std::vector<int> m_lineOfRow;
+    // The rows made since their places in the tab chain were last set.
+    std::vector<int> m_untabbed;
     // Hidden rows of earlier lists by their keys, the longest kept first.
     std::vector<RowView *> m_spare;
     ColumnWidths m_widths;

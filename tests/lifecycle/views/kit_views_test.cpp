@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 
 #include <gtest/gtest.h>
 
@@ -480,6 +481,80 @@ TEST(LifecycleTable, DrawsEachCellOnceAStepAndOnlyWhereLinesMoved)
         doubled += tally.mostAndReset() > 1 ? 1 : 0;
     }
     EXPECT_EQ(doubled, 0);
+}
+
+// The table's tab stops in the order Tab reaches them, each as its row's
+// index and whether it is the row itself or its actions button.
+std::vector<std::pair<int, bool>> tableTabStops(LifecycleTable &table, int rows)
+{
+    std::vector<QWidget *> chain;
+    QWidget *start = table.window();
+    for (QWidget *widget = start->nextInFocusChain(); widget != start; widget = widget->nextInFocusChain())
+        if ((widget->focusPolicy() & Qt::TabFocus) && table.isAncestorOf(widget) && widget->isVisible())
+            chain.push_back(widget);
+    std::map<QWidget *, int> indexOf;
+    for (int index = 0; index < rows; ++index)
+        indexOf[table.row(index)] = index;
+    std::vector<std::pair<int, bool>> stops;
+    for (QWidget *widget : chain) {
+        const bool row = indexOf.contains(widget);
+        stops.emplace_back(indexOf.at(row ? widget : widget->parentWidget()), row);
+    }
+    return stops;
+}
+
+// Each row and then its actions button, in the order of the lines shown:
+// by group, and after a refill whose rows were first made lower down than
+// the rows scrolled to later.
+TEST(LifecycleTable, TabReachesEachRowAndItsActionsInTheOrderTheLinesShow)
+{
+    const auto rowsOf = [](int count) {
+        LifecycleTable::Rows rows;
+        rows.count = count;
+        rows.id = [](int row) { return QString::number(row); };
+        rows.name = [](int row) { return QStringLiteral("Row ") + QString::number(row); };
+        rows.select = [](int) {};
+        rows.menu = [](int, QMenu &menu) { menu.addAction(QStringLiteral("Open")); };
+        rows.cells = [](int row) -> std::vector<QWidget *> {
+            return {new TableTitle(QStringLiteral("Row ") + QString::number(row), std::nullopt, QFont::Medium)};
+        };
+        return rows;
+    };
+    const auto inLineOrder = [](const std::vector<int> &rows) {
+        std::vector<std::pair<int, bool>> stops;
+        for (const int row : rows) {
+            stops.emplace_back(row, true);
+            stops.emplace_back(row, false);
+        }
+        return stops;
+    };
+
+    QWidget window;
+    auto *grouped = new LifecycleTable({{QStringLiteral("Name"), Qt::AlignLeft | Qt::AlignVCenter, true}}, true,
+                                       &window);
+    LifecycleTable::Rows byParity = rowsOf(6);
+    byParity.group = [](int row) { return row % 2 ? QStringLiteral("Odd") : QStringLiteral("Even"); };
+    grouped->setRows(byParity);
+    grouped->resize(600, 500);
+    window.show();
+    EXPECT_EQ(tableTabStops(*grouped, 6), inLineOrder({0, 2, 4, 1, 3, 5}));
+
+    QScrollArea scroller;
+    scroller.setWidgetResizable(true);
+    auto *table = new LifecycleTable({{QStringLiteral("Name"), Qt::AlignLeft | Qt::AlignVCenter, true}}, true);
+    scroller.setWidget(table);
+    scroller.resize(600, 400);
+    table->setRows(rowsOf(300));
+    scroller.show();
+    QApplication::processEvents();
+    QScrollBar &bar = *scroller.verticalScrollBar();
+    bar.setValue(bar.maximum());
+    table->setRows(rowsOf(300));
+    for (int step = 0; step < 200 && bar.value() > 0; ++step)
+        bar.setValue(bar.value() - bar.pageStep());
+    std::vector<int> all(300);
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(tableTabStops(*table, 300), inLineOrder(all));
 }
 
 TEST(LifecycleBoard, ColumnsShareTheWidthUntilTheRowMustScroll)

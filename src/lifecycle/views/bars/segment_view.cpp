@@ -20,9 +20,10 @@ constexpr double symbolGap = 4;
 } // namespace
 
 SegmentView::SegmentView(SegmentPiece piece, QWidget *bar)
-    : QWidget(bar), m_piece(std::move(piece)), m_font(m_piece.label.font()),
-      m_pulse(new Pulse(this, bar, m_piece.pulses))
+    : QWidget(bar), m_piece(std::move(piece)), m_font(m_piece.label.font())
 {
+    if (m_piece.pulses)
+        m_pulse = new Pulse(this, bar, true);
     setFont(m_font);
     setFixedHeight(int(std::round(m_piece.height)));
     if (m_piece.width)
@@ -132,7 +133,8 @@ void SegmentBar::paintEvent(QPaintEvent *)
     // The rings lie behind the segments, which paint over this widget.
     QPainter painter(this);
     for (const SegmentView *view : m_pieces)
-        view->pulse().paint(painter, view->shape().translated(view->pos()));
+        if (const Pulse *pulse = view->pulse())
+            pulse->paint(painter, view->shape().translated(view->pos()));
 }
 
 } // namespace quorl

@@ -46,7 +46,9 @@ public:
 
     const SegmentPiece &piece() const { return m_piece; }
     QPainterPath shape() const;
-    Pulse &pulse() const { return *m_pulse; }
+    // The ring of a piece that pulses; none for the others, which a long
+    // table makes by the hundred.
+    Pulse *pulse() const { return m_pulse; }
     // The text as drawn in the present width.
     QString shownText() const;
 
@@ -61,7 +63,7 @@ private:
 
     SegmentPiece m_piece;
     QFont m_font;
-    Pulse *m_pulse;
+    Pulse *m_pulse = nullptr;
 };
 
 // A bar of segment views that paints their pulse rings behind them.

@@ -125,8 +125,9 @@ TEST(StageBar, DrawsEachForm)
     EXPECT_EQ(texts(full), (Texts{"", "Subtasks · 2 of 3", "", "Build", "Review", "Gate", "Merged"}));
     EXPECT_EQ(full.pieces()[1]->piece().tooltip, QStringLiteral("Subtasks · View"));
     EXPECT_TRUE(full.pieces()[1]->piece().label.now);
-    EXPECT_TRUE(full.pieces()[1]->pulse().active()) << "the running now segment pulses";
-    EXPECT_FALSE(full.pieces()[0]->pulse().active());
+    ASSERT_NE(full.pieces()[1]->pulse(), nullptr);
+    EXPECT_TRUE(full.pieces()[1]->pulse()->active()) << "the running now segment pulses";
+    EXPECT_EQ(full.pieces()[0]->pulse(), nullptr) << "the others have no ring at all";
     EXPECT_EQ(full.height(), 16);
     EXPECT_EQ(full.accessibleName(), QStringLiteral("Stage: Subtasks · 2 of 3"));
 
@@ -224,7 +225,8 @@ TEST(PlanningStageBar, HighlightsOnlyTheFirstCurrentStep)
     PlanningStageBar full(steps, StageBarForm::full);
     EXPECT_EQ(texts(full), (Texts{"Idea", "Shaping · 2 questions", "Plan"}));
     EXPECT_FALSE(full.pieces()[2]->piece().label.now) << "a second current step is drawn like any other";
-    EXPECT_TRUE(full.pieces()[1]->pulse().active());
+    ASSERT_NE(full.pieces()[1]->pulse(), nullptr);
+    EXPECT_TRUE(full.pieces()[1]->pulse()->active());
     EXPECT_EQ(full.accessibleName(), QStringLiteral("Stage: Shaping · 2 questions"));
 
     const std::vector<Segment> noneCurrent = {{"Idea", State::done, std::nullopt, false},
