@@ -4,6 +4,7 @@
 #include "conversations/transcript/transcript_text_writer.h"
 #include "conversations/views/transcript/transcript_text_view.h"
 #include "platform/theme/colour_scheme.h"
+#include "support/wait_until.h"
 #include "transcript_pane.h"
 #include "widgets/text/text_find_bar.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 using namespace transcript_test;
 
-// Long enough to open at its end and fill in above it; every fifth reply
+// Long enough to open at its end and fill in before it; every fifth reply
 // carries a code block, whose marks are keyed by where they start.
 TranscriptEntries longConversation(int count)
 {
@@ -87,6 +88,17 @@ std::string firstDifference(const QTextDocument &shown, const QTextDocument &exp
     return {};
 }
 
+bool shows(const Pane &pane, const QString &words)
+{
+    return !pane.text().document()->find(words).isNull();
+}
+
+// Turns of the event loop until the words are in the text.
+bool filledInTo(const Pane &pane, const QString &words)
+{
+    return testing::waitUntil([&] { return shows(pane, words); });
+}
+
 std::string differenceFromOnePass(const Pane &pane)
 {
     QTextDocument expected;
@@ -104,12 +116,15 @@ std::string differenceFromOnePass(const Pane &pane)
 TEST(TranscriptViewFill, ALongTranscriptOpensAtItsEndAndFillsInToTheWholeText)
 {
     Pane pane(longConversation(400));
-    // The last screen stands at once, before the first question is in.
+    // The last screen stands at once, before the entries just above it are in.
     EXPECT_LT(pane.renders, 200);
     ASSERT_GT(pane.bar().maximum(), 0);
     EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
     EXPECT_NE(pane.find(QStringLiteral("Answer number 399:")), -1);
-    EXPECT_TRUE(pane.text().document()->find(QStringLiteral("Question number 0 ")).isNull());
+    EXPECT_FALSE(shows(pane, QStringLiteral("Answer number 375:")));
+    // The text fills in from its first entry on, the last screen standing.
+    ASSERT_TRUE(filledInTo(pane, QStringLiteral("Question number 0 ")));
+    EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
 
     // A reply that comes while the rest fills in joins the end, followed.
     pane.input.entries.push_back(made("late", "Assistant", "A reply that came while the text filled in."));
@@ -127,34 +142,46 @@ TEST(TranscriptViewFill, ALongTranscriptOpensAtItsEndAndFillsInToTheWholeText)
     EXPECT_EQ(records.back().location + records.back().length, pane.text().document()->characterCount() - 1);
 }
 
-TEST(TranscriptViewFill, TheReadingPositionHoldsWhileTheEarlierPartFillsIn)
+TEST(TranscriptViewFill, TheReadingPositionHoldsWhileTheRestFillsIn)
 {
-    Pane pane(longConversation(400));
-    // The person goes to the top of what is there before the rest is in.
-    pane.text().asPerson([&] { pane.bar().setValue(0); });
-    const int read = pane.find(QStringLiteral("Question number 370 "));
-    ASSERT_NE(read, -1);
-    QTextCursor at(pane.text().document());
-    at.setPosition(read);
-    const int shownAt = pane.text().cursorRect(at).top();
+    // The person scrolls up among the last entries, over which the rest
+    // fills in, or to the top of the first ones, under which it does.
+    for (const char *read : {"Question number 380 ", "Question number 0 "}) {
+        const QString words = QString::fromLatin1(read);
+        Pane pane(longConversation(400));
+        ASSERT_TRUE(filledInTo(pane, words)) << read;
+        QTextCursor at(pane.text().document());
+        at.setPosition(pane.find(words));
+        const int top = pane.text().cursorRect(at).top() + pane.bar().value() - 40;
+        pane.text().asPerson([&] { pane.bar().setValue(std::max(0, top)); });
+        ASSERT_FALSE(shows(pane, QStringLiteral("Answer number 375:"))) << read;
+        const int shownAt = pane.text().cursorRect(at).top();
 
-    ASSERT_TRUE(filledIn(pane));
-    EXPECT_FALSE(pane.text().pinnedToTail);
-    EXPECT_GT(pane.bar().value(), 0);
-    at.setPosition(pane.find(QStringLiteral("Question number 370 ")));
-    EXPECT_NEAR(pane.text().cursorRect(at).top(), shownAt, 1);
-    // From there the person reaches the first question.
-    pane.text().asPerson([&] { pane.bar().setValue(0); });
-    EXPECT_NE(pane.text().document()->documentLayout()->hitTest(QPointF(300, 40), Qt::FuzzyHit), -1);
+        ASSERT_TRUE(filledIn(pane)) << read;
+        EXPECT_FALSE(pane.text().pinnedToTail) << read;
+        at.setPosition(pane.find(words));
+        EXPECT_NEAR(pane.text().cursorRect(at).top(), shownAt, 1) << read;
+        // From there the person reaches the first question.
+        pane.text().asPerson([&] { pane.bar().setValue(0); });
+        EXPECT_NE(pane.text().document()->documentLayout()->hitTest(QPointF(300, 40), Qt::FuzzyHit), -1) << read;
+    }
 }
 
 TEST(TranscriptViewFill, FindAndSelectionCoverTheWholeTextOnceFilledIn)
 {
+    // Selected among the last entries, before which the text grows, or
+    // among the first ones, after which it does.
+    for (const char *chosen : {"Answer number 397:", "Answer number 1:"}) {
+        const QString words = QString::fromLatin1(chosen);
+        Pane pane(longConversation(400));
+        ASSERT_TRUE(filledInTo(pane, words)) << chosen;
+        pane.select(words);
+        ASSERT_TRUE(filledIn(pane)) << chosen;
+        // The selection kept its words while the text grew.
+        EXPECT_EQ(pane.text().textCursor().selectedText(), words) << chosen;
+    }
     Pane pane(longConversation(400));
-    pane.select(QStringLiteral("Answer number 397:"));
     ASSERT_TRUE(filledIn(pane));
-    // The selection kept its words while the text grew in front of it.
-    EXPECT_EQ(pane.text().textCursor().selectedText(), QStringLiteral("Answer number 397:"));
 
     pane.view->openFindBar();
     pane.view->findBar().field().setText(QStringLiteral("Question number 0 "));
@@ -185,14 +212,23 @@ TEST(TranscriptViewFill, AHistoryReplacedWhileFillingInOpensAgainAtItsEnd)
 
 TEST(TranscriptViewFill, AnEarlierEntryChangedWhileFillingInIsRenderedInPlace)
 {
-    Pane pane(longConversation(400));
-    pane.text().asPerson([&] { pane.bar().setValue(0); });
-    ASSERT_FALSE(pane.text().pinnedToTail);
-    pane.input.entries[100].text = "Answer number 100, written again.";
-    pane.update();
-    EXPECT_NE(pane.find(QStringLiteral("Answer number 100, written again.")), -1);
-    ASSERT_TRUE(filledIn(pane));
-    EXPECT_EQ(differenceFromOnePass(pane), "");
+    // One already in the text before the entries still to come, and one of
+    // those.
+    for (const int changed : {101, 351}) {
+        const QString words = QStringLiteral("Answer number %1:").arg(changed);
+        Pane pane(longConversation(400));
+        pane.text().asPerson([&] { pane.bar().setValue(0); });
+        ASSERT_FALSE(pane.text().pinnedToTail);
+        if (changed < 200)
+            ASSERT_TRUE(filledInTo(pane, words));
+        else
+            ASSERT_FALSE(shows(pane, words));
+        pane.input.entries[std::size_t(changed)].text = "Answer number " + std::to_string(changed) + ", written again.";
+        pane.update();
+        EXPECT_TRUE(shows(pane, QStringLiteral("Answer number %1, written again.").arg(changed))) << changed;
+        ASSERT_TRUE(filledIn(pane)) << changed;
+        EXPECT_EQ(differenceFromOnePass(pane), "") << changed;
+    }
 }
 
 TEST(TranscriptViewFill, AListCutBackWhileFillingInToEntriesNotYetInShowsThem)

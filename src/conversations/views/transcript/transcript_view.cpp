@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <span>
@@ -34,7 +35,7 @@ namespace {
 // together opens at its last `openingEntries`; the earlier ones follow,
 // `fillSlice` at a time, each slice well inside one frame.
 constexpr std::size_t openingEntries = 24;
-constexpr std::size_t fillSlice = 48;
+constexpr std::size_t fillSlice = 24;
 
 // While an update rewrites the text, the controls wait for its end.
 struct ControlsHold {
@@ -45,24 +46,54 @@ struct ControlsHold {
     ControlsHold &operator=(const ControlsHold &) = delete;
 };
 
-// Takes out the text an entry rendered first, only for its last paragraph
-// to go before the next entry's first (which takes its margins from it),
-// and the line feed after that paragraph, so that the text reads as it
-// would in one pass over every entry. The paragraph that now leads keeps
-// its own look.
-void cutLeadIn(QTextDocument &document, int lead)
+// Takes out the text an entry rendered from `start` to `lead`, only for
+// its last paragraph to go before the next entry's first (which takes its
+// margins from it), and the line feed after that paragraph, so that the
+// text reads as it would in one pass over every entry. The paragraph that
+// now leads keeps its own look.
+void cutLeadIn(QTextDocument &document, int start, int lead)
 {
-    if (lead <= 0)
+    if (lead <= start)
         return;
     const int end = document.characterAt(lead) == QChar::ParagraphSeparator ? lead + 1 : lead;
     const QTextBlock first = document.findBlock(end);
     const QTextBlockFormat format = first.blockFormat();
     const QTextCharFormat chars = first.charFormat();
     QTextCursor cut(&document);
+    cut.setPosition(start);
     cut.setPosition(end, QTextCursor::KeepAnchor);
     cut.removeSelectedText();
     cut.setBlockFormat(format);
     cut.setBlockCharFormat(chars);
+}
+
+// Renders `count` entries, `entryAt(0)` first, at the end of the document
+// and gives the length of each one's text. When the entry the first
+// follows is not in the text, `before` is that entry: it is rendered first
+// and taken out again. Text after other text begins with the line feed of
+// its first paragraph; that of `before` stays, for the first entry.
+std::vector<int> renderRun(QTextDocument &into, std::size_t count,
+                           const std::function<const TranscriptEntry &(std::size_t)> &entryAt,
+                           const TranscriptEntry *before,
+                           const std::function<void(QTextDocument &, const TranscriptEntry &)> &render)
+{
+    const int start = into.characterCount() - 1;
+    if (before && count > 0)
+        render(into, *before);
+    const int lead = into.characterCount() - 1;
+    std::vector<int> lengths;
+    lengths.reserve(count);
+    for (std::size_t index = 0; index < count; ++index) {
+        const int length = into.characterCount();
+        render(into, entryAt(index));
+        lengths.push_back(into.characterCount() - length);
+    }
+    if (lead > start) {
+        const int length = into.characterCount();
+        cutLeadIn(into, start == 0 ? 0 : start + 1, lead);
+        lengths.front() -= length - into.characterCount() - (lead - start);
+    }
+    return lengths;
 }
 
 TranscriptRenderer rendererFor(const TranscriptViewOptions &input, TranscriptImageCache *images, ColourScheme scheme)
@@ -260,9 +291,9 @@ void TranscriptView::apply()
             text.refreshControls();
         return;
     }
-    // A list cut back to entries that are all still to be filled in leaves
-    // no text to keep: it renders anew.
-    if (kept == visibleCount && kept <= m_unfilled)
+    // A list cut back into the entries still to be filled in leaves none of
+    // the text after them: it renders anew.
+    if (kept == visibleCount && kept > m_gapBegin && kept <= m_gapEnd)
         kept = 0;
     const int keptLength = std::accumulate(m_lengths.begin(), m_lengths.begin() + std::ptrdiff_t(kept), 0);
 
@@ -315,21 +346,15 @@ void TranscriptView::apply()
         };
         // Text that starts after entries not in it yet starts as it would
         // after them.
-        const bool leadIn = renderFrom > 0 && (fromTail || renderFrom <= m_unfilled);
-        if (leadIn)
-            m_rendering(renderer, document, visibleAt(renderFrom - 1), isOpen(visibleAt(renderFrom - 1).id));
-        const int lead = document.characterCount() - 1;
-        for (std::size_t index = renderFrom; index < visibleCount; ++index) {
-            const TranscriptEntry &entry = visibleAt(index);
-            const int before = document.characterCount();
-            m_rendering(renderer, document, entry, isOpen(entry.id));
-            lengths.push_back(document.characterCount() - before);
-        }
-        if (leadIn) {
-            const int length = document.characterCount();
-            cutLeadIn(document, lead);
-            lengths[renderFrom] -= length - document.characterCount() - lead;
-        }
+        const bool leadIn = renderFrom > 0 && (fromTail || (renderFrom > m_gapBegin && renderFrom <= m_gapEnd));
+        const std::vector<int> rendered = renderRun(
+            document, visibleCount - renderFrom,
+            [&](std::size_t index) -> const TranscriptEntry & { return visibleAt(renderFrom + index); },
+            leadIn ? &visibleAt(renderFrom - 1) : nullptr,
+            [&](QTextDocument &into, const TranscriptEntry &entry) {
+                m_rendering(renderer, into, entry, isOpen(entry.id));
+            });
+        lengths.insert(lengths.end(), rendered.begin(), rendered.end());
     }
 
     std::map<std::string, TranscriptUpdatePlan::TextComparison> comparisons;
@@ -403,22 +428,31 @@ void TranscriptView::apply()
     m_entries.resize(reused);
     m_entries.insert(m_entries.end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
     m_lengths = std::move(lengths);
-    const std::size_t wasUnfilled = m_unfilled;
-    m_unfilled = fromTail ? renderFrom : std::min(m_unfilled, kept);
+    // The records of the kept entries that are in the text, counted with
+    // the entries still to be filled in as they stood.
+    const std::size_t keptRecords = kept - unfilledBefore(kept);
+    if (fromTail) {
+        m_gapBegin = 0;
+        m_gapEnd = renderFrom;
+    } else if (kept <= m_gapBegin) {
+        // Rendered from before the gap on, the text holds every entry.
+        m_gapBegin = m_gapEnd = 0;
+    } else {
+        m_gapEnd = std::min(m_gapEnd, kept);
+    }
     m_expansions = viewport.expandedActivity;
     m_searching = viewport.searching;
     m_mediaVersion = std::int64_t(m_images->version());
     m_scheme = int(scheme);
     // The kept entries' records stand as they are; only the rendered tail
     // gets new ones, so an update does not copy every entry. The records
-    // begin at the first entry in the text.
+    // pass over the entries not in the text.
     std::vector<TranscriptTextView::Record> records = text.takeRecords();
     // Grown as push_back grows it: reserving the exact size would move every
     // record to a new buffer at each appended entry.
-    records.resize(std::min(kept - std::min(kept, wasUnfilled), records.size()));
-    const std::size_t firstNew = m_unfilled + records.size();
-    const int recordsEnd = std::accumulate(m_lengths.begin(), m_lengths.begin() + std::ptrdiff_t(firstNew), 0);
-    for (std::size_t index = firstNew, start = recordsEnd; index < m_entries.size();
+    records.resize(std::min(keptRecords, records.size()));
+    const int recordsEnd = std::accumulate(m_lengths.begin(), m_lengths.begin() + std::ptrdiff_t(renderFrom), 0);
+    for (std::size_t index = renderFrom, start = recordsEnd; index < m_entries.size();
          start += m_lengths[index], ++index)
         records.push_back({m_entries[index], int(start), m_lengths[index]});
     text.setRecords(std::move(records));
@@ -428,105 +462,121 @@ void TranscriptView::apply()
     scheduleFill();
 }
 
+std::size_t TranscriptView::unfilledBefore(std::size_t index) const
+{
+    return std::clamp(index, m_gapBegin, std::max(m_gapBegin, m_gapEnd)) - m_gapBegin;
+}
+
 void TranscriptView::scheduleFill()
 {
-    if (m_unfilled == 0 || m_fillScheduled)
+    if (m_gapBegin >= m_gapEnd || m_fillScheduled)
         return;
     m_fillScheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_fillScheduled = false;
-        fillFront();
+        fillGap();
     });
 }
 
-void TranscriptView::fillFront()
+void TranscriptView::fillGap()
 {
-    if (!m_viewport || m_unfilled == 0)
+    if (!m_viewport || m_gapBegin >= m_gapEnd)
         return;
     TranscriptTextView &text = *m_text;
-    const std::size_t to = m_unfilled;
-    const std::size_t from = to - std::min(to, fillSlice);
+    const std::size_t from = m_gapBegin;
+    const std::size_t to = std::min(m_gapEnd, from + fillSlice);
 
     // Rendered apart, where no layout follows each entry, after the entry
-    // before them, and put in front of the text in one edit.
+    // before them, and put in in one edit.
     QTextDocument slice;
     const TranscriptRenderer renderer = rendererFor(m_input, m_images, ColourScheme(m_scheme));
-    if (from > 0)
-        m_rendering(renderer, slice, m_entries[from - 1], wasOpen(m_entries[from - 1].id));
-    const int lead = slice.characterCount() - 1;
-    std::vector<int> lengths;
-    for (std::size_t index = from; index < to; ++index) {
-        const int before = slice.characterCount();
-        m_rendering(renderer, slice, m_entries[index], wasOpen(m_entries[index].id));
-        lengths.push_back(slice.characterCount() - before);
-    }
-    if (from > 0) {
-        const int length = slice.characterCount();
-        cutLeadIn(slice, lead);
-        lengths.front() -= length - slice.characterCount() - lead;
-    }
-    // The slice's text, and the line feed that now goes before the text's
-    // first paragraph.
+    std::vector<int> lengths = renderRun(
+        slice, to - from, [&](std::size_t index) -> const TranscriptEntry & { return m_entries[from + index]; },
+        from > 0 ? &m_entries[from - 1] : nullptr, [&](QTextDocument &into, const TranscriptEntry &entry) {
+            m_rendering(renderer, into, entry, wasOpen(entry.id));
+        });
+    // The slice's text, and the line feed that now goes between it and the
+    // text after the gap.
     const int sliceText = slice.characterCount() - 1;
     const int added = sliceText + 1;
 
     QTextDocument &document = *text.document();
     QAbstractTextDocumentLayout &layout = *document.documentLayout();
+    // The text before the gap ends where the line feed of the first entry
+    // after it begins; the slice goes in at the start of that entry's first
+    // paragraph.
+    const int gapAt = std::accumulate(m_lengths.begin(), m_lengths.begin() + std::ptrdiff_t(from), 0);
+    const int at = from == 0 ? 0 : gapAt + 1;
     const bool following = text.pinnedToTail && !text.textCursor().hasSelection();
     const double heightBefore = layout.documentSize().height();
     const int point = text.verticalScrollBar()->value();
+    // The person reads the text after the gap while no more of the text
+    // before it shows than the inset above the first entry, as before the
+    // first slice; that text then stays where it stands, and the text read
+    // above the gap stays where it is anyway.
+    const bool readingAfterGap =
+        from == 0
+        || point + document.rootFrame()->frameFormat().topMargin()
+               >= layout.blockBoundingRect(document.findBlock(gapAt)).bottom();
     {
         const ControlsHold hold(text);
-        const QTextBlock first = document.begin();
-        const QTextBlockFormat firstFormat = first.blockFormat();
-        const QTextCharFormat firstChars = first.charFormat();
+        const QTextBlock next = document.findBlock(at);
+        const QTextBlockFormat nextFormat = next.blockFormat();
+        const QTextCharFormat nextChars = next.charFormat();
         const QTextBlock sliceFirst = slice.begin();
         const QTextBlockFormat sliceFormat = sliceFirst.blockFormat();
         const QTextCharFormat sliceChars = sliceFirst.charFormat();
         const QTextBlock last = slice.lastBlock();
         const QTextBlockFormat lastFormat = last.blockFormat();
         const QTextCharFormat lastChars = last.charFormat();
-        QTextCursor front(&document);
-        front.beginEditBlock();
-        front.insertFragment(QTextDocumentFragment(&slice));
+        QTextCursor edit(&document);
+        edit.beginEditBlock();
+        edit.setPosition(at);
+        edit.insertFragment(QTextDocumentFragment(&slice));
         // Qt gives the slice's first paragraph the look of the one it went
-        // into, which is the text's first.
-        front.setPosition(0);
-        front.setBlockFormat(sliceFormat);
-        front.setBlockCharFormat(sliceChars);
-        // The slice's last paragraph took in the text's first one.
-        front.setPosition(sliceText);
-        front.insertBlock(firstFormat, firstChars);
-        front.setPosition(sliceText);
-        front.setBlockFormat(lastFormat);
-        front.setBlockCharFormat(lastChars);
-        front.endEditBlock();
+        // into, which is the first after the gap.
+        edit.setPosition(at);
+        edit.setBlockFormat(sliceFormat);
+        edit.setBlockCharFormat(sliceChars);
+        // The slice's last paragraph took in that one.
+        edit.setPosition(at + sliceText);
+        edit.insertBlock(nextFormat, nextChars);
+        edit.setPosition(at + sliceText);
+        edit.setBlockFormat(lastFormat);
+        edit.setBlockCharFormat(lastChars);
+        edit.endEditBlock();
     }
 
+    // The records of the text before the gap stand; those after it move on
+    // by the slice, and the slice's go between them.
     std::vector<TranscriptTextView::Record> records = text.takeRecords();
-    for (TranscriptTextView::Record &record : records)
-        record.location += added;
-    // The line feed belongs to the entry whose first paragraph it begins.
-    ++m_lengths[to];
-    if (!records.empty()) {
-        --records.front().location;
-        ++records.front().length;
+    const auto after = records.begin() + std::ptrdiff_t(from);
+    for (auto record = after; record != records.end(); ++record)
+        record->location += added;
+    if (from == 0) {
+        // The line feed belongs to the entry whose first paragraph it
+        // begins: the first after the gap.
+        ++m_lengths[m_gapEnd];
+        --after->location;
+        ++after->length;
+    } else {
+        // The line feed before the gap now begins the slice's first entry.
+        ++lengths.front();
     }
-    std::vector<TranscriptTextView::Record> front;
-    front.reserve(to - from + records.size());
-    for (std::size_t index = from, start = 0; index < to; start += lengths[index - from], ++index) {
+    std::vector<TranscriptTextView::Record> filled;
+    filled.reserve(to - from);
+    for (std::size_t index = from, start = gapAt; index < to; start += lengths[index - from], ++index) {
         m_lengths[index] = lengths[index - from];
-        front.push_back({m_entries[index], int(start), m_lengths[index]});
+        filled.push_back({m_entries[index], int(start), m_lengths[index]});
     }
-    front.insert(front.end(), std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()));
-    text.setRecords(std::move(front));
-    m_unfilled = from;
+    records.insert(after, std::make_move_iterator(filled.begin()), std::make_move_iterator(filled.end()));
+    text.setRecords(std::move(records));
+    m_gapBegin = to;
 
-    // What was read stays where it stood: the new text lies above it.
     layout.blockBoundingRect(document.lastBlock());
     if (following) {
         text.scrollToTail();
-    } else {
+    } else if (readingAfterGap) {
         const double grown = layout.documentSize().height() - heightBefore;
         const bool pinned = text.pinnedToTail;
         text.verticalScrollBar()->setValue(point + int(std::lround(grown)));

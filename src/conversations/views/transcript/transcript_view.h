@@ -91,10 +91,13 @@ private:
     bool isOpen(const std::string &id) const;
     // Whether the last render drew the entry open.
     bool wasOpen(const std::string &id) const;
-    // Renders the next slice of the entries not yet in the text above it,
-    // holding the reading position, and asks for the one after.
-    void fillFront();
+    // Renders the next slice of the entries not yet in the text, puts it in
+    // after the text before them, holding the reading position, and asks
+    // for the one after.
+    void fillGap();
     void scheduleFill();
+    // How many of the entries before `index` are not in the text.
+    std::size_t unfilledBefore(std::size_t index) const;
 
     QPointer<TranscriptViewport> m_viewport;
     TextFindBar *m_findBar;
@@ -110,11 +113,15 @@ private:
     std::size_t m_unchanged = SIZE_MAX;
     TranscriptEntries m_entries;
     std::vector<int> m_lengths;
-    // How many leading entries of m_entries are not in the text yet: a long
-    // transcript opens at its last entries and the earlier ones are put in
-    // above them a slice at a time, between frames. Their lengths are 0,
-    // and the text view's records begin after them.
-    std::size_t m_unfilled = 0;
+    // The entries of m_entries from m_gapBegin to m_gapEnd are not in the
+    // text yet: a long transcript opens at its last entries, and the earlier
+    // ones are put in from the first on, a slice at a time between frames,
+    // each slice after the one before it and in front of those last entries.
+    // Text goes in there in front of only the last entries' paragraphs,
+    // which are all Qt's layout moves down. Their lengths are 0, and the
+    // text view's records pass over them.
+    std::size_t m_gapBegin = 0;
+    std::size_t m_gapEnd = 0;
     bool m_fillScheduled = false;
     std::map<std::string, bool> m_expansions;
     bool m_searching = false;
