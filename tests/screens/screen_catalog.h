@@ -26,7 +26,7 @@ struct ScreenScene {
     // opens it as a window of its own: opens it so, as the program does,
     // over the built scene once it shows, and gives that window, which the
     // walk with Tab goes round in place of the page.
-    std::function<QWidget *(QWidget &scene)> openOwnWindow;
+    std::function<QWidget *(QWidget &scene)> openOwnWindow = {};
 };
 
 class ScreenCatalog {

@@ -98,7 +98,7 @@ private:
         // At the font of the moment: the name's width with room to spare,
         // the stage word's size, and the line's height with its margins.
         int nameWidth = 0;
-        QSize stageSize;
+        QSize stageSize{};
         int height = 0;
     };
     // Where a line's name and stage word go at the present width.
