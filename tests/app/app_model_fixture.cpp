@@ -109,7 +109,7 @@ AppModelFixture::~AppModelFixture()
     // few rounds; a scan's git listing runs on a thread of its own, and would
     // otherwise resume in a later case, on this fixture's clock.
     for (int round = 0; round < 3; ++round) {
-        finishBackgroundWork(std::chrono::seconds(10));
+        waitForBackgroundThreads(std::chrono::seconds(10));
         SerialExecutor::finishJobsInFlight(std::chrono::seconds(10));
         QCoreApplication::processEvents();
     }

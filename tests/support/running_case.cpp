@@ -64,7 +64,7 @@ bool leakFound = false;
 void finishCaseWork()
 {
     for (int round = 0; round < 3; ++round) {
-        finishBackgroundWork(std::chrono::seconds(60));
+        waitForBackgroundThreads(std::chrono::seconds(60));
         // A read on a record's worker, too, that nobody awaited any more: it
         // must not still run once the process tears down the statics it uses.
         SerialExecutor::finishJobsInFlight(std::chrono::seconds(10));

@@ -99,32 +99,32 @@ QCoro::Task<void> runOnThreadOfItsOwn(std::function<void()> job)
     co_await PoolAwaiter(std::move(job), true);
 }
 
+bool waitForBackgroundThreads(std::chrono::milliseconds limit)
+{
+    using Steady = std::chrono::steady_clock;
+    const Steady::time_point deadline = Steady::now() + limit;
+    QThreadPool::globalInstance()->waitForDone(int(limit.count()));
+    const auto left = std::max(std::chrono::milliseconds(0),
+                               std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()));
+    OwnThreads &threads = ownThreads();
+    std::unique_lock lock(threads.mutex);
+    return threads.ended.wait_for(lock, left, [&threads] { return threads.running == 0; })
+        && QThreadPool::globalInstance()->activeThreadCount() == 0;
+}
+
 void finishBackgroundWork(std::chrono::milliseconds limit)
 {
     using Steady = std::chrono::steady_clock;
     const Steady::time_point deadline = Steady::now() + limit;
-    const auto left = [deadline] {
-        return std::max(std::chrono::milliseconds(0),
-                        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()));
-    };
-    OwnThreads &threads = ownThreads();
-    const auto ownIdle = [&threads] { return threads.running == 0; };
     for (;;) {
-        QThreadPool::globalInstance()->waitForDone(int(left().count()));
-        {
-            std::unique_lock lock(threads.mutex);
-            threads.ended.wait_for(lock, left(), ownIdle);
-        }
+        const auto left = std::max(std::chrono::milliseconds(0),
+                                   std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()));
+        waitForBackgroundThreads(left);
         // What the work ended resumes on the next turns of the loop, and may
         // start the next step of its own.
         for (int turn = 0; turn < 10; ++turn)
             QCoreApplication::processEvents();
-        bool idle = QThreadPool::globalInstance()->activeThreadCount() == 0;
-        {
-            std::lock_guard lock(threads.mutex);
-            idle = idle && ownIdle();
-        }
-        if (idle || left().count() == 0)
+        if (waitForBackgroundThreads(std::chrono::milliseconds(0)) || Steady::now() >= deadline)
             return;
     }
 }

@@ -20,6 +20,10 @@ QCoro::Task<void> runInBackground(std::function<void()> job);
 // few slow children never hold up the shared pool's other work.
 QCoro::Task<void> runOnThreadOfItsOwn(std::function<void()> job);
 
+// Waits up to `limit` for the work of both kinds in flight to end, without
+// running what it resumes; whether none is left.
+bool waitForBackgroundThreads(std::chrono::milliseconds limit);
+
 // At the program's end: waits up to `limit` for the work of both kinds in
 // flight, letting what it ends resume on the main thread, until none is
 // left, so nothing suspended outlives the models it holds.
