@@ -264,8 +264,9 @@ public:
                     m_conversationByID.emplace(conversation.id, &conversation);
             },
             [&] {
-                m_stretches = Buckets<Stretch>(std::move(tables.stretches),
-                                               [](const Stretch &stretch) { return std::optional(stretch.subjectID); });
+                m_stretches = Buckets<Stretch>(
+                    joinedStretchSpans(std::move(tables.stretches), std::move(tables.laterStretches)),
+                    [](const Stretch &stretch) { return std::optional(stretch.subjectID); });
             },
             [&] {
                 m_openInputs = Buckets<Input>(std::move(tables.openInputs),
