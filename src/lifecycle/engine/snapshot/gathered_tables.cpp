@@ -81,10 +81,9 @@ enum : std::size_t {
 // comes in one turn after the read of the table it leads into.
 const std::vector<std::size_t> readingTurns[] = {
     {table::stretches}, {table::laterStretches}, {table::items}, {table::events}, {table::subtasks},
-    {table::completions}, {table::shows}, {table::pieces}, {table::openInputs}, {table::conversations},
-    {table::tests, table::selected},
+    {table::completions}, {table::shows}, {table::openInputs}, {table::conversations}, {table::tests, table::selected},
     {table::findings}, {table::phases}, {table::runs}, {table::epics}, {table::scopes, table::linkedScopes},
-    {table::released}, {table::surfaces}, {table::questions},
+    {table::released}, {table::pieces}, {table::surfaces}, {table::questions},
 };
 
 } // namespace
@@ -149,14 +148,15 @@ GatheredTables gatheredTables(StoreSession &session)
             tables.questions.push_back({question.conversationID, question.id});
     };
     // The history of a story takes in its subtasks and that of an epic its
-    // phases, deleted ones too.
+    // phases, deleted ones too. The live ones are among the tables read
+    // whole, so only the deleted ones are read here.
     reads[table::pieces] = [&tables](StoreSession &reading) {
-        for (const char *statement :
-             {"SELECT id, story_id AS parent FROM subtasks", "SELECT id, epic_id AS parent FROM phases"})
+        for (const char *statement : {"SELECT id, story_id AS parent FROM subtasks WHERE deleted_at IS NOT NULL",
+                                      "SELECT id, epic_id AS parent FROM phases WHERE deleted_at IS NOT NULL"})
             reading.database().forEachCells(statement, {}, "pieces", [&tables](const RowCells &row) {
                 // The parent is read first, as the reads by name read it.
                 const QUuid parent = row.uuidAt(1);
-                tables.pieces.push_back({parent, row.uuidAt(0)});
+                tables.deletedPieces.push_back({parent, row.uuidAt(0)});
             });
     };
     reads[table::runs] = [&tables](StoreSession &reading) {

@@ -57,9 +57,9 @@ struct GatheredTables {
     // Of open set-up inputs.
     std::vector<Finding> findings;
     // Of each conversation the live questions it asked, and of each story
-    // and epic its subtasks or phases, deleted ones too.
+    // and epic its deleted subtasks or phases: the live ones are above.
     std::vector<GatheredPiece> questions;
-    std::vector<GatheredPiece> pieces;
+    std::vector<GatheredPiece> deletedPieces;
     // Live, the latest first.
     std::vector<GateRun> runs;
     // As the load's own reads of them give them.

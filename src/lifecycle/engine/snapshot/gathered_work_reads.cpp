@@ -228,6 +228,12 @@ public:
           m_surfaces(std::move(tables.surfaces)),
           m_released(std::move(tables.released))
     {
+        // Taken before the tables go to their buckets.
+        std::vector<GatheredPiece> pieces = std::move(tables.deletedPieces);
+        for (const Subtask &subtask : tables.subtasks)
+            pieces.push_back({subtask.storyID, subtask.id});
+        for (const Phase &phase : tables.phases)
+            pieces.push_back({phase.epicID, phase.id});
         const std::function<void()> builds[] = {
             [&] {
                 m_epicItems
@@ -287,7 +293,7 @@ public:
             },
             [&] {
                 m_questions = piecesByParent(std::move(tables.questions));
-                m_pieces = piecesByParent(std::move(tables.pieces));
+                m_pieces = piecesByParent(std::move(pieces));
             },
             [&] {
                 for (Finding &finding : tables.findings)
