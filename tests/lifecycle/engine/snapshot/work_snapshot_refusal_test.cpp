@@ -146,7 +146,7 @@ TEST_F(LoadRefusal, BadRowsOnBothConnectionsFailAsOneConnectionFails)
 // with a bad row in each half the load still fails on the bad row that
 // comes first in the order of "started_at, rowid", as reading the whole
 // table fails, though that row lies in the second half.
-TEST_F(LoadRefusal, BadStretchesInBothHalvesFailAsTheStoresOrderFails)
+TEST_F(LoadRefusal, BadStretchesInBothHalvesFailAsReadingTheWholeTableFails)
 {
     const Item story = addStory("Story with spoilt stretches");
     // Open, so that a spoilt start breaks no check of the table; one of
