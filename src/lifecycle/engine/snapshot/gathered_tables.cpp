@@ -12,7 +12,9 @@
 #include "record/types/question.h"
 
 #include <QHash>
+#include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -55,6 +57,7 @@ enum : std::size_t {
     completions,
     conversations,
     stretches,
+    laterStretches,
     openInputs,
     events,
     tests,
@@ -72,15 +75,15 @@ enum : std::size_t {
 };
 } // namespace table
 
-// The turns in which two connections take the reads, each free connection
-// the next: the longest reads first, so that the two end about together
+// The turns in which the connections take the reads, each free connection
+// the next: the longest reads first, so that they end about together
 // however the record's tables weigh against each other. A link's read
 // comes in one turn after the read of the table it leads into.
 const std::vector<std::size_t> readingTurns[] = {
-    {table::stretches}, {table::items}, {table::events}, {table::subtasks}, {table::completions}, {table::shows},
-    {table::pieces}, {table::openInputs}, {table::conversations}, {table::tests, table::selected},
+    {table::stretches}, {table::laterStretches}, {table::items}, {table::events}, {table::subtasks},
+    {table::completions}, {table::shows}, {table::openInputs}, {table::conversations}, {table::tests, table::selected},
     {table::findings}, {table::phases}, {table::runs}, {table::epics}, {table::scopes, table::linkedScopes},
-    {table::released}, {table::surfaces}, {table::questions},
+    {table::released}, {table::pieces}, {table::surfaces}, {table::questions},
 };
 
 } // namespace
@@ -104,7 +107,12 @@ GatheredTables gatheredTables(StoreSession &session)
             reading, "1", "opened_at, rowid",
             [](const RoleConversation &conversation) { return conversation.openedAt; });
     };
-    reads[table::stretches] = [&tables](StoreSession &reading) { tables.stretches = liveStretchSpans(reading); };
+    reads[table::stretches] = [&tables](StoreSession &reading) {
+        tables.stretches = stretchSpansOfHalf(reading, false);
+    };
+    reads[table::laterStretches] = [&tables](StoreSession &reading) {
+        tables.laterStretches = stretchSpansOfHalf(reading, true);
+    };
     reads[table::openInputs] = [&tables](StoreSession &reading) {
         tables.openInputs = selectLiveInOrder<Input>(reading, "answered_at IS NULL", "opened_at, rowid",
                                                      [](const Input &input) { return input.openedAt; });
@@ -140,14 +148,15 @@ GatheredTables gatheredTables(StoreSession &session)
             tables.questions.push_back({question.conversationID, question.id});
     };
     // The history of a story takes in its subtasks and that of an epic its
-    // phases, deleted ones too.
+    // phases, deleted ones too. The live ones are among the tables read
+    // whole, so only the deleted ones are read here.
     reads[table::pieces] = [&tables](StoreSession &reading) {
-        for (const char *statement :
-             {"SELECT id, story_id AS parent FROM subtasks", "SELECT id, epic_id AS parent FROM phases"})
+        for (const char *statement : {"SELECT id, story_id AS parent FROM subtasks WHERE deleted_at IS NOT NULL",
+                                      "SELECT id, epic_id AS parent FROM phases WHERE deleted_at IS NOT NULL"})
             reading.database().forEachCells(statement, {}, "pieces", [&tables](const RowCells &row) {
                 // The parent is read first, as the reads by name read it.
                 const QUuid parent = row.uuidAt(1);
-                tables.pieces.push_back({parent, row.uuidAt(0)});
+                tables.deletedPieces.push_back({parent, row.uuidAt(0)});
             });
     };
     reads[table::runs] = [&tables](StoreSession &reading) {
@@ -157,7 +166,11 @@ GatheredTables gatheredTables(StoreSession &session)
     reads[table::surfaces] = [&tables](StoreSession &reading) { tables.surfaces = reading.list<Surface>(); };
     reads[table::epics] = [&tables](StoreSession &reading) { tables.epics = reading.list<Epic>(); };
 
-    const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session);
+    // Every connection but the kept one is opened again for each read, so
+    // they stay few: four share the reads about evenly, each of the longest
+    // a turn of its own.
+    const std::size_t connections = std::size_t(std::clamp(QThread::idealThreadCount(), 2, 4));
+    const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session, connections - 1);
     if (!beside) {
         for (const std::function<void(StoreSession &)> &read : reads)
             read(session);
@@ -170,8 +183,8 @@ GatheredTables gatheredTables(StoreSession &session)
     std::vector<std::exception_ptr> errors(table::count);
     std::atomic<std::size_t> firstFailure{table::count};
     std::atomic<std::size_t> nextTurn{0};
-    runSharedWithPool(2, 1, [&](std::size_t side) {
-        StoreSession &reading = side == 1 ? beside->session() : session;
+    runSharedWithPool(beside->count() + 1, 1, [&](std::size_t side) {
+        StoreSession &reading = side == 0 ? session : beside->session(side - 1);
         for (std::size_t turn = nextTurn++; turn < std::size(readingTurns); turn = nextTurn++) {
             for (const std::size_t read : readingTurns[turn]) {
                 if (read > firstFailure)

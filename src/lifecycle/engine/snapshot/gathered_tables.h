@@ -43,7 +43,9 @@ struct GatheredTables {
     std::vector<Show> shows;
     std::vector<StageCompletion> completions;
     std::vector<RoleConversation> conversations;
-    std::vector<Stretch> stretches;
+    // Read in halves, as the load's buckets join them.
+    StretchSpans stretches;
+    StretchSpans laterStretches;
     std::vector<Input> openInputs;
     std::vector<Event> events;
     std::vector<ProjectTest> tests;
@@ -55,9 +57,9 @@ struct GatheredTables {
     // Of open set-up inputs.
     std::vector<Finding> findings;
     // Of each conversation the live questions it asked, and of each story
-    // and epic its subtasks or phases, deleted ones too.
+    // and epic its deleted subtasks or phases: the live ones are above.
     std::vector<GatheredPiece> questions;
-    std::vector<GatheredPiece> pieces;
+    std::vector<GatheredPiece> deletedPieces;
     // Live, the latest first.
     std::vector<GateRun> runs;
     // As the load's own reads of them give them.
@@ -66,9 +68,9 @@ struct GatheredTables {
     std::vector<Epic> epics;
 };
 
-// Reads every table. Where a second connection can read the same state,
-// the session's connection and that one, on a thread of the pool, each
-// take the next table's read as soon as they are free. A read that fails
+// Reads every table. Where other connections can read the same state,
+// the session's connection and those, on threads of the pool, each take
+// the next table's read as soon as they are free. A read that fails
 // fails the whole as reading one table after the other fails: with the
 // error of the first failing table in the order above.
 GatheredTables gatheredTables(StoreSession &session);

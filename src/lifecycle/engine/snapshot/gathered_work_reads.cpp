@@ -228,6 +228,12 @@ public:
           m_surfaces(std::move(tables.surfaces)),
           m_released(std::move(tables.released))
     {
+        // Taken before the tables go to their buckets.
+        std::vector<GatheredPiece> pieces = std::move(tables.deletedPieces);
+        for (const Subtask &subtask : tables.subtasks)
+            pieces.push_back({subtask.storyID, subtask.id});
+        for (const Phase &phase : tables.phases)
+            pieces.push_back({phase.epicID, phase.id});
         const std::function<void()> builds[] = {
             [&] {
                 m_epicItems
@@ -264,8 +270,9 @@ public:
                     m_conversationByID.emplace(conversation.id, &conversation);
             },
             [&] {
-                m_stretches = Buckets<Stretch>(std::move(tables.stretches),
-                                               [](const Stretch &stretch) { return std::optional(stretch.subjectID); });
+                m_stretches = Buckets<Stretch>(
+                    joinedStretchSpans(std::move(tables.stretches), std::move(tables.laterStretches)),
+                    [](const Stretch &stretch) { return std::optional(stretch.subjectID); });
             },
             [&] {
                 m_openInputs = Buckets<Input>(std::move(tables.openInputs),
@@ -286,7 +293,7 @@ public:
             },
             [&] {
                 m_questions = piecesByParent(std::move(tables.questions));
-                m_pieces = piecesByParent(std::move(tables.pieces));
+                m_pieces = piecesByParent(std::move(pieces));
             },
             [&] {
                 for (Finding &finding : tables.findings)

@@ -2,12 +2,14 @@
 
 #include "core/quorl_error.h"
 #include "core/time/clock.h"
+#include "lifecycle/engine/snapshot/pool_shared_run.h"
 #include "record/database/sqlite_database.h"
 #include "record/row.h"
 #include "record/store_session.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quorl {
 
@@ -46,38 +48,56 @@ void keepIfDone(StoreSession &owner, std::unique_ptr<SQLiteDatabase> beside) noe
         owner.keepReaderBeside(std::move(beside));
 }
 
+// The connections beside the session's own: the one the last read gave
+// back, or a new one, and the others opened at once on pool threads, each
+// with the schema read before the reading starts, so that none parses it
+// while the others wait.
+std::vector<std::unique_ptr<SQLiteDatabase>> connectionsBeside(StoreSession &session, const std::string &file,
+                                                               std::size_t count)
+{
+    std::vector<std::unique_ptr<SQLiteDatabase>> beside(count);
+    beside.front() = session.takeReaderBeside();
+    runSharedWithPool(count, 1, [&beside, &file](std::size_t index) {
+        if (beside[index])
+            return;
+        beside[index] = std::make_unique<SQLiteDatabase>(file);
+        beside[index]->queryInt("SELECT count(*) FROM sqlite_master");
+    });
+    return beside;
+}
+
 } // namespace
 
-std::unique_ptr<RecordReadBeside> RecordReadBeside::open(StoreSession &session)
+std::unique_ptr<RecordReadBeside> RecordReadBeside::open(StoreSession &session, std::size_t connections)
 {
     SQLiteDatabase &own = session.database();
-    if (own.transactionDepth() != 0)
+    if (own.transactionDepth() != 0 || connections == 0)
         return nullptr;
-    std::unique_ptr<SQLiteDatabase> beside;
+    std::vector<std::unique_ptr<SQLiteDatabase>> beside;
     bool ownReading = false;
     try {
         const std::optional<std::string> file = mainFile(own);
         if (!file)
             return nullptr;
+        beside = connectionsBeside(session, *file, connections);
         // Another connection's commit moves the data version a connection
-        // sees. The second connection starts reading after the first look at
-        // it and before the session's own read transaction starts; when the
-        // version is the same at both ends, nothing was committed between,
-        // and the two read the same state.
+        // sees. The others start reading after the first look at it and
+        // before the session's own read transaction starts; when the version
+        // is the same at both ends, nothing was committed between, and all
+        // of them read the same state. A kept connection starts a read
+        // transaction of its own, so it reads the state as it is now, as a
+        // new one does.
         const std::optional<std::int64_t> before = own.queryInt("PRAGMA data_version");
-        // The connection the last read gave back starts a read transaction
-        // of its own, so it reads the state as it is now, as a new one does.
-        beside = session.takeReaderBeside();
-        if (!beside)
-            beside = std::make_unique<SQLiteDatabase>(*file);
-        beside->execute("BEGIN;");
-        beside->queryInt("SELECT count(*) FROM sqlite_master");
+        for (const std::unique_ptr<SQLiteDatabase> &other : beside) {
+            other->execute("BEGIN;");
+            other->queryInt("SELECT count(*) FROM sqlite_master");
+        }
         own.execute("BEGIN;");
         ownReading = true;
         const std::optional<std::int64_t> after = own.queryInt("PRAGMA data_version");
         if (!before || before != after) {
             endReading(own);
-            keepIfDone(session, std::move(beside));
+            keepIfDone(session, std::move(beside.front()));
             return nullptr;
         }
     } catch (const QuorlError &) {
@@ -91,18 +111,20 @@ std::unique_ptr<RecordReadBeside> RecordReadBeside::open(StoreSession &session)
     return std::unique_ptr<RecordReadBeside>(new RecordReadBeside(session, std::move(beside)));
 }
 
-RecordReadBeside::RecordReadBeside(StoreSession &owner, std::unique_ptr<SQLiteDatabase> beside)
-    : m_owner(owner),
-      m_beside(std::move(beside)),
-      // Its reads never ask the time.
-      m_session(std::make_unique<StoreSession>(*m_beside, SystemClock::shared()))
+RecordReadBeside::RecordReadBeside(StoreSession &owner, std::vector<std::unique_ptr<SQLiteDatabase>> beside)
+    : m_owner(owner), m_beside(std::move(beside))
 {
+    // Their reads never ask the time.
+    for (const std::unique_ptr<SQLiteDatabase> &other : m_beside)
+        m_sessions.push_back(std::make_unique<StoreSession>(*other, SystemClock::shared()));
 }
 
 RecordReadBeside::~RecordReadBeside()
 {
-    m_session.reset();
-    keepIfDone(m_owner, std::move(m_beside));
+    m_sessions.clear();
+    keepIfDone(m_owner, std::move(m_beside.front()));
+    for (std::size_t index = 1; index < m_beside.size(); ++index)
+        endReading(*m_beside[index]);
     endReading(m_owner.database());
 }
 

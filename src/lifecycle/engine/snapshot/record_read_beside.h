@@ -1,37 +1,42 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace quorl {
 
 class SQLiteDatabase;
 class StoreSession;
 
-// A second connection to the record's file that reads the very state the
-// session's own connection reads, so that two threads read the record's
-// tables at once and the two still make one consistent read. While it
-// lives, each connection holds a read transaction; ending it ends both and
-// gives the second connection back to the session to keep for the next.
+// Other connections to the record's file that read the very state the
+// session's own connection reads, so that several threads read the
+// record's tables at once and all of them still make one consistent read.
+// While it lives, each connection holds a read transaction; ending it ends
+// them all and gives the first of the others back to the session to keep
+// for the next, the rest closed.
 class RecordReadBeside {
 public:
-    // None where the record has no file of its own, where the session is
-    // inside a transaction (whose writes the other connection would not
-    // see), where the file cannot be opened again, or where another
-    // connection committed while the two were being opened.
-    static std::unique_ptr<RecordReadBeside> open(StoreSession &session);
+    // `connections` others beside the session's own. None where the record
+    // has no file of its own, where the session is inside a transaction
+    // (whose writes the others would not see), where the file cannot be
+    // opened again, or where another connection committed while they were
+    // being opened.
+    static std::unique_ptr<RecordReadBeside> open(StoreSession &session, std::size_t connections = 1);
     ~RecordReadBeside();
     RecordReadBeside(const RecordReadBeside &) = delete;
     RecordReadBeside &operator=(const RecordReadBeside &) = delete;
 
-    // Only for reads, on one thread at a time.
-    StoreSession &session() { return *m_session; }
+    std::size_t count() const { return m_sessions.size(); }
+    // Only for reads, each on one thread at a time.
+    StoreSession &session(std::size_t index = 0) { return *m_sessions[index]; }
 
 private:
-    RecordReadBeside(StoreSession &owner, std::unique_ptr<SQLiteDatabase> beside);
+    RecordReadBeside(StoreSession &owner, std::vector<std::unique_ptr<SQLiteDatabase>> beside);
 
     StoreSession &m_owner;
-    std::unique_ptr<SQLiteDatabase> m_beside;
-    std::unique_ptr<StoreSession> m_session;
+    std::vector<std::unique_ptr<SQLiteDatabase>> m_beside;
+    std::vector<std::unique_ptr<StoreSession>> m_sessions;
 };
 
 } // namespace quorl

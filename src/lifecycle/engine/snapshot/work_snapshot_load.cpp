@@ -513,8 +513,8 @@ QCoro::Task<WorkSnapshot> WorkSnapshot::load(std::shared_ptr<ProjectStore> store
                                              std::optional<std::string> tonightAt, std::shared_ptr<AppLog> log)
 {
     // One job on the store's executor: the main thread only waits. The
-    // job reads the tables on the session and on a second connection at
-    // once, both holding one read of the same state where the record allows
+    // job reads the tables on the session and on other connections at
+    // once, all holding one read of the same state where the record allows
     // it, and shares the building of the entries with free pool threads.
     // Named before it is awaited: g++ 12 destroys the temporaries of a
     // co_await expression twice.

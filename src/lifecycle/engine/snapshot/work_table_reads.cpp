@@ -11,6 +11,7 @@
 #include "record/store_record.h"
 #include "record/store_session.h"
 
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -23,14 +24,15 @@ namespace {
 
 // The live stretches with only the columns the load reads, in `order`: a
 // large record holds more stretches than all else the load reads together.
-std::vector<Stretch> stretchSpans(StoreSession &session, std::string_view order)
+std::vector<Stretch> stretchSpans(StoreSession &session, std::string_view order, std::string_view condition = "1")
 {
     std::vector<Stretch> stretches;
     // The ids are not read; none is drawn for each stretch either.
     const RecordDecoding decoding;
     session.database().forEachCells(
         "SELECT subject_kind, subject_id, kind, started_at, ended_at, input_tokens, output_tokens, cache_read_tokens,"
-        " cache_write_tokens FROM stretches WHERE deleted_at IS NULL ORDER BY " + std::string(order),
+        " cache_write_tokens FROM stretches WHERE deleted_at IS NULL AND (" + std::string(condition) + ") ORDER BY "
+            + std::string(order),
         {}, "stretches", [&stretches](const RowCells &row) {
             // By the places of the statement's columns.
             const TokenCount tokens{row.integerAt(5), row.integerAt(6), row.integerAt(7), row.integerAt(8)};
@@ -217,15 +219,30 @@ std::vector<StageCompletion> unvoidedCompletions(StoreSession &session)
         [](const StageCompletion &completion) { return std::pair(completion.completedAt, completion.createdAt); });
 }
 
-std::vector<Stretch> liveStretchSpans(StoreSession &session)
+StretchSpans stretchSpansOfHalf(StoreSession &session, bool second)
 {
+    // Every connection reads the same state, so they split the rowids alike.
+    constexpr std::string_view middle = "(SELECT max(rowid) FROM stretches) / 2";
     try {
-        std::vector<Stretch> stretches = stretchSpans(session, "rowid");
-        putInKeyOrder(stretches, [](const Stretch &stretch) { return stretch.startedAt; });
-        return stretches;
+        return {stretchSpans(session, "rowid", "rowid " + std::string(second ? ">" : "<=") + std::string(middle))};
     } catch (const QuorlError &) {
-        return stretchSpans(session, "started_at, rowid");
+        // A row that cannot be read fails this read as the read in the
+        // store's order fails, on the first such row in that order.
+        return {stretchSpans(session, "started_at, rowid"), true};
     }
+}
+
+std::vector<Stretch> joinedStretchSpans(StretchSpans first, StretchSpans second)
+{
+    if (first.whole)
+        return std::move(first.stretches);
+    if (second.whole)
+        return std::move(second.stretches);
+    std::vector<Stretch> stretches = std::move(first.stretches);
+    stretches.insert(stretches.end(), std::make_move_iterator(second.stretches.begin()),
+                     std::make_move_iterator(second.stretches.end()));
+    putInKeyOrder(stretches, [](const Stretch &stretch) { return stretch.startedAt; });
+    return stretches;
 }
 
 std::vector<Event> warningsAndVerdicts(StoreSession &session)

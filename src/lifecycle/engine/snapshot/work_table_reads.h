@@ -20,9 +20,19 @@ class StoreSession;
 // sorts by, and a row that cannot be read fails it as that operation's
 // own read fails on the first such row in that order.
 
-// The live stretches in the order of "started_at, rowid", with only their
-// subjects, kinds, times and tokens.
-std::vector<Stretch> liveStretchSpans(StoreSession &session);
+// The live stretches with only their subjects, kinds, times and tokens, of
+// the first or the second half of the table's rowids, in rowid order: a
+// large record holds more stretches than all else the load reads together,
+// so two connections read them at once. Where a row of the half cannot be
+// read, the whole table is read in the order of "started_at, rowid" and
+// marked so.
+struct StretchSpans {
+    std::vector<Stretch> stretches;
+    bool whole = false;
+};
+StretchSpans stretchSpansOfHalf(StoreSession &session, bool second);
+// The live stretches of the two halves in the order of "started_at, rowid".
+std::vector<Stretch> joinedStretchSpans(StretchSpans first, StretchSpans second);
 
 // Every live warning, and the verdicts on epics' plans (about the epic or
 // one of its phases), in the order of "at, created_at, rowid", with only

@@ -29,19 +29,24 @@ std::string recordFile(StoreSession &session)
     return {};
 }
 
-// Another program's connection that commits while both read: neither
-// sees its epic until the reading ends, so the two read one state.
-TEST_F(ReadBeside, BothConnectionsKeepTheStateTheyStartedOn)
+// Another program's connection that commits while they read: none of
+// them sees its epic until the reading ends, so all read one state.
+TEST_F(ReadBeside, EveryConnectionKeepsTheStateItStartedOn)
 {
     addEpic("First");
     perform([](StoreSession &session) {
-        const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session);
+        const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session, 3);
         ASSERT_TRUE(beside);
+        ASSERT_EQ(beside->count(), 3u);
         SQLiteDatabase other(recordFile(session));
         other.run("UPDATE epics SET title = 'Changed by another program'");
         EXPECT_EQ(session.database().queryText("SELECT title FROM epics"), "First");
-        EXPECT_EQ(beside->session().database().queryText("SELECT title FROM epics"), "First");
-        EXPECT_EQ(epicCount(beside->session()), 1);
+        for (std::size_t index = 0; index < beside->count(); ++index) {
+            SCOPED_TRACE(index);
+            EXPECT_NE(&beside->session(index).database(), &session.database());
+            EXPECT_EQ(beside->session(index).database().queryText("SELECT title FROM epics"), "First");
+            EXPECT_EQ(epicCount(beside->session(index)), 1);
+        }
     });
     perform([](StoreSession &session) {
         EXPECT_EQ(session.database().queryText("SELECT title FROM epics"), "Changed by another program");
@@ -60,9 +65,9 @@ TEST_F(ReadBeside, NoneInsideATransaction)
     });
 }
 
-// The second connection is kept between reads. Each read starts on the
-// record as it is then: what the session and another program committed
-// since the last one ended is there, on both connections.
+// The first connection beside the session's is kept between reads. Each
+// read starts on the record as it is then: what the session and another
+// program committed since the last one ended is there, on every connection.
 TEST_F(ReadBeside, AKeptConnectionReadsWhatWasCommittedSince)
 {
     addEpic("First");
@@ -78,13 +83,16 @@ TEST_F(ReadBeside, AKeptConnectionReadsWhatWasCommittedSince)
     addEpic("Second");
     SQLiteDatabase(file).run("UPDATE epics SET title = 'Changed by another program' WHERE title = 'First'");
     perform([&](StoreSession &session) {
-        const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session);
+        const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session, 2);
         ASSERT_TRUE(beside);
-        EXPECT_EQ(&beside->session().database(), kept);
-        EXPECT_EQ(epicCount(beside->session()), 2);
-        EXPECT_EQ(beside->session().database().queryInt(
-                      "SELECT count(*) FROM epics WHERE title = 'Changed by another program'"),
-                  1);
+        EXPECT_EQ(&beside->session(0).database(), kept);
+        for (std::size_t index = 0; index < beside->count(); ++index) {
+            SCOPED_TRACE(index);
+            EXPECT_EQ(epicCount(beside->session(index)), 2);
+            EXPECT_EQ(beside->session(index).database().queryInt(
+                          "SELECT count(*) FROM epics WHERE title = 'Changed by another program'"),
+                      1);
+        }
         EXPECT_EQ(epicCount(session), 2);
     });
     // A kept connection reads nothing between reads: the session writes.

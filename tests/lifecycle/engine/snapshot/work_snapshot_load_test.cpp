@@ -434,6 +434,35 @@ TEST_F(Load, EventsKeepTheRecordsOrderAndLeaveOutVerdictsAboutStories)
     }
 }
 
+// A story's history takes in its subtasks' and an epic's its phases',
+// live or deleted.
+TEST_F(Load, WarningsAboutSubtasksAndPhasesStayWithTheirStoryAndEpic)
+{
+    const Epic epic = addEpic("Epic");
+    const Phase kept = addPhase(epic.id, 0);
+    const Phase gone = addPhase(epic.id, 1);
+    const Item story = addStory("Story", epic.id);
+    const Subtask form = addSubtask(story.id, 0, "Form");
+    const Subtask errors = addSubtask(story.id, 1, "Errors");
+    const Date at = clock.now() - std::chrono::hours(1);
+    const auto warn = [&](EventSubjectKind kind, const QUuid &subject, const std::string &detail) {
+        add(Event(at, EventKind::warning, kind, subject, std::nullopt, std::nullopt, detail));
+    };
+    warn(EventSubjectKind::phase, kept.id, "About the kept phase");
+    warn(EventSubjectKind::phase, gone.id, "About the deleted phase");
+    warn(EventSubjectKind::subtask, form.id, "About the kept subtask");
+    warn(EventSubjectKind::subtask, errors.id, "About the deleted subtask");
+    runTask(store->remove<Phase>(gone.id));
+    runTask(store->remove<Subtask>(errors.id));
+
+    const WorkSnapshot snapshot = load();
+    // The latest first; all at one time, the record's order settles theirs.
+    EXPECT_EQ(epicIn(snapshot, epic.id).warnings,
+              (std::vector<std::string>{"About the deleted phase", "About the kept phase"}));
+    EXPECT_EQ(storyIn(snapshot, story.id).warnings,
+              (std::vector<std::string>{"About the deleted subtask", "About the kept subtask"}));
+}
+
 TEST_F(Load, GatheredReadsMatchTheStoreOnAGeneratedRecord)
 {
     const WorkRecordSize size{15, 3, 80, 2, 60, 400, 300};

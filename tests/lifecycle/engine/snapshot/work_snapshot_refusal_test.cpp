@@ -14,7 +14,26 @@
 namespace quorl::testing {
 namespace {
 
-using LoadRefusal = WorkRecordTest;
+class LoadRefusal : public WorkRecordTest {
+protected:
+    std::string loadFailure()
+    {
+        return failureOf([&] { runTask(WorkSnapshot::load(store, clock.now(), std::nullopt, log)); });
+    }
+
+    // The same reads on one connection inside a transaction.
+    std::string oneConnectionFailure()
+    {
+        return failureOf([&] {
+            perform([&](StoreSession &session) {
+                return session.transaction([&] {
+                    std::vector<std::string> missing;
+                    return buildWorkSnapshot(*gatheredWorkReads(session), clock.now(), std::nullopt, missing);
+                });
+            });
+        });
+    }
+};
 
 // The load reads whole tables at once and puts them in order in memory; a
 // row it cannot read fails it as the store's own reads, one subject at a
@@ -65,8 +84,7 @@ TEST_F(LoadRefusal, ABadRowFailsTheLoadAsTheStoresOwnReadFails)
                                    + table + ")");
         });
 
-        const std::string failure
-            = failureOf([&] { runTask(WorkSnapshot::load(store, clock.now(), std::nullopt, log)); });
+        const std::string failure = loadFailure();
         EXPECT_EQ(failure, "Malformed timestamp 'later' in the record.");
         const std::string storeFailure = failureOf([&] {
             perform([&](StoreSession &session) {
@@ -80,11 +98,10 @@ TEST_F(LoadRefusal, ABadRowFailsTheLoadAsTheStoresOwnReadFails)
     }
 }
 
-// The stage completions, the stretches, the events and the findings are
-// read beside the other tables on a second connection; with bad rows on
-// both sides the load
-// still fails on the table that reading one table after the other reaches
-// first, as the same reads do on one connection inside a transaction.
+// The tables are read on several connections at once; with bad rows on
+// two of them the load still fails on the table that reading one table
+// after the other reaches first, as the same reads do on one connection
+// inside a transaction.
 TEST_F(LoadRefusal, BadRowsOnBothConnectionsFailAsOneConnectionFails)
 {
     struct Case {
@@ -114,24 +131,39 @@ TEST_F(LoadRefusal, BadRowsOnBothConnectionsFailAsOneConnectionFails)
             session.database().run(c.second);
         });
 
-        const std::string failure
-            = failureOf([&] { runTask(WorkSnapshot::load(store, clock.now(), std::nullopt, log)); });
+        const std::string failure = loadFailure();
         EXPECT_EQ(failure, "Malformed timestamp 'first' in the record.");
-        const std::string oneConnection = failureOf([&] {
-            perform([&](StoreSession &session) {
-                return session.transaction([&] {
-                    std::vector<std::string> missing;
-                    return buildWorkSnapshot(*gatheredWorkReads(session), clock.now(), std::nullopt, missing);
-                });
-            });
-        });
-        EXPECT_EQ(failure, oneConnection);
+        EXPECT_EQ(failure, oneConnectionFailure());
 
         perform([](StoreSession &session) {
             for (const char *table : {"subtasks", "stretches", "inputs"})
                 session.database().run(std::string("DELETE FROM ") + table);
         });
     }
+}
+
+// The stretches are read in two halves of their rowids on two connections;
+// with a bad row in each half the load still fails on the bad row that
+// comes first in the order of "started_at, rowid", as reading the whole
+// table fails, though that row lies in the second half.
+TEST_F(LoadRefusal, BadStretchesInBothHalvesFailAsReadingTheWholeTableFails)
+{
+    const Item story = addStory("Story with spoilt stretches");
+    // Open, so that a spoilt start breaks no check of the table; one of
+    // each kind, as only one of a kind may be open.
+    for (const StretchKind kind :
+         {StretchKind::working, StretchKind::waitingForInput, StretchKind::backgroundTask, StretchKind::heldByLimit})
+        addStretch(story.id, kind, clock.now() - std::chrono::minutes(5), std::nullopt);
+    perform([](StoreSession &session) {
+        session.database().run("UPDATE stretches SET started_at = 'second' WHERE rowid = (SELECT min(rowid) FROM "
+                               "stretches)");
+        session.database().run("UPDATE stretches SET started_at = 'first' WHERE rowid = (SELECT max(rowid) FROM "
+                               "stretches)");
+    });
+
+    const std::string failure = loadFailure();
+    EXPECT_EQ(failure, "Malformed timestamp 'first' in the record.");
+    EXPECT_EQ(failure, oneConnectionFailure());
 }
 
 } // namespace
