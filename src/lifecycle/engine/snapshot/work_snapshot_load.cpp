@@ -1,8 +1,7 @@
 #include "lifecycle/engine/snapshot/work_snapshot.h"
 
-#include "app/app_log.h"
-#include "core/system_log.h"
 #include "lifecycle/engine/snapshot/id_map.h"
+#include "lifecycle/engine/snapshot/overview_gaps.h"
 #include "lifecycle/engine/snapshot/pool_shared_run.h"
 #include "lifecycle/engine/snapshot/work_board_shelf.h"
 #include "lifecycle/engine/snapshot/work_entry_reads.h"
@@ -508,18 +507,6 @@ LoadResult build(StoreSession &session, Date now, std::optional<std::string> ton
     return result;
 }
 
-// The sentences about set-up inputs whose findings are gone, in the
-// board's log or else the system's.
-void logMissing(const std::vector<std::string> &missing, const std::shared_ptr<AppLog> &log)
-{
-    for (const std::string &line : missing) {
-        if (log)
-            log->record(line, LogCategory::engine);
-        else
-            writeSystemLog(SystemLogLevel::standard, rawValue(LogCategory::engine), line);
-    }
-}
-
 struct MarkedLoadResult {
     MarkedWorkSnapshot marked;
     std::vector<std::string> missing;
@@ -539,7 +526,7 @@ QCoro::Task<WorkSnapshot> WorkSnapshot::load(std::shared_ptr<ProjectStore> store
     auto read = store->perform(
         [now, tonightAt = std::move(tonightAt)](StoreSession &session) { return build(session, now, tonightAt); });
     LoadResult result = co_await std::move(read);
-    logMissing(result.missing, log);
+    logGaps(result.missing, log);
     co_return std::move(result.snapshot);
 }
 
@@ -559,7 +546,7 @@ QCoro::Task<MarkedWorkSnapshot> loadMarkedWorkSnapshot(std::shared_ptr<ProjectSt
         return {{std::make_shared<const WorkSnapshot>(std::move(result.snapshot)), mark}, std::move(result.missing)};
     });
     MarkedLoadResult result = co_await std::move(read);
-    logMissing(result.missing, log);
+    logGaps(result.missing, log);
     co_return std::move(result.marked);
 }
 
