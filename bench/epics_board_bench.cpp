@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace quorl {
@@ -77,9 +78,10 @@ void epicsBoardRebuild(benchmark::State &state, LargeProject &project, AppModel 
     window.resize(1180, 820);
     window.show();
     QApplication::processEvents();
+    // Shared, as the page hands the board the snapshot its board model holds.
     const auto load = [&project] {
         auto loading = WorkSnapshot::load(project.store, project.store->now(), std::nullopt);
-        return QCoro::waitFor(std::move(loading));
+        return std::make_shared<const WorkSnapshot>(QCoro::waitFor(std::move(loading)));
     };
     EpicsBoard *board = nullptr;
     if (pass == EpicsBoardPass::inPlace) {
@@ -94,8 +96,8 @@ void epicsBoardRebuild(benchmark::State &state, LargeProject &project, AppModel 
         auto changing = project.store->transaction(
             [change, round](StoreSession &session) { epicsBoardChangeRecord(session, change, round); });
         QCoro::waitFor(std::move(changing));
-        const WorkSnapshot next = load();
-        epics = next.epics.size();
+        const std::shared_ptr<const WorkSnapshot> next = load();
+        epics = next->epics.size();
         const auto start = std::chrono::steady_clock::now();
         if (pass == EpicsBoardPass::inPlace) {
             board->present(next);

@@ -9,7 +9,9 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <set>
 
 namespace quorl {
@@ -234,23 +236,30 @@ std::vector<StoryEntry> WorkSnapshot::outsideEpics() const
     return list;
 }
 
-std::vector<StoryEntry> WorkSnapshot::tonight() const
+// Whether a story goes in tonight's batch, with the epics going tonight
+// found once rather than once for each story.
+static std::function<bool(const StoryEntry &)> goesTonight(const std::vector<EpicEntry> &epics)
 {
-    // The epics going tonight, found once rather than once for each story.
-    std::set<QUuid> tonightEpics;
+    auto tonightEpics = std::make_shared<std::set<QUuid>>();
     for (const EpicEntry &entry : epics)
         if (entry.tonight)
-            tonightEpics.insert(entry.id);
-    return filtered(stories, [&tonightEpics](const StoryEntry &story) {
+            tonightEpics->insert(entry.id);
+    return [tonightEpics](const StoryEntry &story) {
         if (story.column == StoryColumn::unallocated)
             return story.readyTonight;
-        return story.column == StoryColumn::planned && story.epicID && tonightEpics.contains(*story.epicID);
-    });
+        return story.column == StoryColumn::planned && story.epicID && tonightEpics->contains(*story.epicID);
+    };
+}
+
+std::vector<StoryEntry> WorkSnapshot::tonight() const
+{
+    return filtered(stories, goesTonight(epics));
 }
 
 std::optional<std::string> WorkSnapshot::tonightNote() const
 {
-    const std::size_t count = tonight().size();
+    // Counted in place: the stories themselves are not wanted here.
+    const auto count = std::size_t(std::count_if(stories.begin(), stories.end(), goesTonight(epics)));
     if (count == 0)
         return std::nullopt;
     std::string note = "Tonight";

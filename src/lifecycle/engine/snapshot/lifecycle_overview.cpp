@@ -1,5 +1,7 @@
 #include "lifecycle/engine/snapshot/lifecycle_overview.h"
 
+#include "lifecycle/engine/snapshot/overview_gaps.h"
+
 #include "app/app_log.h"
 #include "core/system_log.h"
 #include "record/project_store.h"
@@ -72,14 +74,6 @@ std::string LifecycleOverview::count(std::int64_t n, std::string_view noun, std:
     return text + std::string(noun) + "s";
 }
 
-namespace {
-
-template<typename T>
-struct WithGaps {
-    T value;
-    std::vector<std::string> gaps;
-};
-
 void logGaps(const std::vector<std::string> &gaps, const std::shared_ptr<AppLog> &log)
 {
     for (const std::string &line : gaps) {
@@ -89,6 +83,14 @@ void logGaps(const std::vector<std::string> &gaps, const std::shared_ptr<AppLog>
             writeSystemLog(SystemLogLevel::standard, rawValue(LogCategory::engine), line);
     }
 }
+
+namespace {
+
+template<typename T>
+struct WithGaps {
+    T value;
+    std::vector<std::string> gaps;
+};
 
 } // namespace
 

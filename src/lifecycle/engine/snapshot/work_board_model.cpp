@@ -1,6 +1,7 @@
 #include "lifecycle/engine/snapshot/work_board_model.h"
 
 #include "app/app_log.h"
+#include "lifecycle/engine/snapshot/work_board_shelf.h"
 #include "project/project_queue_settings.h"
 #include "record/project_store.h"
 
@@ -8,12 +9,19 @@ namespace quorl {
 
 namespace {
 
+// A board with no snapshot yet takes the one on the shelf where it still
+// holds; every read goes on the shelf for the next board.
 QCoro::Task<WorkBoardSnapshot> boardSnapshot(std::shared_ptr<ProjectStore> store, Date now,
-                                             std::optional<std::string> tonightAt, std::shared_ptr<AppLog> log)
+                                             std::optional<std::string> tonightAt, std::shared_ptr<AppLog> log,
+                                             bool first)
 {
-    auto loading = WorkSnapshot::load(std::move(store), now, std::move(tonightAt), log);
-    WorkSnapshot snapshot = co_await std::move(loading);
-    co_return WorkBoardSnapshot{std::move(snapshot)};
+    std::optional<MarkedWorkSnapshot> earlier;
+    if (first)
+        earlier = WorkBoardShelf::offered(*store, now, tonightAt);
+    auto loading = loadMarkedWorkSnapshot(store, now, std::move(tonightAt), std::move(log), std::move(earlier));
+    MarkedWorkSnapshot read = co_await std::move(loading);
+    WorkBoardShelf::put(*store, read);
+    co_return WorkBoardSnapshot{std::move(read.work)};
 }
 
 } // namespace
@@ -30,12 +38,12 @@ QCoro::Task<void> WorkBoardModel::load(std::shared_ptr<ProjectStore> store,
 {
     // The settings are read when the read starts, so a file that cannot be
     // read fails this load before any snapshot is built.
-    LifecycleLoader<WorkBoardSnapshot>::Reader reader = [project, log = m_log](std::shared_ptr<ProjectStore> from,
-                                                                              Date now) {
+    LifecycleLoader<WorkBoardSnapshot>::Reader reader = [project, log = m_log, first = !snapshot()](
+                                                            std::shared_ptr<ProjectStore> from, Date now) {
         std::optional<std::string> tonightAt;
         if (project)
             tonightAt = ProjectQueueSettings::load(*project).tonightAt;
-        return boardSnapshot(std::move(from), now, std::move(tonightAt), log);
+        return boardSnapshot(std::move(from), now, std::move(tonightAt), log, first);
     };
     return m_loader.load(std::move(store), std::move(reader));
 }

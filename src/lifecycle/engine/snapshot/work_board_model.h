@@ -19,21 +19,24 @@ class ProjectStore;
 
 // A work snapshot as a board holds it: two snapshots that differ only in
 // their `now` are the same board, so a reload that only moved the clock
-// publishes nothing.
+// publishes nothing. Boards of one record may hold the same snapshot.
 struct WorkBoardSnapshot {
-    WorkSnapshot work;
+    std::shared_ptr<const WorkSnapshot> work;
 
     friend bool operator==(const WorkBoardSnapshot &lhs, const WorkBoardSnapshot &rhs)
     {
-        return lhs.work.stories == rhs.work.stories && lhs.work.epics == rhs.work.epics
-            && lhs.work.tonightAt == rhs.work.tonightAt;
+        return lhs.work == rhs.work
+            || (lhs.work->stories == rhs.work->stories && lhs.work->epics == rhs.work->epics
+                && lhs.work->tonightAt == rhs.work->tonightAt);
     }
 };
 
 // The one work snapshot a board or work window draws and the sentence of
 // its last failed read. While shown it is kept current: a load at once,
 // again 5 s after each load ends, and once per change its store announces.
-// Only the load started last publishes. Main thread only.
+// Only the load started last publishes. A board's first load takes the
+// snapshot another board of the record read moments ago where the record
+// has not changed since (WorkBoardShelf). Main thread only.
 class WorkBoardModel {
 public:
     WorkBoardModel(Clock &clock, NotificationHub &hub, std::shared_ptr<AppLog> log = nullptr);
@@ -42,7 +45,12 @@ public:
     WorkBoardModel &operator=(const WorkBoardModel &) = delete;
 
     // None until a load has published one.
-    const WorkSnapshot *snapshot() const { return m_loader.value() ? &m_loader.value()->work : nullptr; }
+    const WorkSnapshot *snapshot() const { return m_loader.value() ? m_loader.value()->work.get() : nullptr; }
+    // The same, for a view that keeps it beyond the next publication.
+    std::shared_ptr<const WorkSnapshot> sharedSnapshot() const
+    {
+        return m_loader.value() ? m_loader.value()->work : nullptr;
+    }
     // Views show this above or in place of the snapshot.
     const std::optional<std::string> &issue() const { return m_loader.issue(); }
     std::int64_t generation() const { return m_loader.generation(); }

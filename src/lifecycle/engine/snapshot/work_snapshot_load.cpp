@@ -1,9 +1,9 @@
 #include "lifecycle/engine/snapshot/work_snapshot.h"
 
-#include "app/app_log.h"
-#include "core/system_log.h"
 #include "lifecycle/engine/snapshot/id_map.h"
+#include "lifecycle/engine/snapshot/overview_gaps.h"
 #include "lifecycle/engine/snapshot/pool_shared_run.h"
+#include "lifecycle/engine/snapshot/work_board_shelf.h"
 #include "lifecycle/engine/snapshot/work_entry_reads.h"
 #include "lifecycle/engine/snapshot/work_reads.h"
 #include "record/queries/epic_progress.h"
@@ -507,6 +507,11 @@ LoadResult build(StoreSession &session, Date now, std::optional<std::string> ton
     return result;
 }
 
+struct MarkedLoadResult {
+    MarkedWorkSnapshot marked;
+    std::vector<std::string> missing;
+};
+
 } // namespace
 
 QCoro::Task<WorkSnapshot> WorkSnapshot::load(std::shared_ptr<ProjectStore> store, Date now,
@@ -521,13 +526,28 @@ QCoro::Task<WorkSnapshot> WorkSnapshot::load(std::shared_ptr<ProjectStore> store
     auto read = store->perform(
         [now, tonightAt = std::move(tonightAt)](StoreSession &session) { return build(session, now, tonightAt); });
     LoadResult result = co_await std::move(read);
-    for (const std::string &line : result.missing) {
-        if (log)
-            log->record(line, LogCategory::engine);
-        else
-            writeSystemLog(SystemLogLevel::standard, rawValue(LogCategory::engine), line);
-    }
+    logGaps(result.missing, log);
     co_return std::move(result.snapshot);
+}
+
+QCoro::Task<MarkedWorkSnapshot> loadMarkedWorkSnapshot(std::shared_ptr<ProjectStore> store, Date now,
+                                                       std::optional<std::string> tonightAt,
+                                                       std::shared_ptr<AppLog> log,
+                                                       std::optional<MarkedWorkSnapshot> earlier)
+{
+    // The mark is taken in the job that reads: the store's own writes run
+    // on the same executor, so none comes between the mark and the read.
+    auto read = store->perform([now, tonightAt = std::move(tonightAt),
+                                earlier = std::move(earlier)](StoreSession &session) -> MarkedLoadResult {
+        const ChangeMark mark = session.database().changeMark();
+        if (earlier && earlier->mark == mark)
+            return {*earlier, {}};
+        LoadResult result = build(session, now, tonightAt);
+        return {{std::make_shared<const WorkSnapshot>(std::move(result.snapshot)), mark}, std::move(result.missing)};
+    });
+    MarkedLoadResult result = co_await std::move(read);
+    logGaps(result.missing, log);
+    co_return std::move(result.marked);
 }
 
 } // namespace quorl

@@ -158,6 +158,12 @@ struct EpicsBoard::Card {
 
 EpicsBoard::EpicsBoard(AppModel &model, SceneRegistry *scenes, const WorkSnapshot &snapshot, Actions actions,
                        QWidget *parent)
+    : EpicsBoard(model, scenes, std::make_shared<const WorkSnapshot>(snapshot), std::move(actions), parent)
+{
+}
+
+EpicsBoard::EpicsBoard(AppModel &model, SceneRegistry *scenes, std::shared_ptr<const WorkSnapshot> snapshot,
+                       Actions actions, QWidget *parent)
     : QWidget(parent), m_model(model), m_scenes(scenes), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("epicsBoard"));
@@ -179,16 +185,26 @@ EpicsBoard::EpicsBoard(AppModel &model, SceneRegistry *scenes, const WorkSnapsho
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_board);
-    present(snapshot);
+    present(std::move(snapshot));
 }
 
 EpicsBoard::~EpicsBoard() = default;
 
+EpicCardValues EpicsBoard::cardValues(const EpicEntry &epic) const
+{
+    std::vector<CardLine> lines;
+    for (const QUuid &id : epic.stories)
+        if (const auto story = m_stories.find(id); story != m_stories.end())
+            lines.push_back(WorkSnapshot::storyLine(*story->second));
+    return {epic.title, epic.chip, epic.segments, std::move(lines), epic.warnings, planNote(epic)};
+}
+
 CardFrame *EpicsBoard::card(const Wanted &wanted, int column, QHash<QUuid, Card> &made)
 {
     const EpicEntry &epic = *wanted.epic;
+    EpicCardValues values = cardValues(epic);
     const auto kept = m_cards.find(epic.id);
-    if (kept != m_cards.end() && kept->values == wanted.values && kept->pointer == epic.releasePointer) {
+    if (kept != m_cards.end() && kept->values == values && kept->pointer == epic.releasePointer) {
         Card card = *kept;
         m_cards.erase(kept);
         card.events->setEpic(epic, wanted.queued);
@@ -204,14 +220,14 @@ CardFrame *EpicsBoard::card(const Wanted &wanted, int column, QHash<QUuid, Card>
     Card card;
     // Tab reaches the card and Return opens its epic as the newest
     // snapshot has it, as a click does.
-    card.frame = epicCard(wanted.values, pointer, [this, id = epic.id] {
+    card.frame = epicCard(values, pointer, [this, id = epic.id] {
         if (const auto shown = m_cards.constFind(id); shown != m_cards.cend())
             shown->events->open();
     });
     card.frame->setObjectName(QStringLiteral("epicCard"));
     card.frame->setProperty("epicID", epic.id);
     card.events = new EpicsBoardCardEvents(*card.frame, epic, wanted.queued, m_actions);
-    card.values = wanted.values;
+    card.values = std::move(values);
     card.pointer = epic.releasePointer;
     card.column = column;
     made.insert(epic.id, card);
@@ -239,6 +255,13 @@ QWidget *EpicsBoard::item(const Wanted &wanted, int column, QHash<QUuid, Card> &
 
 void EpicsBoard::present(const WorkSnapshot &snapshot)
 {
+    present(std::make_shared<const WorkSnapshot>(snapshot));
+}
+
+void EpicsBoard::present(std::shared_ptr<const WorkSnapshot> shown)
+{
+    m_snapshot = std::move(shown);
+    const WorkSnapshot &snapshot = *m_snapshot;
     const auto matches = [this](const EpicEntry &epic) { return !m_actions.matches || m_actions.matches(epic); };
     // The focused card's epic, to give the focus back to its card.
     const QPointer<QWidget> focus = window()->focusWidget();
@@ -249,25 +272,17 @@ void EpicsBoard::present(const WorkSnapshot &snapshot)
                 focused = at.key();
     m_moving.clear();
 
-    // Every epic's card lines are read, to tell the cards kept from those
-    // made again: by id, not by a search of the stories for each line.
-    IdMap<const StoryEntry *> stories;
-    stories.reserve(snapshot.stories.size());
+    // A card's lines find their stories by id, not by a search of the
+    // stories for each line.
+    m_stories.clear();
+    m_stories.reserve(snapshot.stories.size());
     for (const StoryEntry &story : snapshot.stories)
-        stories.try_emplace(story.id, &story);
-    const auto storyLines = [&stories](const EpicEntry &epic) {
-        std::vector<CardLine> lines;
-        for (const QUuid &id : epic.stories)
-            if (const auto story = stories.find(id); story != stories.end())
-                lines.push_back(WorkSnapshot::storyLine(*story->second));
-        return lines;
-    };
+        m_stories.try_emplace(story.id, &story);
 
     std::array<std::vector<Wanted>, 4> wanted;
     std::array<long long, 4> counts{};
     const auto wantCard = [&](EpicEntry &&epic, bool queued, int at) {
-        EpicCardValues values{epic.title, epic.chip, epic.segments, storyLines(epic), epic.warnings, planNote(epic)};
-        wanted[std::size_t(at)].push_back(Wanted{{}, std::move(epic), std::move(values), queued});
+        wanted[std::size_t(at)].push_back(Wanted{{}, std::move(epic), queued});
         ++counts[std::size_t(at)];
     };
     const auto plainColumn = [&](EpicColumn column, int at) {
@@ -282,7 +297,7 @@ void EpicsBoard::present(const WorkSnapshot &snapshot)
         const auto first = std::find_if(group.epics.begin(), group.epics.end(), matches);
         if (first == group.epics.end())
             continue;
-        wanted[1].push_back(Wanted{QString::fromStdString(group.heading), std::nullopt, {}, true});
+        wanted[1].push_back(Wanted{QString::fromStdString(group.heading), std::nullopt, true});
         for (auto epic = first; epic != group.epics.end(); ++epic)
             if (matches(*epic))
                 wantCard(std::move(*epic), true, 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lifecycle/engine/snapshot/id_map.h"
 #include "lifecycle/engine/snapshot/work_snapshot.h"
 #include "lifecycle/views/cards/story_cards.h"
 
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -44,6 +46,8 @@ public:
         std::function<void(const QUuid &moved, const std::optional<QUuid> &before)> reorder;
     };
 
+    EpicsBoard(AppModel &model, SceneRegistry *scenes, std::shared_ptr<const WorkSnapshot> snapshot, Actions actions,
+               QWidget *parent = nullptr);
     EpicsBoard(AppModel &model, SceneRegistry *scenes, const WorkSnapshot &snapshot, Actions actions,
                QWidget *parent = nullptr);
     ~EpicsBoard() override;
@@ -51,8 +55,9 @@ public:
     // The note line of a card: why its plan cannot be built on yet.
     static std::optional<std::string> planNote(const EpicEntry &epic);
 
-    // Shows `snapshot`, which the board needs no longer than this call,
-    // and the page's search as it stands.
+    // Shows `snapshot`, which the board keeps for the cards it makes as
+    // their columns scroll, and the page's search as it stands.
+    void present(std::shared_ptr<const WorkSnapshot> snapshot);
     void present(const WorkSnapshot &snapshot);
 
     LifecycleBoard &board() const { return *m_board; }
@@ -72,9 +77,12 @@ private:
     struct Wanted {
         QString heading;
         std::optional<EpicEntry> epic;
-        EpicCardValues values;
         bool queued = false;
     };
+
+    // What the epic's card shows, its story lines among them: worked out
+    // only for the cards made or kept, not for every epic of the board.
+    EpicCardValues cardValues(const EpicEntry &epic) const;
 
     CardFrame *card(const Wanted &wanted, int column, QHash<QUuid, Card> &made);
     QWidget *item(const Wanted &wanted, int column, QHash<QUuid, Card> &made,
@@ -88,6 +96,9 @@ private:
     AppModel &m_model;
     SceneRegistry *m_scenes;
     Actions m_actions;
+    std::shared_ptr<const WorkSnapshot> m_snapshot;
+    // The stories of the snapshot by id, for the cards' lines.
+    IdMap<const StoryEntry *> m_stories;
     std::array<BoardColumn *, 4> m_columns{};
     LifecycleBoard *m_board;
     std::array<std::vector<Wanted>, 4> m_wanted;

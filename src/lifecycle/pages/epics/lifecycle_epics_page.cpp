@@ -386,7 +386,7 @@ void LifecycleEpicsPage::rebuildContent()
     // A board on screen takes a new snapshot or search in place, keeping
     // its cards, scroll positions and focus.
     if (m_epicsBoard && m_pane == Pane::board && snapshot && m_model && !m_board->issue()) {
-        m_epicsBoard->present(*snapshot);
+        m_epicsBoard->present(m_board->sharedSnapshot());
         return;
     }
     emptyLayoutLater(*m_content);
@@ -408,7 +408,7 @@ void LifecycleEpicsPage::rebuildContent()
     actions.matches = [this](const EpicEntry &epic) { return matches(epic); };
     actions.open = [this](const EpicEntry &epic) { openEpic(epic.id, opensAt(epic)); };
     actions.reorder = [this](const QUuid &moved, const std::optional<QUuid> &before) { reorder(moved, before); };
-    m_epicsBoard = new EpicsBoard(*m_model, nullptr, *snapshot, std::move(actions));
+    m_epicsBoard = new EpicsBoard(*m_model, nullptr, m_board->sharedSnapshot(), std::move(actions));
     m_content->addWidget(m_epicsBoard);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -251,7 +252,7 @@ std::vector<CardLines::Placed> CardLines::placed() const
     return places;
 }
 
-void CardLines::paintEvent(QPaintEvent *)
+void CardLines::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QPalette &colours = palette();
@@ -265,10 +266,15 @@ void CardLines::paintEvent(QPaintEvent *)
     const QFont name = cardLineNameFont().resolve(font());
     const std::array<QFont, 2> stage{cardLineStageFont(false).resolve(font()), cardLineStageFont(true).resolve(font())};
     const QFontMetrics nameMetrics(name, this);
-    // Each text stays within its own box, as a label's would.
+    // Each text stays within its own box, as a label's would. Only the
+    // lines the paint reaches are laid out: a tall card in a column shows a
+    // few of its lines, and laying out the rest cost most of its paint.
+    const QRect reached = event->rect();
     for (std::size_t index = 0; index < places.size(); ++index) {
         const Line &line = m_lines[index];
         const Placed &place = places[index];
+        if (!place.row.intersects(reached))
+            continue;
         painter.setClipRect(place.name);
         painter.setFont(name);
         painter.setPen(line.nameColour.in(colours));

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 
 namespace quorl::testing {
 namespace {
@@ -116,6 +118,67 @@ TEST_F(WorkBoardModelTest, OnlyTheNewestLoadChangesTheBoard)
     EXPECT_FALSE(board.issue());
     EXPECT_FALSE(board.snapshot());
     EXPECT_EQ(board.generation(), 5);
+}
+
+TEST_F(WorkBoardModelTest, ANewBoardTakesTheSnapshotReadLastWhileTheRecordStandsStill)
+{
+    addEpic("Checkout");
+    writeSettings(R"({"quorl": {"tonightAt": "22:30"}})");
+    runTask(board.load(store, projectRoot));
+    const WorkSnapshot *read = board.snapshot();
+    ASSERT_TRUE(read);
+
+    // Within the reload period and with nothing written, the page switched
+    // to shows the snapshot the page left read, unread again.
+    clock.advance(4900ms);
+    WorkBoardModel next(clock, hub);
+    runTask(next.load(store, projectRoot));
+    EXPECT_EQ(next.snapshot(), read);
+    EXPECT_FALSE(next.issue());
+    // A board's own loads read the record, and the next board takes that
+    // read.
+    runTask(next.load(store, projectRoot));
+    WorkBoardModel third(clock, hub);
+    runTask(third.load(store, projectRoot));
+    ASSERT_TRUE(third.snapshot());
+    EXPECT_GT(third.snapshot()->now, read->now);
+}
+
+TEST_F(WorkBoardModelTest, ANewBoardReadsForItselfOnceTheRecordOrTheTonightTimeMovedOn)
+{
+    std::optional<ProjectStore> beside;
+    struct Case {
+        const char *name;
+        std::function<void()> moveOn;
+        std::optional<std::filesystem::path> project;
+    };
+    const Case cases[] = {
+        {"a write of the store", [&] { addStory("Pay by card"); }, projectRoot},
+        {"a write on another connection to the record",
+         [&] {
+             beside.emplace(stateDirectory, store->projectID(), hub, clock);
+             runTask(beside->insert(Epic(std::nullopt, "Search", "", "", std::nullopt, std::nullopt, std::nullopt,
+                                         std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                         std::nullopt, false, false, false)));
+         },
+         projectRoot},
+        {"the reload period over", [&] { clock.advance(5s); }, projectRoot},
+        {"another tonight time", [&] { writeSettings(R"({"quorl": {"tonightAt": "23:00"}})"); }, projectRoot},
+        {"no project folder to read one from", [] {}, std::nullopt},
+    };
+    writeSettings(R"({"quorl": {"tonightAt": "22:30"}})");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkBoardModel left(clock, hub);
+        runTask(left.load(store, projectRoot));
+        ASSERT_TRUE(left.snapshot());
+        c.moveOn();
+        WorkBoardModel next(clock, hub);
+        runTask(next.load(store, c.project));
+        ASSERT_TRUE(next.snapshot());
+        EXPECT_NE(next.snapshot(), left.snapshot());
+        EXPECT_NE(*next.snapshot(), *left.snapshot());
+    }
 }
 
 TEST_F(WorkBoardModelTest, TheShownBoardReloadsAfterEachLoadAndOnItsOwnStoresChanges)
