@@ -71,6 +71,11 @@ TEST_F(EngineClosedMidCall, ACallThatStillNeedsTheEngineEndsSayingTheRecordClose
         {"write_report_card", about(ConversationAboutKind::story, "1de2", ConversationRole::retro),
          R"({"text": "t"})"},
         {"set_release_gate", callerOf(ConversationRole::releaseAgent), R"({"fields": {"tests": []}})"},
+        {"re_plan", coordinator, R"({"changes": {"phases": [{"name": "One", "proves": "p"}]}})"},
+        {"write_plan", about(ConversationAboutKind::epic, "e91c"),
+         R"({"epic": {"title": "Sync", "paragraph": "p"}, "phases": [{"name": "One", "proves": "p"}],
+             "stories": [], "tests": []})"},
+        {"submit_plan", about(ConversationAboutKind::epic, "e91c"), R"({})"},
     };
     for (const auto &call : cases) {
         engine = std::make_unique<LifecycleEngine>(store, projectRoot, nullptr, WorkspaceWorktrees::shared(),
