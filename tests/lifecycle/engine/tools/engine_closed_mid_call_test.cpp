@@ -2,7 +2,12 @@
 
 #include "support/failure_of.h"
 
+#include "lifecycle/engine/environments/picked_up.h"
+#include "record/types/environment.h"
+#include "record/types/epic.h"
 #include "record/types/scope.h"
+
+#include <functional>
 
 namespace quorl::testing {
 namespace {
@@ -83,6 +88,29 @@ TEST_F(EngineClosedMidCall, ACallThatStillNeedsTheEngineEndsSayingTheRecordClose
         EXPECT_EQ(closedWhileWaiting(call.tool, call.caller, call.arguments), closed) << call.arguments;
     }
     EXPECT_EQ(runTask(store->fetch<Item>(fixedID("1de0")))->title, "Export");
+}
+
+// The queue's pick-up of a story or an epic is under way when the record
+// closes: it ends there, before it marks or makes anything.
+TEST_F(EngineClosedMidCall, APickUpUnderWayEndsSayingTheRecordClosed)
+{
+    Epic started = epicRecord("Started");
+    started.signedOffAt = clock.now();
+    started.buildStartedAt = clock.now();
+    add(started, "e92c");
+    const std::function<QCoro::Task<PickedUp>(LifecycleEngine &)> pickUps[] = {
+        [](LifecycleEngine &engine) { return engine.pickUpStory(fixedID("1de1")); },
+        [](LifecycleEngine &engine) { return engine.pickUpEpic(fixedID("e92c")); },
+    };
+    for (const auto &pickUp : pickUps) {
+        engine = std::make_unique<LifecycleEngine>(store, projectRoot, nullptr, WorkspaceWorktrees::shared(),
+                                                   LifecycleEngine::FreeDiskKB{}, nullptr);
+        QCoro::Task<PickedUp> picking = pickUp(*engine);
+        engine.reset();
+        EXPECT_EQ(failureOf([&] { runTask(std::move(picking)); }),
+                  "Quorl closed this project's record before the call was answered.");
+    }
+    EXPECT_TRUE(runTask(store->list<Environment>()).empty());
 }
 
 // What the call needs of the record it reads through its own copy, so a
