@@ -100,6 +100,12 @@ void LifecycleEngine::setStretches(std::unique_ptr<StretchKeeping> stretches)
     m_stretches = std::move(stretches);
 }
 
+void LifecycleEngine::requireOpen(const std::shared_ptr<bool> &alive)
+{
+    if (!*alive)
+        throw QuorlError(std::string(engineGone));
+}
+
 ConversationRole LifecycleEngine::role(const std::optional<std::string> &text)
 {
     if (!text)
@@ -137,8 +143,7 @@ QCoro::Task<JSONValue> LifecycleEngine::call(AgentToolCall call)
     ToolArguments arguments = ToolArguments::ofCall(call.tool, call.arguments);
     const std::shared_ptr<bool> alive = m_alive;
     const LifecycleCaller resolved = co_await caller(call, claimed);
-    if (!*alive)
-        throw QuorlError(std::string(engineGone));
+    requireOpen(alive);
     // Plain statements: GCC 12 mishandles a co_await inside a conditional
     // expression.
     JSONValue result;

@@ -116,6 +116,11 @@ public:
     // Git's output in the checkout, trimmed; git runs off the main thread
     // with a 60 s limit, and a failed run throws the runner's error.
     static QCoro::Task<std::string> git(std::filesystem::path checkout, std::vector<std::string> arguments);
+    // A call outlives its engine when the record closes while it waits: it
+    // checks here after the wait, before it touches the engine again, and
+    // ends saying the record closed. `alive` is the engine's flag, taken
+    // before the wait.
+    static void requireOpen(const std::shared_ptr<bool> &alive);
 
     // The keeper of the engine's stretches, set once right after the engine
     // is built.

@@ -68,6 +68,7 @@ QCoro::Task<PickedUp> LifecycleEngine::pickUpEpic(QUuid epicID)
         throw QuorlError(quotedName(epic.title) + "'s build has not started.");
     if (epic.pickedUpAt)
         throw QuorlError(quotedName(epic.title) + " is already picked up.");
+    requireOpen(alive);
     std::optional<Environment> made;
     std::shared_ptr<ConversationRuntime> opened;
     std::exception_ptr failure;

@@ -139,6 +139,7 @@ QCoro::Task<PickedUp> LifecycleEngine::pickUpStory(QUuid storyID)
     const RecordLookups records = lookups();
     auto requiring = records.require<Item>(storyID);
     const Item story = co_await std::move(requiring);
+    requireOpen(alive);
     if (!story.isStory())
         throw QuorlError(quotedName(story.title) + " is not a story yet.");
     if (story.developerConversationID || m_storiesPickingUp.contains(storyID))

@@ -27,6 +27,7 @@ std::optional<QUuid> ownStory(const LifecycleCaller &caller)
 QCoro::Task<GateSubject> LifecycleEngine::gateSubject(LifecycleCaller caller, ToolArguments arguments) const
 {
     const RecordLookups lookups = this->lookups();
+    const std::shared_ptr<bool> alive = m_alive;
     const std::string &tool = arguments.tool();
     const GateKind kind = arguments.choice<GateKind>("kind");
     if (kind == GateKind::release) {
@@ -61,6 +62,7 @@ QCoro::Task<GateSubject> LifecycleEngine::gateSubject(LifecycleCaller caller, To
     }
 
     if (caller.role == ConversationRole::coordinator) {
+        requireOpen(alive);
         auto owning = epicID(caller, tool);
         const QUuid own = co_await std::move(owning);
         std::optional<QUuid> epic = subject;

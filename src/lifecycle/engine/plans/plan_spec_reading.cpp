@@ -67,11 +67,14 @@ QCoro::Task<std::vector<StorySpec>> LifecycleEngine::storySpecs(std::vector<Tool
 
 QCoro::Task<std::vector<SubtaskSpec>> LifecycleEngine::subtaskSpecs(std::vector<ToolArguments> subtasks) const
 {
+    // The readers look up through a copy: the engine may close while they
+    // wait.
+    const RecordLookups lookups = this->lookups();
     std::vector<SubtaskSpec> specs;
     for (const ToolArguments &subtask : subtasks) {
         SubtaskSpec spec;
         if (std::optional<std::string> surface = subtask.optionalText("surface")) {
-            auto finding = this->surface(std::move(*surface));
+            auto finding = lookups.surface(std::move(*surface));
             const Surface found = co_await std::move(finding);
             spec.surfaceID = found.id;
         }
@@ -108,9 +111,10 @@ QCoro::Task<std::vector<TestSpec>> LifecycleEngine::testSpecs(std::vector<ToolAr
 
 QCoro::Task<std::vector<QUuid>> LifecycleEngine::scopeIDs(std::vector<std::string> names) const
 {
+    const RecordLookups lookups = this->lookups();
     std::vector<QUuid> ids;
     for (std::string &name : names) {
-        auto finding = scope(std::move(name));
+        auto finding = lookups.scope(std::move(name));
         const Scope found = co_await std::move(finding);
         ids.push_back(found.id);
     }
@@ -132,8 +136,10 @@ QCoro::Task<std::map<std::string, std::vector<Spec>>> LifecycleEngine::grouped(s
                              "’, which the plan does not have.");
         groups[story].push_back(std::move(element));
     }
+    const std::shared_ptr<bool> alive = m_alive;
     std::map<std::string, std::vector<Spec>> specs;
     for (auto &[story, group] : groups) {
+        requireOpen(alive);
         auto reading = (this->*read)(std::move(group));
         std::vector<Spec> groupSpecs = co_await std::move(reading);
         specs.emplace(story, std::move(groupSpecs));

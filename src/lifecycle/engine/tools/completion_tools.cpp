@@ -94,8 +94,10 @@ QCoro::Task<JSONValue> LifecycleEngine::completeBuild(LifecycleCaller caller, To
 QCoro::Task<JSONValue> LifecycleEngine::completeReview(LifecycleCaller caller, ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
+    const std::shared_ptr<bool> alive = m_alive;
     auto identifying = storyID(caller, tool);
     const QUuid story = co_await std::move(identifying);
+    requireOpen(alive);
     auto answering = writeThenAnswerStage(m_store, m_model, tool, "story", StageSubject::story(story),
                                           [story, by = caller.id](StoreSession &session) {
                                               quorl::completeReview(session, story, by);

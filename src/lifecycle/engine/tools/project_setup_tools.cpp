@@ -58,9 +58,11 @@ QCoro::Task<JSONValue> LifecycleEngine::setScope(LifecycleCaller caller, ToolArg
 {
     (void)caller;
     const std::shared_ptr<ProjectStore> store = m_store;
+    // Looked up through a copy: the engine may close while a name is found.
+    const RecordLookups lookups = this->lookups();
     std::vector<QUuid> surfaces;
     for (std::string &name : arguments.texts("surfaces")) {
-        auto finding = surface(std::move(name));
+        auto finding = lookups.surface(std::move(name));
         surfaces.push_back((co_await std::move(finding)).id);
     }
     const std::string name = arguments.text("name");

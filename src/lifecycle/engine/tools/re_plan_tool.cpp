@@ -67,7 +67,7 @@ ToolValue textList(const std::vector<std::string> &texts)
 }
 
 template<typename Spec, typename Row>
-QCoro::Task<void> writeEachGroup(LifecycleEngine &engine,
+QCoro::Task<void> writeEachGroup(LifecycleEngine &engine, std::shared_ptr<bool> alive,
                                  QCoro::Task<std::vector<Row>> (LifecycleEngine::*write)(QUuid, std::vector<Spec>),
                                  std::vector<Item> stories, std::map<std::string, std::vector<Spec>> groups)
 {
@@ -76,6 +76,7 @@ QCoro::Task<void> writeEachGroup(LifecycleEngine &engine,
                                         [&title](const Item &each) { return each.title == title; });
         if (story == stories.end())
             continue;
+        LifecycleEngine::requireOpen(alive);
         auto writing = (engine.*write)(story->id, std::move(specs));
         co_await std::move(writing);
     }
@@ -83,16 +84,18 @@ QCoro::Task<void> writeEachGroup(LifecycleEngine &engine,
 
 } // namespace
 
-QCoro::Task<void> writeGroups(LifecycleEngine &engine, std::vector<Item> stories,
+QCoro::Task<void> writeGroups(LifecycleEngine &engine, std::shared_ptr<bool> alive, std::vector<Item> stories,
                               std::map<std::string, std::vector<SubtaskSpec>> groups)
 {
-    return writeEachGroup(engine, &LifecycleEngine::writeSubtasks, std::move(stories), std::move(groups));
+    return writeEachGroup(engine, std::move(alive), &LifecycleEngine::writeSubtasks, std::move(stories),
+                          std::move(groups));
 }
 
-QCoro::Task<void> writeGroups(LifecycleEngine &engine, std::vector<Item> stories,
+QCoro::Task<void> writeGroups(LifecycleEngine &engine, std::shared_ptr<bool> alive, std::vector<Item> stories,
                               std::map<std::string, std::vector<TestSpec>> groups)
 {
-    return writeEachGroup(engine, &LifecycleEngine::writeStoryTests, std::move(stories), std::move(groups));
+    return writeEachGroup(engine, std::move(alive), &LifecycleEngine::writeStoryTests, std::move(stories),
+                          std::move(groups));
 }
 
 std::pair<std::int64_t, std::int64_t> LifecycleEngine::lineChanges(const std::string &before,
@@ -150,6 +153,7 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
     const ToolArguments changes = arguments.object("changes");
     const std::optional<ToolArguments> epicTexts = changes.optionalObject("epic");
     std::optional<std::vector<PhaseSpec>> phaseSpecs;
+    requireOpen(alive);
     if (std::optional<std::vector<ToolArguments>> given = changes.optionalList("phases"))
         phaseSpecs = this->phaseSpecs(*given);
     auto readingLive = store->perform([epicID](StoreSession &session) {
@@ -165,6 +169,7 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
             phaseNames.insert(phase.name);
     std::optional<std::vector<StorySpec>> storySpecs;
     if (std::optional<std::vector<ToolArguments>> given = changes.optionalList("stories")) {
+        requireOpen(alive);
         auto reading = this->storySpecs(*given, phaseNames);
         storySpecs = co_await std::move(reading);
     }
@@ -177,11 +182,13 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
             titles.insert(story.title);
     std::optional<std::map<std::string, std::vector<SubtaskSpec>>> subtasks;
     if (std::optional<std::vector<ToolArguments>> given = changes.optionalList("subtasks")) {
+        requireOpen(alive);
         auto reading = grouped<SubtaskSpec>(*given, titles, &LifecycleEngine::subtaskSpecs);
         subtasks = co_await std::move(reading);
     }
     std::optional<std::map<std::string, std::vector<TestSpec>>> tests;
     if (std::optional<std::vector<ToolArguments>> given = changes.optionalList("tests")) {
+        requireOpen(alive);
         auto reading = grouped<TestSpec>(*given, titles, &LifecycleEngine::testSpecs);
         tests = co_await std::move(reading);
     }
@@ -244,6 +251,7 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
     }
     std::vector<Phase> phases = livePhases;
     if (phaseSpecs) {
+        requireOpen(alive);
         hold();
         auto writing = steps.run<std::vector<Phase>>("its phases", [this, epicID, specs = *phaseSpecs]() {
             return writePhases(epicID, specs);
@@ -253,6 +261,7 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
     }
     std::vector<std::string> leftRunning;
     if (storySpecs) {
+        requireOpen(alive);
         hold();
         auto writing = steps.run<WrittenStories>("its stories", [this, texts, specs = *storySpecs, phases]() {
             return writeStories(texts, specs, phases);
@@ -267,17 +276,19 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
         auto rereading = store->perform([epicID](StoreSession &session) { return storiesOfEpic(session, epicID); });
         const std::vector<Item> stories = co_await std::move(rereading);
         if (subtasks) {
+            requireOpen(alive);
             hold();
-            auto writing = steps.run("subtasks", [this, stories, groups = *subtasks]() {
-                return writeGroups(*this, stories, groups);
+            auto writing = steps.run("subtasks", [this, alive, stories, groups = *subtasks]() {
+                return writeGroups(*this, alive, stories, groups);
             });
             co_await std::move(writing);
             parts.push_back("subtasks of " + quotedTitles(titlesOf(*subtasks)));
         }
         if (tests) {
+            requireOpen(alive);
             hold();
-            auto writing = steps.run("tests", [this, stories, groups = *tests]() {
-                return writeGroups(*this, stories, groups);
+            auto writing = steps.run("tests", [this, alive, stories, groups = *tests]() {
+                return writeGroups(*this, alive, stories, groups);
             });
             co_await std::move(writing);
             parts.push_back("tests of " + quotedTitles(titlesOf(*tests)));
@@ -327,6 +338,7 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
         auto announcing = announceGreenLight(epicID, true, true);
         co_await std::move(announcing);
     }
+    requireOpen(alive);
     auto checking = planChecks(epicID);
     const std::vector<std::string> checks = co_await std::move(checking);
     co_return ToolResult(

@@ -28,6 +28,7 @@ QCoro::Task<JSONValue> LifecycleEngine::setReleaseGate(LifecycleCaller caller, T
         throw QuorlError("set_release_gate needs its tests: the ids of the approved tests it runs, or none for every "
                          "approved test.");
     const RecordLookups records = lookups();
+    const std::shared_ptr<bool> alive = m_alive;
     const std::string field = fields.name("tests");
     std::vector<QUuid> ids;
     for (std::size_t index = 0; index < named->size(); ++index) {
@@ -60,6 +61,7 @@ QCoro::Task<JSONValue> LifecycleEngine::setReleaseGate(LifecycleCaller caller, T
         });
     });
     co_await std::move(job);
+    requireOpen(alive);
     auto planning = releasePlan();
     ReleasePlan plan = co_await std::move(planning);
     if (!plan.named)

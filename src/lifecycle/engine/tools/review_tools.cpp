@@ -82,8 +82,10 @@ QCoro::Task<JSONValue> LifecycleEngine::reportReview(LifecycleCaller caller, Too
 QCoro::Task<JSONValue> LifecycleEngine::writeReportCard(LifecycleCaller caller, ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
+    const std::shared_ptr<bool> alive = m_alive;
     auto identifying = epicID(caller, tool);
     const QUuid epic = co_await std::move(identifying);
+    requireOpen(alive);
     auto answering = writeThenAnswerStage(m_store, m_model, tool, "epic", StageSubject::epic(epic),
                                           [epic, text = arguments.text("text"), by = caller.id](StoreSession &session) {
                                               quorl::writeReportCard(session, epic, text, by);

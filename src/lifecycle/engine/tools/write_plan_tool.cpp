@@ -98,6 +98,7 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
     const std::optional<Epic> composed = co_await std::move(composing);
     std::optional<Item> signedOff;
     if (!composed) {
+        requireOpen(alive);
         auto planning = signedOffPlan(caller, tool, ItemShape::epic);
         signedOff = co_await std::move(planning);
     }
@@ -107,6 +108,7 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
     const std::string title = epicText.text("title");
     const std::string paragraph = epicText.text("paragraph");
     const std::string leavesOut = epicText.optionalText("leaves_out").value_or("");
+    requireOpen(alive);
     const std::vector<PhaseSpec> phaseSpecs = this->phaseSpecs(arguments.list("phases"));
     std::set<std::string> phaseNames;
     for (const PhaseSpec &phase : phaseSpecs)
@@ -117,8 +119,10 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
     for (const StorySpec &story : storySpecs)
         titles.insert(story.title);
     std::vector<ToolArguments> subtaskList = arguments.optionalList("subtasks").value_or(std::vector<ToolArguments>());
+    requireOpen(alive);
     auto readingSubtasks = grouped<SubtaskSpec>(std::move(subtaskList), titles, &LifecycleEngine::subtaskSpecs);
     const std::map<std::string, std::vector<SubtaskSpec>> subtasks = co_await std::move(readingSubtasks);
+    requireOpen(alive);
     auto readingTests = grouped<TestSpec>(arguments.list("tests"), titles, &LifecycleEngine::testSpecs);
     const std::map<std::string, std::vector<TestSpec>> tests = co_await std::move(readingTests);
     std::optional<QUuid> startsAfter;
@@ -150,6 +154,7 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
             throw QuorlError(tool + ": the person signed " + inQuotes(target->title) +
                              "'s plan off as it stands. It changes only if they change its stories.");
         if (!target->itemID || target->planOutOfDateAt) {
+            requireOpen(alive);
             auto holding = requireTheEpicsStories(*target, storySpecs);
             co_await std::move(holding);
         }
@@ -167,6 +172,7 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
     // A hash left stale by an earlier call that stopped before its last step
     // is made true first, so it never outlives this call's own failure.
     if (target && target->planHash) {
+        requireOpen(alive);
         auto refreshing = refreshPlanHash(target->id);
         target->planHash = co_await std::move(refreshing);
         auto rereading = lookups.require<Epic>(target->id);
@@ -198,10 +204,12 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
     });
     const Epic epic = co_await std::move(writingEpic);
     const QUuid epicID = epic.id;
+    requireOpen(alive);
     auto writingPhases = steps.run<std::vector<Phase>>("its phases", [this, epicID, phaseSpecs]() {
         return writePhases(epicID, phaseSpecs);
     });
     const std::vector<Phase> phases = co_await std::move(writingPhases);
+    requireOpen(alive);
     auto writingStories = steps.run<WrittenStories>("its stories", [this, epic, storySpecs, phases]() {
         return writeStories(epic, storySpecs, phases);
     });
@@ -213,23 +221,25 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
         allSubtasks.try_emplace(story.title);
         allTests.try_emplace(story.title);
     }
-    auto writingSubtasks = steps.run("the stories' subtasks", [this, stories, allSubtasks]() {
-        return writeGroups(*this, stories.stories, allSubtasks);
+    requireOpen(alive);
+    auto writingSubtasks = steps.run("the stories' subtasks", [this, alive, stories, allSubtasks]() {
+        return writeGroups(*this, alive, stories.stories, allSubtasks);
     });
     co_await std::move(writingSubtasks);
-    auto writingTests = steps.run("the stories' tests", [this, stories, allTests]() {
-        return writeGroups(*this, stories.stories, allTests);
+    requireOpen(alive);
+    auto writingTests = steps.run("the stories' tests", [this, alive, stories, allTests]() {
+        return writeGroups(*this, alive, stories.stories, allTests);
     });
     co_await std::move(writingTests);
-    auto hashing = steps.run<std::string>("the plan hash", [this, epicID]() -> QCoro::Task<std::string> {
+    auto hashing = steps.run<std::string>("the plan hash", [store, lookups, epicID]() -> QCoro::Task<std::string> {
         // Written whether or not it differs, so the epic row moves on every
         // call, as the draft's reviewers expect.
-        auto requiring = this->lookups().require<Epic>(epicID);
+        auto requiring = lookups.require<Epic>(epicID);
         Epic reread = co_await std::move(requiring);
-        auto rendering = LifecycleRecordText(m_store).plan(epicID, false, true);
+        auto rendering = LifecycleRecordText(store).plan(epicID, false, true);
         const std::string text = co_await std::move(rendering);
         reread.planHash = LifecycleRecordText::hash(text);
-        auto updating = m_store->update(reread);
+        auto updating = store->update(reread);
         const Epic stored = co_await std::move(updating);
         co_return stored.planHash.value_or("");
     });
@@ -240,6 +250,7 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
     auto staging = store->perform(
         [epicID](StoreSession &session) { return currentStage(session, StageSubject::epic(epicID)); });
     const std::optional<Stage> stage = co_await std::move(staging);
+    requireOpen(alive);
     auto checking = planChecks(epicID);
     const std::vector<std::string> checks = co_await std::move(checking);
 
@@ -280,9 +291,11 @@ QCoro::Task<JSONValue> LifecycleEngine::submitPlan(LifecycleCaller caller, ToolA
     if (composed) {
         const QUuid epicID = composed->id;
         // The person signs off the hash, so it must describe the rows.
+        requireOpen(alive);
         if (composed->planHash && !composed->buildStartedAt) {
             auto refreshing = refreshPlanHash(epicID);
             co_await std::move(refreshing);
+            requireOpen(alive);
         }
         auto checking = planChecks(epicID);
         const std::vector<std::string> checks = co_await std::move(checking);
@@ -306,6 +319,7 @@ QCoro::Task<JSONValue> LifecycleEngine::submitPlan(LifecycleCaller caller, ToolA
                                : "The person has signed this plan off already. Nothing to reply.")}});
     }
 
+    requireOpen(alive);
     auto planning = signedOffPlan(caller, tool, std::nullopt);
     const Item item = co_await std::move(planning);
     const QUuid planID = item.id;
@@ -315,9 +329,11 @@ QCoro::Task<JSONValue> LifecycleEngine::submitPlan(LifecycleCaller caller, ToolA
     for (const Epic &epic : before) {
         if (epic.buildStartedAt)
             continue;
+        requireOpen(alive);
         if (epic.planHash) {
             auto refreshing = refreshPlanHash(epic.id);
             co_await std::move(refreshing);
+            requireOpen(alive);
         }
         auto checking = planChecks(epic.id);
         const std::vector<std::string> advice = co_await std::move(checking);
@@ -331,6 +347,7 @@ QCoro::Task<JSONValue> LifecycleEngine::submitPlan(LifecycleCaller caller, ToolA
         return std::make_pair(epicsOfPlan(session, planID), storiesOfPlan(session, planID));
     });
     const auto [epics, loose] = co_await std::move(rereading);
+    requireOpen(alive);
     auto closing = closePlannerIfDone(planID);
     co_await std::move(closing);
     if (*alive)

@@ -49,11 +49,14 @@ QCoro::Task<JSONValue> LifecycleEngine::writeStory(LifecycleCaller caller, ToolA
     // Every argument is read and checked before the first write.
     std::optional<std::vector<QUuid>> scopes;
     if (std::optional<std::vector<std::string>> names = arguments.optionalTexts("scopes")) {
+        requireOpen(alive);
         auto resolving = scopeIDs(std::move(*names));
         scopes = co_await std::move(resolving);
     }
+    requireOpen(alive);
     auto readingTests = testSpecs(arguments.list("tests"));
     const std::vector<TestSpec> tests = co_await std::move(readingTests);
+    requireOpen(alive);
     auto readingSubtasks = subtaskSpecs(arguments.optionalList("subtasks").value_or(std::vector<ToolArguments>()));
     const std::vector<SubtaskSpec> subtasks = co_await std::move(readingSubtasks);
     ItemPriority priority = plan.priority == ItemPriority::unsorted ? ItemPriority::normal : plan.priority;
@@ -123,11 +126,13 @@ QCoro::Task<JSONValue> LifecycleEngine::writeStory(LifecycleCaller caller, ToolA
         });
         co_await std::move(writing);
     }
+    requireOpen(alive);
     auto linking = steps.run("its tests", [this, storyID, tests]() -> QCoro::Task<void> {
         auto writing = writeStoryTests(storyID, tests);
         co_await std::move(writing);
     });
     co_await std::move(linking);
+    requireOpen(alive);
     auto listing = steps.run("its subtasks", [this, storyID, subtasks]() -> QCoro::Task<void> {
         auto writing = writeSubtasks(storyID, subtasks);
         co_await std::move(writing);
