@@ -116,7 +116,9 @@ QCoro::Task<PickedUp> LifecycleEngine::pickingUpEpic(Epic epic, std::optional<En
     // that main already contains only holds nothing main lacks.
     const std::string branch = "epic/" + name;
     auto existing = worktrees.branchExists(project, branch);
-    if (!(co_await std::move(existing))) {
+    const bool branchThere = co_await std::move(existing);
+    gone();
+    if (!branchThere) {
         auto creatingBranch = worktrees.createEpicBranch(project, name);
         co_await std::move(creatingBranch);
     }
@@ -147,6 +149,7 @@ QCoro::Task<PickedUp> LifecycleEngine::pickingUpEpic(Epic epic, std::optional<En
         auto listing = texts.prototypes(std::move(items));
         opening.prototypes = co_await std::move(listing);
     }
+    gone();
     auto skilling = skillText(ConversationRole::coordinator);
     opening.skill = co_await std::move(skilling);
     gone();

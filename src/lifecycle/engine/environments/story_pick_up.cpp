@@ -212,6 +212,7 @@ QCoro::Task<PickedUp> LifecycleEngine::pickingUpStory(Item story, std::optional<
         items.push_back(*epic->itemID);
     auto listing = texts.prototypes(items);
     const std::optional<std::string> prototypes = co_await std::move(listing);
+    gone();
     std::string base;
     if (epic) {
         auto finding = environment(*epic);
@@ -223,6 +224,7 @@ QCoro::Task<PickedUp> LifecycleEngine::pickingUpStory(Item story, std::optional<
         auto branching = worktrees.defaultBranch(project);
         base = co_await std::move(branching);
     }
+    gone();
     const std::string name = slug(story.title, story.id);
     auto naming = worktrees.branchName(project, name);
     const std::string branch = co_await std::move(naming);
