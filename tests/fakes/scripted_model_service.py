@@ -193,7 +193,7 @@ def find_role(exchange):
         if all(text in exchange.system or text in exchange.opening for text in wanted):
             return role
     raise ScenarioFailure("No role of the scenario matches this request; its opening text is "
-                          + json.dumps(exchange.opening[:200]) + ".")
+                          + json.dumps(exchange.opening[:200], ensure_ascii=False) + ".")
 
 
 def find_turn(role, exchange):
@@ -213,7 +213,7 @@ def find_turn(role, exchange):
     index = played[-1][0] + 1 if played else 0
     if index >= len(role["turns"]):
         raise ScenarioFailure(f"{role['role']} has no turn {index + 1} in the scenario; the person wrote "
-                              + json.dumps(exchange.latest[:200]) + ".")
+                              + json.dumps(exchange.latest[:200], ensure_ascii=False) + ".")
     return index
 
 
@@ -280,14 +280,14 @@ def next_answer(exchange):
         expected = steps[index].get("expect")
         if expected is not None and expected not in answered[index]["text"]:
             raise ScenarioFailure(f"{name} step {index + 1} ({steps[index]['call']}) expected "
-                                  + json.dumps(expected) + " in the tool result, which is "
-                                  + json.dumps(answered[index]["text"][:400]) + ".")
+                                  + json.dumps(expected, ensure_ascii=False) + " in the tool result, which is "
+                                  + json.dumps(answered[index]["text"][:400], ensure_ascii=False) + ".")
         for key, pattern in steps[index].get("remember", {}).items():
             found = re.search(pattern, answered[index]["text"])
             if not found:
                 raise ScenarioFailure(f"{name} step {index + 1} ({steps[index]['call']}) found nothing to remember "
                                       f"as {key} in the tool result, which is "
-                                      + json.dumps(answered[index]["text"][:400]) + ".")
+                                      + json.dumps(answered[index]["text"][:400], ensure_ascii=False) + ".")
             remembered[key] = found.group(1)
     begin = max(answered) + 1 if answered else 0
     texts = []

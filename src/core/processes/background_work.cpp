@@ -82,6 +82,14 @@ private:
     std::exception_ptr m_error;
 };
 
+using Steady = std::chrono::steady_clock;
+
+std::chrono::milliseconds timeLeftUntil(Steady::time_point deadline)
+{
+    return std::max(std::chrono::milliseconds(0),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()));
+}
+
 } // namespace
 
 void resumeOnMainThread(std::coroutine_handle<> awaiting)
@@ -101,25 +109,19 @@ QCoro::Task<void> runOnThreadOfItsOwn(std::function<void()> job)
 
 bool waitForBackgroundThreads(std::chrono::milliseconds limit)
 {
-    using Steady = std::chrono::steady_clock;
     const Steady::time_point deadline = Steady::now() + limit;
     QThreadPool::globalInstance()->waitForDone(int(limit.count()));
-    const auto left = std::max(std::chrono::milliseconds(0),
-                               std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()));
     OwnThreads &threads = ownThreads();
     std::unique_lock lock(threads.mutex);
-    return threads.ended.wait_for(lock, left, [&threads] { return threads.running == 0; })
+    return threads.ended.wait_for(lock, timeLeftUntil(deadline), [&threads] { return threads.running == 0; })
         && QThreadPool::globalInstance()->activeThreadCount() == 0;
 }
 
 void finishBackgroundWork(std::chrono::milliseconds limit)
 {
-    using Steady = std::chrono::steady_clock;
     const Steady::time_point deadline = Steady::now() + limit;
     for (;;) {
-        const auto left = std::max(std::chrono::milliseconds(0),
-                                   std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()));
-        waitForBackgroundThreads(left);
+        waitForBackgroundThreads(timeLeftUntil(deadline));
         // What the work ended resumes on the next turns of the loop, and may
         // start the next step of its own.
         for (int turn = 0; turn < 10; ++turn)
