@@ -5,6 +5,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <coroutine>
 #include <exception>
@@ -46,6 +47,15 @@ void startOwnThread(std::function<void()> work)
     }).detach();
 }
 
+// The steps waiting for their work, from its start until they have resumed
+// on the main thread: a step whose work has ended but whose resumption is
+// still queued is not done, and may start the next work of its own.
+std::atomic<int> &stepsInFlight()
+{
+    static std::atomic<int> steps{0};
+    return steps;
+}
+
 class PoolAwaiter {
 public:
     PoolAwaiter(std::function<void()> job, bool ownThread) : m_job(std::move(job)), m_ownThread(ownThread) {}
@@ -55,14 +65,23 @@ public:
     {
         // The awaiter lives in the suspended frame; the worker writes the
         // error into it before it queues the resumption, and the event queue
-        // orders the two.
+        // orders the two. The step counts as in flight until the main thread
+        // takes its resumption, which resumes it at once, so the count and
+        // the work the step starts next never leave a gap between them.
+        ++stepsInFlight();
         auto work = [this, awaiting] {
             try {
                 m_job();
             } catch (...) {
                 m_error = std::current_exception();
             }
-            resumeOnMainThread(awaiting);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [awaiting] {
+                    --stepsInFlight();
+                    awaiting.resume();
+                },
+                Qt::QueuedConnection);
         };
         if (m_ownThread)
             startOwnThread(std::move(work));
@@ -126,7 +145,8 @@ void finishBackgroundWork(std::chrono::milliseconds limit)
         // start the next step of its own.
         for (int turn = 0; turn < 10; ++turn)
             QCoreApplication::processEvents();
-        if (waitForBackgroundThreads(std::chrono::milliseconds(0)) || Steady::now() >= deadline)
+        if ((stepsInFlight() == 0 && waitForBackgroundThreads(std::chrono::milliseconds(0))) ||
+            Steady::now() >= deadline)
             return;
     }
 }

@@ -31,5 +31,27 @@ TEST(BackgroundWork, TheEndWaitsForOwnThreadsAndTheStepsTheyStart)
     EXPECT_TRUE(running.isReady());
 }
 
+// A step's work may end just after the end's last look at the events, its
+// resumption posted but not yet run: the end still waits for that step and
+// for the ones it starts. A long chain of short hops meets that moment.
+TEST(BackgroundWork, TheEndWaitsForAStepWhoseWorkHasEndedButNotYetResumed)
+{
+    constexpr int hops = 400;
+    int done = 0;
+    const auto chain = [&]() -> QCoro::Task<void> {
+        for (int hop = 0; hop < hops; ++hop) {
+            if (hop % 2 == 0)
+                co_await runInBackground([] {});
+            else
+                co_await runOnThreadOfItsOwn([] {});
+            ++done;
+        }
+    };
+    QCoro::Task<void> running = chain();
+    finishBackgroundWork(std::chrono::seconds(60));
+    EXPECT_EQ(done, hops);
+    EXPECT_TRUE(running.isReady());
+}
+
 } // namespace
 } // namespace quorl
