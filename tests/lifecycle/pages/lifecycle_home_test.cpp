@@ -21,14 +21,13 @@
 #include "support/run_task.h"
 #include "support/user_input.h"
 #include "support/views/conversation_view_fixture.h"
+#include "support/views/page_in_window.h"
 #include "support/views/recording_documents.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -311,15 +310,9 @@ TEST_F(LifecycleHomeTest, TheFocusStaysInItsPlaceWhenTheColumnsAreDrawnAnew)
         shown.housekeeping.push_back(row);
     }
     auto overview = overviewOf(shown);
-    QWidget window;
-    auto *column = new QVBoxLayout(&window);
     std::unique_ptr<LifecycleHome> home = shownHome(*overview);
-    column->addWidget(home.get());
-    column->addWidget(new QPushButton(QStringLiteral("After the page"), &window));
-    window.resize(1180, 860);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(testing::waitForWindowActive(&window));
+    PageInWindow window(*home);
+    ASSERT_TRUE(window.active());
     const auto dismissButtons = [&home] {
         std::vector<QWidget *> shownButtons;
         for (QWidget *button : home->findChildren<QWidget *>(QStringLiteral("dismiss")))

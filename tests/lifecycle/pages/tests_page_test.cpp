@@ -21,6 +21,7 @@
 #include "support/run_task.h"
 #include "support/user_input.h"
 #include "support/views/fixed_motion.h"
+#include "support/views/page_in_window.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -281,15 +282,9 @@ TEST_F(TestsPageTest, AfterApprovingTheFocusIsOnTheApprovedTestsNewRow)
 {
     const ProjectTest found = addTest("pays by card", TestStatus::discovered);
     addTest("checkout", TestStatus::approved);
-    QWidget window;
-    auto *column = new QVBoxLayout(&window);
     std::unique_ptr<LifecycleTestsPage> page = shownPage();
-    column->addWidget(page.get());
-    column->addWidget(new QPushButton(QStringLiteral("After the page"), &window));
-    window.resize(1180, 860);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(testing::waitForWindowActive(&window));
+    PageInWindow window(*page);
+    ASSERT_TRUE(window.active());
     const auto rowOf = [&page](const QUuid &test) -> QWidget * {
         for (QWidget *row : page->findChildren<QWidget *>())
             if (row->property("test") == QVariant(test) && row->isVisible())
