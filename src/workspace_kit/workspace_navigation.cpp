@@ -6,6 +6,7 @@
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -153,6 +154,12 @@ void SectionTab::paintEvent(QPaintEvent *)
     }
 }
 
+void SectionTab::focusInEvent(QFocusEvent *event)
+{
+    m_focusReason = event->reason();
+    QAbstractButton::focusInEvent(event);
+}
+
 Binding<WorkspaceSection> navigation(AppModel &model)
 {
     QPointer<AppModel> session(&model);
@@ -197,6 +204,14 @@ WorkspaceNavigation::WorkspaceNavigation(Binding<WorkspaceSection> selection, Co
     }
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     place();
+}
+
+SectionTab *WorkspaceNavigation::tab(WorkspaceSection section) const
+{
+    for (SectionTab *tab : variant(m_shown)->findChildren<SectionTab *>(Qt::FindDirectChildrenOnly))
+        if (tab->section() == section)
+            return tab;
+    return nullptr;
 }
 
 QSize WorkspaceNavigation::sizeHint() const

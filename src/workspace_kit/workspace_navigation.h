@@ -39,6 +39,8 @@ public:
     // The variant shown now, 0 for the widest.
     int shownVariant() const { return m_shown; }
     QWidget *variant(int index) const { return m_variants[std::size_t(index)]; }
+    // The section's tab in the variant shown now.
+    SectionTab *tab(WorkspaceSection section) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -79,12 +81,16 @@ public:
     std::optional<TabCountShown> badge() const { return m_badge; }
     // The colour its title and symbol are drawn in now.
     QColor ink() const;
+    // How it took the focus last: a strip made anew puts the focus back on
+    // its tab the same way, with a ring only where the keyboard had it.
+    Qt::FocusReason focusReason() const { return m_focusReason; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     QSizeF contentSize() const;
@@ -97,6 +103,7 @@ private:
     std::optional<TabCountShown> m_badge;
     QColor m_foreground;
     QColor m_background;
+    Qt::FocusReason m_focusReason = Qt::OtherFocusReason;
 };
 
 } // namespace quorl

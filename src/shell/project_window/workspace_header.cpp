@@ -14,6 +14,7 @@
 #include "workspace_kit/workspace_activity_observer.h"
 #include "workspace_kit/workspace_navigation.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -215,6 +216,14 @@ void WorkspaceHeader::refresh()
 
 void WorkspaceHeader::rebuildNavigation(const Counts &shown)
 {
+    // The tab that has the focus goes with the strip, the one just chosen
+    // among them; its place in the new strip takes the focus, which would
+    // otherwise be on nothing and start again at the first tab.
+    const auto *focused = qobject_cast<const SectionTab *>(QApplication::focusWidget());
+    if (focused && !(m_navigation && m_navigation->isAncestorOf(focused)))
+        focused = nullptr;
+    const std::optional<std::pair<WorkspaceSection, Qt::FocusReason>> focus =
+        focused ? std::optional(std::pair(focused->section(), focused->focusReason())) : std::nullopt;
     delete m_navigation;
     m_navigation = new WorkspaceNavigation(quorl::navigation(*m_model), shown, m_foreground, m_background, this);
     m_navigation->setObjectName(QStringLiteral("sectionTabs"));
@@ -226,6 +235,8 @@ void WorkspaceHeader::rebuildNavigation(const Counts &shown)
     // the last thing Tab reaches.
     if (m_icons.front())
         placeInTabOrderBefore(*m_icons.front(), *m_navigation);
+    if (SectionTab *tab = focus ? m_navigation->tab(focus->first) : nullptr)
+        tab->setFocus(focus->second);
 }
 
 void WorkspaceHeader::place()

@@ -14,14 +14,19 @@ namespace {
 
 const char *const roleProperty = "quorlAssistiveRole";
 
-// The keys and the press of a row: a child of the row, found by the row's
-// accessible interface.
-class RowActivation final : public QObject {
+const char *const activationName = "keyActivation";
+
+// The keys of a painted control that the mouse presses: a child of the
+// control, which the row's accessible interface finds for its press.
+// Return and Enter run it as Space does: a painted control outside a
+// dialog has no default button to hand Return to.
+class KeyActivation final : public QObject {
 public:
-    RowActivation(QWidget &row, std::function<void()> activate) : QObject(&row), m_activate(std::move(activate))
+    KeyActivation(QWidget &control, std::function<void()> activate)
+        : QObject(&control), m_activate(std::move(activate))
     {
-        setObjectName(QStringLiteral("rowActivation"));
-        row.installEventFilter(this);
+        setObjectName(QLatin1String(activationName));
+        control.installEventFilter(this);
     }
 
     void activate() const
@@ -35,8 +40,10 @@ protected:
     {
         if (event->type() != QEvent::KeyPress)
             return false;
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (static_cast<QKeyEvent *>(event)->modifiers() != Qt::NoModifier
+        const auto *press = static_cast<QKeyEvent *>(event);
+        const int key = press->key();
+        // Enter comes from the keypad, which marks its keys so.
+        if ((press->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
             || (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space))
             return false;
         activate();
@@ -74,7 +81,7 @@ public:
             return;
         if (auto *button = qobject_cast<QAbstractButton *>(widget()))
             button->click();
-        else if (const auto *row = widget()->findChild<RowActivation *>(QStringLiteral("rowActivation"),
+        else if (const auto *row = widget()->findChild<KeyActivation *>(QLatin1String(activationName),
                                                                        Qt::FindDirectChildrenOnly))
             row->activate();
     }
@@ -104,6 +111,7 @@ void giveRole(QWidget &widget, QAccessible::Role role)
 void announceAsTab(QAbstractButton &button)
 {
     giveRole(button, QAccessible::PageTab);
+    new KeyActivation(button, [&button] { button.click(); });
     if (QWidget *list = button.parentWidget())
         giveRole(*list, QAccessible::PageTabList);
     // The selection is what changes for a tab, not a check mark.
@@ -120,7 +128,7 @@ void announceAsRow(QWidget &row, const QString &name, std::function<void()> acti
     giveRole(row, QAccessible::ListItem);
     row.setAccessibleName(name);
     row.setFocusPolicy(Qt::StrongFocus);
-    new RowActivation(row, std::move(activate));
+    new KeyActivation(row, std::move(activate));
 }
 
 void announceAsList(QWidget &list, PaintedItems items)

@@ -19,8 +19,9 @@ namespace quorl {
 // control's first change.
 
 // A painted button that picks one page of several: a page tab, selected
-// while it is checked, inside a tab list (its parent); choosing it presses
-// the button. A checkable button alone reads as a check box.
+// while it is checked, inside a tab list (its parent); choosing it, or
+// Return, Enter or Space on it, presses the button. A checkable button
+// alone reads as a check box.
 void announceAsTab(QAbstractButton &button);
 
 // A painted row or cell of a list that the mouse acts on: a list item named

@@ -21,12 +21,15 @@
 #include "support/run_task.h"
 #include "support/user_input.h"
 #include "support/views/conversation_view_fixture.h"
+#include "support/views/page_in_window.h"
 #include "support/views/recording_documents.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +291,49 @@ TEST_F(LifecycleHomeTest, TheSectionsShowTheOverviewAndItsPillsAndRowsAct)
     EXPECT_EQ(home->findChild<CoveragePanel *>(), coverage) << "the coverage section is kept, not laid out again";
     ASSERT_TRUE(coverage);
     EXPECT_TRUE(coverage->isVisible());
+}
+
+// Every change of the overview draws the columns anew. The focus on a
+// control of the old columns goes to the control in its place in the new
+// ones, not to whatever follows the page in its window (the status bar in
+// the program): after a finding was dismissed, to the dismiss button of
+// the finding that takes its row.
+TEST_F(LifecycleHomeTest, TheFocusStaysInItsPlaceWhenTheColumnsAreDrawnAnew)
+{
+    LifecycleOverview shown;
+    for (const char *what : {"Orphan worktree shop-x", "Stale branch", "Unused scope", "Old prototype"}) {
+        HousekeepingRow row;
+        row.id = QUuid::createUuid();
+        row.what = what;
+        row.status = HousekeepingRow::Status::proposed;
+        row.input = QUuid::createUuid();
+        shown.housekeeping.push_back(row);
+    }
+    auto overview = overviewOf(shown);
+    std::unique_ptr<LifecycleHome> home = shownHome(*overview);
+    PageInWindow window(*home);
+    ASSERT_TRUE(window.active());
+    const auto dismissButtons = [&home] {
+        std::vector<QWidget *> shownButtons;
+        for (QWidget *button : home->findChildren<QWidget *>(QStringLiteral("dismiss")))
+            if (button->isVisible())
+                shownButtons.push_back(button);
+        std::sort(shownButtons.begin(), shownButtons.end(), [&home](QWidget *one, QWidget *other) {
+            return one->mapTo(home.get(), QPoint()).y() < other->mapTo(home.get(), QPoint()).y();
+        });
+        return shownButtons;
+    };
+    ASSERT_EQ(dismissButtons().size(), 3u);
+    dismissButtons()[2]->setFocus(Qt::TabFocusReason);
+
+    served->housekeeping.erase(served->housekeeping.begin() + 2);
+    runTask(overview->load(session->record()));
+    homeSettle();
+    const std::vector<QWidget *> now = dismissButtons();
+    ASSERT_EQ(now.size(), 3u);
+    EXPECT_EQ(QApplication::focusWidget(), now[2])
+        << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                                 : "nothing");
 }
 
 TEST_F(LifecycleHomeTest, AllOpensTheProjectManagersWindowOnlyWhileThatWindowExists)

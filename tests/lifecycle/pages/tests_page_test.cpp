@@ -21,6 +21,7 @@
 #include "support/run_task.h"
 #include "support/user_input.h"
 #include "support/views/fixed_motion.h"
+#include "support/views/page_in_window.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -262,6 +263,54 @@ TEST_F(TestsPageTest, ApprovingPassesTheTickedScopesInTheChoicesOrderAndASecondP
     for (const Scope &scope : linked)
         ids.insert(scope.id);
     EXPECT_EQ(ids, (std::set<QUuid>{admin.id, checkout.id})) << "unticked Web is dropped, the unknown id too";
+}
+
+// The row of the test that holds `widget`, or none.
+QWidget *testRowHolding(QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (widget->property("test").isValid())
+            return widget;
+    return nullptr;
+}
+
+// Approved from the keyboard, a found test's row is drawn anew as an
+// approved one, in the folder of its kind: the focus that went back to
+// the row's Approve button goes on to the test's new row, not to whatever
+// follows the page in its window (the status bar in the program).
+TEST_F(TestsPageTest, AfterApprovingTheFocusIsOnTheApprovedTestsNewRow)
+{
+    const ProjectTest found = addTest("pays by card", TestStatus::discovered);
+    addTest("checkout", TestStatus::approved);
+    std::unique_ptr<LifecycleTestsPage> page = shownPage();
+    PageInWindow window(*page);
+    ASSERT_TRUE(window.active());
+    const auto rowOf = [&page](const QUuid &test) -> QWidget * {
+        for (QWidget *row : page->findChildren<QWidget *>())
+            if (row->property("test") == QVariant(test) && row->isVisible())
+                return row;
+        return nullptr;
+    };
+    QWidget *foundRow = rowOf(found.id);
+    ASSERT_NE(foundRow, nullptr);
+    auto *approve = foundRow->findChild<QPushButton *>(QStringLiteral("approve"));
+    ASSERT_NE(approve, nullptr);
+    approve->setFocus(Qt::TabFocusReason);
+    testing::keyClick(approve, Qt::Key_Space);
+    ApproveTestForm *form = page->approveForm();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return form->loaded(); }));
+    testing::keyClicks(&form->provesField(), QStringLiteral("paying by card works"));
+    form->approveButton().setFocus(Qt::TabFocusReason);
+    testing::keyClick(&form->approveButton(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *row = rowOf(found.id);
+        return !page->approving() && row && !row->findChild<QPushButton *>(QStringLiteral("approve"));
+    })) << "the row is drawn anew as an approved test's";
+    QWidget *focused = QApplication::focusWidget();
+    EXPECT_EQ(testRowHolding(focused), rowOf(found.id))
+        << "the focus is on " << (focused ? focused->metaObject()->className() : "nothing") << " "
+        << (focused ? focused->accessibleName().toStdString() : "");
 }
 
 TEST_F(TestsPageTest, RetireRunsOnceAndRunAndStopGoThroughTheBatch)

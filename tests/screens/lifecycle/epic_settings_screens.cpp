@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quorl::testing {
@@ -83,6 +84,17 @@ QWidget *epicDeleteConfirmation(ViewFixture &fixture)
     box->move(100, 150);
     box->show();
     return scene;
+}
+
+// The confirmation as the program asks it, a dialog of the pane's window.
+QWidget *openEpicDeleteWindow(QWidget &scene)
+{
+    auto *pane = scene.findChild<EpicSettingsPane *>();
+    if (!pane || !pane->deleteButton())
+        return nullptr;
+    pane->deleteButton()->click();
+    QCoreApplication::processEvents();
+    return pane->confirmation();
 }
 
 StoryEntry epicSettingsStory(WorkSnapshot &snapshot, const char *title, std::vector<std::string> touches,
@@ -182,7 +194,8 @@ void addEpicSettingsScreens(ScreenCatalog &catalog)
                  [](ViewFixture &fixture) -> QWidget * {
                      return new EpicSettingsBackdrop(epicSettingsPane(fixture, {.retro = true}));
                  }});
-    catalog.add({area, QStringLiteral("delete-confirmation"), QSize(720, 640), epicDeleteConfirmation});
+    catalog.add({area, QStringLiteral("delete-confirmation"), QSize(720, 640), epicDeleteConfirmation, true,
+                 openEpicDeleteWindow});
     catalog.add({area, QStringLiteral("proposal-stories"), QSize(460, 360),
                  [](ViewFixture &) { return epicProposalStoriesScene(); }});
     catalog.add({area, QStringLiteral("picker-new-epic"), QSize(576, 470),

@@ -30,6 +30,8 @@
 #include "support/user_input.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/wait_until.h"
+#include "widgets/style/focus_ring.h"
+#include "widgets/style/reading_tab_order.h"
 #include "widgets/cards/colour_swatches.h"
 #include "widgets/peeks/lifecycle_peek_dim.h"
 #include "widgets/peeks/lifecycle_peek_dimming.h"
@@ -37,6 +39,7 @@
 #include "window_kit/unavailable_content.h"
 #include "workspace/terminal_session.h"
 #include "workspace/views/terminal_pane.h"
+#include "workspace_kit/workspace_navigation.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -542,6 +545,58 @@ TEST_F(WorkspaceViewTest, TheHeaderAndTheStatusBarFollowAnAppearanceChangeAtOnce
         EXPECT_TRUE(followed.second == expected.second) << "the status bar";
     }
     QGuiApplication::setPalette(before);
+}
+
+// The section's tab that the header shows now.
+SectionTab *shownTab(const WorkspaceView &view, S section)
+{
+    for (SectionTab *tab : view.header()->findChildren<SectionTab *>())
+        if (tab->section() == section && tab->isVisible())
+            return tab;
+    return nullptr;
+}
+
+// Choosing a section makes the tab strip anew. The focus stays on the tab
+// it was chosen with, ringed where the keyboard chose it, so that Tab goes
+// on from there to the next tab rather than from the first one again.
+TEST_F(WorkspaceViewTest, ASectionTabChosenFromTheKeyboardOrTheMouseKeepsTheFocus)
+{
+    const ReadingTabOrder readingOrder;
+    const FocusRing ring;
+    struct Case {
+        const char *name;
+        std::function<void(QWidget *tab)> choose;
+        Qt::FocusReason reason;
+    };
+    const Case cases[] = {
+        {"Space", [](QWidget *tab) { testing::keyClick(tab, Qt::Key_Space); }, Qt::TabFocusReason},
+        {"Return", [](QWidget *tab) { testing::keyClick(tab, Qt::Key_Return); }, Qt::TabFocusReason},
+        {"Enter", [](QWidget *tab) { testing::keyClick(tab, Qt::Key_Enter, Qt::KeypadModifier); }, Qt::TabFocusReason},
+        {"a click", [](QWidget *tab) { testing::mouseClick(tab, Qt::LeftButton); }, Qt::MouseFocusReason},
+    };
+    auto shown = view(*session);
+    QApplication::setActiveWindow(shown.get());
+    ASSERT_TRUE(testing::waitForWindowActive(shown.get()));
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        session->navigate(S::home);
+        settle();
+        SectionTab *tests = shownTab(*shown, S::tests);
+        ASSERT_NE(tests, nullptr);
+        // As the person puts it there, from wherever it was.
+        if (QWidget *before = QApplication::focusWidget())
+            before->clearFocus();
+        tests->setFocus(test.reason);
+        test.choose(tests);
+        settle();
+        ASSERT_EQ(session->section(), S::tests);
+        const auto *focused = qobject_cast<SectionTab *>(QApplication::focusWidget());
+        ASSERT_NE(focused, nullptr) << "the focus is on no tab";
+        EXPECT_EQ(focused, shownTab(*shown, S::tests));
+        EXPECT_EQ(ring.ringed() == focused, test.reason != Qt::MouseFocusReason);
+    }
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), shownTab(*shown, S::surfaces)) << "the next tab";
 }
 
 TEST_F(WorkspaceViewTest, CannotBeMadeSmallerThanItsMinimum)

@@ -24,6 +24,7 @@
 #include "record/project_store.h"
 #include "record/types/input.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QBoxLayout>
@@ -268,13 +269,25 @@ void LifecycleHome::rebuild()
         m_content = scroll;
         m_body->addWidget(scroll, 1);
     }
+    // Every change of the overview draws the columns anew: the control that
+    // had the focus goes with them, and the one in its place takes it.
+    const std::optional<int> focused = focusedPlace(*m_columns);
     // Taken out first, so that emptying the columns keeps it.
     if (m_coverage)
         m_coverage->setParent(nullptr);
     emptyLayoutLater(*m_columnsLayout);
-    m_columnsLayout->addWidget(leftColumn(), 1);
-    m_columnsLayout->addWidget(rightColumn(), 1);
+    QWidget *left = leftColumn();
+    QWidget *right = rightColumn();
+    m_columnsLayout->addWidget(left, 1);
+    m_columnsLayout->addWidget(right, 1);
     placeColumns();
+    if (!focused)
+        return;
+    // Shown now rather than at the event loop's next turn: a hidden control
+    // takes no focus.
+    left->show();
+    right->show();
+    focusAtPlace(*m_columns, *focused);
 }
 
 QWidget *LifecycleHome::leftColumn()

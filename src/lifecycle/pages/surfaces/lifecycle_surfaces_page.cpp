@@ -20,6 +20,7 @@
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/peeks/peek.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/text/first_field.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/page_bar.h"
 
@@ -251,11 +252,12 @@ void LifecycleSurfacesPage::setCreating(bool creating)
         column->addWidget(m_form);
     }
     m_popover = popover;
-    // Dismissed by a click elsewhere or Escape: the popover is gone.
-    connect(popover, &QObject::destroyed, this, [this] { m_form = nullptr; });
     popover->adjustSize();
     popover->move(m_newButton->mapToGlobal(QPoint(0, m_newButton->height())));
     popover->show();
+    // A pop-up takes the keys, but not the focus of a control of its own:
+    // what is typed would go nowhere until Tab reached the name.
+    focusFirstField(*popover);
 }
 
 void LifecycleSurfacesPage::formDone(std::optional<QUuid> surface)

@@ -96,6 +96,8 @@ private:
     QWidget *m_note = nullptr;
     QVBoxLayout *m_content = nullptr;
     LifecycleParts::Peek *m_peekView = nullptr;
+    // Dismissed by a click elsewhere or Escape, the popover and its form go
+    // by themselves.
     QPointer<QFrame> m_popover;
     QPointer<SurfaceForm> m_form;
     ShownReload *m_reload = nullptr;

@@ -33,6 +33,7 @@
 #include "widgets/style/view_lengths.h"
 #include "workspace_kit/page_bar.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -119,8 +120,11 @@ bool LifecycleTestsPage::busy(const QUuid &test) const
 
 void LifecycleTestsPage::published()
 {
+    const std::optional<FocusedLine> focused = focusedLine();
     rebuildBar();
     rebuildContent();
+    if (focused)
+        refocus(*focused);
     announceFinishedRuns();
     decidePeek();
 }
@@ -234,6 +238,7 @@ void LifecycleTestsPage::rebuildContent()
 
 void LifecycleTestsPage::rebuildLines(bool rowsChanged)
 {
+    const std::optional<FocusedLine> focused = focusedLine();
     m_rows.clear();
     m_folders.clear();
     const std::optional<TestsSnapshot> &snapshot = m_loader->value();
@@ -267,18 +272,47 @@ void LifecycleTestsPage::rebuildLines(bool rowsChanged)
     if (m_approving && m_approvePopover) {
         // The row was drawn again: the popover, and what was typed in it,
         // follows the row's new button.
-        m_list->row(approvingLine());
+        m_list->row(testLine(*m_approving));
         const auto button = m_approveButtons.find(*m_approving);
         m_approvePopover->setAnchor(button != m_approveButtons.end() ? button->second.data() : nullptr);
     }
+    if (focused)
+        refocus(*focused);
 }
 
-int LifecycleTestsPage::approvingLine() const
+int LifecycleTestsPage::testLine(const QUuid &test) const
 {
     for (std::size_t index = 0; index < m_lines.size(); ++index)
-        if (const auto *test = std::get_if<TestListLine::Test>(&m_lines[index].line); test && test->test == m_approving)
+        if (const auto *shown = std::get_if<TestListLine::Test>(&m_lines[index].line); shown && shown->test == test)
             return int(index);
     return -1;
+}
+
+std::optional<LifecycleTestsPage::FocusedLine> LifecycleTestsPage::focusedLine() const
+{
+    QWidget *control = QApplication::focusWidget();
+    const int line = m_list ? m_list->lineHolding(control) : -1;
+    if (line < 0 || std::size_t(line) >= m_lines.size())
+        return std::nullopt;
+    const TestListLine &shown = m_lines[std::size_t(line)];
+    const auto *test = std::get_if<TestListLine::Test>(&shown.line);
+    return FocusedLine{control, line, shown.id(), test ? std::optional(test->test) : std::nullopt};
+}
+
+void LifecycleTestsPage::refocus(const FocusedLine &focused)
+{
+    if ((focused.control && focused.control->isVisible()) || !m_list || !isVisible())
+        return;
+    // A list made anew would show only at the event loop's next turn, and a
+    // hidden control takes no focus.
+    m_list->show();
+    int line = focused.test ? testLine(*focused.test) : -1;
+    for (std::size_t index = 0; line < 0 && index < m_lines.size(); ++index)
+        if (m_lines[index].id() == focused.id)
+            line = int(index);
+    if (line < 0)
+        line = std::min(focused.line, int(m_lines.size()) - 1);
+    m_list->focusLine(line);
 }
 
 QWidget *LifecycleTestsPage::lineRow(int line) const
@@ -609,8 +643,13 @@ void LifecycleTestsPage::setApproving(std::optional<QUuid> test)
         ApproveTestForm *form = approveForm();
         if (form && form->busy() && test)
             return;
+        const bool held = m_approvePopover->isAncestorOf(QApplication::focusWidget());
         m_approvePopover->close();
         m_approvePopover = nullptr;
+        // The approval's change drew the row anew while the popover showed:
+        // the Approve button the focus went back to is gone with the old row.
+        if (held && m_approving && m_list && m_list->lineHolding(QApplication::focusWidget()) < 0)
+            refocus({nullptr, -1, {}, m_approving});
     }
     m_approving = test;
     if (!test)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 class QHBoxLayout;
@@ -114,7 +115,21 @@ private:
     // `rowsChanged` false: only which folders are open changed.
     void rebuildLines(bool rowsChanged = true);
     QWidget *makeLine(int index, QWidget *parent);
-    int approvingLine() const;
+    // The line of the test, or -1.
+    int testLine(const QUuid &test) const;
+    // Where the keyboard's focus stood in the list: the line, its id and
+    // the test it shows, if it shows one.
+    struct FocusedLine {
+        QPointer<QWidget> control;
+        int line = -1;
+        std::string id;
+        std::optional<QUuid> test;
+    };
+    std::optional<FocusedLine> focusedLine() const;
+    // A row drawn anew gives up the focus as it goes; the row that stands
+    // for the same test (approved, it moves to another folder), else the
+    // same line, else the line now at its place takes it.
+    void refocus(const FocusedLine &focused);
     QWidget *folderRow(const TestListLine::Folder &line, bool striped, QWidget *parent);
     QWidget *testRow(const TestRow &row, int depth, bool striped, QWidget *parent);
     std::string project() const;

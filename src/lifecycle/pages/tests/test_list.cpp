@@ -154,6 +154,24 @@ std::pair<QWidget *, QWidget *> rowControlsInChain(const QWidget &row)
 
 } // namespace
 
+int TestList::lineHolding(const QWidget *widget) const
+{
+    for (const auto &[line, made] : m_made)
+        if (widget && (made.second == widget || made.second->isAncestorOf(widget)))
+            return line;
+    return -1;
+}
+
+void TestList::focusLine(int line)
+{
+    QWidget *made = row(line);
+    if (!made)
+        return;
+    m_scroll->ensureWidgetVisible(made, 0, 0);
+    if (QWidget *first = rowControlsInChain(*made).first)
+        first->setFocus(Qt::OtherFocusReason);
+}
+
 void TestList::placeInTabOrder(int line, QWidget &row)
 {
     // Before the first control of the next row made, else after the last of

@@ -34,6 +34,11 @@ public:
     // The row of the line, made now when it was not yet; null outside.
     QWidget *row(int line);
     int madeRows() const { return int(m_made.size()); }
+    // The line whose made row holds the widget, or -1.
+    int lineHolding(const QWidget *widget) const;
+    // Scrolls the line's row into view and puts the focus on its first
+    // control.
+    void focusLine(int line);
     QScrollArea &scroll() const { return *m_scroll; }
 
 protected:

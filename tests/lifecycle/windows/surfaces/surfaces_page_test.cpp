@@ -123,6 +123,25 @@ TEST_F(SurfacesPageTest, ANewSurfaceIsAddedAndOpensOverItsTile)
     EXPECT_EQ(page.popout()->surfaceID(), id);
 }
 
+// Opened from the keyboard, the form takes what is typed next in its name.
+TEST_F(SurfacesPageTest, TheNewSurfaceFormOpensWithTheFocusInItsName)
+{
+    LifecycleSurfacesPage page(*session, {});
+    page.resize(1180, 820);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(testing::waitForWindowActive(&page));
+    runTask(page.reload());
+    auto *opener = page.findChild<QAbstractButton *>(QStringLiteral("newSurface"));
+    ASSERT_NE(opener, nullptr);
+    opener->setFocus(Qt::TabFocusReason);
+    testing::keyClick(opener, Qt::Key_Space);
+    SurfaceForm *form = page.form();
+    ASSERT_NE(form, nullptr);
+    testing::keyClicks(QApplication::focusWidget(), QStringLiteral("Checkout web"));
+    EXPECT_EQ(form->fields().name().text(), QStringLiteral("Checkout web"));
+}
+
 TEST_F(SurfacesPageTest, AddWaitsForANameAndATargetBeyondSpacesAndTabs)
 {
     SurfaceForm form(record, session->shared().browserCatalog(), {});

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+
+class QWidget;
+
+namespace quorl {
+
+// A part drawn anew from what it shows (its old widgets hidden and deleted,
+// new ones made in the same order) takes the focus with its old widgets,
+// and Qt hands it on to whatever comes next in the window. The place of
+// the focused control among the part's controls that Tab reaches, in the
+// order they were made, finds the control that stands there now.
+
+// The focused control's place in `part`; none while the focus is elsewhere.
+std::optional<int> focusedPlace(const QWidget &part);
+// Puts the focus on the shown control at `place` in `part`, or on its last
+// where it has fewer now.
+void focusAtPlace(QWidget &part, int place);
+
+} // namespace quorl
