@@ -1,8 +1,9 @@
 #pragma once
 
+#include "widget_benchmarks.h"
 #include "work_record_generator.h"
 
-#include <chrono>
+#include <filesystem>
 #include <memory>
 
 namespace quorl {
@@ -18,10 +19,13 @@ class AppModelFixture;
 // folder, so a session opened on the project reads the generated record.
 class LargeProjectModel {
 public:
-    LargeProjectModel();
+    explicit LargeProjectModel(const WorkRecordSize &size = {});
     ~LargeProjectModel();
 
     LargeProject &project() { return m_project; }
+    // The project's own folder, where its files and its git repository are.
+    std::filesystem::path folder() const;
+    testing::AppModelFixture &fixture() const { return *m_fixture; }
     AppModel &root() const { return *m_root; }
     // The project opened in a session of the root model; null, with the
     // cause printed, when it did not open.
@@ -32,7 +36,5 @@ private:
     std::unique_ptr<testing::AppModelFixture> m_fixture;
     std::unique_ptr<AppModel> m_root;
 };
-
-double millisecondsSince(std::chrono::steady_clock::time_point start);
 
 } // namespace quorl

@@ -1,4 +1,4 @@
-#include "work_record_generator.h"
+#include "large_project_model.h"
 
 #include "app/app_model_fixture.h"
 #include "app/model/app_model.h"
@@ -15,15 +15,19 @@
 #include "record/project_store.h"
 #include "record/queries/stage_completion.h"
 #include "record/releases/release_composition_operations.h"
+#include "record/releases/release_progression_operations.h"
 #include "record/releases/release_queries.h"
 #include "record/store_session.h"
+#include "record/types/environment.h"
 #include "record/types/epic.h"
 #include "registry/registry_account.h"
 #include "registry/registry_library.h"
 #include "widget_benchmarks.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -45,26 +49,89 @@ namespace fs = std::filesystem;
 // As many pattern files as a project that has long kept its library.
 constexpr int libraryPatterns = 200;
 
-// The epics in progress gated and waiting for a release, and planned
-// releases of them two by two, as in a project that releases often.
-void planReleases(ProjectStore &store)
+// The first releases of the working order under way, as the board shows a
+// project that releases often: each has its version's branch in the
+// project's repository, and each of its epics an environment on a branch of
+// its own, every other one merged into the release's branch, so the
+// board's load asks git about every line of them.
+constexpr int releasesUnderWay = 3;
+
+// Runs git in the project's folder; what it printed.
+QString releaseGit(const fs::path &project, const QStringList &arguments)
 {
-    auto planning = store.transaction([](StoreSession &session) {
+    QProcess git;
+    git.start(QStringLiteral("git"), QStringList{QStringLiteral("-C"), QString::fromStdString(project.string()),
+                                                 QStringLiteral("-c"), QStringLiteral("user.name=Bench"),
+                                                 QStringLiteral("-c"), QStringLiteral("user.email=bench@quorl.invalid")}
+                                         + arguments);
+    git.waitForFinished(60'000);
+    return QString::fromUtf8(git.readAllStandardOutput()).trimmed();
+}
+
+// A repository of one commit on main, released as v1.0.0; each branch named
+// with a commit of its own on top of main, or at main when it is merged.
+void makeReleaseRepository(const fs::path &project, const std::map<std::string, bool> &branchesMerged)
+{
+    releaseGit(project, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+    releaseGit(project, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("--allow-empty"),
+                         QStringLiteral("-m"), QStringLiteral("Start")});
+    releaseGit(project, {QStringLiteral("tag"), QStringLiteral("v1.0.0")});
+    for (const auto &[branch, merged] : branchesMerged) {
+        QString commit = QStringLiteral("main");
+        if (!merged)
+            commit = releaseGit(project, {QStringLiteral("commit-tree"), QStringLiteral("main^{tree}"),
+                                          QStringLiteral("-p"), QStringLiteral("main"), QStringLiteral("-m"),
+                                          QString::fromStdString(branch)});
+        releaseGit(project, {QStringLiteral("branch"), QString::fromStdString(branch), commit});
+    }
+}
+
+Environment releaseEnvironment(std::int64_t index, const fs::path &project, const std::string &branch)
+{
+    return Environment(index, EnvironmentMode::worktree, (project / "worktrees" / std::to_string(index)).string(),
+                       branch, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                       std::nullopt, std::nullopt, std::nullopt, EnvironmentStatus::up);
+}
+
+// The epics in progress gated and waiting for a release, and planned
+// releases of them two by two; the first of them under way.
+void planReleases(ProjectStore &store, const fs::path &project)
+{
+    auto planning = store.transaction([&project](StoreSession &session) {
         const std::map<QUuid, Date> released = epicReleaseTimes(session);
+        std::map<std::string, bool> branchesMerged;
         std::vector<QUuid> pair;
-        for (const Epic &epic : session.list<Epic>()) {
+        int releases = 0;
+        std::int64_t environments = 0;
+        for (Epic epic : session.list<Epic>()) {
             if (!epic.pickedUpAt || released.contains(epic.id))
                 continue;
             for (const EpicStage stage : {EpicStage::phases, EpicStage::gate})
                 session.insertRow(StageCompletion(Stage::epic(stage), epic.id, session.now(), Party::quorl(), std::nullopt));
             pair.push_back(epic.id);
-            if (pair.size() == 2) {
-                createRelease(session, ReleaseKind::minor, pair);
-                pair.clear();
+            if (pair.size() < 2)
+                continue;
+            const Release release = createRelease(session, ReleaseKind::minor, pair);
+            if (releases < releasesUnderWay) {
+                const std::string version = "1." + std::to_string(releases + 1) + ".0";
+                branchesMerged["release/" + version] = true;
+                for (const QUuid &id : pair) {
+                    Epic inRelease = session.require<Epic>(id);
+                    const std::string branch = "epic/" + std::to_string(environments);
+                    branchesMerged[branch] = environments % 2 == 0;
+                    inRelease.environmentID = session.insertRow(releaseEnvironment(++environments, project, branch)).id;
+                    session.updateRow(inRelease);
+                }
+                const Environment checkout = session.insertRow(releaseEnvironment(++environments, project, "release/" + version));
+                startRelease(session, release.id, Party::quorl());
+                beginRelease(session, release.id, *ReleaseVersion::parse(version), "HEAD", checkout.id);
             }
+            ++releases;
+            pair.clear();
         }
+        return branchesMerged;
     });
-    QCoro::waitFor(std::move(planning));
+    makeReleaseRepository(project, QCoro::waitFor(std::move(planning)));
 }
 
 void writePatterns(const fs::path &project)
@@ -140,6 +207,15 @@ private:
     double m_lastTick = 0;
     double m_longest = 0;
     bool m_handled = false;
+};
+
+// A running stage animates for as long as it shows, and its frames would
+// keep the loop from ever going quiet: the benchmark holds every animation
+// at its first frame, so a page is finished once what it loaded is drawn.
+class StillAnimations final : public QAnimationDriver {
+public:
+    StillAnimations() { install(); }
+    ~StillAnimations() override { uninstall(); }
 };
 
 class QuietBrowser final : public BrowserDesktop {
@@ -233,19 +309,14 @@ int main(int argc, char **argv)
         return 1;
     quorl::WorkRecordSize size;
     size.stories = 5'000;
-    quorl::LargeProject project(size);
-    const std::filesystem::path folder = project.directory.filePath(QStringLiteral("project")).toStdString();
-    quorl::writePatterns(folder);
-    quorl::planReleases(*project.store);
-    quorl::testing::AppModelFixture fixture;
-    const std::unique_ptr<quorl::AppModel> root
-        = fixture.makeRoot(false, false, project.directory.filePath(QStringLiteral("state")).toStdString());
-    quorl::AppModel *session = root->openSession(folder);
-    if (!session || !session->record()) {
-        fprintf(stderr, "The generated record did not open in a session.\n");
+    quorl::LargeProjectModel model(size);
+    quorl::writePatterns(model.folder());
+    quorl::planReleases(*model.project().store, model.folder());
+    quorl::AppModel *session = model.openSession();
+    if (!session)
         return 1;
-    }
-    quorl::PageArea area(*session, fixture);
+    const quorl::StillAnimations still;
+    quorl::PageArea area(*session, model.fixture());
     using quorl::WorkspaceSection;
     const std::pair<const char *, WorkspaceSection> sections[] = {
         {"Home", WorkspaceSection::home},         {"Releases", WorkspaceSection::releases},

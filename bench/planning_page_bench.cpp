@@ -43,11 +43,6 @@ void addPlanningItems(ProjectStore &store)
     QCoro::waitFor(std::move(adding));
 }
 
-double planningMilliseconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The Planning list inside its scroll area, as the page holds it.
 struct PlanningList {
     QScrollArea scroller;
@@ -115,7 +110,7 @@ void planningRebuild(benchmark::State &state, LargeProject &project)
         const PlanningSnapshot snapshot = QCoro::waitFor(std::move(load));
         const auto start = std::chrono::steady_clock::now();
         list.fill(snapshot);
-        const double rebuilt = planningMilliseconds(start);
+        const double rebuilt = millisecondsSince(start);
         longest = std::max(longest, rebuilt);
         state.SetIterationTime(rebuilt / 1e3);
         ++round;

@@ -24,4 +24,9 @@ int WidgetBenchmarks::run()
     return 0;
 }
 
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 } // namespace quorl

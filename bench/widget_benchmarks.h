@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 class QApplication;
@@ -23,5 +24,7 @@ private:
     std::unique_ptr<QApplication> m_application;
     bool m_refused = false;
 };
+
+double millisecondsSince(std::chrono::steady_clock::time_point start);
 
 } // namespace quorl

@@ -84,7 +84,11 @@ StoreRead readReleases(StoreSession &session, const std::optional<ReleaseVersion
                                          [&](const StageCompletion &completion) { return completion.stage == gate; });
         gated[epic.id] = passed != completions.end();
         if (passed == completions.end()) {
-            stageTexts[epic.id] = StageBarText::compressed(StageSegments::epic(epicProgress(session, epic.id)));
+            // Only a release's line shows the stage text, and an epic's
+            // progress is the dearest read of the load: a project builds
+            // many epics while few of them stand in a release.
+            if (held.contains(epic.id))
+                stageTexts[epic.id] = StageBarText::compressed(StageSegments::epic(epicProgress(session, epic.id)));
             continue;
         }
         if (!held.contains(epic.id))
