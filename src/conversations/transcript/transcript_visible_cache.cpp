@@ -98,14 +98,9 @@ TranscriptVisibleCache::Shown TranscriptVisibleCache::visible(const TranscriptEn
         m_prefix->expanded = expanded;
         m_prefix->revealAll = revealAll;
     }
-    // Copied only when a cut leaves some out: a long list opened whole is
-    // grouped where it stands.
-    const auto from = std::ptrdiff_t(m_prefix->cut);
-    TranscriptEntries after;
-    if (from > 0)
-        after.assign(entries.begin() + from, entries.end());
-    Shown shown{m_prefix->visible,
-                TranscriptGrouping::visibleEntries(from > 0 ? after : entries, expanded, working, revealAll)};
+    // The entries from the cut on are grouped where they stand.
+    Shown shown{m_prefix->visible, TranscriptGrouping::visibleEntries(std::span(entries).subspan(m_prefix->cut),
+                                                                      expanded, working, revealAll)};
     advance(entries, shown.tail);
     return shown;
 }

@@ -15,6 +15,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace quorl {
@@ -140,6 +142,41 @@ TEST(TranscriptViewFill, ALongTranscriptOpensAtItsEndAndFillsInToTheWholeText)
     for (std::size_t index = 1; index < records.size(); ++index)
         EXPECT_EQ(records[index].location, records[index - 1].location + records[index - 1].length) << index;
     EXPECT_EQ(records.back().location + records.back().length, pane.text().document()->characterCount() - 1);
+}
+
+// How many entries the text held when its viewport was first painted.
+class FirstPaintWatch final : public QObject {
+public:
+    explicit FirstPaintWatch(TranscriptTextView &text) : m_text(text) { text.viewport()->installEventFilter(this); }
+    std::optional<std::size_t> records;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !records)
+            records = m_text.records().size();
+        return false;
+    }
+
+private:
+    TranscriptTextView &m_text;
+};
+
+TEST(TranscriptViewFill, TheLastScreenIsDrawnBeforeAnyEarlierEntryFillsIn)
+{
+    Pane pane({});
+    const FirstPaintWatch watch(pane.text());
+    pane.input.entries = longConversation(400);
+    pane.update();
+    // Turned as the window's loop turns while nothing else waits, which
+    // runs a timer due in the same turn as the paint.
+    for (int turn = 0; turn < 100 && !watch.records; ++turn)
+        QApplication::processEvents();
+    ASSERT_TRUE(watch.records.has_value());
+    // Only the last entries, which the opening renders.
+    EXPECT_EQ(*watch.records, 24u);
+    ASSERT_TRUE(filledIn(pane));
+    EXPECT_EQ(differenceFromOnePass(pane), "");
 }
 
 TEST(TranscriptViewFill, TheReadingPositionHoldsWhileTheRestFillsIn)

@@ -21,6 +21,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <QTimerEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -175,6 +176,10 @@ void TranscriptView::installCallbacks()
         std::erase_if(self->m_viewport->expandedActivity, [](const auto &state) { return !state.second; });
         self->m_viewport->searching = true;
         self->rerender();
+    };
+    m_text->painted = [self] {
+        if (self && std::exchange(self->m_fillAfterPaint, false))
+            self->scheduleFill();
     };
     m_text->endSearch = [self] {
         if (!self || !self->m_viewport || !self->m_viewport->searching)
@@ -425,8 +430,14 @@ void TranscriptView::apply()
         text.pinnedToTail = text.isNearTail();
     }
 
-    m_entries.resize(reused);
-    m_entries.insert(m_entries.end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
+    // A list drawn anew takes the grouping's list itself; moving thousands
+    // of entries one by one costs as much as their layout.
+    if (reused == 0) {
+        m_entries = std::move(tail);
+    } else {
+        m_entries.resize(reused);
+        m_entries.insert(m_entries.end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
+    }
     m_lengths = std::move(lengths);
     // The records of the kept entries that are in the text, counted with
     // the entries still to be filled in as they stood.
@@ -459,7 +470,10 @@ void TranscriptView::apply()
     hold.reset();
     text.refreshControls();
     text.publishTailState();
-    scheduleFill();
+    // The first screen is drawn before the fill begins, where it can be.
+    m_fillAfterPaint = fromTail && !text.viewport()->visibleRegion().isEmpty();
+    if (!m_fillAfterPaint)
+        scheduleFill();
 }
 
 std::size_t TranscriptView::unfilledBefore(std::size_t index) const
@@ -469,13 +483,19 @@ std::size_t TranscriptView::unfilledBefore(std::size_t index) const
 
 void TranscriptView::scheduleFill()
 {
-    if (m_gapBegin >= m_gapEnd || m_fillScheduled)
+    if (m_gapBegin >= m_gapEnd || m_fill.isActive())
         return;
-    m_fillScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_fillScheduled = false;
-        fillGap();
-    });
+    m_fill.start(0, this);
+}
+
+void TranscriptView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_fill.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    m_fill.stop();
+    fillGap();
 }
 
 void TranscriptView::fillGap()

@@ -6,6 +6,7 @@
 #include "conversations/views/transcript/transcript_text_view.h"
 #include "widgets/style/assistive_roles.h"
 
+#include <QBasicTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -83,6 +84,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     void apply();
@@ -122,7 +124,8 @@ private:
     // text view's records pass over them.
     std::size_t m_gapBegin = 0;
     std::size_t m_gapEnd = 0;
-    bool m_fillScheduled = false;
+    QBasicTimer m_fill;
+    bool m_fillAfterPaint = false;
     std::map<std::string, bool> m_expansions;
     bool m_searching = false;
     std::int64_t m_mediaVersion = -1;
