@@ -1,3 +1,4 @@
+#include "conversations/transcript/transcript_grouping.h"
 #include "conversations/transcript/transcript_image.h"
 #include "conversations/transcript/transcript_renderer.h"
 #include "conversations/transcript/transcript_text_blocks.h"
@@ -109,7 +110,7 @@ std::string differenceFromOnePass(const Pane &pane)
                                       schemeOf(pane.view->palette()));
     {
         const TranscriptRenderer::Edit edit(expected);
-        for (const TranscriptEntry &entry : pane.input.entries)
+        for (const TranscriptEntry &entry : TranscriptGrouping::visibleEntries(pane.input.entries, {}, false, false))
             renderer.render(expected, entry, false);
     }
     return firstDifference(*pane.text().document(), expected);
@@ -177,6 +178,55 @@ TEST(TranscriptViewFill, TheLastScreenIsDrawnBeforeAnyEarlierEntryFillsIn)
     EXPECT_EQ(*watch.records, 24u);
     ASSERT_TRUE(filledIn(pane));
     EXPECT_EQ(differenceFromOnePass(pane), "");
+}
+
+TEST(TranscriptViewFill, ALongTranscriptEndingInGroupedWorkFillsInAsItsWholeGrouping)
+{
+    const auto step = [](std::string id, std::string parent) {
+        TranscriptEntry entry = made(std::move(id), "Assistant", "A step of the sub-agent.");
+        entry.parentToolUseID = std::move(parent);
+        return entry;
+    };
+    const auto question = [](std::string id) {
+        TranscriptEntry entry = made(id, "Tool", "");
+        entry.tool = TranscriptTool{"AskUserQuestion", JSONValue::makeObject({}), {}, id};
+        return entry;
+    };
+    const auto answer = [](std::string id, std::string to) {
+        TranscriptEntry entry = made(std::move(id), "Tool result", "");
+        entry.result = TranscriptToolResult{std::move(to), "Blue", false};
+        return entry;
+    };
+    const auto reply = [](std::string id) { return made(std::move(id), "Assistant", "A reply near the end."); };
+    // What follows the long conversation.
+    struct Case {
+        const char *name;
+        TranscriptEntries late;
+    };
+    const Case cases[] = {
+        {"a sub-agent's steps among the last replies",
+         {toolCall("agent", "explore"), reply("x1"), step("s1", "agent"), reply("x2"), step("s2", "agent"),
+          reply("x3")}},
+        {"a question answered among the last replies",
+         {question("q1"), reply("x1"), answer("a1", "q1"), reply("x2")}},
+        {"a run of calls at the end", {reply("x1"), toolCall("c1", "make"), toolCall("c2", "make test")}},
+        {"a question from the start answered at the end", {answer("a0", "q0")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TranscriptEntries entries{question("q0")};
+        const TranscriptEntries middle = longConversation(400);
+        entries.insert(entries.end(), middle.begin(), middle.end());
+        entries.insert(entries.end(), c.late.begin(), c.late.end());
+        const std::size_t shown = TranscriptGrouping::visibleEntries(entries, {}, false, false).size();
+        Pane pane(entries);
+        EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
+        for (int turn = 0; turn < 2000 && pane.text().records().size() < shown; ++turn)
+            QApplication::processEvents();
+        ASSERT_EQ(pane.text().records().size(), shown);
+        EXPECT_EQ(differenceFromOnePass(pane), "");
+        EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
+    }
 }
 
 TEST(TranscriptViewFill, TheReadingPositionHoldsWhileTheRestFillsIn)

@@ -20,7 +20,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <QTimer>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -203,6 +202,7 @@ void TranscriptView::update(const TranscriptViewInput &input)
 
 void TranscriptView::update(const TranscriptEntries &entries, const TranscriptViewOptions &options)
 {
+    groupEarlierEntries();
     // How many leading entries are those the view last worked from.
     TranscriptEntries &kept = m_input.entries;
     const auto differs = std::mismatch(kept.begin(), kept.end(), entries.begin(), entries.end());
@@ -267,10 +267,19 @@ void TranscriptView::apply()
     text.runCode = m_input.runCode;
     m_images->configure(m_input.imageRoots, m_input.mediaRevision);
 
+    groupEarlierEntries();
+    // A long transcript opened on an empty text shows its end at once: only
+    // the entries from near it on are grouped now.
+    std::optional<TranscriptEntries> opening;
+    if (!m_input.documentMode && m_entries.empty() && text.document()->isEmpty())
+        opening = m_visible.lastVisible(m_input.entries, openingEntries + fillSlice + 1, viewport.expandedActivity,
+                                        m_input.working, viewport.searching);
     // The visible entries: the first `reused` of the last ones, then `tail`.
-    TranscriptVisibleCache::Shown shown = m_visible.visible(m_input.entries, std::exchange(m_unchanged, SIZE_MAX),
-                                                            viewport.expandedActivity, m_input.working,
-                                                            viewport.searching);
+    const std::size_t unchanged = std::exchange(m_unchanged, SIZE_MAX);
+    TranscriptVisibleCache::Shown shown =
+        opening ? TranscriptVisibleCache::Shown{0, std::move(*opening)}
+                : m_visible.visible(m_input.entries, unchanged, viewport.expandedActivity, m_input.working,
+                                    viewport.searching);
     std::size_t reused = shown.reused;
     TranscriptEntries &tail = shown.tail;
     const ColourScheme scheme = schemeOf(palette());
@@ -442,6 +451,7 @@ void TranscriptView::apply()
     // The records of the kept entries that are in the text, counted with
     // the entries still to be filled in as they stood.
     const std::size_t keptRecords = kept - unfilledBefore(kept);
+    m_groupingPending = opening.has_value();
     if (fromTail) {
         m_gapBegin = 0;
         m_gapEnd = renderFrom;
@@ -498,10 +508,29 @@ void TranscriptView::timerEvent(QTimerEvent *event)
     fillGap();
 }
 
+void TranscriptView::groupEarlierEntries()
+{
+    if (!std::exchange(m_groupingPending, false))
+        return;
+    // The opening's entries are the last of these: nothing after its cut
+    // groups with anything before it.
+    TranscriptEntries all = m_visible.visible(m_input.entries, 0, m_expansions, m_input.working, m_searching).tail;
+    const std::size_t before = all.size() - m_entries.size();
+    m_entries = std::move(all);
+    m_lengths.insert(m_lengths.begin(), before, 0);
+    m_gapEnd += before;
+}
+
 void TranscriptView::fillGap()
 {
     if (!m_viewport || m_gapBegin >= m_gapEnd)
         return;
+    // Grouping every entry takes a turn of its own.
+    if (m_groupingPending) {
+        groupEarlierEntries();
+        scheduleFill();
+        return;
+    }
     TranscriptTextView &text = *m_text;
     const std::size_t from = m_gapBegin;
     const std::size_t to = std::min(m_gapEnd, from + fillSlice);

@@ -97,6 +97,9 @@ private:
     // after the text before them, holding the reading position, and asks
     // for the one after.
     void fillGap();
+    // Puts the visible entries before those a long transcript opened with
+    // in front of them, as the opening saw the list and its open states.
+    void groupEarlierEntries();
     void scheduleFill();
     // How many of the entries before `index` are not in the text.
     std::size_t unfilledBefore(std::size_t index) const;
@@ -124,6 +127,10 @@ private:
     // text view's records pass over them.
     std::size_t m_gapBegin = 0;
     std::size_t m_gapEnd = 0;
+    // A long transcript opens having grouped only its last entries; the
+    // earlier ones are grouped in the turn before the first fill, or before
+    // anything else reads the visible entries.
+    bool m_groupingPending = false;
     QBasicTimer m_fill;
     bool m_fillAfterPaint = false;
     std::map<std::string, bool> m_expansions;
