@@ -180,6 +180,21 @@ TEST(TranscriptViewFill, TheLastScreenIsDrawnBeforeAnyEarlierEntryFillsIn)
     EXPECT_EQ(differenceFromOnePass(pane), "");
 }
 
+TEST(TranscriptViewFill, TheScrollBarShowsOnlyWhereTheTextIsTallerThanThePane)
+{
+    for (const int height : {500, 20000}) {
+        Pane pane({});
+        pane.view->resize(900, height);
+        settle();
+        pane.input.entries = longConversation(60);
+        pane.update();
+        EXPECT_EQ(pane.bar().isVisible(), height == 500) << height;
+        ASSERT_TRUE(filledIn(pane)) << height;
+        EXPECT_EQ(pane.bar().isVisible(), height == 500) << height;
+        EXPECT_EQ(differenceFromOnePass(pane), "") << height;
+    }
+}
+
 TEST(TranscriptViewFill, ALongTranscriptEndingInGroupedWorkFillsInAsItsWholeGrouping)
 {
     const auto step = [](std::string id, std::string parent) {

@@ -338,6 +338,13 @@ void TranscriptView::apply()
     // and inside the archive roots, is asked off the main thread when the
     // person clicks it.
     std::vector<int> lengths(m_lengths.begin(), m_lengths.begin() + std::ptrdiff_t(kept));
+    // Qt lays a text out at the pane's whole width, and again once its
+    // scroll bar shows. The last entries of a long transcript are taller
+    // than a pane, so they are laid out beside the bar from the start; the
+    // bar is then left to show as the text asks.
+    const bool besideBar = fromTail && !text.verticalScrollBar()->isVisible();
+    if (besideBar)
+        text.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     {
         // One edit: Qt lays the text out once, at its
         // end, for the removal and every rendering together.
@@ -370,6 +377,8 @@ void TranscriptView::apply()
             });
         lengths.insert(lengths.end(), rendered.begin(), rendered.end());
     }
+    if (besideBar)
+        text.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     std::map<std::string, TranscriptUpdatePlan::TextComparison> comparisons;
     if (mediaChanged) {
