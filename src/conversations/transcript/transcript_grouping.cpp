@@ -3,7 +3,9 @@
 #include "conversations/lifecycle/question_answers.h"
 #include "core/text/user_characters.h"
 
+#include <memory>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -33,18 +35,32 @@ std::string detail(const TranscriptTool &tool)
     return tool.name;
 }
 
-// Sub-agent steps by the tool id they ran under. Parent links come from the
-// agent back-end; a link that would close a loop of tool ids is ignored, so
-// the entry stays in the main list and every walk below ends.
+// What grouping works on: the given entries where they stand, and its own
+// copies of the few it changes (a question with its result folded in, a
+// person's entry compacted to its line), so that a long list is copied once,
+// into the visible entries, and not first into a working list.
+struct GroupedRow {
+    const TranscriptEntry *entry = nullptr;
+    // The row's own copy, which the result takes over; none for an entry
+    // shown as given.
+    std::unique_ptr<TranscriptEntry> own;
+};
+using GroupedRows = std::vector<GroupedRow>;
+
+// Sub-agent steps by the tool id they ran under, as rows' indices. Parent
+// links come from the agent back-end; a link that would close a loop of tool
+// ids is ignored, so the entry stays in the main list and every walk below
+// ends.
 class Nesting {
 public:
-    explicit Nesting(const TranscriptEntries &entries) : m_first(entries.data())
+    explicit Nesting(const GroupedRows &rows) : m_nested(rows.size(), false)
     {
-        for (const TranscriptEntry &entry : entries) {
-            if (entry.tool && entry.tool->id)
-                m_known.insert(*entry.tool->id);
+        for (const GroupedRow &row : rows) {
+            if (row.entry->tool && row.entry->tool->id)
+                m_known.insert(*row.entry->tool->id);
         }
-        for (const TranscriptEntry &entry : entries) {
+        for (std::size_t index = 0; index < rows.size(); ++index) {
+            const TranscriptEntry &entry = *rows[index].entry;
             if (!entry.parentToolUseID || !m_known.contains(*entry.parentToolUseID))
                 continue;
             const std::string &parent = *entry.parentToolUseID;
@@ -53,14 +69,14 @@ public:
                 continue;
             if (own)
                 m_parents[*own].push_back(parent);
-            m_steps[parent].push_back(&entry);
-            m_nested.insert(&entry);
+            m_steps[parent].push_back(index);
+            m_nested[index] = true;
         }
     }
 
-    bool isStep(const TranscriptEntry &entry) const { return m_nested.contains(&entry); }
+    bool isStep(std::size_t row) const { return m_nested[row]; }
 
-    const std::vector<const TranscriptEntry *> *steps(const TranscriptEntry &entry) const
+    const std::vector<std::size_t> *steps(const TranscriptEntry &entry) const
     {
         if (!entry.tool || !entry.tool->id)
             return nullptr;
@@ -68,16 +84,13 @@ public:
         return found == m_steps.end() ? nullptr : &found->second;
     }
 
-    // Where the entry stands in the list the nesting was made from.
-    std::ptrdiff_t position(const TranscriptEntry &entry) const { return &entry - m_first; }
-
     // Each step of the entry followed by its own steps, depth first.
-    void appendDescendants(const TranscriptEntry &entry, std::vector<const TranscriptEntry *> &into) const
+    void appendDescendants(const GroupedRows &rows, std::size_t row, std::vector<std::size_t> &into) const
     {
-        if (const auto *list = steps(entry)) {
-            for (const TranscriptEntry *step : *list) {
+        if (const auto *list = steps(*rows[row].entry)) {
+            for (const std::size_t step : *list) {
                 into.push_back(step);
-                appendDescendants(*step, into);
+                appendDescendants(rows, step, into);
             }
         }
     }
@@ -102,32 +115,35 @@ private:
         return false;
     }
 
-    const TranscriptEntry *m_first;
     std::unordered_set<std::string> m_known;
     std::unordered_map<std::string, std::vector<std::string>> m_parents;
-    std::unordered_map<std::string, std::vector<const TranscriptEntry *>> m_steps;
-    std::unordered_set<const TranscriptEntry *> m_nested;
+    std::unordered_map<std::string, std::vector<std::size_t>> m_steps;
+    std::vector<bool> m_nested;
 };
 
 class Grouper {
 public:
-    Grouper(const Nesting &nesting, const OpenState &expanded, bool working, bool revealAll, std::size_t count)
-        : m_nesting(nesting), m_expanded(expanded), m_working(working), m_revealAll(revealAll)
+    Grouper(GroupedRows &rows, const Nesting &nesting, const OpenState &expanded, bool working, bool revealAll)
+        : m_rows(rows), m_nesting(nesting), m_expanded(expanded), m_working(working), m_revealAll(revealAll)
     {
-        m_result.reserve(count);
+        m_result.reserve(rows.size());
     }
 
-    // An entry drawn on its own is moved into the result: nothing reads it
-    // again, since only activity runs and sub-agent steps are looked up
-    // later, and those stay where they are.
-    void add(TranscriptEntry &entry)
+    // A row drawn on its own goes into the result, its own copy moved:
+    // nothing reads it again, since only activity runs and sub-agent steps
+    // are looked up later, and those stay where they are.
+    void add(std::size_t row)
     {
+        const TranscriptEntry &entry = *m_rows[row].entry;
         if (entry.isActivity() && !entry.archive) {
-            m_run.push_back(&entry);
+            m_run.push_back(row);
             return;
         }
         close(false);
-        m_result.push_back(std::move(entry));
+        if (const std::unique_ptr<TranscriptEntry> &own = m_rows[row].own)
+            m_result.push_back(std::move(*own));
+        else
+            m_result.push_back(entry);
     }
 
     TranscriptEntries finish()
@@ -137,6 +153,8 @@ public:
     }
 
 private:
+    const TranscriptEntry &at(std::size_t row) const { return *m_rows[row].entry; }
+
     bool isOpen(const std::string &id) const
     {
         const auto found = m_expanded.find(id);
@@ -147,10 +165,11 @@ private:
     {
         std::size_t actions = 0;
         std::size_t background = 0;
-        for (const TranscriptEntry *member : m_run) {
-            if (member->tool || member->role == "Command" || member->role == "File changes")
+        for (const std::size_t row : m_run) {
+            const TranscriptEntry &member = at(row);
+            if (member.tool || member.role == "Command" || member.role == "File changes")
                 ++actions;
-            if (member->role == "Background work" || member->role == "Provider notification")
+            if (member.role == "Background work" || member.role == "Provider notification")
                 ++background;
         }
         std::vector<std::string> parts;
@@ -163,18 +182,19 @@ private:
         const bool workingTail = atTail && m_working;
         if (workingTail)
             parts.push_back("Working");
-        std::vector<const TranscriptEntry *> candidates = m_run;
+        std::vector<std::size_t> candidates = m_run;
         if (workingTail) {
-            for (const TranscriptEntry *member : m_run)
-                m_nesting.appendDescendants(*member, candidates);
+            for (const std::size_t row : m_run)
+                m_nesting.appendDescendants(m_rows, row, candidates);
         }
-        const TranscriptEntry *latest = nullptr;
-        for (const TranscriptEntry *candidate : candidates) {
-            if (candidate->tool && (!latest || m_nesting.position(*candidate) > m_nesting.position(*latest)))
+        // The latest tool call, by where it stands in the list.
+        std::optional<std::size_t> latest;
+        for (const std::size_t candidate : candidates) {
+            if (at(candidate).tool && (!latest || candidate > *latest))
                 latest = candidate;
         }
         if (latest)
-            parts.push_back(detail(*latest->tool));
+            parts.push_back(detail(*at(*latest).tool));
         std::string joined;
         for (const std::string &part : parts)
             joined += (joined.empty() ? "" : " · ") + part;
@@ -186,42 +206,44 @@ private:
         if (m_run.empty())
             return;
         TranscriptEntry group;
-        group.id = groupIDPrefix + m_run.front()->id;
+        group.id = groupIDPrefix + at(m_run.front()).id;
         group.role = summary(atTail);
         TranscriptActivityGroup members;
-        for (const TranscriptEntry *member : m_run)
-            members.memberIDs.push_back(member->id);
+        for (const std::size_t row : m_run)
+            members.memberIDs.push_back(at(row).id);
         group.activityGroup = std::move(members);
         const bool open = isOpen(group.id);
         m_result.push_back(std::move(group));
         if (open) {
-            for (const TranscriptEntry *member : m_run)
-                appendRows(*member);
+            for (const std::size_t row : m_run)
+                appendRows(row);
         }
         m_run.clear();
     }
 
-    void appendRows(const TranscriptEntry &entry)
+    void appendRows(std::size_t row)
     {
+        const TranscriptEntry &entry = at(row);
         const auto *steps = m_nesting.steps(entry);
         if (!steps) {
             m_result.push_back(entry);
             return;
         }
-        TranscriptEntry row = entry;
-        row.role += " · " + countedNoun(steps->size(), "subagent step");
-        m_result.push_back(std::move(row));
+        TranscriptEntry shown = entry;
+        shown.role += " · " + countedNoun(steps->size(), "subagent step");
+        m_result.push_back(std::move(shown));
         if (!isOpen(entry.id))
             return;
-        for (const TranscriptEntry *step : *steps)
-            appendRows(*step);
+        for (const std::size_t step : *steps)
+            appendRows(step);
     }
 
+    GroupedRows &m_rows;
     const Nesting &m_nesting;
     const OpenState &m_expanded;
     const bool m_working;
     const bool m_revealAll;
-    std::vector<const TranscriptEntry *> m_run;
+    std::vector<std::size_t> m_run;
     TranscriptEntries m_result;
 };
 
@@ -232,80 +254,112 @@ bool asksQuestion(const TranscriptEntry &entry)
     return entry.tool && entry.tool->name == questionTool && entry.tool->id;
 }
 
-TranscriptEntries foldingQuestionResults(const TranscriptEntries &entries)
+namespace {
+
+// The entries with each question's result taken out and into the question,
+// which is then a copy of the rows' own.
+GroupedRows questionsFolded(std::span<const TranscriptEntry> entries)
 {
+    GroupedRows rows;
+    rows.reserve(entries.size());
     std::set<std::string> questions;
     for (const TranscriptEntry &entry : entries) {
         if (asksQuestion(entry))
             questions.insert(*entry.tool->id);
     }
-    if (questions.empty())
-        return entries;
     std::map<std::string, TranscriptToolResult> results;
-    TranscriptEntries kept;
-    kept.reserve(entries.size());
     for (const TranscriptEntry &entry : entries) {
-        if (!entry.tool && entry.result && questions.contains(entry.result->toolUseID)) {
+        if (!questions.empty() && !entry.tool && entry.result && questions.contains(entry.result->toolUseID)) {
             results[entry.result->toolUseID] = *entry.result;
             continue;
         }
-        kept.push_back(entry);
+        rows.push_back({&entry, nullptr});
     }
-    for (TranscriptEntry &entry : kept) {
-        if (!asksQuestion(entry))
+    if (results.empty())
+        return rows;
+    for (GroupedRow &row : rows) {
+        if (!asksQuestion(*row.entry))
             continue;
-        const auto found = results.find(*entry.tool->id);
+        const auto found = results.find(*row.entry->tool->id);
         if (found == results.end())
             continue;
-        entry.result = found->second;
+        row.own = std::make_unique<TranscriptEntry>(*row.entry);
+        row.entry = row.own.get();
+        TranscriptEntry &question = *row.own;
+        question.result = found->second;
         // A private answer is never drawn, whatever reads the result.
-        entry.result->text = QuestionAnswers::maskingPrivate(entry.tool->input["questions"].array(), entry.result->text);
+        question.result->text =
+            QuestionAnswers::maskingPrivate(question.tool->input["questions"].array(), question.result->text);
     }
-    return kept;
+    return rows;
 }
 
-namespace {
-
-void compact(TranscriptEntry &entry)
+// The line a person's entry is shown as, when it has one.
+std::optional<TranscriptLine> compactLine(const TranscriptEntry &entry)
 {
-    std::optional<TranscriptLine> line = entry.line;
-    const bool qualified = entry.role.starts_with(personQualifier);
-    if (!line && (entry.role == "You" || qualified)) {
-        if (const auto envelope = TranscriptLine::envelope(entry.text))
-            line = TranscriptLine::message(*envelope);
-        else
-            line = TranscriptLine::brief(entry.text);
-    }
-    if (!line)
-        return;
-    std::string role = line->summary;
-    if (qualified)
+    if (entry.line)
+        return entry.line;
+    if (entry.role != "You" && !entry.role.starts_with(personQualifier))
+        return std::nullopt;
+    if (const auto envelope = TranscriptLine::envelope(entry.text))
+        return TranscriptLine::message(*envelope);
+    return TranscriptLine::brief(entry.text);
+}
+
+void compact(TranscriptEntry &entry, TranscriptLine line)
+{
+    std::string role = line.summary;
+    if (entry.role.starts_with(personQualifier))
         role += " · " + entry.role.substr(personQualifier.size());
     entry.role = std::move(role);
-    entry.text = line->body;
+    entry.text = line.body;
     entry.line = std::move(line);
 }
 
 } // namespace
 
+TranscriptEntries foldingQuestionResults(const TranscriptEntries &entries)
+{
+    TranscriptEntries kept;
+    kept.reserve(entries.size());
+    for (GroupedRow &row : questionsFolded(entries))
+        kept.push_back(row.own ? std::move(*row.own) : *row.entry);
+    return kept;
+}
+
 TranscriptEntry compacted(const TranscriptEntry &entry)
 {
     TranscriptEntry shown = entry;
-    compact(shown);
+    if (std::optional<TranscriptLine> line = compactLine(entry))
+        compact(shown, std::move(*line));
     return shown;
 }
 
 TranscriptEntries visibleEntries(const TranscriptEntries &entries, const OpenState &expanded, bool working,
                                  bool revealAll)
 {
-    TranscriptEntries shown = foldingQuestionResults(entries);
-    for (TranscriptEntry &entry : shown)
-        compact(entry);
-    const Nesting nesting(shown);
-    Grouper grouper(nesting, expanded, working, revealAll, shown.size());
-    for (TranscriptEntry &entry : shown) {
-        if (!nesting.isStep(entry))
-            grouper.add(entry);
+    return visibleEntries(std::span(entries), expanded, working, revealAll);
+}
+
+TranscriptEntries visibleEntries(std::span<const TranscriptEntry> entries, const OpenState &expanded, bool working,
+                                 bool revealAll)
+{
+    GroupedRows rows = questionsFolded(entries);
+    for (GroupedRow &row : rows) {
+        std::optional<TranscriptLine> line = compactLine(*row.entry);
+        if (!line)
+            continue;
+        if (!row.own) {
+            row.own = std::make_unique<TranscriptEntry>(*row.entry);
+            row.entry = row.own.get();
+        }
+        compact(*row.own, std::move(*line));
+    }
+    const Nesting nesting(rows);
+    Grouper grouper(rows, nesting, expanded, working, revealAll);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (!nesting.isStep(row))
+            grouper.add(row);
     }
     return grouper.finish();
 }

@@ -3,6 +3,7 @@
 #include "conversations/transcript/transcript_entry.h"
 
 #include <map>
+#include <span>
 #include <string>
 
 namespace quorl {
@@ -19,6 +20,8 @@ namespace TranscriptGrouping {
 using OpenState = std::map<std::string, bool>;
 
 TranscriptEntries visibleEntries(const TranscriptEntries &entries, const OpenState &expanded, bool working,
+                                 bool revealAll);
+TranscriptEntries visibleEntries(std::span<const TranscriptEntry> entries, const OpenState &expanded, bool working,
                                  bool revealAll);
 
 // Each question's result taken out of the list and into the question entry.

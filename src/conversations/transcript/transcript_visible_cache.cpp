@@ -98,16 +98,41 @@ TranscriptVisibleCache::Shown TranscriptVisibleCache::visible(const TranscriptEn
         m_prefix->expanded = expanded;
         m_prefix->revealAll = revealAll;
     }
-    // Copied only when a cut leaves some out: a long list opened whole is
-    // grouped where it stands.
-    const auto from = std::ptrdiff_t(m_prefix->cut);
-    TranscriptEntries after;
-    if (from > 0)
-        after.assign(entries.begin() + from, entries.end());
-    Shown shown{m_prefix->visible,
-                TranscriptGrouping::visibleEntries(from > 0 ? after : entries, expanded, working, revealAll)};
+    // The entries from the cut on are grouped where they stand.
+    Shown shown{m_prefix->visible, TranscriptGrouping::visibleEntries(std::span(entries).subspan(m_prefix->cut),
+                                                                      expanded, working, revealAll)};
     advance(entries, shown.tail);
     return shown;
+}
+
+std::optional<TranscriptEntries> TranscriptVisibleCache::lastVisible(const TranscriptEntries &entries,
+                                                                    std::size_t count,
+                                                                    const TranscriptGrouping::OpenState &expanded,
+                                                                    bool working, bool revealAll)
+{
+    m_prefix.reset();
+    // A cut goes before an entry drawn on its own, `count` of which follow
+    // from there; where something after the cut refers back across it, the
+    // next such entry before it is tried, a few times.
+    constexpr int tries = 4;
+    std::size_t cut = entries.size();
+    std::size_t alone = 0;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        while (cut > 0 && alone < count) {
+            --cut;
+            if (standsAlone(entries[cut]))
+                ++alone;
+        }
+        if (alone < count || cut == 0)
+            return std::nullopt;
+        Prefix prefix;
+        for (std::size_t index = 0; index < cut; ++index)
+            take(prefix, entries[index]);
+        if (!reachesBack(prefix, entries, cut))
+            return TranscriptGrouping::visibleEntries(std::span(entries).subspan(cut), expanded, working, revealAll);
+        alone = count - 1;
+    }
+    return std::nullopt;
 }
 
 void TranscriptVisibleCache::reset()

@@ -35,6 +35,15 @@ public:
     Shown visible(const TranscriptEntries &entries, std::size_t unchanged, const TranscriptGrouping::OpenState &expanded,
                   bool working, bool revealAll);
 
+    // The visible entries from a cut near the end of `entries` on, for a
+    // long list that opens at its end: the entries from there on show at
+    // least `count` entries and group alone as they do in the whole list.
+    // None when no such cut is found near the end. The cache holds no cut
+    // afterwards, so the next call groups every entry.
+    std::optional<TranscriptEntries> lastVisible(const TranscriptEntries &entries, std::size_t count,
+                                                 const TranscriptGrouping::OpenState &expanded, bool working,
+                                                 bool revealAll);
+
     void reset();
 
 private:

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace quorl {
 namespace {
@@ -133,6 +135,61 @@ TEST(TranscriptVisibleCache, EntriesReachingBackAcrossTheCutRegroupTheWholeList)
         }
         entries.push_back(said("end", "Assistant", "End"));
         view.show(entries);
+    }
+}
+
+TEST(TranscriptVisibleCache, TheLastEntriesOfALongListGroupAsTheyDoInTheWholeList)
+{
+    // What follows a long plain conversation; `found` tells whether a cut
+    // within the tries exists.
+    struct Case {
+        const char *name;
+        TranscriptEntries early;
+        TranscriptEntries late;
+        bool found;
+    };
+    const Case cases[] = {
+        {"plain replies", {}, {said("x1", "Assistant"), said("x2", "Assistant"), said("x3", "Assistant")}, true},
+        {"a step a little after its call",
+         {},
+         {called("agent", "Task"), said("x1", "Assistant"), said("x2", "Assistant"), stepOf("s1", "agent"),
+          said("x3", "Assistant")},
+         true},
+        {"an answer a little after its question",
+         {},
+         {called("q1", "AskUserQuestion"), said("x1", "Assistant"), said("x2", "Assistant"), answerTo("a1", "q1"),
+          said("x3", "Assistant")},
+         true},
+        {"a run of calls at the end", {}, {said("x1", "Assistant"), called("c1", "Bash"), called("c2", "Read")}, true},
+        {"a question answered at the end", {called("q1", "AskUserQuestion")}, {answerTo("a1", "q1")}, false},
+        {"a step at the end under an early call", {called("agent", "Task")}, {stepOf("s1", "agent")}, false},
+        {"a call at the end whose steps came first", {stepOf("s0", "parent")}, {called("parent", "Task")}, false},
+        {"an early answer whose question comes at the end", {answerTo("a0", "q9")}, {called("q9", "AskUserQuestion")},
+         false},
+    };
+    const OpenState lastRunOpen{{std::string(TranscriptGrouping::groupIDPrefix) + "c1", true}};
+    for (const Case &c : cases) {
+        for (const bool working : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (working ? ", working" : ""));
+            TranscriptEntries entries = c.early;
+            const TranscriptEntries middle = conversation(20);
+            entries.insert(entries.end(), middle.begin(), middle.end());
+            entries.insert(entries.end(), c.late.begin(), c.late.end());
+            const TranscriptEntries whole = TranscriptGrouping::visibleEntries(entries, lastRunOpen, working, false);
+            TranscriptVisibleCache cache;
+            cache.visible(entries, 0, lastRunOpen, working, false);
+            const std::optional<TranscriptEntries> last = cache.lastVisible(entries, 3, lastRunOpen, working, false);
+            ASSERT_EQ(last.has_value(), c.found);
+            if (last) {
+                ASSERT_GE(last->size(), 3u);
+                ASSERT_LT(last->size(), whole.size());
+                EXPECT_TRUE(std::equal(last->begin(), last->end(), whole.end() - std::ptrdiff_t(last->size())));
+            }
+            // The cache kept no cut: the next call groups every entry.
+            const TranscriptVisibleCache::Shown next = cache.visible(entries, entries.size(), lastRunOpen, working, false);
+            EXPECT_EQ(next.reused, 0u);
+            EXPECT_EQ(next.tail, whole);
+        }
     }
 }
 

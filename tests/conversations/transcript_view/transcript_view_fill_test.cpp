@@ -1,3 +1,4 @@
+#include "conversations/transcript/transcript_grouping.h"
 #include "conversations/transcript/transcript_image.h"
 #include "conversations/transcript/transcript_renderer.h"
 #include "conversations/transcript/transcript_text_blocks.h"
@@ -14,6 +15,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -107,7 +110,7 @@ std::string differenceFromOnePass(const Pane &pane)
                                       schemeOf(pane.view->palette()));
     {
         const TranscriptRenderer::Edit edit(expected);
-        for (const TranscriptEntry &entry : pane.input.entries)
+        for (const TranscriptEntry &entry : TranscriptGrouping::visibleEntries(pane.input.entries, {}, false, false))
             renderer.render(expected, entry, false);
     }
     return firstDifference(*pane.text().document(), expected);
@@ -140,6 +143,105 @@ TEST(TranscriptViewFill, ALongTranscriptOpensAtItsEndAndFillsInToTheWholeText)
     for (std::size_t index = 1; index < records.size(); ++index)
         EXPECT_EQ(records[index].location, records[index - 1].location + records[index - 1].length) << index;
     EXPECT_EQ(records.back().location + records.back().length, pane.text().document()->characterCount() - 1);
+}
+
+// How many entries the text held when its viewport was first painted.
+class FirstPaintWatch final : public QObject {
+public:
+    explicit FirstPaintWatch(TranscriptTextView &text) : m_text(text) { text.viewport()->installEventFilter(this); }
+    std::optional<std::size_t> records;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !records)
+            records = m_text.records().size();
+        return false;
+    }
+
+private:
+    TranscriptTextView &m_text;
+};
+
+TEST(TranscriptViewFill, TheLastScreenIsDrawnBeforeAnyEarlierEntryFillsIn)
+{
+    Pane pane({});
+    const FirstPaintWatch watch(pane.text());
+    pane.input.entries = longConversation(400);
+    pane.update();
+    // Turned as the window's loop turns while nothing else waits, which
+    // runs a timer due in the same turn as the paint.
+    for (int turn = 0; turn < 100 && !watch.records; ++turn)
+        QApplication::processEvents();
+    ASSERT_TRUE(watch.records.has_value());
+    // Only the last entries, which the opening renders.
+    EXPECT_EQ(*watch.records, 24u);
+    ASSERT_TRUE(filledIn(pane));
+    EXPECT_EQ(differenceFromOnePass(pane), "");
+}
+
+TEST(TranscriptViewFill, TheScrollBarShowsOnlyWhereTheTextIsTallerThanThePane)
+{
+    for (const int height : {500, 20000}) {
+        Pane pane({});
+        pane.view->resize(900, height);
+        settle();
+        pane.input.entries = longConversation(60);
+        pane.update();
+        EXPECT_EQ(pane.bar().isVisible(), height == 500) << height;
+        ASSERT_TRUE(filledIn(pane)) << height;
+        EXPECT_EQ(pane.bar().isVisible(), height == 500) << height;
+        EXPECT_EQ(differenceFromOnePass(pane), "") << height;
+    }
+}
+
+TEST(TranscriptViewFill, ALongTranscriptEndingInGroupedWorkFillsInAsItsWholeGrouping)
+{
+    const auto step = [](std::string id, std::string parent) {
+        TranscriptEntry entry = made(std::move(id), "Assistant", "A step of the sub-agent.");
+        entry.parentToolUseID = std::move(parent);
+        return entry;
+    };
+    const auto question = [](std::string id) {
+        TranscriptEntry entry = made(id, "Tool", "");
+        entry.tool = TranscriptTool{"AskUserQuestion", JSONValue::makeObject({}), {}, id};
+        return entry;
+    };
+    const auto answer = [](std::string id, std::string to) {
+        TranscriptEntry entry = made(std::move(id), "Tool result", "");
+        entry.result = TranscriptToolResult{std::move(to), "Blue", false};
+        return entry;
+    };
+    const auto reply = [](std::string id) { return made(std::move(id), "Assistant", "A reply near the end."); };
+    // What follows the long conversation.
+    struct Case {
+        const char *name;
+        TranscriptEntries late;
+    };
+    const Case cases[] = {
+        {"a sub-agent's steps among the last replies",
+         {toolCall("agent", "explore"), reply("x1"), step("s1", "agent"), reply("x2"), step("s2", "agent"),
+          reply("x3")}},
+        {"a question answered among the last replies",
+         {question("q1"), reply("x1"), answer("a1", "q1"), reply("x2")}},
+        {"a run of calls at the end", {reply("x1"), toolCall("c1", "make"), toolCall("c2", "make test")}},
+        {"a question from the start answered at the end", {answer("a0", "q0")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TranscriptEntries entries{question("q0")};
+        const TranscriptEntries middle = longConversation(400);
+        entries.insert(entries.end(), middle.begin(), middle.end());
+        entries.insert(entries.end(), c.late.begin(), c.late.end());
+        const std::size_t shown = TranscriptGrouping::visibleEntries(entries, {}, false, false).size();
+        Pane pane(entries);
+        EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
+        for (int turn = 0; turn < 2000 && pane.text().records().size() < shown; ++turn)
+            QApplication::processEvents();
+        ASSERT_EQ(pane.text().records().size(), shown);
+        EXPECT_EQ(differenceFromOnePass(pane), "");
+        EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
+    }
 }
 
 TEST(TranscriptViewFill, TheReadingPositionHoldsWhileTheRestFillsIn)

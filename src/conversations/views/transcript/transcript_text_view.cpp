@@ -326,6 +326,7 @@ void TranscriptTextView::paintEvent(QPaintEvent *event)
         paintTranscriptBlocks(painter, *document(), QRectF(event->rect()).translated(offset));
     }
     QTextEdit::paintEvent(event);
+    painted();
 }
 
 void TranscriptTextView::contextMenuEvent(QContextMenuEvent *event)

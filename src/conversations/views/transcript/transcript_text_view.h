@@ -69,6 +69,8 @@ public:
     std::function<void(const std::string &id)> toggleDisclosure = [](const std::string &) {};
     std::function<void()> revealActivityForSearch = [] {};
     std::function<void()> endSearch = [] {};
+    // Run after each paint of the text, once the frame is drawn.
+    std::function<void()> painted = [] {};
     TranscriptLinkActions links;
     // How the formatted copy turns text into HTML; tests make it fail.
     std::function<QString(const QTextDocumentFragment &)> formattedConversion;

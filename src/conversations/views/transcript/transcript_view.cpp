@@ -20,7 +20,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <QTimer>
+#include <QTimerEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -176,6 +176,10 @@ void TranscriptView::installCallbacks()
         self->m_viewport->searching = true;
         self->rerender();
     };
+    m_text->painted = [self] {
+        if (self && std::exchange(self->m_fillAfterPaint, false))
+            self->scheduleFill();
+    };
     m_text->endSearch = [self] {
         if (!self || !self->m_viewport || !self->m_viewport->searching)
             return;
@@ -198,6 +202,7 @@ void TranscriptView::update(const TranscriptViewInput &input)
 
 void TranscriptView::update(const TranscriptEntries &entries, const TranscriptViewOptions &options)
 {
+    groupEarlierEntries();
     // How many leading entries are those the view last worked from.
     TranscriptEntries &kept = m_input.entries;
     const auto differs = std::mismatch(kept.begin(), kept.end(), entries.begin(), entries.end());
@@ -262,10 +267,19 @@ void TranscriptView::apply()
     text.runCode = m_input.runCode;
     m_images->configure(m_input.imageRoots, m_input.mediaRevision);
 
+    groupEarlierEntries();
+    // A long transcript opened on an empty text shows its end at once: only
+    // the entries from near it on are grouped now.
+    std::optional<TranscriptEntries> opening;
+    if (!m_input.documentMode && m_entries.empty() && text.document()->isEmpty())
+        opening = m_visible.lastVisible(m_input.entries, openingEntries + fillSlice + 1, viewport.expandedActivity,
+                                        m_input.working, viewport.searching);
     // The visible entries: the first `reused` of the last ones, then `tail`.
-    TranscriptVisibleCache::Shown shown = m_visible.visible(m_input.entries, std::exchange(m_unchanged, SIZE_MAX),
-                                                            viewport.expandedActivity, m_input.working,
-                                                            viewport.searching);
+    const std::size_t unchanged = std::exchange(m_unchanged, SIZE_MAX);
+    TranscriptVisibleCache::Shown shown =
+        opening ? TranscriptVisibleCache::Shown{0, std::move(*opening)}
+                : m_visible.visible(m_input.entries, unchanged, viewport.expandedActivity, m_input.working,
+                                    viewport.searching);
     std::size_t reused = shown.reused;
     TranscriptEntries &tail = shown.tail;
     const ColourScheme scheme = schemeOf(palette());
@@ -324,6 +338,13 @@ void TranscriptView::apply()
     // and inside the archive roots, is asked off the main thread when the
     // person clicks it.
     std::vector<int> lengths(m_lengths.begin(), m_lengths.begin() + std::ptrdiff_t(kept));
+    // Qt lays a text out at the pane's whole width, and again once its
+    // scroll bar shows. The last entries of a long transcript are taller
+    // than a pane, so they are laid out beside the bar from the start; the
+    // bar is then left to show as the text asks.
+    const bool besideBar = fromTail && !text.verticalScrollBar()->isVisible();
+    if (besideBar)
+        text.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     {
         // One edit: Qt lays the text out once, at its
         // end, for the removal and every rendering together.
@@ -356,6 +377,8 @@ void TranscriptView::apply()
             });
         lengths.insert(lengths.end(), rendered.begin(), rendered.end());
     }
+    if (besideBar)
+        text.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     std::map<std::string, TranscriptUpdatePlan::TextComparison> comparisons;
     if (mediaChanged) {
@@ -425,12 +448,19 @@ void TranscriptView::apply()
         text.pinnedToTail = text.isNearTail();
     }
 
-    m_entries.resize(reused);
-    m_entries.insert(m_entries.end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
+    // A list drawn anew takes the grouping's list itself; moving thousands
+    // of entries one by one costs as much as their layout.
+    if (reused == 0) {
+        m_entries = std::move(tail);
+    } else {
+        m_entries.resize(reused);
+        m_entries.insert(m_entries.end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
+    }
     m_lengths = std::move(lengths);
     // The records of the kept entries that are in the text, counted with
     // the entries still to be filled in as they stood.
     const std::size_t keptRecords = kept - unfilledBefore(kept);
+    m_groupingPending = opening.has_value();
     if (fromTail) {
         m_gapBegin = 0;
         m_gapEnd = renderFrom;
@@ -459,7 +489,10 @@ void TranscriptView::apply()
     hold.reset();
     text.refreshControls();
     text.publishTailState();
-    scheduleFill();
+    // The first screen is drawn before the fill begins, where it can be.
+    m_fillAfterPaint = fromTail && !text.viewport()->visibleRegion().isEmpty();
+    if (!m_fillAfterPaint)
+        scheduleFill();
 }
 
 std::size_t TranscriptView::unfilledBefore(std::size_t index) const
@@ -469,19 +502,44 @@ std::size_t TranscriptView::unfilledBefore(std::size_t index) const
 
 void TranscriptView::scheduleFill()
 {
-    if (m_gapBegin >= m_gapEnd || m_fillScheduled)
+    if (m_gapBegin >= m_gapEnd || m_fill.isActive())
         return;
-    m_fillScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_fillScheduled = false;
-        fillGap();
-    });
+    m_fill.start(0, this);
+}
+
+void TranscriptView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_fill.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    m_fill.stop();
+    fillGap();
+}
+
+void TranscriptView::groupEarlierEntries()
+{
+    if (!std::exchange(m_groupingPending, false))
+        return;
+    // The opening's entries are the last of these: nothing after its cut
+    // groups with anything before it.
+    TranscriptEntries all = m_visible.visible(m_input.entries, 0, m_expansions, m_input.working, m_searching).tail;
+    const std::size_t before = all.size() - m_entries.size();
+    m_entries = std::move(all);
+    m_lengths.insert(m_lengths.begin(), before, 0);
+    m_gapEnd += before;
 }
 
 void TranscriptView::fillGap()
 {
     if (!m_viewport || m_gapBegin >= m_gapEnd)
         return;
+    // Grouping every entry takes a turn of its own.
+    if (m_groupingPending) {
+        groupEarlierEntries();
+        scheduleFill();
+        return;
+    }
     TranscriptTextView &text = *m_text;
     const std::size_t from = m_gapBegin;
     const std::size_t to = std::min(m_gapEnd, from + fillSlice);

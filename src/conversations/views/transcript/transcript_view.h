@@ -6,6 +6,7 @@
 #include "conversations/views/transcript/transcript_text_view.h"
 #include "widgets/style/assistive_roles.h"
 
+#include <QBasicTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -83,6 +84,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     void apply();
@@ -95,6 +97,9 @@ private:
     // after the text before them, holding the reading position, and asks
     // for the one after.
     void fillGap();
+    // Puts the visible entries before those a long transcript opened with
+    // in front of them, as the opening saw the list and its open states.
+    void groupEarlierEntries();
     void scheduleFill();
     // How many of the entries before `index` are not in the text.
     std::size_t unfilledBefore(std::size_t index) const;
@@ -122,7 +127,12 @@ private:
     // text view's records pass over them.
     std::size_t m_gapBegin = 0;
     std::size_t m_gapEnd = 0;
-    bool m_fillScheduled = false;
+    // A long transcript opens having grouped only its last entries; the
+    // earlier ones are grouped in the turn before the first fill, or before
+    // anything else reads the visible entries.
+    bool m_groupingPending = false;
+    QBasicTimer m_fill;
+    bool m_fillAfterPaint = false;
     std::map<std::string, bool> m_expansions;
     bool m_searching = false;
     std::int64_t m_mediaVersion = -1;
