@@ -278,8 +278,11 @@ void CardLines::paintEvent(QPaintEvent *event)
         painter.setClipRect(place.name);
         painter.setFont(name);
         painter.setPen(line.nameColour.in(colours));
+        // A name measured narrower than its box by a whole pixel fits as it
+        // is: cutting it short would lay it out once more only to keep it.
+        const bool fits = line.nameWidth - 1 < place.name.width();
         painter.drawText(place.name, nameAlignment,
-                         nameMetrics.elidedText(line.name, Qt::ElideRight, place.name.width()));
+                         fits ? line.name : nameMetrics.elidedText(line.name, Qt::ElideRight, place.name.width()));
         if (line.stage.isEmpty())
             continue;
         painter.setClipRect(place.stage);
