@@ -8,7 +8,7 @@ namespace quorl {
 
 // A label whose text colour is a palette colour, resolved again whenever
 // the appearance it is drawn in changes.
-class ThemedLabel final : public QLabel {
+class ThemedLabel : public QLabel {
     Q_OBJECT
 public:
     ThemedLabel(const QString &text, ThemeColour colour, const QFont &font, QWidget *parent = nullptr);

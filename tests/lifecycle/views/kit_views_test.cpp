@@ -2,6 +2,7 @@
 #include "lifecycle/models/lean_story.h"
 #include "lifecycle/views/bars/stage_bar.h"
 #include "lifecycle/views/cards/card_frame.h"
+#include "lifecycle/views/cards/card_text.h"
 #include "lifecycle/views/cards/input_chip.h"
 #include "lifecycle/views/cards/lean_line.h"
 #include "lifecycle/views/cards/lifecycle_chips.h"
@@ -122,6 +123,24 @@ TEST(StoryCard, ShowsItsLowerRowsOnlyWhileUnderway)
     EXPECT_EQ(bare->findChild<WarningChip *>(), nullptr);
     EXPECT_EQ(bare->findChild<CardLines *>(), nullptr);
     EXPECT_NE(bare->findChild<StageBar *>(), nullptr) << "the bar stays, even with no segments";
+}
+
+// A card's wrapped words answer each width as the label they are would,
+// from the heights they kept, and measure again in a new font: a height
+// kept from the old font would clip the title or leave a gap under it.
+TEST(CardText, AnswersEachWidthAsTheLabelWouldAndMeasuresAgainInANewFont)
+{
+    const QString words = QStringLiteral("A card title long enough to wrap over several lines at a narrow width");
+    CardText text(words, LifecycleStyle::foreground, QuorlTheme::font(15.6, QFont::DemiBold));
+    ThemedLabel label(words, LifecycleStyle::foreground, QuorlTheme::font(15.6, QFont::DemiBold));
+    label.setWordWrap(true);
+    for (const int width : {90, 160, 320, 90, 161, 160})
+        EXPECT_EQ(text.heightForWidth(width), label.heightForWidth(width)) << "at " << width;
+    const int small = text.heightForWidth(160);
+    text.setFont(QuorlTheme::font(26));
+    label.setFont(QuorlTheme::font(26));
+    EXPECT_GT(text.heightForWidth(160), small);
+    EXPECT_EQ(text.heightForWidth(160), label.heightForWidth(160));
 }
 
 TEST(CardFrame, SelectionWinsOverHoverAndLeanCardsPadLess)

@@ -1,5 +1,6 @@
 #include "lifecycle/views/cards/card_frame.h"
 
+#include "lifecycle/views/cards/card_text.h"
 #include "lifecycle/views/cards/input_chip.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
@@ -130,12 +131,11 @@ QWidget *CardTitle::chipOf(const std::optional<InputChipModel> &chip, std::funct
 }
 
 CardTitle::CardTitle(const QString &title, ThemeColour colour, QWidget *trailing, QWidget *parent)
-    : QWidget(parent), m_title(new ThemedLabel(title, colour, QuorlTheme::font(15.6, QFont::DemiBold), this))
+    : QWidget(parent), m_title(new CardText(title, colour, QuorlTheme::font(15.6, QFont::DemiBold), this))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(px(titleSpacing));
-    m_title->setWordWrap(true);
     // The title gives way to the trailing item, and keeps its height for
     // the width it gets: without the flag a card is as tall as its title
     // wrapped at the label's own preferred width.
@@ -278,8 +278,11 @@ void CardLines::paintEvent(QPaintEvent *event)
         painter.setClipRect(place.name);
         painter.setFont(name);
         painter.setPen(line.nameColour.in(colours));
+        // A name measured narrower than its box by a whole pixel fits as it
+        // is: cutting it short would lay it out once more only to keep it.
+        const bool fits = line.nameWidth - 1 < place.name.width();
         painter.drawText(place.name, nameAlignment,
-                         nameMetrics.elidedText(line.name, Qt::ElideRight, place.name.width()));
+                         fits ? line.name : nameMetrics.elidedText(line.name, Qt::ElideRight, place.name.width()));
         if (line.stage.isEmpty())
             continue;
         painter.setClipRect(place.stage);

@@ -2,6 +2,7 @@
 
 #include "lifecycle/views/bars/stage_bar.h"
 #include "lifecycle/views/cards/card_frame.h"
+#include "lifecycle/views/cards/card_text.h"
 #include "lifecycle/views/cards/input_chip.h"
 #include "lifecycle/views/cards/lifecycle_chips.h"
 #include "platform/theme/symbols.h"
@@ -164,10 +165,8 @@ CardFrame *epicCard(const EpicCardValues &epic, QWidget *releasePointer, std::fu
         column->addWidget(new WarningChip(epic.warnings), 0, Qt::AlignLeft);
     column->addWidget(new StageBar(epic.segments, StageBarForm::compressed, false, {}, std::nullopt));
     if (epic.note) {
-        auto *note = new ThemedLabel(QString::fromStdString(*epic.note), LifecycleStyle::mutedForeground,
-                                     QuorlTheme::font(11));
-        note->setWordWrap(true);
-        column->addWidget(note);
+        column->addWidget(
+            new CardText(QString::fromStdString(*epic.note), LifecycleStyle::mutedForeground, QuorlTheme::font(11)));
     }
     if (releasePointer)
         column->addWidget(releasePointer, 0, Qt::AlignLeft);
