@@ -50,12 +50,20 @@ public:
     // through the operations below.
     SQLiteDatabase &database() { return m_database; }
 
-    // A second connection to the same file that a read beside the
-    // session's own gave back when it ended, kept so that the next one does
-    // not open it and parse the schema again; null when none is kept. Only
-    // the job that runs on the session takes and keeps it.
-    std::unique_ptr<SQLiteDatabase> takeReaderBeside() { return std::move(m_readerBeside); }
-    void keepReaderBeside(std::unique_ptr<SQLiteDatabase> reader) { m_readerBeside = std::move(reader); }
+    // Other connections to the same file that a read beside the session's
+    // own gave back when it ended, kept so that the next one neither opens
+    // them and parses the schema again nor maps the file afresh; null when
+    // none is left. Only the job that runs on the session takes and keeps
+    // them.
+    std::unique_ptr<SQLiteDatabase> takeReaderBeside()
+    {
+        if (m_readersBeside.empty())
+            return nullptr;
+        std::unique_ptr<SQLiteDatabase> reader = std::move(m_readersBeside.back());
+        m_readersBeside.pop_back();
+        return reader;
+    }
+    void keepReaderBeside(std::unique_ptr<SQLiteDatabase> reader) { m_readersBeside.push_back(std::move(reader)); }
 
     // The clock cut to whole milliseconds: exactly what the record keeps.
     Date now() const;
@@ -114,7 +122,7 @@ private:
 
     SQLiteDatabase &m_database;
     const Clock &m_clock;
-    std::unique_ptr<SQLiteDatabase> m_readerBeside;
+    std::vector<std::unique_ptr<SQLiteDatabase>> m_readersBeside;
 };
 
 } // namespace quorl

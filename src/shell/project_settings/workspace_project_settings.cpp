@@ -87,6 +87,23 @@ QCoro::Task<void> settingsPageBranch(QPointer<WorkspaceProjectSettings> page, fs
         page->setBranch(std::move(branch));
 }
 
+QCoro::Task<void> settingsPageQueue(QPointer<WorkspaceProjectSettings> page, fs::path project, int reading,
+                                    std::shared_ptr<int> newest)
+{
+    auto settings = std::make_shared<std::optional<ProjectQueueSettings>>();
+    auto failure = std::make_shared<std::optional<std::string>>();
+    auto loading = runInBackground([project, settings, failure] {
+        try {
+            *settings = ProjectQueueSettings::load(project);
+        } catch (const std::exception &error) {
+            *failure = error.what();
+        }
+    });
+    co_await std::move(loading);
+    if (page && *newest == reading)
+        page->setQueueSettings(std::move(*settings), std::move(*failure));
+}
+
 // The window's own background behind the page.
 class ProjectSettingsBackdrop final : public QWidget {
 public:
@@ -269,6 +286,7 @@ void WorkspaceProjectSettings::readSettings()
     m_project = project;
     m_setup = m_model->projectSetup();
     if (!project) {
+        ++*m_settingsReads;
         m_settings.reset();
         m_identity.reset();
         rebuildIdentity();
@@ -277,14 +295,13 @@ void WorkspaceProjectSettings::readSettings()
         m_queue->present(std::nullopt, m_queue->draft(), m_branch, std::nullopt);
         return;
     }
-    try {
-        m_settings = ProjectQueueSettings::load(*project);
-        m_settingsError.reset();
-        m_error.reset();
-    } catch (const std::exception &failure) {
-        m_settingsError = QString::fromUtf8(failure.what());
-    }
+    // A new pass clears what the last one found; the reads below, which
+    // end in any order, report only what they meet.
+    m_error.reset();
     if (!m_identity || m_identity->project() != *project) {
+        // Another project's settings must not be saved into this one's
+        // file while its own are on their way.
+        m_settings.reset();
         m_identity = std::make_unique<ProjectSheetModel>(*project);
         rebuildIdentity();
     }
@@ -296,11 +313,25 @@ void WorkspaceProjectSettings::readSettings()
     } else {
         m_credentials->setProject(*project);
     }
-    m_queue->present(project, m_settings.value_or(m_queue->draft()), m_branch, m_settingsError);
-    showErrors();
+    startDetached(settingsPageQueue(this, *project, ++*m_settingsReads, m_settingsReads));
     readReadme();
     const int reading = ++*m_branchReads;
     startDetached(settingsPageBranch(this, *project, reading, m_branchReads));
+}
+
+void WorkspaceProjectSettings::setQueueSettings(std::optional<ProjectQueueSettings> settings,
+                                                std::optional<std::string> failure)
+{
+    ++*m_settingsReads;
+    if (settings) {
+        m_settings = std::move(settings);
+        m_settingsError.reset();
+    } else if (failure) {
+        m_settingsError = QString::fromStdString(*failure);
+    }
+    m_queue->present(m_project, m_settings.value_or(m_queue->draft()), m_branch, m_settingsError);
+    showErrors();
+    Q_EMIT settingsRead();
 }
 
 void WorkspaceProjectSettings::rebuildIdentity()
@@ -370,6 +401,8 @@ void WorkspaceProjectSettings::saveQueue()
     if (draft == *m_settings)
         return;
     const fs::path project = *m_model->project();
+    // Whatever read is still on its way is older than this.
+    ++*m_settingsReads;
     try {
         draft.save(project, *m_settings);
         m_settings = ProjectQueueSettings::load(project);

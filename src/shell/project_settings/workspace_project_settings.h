@@ -52,8 +52,8 @@ public:
     WorkspaceProjectSettings(AppModel &model, Services services, QWidget *parent = nullptr);
     ~WorkspaceProjectSettings() override;
 
-    // The read pass: the queue settings, the identity, the README, then the
-    // branch.
+    // The read pass: the identity, then the queue settings, the README and
+    // the branch, each read off the main thread.
     void readSettings();
     void readReadme();
     void saveQueue();
@@ -79,11 +79,16 @@ public:
     void setReadmeFacts(std::optional<std::string> summary, std::string foundation,
                         std::optional<std::string> failure);
     void setBranch(std::optional<std::string> branch);
+    // Shows what a read of the queue settings gave: the settings, or why
+    // the file could not be read.
+    void setQueueSettings(std::optional<ProjectQueueSettings> settings, std::optional<std::string> failure);
 
 Q_SIGNALS:
-    // After each README read and each branch read has ended.
+    // After each README read, each branch read and each read of the queue
+    // settings has ended.
     void readmeRead();
     void branchRead();
+    void settingsRead();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -111,6 +116,7 @@ private:
     // Only the newest read of each kind is taken.
     std::shared_ptr<int> m_readmeReads = std::make_shared<int>(0);
     std::shared_ptr<int> m_branchReads = std::make_shared<int>(0);
+    std::shared_ptr<int> m_settingsReads = std::make_shared<int>(0);
 
     QVBoxLayout *m_frame;
     QLabel *m_issue = nullptr;

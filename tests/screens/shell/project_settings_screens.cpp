@@ -8,6 +8,7 @@
 #include "shell/project_settings/project_scopes_block.h"
 #include "shell/project_settings/workspace_project_settings.h"
 #include "support/run_task.h"
+#include "support/wait_until.h"
 #include "support/views/view_fixture.h"
 
 #include <QProcess>
@@ -73,7 +74,13 @@ WorkspaceProjectSettings *projectSettingsPage(ViewFixture &fixture, const std::s
     AppModel &session = projectSettingsSession(fixture, settings);
     ProjectCredentialSettings::Actions inert;
     auto *page = new WorkspaceProjectSettings(session, {fixture.clock, fixture.app.hub, nullptr, inert});
+    // The queue settings, or why they could not be read, arrive from a
+    // pool thread.
+    QObject reading;
+    bool read = false;
+    QObject::connect(page, &WorkspaceProjectSettings::settingsRead, &reading, [&read] { read = true; });
     page->readSettings();
+    waitUntil([&read] { return read; });
     page->setBranch(std::string("main"));
     runTask(page->scopes()->reload());
     return page;

@@ -88,9 +88,11 @@ protected:
         int branches = 0;
         QObject::connect(page.get(), &WorkspaceProjectSettings::readmeRead, &counting, [&readmes] { ++readmes; });
         QObject::connect(page.get(), &WorkspaceProjectSettings::branchRead, &counting, [&branches] { ++branches; });
+        int settings = 0;
+        QObject::connect(page.get(), &WorkspaceProjectSettings::settingsRead, &counting, [&settings] { ++settings; });
         page->readSettings();
         if (model.project()) {
-            EXPECT_TRUE(testing::waitUntil([&] { return readmes > 0 && branches > 0; }));
+            EXPECT_TRUE(testing::waitUntil([&] { return readmes > 0 && branches > 0 && settings > 0; }));
         }
         return *page;
     }
@@ -233,9 +235,15 @@ TEST_F(WorkspaceProjectSettingsTest, AMalformedSettingsFileKeepsItsErrorAndRefus
     page->saveQueue();
     EXPECT_EQ(settingsText(), "{\"quorl\": [1]}\n");
 
-    // Mended by hand: the next read pass clears it and the fields open.
+    // Mended by hand: the next read pass clears it and the fields open,
+    // once the file was read off the main thread.
     write(project / ".quorl" / "project.json", "{\"quorl\": {}}\n");
+    QObject counting;
+    int reads = 0;
+    QObject::connect(page.get(), &WorkspaceProjectSettings::settingsRead, &counting, [&reads] { ++reads; });
     page->readSettings();
+    EXPECT_TRUE(page->settingsError()) << "the settings were read on the main thread";
+    ASSERT_TRUE(testing::waitUntil([&reads] { return reads > 0; }));
     EXPECT_FALSE(page->settingsError());
     EXPECT_FALSE(floor->isReadOnly());
     EXPECT_FALSE(why->isVisibleTo(page.get()));

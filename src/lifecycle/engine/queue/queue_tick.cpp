@@ -1,5 +1,6 @@
 #include "app/conversations/conversation_runtime.h"
 #include "conversations/lifecycle/lifecycle_time.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "core/text/quoted_text.h"
 #include "lifecycle/engine/agent_message.h"
@@ -318,7 +319,13 @@ QCoro::Task<void> LifecycleQueue::tick()
     if (!engine)
         co_return;
     const auto store = m_store;
-    const ProjectQueueSettings settings = ProjectQueueSettings::load(m_project);
+    // Read on a pool thread: the file is on disk, and the tick runs on the
+    // main thread. What the read throws stops this tick, as before.
+    auto loaded = std::make_shared<ProjectQueueSettings>();
+    auto loading = runInBackground([project = m_project, loaded] { *loaded = ProjectQueueSettings::load(project); });
+    co_await std::move(loading);
+    goOn(alive);
+    const ProjectQueueSettings settings = *loaded;
     const Date at = now();
 
     co_await warnChangesOnMain(*engine);

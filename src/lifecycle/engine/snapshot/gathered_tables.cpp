@@ -166,9 +166,9 @@ GatheredTables gatheredTables(StoreSession &session)
     reads[table::surfaces] = [&tables](StoreSession &reading) { tables.surfaces = reading.list<Surface>(); };
     reads[table::epics] = [&tables](StoreSession &reading) { tables.epics = reading.list<Epic>(); };
 
-    // Every connection but the kept one is opened again for each read, so
-    // they stay few: four share the reads about evenly, each of the longest
-    // a turn of its own.
+    // The connections stay open between reads, each holding a cache and a
+    // map of the file, so they stay few: four share the reads about evenly,
+    // each of the longest a turn of its own.
     const std::size_t connections = std::size_t(std::clamp(QThread::idealThreadCount(), 2, 4));
     const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session, connections - 1);
     if (!beside) {

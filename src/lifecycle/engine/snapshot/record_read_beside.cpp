@@ -48,15 +48,16 @@ void keepIfDone(StoreSession &owner, std::unique_ptr<SQLiteDatabase> beside) noe
         owner.keepReaderBeside(std::move(beside));
 }
 
-// The connections beside the session's own: the one the last read gave
-// back, or a new one, and the others opened at once on pool threads, each
+// The connections beside the session's own: those the last read gave
+// back, and new ones for the rest, opened at once on pool threads, each
 // with the schema read before the reading starts, so that none parses it
 // while the others wait.
 std::vector<std::unique_ptr<SQLiteDatabase>> connectionsBeside(StoreSession &session, const std::string &file,
                                                                std::size_t count)
 {
     std::vector<std::unique_ptr<SQLiteDatabase>> beside(count);
-    beside.front() = session.takeReaderBeside();
+    for (std::unique_ptr<SQLiteDatabase> &kept : beside)
+        kept = session.takeReaderBeside();
     runSharedWithPool(count, 1, [&beside, &file](std::size_t index) {
         if (beside[index])
             return;
@@ -97,7 +98,8 @@ std::unique_ptr<RecordReadBeside> RecordReadBeside::open(StoreSession &session, 
         const std::optional<std::int64_t> after = own.queryInt("PRAGMA data_version");
         if (!before || before != after) {
             endReading(own);
-            keepIfDone(session, std::move(beside.front()));
+            for (std::unique_ptr<SQLiteDatabase> &other : beside)
+                keepIfDone(session, std::move(other));
             return nullptr;
         }
     } catch (const QuorlError &) {
@@ -122,9 +124,8 @@ RecordReadBeside::RecordReadBeside(StoreSession &owner, std::vector<std::unique_
 RecordReadBeside::~RecordReadBeside()
 {
     m_sessions.clear();
-    keepIfDone(m_owner, std::move(m_beside.front()));
-    for (std::size_t index = 1; index < m_beside.size(); ++index)
-        endReading(*m_beside[index]);
+    for (std::unique_ptr<SQLiteDatabase> &other : m_beside)
+        keepIfDone(m_owner, std::move(other));
     endReading(m_owner.database());
 }
 

@@ -13,8 +13,7 @@ class StoreSession;
 // session's own connection reads, so that several threads read the
 // record's tables at once and all of them still make one consistent read.
 // While it lives, each connection holds a read transaction; ending it ends
-// them all and gives the first of the others back to the session to keep
-// for the next, the rest closed.
+// them all and gives the others back to the session to keep for the next.
 class RecordReadBeside {
 public:
     // `connections` others beside the session's own. None where the record

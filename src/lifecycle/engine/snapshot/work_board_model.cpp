@@ -1,6 +1,7 @@
 #include "lifecycle/engine/snapshot/work_board_model.h"
 
 #include "app/app_log.h"
+#include "core/processes/background_work.h"
 #include "lifecycle/engine/snapshot/work_board_shelf.h"
 #include "project/project_queue_settings.h"
 #include "record/project_store.h"
@@ -11,10 +12,21 @@ namespace {
 
 // A board with no snapshot yet takes the one on the shelf where it still
 // holds; every read goes on the shelf for the next board.
+// The settings are read on a pool thread before the snapshot, so a file
+// that cannot be read fails the load before any snapshot is built, and a
+// slow disk never holds up the window.
 QCoro::Task<WorkBoardSnapshot> boardSnapshot(std::shared_ptr<ProjectStore> store, Date now,
-                                             std::optional<std::string> tonightAt, std::shared_ptr<AppLog> log,
-                                             bool first)
+                                             std::optional<std::filesystem::path> project,
+                                             std::shared_ptr<AppLog> log, bool first)
 {
+    std::optional<std::string> tonightAt;
+    if (project) {
+        auto settings = std::make_shared<std::optional<std::string>>();
+        auto reading = runInBackground(
+            [project = *project, settings] { *settings = ProjectQueueSettings::load(project).tonightAt; });
+        co_await std::move(reading);
+        tonightAt = std::move(*settings);
+    }
     std::optional<MarkedWorkSnapshot> earlier;
     if (first)
         earlier = WorkBoardShelf::offered(*store, now, tonightAt);
@@ -36,14 +48,9 @@ WorkBoardModel::~WorkBoardModel() = default;
 QCoro::Task<void> WorkBoardModel::load(std::shared_ptr<ProjectStore> store,
                                        std::optional<std::filesystem::path> project)
 {
-    // The settings are read when the read starts, so a file that cannot be
-    // read fails this load before any snapshot is built.
     LifecycleLoader<WorkBoardSnapshot>::Reader reader = [project, log = m_log, first = !snapshot()](
                                                             std::shared_ptr<ProjectStore> from, Date now) {
-        std::optional<std::string> tonightAt;
-        if (project)
-            tonightAt = ProjectQueueSettings::load(*project).tonightAt;
-        return boardSnapshot(std::move(from), now, std::move(tonightAt), log, first);
+        return boardSnapshot(std::move(from), now, project, log, first);
     };
     return m_loader.load(std::move(store), std::move(reader));
 }

@@ -3,6 +3,7 @@
 #include "app/model/app_model.h"
 #include "app/recent_projects.h"
 #include "app/setup_checks_run.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
 #include "lifecycle/engine/tools/tool_result.h"
@@ -58,6 +59,83 @@ void refuseUnsafeWorktreeDirectory(const fs::path &project, const std::string &d
                      + ", which holds the project, the home folder or the whole disk; give a folder of its own "
                        "beside the project, such as ../"
                      + fs::path(root).filename().string() + "-worktrees.");
+}
+
+// What the tool changed in the settings file: the keys given, and whether
+// the project's name or colour changed. Reads and writes the file, so it
+// runs off the main thread.
+struct SettingsToolWrite {
+    std::vector<std::string> changed;
+    bool identityChanged = false;
+};
+
+SettingsToolWrite writeSettingsOfTool(const fs::path &project, const ToolArguments &arguments)
+{
+    const ProjectProfile previous = ProjectProfile::load(project);
+    ProjectProfile profile = previous;
+    SettingsToolWrite written;
+    std::vector<std::string> &changed = written.changed;
+    const auto given = [&changed](const char *key) { changed.emplace_back(key); };
+
+    if (const std::optional<std::string> name = arguments.optionalText("name")) {
+        profile.name = unlessBlankText(*name);
+        given("name");
+    }
+    if (const std::optional<std::string> colour = arguments.optionalText("colour")) {
+        const std::string trimmed = trimmedOfWhitespaceAndLineBreaks(*colour);
+        if (trimmed.empty() || asciiLowered(trimmed) == "none") {
+            profile.colour.reset();
+        } else {
+            profile.colour = RecentProject::color(trimmed);
+            if (!profile.colour)
+                throw QuorlError("set_project_settings: colour \u2018" + *colour
+                                 + "\u2019 is not a hex colour like #2563eb.");
+        }
+        given("colour");
+    }
+    if (std::optional<std::vector<std::string>> conventions = arguments.optionalStrings("conventions")) {
+        profile.conventions = std::move(*conventions);
+        given("conventions");
+    }
+
+    const ProjectQueueSettings previousSettings = ProjectQueueSettings::load(project);
+    ProjectQueueSettings settings = previousSettings;
+    const std::pair<const char *, std::optional<std::string> ProjectQueueSettings::*> texts[] = {
+        {"worktree_directory", &ProjectQueueSettings::worktreeDirectory},
+        {"setup_command", &ProjectQueueSettings::setupCommand},
+        {"stop_command", &ProjectQueueSettings::stopCommand},
+    };
+    for (const auto &[key, field] : texts) {
+        if (const std::optional<std::string> text = arguments.optionalText(key)) {
+            settings.*field = trimmedOfWhitespaceAndLineBreaks(*text);
+            given(key);
+        }
+    }
+    if (const std::optional<std::string> tonight = arguments.optionalText("tonight_at")) {
+        settings.tonightAt = unlessBlankText(trimmedOfWhitespaceAndLineBreaks(*tonight));
+        given("tonight_at");
+    }
+    if (settings.tonightAt && !ProjectQueueSettings::clock(*settings.tonightAt))
+        throw QuorlError("set_project_settings: tonight_at must be a time like 22:00, not \u2018" + *settings.tonightAt
+                         + "\u2019.");
+    if (const std::optional<std::int64_t> floor = arguments.optionalWhole("disk_floor_gb")) {
+        settings.diskFloorGB = *floor;
+        given("disk_floor_gb");
+    } else if (changed.empty()) {
+        throw QuorlError(std::string(settingsTool) + " needs at least one setting to change.");
+    }
+    profile.validate();
+    if (settings.worktreeDirectory != previousSettings.worktreeDirectory && settings.worktreeDirectory)
+        refuseUnsafeWorktreeDirectory(project, *settings.worktreeDirectory);
+
+    // An unchanged value compares equal to what was read, so its key is left
+    // exactly as the file has it.
+    if (profile != previous)
+        profile.save(project, previous);
+    if (settings != previousSettings)
+        settings.save(project, previousSettings);
+    written.identityChanged = profile.name != previous.name || profile.colour != previous.colour;
+    return written;
 }
 
 // A part the engine has no means to check (the patterns without a
@@ -128,77 +206,20 @@ QCoro::Task<JSONValue> LifecycleEngine::setProjectSettings(LifecycleCaller calle
     (void)caller;
     const fs::path project = m_project;
     const std::shared_ptr<bool> alive = m_alive;
-    const ProjectProfile previous = ProjectProfile::load(project);
-    ProjectProfile profile = previous;
-    std::vector<std::string> changed;
-    const auto given = [&changed](const char *key) { changed.emplace_back(key); };
-
-    if (const std::optional<std::string> name = arguments.optionalText("name")) {
-        profile.name = unlessBlankText(*name);
-        given("name");
-    }
-    if (const std::optional<std::string> colour = arguments.optionalText("colour")) {
-        const std::string trimmed = trimmedOfWhitespaceAndLineBreaks(*colour);
-        if (trimmed.empty() || asciiLowered(trimmed) == "none") {
-            profile.colour.reset();
-        } else {
-            profile.colour = RecentProject::color(trimmed);
-            if (!profile.colour)
-                throw QuorlError("set_project_settings: colour \u2018" + *colour
-                                 + "\u2019 is not a hex colour like #2563eb.");
-        }
-        given("colour");
-    }
-    if (std::optional<std::vector<std::string>> conventions = arguments.optionalStrings("conventions")) {
-        profile.conventions = std::move(*conventions);
-        given("conventions");
-    }
-
-    const ProjectQueueSettings previousSettings = ProjectQueueSettings::load(project);
-    ProjectQueueSettings settings = previousSettings;
-    const std::pair<const char *, std::optional<std::string> ProjectQueueSettings::*> texts[] = {
-        {"worktree_directory", &ProjectQueueSettings::worktreeDirectory},
-        {"setup_command", &ProjectQueueSettings::setupCommand},
-        {"stop_command", &ProjectQueueSettings::stopCommand},
-    };
-    for (const auto &[key, field] : texts) {
-        if (const std::optional<std::string> text = arguments.optionalText(key)) {
-            settings.*field = trimmedOfWhitespaceAndLineBreaks(*text);
-            given(key);
-        }
-    }
-    if (const std::optional<std::string> tonight = arguments.optionalText("tonight_at")) {
-        settings.tonightAt = unlessBlankText(trimmedOfWhitespaceAndLineBreaks(*tonight));
-        given("tonight_at");
-    }
-    if (settings.tonightAt && !ProjectQueueSettings::clock(*settings.tonightAt))
-        throw QuorlError("set_project_settings: tonight_at must be a time like 22:00, not \u2018" + *settings.tonightAt
-                         + "\u2019.");
-    if (const std::optional<std::int64_t> floor = arguments.optionalWhole("disk_floor_gb")) {
-        settings.diskFloorGB = *floor;
-        given("disk_floor_gb");
-    } else if (changed.empty()) {
-        throw QuorlError(std::string(settingsTool) + " needs at least one setting to change.");
-    }
-    profile.validate();
-    if (settings.worktreeDirectory != previousSettings.worktreeDirectory && settings.worktreeDirectory)
-        refuseUnsafeWorktreeDirectory(project, *settings.worktreeDirectory);
-
-    // An unchanged value compares equal to what was read, so its key is left
-    // exactly as the file has it.
-    if (profile != previous)
-        profile.save(project, previous);
-    if (settings != previousSettings)
-        settings.save(project, previousSettings);
+    auto written = std::make_shared<SettingsToolWrite>();
+    auto writing = runInBackground([project, arguments = std::move(arguments), written] {
+        *written = writeSettingsOfTool(project, arguments);
+    });
+    co_await std::move(writing);
     if (!*alive)
         throw QuorlError("The project record closed before the settings were checked again.");
-    if ((profile.name != previous.name || profile.colour != previous.colour) && m_model)
+    if (written->identityChanged && m_model)
         m_model->rememberProject(project);
 
     auto rechecking = setupChanged();
     const std::vector<Finding> findings = co_await std::move(rechecking);
     ToolValue::List keys;
-    for (std::string &key : changed)
+    for (std::string &key : written->changed)
         keys.push_back(ToolValue::text(std::move(key)));
     co_return ToolResult({{"changed", ToolValue::list(std::move(keys))}, {"to_set_up", setupList(findings)}});
 }

@@ -419,7 +419,11 @@ TEST_F(QueueTest, AFailingSettingsReadEndsTheTickKeepingTheLastHoldAndLines)
     const auto waiting = queue->waiting();
     ASSERT_TRUE(waiting);
     settings(R"({"quorl": {"tonightAt": "25:00"}})");
-    EXPECT_ANY_THROW(tick());
+    // The file is read off the main thread: the tick has not ended when it
+    // hands the main thread back.
+    auto ticking = queue->tick();
+    EXPECT_FALSE(ticking.isReady()) << "the settings were read on the main thread";
+    EXPECT_ANY_THROW(runTask(std::move(ticking)));
     EXPECT_EQ(queue->waiting(), waiting);
     (void)epic;
 }

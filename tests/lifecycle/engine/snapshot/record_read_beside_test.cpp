@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <optional>
 #include <string>
 
@@ -65,27 +67,35 @@ TEST_F(ReadBeside, NoneInsideATransaction)
     });
 }
 
-// The first connection beside the session's is kept between reads. Each
-// read starts on the record as it is then: what the session and another
-// program committed since the last one ended is there, on every connection.
-TEST_F(ReadBeside, AKeptConnectionReadsWhatWasCommittedSince)
+// The connections beside the session's are kept between reads, and a read
+// that asks for more opens only the rest. Each read starts on the record as
+// it is then: what the session and another program committed since the
+// last one ended is there, on every connection.
+TEST_F(ReadBeside, KeptConnectionsReadWhatWasCommittedSince)
 {
     addEpic("First");
-    const SQLiteDatabase *kept = nullptr;
+    std::set<const SQLiteDatabase *> kept;
     std::string file;
-    perform([&](StoreSession &session) {
-        const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session);
-        ASSERT_TRUE(beside);
-        kept = &beside->session().database();
-        file = recordFile(session);
-        EXPECT_EQ(epicCount(beside->session()), 1);
-    });
-    addEpic("Second");
-    SQLiteDatabase(file).run("UPDATE epics SET title = 'Changed by another program' WHERE title = 'First'");
     perform([&](StoreSession &session) {
         const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session, 2);
         ASSERT_TRUE(beside);
-        EXPECT_EQ(&beside->session(0).database(), kept);
+        for (std::size_t index = 0; index < beside->count(); ++index) {
+            kept.insert(&beside->session(index).database());
+            EXPECT_EQ(epicCount(beside->session(index)), 1);
+        }
+        file = recordFile(session);
+    });
+    ASSERT_EQ(kept.size(), 2u);
+    addEpic("Second");
+    SQLiteDatabase(file).run("UPDATE epics SET title = 'Changed by another program' WHERE title = 'First'");
+    perform([&](StoreSession &session) {
+        const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session, 3);
+        ASSERT_TRUE(beside);
+        std::set<const SQLiteDatabase *> taken;
+        for (std::size_t index = 0; index < beside->count(); ++index)
+            taken.insert(&beside->session(index).database());
+        EXPECT_TRUE(std::includes(taken.begin(), taken.end(), kept.begin(), kept.end()));
+        EXPECT_EQ(taken.size(), 3u);
         for (std::size_t index = 0; index < beside->count(); ++index) {
             SCOPED_TRACE(index);
             EXPECT_EQ(epicCount(beside->session(index)), 2);

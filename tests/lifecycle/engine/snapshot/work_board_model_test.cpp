@@ -84,9 +84,13 @@ TEST_F(WorkBoardModelTest, ReadsTheTonightTimeOnlyFromAGivenProjectFolder)
     EXPECT_FALSE(board.snapshot()->tonightAt);
 
     // An unreadable settings file sets only the issue; no snapshot is built.
+    // The file is read off the main thread, so the failure comes only after
+    // the load was started and the main thread went on.
     writeSettings("{ not json");
     addEpic("Checkout");
-    runTask(board.load(store, projectRoot));
+    auto loading = board.load(store, projectRoot);
+    EXPECT_FALSE(board.issue()) << "the settings were read on the main thread";
+    runTask(std::move(loading));
     ASSERT_TRUE(board.issue());
     EXPECT_TRUE(board.issue()->starts_with("The record could not be read: ")) << *board.issue();
     EXPECT_TRUE(board.snapshot()->epics.empty());

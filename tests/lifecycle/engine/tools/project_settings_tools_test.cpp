@@ -2,6 +2,8 @@
 
 #include "app/model/app_shared.h"
 #include "app/recent_projects.h"
+#include "core/quorl_error.h"
+#include "lifecycle/engine/tools/tool_arguments.h"
 #include "record/types/finding.h"
 #include "record/operations/setup_finding_operations.h"
 #include "support/run_task.h"
@@ -107,6 +109,14 @@ TEST_F(ProjectSettingsToolsTest, RefusesBeforeWritingAnything)
         EXPECT_EQ(settings(), original) << folder;
     }
     EXPECT_EQ(refusal(settingsCall("set_project_settings", R"({"worktree_directory": "../shop-trees"})")), "");
+
+    // The file is read and written off the main thread: even a refusal
+    // comes only after the call handed the main thread back.
+    auto refusing = engine().setProjectSettings(
+        LifecycleCaller{QUuid::createUuid(), ConversationRole::projectManager, std::nullopt, std::nullopt},
+        ToolArguments("set_project_settings", JSONValue::decode(R"({"colour": " 2563eb"})")));
+    EXPECT_FALSE(refusing.isReady()) << "the settings were read on the main thread";
+    EXPECT_THROW(runTask(std::move(refusing)), QuorlError);
 }
 
 TEST_F(ProjectSettingsToolsTest, RemembersTheProjectOnlyWhenNameOrColourChange)
