@@ -6,9 +6,9 @@
 #include "core/time/clock.h"
 #include "governance/coverage/file_measuring.h"
 #include "governance/coverage/folder_walk.h"
+#include "governance/coverage/git_file_listing.h"
 #include "governance/governance_item.h"
 #include "governance/governance_library.h"
-#include "workspace/workspace_git.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -67,20 +67,14 @@ fs::path CoverageScanner::resolvedFolder(const fs::path &folder)
 
 std::optional<std::vector<std::string>> CoverageScanner::gitListing(const fs::path &folder, std::size_t limit)
 {
-    const WorkspaceGit::Result result = WorkspaceGit::runKeepingBytes(
-        folder, {"ls-files", "-z", "--cached", "--others", "--exclude-standard"}, true, gitTimeout);
-    if (result.status != 0)
+    const std::optional<GitFileListing> listing = listGitFiles(folder, gitTimeout);
+    if (!listing)
         return std::nullopt;
     std::vector<std::string> list;
-    const std::string_view output = result.output;
     std::unordered_set<std::string_view> seen;
-    seen.reserve(std::size_t(std::count(output.begin(), output.end(), '\0')));
-    std::size_t start = 0;
-    while (start < output.size()) {
-        const std::size_t end = std::min(output.find('\0', start), output.size());
-        const std::string_view path = output.substr(start, end - start);
-        start = end + 1;
-        if (path.empty() || path == ".quorl" || path.starts_with(".quorl/") || coverageHasParentComponent(path))
+    seen.reserve(listing->paths.size());
+    for (const std::string_view path : listing->paths) {
+        if (path == ".quorl" || path.starts_with(".quorl/") || coverageHasParentComponent(path))
             continue;
         if (!seen.insert(path).second)
             continue;
