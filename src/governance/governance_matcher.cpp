@@ -46,6 +46,10 @@ QCoro::Task<JSONValue> matcherReply(GovernanceMatcherSetup setup, std::function<
     co_return decoded;
 }
 
+// What a question about files answers when they turn out to be none: the
+// script is not needed for it.
+struct NoFilesToClassify {};
+
 // The sentences of a list of problems; a script that sends none has none.
 std::vector<std::string> matcherProblems(const JSONValue &list)
 {
@@ -151,6 +155,8 @@ QCoro::Task<std::vector<std::vector<std::int64_t>>> classifyOnceGiven(Governance
     auto fileCount = std::make_shared<std::size_t>(0);
     const auto request = [pending, fileCount, groupList = matcherGroups(groups)] {
         std::vector<std::string> given = pending->get();
+        if (given.empty())
+            throw NoFilesToClassify();
         *fileCount = given.size();
         JSONValue asked = JSONValue::makeObject();
         // Moved, not copied: a scan sends every file of a project.
@@ -158,8 +164,12 @@ QCoro::Task<std::vector<std::vector<std::int64_t>>> classifyOnceGiven(Governance
         asked.set("groups", groupList);
         return asked;
     };
-    const JSONValue reply =
-        co_await matcherReply(setup, request, setup.classifyOutputLimit, setup.classifyTimeout, "groups");
+    JSONValue reply;
+    try {
+        reply = co_await matcherReply(setup, request, setup.classifyOutputLimit, setup.classifyTimeout, "groups");
+    } catch (const NoFilesToClassify &) {
+        co_return std::vector<std::vector<std::int64_t>>(groups.size());
+    }
     const JSONValue &answers = reply["groups"];
     const std::string mismatch = "Matcher answered for a different set of files or groups.";
     if (answers.array().size() != groups.size())

@@ -50,7 +50,7 @@ QCoro::Task<std::vector<std::vector<std::int64_t>>> classify(GovernanceMatcherSe
                                                              std::vector<std::vector<std::string>> groups);
 // The same for files still being gathered: the script starts at once and
 // gets them when `files` gives them; what `files` throws instead ends the
-// call with it.
+// call with it, and no files answer as above, with the script stopped.
 QCoro::Task<std::vector<std::vector<std::int64_t>>> classifyOnceGiven(GovernanceMatcherSetup setup, PendingFiles files,
                                                                       std::vector<std::vector<std::string>> groups);
 

@@ -144,7 +144,15 @@ std::string timeoutDescription(Duration timeout)
 std::string run(const GovernanceMatcherSetup &setup, const std::function<JSONValue()> &request, std::size_t outputLimit,
                 Duration timeout)
 {
-    const fs::path node = matcherNode(setup);
+    fs::path node;
+    try {
+        node = matcherNode(setup);
+    } catch (const QuorlError &) {
+        // The question is still taken: one that turns out to need no
+        // script throws its own answer.
+        request();
+        throw;
+    }
     const std::string script = fs::absolute(matcherScript(setup)).string();
     std::map<std::string, std::string> environment = setup.environment;
     environment.erase("NODE_OPTIONS");

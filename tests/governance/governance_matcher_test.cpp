@@ -114,6 +114,11 @@ TEST_F(GovernanceMatcherTest, ClassifyWithNothingToClassifyStartsNoChild)
     EXPECT_EQ(runTask(GovernanceMatcher::classify(nowhere, {}, {{"a"}, {"b"}, {"c"}})),
               std::vector<std::vector<std::int64_t>>(3));
     EXPECT_TRUE(runTask(GovernanceMatcher::classify(nowhere, {"a"}, {})).empty());
+    // Asked before the files are known, without a runtime to start.
+    std::promise<std::vector<std::string>> none;
+    none.set_value({});
+    EXPECT_EQ(runTask(GovernanceMatcher::classifyOnceGiven(nowhere, none.get_future(), {{"a"}})),
+              std::vector<std::vector<std::int64_t>>(1));
     EXPECT_EQ(matcherFailure(GovernanceMatcher::scan(nowhere, root, {})),
               "The bundled project matcher runtime is missing.");
 }
@@ -195,8 +200,9 @@ bool isChildOfTheTest(pid_t pid)
 // is asked once the files come, and is stopped when gathering them fails.
 TEST_F(GovernanceMatcherTest, TheScriptStartsBeforeItsFilesComeAndIsStoppedWhenTheyNeverDo)
 {
-    for (const bool given : {true, false}) {
-        SCOPED_TRACE(given ? "given" : "failed");
+    enum class Given { files, none, failure };
+    for (const Given given : {Given::files, Given::none, Given::failure}) {
+        SCOPED_TRACE(int(given));
         const std::vector<testing::ChildProcess> before = testing::childProcesses();
         std::promise<std::vector<std::string>> files;
         auto asking = GovernanceMatcher::classifyOnceGiven(real, files.get_future(), {{"*.md"}, {"src/*"}});
@@ -206,12 +212,19 @@ TEST_F(GovernanceMatcherTest, TheScriptStartsBeforeItsFilesComeAndIsStoppedWhenT
             script = started.empty() ? 0 : started.front().pid;
             return script > 0;
         }));
-        if (given) {
+        switch (given) {
+        case Given::files:
             files.set_value({"a.md", "src/x.ts", "b.md"});
             EXPECT_EQ(runTask(std::move(asking)), (std::vector<std::vector<std::int64_t>>{{0, 2}, {1}}));
-        } else {
+            break;
+        case Given::none:
+            files.set_value({});
+            EXPECT_EQ(runTask(std::move(asking)), std::vector<std::vector<std::int64_t>>(2));
+            break;
+        case Given::failure:
             files.set_exception(std::make_exception_ptr(QuorlError("The project folder could not be read.")));
             EXPECT_EQ(matcherFailure(std::move(asking)), "The project folder could not be read.");
+            break;
         }
         EXPECT_TRUE(testing::waitUntil([&] { return !isChildOfTheTest(script); })) << "the script outlived its call";
     }
