@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <future>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
@@ -155,6 +157,19 @@ QCoro::Task<CoverageScan> CoverageScanner::scan(std::shared_ptr<GovernanceLibrar
 {
     const fs::path folder = resolvedFolder(project);
 
+    // The matcher is asked at once and given the scan's files once they are
+    // inspected: its runtime takes about as long to start as a large
+    // project takes to list.
+    auto names = std::make_shared<std::promise<std::vector<std::string>>>();
+    std::optional<QCoro::Task<std::vector<std::vector<std::int64_t>>>> classifying;
+    if (library) {
+        std::vector<std::vector<std::string>> groups;
+        groups.reserve(items.size());
+        for (const GovernanceItem &item : items)
+            groups.push_back(item.globs);
+        classifying.emplace(library->classifyOnceGiven(names->get_future(), std::move(groups)));
+    }
+
     struct Listing {
         std::vector<std::string> paths;
         bool usedGit = false;
@@ -185,18 +200,14 @@ QCoro::Task<CoverageScan> CoverageScanner::scan(std::shared_ptr<GovernanceLibrar
     });
     co_await std::move(inspecting);
 
-    if (!library)
+    if (!classifying)
         throw QuorlError("The matcher of patterns and principles is not available.");
-    std::vector<std::vector<std::string>> groups;
-    groups.reserve(items.size());
-    for (const GovernanceItem &item : items)
-        groups.push_back(item.globs);
     // The matcher reads the paths alone, so it classifies the files while
     // their lines are counted.
-    auto classifying = library->classify(std::move(*texts), std::move(groups));
+    names->set_value(std::move(*texts));
     auto counting = runInBackground([inspected] { countLines(*inspected); });
     co_await std::move(counting);
-    const std::vector<std::vector<std::int64_t>> matches = co_await std::move(classifying);
+    const std::vector<std::vector<std::int64_t>> matches = co_await std::move(*classifying);
 
     std::vector<CoverageFile> &files = inspected->measured.files;
     const std::size_t paired = std::min(items.size(), matches.size());
