@@ -24,17 +24,19 @@ constexpr std::size_t untrackedSearches = 8;
 // that search meets: a folder with more entries is searched whole.
 constexpr std::size_t largestSplit = 1'024;
 
-// The folder's own entries git may list: its folders, and the rest, which
-// git lists as files (links to folders too). None when it cannot be read
-// or has too many entries to split.
+// Entries git may list: folders, and the rest, which git lists as files
+// (links to folders too), each a path from the top.
 struct GitListedEntries {
     std::vector<std::string> folders;
     std::vector<std::string> others;
 };
 
-std::optional<GitListedEntries> gitListedEntries(const fs::path &folder)
+// The entries of the folder at `inside` ("" for the top). None when it
+// cannot be read, holds more than can be split or, below the top, is a
+// repository of its own, which git lists as one entry.
+std::optional<GitListedEntries> gitFolderEntries(const fs::path &folder, const std::string &inside)
 {
-    DIR *directory = ::opendir(folder.c_str());
+    DIR *directory = ::opendir((inside.empty() ? folder : folder / inside).c_str());
     if (!directory)
         return std::nullopt;
     const std::unique_ptr<DIR, int (*)(DIR *)> closing(directory, ::closedir);
@@ -45,9 +47,16 @@ std::optional<GitListedEntries> gitListedEntries(const fs::path &folder)
         if (!entry)
             break;
         const std::string_view name = entry->d_name;
-        // Git lists nothing of its own folder, and the scan drops all of
-        // the application's, so neither needs a search.
-        if (name == "." || name == ".." || name == ".git" || name == ".quorl")
+        if (name == "." || name == "..")
+            continue;
+        if (name == ".git") {
+            if (!inside.empty())
+                return std::nullopt;
+            // Git lists nothing of its own folder.
+            continue;
+        }
+        // The scan drops all of the application's own folder.
+        if (inside.empty() && name == ".quorl")
             continue;
         bool isFolder = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN) {
@@ -55,13 +64,47 @@ std::optional<GitListedEntries> gitListedEntries(const fs::path &folder)
             isFolder = ::fstatat(::dirfd(directory), entry->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
                        S_ISDIR(own.st_mode);
         }
-        (isFolder ? entries.folders : entries.others).emplace_back(name);
+        (isFolder ? entries.folders : entries.others)
+            .push_back(inside.empty() ? std::string(name) : inside + "/" + std::string(name));
         if (entries.folders.size() + entries.others.size() > largestSplit)
             return std::nullopt;
     }
     if (errno != 0)
         return std::nullopt;
-    std::sort(entries.folders.begin(), entries.folders.end());
+    return entries;
+}
+
+// The top folder's entries. A folder that holds only a few folders (a
+// monorepo's "packages") is split into its entries while the folders stay
+// no more than the searches, so that no search takes most of the project.
+// None when the top cannot be split.
+std::optional<GitListedEntries> gitListedEntries(const fs::path &folder)
+{
+    std::optional<GitListedEntries> entries = gitFolderEntries(folder, "");
+    if (!entries)
+        return std::nullopt;
+    std::vector<std::string> whole;
+    for (bool split = true; split;) {
+        split = false;
+        for (auto candidate = entries->folders.begin(); candidate != entries->folders.end(); ++candidate) {
+            if (std::find(whole.begin(), whole.end(), *candidate) != whole.end())
+                continue;
+            std::optional<GitListedEntries> inner = gitFolderEntries(folder, *candidate);
+            if (!inner || entries->folders.size() - 1 + inner->folders.size() > untrackedSearches ||
+                entries->others.size() + inner->others.size() > largestSplit) {
+                whole.push_back(*candidate);
+                continue;
+            }
+            entries->folders.erase(candidate);
+            entries->folders.insert(entries->folders.end(), std::make_move_iterator(inner->folders.begin()),
+                                    std::make_move_iterator(inner->folders.end()));
+            entries->others.insert(entries->others.end(), std::make_move_iterator(inner->others.begin()),
+                                   std::make_move_iterator(inner->others.end()));
+            split = true;
+            break;
+        }
+    }
+    std::sort(entries->folders.begin(), entries->folders.end());
     return entries;
 }
 

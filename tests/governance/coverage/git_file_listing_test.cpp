@@ -108,9 +108,24 @@ TEST_F(GitFileListingTest, ListsWhatOneListingOfTheWholeFolderPrints)
         writeTestFile(widest / ("file" + std::to_string(file)), "");
     writeTestFile(widest / "folder/inside.txt", "");
 
+    // A monorepo's few packages, searched apart, with rules that reach
+    // into them, a repository of its own among them and a folder of the
+    // application's name that is not the top's.
+    const fs::path monorepo = repository("monorepo");
+    writeTestFile(monorepo / ".gitignore", "packages/*\n!packages/web\n!packages/api\n");
+    for (const char *file : {"packages/web/src/app.ts", "packages/web/.gitignore", "packages/web/dist/out.js",
+                             "packages/api/src/server.ts", "packages/api/.quorl/notes.md", "packages/old/gone.ts",
+                             "packages/README.md", "apps/one/main.ts", "apps/two/main.ts", "tools/run.sh"})
+        writeTestFile(monorepo / file, "m\n");
+    writeTestFile(monorepo / "packages/web/.gitignore", "dist/\n");
+    commitAll(monorepo);
+    writeTestFile(monorepo / "packages/web/src/new.ts", "n\n");
+    writeTestFile(monorepo / "apps/vendored/lib.c", "v\n");
+    setUpGit(monorepo / "apps/vendored", {QStringLiteral("init"), QStringLiteral("-q")});
+
     const fs::path empty = repository("empty");
 
-    for (const fs::path &folder : {mixed, outer / "project", linkedTree, wide, widest, empty}) {
+    for (const fs::path &folder : {mixed, outer / "project", linkedTree, wide, widest, monorepo, empty}) {
         const std::optional<GitFileListing> listing = listGitFiles(folder, listingTimeLimit);
         ASSERT_TRUE(listing) << folder;
         std::vector<std::string> expected = wholeFolderListing(folder);
