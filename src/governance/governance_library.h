@@ -2,6 +2,7 @@
 
 #include "governance/glob_answers.h"
 #include "governance/governance_item.h"
+#include "governance/pending_files.h"
 
 #include <QCoro/QCoroTask>
 
@@ -32,6 +33,12 @@ public:
     // matcher fails every call.
     virtual QCoro::Task<std::vector<std::vector<std::int64_t>>> classify(std::vector<std::string> files,
                                                                          std::vector<std::vector<std::string>> groups);
+    // The same once `files` gives the paths, so that a scan can ask while it
+    // still lists the project and the matcher gets ready meanwhile; what
+    // `files` throws ends the call with it. By default the files are waited
+    // for, then classified.
+    virtual QCoro::Task<std::vector<std::vector<std::int64_t>>>
+    classifyOnceGiven(PendingFiles files, std::vector<std::vector<std::string>> groups);
 };
 
 } // namespace quorl

@@ -4,6 +4,7 @@
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 
+#include <functional>
 #include <memory>
 
 namespace quorl::GovernanceMatcher {
@@ -29,9 +30,10 @@ JSONValue matcherGroups(const std::vector<std::vector<std::string>> &groups)
     return JSONValue(std::move(array));
 }
 
-// The decoded reply, whose field `key` must be an array.
-QCoro::Task<JSONValue> matcherReply(GovernanceMatcherSetup setup, JSONValue request, std::size_t limit,
-                                    Duration timeout, std::string key)
+// The decoded reply to what `request` gives, whose field `key` must be an
+// array.
+QCoro::Task<JSONValue> matcherReply(GovernanceMatcherSetup setup, std::function<JSONValue()> request,
+                                    std::size_t limit, Duration timeout, std::string key)
 {
     auto reply = std::make_shared<std::string>();
     auto pending = runOnThreadOfItsOwn([setup, request = std::move(request), limit, timeout, reply] {
@@ -43,6 +45,10 @@ QCoro::Task<JSONValue> matcherReply(GovernanceMatcherSetup setup, JSONValue requ
         throw JSONError("The project matcher's reply has no " + key + " list.");
     co_return decoded;
 }
+
+// What a question about files answers when they turn out to be none: the
+// script is not needed for it.
+struct NoFilesToClassify {};
 
 // The sentences of a list of problems; a script that sends none has none.
 std::vector<std::string> matcherProblems(const JSONValue &list)
@@ -91,8 +97,8 @@ QCoro::Task<GovernanceScan> scan(GovernanceMatcherSetup setup, fs::path project,
     JSONValue request = JSONValue::makeObject();
     request.set("project", project.lexically_normal().string());
     request.set("globs", matcherStrings(globs));
-    const JSONValue reply =
-        co_await matcherReply(setup, std::move(request), setup.scanOutputLimit, setup.scanTimeout, "paths");
+    auto asking = matcherReply(setup, [request] { return request; }, setup.scanOutputLimit, setup.scanTimeout, "paths");
+    const JSONValue reply = co_await std::move(asking);
     GovernanceScan result;
     result.problems = matcherProblems(reply["problems"]);
     for (const JSONValue &path : reply["paths"].array()) {
@@ -114,8 +120,9 @@ QCoro::Task<GovernanceCovering> covering(GovernanceMatcherSetup setup, fs::path 
     // The paths travel under "globs", as the script expects them.
     request.set("globs", matcherStrings(paths));
     request.set("groups", matcherGroups(groups));
-    const JSONValue reply =
-        co_await matcherReply(setup, std::move(request), setup.scanOutputLimit, setup.scanTimeout, "covering");
+    auto asking =
+        matcherReply(setup, [request] { return request; }, setup.scanOutputLimit, setup.scanTimeout, "covering");
+    const JSONValue reply = co_await std::move(asking);
     GovernanceCovering result;
     for (const JSONValue &answer : reply["covering"].array()) {
         if (answer.kind() != JSONValue::Kind::boolean)
@@ -134,13 +141,35 @@ QCoro::Task<std::vector<std::vector<std::int64_t>>> classify(GovernanceMatcherSe
 {
     if (files.empty() || groups.empty())
         co_return std::vector<std::vector<std::int64_t>>(groups.size());
-    const std::size_t fileCount = files.size();
-    JSONValue request = JSONValue::makeObject();
-    // Moved, not copied: a scan sends every file of a project.
-    request.set("files", matcherStrings(std::move(files)));
-    request.set("groups", matcherGroups(groups));
-    const JSONValue reply = co_await matcherReply(setup, std::move(request), setup.classifyOutputLimit,
-                                                  setup.classifyTimeout, "groups");
+    std::promise<std::vector<std::string>> given;
+    given.set_value(std::move(files));
+    co_return co_await classifyOnceGiven(std::move(setup), given.get_future(), std::move(groups));
+}
+
+QCoro::Task<std::vector<std::vector<std::int64_t>>> classifyOnceGiven(GovernanceMatcherSetup setup, PendingFiles files,
+                                                                      std::vector<std::vector<std::string>> groups)
+{
+    if (groups.empty())
+        co_return std::vector<std::vector<std::int64_t>>();
+    auto pending = std::make_shared<PendingFiles>(std::move(files));
+    auto fileCount = std::make_shared<std::size_t>(0);
+    const auto request = [pending, fileCount, groupList = matcherGroups(groups)] {
+        std::vector<std::string> given = pending->get();
+        if (given.empty())
+            throw NoFilesToClassify();
+        *fileCount = given.size();
+        JSONValue asked = JSONValue::makeObject();
+        // Moved, not copied: a scan sends every file of a project.
+        asked.set("files", matcherStrings(std::move(given)));
+        asked.set("groups", groupList);
+        return asked;
+    };
+    JSONValue reply;
+    try {
+        reply = co_await matcherReply(setup, request, setup.classifyOutputLimit, setup.classifyTimeout, "groups");
+    } catch (const NoFilesToClassify &) {
+        co_return std::vector<std::vector<std::int64_t>>(groups.size());
+    }
     const JSONValue &answers = reply["groups"];
     const std::string mismatch = "Matcher answered for a different set of files or groups.";
     if (answers.array().size() != groups.size())
@@ -154,7 +183,7 @@ QCoro::Task<std::vector<std::vector<std::int64_t>>> classify(GovernanceMatcherSe
             const std::optional<std::int64_t> number = index.integer();
             if (!number)
                 throw JSONError("The project matcher's indices must be whole numbers.");
-            if (*number < 0 || *number >= static_cast<std::int64_t>(fileCount))
+            if (*number < 0 || *number >= static_cast<std::int64_t>(*fileCount))
                 throw QuorlError(mismatch);
             indices.push_back(*number);
         }

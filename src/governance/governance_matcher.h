@@ -2,11 +2,13 @@
 
 #include "core/time/date.h"
 #include "governance/glob_answers.h"
+#include "governance/pending_files.h"
 
 #include <QCoro/QCoroTask>
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -46,11 +48,18 @@ QCoro::Task<GovernanceCovering> covering(GovernanceMatcherSetup setup, std::file
 QCoro::Task<std::vector<std::vector<std::int64_t>>> classify(GovernanceMatcherSetup setup,
                                                              std::vector<std::string> files,
                                                              std::vector<std::vector<std::string>> groups);
+// The same for files still being gathered: the script starts at once and
+// gets them when `files` gives them; what `files` throws instead ends the
+// call with it, and no files answer as above, with the script stopped.
+QCoro::Task<std::vector<std::vector<std::int64_t>>> classifyOnceGiven(GovernanceMatcherSetup setup, PendingFiles files,
+                                                                      std::vector<std::vector<std::string>> groups);
 
-// Runs the script with one request and returns its reply; blocks until the
-// child ends. Throws QuorlError with the script's sentence when it fails.
-std::string run(const GovernanceMatcherSetup &setup, const JSONValue &request, std::size_t outputLimit,
-                Duration timeout);
+// Starts the script, asks it what `request` gives once the child runs and
+// returns its reply; blocks until the child ends, and the time limit runs
+// from the request on. Throws QuorlError with the script's sentence when it
+// fails, and what `request` throws, with the child stopped.
+std::string run(const GovernanceMatcherSetup &setup, const std::function<JSONValue()> &request,
+                std::size_t outputLimit, Duration timeout);
 
 } // namespace GovernanceMatcher
 

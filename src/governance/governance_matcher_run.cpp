@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -139,10 +141,18 @@ std::string timeoutDescription(Duration timeout)
 
 } // namespace
 
-std::string run(const GovernanceMatcherSetup &setup, const JSONValue &request, std::size_t outputLimit,
+std::string run(const GovernanceMatcherSetup &setup, const std::function<JSONValue()> &request, std::size_t outputLimit,
                 Duration timeout)
 {
-    const fs::path node = matcherNode(setup);
+    fs::path node;
+    try {
+        node = matcherNode(setup);
+    } catch (const QuorlError &) {
+        // The question is still taken: one that turns out to need no
+        // script throws its own answer.
+        request();
+        throw;
+    }
     const std::string script = fs::absolute(matcherScript(setup)).string();
     std::map<std::string, std::string> environment = setup.environment;
     environment.erase("NODE_OPTIONS");
@@ -158,11 +168,14 @@ std::string run(const GovernanceMatcherSetup &setup, const JSONValue &request, s
     inputRead.close();
     outputWrite.close();
 
-    MatcherDeadline deadline(child, timeout);
+    // The time limit runs from the request on: the child may wait for it
+    // while the caller still gathers what to ask.
+    std::optional<MatcherDeadline> deadline;
     // Ends the child without waiting for it: reaped on a thread of its own.
     const auto abandon = [&deadline, child] {
         signalChildGroup(child, SIGKILL);
-        deadline.cancel();
+        if (deadline)
+            deadline->cancel();
         std::thread([child] { reapChild(child); }).detach();
     };
     // Whatever fails before the reply is whole leaves no child behind: a
@@ -170,10 +183,11 @@ std::string run(const GovernanceMatcherSetup &setup, const JSONValue &request, s
     // zombie, and one still running would run on past its caller.
     std::string reply;
     try {
-        // Written while node starts, which takes longer than writing a
-        // large request does.
-        const std::string body = request.encode();
-        writeMatcherRequest(inputWrite.get(), body);
+        // Made and written while node starts, which takes longer than
+        // writing a large request does.
+        const JSONValue asked = request();
+        deadline.emplace(child, timeout);
+        writeMatcherRequest(inputWrite.get(), asked.encode());
         if (inputWrite.close() != 0)
             throw std::system_error(errno, std::generic_category(), "Cannot send the request to the project matcher");
         char chunk[65'536];
@@ -194,8 +208,8 @@ std::string run(const GovernanceMatcherSetup &setup, const JSONValue &request, s
         throw;
     }
     const int status = reapChild(child);
-    deadline.cancel();
-    if (deadline.expired())
+    deadline->cancel();
+    if (deadline->expired())
         throw QuorlError("The project matcher did not answer within " + timeoutDescription(timeout) +
                          ", so it was stopped.");
     if (status == 0)

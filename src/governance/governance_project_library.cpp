@@ -29,11 +29,28 @@ GovernanceProjectLibrary::classify(std::vector<std::string> files, std::vector<s
     return GovernanceMatcher::classify(m_matcher, std::move(files), std::move(groups));
 }
 
+QCoro::Task<std::vector<std::vector<std::int64_t>>>
+GovernanceProjectLibrary::classifyOnceGiven(PendingFiles files, std::vector<std::vector<std::string>> groups)
+{
+    return GovernanceMatcher::classifyOnceGiven(m_matcher, std::move(files), std::move(groups));
+}
+
 QCoro::Task<std::vector<std::vector<std::int64_t>>> GovernanceLibrary::classify(std::vector<std::string>,
                                                                                 std::vector<std::vector<std::string>>)
 {
     throw QuorlError("The matcher of patterns and principles is not available.");
     co_return {};
+}
+
+QCoro::Task<std::vector<std::vector<std::int64_t>>>
+GovernanceLibrary::classifyOnceGiven(PendingFiles files, std::vector<std::vector<std::string>> groups)
+{
+    // Waited for on a thread of its own: the files come when a scan has
+    // listed and inspected its project.
+    auto pending = std::make_shared<PendingFiles>(std::move(files));
+    auto waiting = runOnThreadOfItsOwn([pending] { pending->wait(); });
+    co_await std::move(waiting);
+    co_return co_await classify(pending->get(), std::move(groups));
 }
 
 } // namespace quorl

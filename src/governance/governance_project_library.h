@@ -16,6 +16,8 @@ public:
                                             std::vector<std::vector<std::string>> groups) override;
     QCoro::Task<std::vector<std::vector<std::int64_t>>> classify(std::vector<std::string> files,
                                                                  std::vector<std::vector<std::string>> groups) override;
+    QCoro::Task<std::vector<std::vector<std::int64_t>>>
+    classifyOnceGiven(PendingFiles files, std::vector<std::vector<std::string>> groups) override;
 
     // How the matcher script is started, for the sheets that run it.
     const GovernanceMatcherSetup &matcher() const { return m_matcher; }

@@ -2,6 +2,7 @@
 
 #include "core/processes/child_spawn.h"
 #include "core/quorl_error.h"
+#include "workspace/workspace_git.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -110,7 +111,7 @@ GitProcess::Ended GitProcess::finish(std::chrono::duration<double> timeout, std:
             if (output.size() > limit) {
                 signalChildGroup(m_pid, SIGKILL);
                 reap();
-                throw QuorlError("This Git result is too large to display (8 MB). Narrow the selection.");
+                throw QuorlError(WorkspaceGit::outputTooLarge);
             }
         }
     }

@@ -116,6 +116,7 @@ public:
     };
 
     static constexpr std::size_t outputLimit = 8'388'608;
+    static constexpr const char *outputTooLarge = "This Git result is too large to display (8 MB). Narrow the selection.";
     static constexpr std::size_t errorLimit = 8'192;
     static constexpr std::chrono::milliseconds killGrace{5'000};
 

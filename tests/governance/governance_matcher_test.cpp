@@ -1,6 +1,7 @@
 #include "governance/governance_matcher.h"
 
 #include "core/quorl_error.h"
+#include "support/child_processes.h"
 #include "support/run_task.h"
 #include "support/test_paths.h"
 #include "support/wait_until.h"
@@ -8,8 +9,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <future>
 
 namespace quorl {
 namespace {
@@ -111,6 +114,11 @@ TEST_F(GovernanceMatcherTest, ClassifyWithNothingToClassifyStartsNoChild)
     EXPECT_EQ(runTask(GovernanceMatcher::classify(nowhere, {}, {{"a"}, {"b"}, {"c"}})),
               std::vector<std::vector<std::int64_t>>(3));
     EXPECT_TRUE(runTask(GovernanceMatcher::classify(nowhere, {"a"}, {})).empty());
+    // Asked before the files are known, without a runtime to start.
+    std::promise<std::vector<std::string>> none;
+    none.set_value({});
+    EXPECT_EQ(runTask(GovernanceMatcher::classifyOnceGiven(nowhere, none.get_future(), {{"a"}})),
+              std::vector<std::vector<std::int64_t>>(1));
     EXPECT_EQ(matcherFailure(GovernanceMatcher::scan(nowhere, root, {})),
               "The bundled project matcher runtime is missing.");
 }
@@ -175,18 +183,51 @@ TEST_F(GovernanceMatcherTest, AReplyOfExactlyTheLimitIsTakenAndOneByteMoreIsNot)
 std::vector<std::string> unreapedChildren()
 {
     std::vector<std::string> zombies;
-    for (const auto &task : fs::directory_iterator("/proc/self/task")) {
-        std::ifstream listed(task.path() / "children");
-        for (pid_t child = 0; listed >> child;) {
-            std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-            std::string line;
-            std::getline(stat, line);
-            const std::size_t state = line.rfind(") ");
-            if (state != std::string::npos && line.compare(state + 2, 1, "Z") == 0)
-                zombies.push_back(line);
-        }
-    }
+    for (const testing::ChildProcess &child : testing::childProcesses())
+        if (child.state == 'Z')
+            zombies.push_back(child.stat);
     return zombies;
+}
+
+bool isChildOfTheTest(pid_t pid)
+{
+    const std::vector<testing::ChildProcess> children = testing::childProcesses();
+    return std::any_of(children.begin(), children.end(),
+                       [pid](const testing::ChildProcess &child) { return child.pid == pid; });
+}
+
+// A scan asks while it still lists its project: the script starts at once,
+// is asked once the files come, and is stopped when gathering them fails.
+TEST_F(GovernanceMatcherTest, TheScriptStartsBeforeItsFilesComeAndIsStoppedWhenTheyNeverDo)
+{
+    enum class Given { files, none, failure };
+    for (const Given given : {Given::files, Given::none, Given::failure}) {
+        SCOPED_TRACE(int(given));
+        const std::vector<testing::ChildProcess> before = testing::childProcesses();
+        std::promise<std::vector<std::string>> files;
+        auto asking = GovernanceMatcher::classifyOnceGiven(real, files.get_future(), {{"*.md"}, {"src/*"}});
+        pid_t script = 0;
+        ASSERT_TRUE(testing::waitUntil([&] {
+            const std::vector<testing::ChildProcess> started = testing::childrenStartedSince(before);
+            script = started.empty() ? 0 : started.front().pid;
+            return script > 0;
+        }));
+        switch (given) {
+        case Given::files:
+            files.set_value({"a.md", "src/x.ts", "b.md"});
+            EXPECT_EQ(runTask(std::move(asking)), (std::vector<std::vector<std::int64_t>>{{0, 2}, {1}}));
+            break;
+        case Given::none:
+            files.set_value({});
+            EXPECT_EQ(runTask(std::move(asking)), std::vector<std::vector<std::int64_t>>(2));
+            break;
+        case Given::failure:
+            files.set_exception(std::make_exception_ptr(QuorlError("The project folder could not be read.")));
+            EXPECT_EQ(matcherFailure(std::move(asking)), "The project folder could not be read.");
+            break;
+        }
+        EXPECT_TRUE(testing::waitUntil([&] { return !isChildOfTheTest(script); })) << "the script outlived its call";
+    }
 }
 
 TEST_F(GovernanceMatcherTest, AScriptThatEndsWithoutReadingItsRequestIsWaitedFor)

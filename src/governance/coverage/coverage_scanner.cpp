@@ -6,13 +6,15 @@
 #include "core/time/clock.h"
 #include "governance/coverage/file_measuring.h"
 #include "governance/coverage/folder_walk.h"
+#include "governance/coverage/git_file_listing.h"
 #include "governance/governance_item.h"
 #include "governance/governance_library.h"
-#include "workspace/workspace_git.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <future>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
@@ -67,20 +69,14 @@ fs::path CoverageScanner::resolvedFolder(const fs::path &folder)
 
 std::optional<std::vector<std::string>> CoverageScanner::gitListing(const fs::path &folder, std::size_t limit)
 {
-    const WorkspaceGit::Result result = WorkspaceGit::runKeepingBytes(
-        folder, {"ls-files", "-z", "--cached", "--others", "--exclude-standard"}, true, gitTimeout);
-    if (result.status != 0)
+    const std::optional<GitFileListing> listing = listGitFiles(folder, gitTimeout);
+    if (!listing)
         return std::nullopt;
     std::vector<std::string> list;
-    const std::string_view output = result.output;
     std::unordered_set<std::string_view> seen;
-    seen.reserve(std::size_t(std::count(output.begin(), output.end(), '\0')));
-    std::size_t start = 0;
-    while (start < output.size()) {
-        const std::size_t end = std::min(output.find('\0', start), output.size());
-        const std::string_view path = output.substr(start, end - start);
-        start = end + 1;
-        if (path.empty() || path == ".quorl" || path.starts_with(".quorl/") || coverageHasParentComponent(path))
+    seen.reserve(listing->paths.size());
+    for (const std::string_view path : listing->paths) {
+        if (path == ".quorl" || path.starts_with(".quorl/") || coverageHasParentComponent(path))
             continue;
         if (!seen.insert(path).second)
             continue;
@@ -161,6 +157,19 @@ QCoro::Task<CoverageScan> CoverageScanner::scan(std::shared_ptr<GovernanceLibrar
 {
     const fs::path folder = resolvedFolder(project);
 
+    // The matcher is asked at once and given the scan's files once they are
+    // inspected: its runtime takes about as long to start as a large
+    // project takes to list.
+    auto names = std::make_shared<std::promise<std::vector<std::string>>>();
+    std::optional<QCoro::Task<std::vector<std::vector<std::int64_t>>>> classifying;
+    if (library) {
+        std::vector<std::vector<std::string>> groups;
+        groups.reserve(items.size());
+        for (const GovernanceItem &item : items)
+            groups.push_back(item.globs);
+        classifying.emplace(library->classifyOnceGiven(names->get_future(), std::move(groups)));
+    }
+
     struct Listing {
         std::vector<std::string> paths;
         bool usedGit = false;
@@ -191,18 +200,14 @@ QCoro::Task<CoverageScan> CoverageScanner::scan(std::shared_ptr<GovernanceLibrar
     });
     co_await std::move(inspecting);
 
-    if (!library)
+    if (!classifying)
         throw QuorlError("The matcher of patterns and principles is not available.");
-    std::vector<std::vector<std::string>> groups;
-    groups.reserve(items.size());
-    for (const GovernanceItem &item : items)
-        groups.push_back(item.globs);
     // The matcher reads the paths alone, so it classifies the files while
     // their lines are counted.
-    auto classifying = library->classify(std::move(*texts), std::move(groups));
+    names->set_value(std::move(*texts));
     auto counting = runInBackground([inspected] { countLines(*inspected); });
     co_await std::move(counting);
-    const std::vector<std::vector<std::int64_t>> matches = co_await std::move(classifying);
+    const std::vector<std::vector<std::int64_t>> matches = co_await std::move(*classifying);
 
     std::vector<CoverageFile> &files = inspected->measured.files;
     const std::size_t paired = std::min(items.size(), matches.size());

@@ -3,9 +3,11 @@
 #include "core/quorl_error.h"
 #include "governance/coverage/coverage_test_support.h"
 #include "governance/governance_project_library.h"
+#include "support/child_processes.h"
 #include "support/git_setup.h"
 #include "support/manual_clock.h"
 #include "support/run_task.h"
+#include "support/wait_until.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -134,6 +136,25 @@ TEST_F(CoverageScannerTest, ListsWhatGitOrTheWalkGivesAndNothingOutsideTheProjec
         EXPECT_EQ(scan.project, example.project);
         EXPECT_EQ(scan.scannedAt, clock.now());
     }
+}
+
+// The matcher starts with the scan, before its files are known: a scan that
+// fails before it has them leaves no script behind.
+TEST_F(CoverageScannerTest, AScanThatFailsBeforeItsFilesAreKnownStopsTheMatcherItStarted)
+{
+    GovernanceItem item;
+    item.kind = GovernanceKind::patterns;
+    item.url = root / "pattern.md";
+    item.globs = {"**"};
+    const std::vector<testing::ChildProcess> before = testing::childProcesses();
+    try {
+        scanOf(root / "missing", {item});
+        ADD_FAILURE() << "no failure";
+    } catch (const QuorlError &error) {
+        EXPECT_EQ(error.message(), "The project folder could not be read.");
+    }
+    EXPECT_TRUE(testing::waitUntil([&] { return testing::childrenStartedSince(before).empty(); }))
+        << "the matcher outlived its scan";
 }
 
 TEST_F(CoverageScannerTest, TheFileCapFailsTheListingOneFilePastIt)
