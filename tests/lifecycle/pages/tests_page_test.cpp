@@ -291,9 +291,9 @@ TEST_F(TestsPageTest, AfterApprovingTheFocusIsOnTheApprovedTestsNewRow)
                 return row;
         return nullptr;
     };
-    QWidget *foundRow = rowOf(found.id);
-    ASSERT_NE(foundRow, nullptr);
-    auto *approve = foundRow->findChild<QPushButton *>(QStringLiteral("approve"));
+    // The rows are shown once the window has laid the page out.
+    ASSERT_TRUE(waitUntil([&] { return rowOf(found.id) != nullptr; }));
+    auto *approve = rowOf(found.id)->findChild<QPushButton *>(QStringLiteral("approve"));
     ASSERT_NE(approve, nullptr);
     approve->setFocus(Qt::TabFocusReason);
     testing::keyClick(approve, Qt::Key_Space);
@@ -307,6 +307,8 @@ TEST_F(TestsPageTest, AfterApprovingTheFocusIsOnTheApprovedTestsNewRow)
         QWidget *row = rowOf(found.id);
         return !page->approving() && row && !row->findChild<QPushButton *>(QStringLiteral("approve"));
     })) << "the row is drawn anew as an approved test's";
+    // The popover hands the focus back as it closes, on a turn of its own.
+    waitUntil([&] { return testRowHolding(QApplication::focusWidget()) == rowOf(found.id); });
     QWidget *focused = QApplication::focusWidget();
     EXPECT_EQ(testRowHolding(focused), rowOf(found.id))
         << "the focus is on " << (focused ? focused->metaObject()->className() : "nothing") << " "
