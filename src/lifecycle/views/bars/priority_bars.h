@@ -17,6 +17,8 @@ public:
     static int level(ItemPriority priority);
     // The colour of bar 0, 1 or 2 in the palette.
     QColor barColour(int bar) const;
+    // As large as it is fixed, also where a cell is placed by its hint.
+    QSize sizeHint() const override { return minimumSize(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
