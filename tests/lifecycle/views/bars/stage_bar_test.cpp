@@ -173,7 +173,7 @@ TEST(StageBar, PlacesItsPiecesAsARowOfThemWould)
         int width;
         int pill;
     };
-    for (const Case test : {Case{natural, pill}, Case{natural - 20, pill - 20}, Case{40, 0}}) {
+    for (const Case test : {Case{natural, pill}, Case{natural - 20, pill - 20}, Case{6 * 9 + 6 * 2, 0}}) {
         SCOPED_TRACE(test.width);
         compressed.resize(test.width, 14);
         compressed.layout()->setGeometry(compressed.rect());
