@@ -134,9 +134,9 @@ std::vector<QWidget *> rowCells(const EnvironmentsSnapshot::Row &row)
     holder->setContentsMargins(0, 0, 0, 0);
     auto *title = new TableTitle(envText(row.inUseBy), row.note ? std::optional(envText(*row.note)) : std::nullopt,
                                  QFont::Normal, user);
-    title->title().setColour(row.page       ? LifecycleStyle::link
-                             : row.checkout ? LifecycleStyle::mutedForeground
-                                            : LifecycleStyle::foreground);
+    title->setColour(row.page       ? LifecycleStyle::link
+                     : row.checkout ? LifecycleStyle::mutedForeground
+                                    : LifecycleStyle::foreground);
     holder->addWidget(title);
     user->setToolTip(envText(row.path));
 

@@ -59,7 +59,12 @@ double WeightedRow::measuredWidth(std::optional<double> proposed, std::span<cons
 void WeightedRow::addWidget(QWidget *widget, double weight)
 {
     addChildWidget(widget);
-    m_children.push_back({new QWidgetItem(widget), weight});
+    addItem(new QWidgetItem(widget), weight);
+}
+
+void WeightedRow::addItem(QLayoutItem *item, double weight)
+{
+    m_children.push_back({item, weight});
     invalidate();
 }
 
@@ -70,7 +75,7 @@ double WeightedRow::weight(int index) const
 
 void WeightedRow::addItem(QLayoutItem *item)
 {
-    m_children.push_back({item, 1.0});
+    addItem(item, 1.0);
 }
 
 QLayoutItem *WeightedRow::itemAt(int index) const

@@ -31,6 +31,8 @@ public:
                                 double spacing);
 
     void addWidget(QWidget *widget, double weight);
+    // An item that is no widget (a piece its parent draws), at its weight.
+    void addItem(QLayoutItem *item, double weight);
     double weight(int index) const;
 
     void addItem(QLayoutItem *item) override;

@@ -104,7 +104,7 @@ TEST(HousekeepingTableRows, OnlyProposedRowsOfferResolveAndDismissWordedForTheir
         EXPECT_EQ(dismiss != nullptr, each.buttons) << name.toStdString();
         auto *title = table.findChild<TableTitle *>();
         ASSERT_TRUE(title);
-        EXPECT_EQ(title->title().font().weight(), each.row.status == Status::done ? QFont::Normal : QFont::Medium);
+        EXPECT_EQ(title->titleFont().weight(), each.row.status == Status::done ? QFont::Normal : QFont::Medium);
         if (!resolve || !dismiss)
             continue;
         EXPECT_EQ(resolve->toolTip(), each.help);

@@ -24,6 +24,7 @@
 #include "support/views/page_in_window.h"
 #include "support/views/recording_documents.h"
 #include "support/wait_until.h"
+#include "widgets/tables/table_cells.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -264,8 +265,8 @@ TEST_F(LifecycleHomeTest, TheSectionsShowTheOverviewAndItsPillsAndRowsAct)
     auto *housekeeping = home->findChild<HousekeepingList *>();
     ASSERT_TRUE(housekeeping);
     int listed = 0;
-    for (QLabel *label : housekeeping->findChildren<QLabel *>())
-        listed += label->text() == QStringLiteral("Orphan worktree shop-x") ? 1 : 0;
+    for (const TableTitle *title : housekeeping->findChildren<TableTitle *>())
+        listed += title->text() == QStringLiteral("Orphan worktree shop-x") ? 1 : 0;
     EXPECT_EQ(listed, 3) << "Home lists three open rows";
 
     auto *pill = home->findChild<QAbstractButton *>(QStringLiteral("goingOn-coding"));

@@ -212,8 +212,8 @@ TEST_F(ProjectManagerWindowTest, TheRetrosTableShowsEachStandingAndActsOnWritten
         EXPECT_EQ(tick ? std::optional<bool>(tick->closed()) : std::nullopt, expected.tick) << rows[index].title;
         auto *title = row->findChild<TableTitle *>();
         ASSERT_TRUE(title);
-        EXPECT_EQ(title->title().font().weight(), expected.muted ? QFont::Normal : QFont::Medium);
-        EXPECT_EQ(title->note() != nullptr && title->note()->isVisibleTo(title), rows[index].verdict.has_value())
+        EXPECT_EQ(title->titleFont().weight(), expected.muted ? QFont::Normal : QFont::Medium);
+        EXPECT_EQ(title->note().has_value(), rows[index].verdict.has_value())
             << rows[index].title;
     }
     QWidget *second = table.table()->row(1);

@@ -40,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 namespace quorl::testing {
@@ -320,6 +321,22 @@ TEST_F(StoriesPageTest, RowsAreListItemsNamedByTheirStoryThatTabReachesAndReturn
     EXPECT_EQ(*shown->open(), (WorkOpen{WorkOpen::Kind::story, listed[1].id, {}}));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(rows.back())->text(QAccessible::Name),
               QString::fromStdString(listed[1].title));
+}
+
+// Each cell of a ready row stands centred on the row's height, the
+// priority bars too, which are drawn by a cell with no layout to size it.
+TEST_F(StoriesPageTest, EveryCellOfARowStandsCentredOnIt)
+{
+    story("Gift cards");
+    auto shown = page();
+    QWidget *row = readyRow(*shown, "Gift cards");
+    ASSERT_TRUE(row);
+    const QList<QWidget *> cells = row->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    ASSERT_GE(cells.size(), 6);
+    for (const QWidget *cell : cells) {
+        SCOPED_TRACE(cell->metaObject()->className());
+        EXPECT_LE(std::abs(cell->geometry().center().y() - row->rect().center().y()), 1);
+    }
 }
 
 TEST_F(StoriesPageTest, ASearchShowsAgainTheRowsItMadeAndEachOpensTheStoryItShows)

@@ -20,6 +20,7 @@
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/tables/table_cells.h"
 #include "widgets/text/elided_label.h"
+#include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 #include "widgets/text/words_field.h"
 
@@ -298,6 +299,97 @@ void hover(QWidget *row, bool in)
     }
 }
 
+// A secondary cell draws its symbol and text itself: it is as large as,
+// and draws exactly as, a symbol view and a label in a box, with no text, a
+// tab, a right-to-left text, a symbol, and at more room than it takes.
+TEST(TableSecondary, IsAsLargeAndDrawsAsASymbolAndALabelWould)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        std::optional<QString> symbol;
+        QSize extra;
+    };
+    const Case cases[] = {
+        {"plain", QStringLiteral("4m"), std::nullopt, {}},
+        {"no text", QString(), std::nullopt, {}},
+        {"a tab", QStringLiteral("a\tb"), std::nullopt, {}},
+        {"right to left", QStringLiteral("\u05e9\u05dc\u05d5\u05dd"), std::nullopt, {}},
+        {"a symbol", QStringLiteral("Inbox"), QStringLiteral("book"), {}},
+        {"more room", QStringLiteral("Inbox"), QStringLiteral("book"), {40, 12}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        QWidget box;
+        auto *row = new QHBoxLayout(&box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        if (test.symbol)
+            row->addWidget(new SymbolView(*test.symbol, 11, LifecycleStyle::mutedForeground, &box));
+        row->addWidget(new ThemedLabel(test.text, LifecycleStyle::mutedForeground, QuorlTheme::font(14.4), &box));
+        TableSecondary cell(test.text, test.symbol);
+        EXPECT_EQ(cell.sizeHint(), box.sizeHint());
+        EXPECT_EQ(cell.minimumSizeHint(), box.minimumSizeHint());
+        EXPECT_EQ(cell.accessibleName(), test.text);
+        box.resize(box.sizeHint() + test.extra);
+        cell.resize(box.size());
+        box.show();
+        cell.show();
+        EXPECT_EQ(cell.grab().toImage(), box.grab().toImage());
+    }
+}
+
+// A title cell draws its title and note itself: it is as large as, and
+// draws exactly as, the two wrapping labels stacked it stands for, muted or
+// not, wrapped at a narrow width or in one line at a wide one.
+TEST(TableTitle, IsAsLargeAndDrawsAsItsTwoLabelsWould)
+{
+    const QString longTitle = QStringLiteral("Fix the checkout so the total is right after a coupon comes and goes");
+    struct Case {
+        const char *name;
+        QString text;
+        std::optional<QString> note;
+        QFont::Weight weight;
+        bool muted;
+        int width;
+    };
+    const Case cases[] = {
+        {"title alone", QStringLiteral("Gift cards"), std::nullopt, QFont::Medium, false, 300},
+        {"with a note", QStringLiteral("Gift cards"), QStringLiteral("Epic: Checkout"), QFont::Medium, false, 300},
+        {"muted", QStringLiteral("Gift cards"), QStringLiteral("Epic: Checkout"), QFont::Normal, true, 300},
+        {"wrapped", longTitle, QStringLiteral("a note that wraps as well when narrow"), QFont::DemiBold, false, 90},
+        {"an empty note", longTitle, QString(), QFont::Medium, false, 900},
+        {"no title", QString(), QStringLiteral("Epic: Checkout"), QFont::Medium, false, 200},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        QWidget labels;
+        auto *title = new ThemedLabel(test.text, test.muted ? LifecycleStyle::mutedForeground : LifecycleStyle::foreground,
+                                      QuorlTheme::font(15.6, test.weight), &labels);
+        title->setWordWrap(true);
+        ThemedLabel *note = nullptr;
+        if (test.note && !test.note->isEmpty()) {
+            note = new ThemedLabel(*test.note, LifecycleStyle::mutedForeground, QuorlTheme::font(11), &labels);
+            note->setWordWrap(true);
+        }
+        const auto hint = [](const QLabel &label) { return label.sizeHint().expandedTo(label.minimumSizeHint()); };
+        TableTitle cell(test.text, test.note, test.weight);
+        cell.setMuted(test.muted);
+        EXPECT_EQ(cell.sizeHint().width(), std::max(hint(*title).width(), note ? hint(*note).width() : 0));
+        const int height = title->heightForWidth(test.width) + (note ? 2 + note->heightForWidth(test.width) : 0);
+        EXPECT_EQ(cell.heightForWidth(test.width), height);
+        EXPECT_EQ(cell.accessibleName(), test.text);
+        title->setGeometry(0, 0, test.width, title->heightForWidth(test.width));
+        if (note)
+            note->setGeometry(0, title->heightForWidth(test.width) + 2, test.width, note->heightForWidth(test.width));
+        labels.resize(test.width, std::max(height, 1));
+        cell.resize(labels.size());
+        labels.show();
+        cell.show();
+        EXPECT_EQ(cell.grab().toImage(), labels.grab().toImage());
+    }
+}
+
 TEST(LifecycleTable, HoversClicksAndMutesOnlyAsTheTableAllows)
 {
     TableFixture fixture;
@@ -322,9 +414,9 @@ TEST(LifecycleTable, HoversClicksAndMutesOnlyAsTheTableAllows)
     actions->fill(menu);
     EXPECT_EQ(menu.actions().size(), 1);
     EXPECT_EQ(fixture.menus, std::vector<int>{1});
-    EXPECT_EQ(table.row(2)->findChild<TableTitle *>()->title().palette().color(QPalette::WindowText).rgba(),
-              LifecycleStyle::mutedForeground.in(ColourScheme::light).rgba())
+    EXPECT_EQ(table.row(2)->findChild<TableTitle *>()->colour().light, LifecycleStyle::mutedForeground.light)
         << "a muted row's title is muted";
+    EXPECT_EQ(table.row(1)->findChild<TableTitle *>()->colour().light, LifecycleStyle::foreground.light);
 
     LifecycleTable still({{QStringLiteral("Name"), Qt::AlignLeft | Qt::AlignVCenter, true}}, false);
     still.setRows(fixture.rows(true));
@@ -474,7 +566,7 @@ TEST(LifecycleTable, DrawsEachCellOnceAStepAndOnlyWhereLinesMoved)
     rows.cells = [&tally](int row) -> std::vector<QWidget *> {
         auto *title = new TableTitle(QStringLiteral("Story ") + QString::number(row), QStringLiteral("Epic"),
                                      QFont::Medium);
-        tally.watch(&title->title());
+        tally.watch(title);
         return {title};
     };
     QScrollArea scroller;

@@ -26,7 +26,6 @@
 #include "workspace_kit/binding.h"
 #include "workspace_kit/page_bar.h"
 
-#include <QHBoxLayout>
 #include <QHash>
 #include <QPainter>
 #include <QSettings>
@@ -40,16 +39,13 @@ namespace {
 
 const QString storiesWorkScene = QStringLiteral("lifecycle-work");
 
-// The priority bars laid left in a clear box, so every row's bars line up.
+// The priority bars, which draw at their left, as wide as the column's
+// cells so every row's bars line up.
 QWidget *storiesPriorityCell(ItemPriority priority)
 {
-    auto *box = new QWidget;
-    box->setFixedSize(int(std::ceil(62.4)), 11);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new PriorityBars(priority), 0, Qt::AlignLeft | Qt::AlignVCenter);
-    row->addStretch(1);
-    return box;
+    auto *bars = new PriorityBars(priority);
+    bars->setFixedSize(int(std::ceil(62.4)), 11);
+    return bars;
 }
 
 QWidget *storiesStageCell(const StoryEntry &story)

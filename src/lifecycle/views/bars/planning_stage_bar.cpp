@@ -26,6 +26,7 @@ PlanningStageBar::PlanningStageBar(std::vector<Segment> segments, StageBarForm f
         drawFull(segments);
     else
         drawPill(segments);
+    describePieces();
     setAccessibleName(QStringLiteral("Stage: ") + QString::fromStdString(nowText(segments)));
 }
 
@@ -64,7 +65,7 @@ void PlanningStageBar::drawPill(const std::vector<Segment> &segments)
     piece.pulses = state == SegmentState::running;
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(add(std::move(piece)));
+    row->addItem(add(std::move(piece)));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -11,6 +11,7 @@ namespace {
 constexpr double barWidth = 3;
 constexpr double barSpacing = 1.5;
 constexpr double barHeights[] = {5, 8, 11};
+constexpr int barsWidth = int(barWidth * 3 + barSpacing * 2 + 0.5);
 
 } // namespace
 
@@ -20,9 +21,14 @@ PriorityBars::PriorityBars(ItemPriority priority, QWidget *parent) : QWidget(par
         setFixedSize(0, 0);
         return;
     }
-    setFixedSize(int(barWidth * 3 + barSpacing * 2 + 0.5), 11);
+    setFixedSize(barsWidth, 11);
     const char *word = priority == ItemPriority::low ? "low" : priority == ItemPriority::normal ? "normal" : "high";
     setAccessibleName(QStringLiteral("Priority ") + QLatin1String(word));
+}
+
+QSize PriorityBars::sizeHint() const
+{
+    return {barsWidth, 11};
 }
 
 int PriorityBars::level(ItemPriority priority)

@@ -17,6 +17,9 @@ public:
     static int level(ItemPriority priority);
     // The colour of bar 0, 1 or 2 in the palette.
     QColor barColour(int bar) const;
+    // The bars' own size, also when it is made wider to line bars up: a
+    // table measures and centres a cell by its hint.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -6,8 +6,11 @@
 #include "widgets/style/view_animations.h"
 
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorl {
@@ -19,21 +22,7 @@ constexpr double symbolGap = 4;
 
 } // namespace
 
-SegmentView::SegmentView(SegmentPiece piece, QWidget *bar)
-    : QWidget(bar), m_piece(std::move(piece)), m_font(m_piece.label.font())
-{
-    if (m_piece.pulses)
-        m_pulse = new Pulse(this, bar, true);
-    setFont(m_font);
-    setFixedHeight(int(std::round(m_piece.height)));
-    if (m_piece.width)
-        setFixedWidth(int(std::round(*m_piece.width)));
-    else if (m_piece.fitsWidth)
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    else
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setToolTip(m_piece.tooltip);
-}
+SegmentView::SegmentView(SegmentPiece piece) : m_piece(std::move(piece)), m_font(m_piece.label.font()) {}
 
 double SegmentView::symbolWidth() const
 {
@@ -48,64 +37,104 @@ QSize SegmentView::sizeHint() const
     return {int(std::ceil(sidePadding * 2 + symbolWidth() + text)), int(std::round(m_piece.height))};
 }
 
-QSize SegmentView::minimumSizeHint() const
+QSize SegmentView::leastSize() const
+{
+    return {m_piece.width ? int(std::round(*m_piece.width)) : 0, int(std::round(m_piece.height))};
+}
+
+QSize SegmentView::minimumSize() const
+{
+    return m_piece.fitsWidth ? leastSize() : sizeHint();
+}
+
+QSize SegmentView::maximumSize() const
 {
     if (m_piece.fitsWidth)
-        return {0, int(std::round(m_piece.height))};
+        return {QWIDGETSIZE_MAX, int(std::round(m_piece.height))};
     return sizeHint();
 }
 
-QPainterPath SegmentView::shape() const
+void SegmentView::setGeometry(const QRect &rect)
 {
-    const QRectF bounds(rect());
+    // Centred in more room than it takes, and never drawn below its least
+    // size, as a widget of the piece's size would be.
+    const QSize size = rect.size().boundedTo(maximumSize());
+    const QPoint corner(rect.x() + (rect.width() - size.width()) / 2, rect.y() + (rect.height() - size.height()) / 2);
+    m_geometry = QRect(corner, size.expandedTo(leastSize()));
+}
+
+QPainterPath SegmentView::outline(const QRectF &bounds) const
+{
     if (m_piece.capsule)
         return segmentShape(bounds, true, true);
     return segmentShape(bounds, m_piece.first, m_piece.last);
 }
 
+QPainterPath SegmentView::shape() const
+{
+    return outline(QRectF(m_geometry));
+}
+
 QString SegmentView::shownText() const
 {
-    const double room = width() - sidePadding * 2 - symbolWidth();
+    const double room = m_geometry.width() - sidePadding * 2 - symbolWidth();
     return QFontMetricsF(m_font).elidedText(m_piece.text, Qt::ElideRight, std::max(0.0, room) + 0.5);
 }
 
-void SegmentView::paintEvent(QPaintEvent *)
+void SegmentView::paint(QPainter &painter, const QPalette &palette, double pixelRatio) const
 {
-    QPainter painter(this);
+    painter.save();
+    painter.translate(m_geometry.topLeft());
+    const QRectF bounds(QPointF(0, 0), m_geometry.size());
+    painter.setClipRect(bounds);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath outline = shape();
     if (m_piece.fill != SegmentPiece::Fill::none) {
         const QColor colour = fill(m_piece.fill == SegmentPiece::Fill::success ? SegmentState::done
                                                                                : m_piece.label.state,
-                                   palette());
-        painter.fillPath(outline, colour);
+                                   palette);
+        painter.fillPath(outline(bounds), colour);
     }
     if (m_piece.outlined) {
-        painter.setPen(QPen(LifecycleStyle::border.in(palette()), 1));
+        painter.setPen(QPen(LifecycleStyle::border.in(palette), 1));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(segmentShape(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), true, true));
+        painter.drawPath(segmentShape(bounds.adjusted(0.5, 0.5, -0.5, -0.5), true, true));
     }
-    if (m_piece.text.isEmpty())
-        return;
-    const QColor colour = m_piece.textColour ? m_piece.textColour->in(palette()) : m_piece.label.colour(palette());
-    double x = sidePadding;
-    if (!m_piece.symbol.isEmpty()) {
-        const double size = symbolWidth() - symbolGap;
-        const QImage image = drawSymbol(m_piece.symbol, size, colour, devicePixelRatioF());
-        painter.drawImage(QPointF(x, (height() - size) / 2), image);
-        x += size + symbolGap;
+    if (!m_piece.text.isEmpty()) {
+        const QColor colour = m_piece.textColour ? m_piece.textColour->in(palette) : m_piece.label.colour(palette);
+        double x = sidePadding;
+        if (!m_piece.symbol.isEmpty()) {
+            const double size = symbolWidth() - symbolGap;
+            const QImage image = drawSymbol(m_piece.symbol, size, colour, pixelRatio);
+            painter.drawImage(QPointF(x, (bounds.height() - size) / 2), image);
+            x += size + symbolGap;
+        }
+        painter.setPen(colour);
+        painter.setFont(m_font);
+        painter.drawText(QRectF(x, 0, bounds.width() - x - sidePadding + 1, bounds.height()),
+                         Qt::AlignCenter | Qt::TextSingleLine, shownText());
     }
-    painter.setPen(colour);
-    painter.setFont(m_font);
-    painter.drawText(QRectF(x, 0, width() - x - sidePadding + 1, height()),
-                     Qt::AlignCenter | Qt::TextSingleLine, shownText());
+    painter.restore();
 }
 
 SegmentView *SegmentBar::add(SegmentPiece piece)
 {
-    auto *view = new SegmentView(std::move(piece), this);
+    auto *view = new SegmentView(std::move(piece));
+    if (view->piece().pulses)
+        view->setPulse(new Pulse(this, this, true));
     m_pieces.push_back(view);
     return view;
+}
+
+void SegmentBar::describePieces()
+{
+    // Each change of a description tells assistive technology, so it is
+    // set once, with every piece's tooltip.
+    QStringList tooltips;
+    for (const SegmentView *view : m_pieces)
+        if (!view->piece().tooltip.isEmpty())
+            tooltips << view->piece().tooltip;
+    if (!tooltips.isEmpty())
+        setAccessibleDescription(tooltips.join(QStringLiteral("; ")));
 }
 
 void SegmentBar::drawBlocks(const std::vector<Block> &blocks)
@@ -122,7 +151,7 @@ void SegmentBar::drawBlocks(const std::vector<Block> &blocks)
         piece.fitsWidth = true;
         piece.pulses = block.now && block.state == SegmentState::running;
         piece.tooltip = block.tooltip;
-        row->addWidget(add(std::move(piece)), block.weight);
+        row->addItem(add(std::move(piece)), block.weight);
     }
     setFixedHeight(16);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -130,11 +159,28 @@ void SegmentBar::drawBlocks(const std::vector<Block> &blocks)
 
 void SegmentBar::paintEvent(QPaintEvent *)
 {
-    // The rings lie behind the segments, which paint over this widget.
+    // The rings lie behind the segments.
     QPainter painter(this);
     for (const SegmentView *view : m_pieces)
         if (const Pulse *pulse = view->pulse())
-            pulse->paint(painter, view->shape().translated(view->pos()));
+            pulse->paint(painter, view->shape());
+    for (const SegmentView *view : m_pieces)
+        view->paint(painter, palette(), devicePixelRatioF());
+}
+
+bool SegmentBar::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    // A piece without a tooltip, or the gap between two, shows the bar's.
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const auto found = std::find_if(m_pieces.begin(), m_pieces.end(), [help](const SegmentView *view) {
+        return !view->piece().tooltip.isEmpty() && view->geometry().contains(help->pos());
+    });
+    if (found == m_pieces.end())
+        return QWidget::event(event);
+    QToolTip::showText(help->globalPos(), (*found)->piece().tooltip, this, (*found)->geometry());
+    return true;
 }
 
 } // namespace quorl

@@ -4,6 +4,7 @@
 #include "platform/theme/quorl_theme.h"
 
 #include <QString>
+#include <QLayoutItem>
 #include <QWidget>
 
 #include <optional>
@@ -39,34 +40,48 @@ struct SegmentPiece {
     QString tooltip;
 };
 
-class SegmentView final : public QWidget {
-    Q_OBJECT
+// One piece of a bar, drawn by the bar rather than made a widget of its
+// own: a long table shows a stage bar on every row, and a widget for each
+// piece made its scrolling slow. The bar's layout places it as it would a
+// widget of the piece's size: a fixed height, and a fixed width unless it
+// fits the width it is given.
+class SegmentView final : public QLayoutItem {
 public:
-    SegmentView(SegmentPiece piece, QWidget *bar);
+    explicit SegmentView(SegmentPiece piece);
 
     const SegmentPiece &piece() const { return m_piece; }
+    // The outline, in the bar's coordinates.
     QPainterPath shape() const;
     // The ring of a piece that pulses; none for the others, which a long
-    // table makes by the hundred.
+    // table shows by the hundred.
     Pulse *pulse() const { return m_pulse; }
+    void setPulse(Pulse *pulse) { m_pulse = pulse; }
     // The text as drawn in the present width.
     QString shownText() const;
+    void paint(QPainter &painter, const QPalette &palette, double pixelRatio) const;
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
+    QSize minimumSize() const override;
+    QSize maximumSize() const override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool isEmpty() const override { return false; }
+    QRect geometry() const override { return m_geometry; }
+    void setGeometry(const QRect &rect) override;
 
 private:
     double symbolWidth() const;
+    QPainterPath outline(const QRectF &bounds) const;
+    // The least size the piece is drawn at, whatever the room it is given.
+    QSize leastSize() const;
 
     SegmentPiece m_piece;
     QFont m_font;
     Pulse *m_pulse = nullptr;
+    QRect m_geometry;
 };
 
-// A bar of segment views that paints their pulse rings behind them.
+// A bar that draws its segment pieces, their pulse rings behind them, and
+// shows the tooltip of the piece under the pointer.
 class SegmentBar : public QWidget {
     Q_OBJECT
 public:
@@ -85,10 +100,15 @@ protected:
         double weight;
     };
 
+    // The piece, for the bar's layout to place.
     SegmentView *add(SegmentPiece piece);
+    // What the pieces' tooltips tell, for assistive technology, which has
+    // no piece of its own to read them from: called once they are added.
+    void describePieces();
     // The full bar: a 16 px row of the blocks, as wide as it is given.
     void drawBlocks(const std::vector<Block> &blocks);
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     std::vector<SegmentView *> m_pieces;

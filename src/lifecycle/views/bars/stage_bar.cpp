@@ -29,6 +29,12 @@ StageBar::StageBar(std::vector<StageSegment> segments, StageBarForm form, bool l
     : SegmentBar(parent), m_segments(std::move(segments)), m_lean(lean), m_parts(std::move(parts)),
       m_now(StageBarText::nowIndex(m_segments))
 {
+    draw(form, notStarted);
+    describePieces();
+}
+
+void StageBar::draw(StageBarForm form, std::optional<StoryNotStarted> notStarted)
+{
     switch (drawing(m_segments, notStarted)) {
     case Drawing::notStarted:
         drawNotStarted(*notStarted);
@@ -94,7 +100,7 @@ void StageBar::drawCompressed()
             piece.label = {segment.state, false, false};
             piece.width = 9;
         }
-        row->addWidget(add(std::move(piece)));
+        row->addItem(add(std::move(piece)));
     }
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Stage: ") + qText(StageBarText::compressed(m_segments)));
@@ -112,7 +118,7 @@ void StageBar::drawShort()
     piece.pulses = state == SegmentState::running;
     piece.tooltip = m_now ? qText(StageBarText::tooltip(m_segments[*m_now], m_parts)) : QString();
     const QString text = piece.text;
-    plainRow(this)->addWidget(add(std::move(piece)));
+    plainRow(this)->addItem(add(std::move(piece)));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Stage: ") + text);
 }
@@ -129,7 +135,7 @@ void StageBar::drawNotStarted(StoryNotStarted notStarted)
     piece.capsule = true;
     piece.height = m_lean ? 14 : 16;
     const QString text = piece.text;
-    plainRow(this)->addWidget(add(std::move(piece)));
+    plainRow(this)->addItem(add(std::move(piece)));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Stage: ") + text);
 }
@@ -143,7 +149,7 @@ void StageBar::drawMerged()
     piece.fill = SegmentPiece::Fill::success;
     piece.capsule = true;
     piece.height = m_lean ? 14 : 16;
-    plainRow(this)->addWidget(add(std::move(piece)));
+    plainRow(this)->addItem(add(std::move(piece)));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Stage: merged"));
 }

@@ -29,6 +29,7 @@ public:
     static Drawing drawing(const std::vector<StageSegment> &segments, std::optional<StoryNotStarted> notStarted);
 
 private:
+    void draw(StageBarForm form, std::optional<StoryNotStarted> notStarted);
     void drawFull();
     void drawCompressed();
     void drawShort();

@@ -8,7 +8,11 @@
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_animations.h"
 
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLayout>
 #include <QPalette>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -134,7 +138,7 @@ TEST(StageBar, DrawsEachForm)
     StageBar compressed(epicInSecondPhase(), StageBarForm::compressed, false, {}, std::nullopt);
     EXPECT_EQ(texts(compressed), (Texts{"", "", "", "Phase 2 of 3", "", "", ""}));
     EXPECT_EQ(compressed.pieces()[0]->sizeHint(), QSize(9, 14));
-    EXPECT_EQ(compressed.pieces()[3]->minimumSizeHint().width(), 0) << "the text pill gives up width first";
+    EXPECT_EQ(compressed.pieces()[3]->minimumSize().width(), 0) << "the text pill gives up width first";
 
     StageBar shortBar(epicInSecondPhase(), StageBarForm::short_, false, {}, std::nullopt);
     EXPECT_EQ(texts(shortBar), Texts{"Phase 2 · 3 of 5"});
@@ -148,11 +152,83 @@ TEST(StageBar, DrawsEachForm)
 
     StageBar held(storyInSecondSubtask(), StageBarForm::full, true, {}, StoryNotStarted::held);
     EXPECT_EQ(texts(held), Texts{"Held"});
-    EXPECT_EQ(held.pieces()[0]->height(), 14);
+    EXPECT_EQ(held.pieces()[0]->sizeHint().height(), 14);
     StageBar merged({story(StoryStage::merged, State::done)}, StageBarForm::compressed, false, {}, std::nullopt);
     EXPECT_EQ(texts(merged), Texts{"Merged"});
     EXPECT_EQ(merged.accessibleName(), QStringLiteral("Stage: merged"));
-    EXPECT_EQ(merged.pieces()[0]->height(), 16);
+    EXPECT_EQ(merged.pieces()[0]->sizeHint().height(), 16);
+}
+
+// The bar draws its pieces itself, placed as a row of widgets of their
+// sizes would be: the small pills keep their width and the text pill gives
+// up its own; a lone pill stands centred in more room than it takes.
+TEST(StageBar, PlacesItsPiecesAsARowOfThemWould)
+{
+    StageBar compressed(epicInSecondPhase(), StageBarForm::compressed, false, {}, std::nullopt);
+    const int natural = compressed.sizeHint().width();
+    const int pill = compressed.pieces()[3]->sizeHint().width();
+    EXPECT_EQ(natural, 6 * 9 + pill + 6 * 2);
+    EXPECT_EQ(compressed.minimumSizeHint().width(), 6 * 9 + 6 * 2);
+    struct Case {
+        int width;
+        int pill;
+    };
+    for (const Case test : {Case{natural, pill}, Case{natural - 20, pill - 20}, Case{6 * 9 + 6 * 2, 0}}) {
+        SCOPED_TRACE(test.width);
+        compressed.resize(test.width, 14);
+        compressed.layout()->setGeometry(compressed.rect());
+        std::vector<QRect> placed;
+        for (const SegmentView *view : compressed.pieces())
+            placed.push_back(view->geometry());
+        EXPECT_EQ(placed[0], QRect(0, 0, 9, 14));
+        EXPECT_EQ(placed[2], QRect(22, 0, 9, 14));
+        EXPECT_EQ(placed[3], QRect(33, 0, test.pill, 14));
+        EXPECT_EQ(placed[4].left(), 35 + test.pill);
+        EXPECT_EQ(placed[6].width(), 9);
+    }
+
+    StageBar merged({story(StoryStage::merged, State::done)}, StageBarForm::compressed, false, {}, std::nullopt);
+    const QSize capsule = merged.sizeHint();
+    merged.resize(capsule.width() + 10, 20);
+    merged.layout()->setGeometry(merged.rect());
+    EXPECT_EQ(merged.pieces()[0]->geometry(), QRect(QPoint(5, 2), capsule));
+
+    StageBar full(storyInSecondSubtask(), StageBarForm::full, false, {}, std::nullopt);
+    full.resize(300, 16);
+    full.layout()->setGeometry(full.rect());
+    EXPECT_EQ(full.pieces().front()->geometry().left(), 0);
+    EXPECT_EQ(full.pieces().back()->geometry().right(), 299) << "the blocks share the whole width";
+    EXPECT_GT(full.pieces()[1]->geometry().width(), full.pieces()[0]->geometry().width()) << "the now block weighs more";
+}
+
+// The pointer over a piece shows that piece's tooltip; over a piece
+// without one, the bar's own. What the tooltips say is read out with the
+// bar.
+TEST(StageBar, ShowsThePieceUnderThePointersTooltip)
+{
+    QWidget window;
+    auto *bar = new StageBar(storyInSecondSubtask(), StageBarForm::compressed, false, {"Model", "View", "Tests"},
+                             std::nullopt, &window);
+    bar->setToolTip(QStringLiteral("The bar"));
+    window.resize(400, 40);
+    window.show();
+    bar->resize(bar->sizeHint());
+    bar->layout()->activate();
+    const auto tipAt = [bar](const QPoint &point) {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, point, bar->mapToGlobal(point));
+        QApplication::sendEvent(bar, &help);
+        return QToolTip::text();
+    };
+    for (std::size_t index = 0; index < bar->pieces().size(); ++index) {
+        const SegmentView &view = *bar->pieces()[index];
+        SCOPED_TRACE(index);
+        ASSERT_FALSE(view.piece().tooltip.isEmpty());
+        EXPECT_EQ(tipAt(view.geometry().center()), view.piece().tooltip);
+    }
+    EXPECT_EQ(tipAt(QPoint(10, 7)), QStringLiteral("The bar")) << "the gap after the first pill";
+    EXPECT_TRUE(bar->accessibleDescription().contains(bar->pieces()[1]->piece().tooltip));
+    QToolTip::hideText();
 }
 
 TEST(StageBar, ColoursSegmentsAndTheirTextsByState)
