@@ -157,7 +157,11 @@ QCoro::Task<void> WorkspaceGitModel::refresh(std::function<bool()> cancelled)
     Reading fresh;
     try {
         WorkspaceGit::Snapshot snapshot = co_await m_operations.snapshot(m_project);
-        fresh = co_await reading({m_snapshot, m_quorlPaths}, std::move(snapshot));
+        // Started outside the co_await: g++ 12 destroys the temporaries of an
+        // awaited expression twice, here the held snapshot's and paths' shares,
+        // which then freed what the model still held.
+        QCoro::Task<Reading> compared = reading({m_snapshot, m_quorlPaths}, std::move(snapshot));
+        fresh = co_await std::move(compared);
     } catch (...) {
         m_error = errorDescription(std::current_exception());
         assign(m_refreshing, false);
