@@ -84,8 +84,10 @@ QCoro::Task<void> AppModel::readClaudeAccount(ClaudeAccountSlot slot)
         co_await connect(Provider::claude);
         if (!self)
             co_return;
-        const JSONValue reply =
-            co_await m_claude->request(std::string(accountRead), accountReadParams(slot.folder(m_stateDirectory)));
+        // Named before it is awaited: g++ 12 destroys the temporaries of a
+        // co_await expression twice.
+        auto reading = m_claude->request(std::string(accountRead), accountReadParams(slot.folder(m_stateDirectory)));
+        const JSONValue reply = co_await std::move(reading);
         if (!self)
             co_return;
         const JSONValue &subscription = reply["subscription"];
@@ -152,7 +154,8 @@ QCoro::Task<void> AppModel::signOutOfClaude()
         co_await connect(Provider::claude);
         if (!self)
             co_return;
-        co_await m_claude->request(std::string(accountLogout), JSONValue::makeObject());
+        auto loggingOut = m_claude->request(std::string(accountLogout), JSONValue::makeObject());
+        co_await std::move(loggingOut);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -151,7 +151,10 @@ QCoro::Task<bool> AppModel::readPrimaryAccountReply()
     co_await connect(Provider::claude);
     if (!self)
         co_return false;
-    const JSONValue reply = co_await m_claude->request(std::string(accountRead), accountReadParams(std::nullopt));
+    // Named before it is awaited: g++ 12 destroys the temporaries of a
+    // co_await expression twice.
+    auto reading = m_claude->request(std::string(accountRead), accountReadParams(std::nullopt));
+    const JSONValue reply = co_await std::move(reading);
     if (!self)
         co_return false;
     rememberClaudeModels(reply["models"].array());

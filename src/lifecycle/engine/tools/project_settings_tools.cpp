@@ -159,7 +159,10 @@ QCoro::Task<std::vector<Finding>> LifecycleEngine::setupChanged()
     const std::shared_ptr<bool> alive = m_alive;
     const QPointer<AppModel> model = m_model;
     if (model && model->record() == store) {
-        co_await model->refreshProjectSetup({});
+        // Named before it is awaited: g++ 12 destroys the temporaries of a
+        // co_await expression twice.
+        QCoro::Task<void> refreshing = model->refreshProjectSetup({});
+        co_await std::move(refreshing);
         if (*alive)
             m_stretches->reloadSoon();
         auto reading = store->perform([](StoreSession &session) { return setupFindings(session); });
