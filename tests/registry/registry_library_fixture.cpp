@@ -21,6 +21,15 @@ void RegistryLibraryTest::SetUp()
                                                                {{"patterns", JSONValue::makeArray()}, {"total", 0}})}}));
 }
 
+// A view shown during the test starts the stored sign-in's restore, whose
+// waiters the account's end would leave suspended for good (LeakSanitizer
+// then fails the whole binary): the test ends only once it has finished.
+void RegistryLibraryTest::TearDown()
+{
+    if (library)
+        runTask(library->account().restore());
+}
+
 void RegistryLibraryTest::answer(const std::string &request, JSONValue reply)
 {
     answers.set(request, std::move(reply));

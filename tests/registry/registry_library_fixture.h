@@ -50,6 +50,7 @@ public:
 class RegistryLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override;
+    void TearDown() override;
 
     // Adds or replaces one scripted answer and hands the script over.
     void answer(const std::string &request, JSONValue reply);

@@ -36,6 +36,7 @@ protected:
         if (view)
             testing::waitUntil([this] { return !view->catalog().loading(); });
         view.reset();
+        RegistryLibraryTest::TearDown();
     }
 
     testing::AppModelFixture app;
