@@ -134,7 +134,7 @@ TEST_F(ConversationList, WithoutStorageRenameAndPinSayStorageIsUnavailable)
     EXPECT_EQ(conversation.record().pinned, std::nullopt);
 }
 
-TEST_F(ConversationList, TheProjectNameIsTheFolderNameElseQuorl)
+TEST_F(ConversationList, TheProjectNameWithoutARecentEntryIsTheFolderNameElseQuorl)
 {
     auto root = makeRoot(false);
     EXPECT_EQ(root->projectName(), "Quorl");

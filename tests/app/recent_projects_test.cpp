@@ -327,7 +327,7 @@ TEST_F(RecentProjectsModel, RememberingMovesAFolderFirstAndDropsTheEleventh)
     EXPECT_EQ(published(), Paths{"/z"});
 }
 
-TEST_F(RecentProjectsModel, RefreshFollowsTheFoldersAndTheirColours)
+TEST_F(RecentProjectsModel, RefreshFollowsTheFoldersTheirNamesAndColours)
 {
     const fs::path shop = projectWith("shop", R"({"name": "Shop", "quorl": {"colour": "#1e3a5f"}})");
     write(store.url(), listFile({shop.string(), "/elsewhere"}));
@@ -339,15 +339,18 @@ TEST_F(RecentProjectsModel, RefreshFollowsTheFoldersAndTheirColours)
     // removes later.
     ASSERT_TRUE(testing::waitUntil([&] { return !session->projectSetupTask.isActive(); }));
     EXPECT_EQ(root->shared().recentProjects().front().name, "Shop");
+    // Every window's title and trail give the session's project this name.
+    EXPECT_EQ(session->projectName(), "Shop");
     EXPECT_TRUE(session->projectPalette().dark);
     EXPECT_EQ(root->projectPalette(shop.string() + "/"), ProjectPalette());
     EXPECT_EQ(root->projectPalette(std::nullopt), ProjectPalette());
 
-    write(shop / ".quorl" / "project.json", R"({"name": "Shop", "quorl": {"colour": "#eeeeee"}})");
+    write(shop / ".quorl" / "project.json", R"({"name": "Shop floor", "quorl": {"colour": "#eeeeee"}})");
     root->shared().setRecentProjectsIssue("kept");
     root->refreshRecentProjects();
     settle();
     EXPECT_FALSE(session->projectPalette().dark);
+    EXPECT_EQ(session->projectName(), "Shop floor");
     EXPECT_EQ(root->shared().recentProjectsIssue(), "kept");
 
     fs::remove_all(shop);
@@ -356,6 +359,7 @@ TEST_F(RecentProjectsModel, RefreshFollowsTheFoldersAndTheirColours)
     const RecentProject &gone = root->shared().recentProjects().front();
     EXPECT_FALSE(gone.available);
     EXPECT_EQ(gone.name, "shop");
+    EXPECT_EQ(session->projectName(), "shop");
     EXPECT_EQ(gone.colorHex, std::nullopt);
     EXPECT_EQ(published(), (Paths{shop.string(), "/elsewhere"}));
 }

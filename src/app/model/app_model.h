@@ -159,7 +159,8 @@ public:
     // Adds a sentence to the shared start-up problems, which every project
     // window shows, and logs it.
     void reportStartUpProblem(std::string sentence);
-    // The name windows give the project: its folder's name, else "Quorl".
+    // The name windows give the project: the name its settings file gives,
+    // else its folder's name; "Quorl" without a project.
     std::string projectName() const;
     const std::shared_ptr<TerminalSession> &terminal() const { return m_terminal; }
     void setTerminal(std::shared_ptr<TerminalSession> value);

@@ -1,5 +1,7 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
+#include "app/recent_projects.h"
 #include "core/conversations/conversation.h"
 #include "core/quorl_error.h"
 #include "record/vocabulary/text_trimming.h"
@@ -10,6 +12,11 @@ std::string AppModel::projectName() const
 {
     if (!m_project)
         return "Quorl";
+    // The recent projects' entry carries the name the settings file gives;
+    // it is read off the main thread and published whenever it changes.
+    for (const RecentProject &entry : m_shared->recentProjects())
+        if (entry.path == m_project->string())
+            return entry.name;
     std::filesystem::path folder = m_project->lexically_normal();
     if (!folder.has_filename())
         folder = folder.parent_path();

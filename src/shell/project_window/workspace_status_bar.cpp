@@ -297,11 +297,7 @@ QString WorkspaceStatusBar::projectTitle(const AppModel &model)
     const auto &project = model.project();
     if (!project)
         return QString::fromLatin1(noProject);
-    for (const RecentProject &entry : model.shared().recentProjects())
-        if (entry.path == project->string())
-            return text(entry.name);
-    return text(project->filename().empty() ? project->parent_path().filename().string()
-                                            : project->filename().string());
+    return text(model.projectName());
 }
 
 QString WorkspaceStatusBar::projectHelp(const AppModel &model)
