@@ -1,5 +1,7 @@
 #include "shell/project_window/workspace_header.h"
 
+#include "widgets/style/focus_ring.h"
+
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "app/workspace_catalog.h"
@@ -7,6 +9,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "widgets/style/assistive_roles.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
 #include "workspace/terminal_session.h"
@@ -94,6 +97,7 @@ WorkspaceHeader::WorkspaceHeader(AppModel &model, QWidget *parent)
       m_foreground(QuorlTheme::ink.in(palette()))
 {
     setObjectName(QStringLiteral("workspaceHeader"));
+    FocusRing::setGround(*this, m_background);
     setFixedHeight(int(std::round(barHeight)));
     for (std::size_t index = 0; index < iconSections.size(); ++index) {
         const WorkspaceSection section = iconSections[index];
@@ -183,6 +187,7 @@ void WorkspaceHeader::setColours(const QColor &background, const QColor &foregro
         return;
     m_background = background;
     m_foreground = foreground;
+    FocusRing::setGround(*this, m_background);
     // The strip takes its colour when it is built.
     m_shownSection.reset();
     refresh();

@@ -18,6 +18,7 @@
 #include "shell/project_window/claude_account_indicator.h"
 #include "shell/project_window/environments_item.h"
 #include "shell/project_window/status_bar_font.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
 #include "workspace_kit/workspace_activity_observer.h"
 
@@ -204,6 +205,7 @@ WorkspaceStatusBar::WorkspaceStatusBar(AppModel &model, SceneRegistry *scenes, P
       m_launcher(new ProjectManagerLauncher(&model.projectManager(), this))
 {
     setObjectName(QStringLiteral("workspaceStatusBar"));
+    FocusRing::setGround(*this, m_background);
     setFont(statusBarFont());
     setFixedHeight(int(std::round(barHeight)));
     if (!m_findEditor) {
@@ -403,6 +405,7 @@ void WorkspaceStatusBar::setColours(const QColor &background, const QColor &fore
 {
     m_background = background;
     m_foreground = foreground;
+    FocusRing::setGround(*this, m_background);
     refresh();
 }
 

@@ -13,6 +13,22 @@ namespace quorl {
 namespace {
 
 const char *const windowColourProperty = "quorlFocusColour";
+const char *const groundProperty = "quorlFocusGround";
+
+// The colour the control is seen on: the nearest part around it that names
+// the ground it paints, else the ground of the widget it stands in.
+QColor groundAround(const QWidget &widget)
+{
+    for (const QWidget *part = widget.parentWidget(); part; part = part->parentWidget()) {
+        const QVariant ground = part->property(groundProperty);
+        if (ground.isValid())
+            return ground.value<QColor>();
+        if (part->isWindow())
+            break;
+    }
+    const QWidget *ground = widget.parentWidget() ? widget.parentWidget() : &widget;
+    return ground->palette().color(ground->backgroundRole());
+}
 
 } // namespace
 
@@ -57,10 +73,16 @@ QColor FocusRing::colourOn(const QWidget &widget)
 {
     const QVariant own = widget.window()->property(windowColourProperty);
     const QColor colour = own.isValid() ? own.value<QColor>() : widget.palette().color(QPalette::Highlight);
-    // What the control is drawn on: the window's ground, for a control that
-    // draws its own face the colour around it decides what the eye sees.
-    const QWidget *ground = widget.parentWidget() ? widget.parentWidget() : &widget;
-    return withContrast(colour, ground->palette().color(ground->backgroundRole()), minimumContrast);
+    // What the control is drawn on: for a control that draws its own face
+    // the colour around it decides what the eye sees.
+    return withContrast(colour, groundAround(widget), minimumContrast);
+}
+
+void FocusRing::setGround(QWidget &part, const QColor &ground)
+{
+    part.setProperty(groundProperty, ground.isValid() ? QVariant(ground) : QVariant());
+    if (QWidget *focused = QApplication::focusWidget(); focused && part.isAncestorOf(focused))
+        focused->update();
 }
 
 void FocusRing::setWindowColour(QWidget &window, const QColor &colour)

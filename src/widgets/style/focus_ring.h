@@ -33,6 +33,10 @@ public:
     static QColor colourOn(const QWidget &widget);
     // Gives the window's controls a focus colour of their own, the project's.
     static void setWindowColour(QWidget &window, const QColor &colour);
+    // Names the ground a part paints behind its controls (the project's
+    // colour under the header and the status bar), which its palette, still
+    // the window's, does not hold; the ring then holds its contrast on it.
+    static void setGround(QWidget &part, const QColor &ground);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -685,6 +685,35 @@ TEST_F(WorkspaceStatusBarTest, TheAccountLeadsReadOnEveryProjectColour)
     }
 }
 
+// The header and the status bar paint the project's colour behind their
+// controls, and the ring is that colour too: measured against the window's
+// ground instead, it held its contrast there and could not be seen.
+TEST_F(WorkspaceStatusBarTest, TheFocusRingShowsOnTheHeaderAndTheBarInEveryProjectColour)
+{
+    QWidget window;
+    auto *header = new WorkspaceHeader(*session, &window);
+    auto *bar = new WorkspaceStatusBar(*session, &scenes, {}, [] { return std::nullopt; }, &window);
+    std::vector<ProjectPalette> palettes{ProjectPalette()};
+    for (const ColourSwatches::Swatch &swatch : ColourSwatches::swatches())
+        palettes.emplace_back(swatch.value);
+    for (const ProjectPalette &palette : palettes) {
+        SCOPED_TRACE(palette.background.name().toStdString());
+        header->setColours(palette.background, palette.foreground);
+        bar->setColours(palette.background, palette.foreground);
+        FocusRing::setWindowColour(window, palette == ProjectPalette() ? QColor() : palette.background);
+        int controls = 0;
+        for (QWidget *strip : {static_cast<QWidget *>(header), static_cast<QWidget *>(bar)})
+            for (QWidget *control : strip->findChildren<QWidget *>())
+                if (control->focusPolicy() & Qt::TabFocus) {
+                    ++controls;
+                    EXPECT_GE(contrastRatio(FocusRing::colourOn(*control), palette.background),
+                              FocusRing::minimumContrast)
+                        << control->objectName().toStdString() << " in " << strip->objectName().toStdString();
+                }
+        EXPECT_GT(controls, 8);
+    }
+}
+
 TEST_F(WorkspaceStatusBarTest, AWindowWithoutAProjectSaysSoAndOpensNothing)
 {
     int reveals = 0;
