@@ -450,6 +450,8 @@ void LifecycleTable::followLinesInTabOrder()
         if (stops.empty())
             continue;
         QWidget *previous = tabStopAbove(index);
+        if (!previous)
+            previous = tabStopBeforeTable();
         for (QWidget *stop : stops) {
             if (previous)
                 QWidget::setTabOrder(previous, stop);
@@ -478,6 +480,17 @@ QWidget *LifecycleTable::tabStopAbove(int index) const
         if (view && !view->tabStops().empty())
             return view->tabStops().back();
     }
+    return nullptr;
+}
+
+// A row made after the window's other parts joins the end of its tab
+// chain: the topmost goes after the control that stands before the table.
+QWidget *LifecycleTable::tabStopBeforeTable() const
+{
+    for (QWidget *widget = previousInFocusChain(); widget != this && widget != window();
+         widget = widget->previousInFocusChain())
+        if (widget->focusPolicy() != Qt::NoFocus && !isAncestorOf(widget))
+            return widget;
     return nullptr;
 }
 

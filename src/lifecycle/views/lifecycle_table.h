@@ -113,6 +113,8 @@ private:
     void followLinesInTabOrder();
     // The last tab stop of the nearest made row above the row's line.
     QWidget *tabStopAbove(int index) const;
+    // The nearest control before the table in the window's tab chain.
+    QWidget *tabStopBeforeTable() const;
     bool hasOrderedTabStops() const;
     void repaintMoved(const std::vector<std::pair<double, double>> &before);
     void makeVisibleRows();

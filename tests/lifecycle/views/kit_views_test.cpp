@@ -668,6 +668,51 @@ TEST(LifecycleTable, TabReachesEachRowAndItsActionsInTheOrderTheLinesShow)
     EXPECT_EQ(tableTabStops(*table, 300), inLineOrder(all));
 }
 
+// A page fills its table after the window's other parts exist: its rows
+// and their actions stand between the controls around the table, and
+// Shift+Tab walks the same way back.
+TEST(LifecycleTable, RowsMadeAfterTheWindowsOtherPartsStandWhereTheTableDoes)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *before = new QPushButton(QStringLiteral("Before"));
+    column->addWidget(before);
+    auto *scroller = new QScrollArea;
+    scroller->setWidgetResizable(true);
+    auto *table = new LifecycleTable({{QStringLiteral("Name"), Qt::AlignLeft | Qt::AlignVCenter, true}}, true);
+    scroller->setWidget(table);
+    column->addWidget(scroller);
+    auto *after = new QPushButton(QStringLiteral("After"));
+    column->addWidget(after);
+    window.resize(600, 400);
+    window.show();
+    LifecycleTable::Rows rows;
+    rows.count = 2;
+    rows.id = [](int row) { return QString::number(row); };
+    rows.name = [](int row) { return QStringLiteral("Row ") + QString::number(row); };
+    rows.select = [](int) {};
+    rows.menu = [](int, QMenu &menu) { menu.addAction(QStringLiteral("Open")); };
+    rows.cells = [](int row) -> std::vector<QWidget *> {
+        return {new TableTitle(QStringLiteral("Row ") + QString::number(row), std::nullopt, QFont::Medium)};
+    };
+    table->setRows(rows);
+    QApplication::processEvents();
+    ASSERT_TRUE(table->row(0) && table->row(1));
+    const auto actionsOf = [](QWidget *row) { return row->findChild<LifecycleParts::MoreMenu *>(); };
+    const std::vector<QWidget *> expected{before,          scroller, table->row(0), actionsOf(table->row(0)),
+                                          table->row(1),   actionsOf(table->row(1)), after};
+    std::vector<QWidget *> forward;
+    for (QWidget *widget = window.nextInFocusChain(); widget != &window; widget = widget->nextInFocusChain())
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible())
+            forward.push_back(widget);
+    EXPECT_EQ(forward, expected);
+    std::vector<QWidget *> backward;
+    for (QWidget *widget = window.previousInFocusChain(); widget != &window; widget = widget->previousInFocusChain())
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible())
+            backward.insert(backward.begin(), widget);
+    EXPECT_EQ(backward, expected);
+}
+
 TEST(LifecycleBoard, ColumnsShareTheWidthUntilTheRowMustScroll)
 {
     EXPECT_EQ(LifecycleBoard::contentWidth(1400, 288, 4), 1400);
