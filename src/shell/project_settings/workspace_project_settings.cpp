@@ -376,8 +376,10 @@ void WorkspaceProjectSettings::readSettings()
         // Another project's settings must not be saved into this one's
         // file while its own are on their way.
         m_settings.reset();
+        // The view before the model it edits.
+        delete m_identityView;
+        m_identityView = nullptr;
         m_identity.reset();
-        rebuildIdentity();
     }
     if (!m_credentials) {
         m_credentials = new ProjectCredentialSettings(
