@@ -47,18 +47,31 @@ std::set<std::string> ProjectSheetModel::defaultConventions()
     return ConventionPresets::ids(ConventionPreset::balanced);
 }
 
-ProjectSheetModel::ProjectSheetModel(fs::path project, QObject *parent)
-    : QObject(parent), m_project(std::move(project))
+ProjectSheetModel::Read ProjectSheetModel::read(const fs::path &project)
 {
     try {
-        m_saved = ProjectProfile::load(m_project);
+        return {ProjectProfile::load(project), {}};
     } catch (...) {
+        return {std::nullopt, errorDescription(std::current_exception())};
+    }
+}
+
+ProjectSheetModel::ProjectSheetModel(fs::path project, QObject *parent)
+    : ProjectSheetModel(project, read(project), parent)
+{
+}
+
+ProjectSheetModel::ProjectSheetModel(fs::path project, Read read, QObject *parent)
+    : QObject(parent), m_project(std::move(project))
+{
+    if (!read.profile) {
         m_saved = ProjectProfile();
         m_name = sheetFolderName(m_project);
         m_conventions = defaultConventions();
-        m_error = errorDescription(std::current_exception());
+        m_error = std::move(read.failure);
         return;
     }
+    m_saved = std::move(*read.profile);
     m_existing = m_saved.name.has_value();
     m_name = m_saved.name.value_or(sheetFolderName(m_project));
     m_colour = m_saved.colour;
@@ -181,10 +194,26 @@ void ProjectSheetModel::back()
 
 bool ProjectSheetModel::saveAll()
 {
-    if (!write({shownName(), m_colour, orderedConventions()}))
+    if (!write(wholeProfile()))
         return false;
     Q_EMIT changed();
     return true;
+}
+
+ProjectProfile ProjectSheetModel::wholeProfile() const
+{
+    return {shownName(), m_colour, orderedConventions()};
+}
+
+void ProjectSheetModel::written(const ProjectProfile &profile, std::optional<std::string> failure)
+{
+    if (failure) {
+        setError(std::move(failure));
+        return;
+    }
+    m_saved = profile;
+    m_error.reset();
+    Q_EMIT changed();
 }
 
 } // namespace quorl

@@ -32,7 +32,19 @@ public:
     // The six conventions of the balanced preset.
     static std::set<std::string> defaultConventions();
 
+    // What reading the profile gave: the profile, or why it could not be
+    // read.
+    struct Read {
+        std::optional<ProjectProfile> profile;
+        std::string failure;
+    };
+    // Reads the project's profile; any thread may.
+    static Read read(const std::filesystem::path &project);
+
     explicit ProjectSheetModel(std::filesystem::path project, QObject *parent = nullptr);
+    // Starts from a profile read elsewhere, for a page that reads it off the
+    // main thread.
+    ProjectSheetModel(std::filesystem::path project, Read read, QObject *parent = nullptr);
 
     const std::filesystem::path &project() const { return m_project; }
     Page page() const { return m_page; }
@@ -66,6 +78,11 @@ public:
     void back();
     // Name, colour and conventions at once; the page stays.
     bool saveAll();
+    // What saveAll writes, for a page that writes it off the main thread
+    // against saved() and hands the end of the write to written().
+    ProjectProfile wholeProfile() const;
+    // The profile written, or why writing it failed.
+    void written(const ProjectProfile &profile, std::optional<std::string> failure);
 
 Q_SIGNALS:
     void changed();

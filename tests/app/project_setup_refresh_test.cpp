@@ -198,7 +198,9 @@ TEST_F(ProjectSetupRefresh, EachRefreshWaitsForTheOneBeforeIt)
 {
     wiring.shared->gated = true;
     AppModel &session = open();
-    ASSERT_EQ(wiring.shared->begun.size(), 1u);
+    // The opening's refresh begins once its read of the settings file has
+    // ended off the main thread.
+    ASSERT_TRUE(waitUntil([&] { return wiring.shared->begun.size() == 1u; }));
     bool secondEnded = false;
     auto awaiting = [&]() -> QCoro::Task<void> {
         auto refresh = session.refreshProjectSetup(std::set<SetupPart>{SetupPart::scans});

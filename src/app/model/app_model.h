@@ -146,7 +146,11 @@ public:
     const ProjectSetupState &projectSetup() const { return m_projectSetup; }
     void setProjectSetup(ProjectSetupState value);
     bool pendingProjectSheet() const { return m_pendingProjectSheet; }
-    void setPendingProjectSheet(bool value) { assign(m_pendingProjectSheet, value); }
+    void setPendingProjectSheet(bool value)
+    {
+        ++m_projectSheetAsks;
+        assign(m_pendingProjectSheet, value);
+    }
     int windowCount() const { return m_windowCount; }
     void setWindowCount(int value) { assign(m_windowCount, value); }
     const std::optional<std::string> &issue() const { return m_issue; }
@@ -281,8 +285,10 @@ public:
     ProjectPalette projectPalette(const std::optional<std::string> &path) const;
     // Those of the model's own project.
     ProjectPalette projectPalette() const;
-    // Decides whether the project sheet is asked for and starts a setup
-    // refresh.
+    // Reads the project's settings file off the main thread to decide
+    // whether the project sheet is asked for, then starts a setup refresh.
+    // The answer is dropped when the session moved to another project or
+    // the sheet was asked for or put away meanwhile.
     void projectOpened(const std::filesystem::path &project);
     // Starts a refresh of the setup state once every earlier one has ended:
     // the engine's setup checks (with the parts asked for), else an empty
@@ -544,6 +550,10 @@ private:
     std::optional<std::string> m_recordIssue;
     ProjectSetupState m_projectSetup;
     bool m_pendingProjectSheet = false;
+    // Raised by every opening and every change of the sheet request, so a
+    // settings read that an opening started decides only while nothing
+    // newer has.
+    std::uint64_t m_projectSheetAsks = 0;
     int m_windowCount = 0;
     std::filesystem::path m_stateDirectory;
     bool m_stateDirectoryIsDefault = false;

@@ -1,9 +1,14 @@
 #include "app/model/app_model.h"
 
+#include "app/agents/connection_start.h"
+#include "app/detached_task.h"
 #include "app/lifecycle_hooks.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "project/ordered_json.h"
 #include "project/project_queue_settings.h"
+
+#include <QCoro/QCoroSignal>
 
 namespace quorl {
 namespace {
@@ -34,20 +39,69 @@ QCoro::Task<void> refreshing(QPointer<AppModel> model, std::set<SetupPart> reque
     co_await std::move(writing);
 }
 
+// What the settings file says about the sheet: whether it is asked for (no
+// name of text), or why the file could not be read.
+struct OpeningSettingsRead {
+    bool asksForSheet = false;
+    std::optional<std::string> failure;
+};
+
+QCoro::Task<void> openingSettingsRead(fs::path project, std::shared_ptr<ConnectionStart> read,
+                                      std::function<void(const OpeningSettingsRead &)> answer)
+{
+    auto found = std::make_shared<OpeningSettingsRead>();
+    auto reading = runInBackground([project, found] {
+        try {
+            const OrderedJSON settings = ProjectQueueSettings::document(project);
+            const OrderedJSON *name = settings["name"];
+            found->asksForSheet = !name || name->kind() != OrderedJSON::Kind::string || name->text().empty();
+        } catch (...) {
+            found->failure = errorDescription(std::current_exception());
+        }
+    });
+    co_await std::move(reading);
+    // The refresh waiting on the read goes on however the answer ends.
+    std::exception_ptr failed;
+    try {
+        answer(*found);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    read->finish(nullptr);
+    if (failed)
+        std::rethrow_exception(failed);
+}
+
+// The opening's refresh waits for its settings read, so a sentence of the
+// refresh about the same file comes after the read's and replaces it.
+QCoro::Task<void> refreshingAfterOpening(QPointer<AppModel> model, std::shared_ptr<ConnectionStart> read)
+{
+    if (!read->finished())
+        co_await qCoro(read.get(), &ConnectionStart::done);
+    auto running = refreshing(model, std::set<SetupPart>());
+    co_await std::move(running);
+}
+
 } // namespace
 
 void AppModel::projectOpened(const fs::path &project)
 {
-    try {
-        const OrderedJSON settings = ProjectQueueSettings::document(project);
-        const OrderedJSON *name = settings["name"];
-        if (!name || name->kind() != OrderedJSON::Kind::string || name->text().empty())
-            setPendingProjectSheet(true);
-    } catch (...) {
-        setIssue("The project's settings could not be read: " + errorDescription(std::current_exception()));
-    }
+    QPointer<AppModel> self(this);
+    const std::uint64_t asks = ++m_projectSheetAsks;
+    std::function<void(const OpeningSettingsRead &)> answer = [self, project, asks](const OpeningSettingsRead &found) {
+        // Another project opened, or the sheet was asked for or put away,
+        // since the read began: what it found no longer decides.
+        if (!self || self->m_projectSheetAsks != asks || self->project() != project)
+            return;
+        if (found.failure)
+            self->setIssue("The project's settings could not be read: " + *found.failure);
+        else if (found.asksForSheet)
+            self->setPendingProjectSheet(true);
+    };
+    auto read = std::make_shared<ConnectionStart>();
+    startDetached(openingSettingsRead(project, read, std::move(answer)), m_log);
     // Runs on whether or not anyone waits for it.
-    [[maybe_unused]] auto refresh = refreshProjectSetup();
+    [[maybe_unused]] auto refresh = projectSetupTask.start([self, read] { return refreshingAfterOpening(self, read); });
 }
 
 QCoro::Task<void> AppModel::refreshProjectSetup(std::set<SetupPart> requested)

@@ -47,17 +47,6 @@ std::optional<std::string> credentialsPathVariable(const AppModel &model)
     return found->second;
 }
 
-QCoro::Task<void> credentialsDetect(QPointer<ProjectCredentialSettings> settings, CredentialDetection::Places places,
-                                    int reading, std::shared_ptr<int> newest)
-{
-    auto found = std::make_shared<CredentialDetection>();
-    std::function<void()> detecting = [found, places] { *found = CredentialDetection::detect(places); };
-    auto task = runInBackground(std::move(detecting));
-    co_await std::move(task);
-    if (settings && *newest == reading)
-        settings->setDetected(*found);
-}
-
 QToolButton *credentialsSymbolButton(const QString &symbol, const QString &help, const QPalette &palette)
 {
     auto *button = new QToolButton;
@@ -156,7 +145,15 @@ void ProjectCredentialSettings::read()
     places.path = credentialsPathVariable(m_model);
     places.keyholdFolders = services.dataHome() / "Keyhold" / "folders.json";
     const int reading = ++*m_reading;
-    startDetached(credentialsDetect(this, std::move(places), reading, m_reading));
+    QPointer<ProjectCredentialSettings> self(this);
+    const fs::path project = m_project;
+    const std::shared_ptr<int> newest = m_reading;
+    // In line behind the writes asked for before it, so it never meets the
+    // file as it was before them; the detection only looks at files, so it
+    // holds no write back for long.
+    [[maybe_unused]] auto queued = m_fileWork.start([self, places = std::move(places), project, reading, newest] {
+        return listRead(self, places, project, reading, newest);
+    });
 }
 
 void ProjectCredentialSettings::setDetected(CredentialDetection detected)
@@ -165,60 +162,167 @@ void ProjectCredentialSettings::setDetected(CredentialDetection detected)
     ++*m_reading;
     m_detected = std::move(detected);
     loadList();
-    Q_EMIT readFinished();
 }
 
 void ProjectCredentialSettings::loadList()
 {
-    try {
-        m_chosen = ProjectCredentials::load(m_project);
-        m_error.reset();
-    } catch (const std::exception &failure) {
-        m_error = QString::fromUtf8(failure.what());
+    const int reading = *m_reading;
+    QPointer<ProjectCredentialSettings> self(this);
+    const fs::path project = m_project;
+    const std::shared_ptr<int> newest = m_reading;
+    [[maybe_unused]] auto queued = m_fileWork.start(
+        [self, project, reading, newest] { return listRead(self, std::nullopt, project, reading, newest); });
+}
+
+QCoro::Task<void> ProjectCredentialSettings::listRead(QPointer<ProjectCredentialSettings> settings,
+                                                      std::optional<CredentialDetection::Places> places,
+                                                      fs::path project, int reading, std::shared_ptr<int> newest)
+{
+    auto found = std::make_shared<std::optional<CredentialDetection>>();
+    auto list = std::make_shared<std::optional<Sources>>();
+    auto failure = std::make_shared<std::optional<std::string>>();
+    auto loading = runInBackground([places, found, project, list, failure] {
+        if (places)
+            *found = CredentialDetection::detect(*places);
+        try {
+            *list = ProjectCredentials::load(project);
+        } catch (const std::exception &error) {
+            *failure = error.what();
+        }
+    });
+    co_await std::move(loading);
+    if (!settings || *newest != reading || settings->m_project != project)
+        co_return;
+    if (*found)
+        settings->m_detected = std::move(**found);
+    if (settings->m_listProject != project) {
+        // What is shown and changed from here on is this project's list.
+        settings->m_chosen.reset();
+        settings->m_listProject = project;
     }
-    rebuild();
+    if (*failure) {
+        settings->m_error = QString::fromStdString(**failure);
+    } else {
+        settings->m_chosen = std::move(*list);
+        settings->m_error.reset();
+    }
+    settings->rebuild();
+    Q_EMIT settings->readFinished();
+}
+
+void ProjectCredentialSettings::change(Change change, std::function<void()> written)
+{
+    // The change is one of the list the person sees, which stays the last
+    // project's until the new project's list is read.
+    QPointer<ProjectCredentialSettings> self(this);
+    const fs::path project = m_listProject.value_or(m_project);
+    std::optional<Sources> seen;
+    if (m_listProject == project)
+        seen = m_chosen.value_or(Sources{});
+    [[maybe_unused]] auto queued = m_fileWork.start(
+        [self, project, seen, change = std::move(change), written = std::move(written)] {
+            return listWrite(self, project, seen, change, written);
+        });
+}
+
+QCoro::Task<void> ProjectCredentialSettings::listWrite(QPointer<ProjectCredentialSettings> settings,
+                                                       fs::path project, std::optional<Sources> seen, Change change,
+                                                       std::function<void()> written)
+{
+    // The list as the writes before this one left it while the group still
+    // holds that project's list, else as the person saw it; a project whose
+    // list was never read has nothing to change.
+    const bool shown = settings && settings->m_listProject == project;
+    if (shown)
+        seen = settings->m_chosen.value_or(Sources{});
+    if (!seen)
+        co_return;
+    const std::optional<Sources> list = change(*seen);
+    if (!list) {
+        if (written && shown)
+            written();
+        co_return;
+    }
+    std::function<void(const fs::path &)> rewrite;
+    if (settings)
+        rewrite = settings->m_actions.rewriteKnowledge;
+    auto failure = std::make_shared<std::optional<std::string>>();
+    auto writing = runInBackground([project, list = *list, failure] {
+        try {
+            ProjectCredentials::save(list, project);
+        } catch (const std::exception &error) {
+            *failure = error.what();
+        }
+    });
+    co_await std::move(writing);
+    // The file changed whether or not the group is still there to show it.
+    if (!*failure && rewrite)
+        rewrite(project);
+    if (!settings || settings->m_listProject != project)
+        co_return;
+    if (*failure) {
+        settings->m_error = QString::fromStdString(**failure);
+        settings->rebuild();
+        co_return;
+    }
+    settings->m_chosen = *list;
+    settings->m_error.reset();
+    settings->rebuild();
+    if (written)
+        written();
 }
 
 void ProjectCredentialSettings::save(const Sources &list)
 {
-    try {
-        ProjectCredentials::save(list, m_project);
-    } catch (const std::exception &failure) {
-        m_error = QString::fromUtf8(failure.what());
-        rebuild();
-        return;
-    }
-    m_chosen = list;
-    m_error.reset();
-    if (m_actions.rewriteKnowledge)
-        m_actions.rewriteKnowledge(m_project);
-    rebuild();
+    change([list](const Sources &) { return std::optional<Sources>(list); });
 }
 
 void ProjectCredentialSettings::add(const AgentCredentialSource &source)
 {
-    Sources list = m_chosen.value_or(Sources{});
-    if (std::find(list.begin(), list.end(), source) != list.end())
-        return;
-    list.push_back(source);
-    save(list);
+    add(source, {});
+}
+
+void ProjectCredentialSettings::add(const AgentCredentialSource &source, std::function<void()> written)
+{
+    change(
+        [source](const Sources &current) -> std::optional<Sources> {
+            if (std::find(current.begin(), current.end(), source) != current.end())
+                return std::nullopt;
+            Sources list = current;
+            list.push_back(source);
+            return list;
+        },
+        std::move(written));
 }
 
 void ProjectCredentialSettings::remove(const AgentCredentialSource &source)
 {
-    Sources list = m_chosen.value_or(Sources{});
-    std::erase(list, source);
-    save(list);
+    change([source](const Sources &current) -> std::optional<Sources> {
+        Sources list = current;
+        std::erase(list, source);
+        return list;
+    });
 }
 
 void ProjectCredentialSettings::move(std::size_t index, int offset)
 {
-    Sources list = m_chosen.value_or(Sources{});
-    const auto target = static_cast<std::ptrdiff_t>(index) + offset;
-    if (index >= list.size() || target < 0 || target >= static_cast<std::ptrdiff_t>(list.size()))
+    const Sources shown = m_chosen.value_or(Sources{});
+    if (index >= shown.size())
         return;
-    std::swap(list[index], list[static_cast<std::size_t>(target)]);
-    save(list);
+    // The row as the person saw it, wherever the changes before this one
+    // left it.
+    const AgentCredentialSource source = shown[index];
+    change([source, offset](const Sources &current) -> std::optional<Sources> {
+        Sources list = current;
+        const auto found = std::find(list.begin(), list.end(), source);
+        if (found == list.end())
+            return std::nullopt;
+        const auto target = (found - list.begin()) + offset;
+        if (target < 0 || target >= static_cast<std::ptrdiff_t>(list.size()))
+            return std::nullopt;
+        std::iter_swap(found, list.begin() + target);
+        return list;
+    });
 }
 
 void ProjectCredentialSettings::addProfile()
@@ -230,10 +334,11 @@ void ProjectCredentialSettings::addProfile()
         name.chop(1);
     if (name.isEmpty())
         return;
-    add({Kind::awsProfile, name.toStdString()});
     // A refused name stays in the field beside its sentence.
-    if (!m_error)
-        m_profile->clear();
+    add({Kind::awsProfile, name.toStdString()}, [this] {
+        if (!m_error)
+            m_profile->clear();
+    });
 }
 
 void ProjectCredentialSettings::chooseEnvFile()

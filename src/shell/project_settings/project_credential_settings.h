@@ -1,8 +1,11 @@
 #pragma once
 
 #include "app/credential_detection.h"
+#include "app/setup_refresh_chain.h"
 #include "project/agent_credential_source.h"
 
+#include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <filesystem>
@@ -26,8 +29,9 @@ struct InstalledApplication;
 // makes it ready, what this computer offers that is not chosen, and the
 // ways to add one. Detection runs off the main thread each time the group
 // is shown, the project changes or the application becomes active; the list
-// is read and written through the one writer of the settings file, and every
-// successful save starts the rewrite of the project's knowledge files.
+// is read and written through the one writer of the settings file, off the
+// main thread and one after another, and every successful save starts the
+// rewrite of the project's knowledge files.
 class ProjectCredentialSettings final : public QWidget {
     Q_OBJECT
 public:
@@ -53,6 +57,9 @@ public:
     // Detection, then the list.
     void read();
 
+    // Each change applies to the list as the changes before it left it,
+    // once they are written, and goes to the project whose list the group
+    // showed when it was asked for.
     void save(const Sources &list);
     void add(const AgentCredentialSource &source);
     void remove(const AgentCredentialSource &source);
@@ -63,6 +70,8 @@ public:
     const std::optional<Sources> &chosen() const { return m_chosen; }
     const CredentialDetection &detected() const { return m_detected; }
     const std::optional<QString> &error() const { return m_error; }
+    // Whether a read of the list or a change of it is on its way.
+    bool busy() const { return m_fileWork.isActive(); }
     QLineEdit *profileField() const { return m_profile; }
     SettingsGroup *group() const { return m_group; }
     // Takes a detection as if it had just been made (the screens give one).
@@ -87,7 +96,18 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Given the list as it stands, the list to write; none writes nothing.
+    using Change = std::function<std::optional<Sources>(const Sources &)>;
+    // The detection, when given places to look, and the list.
+    static QCoro::Task<void> listRead(QPointer<ProjectCredentialSettings> settings,
+                                      std::optional<CredentialDetection::Places> places, std::filesystem::path project,
+                                      int reading, std::shared_ptr<int> newest);
+    static QCoro::Task<void> listWrite(QPointer<ProjectCredentialSettings> settings, std::filesystem::path project,
+                                       std::optional<Sources> seen, Change change, std::function<void()> written);
     void loadList();
+    // `written` follows a change written, or one that had nothing to write.
+    void change(Change change, std::function<void()> written = {});
+    void add(const AgentCredentialSource &source, std::function<void()> written);
     void rebuild();
     QWidget *chosenRow(const AgentCredentialSource &source, std::size_t index);
     QWidget *fixControl(const AgentCredentialSource &source);
@@ -97,10 +117,15 @@ private:
     std::filesystem::path m_project;
     Actions m_actions;
     std::optional<Sources> m_chosen;
+    // The project whose list `m_chosen` is, none before its first read:
+    // a change applies only to the list of its own project.
+    std::optional<std::filesystem::path> m_listProject;
     CredentialDetection m_detected;
     std::optional<QString> m_error;
     // The number of the newest read; only its detection is taken.
     std::shared_ptr<int> m_reading = std::make_shared<int>(0);
+    // The list's reads and writes, one after another in the order asked.
+    SetupRefreshChain m_fileWork;
     QVBoxLayout *m_column;
     SettingsGroup *m_group = nullptr;
     // Kept across rebuilds, so its text and focus stay.

@@ -4,12 +4,14 @@
 #include "app/model/app_model.h"
 #include "app/project_window_target.h"
 #include "core/processes/background_work.h"
+#include "core/quorl_error.h"
 #include "lifecycle/pages/project_manager_host.h"
 #include "lifecycle/views/lifecycle_record_issue.h"
 #include "lifecycle/views/project_manager_command.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/views/scene_registry.h"
 #include "project/project_readme.h"
+#include "project/project_profile.h"
 #include "project/project_readme_facts.h"
 #include "project/project_sheet_model.h"
 #include "shell/project_settings/project_identity_settings.h"
@@ -87,21 +89,92 @@ QCoro::Task<void> settingsPageBranch(QPointer<WorkspaceProjectSettings> page, fs
         page->setBranch(std::move(branch));
 }
 
-QCoro::Task<void> settingsPageQueue(QPointer<WorkspaceProjectSettings> page, fs::path project, int reading,
-                                    std::shared_ptr<int> newest)
+// What one read of the settings file gave the page: the queue settings or
+// why they could not be read, and, when asked for, the identity's profile.
+struct SettingsPageRead {
+    std::optional<ProjectQueueSettings> settings;
+    std::optional<std::string> failure;
+    std::optional<ProjectSheetModel::Read> identity;
+};
+
+QCoro::Task<void> settingsPageQueue(QPointer<WorkspaceProjectSettings> page, fs::path project, bool identity,
+                                    int reading, std::shared_ptr<int> newest)
 {
-    auto settings = std::make_shared<std::optional<ProjectQueueSettings>>();
-    auto failure = std::make_shared<std::optional<std::string>>();
-    auto loading = runInBackground([project, settings, failure] {
+    auto read = std::make_shared<SettingsPageRead>();
+    auto loading = runInBackground([project, identity, read] {
         try {
-            *settings = ProjectQueueSettings::load(project);
+            read->settings = ProjectQueueSettings::load(project);
+        } catch (const std::exception &error) {
+            read->failure = error.what();
+        }
+        if (identity)
+            read->identity = ProjectSheetModel::read(project);
+    });
+    co_await std::move(loading);
+    if (!page || *newest != reading)
+        co_return;
+    if (read->identity)
+        page->setIdentity(project, std::move(*read->identity));
+    page->setQueueSettings(std::move(read->settings), std::move(read->failure));
+}
+
+QCoro::Task<void> settingsPageQueueSave(QPointer<WorkspaceProjectSettings> page, fs::path project,
+                                        ProjectQueueSettings draft, ProjectQueueSettings previous)
+{
+    // Saved against the settings as the saves before it left them while
+    // the page still shows the project it was asked on, else against those
+    // the person saw; into that project either way.
+    const bool shown = page && page->shownProject() == project;
+    if (shown) {
+        if (!page->settings() || page->settingsError())
+            co_return;
+        previous = *page->settings();
+    }
+    if (draft == previous)
+        co_return;
+    auto saved = std::make_shared<std::optional<ProjectQueueSettings>>();
+    auto failure = std::make_shared<std::optional<std::string>>();
+    auto saving = runInBackground([project, draft, previous, saved, failure] {
+        try {
+            draft.save(project, previous);
+            *saved = ProjectQueueSettings::load(project);
         } catch (const std::exception &error) {
             *failure = error.what();
         }
     });
-    co_await std::move(loading);
-    if (page && *newest == reading)
-        page->setQueueSettings(std::move(*settings), std::move(*failure));
+    co_await std::move(saving);
+    if (page && page->shownProject() == project)
+        page->queueSaved(std::move(*saved), std::move(*failure));
+}
+
+// The identity as it stands when its turn comes, so a row of quick changes
+// ends in one file holding the last of them; as it stood when asked for
+// once the page has let it go for another project's.
+struct SettingsPageIdentityWrite {
+    fs::path project;
+    ProjectProfile profile;
+    ProjectProfile previous;
+};
+
+QCoro::Task<void> settingsPageIdentitySave(QPointer<ProjectSheetModel> identity, QPointer<AppModel> model,
+                                           SettingsPageIdentityWrite asked)
+{
+    if (identity)
+        asked = {identity->project(), identity->wholeProfile(), identity->saved()};
+    auto failure = std::make_shared<std::optional<std::string>>();
+    auto saving = runInBackground([asked, failure] {
+        try {
+            asked.profile.save(asked.project, asked.previous);
+        } catch (...) {
+            *failure = errorDescription(std::current_exception());
+        }
+    });
+    co_await std::move(saving);
+    const bool written = !*failure;
+    if (identity)
+        identity->written(asked.profile, std::move(*failure));
+    if (written && model)
+        model->refreshProjectIdentity();
 }
 
 // The window's own background behind the page.
@@ -298,12 +371,15 @@ void WorkspaceProjectSettings::readSettings()
     // A new pass clears what the last one found; the reads below, which
     // end in any order, report only what they meet.
     m_error.reset();
-    if (!m_identity || m_identity->project() != *project) {
+    const bool identity = !m_identity || m_identity->project() != *project;
+    if (identity) {
         // Another project's settings must not be saved into this one's
         // file while its own are on their way.
         m_settings.reset();
-        m_identity = std::make_unique<ProjectSheetModel>(*project);
-        rebuildIdentity();
+        // The view before the model it edits.
+        delete m_identityView;
+        m_identityView = nullptr;
+        m_identity.reset();
     }
     if (!m_credentials) {
         m_credentials = new ProjectCredentialSettings(
@@ -313,10 +389,25 @@ void WorkspaceProjectSettings::readSettings()
     } else {
         m_credentials->setProject(*project);
     }
-    startDetached(settingsPageQueue(this, *project, ++*m_settingsReads, m_settingsReads));
+    // Behind the saves asked for before it, so it never shows the file as
+    // it was before them.
+    QPointer<WorkspaceProjectSettings> self(this);
+    const int reading = ++*m_settingsReads;
+    const std::shared_ptr<int> newest = m_settingsReads;
+    [[maybe_unused]] auto queued = m_fileWork.start([self, project = *project, identity, reading, newest] {
+        return settingsPageQueue(self, project, identity, reading, newest);
+    });
     readReadme();
-    const int reading = ++*m_branchReads;
-    startDetached(settingsPageBranch(this, *project, reading, m_branchReads));
+    const int branchReading = ++*m_branchReads;
+    startDetached(settingsPageBranch(this, *project, branchReading, m_branchReads));
+}
+
+void WorkspaceProjectSettings::setIdentity(const fs::path &project, ProjectSheetModel::Read read)
+{
+    if (m_identity || m_project != project)
+        return;
+    m_identity = std::make_unique<ProjectSheetModel>(project, std::move(read));
+    rebuildIdentity();
 }
 
 void WorkspaceProjectSettings::setQueueSettings(std::optional<ProjectQueueSettings> settings,
@@ -346,8 +437,13 @@ void WorkspaceProjectSettings::rebuildIdentity()
 
 void WorkspaceProjectSettings::identitySaved()
 {
-    if (m_identity && m_identity->saveAll() && m_model)
-        m_model->refreshProjectIdentity();
+    if (!m_identity)
+        return;
+    QPointer<ProjectSheetModel> identity(m_identity.get());
+    QPointer<AppModel> model(m_model);
+    const SettingsPageIdentityWrite asked{m_identity->project(), m_identity->wholeProfile(), m_identity->saved()};
+    [[maybe_unused]] auto queued = m_fileWork.start(
+        [identity, model, asked] { return settingsPageIdentitySave(identity, model, asked); });
 }
 
 void WorkspaceProjectSettings::readReadme()
@@ -395,21 +491,30 @@ void WorkspaceProjectSettings::setBranch(std::optional<std::string> branch)
 
 void WorkspaceProjectSettings::saveQueue()
 {
-    if (!m_model || !m_model->project() || !m_settings || m_settingsError)
+    // The settings held are those of the project the page shows.
+    if (!m_model || !m_project || !m_settings || m_settingsError)
         return;
     const ProjectQueueSettings draft = m_queue->draft();
-    if (draft == *m_settings)
+    if (draft == *m_settings && !m_fileWork.isActive())
         return;
-    const fs::path project = *m_model->project();
-    // Whatever read is still on its way is older than this.
-    ++*m_settingsReads;
-    try {
-        draft.save(project, *m_settings);
-        m_settings = ProjectQueueSettings::load(project);
+    QPointer<WorkspaceProjectSettings> self(this);
+    [[maybe_unused]] auto queued = m_fileWork.start([self, project = *m_project, draft,
+                                                     previous = *m_settings] {
+        return settingsPageQueueSave(self, project, draft, previous);
+    });
+}
+
+void WorkspaceProjectSettings::queueSaved(std::optional<ProjectQueueSettings> saved,
+                                          std::optional<std::string> failure)
+{
+    // The reads asked for after this save come after it, so they still
+    // count.
+    if (saved) {
+        m_settings = std::move(saved);
         m_error.reset();
-        m_queue->present(project, *m_settings, m_branch, std::nullopt);
-    } catch (const std::exception &failure) {
-        m_error = QString::fromUtf8(failure.what());
+        m_queue->present(m_project, *m_settings, m_branch, std::nullopt);
+    } else if (failure) {
+        m_error = QString::fromStdString(*failure);
     }
     showErrors();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/project_setup_state.h"
+#include "app/setup_refresh_chain.h"
 #include "project/project_queue_settings.h"
+#include "project/project_sheet_model.h"
 #include "shell/project_settings/project_credential_settings.h"
 
 #include <QPointer>
@@ -25,7 +27,6 @@ class NotificationHub;
 class ProjectIdentitySettings;
 class ProjectQueueGroups;
 class ProjectScopesBlock;
-class ProjectSheetModel;
 class SceneRegistry;
 class SettingsValue;
 
@@ -33,8 +34,9 @@ class SettingsValue;
 // identity, the checkout and its branch, where worktrees go, the disk floor
 // and tonight's start time, the agents' credential sources, its scopes, and
 // what the README and CLAUDE.md hold. The settings file is read when the page comes
-// on screen and when the project changes; the README and the branch are
-// read off the main thread.
+// on screen and when the project changes; it, the README and the branch are
+// read off the main thread, and the settings file is written there too,
+// its reads and writes one after another in the order asked.
 class WorkspaceProjectSettings final : public QWidget {
     Q_OBJECT
 public:
@@ -52,11 +54,17 @@ public:
     WorkspaceProjectSettings(AppModel &model, Services services, QWidget *parent = nullptr);
     ~WorkspaceProjectSettings() override;
 
-    // The read pass: the identity, then the queue settings, the README and
+    // The read pass: the identity with the queue settings, the README and
     // the branch, each read off the main thread.
     void readSettings();
     void readReadme();
+    // Writes the queue fields that changed once the writes before it ended,
+    // unless the page moved to another project meanwhile.
     void saveQueue();
+    // Whether a read or a write of the settings file is on its way.
+    bool busy() const { return m_fileWork.isActive(); }
+    // The project whose settings the page shows.
+    const std::optional<std::filesystem::path> &shownProject() const { return m_project; }
 
     const std::optional<QString> &error() const { return m_error; }
     // Why the settings file could not be read; only a successful read of it
@@ -82,6 +90,12 @@ public:
     // Shows what a read of the queue settings gave: the settings, or why
     // the file could not be read.
     void setQueueSettings(std::optional<ProjectQueueSettings> settings, std::optional<std::string> failure);
+    // Makes the identity from the profile a read of `project` gave, unless
+    // the page has one or shows another project by now.
+    void setIdentity(const std::filesystem::path &project, ProjectSheetModel::Read read);
+    // Shows the end of a save of the queue settings: the settings read
+    // back, or why they could not be written.
+    void queueSaved(std::optional<ProjectQueueSettings> saved, std::optional<std::string> failure);
 
 Q_SIGNALS:
     // After each README read, each branch read and each read of the queue
@@ -117,6 +131,8 @@ private:
     std::shared_ptr<int> m_readmeReads = std::make_shared<int>(0);
     std::shared_ptr<int> m_branchReads = std::make_shared<int>(0);
     std::shared_ptr<int> m_settingsReads = std::make_shared<int>(0);
+    // The settings file's reads and writes, one after another.
+    SetupRefreshChain m_fileWork;
 
     QVBoxLayout *m_frame;
     QLabel *m_issue = nullptr;

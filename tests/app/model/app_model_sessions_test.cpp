@@ -101,8 +101,12 @@ TEST_F(AppModelSessions, AsksForTheProjectSheetByTheNameInTheProjectSettingsFile
         auto root = makeRoot();
         AppModel *session = root->openSession(project);
         ASSERT_NE(session, nullptr);
-        EXPECT_EQ(session->pendingProjectSheet(), testCase.asks) << testCase.settings.value_or("no file");
+        // The file is read off the main thread: nothing is decided before
+        // the opening hands the main thread back.
+        EXPECT_FALSE(session->pendingProjectSheet());
+        EXPECT_FALSE(session->issue());
         ASSERT_TRUE(testing::waitUntil([session] { return !session->projectSetupTask.isActive(); }));
+        EXPECT_EQ(session->pendingProjectSheet(), testCase.asks) << testCase.settings.value_or("no file");
         // The knowledge refresh that follows meets the same file, so its
         // sentence replaces the opening's; both are in the log.
         const std::string logged = root->log().tail(AppLog::memoryLines);
@@ -114,6 +118,34 @@ TEST_F(AppModelSessions, AsksForTheProjectSheetByTheNameInTheProjectSettingsFile
             EXPECT_EQ(logged.find("Issue: The project's settings could not be read"), std::string::npos) << logged;
         }
     }
+}
+
+TEST_F(AppModelSessions, ASettingsReadOvertakenByTheSessionDecidesNothing)
+{
+    // The sheet put away before the read of a nameless project ends.
+    const fs::path nameless = makeProject("nameless");
+    auto root = makeRoot();
+    AppModel *session = root->openSession(nameless);
+    ASSERT_NE(session, nullptr);
+    session->setPendingProjectSheet(false);
+    ASSERT_TRUE(testing::waitUntil([session] { return !session->projectSetupTask.isActive(); }));
+    EXPECT_FALSE(session->pendingProjectSheet()) << "the read opened the sheet put away after it began";
+
+    // The session moved to a named project before the read of an
+    // unreadable one ended: neither its sentence nor its sheet follows.
+    const fs::path unreadable = makeProject("unreadable");
+    write(unreadable / ".quorl" / "project.json", "{");
+    const fs::path named = makeProject("named");
+    write(named / ".quorl" / "project.json", R"({"name": "Named"})");
+    auto other = makeRoot();
+    AppModel *moving = other->openSession(unreadable);
+    ASSERT_NE(moving, nullptr);
+    moving->openProject(named);
+    ASSERT_EQ(moving->project(), std::optional<fs::path>(named));
+    ASSERT_TRUE(testing::waitUntil([moving] { return !moving->projectSetupTask.isActive(); }));
+    EXPECT_FALSE(moving->pendingProjectSheet());
+    const std::string logged = other->log().tail(AppLog::memoryLines);
+    EXPECT_EQ(logged.find("The project's settings could not be read"), std::string::npos) << logged;
 }
 
 TEST_F(AppModelSessions, CreatesConversationsAtTheFrontWithTheRoleDefaults)

@@ -168,6 +168,8 @@ protected:
         return found;
     }
     std::string settingsText() const { return read(project / ".quorl" / "project.json"); }
+    // Until the list's reads and writes asked for have ended.
+    void settle() { ASSERT_TRUE(testing::waitUntil([this] { return !settings->busy(); })); }
     void finishRewrites()
     {
         for (auto &rewrite : rewrites)
@@ -197,12 +199,19 @@ TEST_F(ProjectCredentialSettingsTest, ChoosingSourcesRewritesTheListAndTheFounda
 
     settings->profileField()->setText(QStringLiteral("  dev\t"));
     settings->addProfile();
+    // Written off the main thread: the list and the field change once the
+    // main thread is handed back.
+    EXPECT_EQ(settings->chosen(), std::nullopt);
+    EXPECT_EQ(settings->profileField()->text(), QStringLiteral("  dev\t"));
+    settle();
     EXPECT_TRUE(settings->profileField()->text().isEmpty());
+    // Asked for in a row, each change builds on the one before it.
     for (const fs::path &file : {project / "secrets" / ".env.prod", home / ".zshrc", fs::path("/etc/app.env")}) {
         picked = file;
         press(QStringLiteral("Env file…"));
     }
     press(QStringLiteral("Keyhold"));
+    settle();
     using Sources = ProjectCredentialSettings::Sources;
     const AgentCredentialSource keyhold{Kind::keyhold, std::nullopt};
     const Sources written{{Kind::awsProfile, "dev"}, {Kind::envFile, "secrets/.env.prod"},
@@ -212,8 +221,10 @@ TEST_F(ProjectCredentialSettingsTest, ChoosingSourcesRewritesTheListAndTheFounda
 
     // The last row moves up once, then the first goes.
     arrows(QStringLiteral("Look here earlier")).back()->click();
+    settle();
     EXPECT_FALSE(arrows(QStringLiteral("Look here earlier")).front()->isEnabled());
     arrows(QStringLiteral("Remove")).front()->click();
+    settle();
     const Sources moved{{Kind::envFile, "secrets/.env.prod"}, {Kind::envFile, "~/.zshrc"}, keyhold,
                         {Kind::envFile, "/etc/app.env"}};
     EXPECT_EQ(settings->chosen(), moved);
@@ -233,8 +244,10 @@ TEST_F(ProjectCredentialSettingsTest, ChoosingSourcesRewritesTheListAndTheFounda
     EXPECT_EQ(claude.find("AWS profile", section), std::string::npos) << claude;
 
     // Everything removed is an empty list, not the default.
-    for (std::size_t left = settings->chosen()->size(); left > 0; --left)
+    for (std::size_t left = settings->chosen()->size(); left > 0; --left) {
         arrows(QStringLiteral("Remove")).front()->click();
+        settle();
+    }
     EXPECT_EQ(settings->chosen(), Sources{});
     EXPECT_NE(settingsText().find("\"credentials\": []"), std::string::npos) << settingsText();
     const std::vector<QString> labels = rows();
@@ -250,12 +263,14 @@ TEST_F(ProjectCredentialSettingsTest, ARefusedOrRepeatedSourceWritesNothing)
     const std::string before = settingsText();
     settings->profileField()->setText(QStringLiteral("dev"));
     settings->addProfile();
+    settle();
     EXPECT_TRUE(settings->profileField()->text().isEmpty()) << "already listed: emptied, nothing written";
     settings->profileField()->setText(QStringLiteral("   "));
     settings->addProfile();
     EXPECT_EQ(settings->profileField()->text(), QStringLiteral("   "));
     settings->profileField()->setText(QStringLiteral("ops\u2028rm -rf"));
     settings->addProfile();
+    settle();
     EXPECT_EQ(settings->profileField()->text(), QStringLiteral("ops\u2028rm -rf"));
     EXPECT_EQ(settingsText(), before);
     EXPECT_TRUE(rewrites.empty());
@@ -271,6 +286,30 @@ TEST_F(ProjectCredentialSettingsTest, ARefusedOrRepeatedSourceWritesNothing)
     write(project / ".quorl" / "project.json", "{\"quorl\": {\"credentials\": \"keyhold\"}}\n");
     open();
     EXPECT_EQ(settings->error(), QStringLiteral("The project's agent credentials must be a list."));
+}
+
+TEST_F(ProjectCredentialSettingsTest, AChangeAskedWhileTheGroupMovesOnGoesToTheListItWasAskedOn)
+{
+    write(project / ".quorl" / "project.json",
+          "{\"quorl\": {\"credentials\": [{\"kind\": \"aws_profile\", \"profile\": \"dev\"}]}}\n");
+    const fs::path quay = makeProject("quay");
+    const std::string quayText = "{\"name\": \"Quay\"}\n";
+    write(quay / ".quorl" / "project.json", quayText);
+    open();
+
+    // The harbour's list still shows while the quay's is read: a press on
+    // it changes the harbour's list, never the quay's.
+    QObject counting;
+    int reads = 0;
+    QObject::connect(settings.get(), &ProjectCredentialSettings::readFinished, &counting, [&reads] { ++reads; });
+    settings->setProject(quay);
+    press(QStringLiteral("Keyhold"));
+    ASSERT_TRUE(testing::waitUntil([&] { return reads > 0 && !settings->busy(); }));
+    EXPECT_EQ(read(quay / ".quorl" / "project.json"), quayText);
+    const std::string harbour = settingsText();
+    EXPECT_NE(harbour.find("\"kind\": \"keyhold\""), std::string::npos) << harbour;
+    EXPECT_NE(harbour.find("\"profile\": \"dev\""), std::string::npos) << harbour;
+    EXPECT_EQ(settings->chosen(), std::nullopt) << "the quay's own list shows";
 }
 
 } // namespace

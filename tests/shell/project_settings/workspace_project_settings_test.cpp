@@ -123,6 +123,8 @@ protected:
         testing::keyClick(field, Qt::Key_Backspace);
     }
     void submit(Field which) { testing::keyClick(page->queue()->field(which), Qt::Key_Return); }
+    // Until the settings file's reads and writes asked for have ended.
+    void settle() { ASSERT_TRUE(testing::waitUntil([this] { return !page->busy(); })); }
     std::string settingsText() const { return read(project / ".quorl" / "project.json"); }
 
     std::unique_ptr<AppModel> root;
@@ -262,26 +264,36 @@ TEST_F(WorkspaceProjectSettingsTest, SavesOnlyWhatChangedWhenAFieldIsLeftOrSubmi
     type(Field::diskFloor, QStringLiteral("6x5"));
     EXPECT_EQ(page->queue()->field(Field::diskFloor)->text(), QStringLiteral("65"));
     submit(Field::diskFloor);
+    // Written off the main thread: the page takes what it wrote only once
+    // the main thread is handed back.
+    ASSERT_TRUE(page->settings());
+    EXPECT_EQ(page->settings()->diskFloorGB, 40);
+    settle();
+    EXPECT_EQ(page->settings()->diskFloorGB, 65);
     EXPECT_NE(settingsText().find("\"diskFloorGB\": 65"), std::string::npos) << settingsText();
     EXPECT_NE(settingsText().find("\"zeta\": 1.50"), std::string::npos);
 
     type(Field::tonight, QStringLiteral("7:30"));
     page->queue()->field(Field::worktreeDirectory)->setFocus();
+    settle();
     EXPECT_NE(settingsText().find("\"tonightAt\": \"07:30\""), std::string::npos) << settingsText();
     EXPECT_EQ(page->queue()->field(Field::tonight)->text(), QStringLiteral("07:30"));
 
     const std::string before = settingsText();
     type(Field::tonight, QStringLiteral("25:99"));
     submit(Field::tonight);
+    settle();
     EXPECT_EQ(settingsText(), before);
     EXPECT_EQ(page->queue()->field(Field::tonight)->text(), QStringLiteral("25:99"));
     ASSERT_TRUE(page->error());
     EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("pageError"))->isVisibleTo(page.get()));
 
+    // Two saves in a row: the second is made against what the first wrote.
     clear(Field::tonight);
     submit(Field::tonight);
     clear(Field::diskFloor);
     submit(Field::diskFloor);
+    settle();
     EXPECT_FALSE(page->error());
     const std::string after = settingsText();
     EXPECT_EQ(after.find("tonightAt"), std::string::npos) << after;
@@ -300,14 +312,54 @@ TEST_F(WorkspaceProjectSettingsTest, IdentitySavesOnColourAndLeavingTheName)
     testing::keyClicks(name, QStringLiteral(" Bay"));
     EXPECT_EQ(settingsText().find("Harbour Bay"), std::string::npos) << "typing alone saves nothing";
     page->queue()->field(Field::tonight)->setFocus();
+    settle();
     EXPECT_NE(settingsText().find("\"name\": \"Harbour Bay\""), std::string::npos) << settingsText();
     page->identityModel()->setColour(std::string("#0d9488"));
+    EXPECT_EQ(page->identityModel()->saved().colour, std::nullopt) << "the write ends off the main thread";
+    settle();
+    EXPECT_EQ(page->identityModel()->saved().colour, std::optional<std::string>("#0d9488"));
     EXPECT_NE(settingsText().find("#0d9488"), std::string::npos) << settingsText();
 
     write(project / ".quorl" / "project.json", "{\"name\": \"Harbour Bay\", \"quorl\": 3}\n");
     page->identityModel()->setColour(std::string("#475569"));
+    EXPECT_FALSE(page->identity()->errorLine()->isVisibleTo(page.get()));
+    settle();
     EXPECT_TRUE(page->identity()->errorLine()->isVisibleTo(page.get()));
     EXPECT_EQ(page->identity()->errorLine()->text(), QStringLiteral("The project's quorl settings must be an object."));
+}
+
+TEST_F(WorkspaceProjectSettingsTest, WhatWasAskedOnOneProjectLandsInItAfterThePageMovedOn)
+{
+    write(project / ".quorl" / "project.json", "{\"name\": \"Harbour\", \"quorl\": {\"diskFloorGB\": 40}}\n");
+    const fs::path quay = makeProject("quay");
+    const std::string quayText = "{\"name\": \"Quay\", \"quorl\": {\"diskFloorGB\": 10}}\n";
+    write(quay / ".quorl" / "project.json", quayText);
+    AppModel &session = *root->openSession(project);
+    open(session);
+    showActive();
+
+    // A read still on its way holds the save back until the page has moved
+    // to the quay, whose own read comes after it.
+    page->readSettings();
+    type(Field::diskFloor, QStringLiteral("65"));
+    submit(Field::diskFloor);
+    page->identityModel()->setColour(std::string("#0d9488"));
+    session.openProject(quay);
+    ASSERT_EQ(session.project(), std::optional<fs::path>(quay));
+    page->readSettings();
+    settle();
+
+    const std::string harbourText = settingsText();
+    EXPECT_NE(harbourText.find("\"diskFloorGB\": 65"), std::string::npos) << harbourText;
+    EXPECT_NE(harbourText.find("#0d9488"), std::string::npos) << harbourText;
+    EXPECT_EQ(read(quay / ".quorl" / "project.json"), quayText);
+    // The page shows the quay, not what the harbour's reads and writes met.
+    ASSERT_TRUE(page->identityModel());
+    EXPECT_EQ(page->identityModel()->project(), quay);
+    EXPECT_EQ(page->identity()->nameField()->text(), QStringLiteral("Quay"));
+    ASSERT_TRUE(page->settings());
+    EXPECT_EQ(page->settings()->diskFloorGB, 10);
+    EXPECT_EQ(page->queue()->field(Field::diskFloor)->text(), QStringLiteral("10"));
 }
 
 TEST_F(WorkspaceProjectSettingsTest, ScopesBeginAsNoneAndANewScopeIsWrittenToTheRecord)
