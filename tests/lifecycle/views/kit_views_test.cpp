@@ -614,23 +614,27 @@ std::vector<std::pair<int, bool>> tableTabStops(LifecycleTable &table, int rows)
     return stops;
 }
 
+// Rows named "Row 0", "Row 1" and so on, each chosen by a click and with
+// an actions button.
+LifecycleTable::Rows namedRowsWithActions(int count)
+{
+    LifecycleTable::Rows rows;
+    rows.count = count;
+    rows.id = [](int row) { return QString::number(row); };
+    rows.name = [](int row) { return QStringLiteral("Row ") + QString::number(row); };
+    rows.select = [](int) {};
+    rows.menu = [](int, QMenu &menu) { menu.addAction(QStringLiteral("Open")); };
+    rows.cells = [](int row) -> std::vector<QWidget *> {
+        return {new TableTitle(QStringLiteral("Row ") + QString::number(row), std::nullopt, QFont::Medium)};
+    };
+    return rows;
+}
+
 // Each row and then its actions button, in the order of the lines shown:
 // by group, and after a refill whose rows were first made lower down than
 // the rows scrolled to later.
 TEST(LifecycleTable, TabReachesEachRowAndItsActionsInTheOrderTheLinesShow)
 {
-    const auto rowsOf = [](int count) {
-        LifecycleTable::Rows rows;
-        rows.count = count;
-        rows.id = [](int row) { return QString::number(row); };
-        rows.name = [](int row) { return QStringLiteral("Row ") + QString::number(row); };
-        rows.select = [](int) {};
-        rows.menu = [](int, QMenu &menu) { menu.addAction(QStringLiteral("Open")); };
-        rows.cells = [](int row) -> std::vector<QWidget *> {
-            return {new TableTitle(QStringLiteral("Row ") + QString::number(row), std::nullopt, QFont::Medium)};
-        };
-        return rows;
-    };
     const auto inLineOrder = [](const std::vector<int> &rows) {
         std::vector<std::pair<int, bool>> stops;
         for (const int row : rows) {
@@ -643,7 +647,7 @@ TEST(LifecycleTable, TabReachesEachRowAndItsActionsInTheOrderTheLinesShow)
     QWidget window;
     auto *grouped = new LifecycleTable({{QStringLiteral("Name"), Qt::AlignLeft | Qt::AlignVCenter, true}}, true,
                                        &window);
-    LifecycleTable::Rows byParity = rowsOf(6);
+    LifecycleTable::Rows byParity = namedRowsWithActions(6);
     byParity.group = [](int row) { return row % 2 ? QStringLiteral("Odd") : QStringLiteral("Even"); };
     grouped->setRows(byParity);
     grouped->resize(600, 500);
@@ -655,12 +659,12 @@ TEST(LifecycleTable, TabReachesEachRowAndItsActionsInTheOrderTheLinesShow)
     auto *table = new LifecycleTable({{QStringLiteral("Name"), Qt::AlignLeft | Qt::AlignVCenter, true}}, true);
     scroller.setWidget(table);
     scroller.resize(600, 400);
-    table->setRows(rowsOf(300));
+    table->setRows(namedRowsWithActions(300));
     scroller.show();
     QApplication::processEvents();
     QScrollBar &bar = *scroller.verticalScrollBar();
     bar.setValue(bar.maximum());
-    table->setRows(rowsOf(300));
+    table->setRows(namedRowsWithActions(300));
     for (int step = 0; step < 200 && bar.value() > 0; ++step)
         bar.setValue(bar.value() - bar.pageStep());
     std::vector<int> all(300);
@@ -686,16 +690,7 @@ TEST(LifecycleTable, RowsMadeAfterTheWindowsOtherPartsStandWhereTheTableDoes)
     column->addWidget(after);
     window.resize(600, 400);
     window.show();
-    LifecycleTable::Rows rows;
-    rows.count = 2;
-    rows.id = [](int row) { return QString::number(row); };
-    rows.name = [](int row) { return QStringLiteral("Row ") + QString::number(row); };
-    rows.select = [](int) {};
-    rows.menu = [](int, QMenu &menu) { menu.addAction(QStringLiteral("Open")); };
-    rows.cells = [](int row) -> std::vector<QWidget *> {
-        return {new TableTitle(QStringLiteral("Row ") + QString::number(row), std::nullopt, QFont::Medium)};
-    };
-    table->setRows(rows);
+    table->setRows(namedRowsWithActions(2));
     QApplication::processEvents();
     ASSERT_TRUE(table->row(0) && table->row(1));
     const auto actionsOf = [](QWidget *row) { return row->findChild<LifecycleParts::MoreMenu *>(); };
