@@ -8,7 +8,12 @@ namespace quorl {
 
 // `co_await ClockWait{clock, delay}` resumes on the main thread once the
 // clock has passed the delay, so waits in tests follow a manual clock.
+// Made by its constructor, not as an aggregate: GCC 12 builds an awaited
+// aggregate's members apart, copies them in bit for bit and destroys both,
+// which would destroy the timer handle twice.
 struct ClockWait {
+    ClockWait(Clock &clock, Duration delay) : clock(clock), delay(delay) {}
+
     Clock &clock;
     Duration delay;
     TimerHandle timer = {};

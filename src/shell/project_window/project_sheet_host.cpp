@@ -28,8 +28,10 @@ bool ProjectSheetHost::eventFilter(QObject *watched, QEvent *event)
         QMetaObject::invokeMethod(this, &ProjectSheetHost::follow, Qt::QueuedConnection);
     // Escape is the sheet's way out: Later where the page offers it; on the
     // other pages the dialog closes, which ends the request as any closing
-    // of the sheet does.
-    if (watched == m_dialog && event->type() == QEvent::KeyPress
+    // of the sheet does. The event's type is looked at first: the dialog's
+    // destruction sends it events when it is no longer a QDialog, and
+    // reading the pointer to it then casts to a type it no longer has.
+    if (event->type() == QEvent::KeyPress && watched == m_dialog
         && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel)) {
         if (ProjectSheet *shown = sheet(); shown && shown->sheet().page() == ProjectSheetModel::Page::setup) {
             shown->later();

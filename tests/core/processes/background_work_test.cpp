@@ -1,5 +1,6 @@
 #include "core/processes/background_work.h"
 
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -17,7 +18,12 @@ TEST(BackgroundWork, TheEndWaitsForOwnThreadsAndTheStepsTheyStart)
     const std::shared_future<void> released = release.get_future().share();
     std::vector<std::string> steps;
     const auto chain = [&]() -> QCoro::Task<void> {
-        co_await runOnThreadOfItsOwn([released] { released.wait(); });
+        // The job is made apart from the await: GCC 12 destroys a lambda's
+        // copied captures made inside a co_await statement twice, which
+        // dropped a share of the future's state too many.
+        std::function<void()> waiting = [released] { released.wait(); };
+        auto onItsOwn = runOnThreadOfItsOwn(std::move(waiting));
+        co_await std::move(onItsOwn);
         steps.push_back("own thread");
         co_await runInBackground([] {});
         steps.push_back("pool");

@@ -12,6 +12,7 @@
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "conversations/windows/conversation_scene.h"
 #include "conversations/windows/conversation_window_view.h"
+#include "core/processes/background_work.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "platform/views/scene_registry.h"
 #include "project/project_profile.h"
@@ -114,6 +115,9 @@ protected:
                 delete window;
         settle();
         QThreadPool::globalInstance()->waitForDone();
+        // A git read of a closed window's catalog still on a thread of its
+        // own resumes in the git reader, which goes with the fixture.
+        finishBackgroundWork(std::chrono::seconds(20));
         QCoreApplication::processEvents();
         run.reset();
     }

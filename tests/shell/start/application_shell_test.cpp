@@ -8,6 +8,7 @@
 #include "conversations/conversation_window_target.h"
 #include "core/files/file_access.h"
 #include "core/json/json_value.h"
+#include "core/processes/background_work.h"
 #include "governance/governance_store.h"
 #include "lifecycle/pages/home/lifecycle_home.h"
 #include "lifecycle/pages/lifecycle_section_pages.h"
@@ -76,6 +77,9 @@ protected:
                 delete window;
         settle();
         QThreadPool::globalInstance()->waitForDone();
+        // A git read of a closed window's catalog still on a thread of its
+        // own resumes in the git reader, which goes with the fixture.
+        finishBackgroundWork(std::chrono::seconds(20));
         shell.reset();
     }
 
