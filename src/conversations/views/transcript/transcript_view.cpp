@@ -20,13 +20,16 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <numeric>
 #include <span>
+#include <system_error>
 
 namespace quorl {
 namespace {
@@ -36,6 +39,8 @@ namespace {
 // `fillSlice` at a time, each slice well inside one frame.
 constexpr std::size_t openingEntries = 24;
 constexpr std::size_t fillSlice = 24;
+// From how many entries arriving at once their copy is made aside.
+constexpr std::size_t copiedAside = 1000;
 
 // While an update rewrites the text, the controls wait for its end.
 struct ControlsHold {
@@ -209,11 +214,34 @@ void TranscriptView::update(const TranscriptEntries &entries, const TranscriptVi
     const auto same = std::size_t(differs.first - kept.begin());
     m_unchanged = std::min(m_unchanged, same);
     kept.erase(differs.first, kept.end());
-    kept.insert(kept.end(), differs.second, entries.end());
+    // A long list that arrives whole, as a conversation opens, is copied on
+    // a thread of its own while the text is built from the host's list,
+    // which stays as it is until this returns.
+    TranscriptEntries arriving;
+    std::future<void> copying;
+    if (std::size_t(entries.end() - differs.second) >= copiedAside) {
+        try {
+            copying = std::async(std::launch::async,
+                                 [&arriving, from = differs.second, to = entries.end()] { arriving.assign(from, to); });
+        } catch (const std::system_error &) {
+            // No thread to be had: copied here.
+        }
+    }
+    if (!copying.valid())
+        kept.insert(kept.end(), differs.second, entries.end());
     const bool documentMode = m_input.documentMode;
     static_cast<TranscriptViewOptions &>(m_input) = options;
     m_input.documentMode = documentMode;
-    apply();
+    if (copying.valid()) {
+        apply(entries);
+        copying.get();
+        if (kept.empty())
+            kept = std::move(arriving);
+        else
+            kept.insert(kept.end(), std::make_move_iterator(arriving.begin()), std::make_move_iterator(arriving.end()));
+    } else {
+        apply(m_input.entries);
+    }
     if (documentMode)
         return;
     for (const std::size_t index : m_arrivals.arrived(kept, same, options.working))
@@ -223,7 +251,7 @@ void TranscriptView::update(const TranscriptEntries &entries, const TranscriptVi
 
 void TranscriptView::rerender()
 {
-    apply();
+    apply(m_input.entries);
 }
 
 bool TranscriptView::isOpen(const std::string &id) const
@@ -245,7 +273,7 @@ void TranscriptView::changeEvent(QEvent *event)
         rerender();
 }
 
-void TranscriptView::apply()
+void TranscriptView::apply(const TranscriptEntries &entries)
 {
     if (!m_viewport)
         return;
@@ -254,7 +282,7 @@ void TranscriptView::apply()
         QPointer<TranscriptView> self(this);
         text.heldUpdate = [self] {
             if (self)
-                self->apply();
+                self->rerender();
         };
         return;
     }
@@ -272,13 +300,13 @@ void TranscriptView::apply()
     // the entries from near it on are grouped now.
     std::optional<TranscriptEntries> opening;
     if (!m_input.documentMode && m_entries.empty() && text.document()->isEmpty())
-        opening = m_visible.lastVisible(m_input.entries, openingEntries + fillSlice + 1, viewport.expandedActivity,
+        opening = m_visible.lastVisible(entries, openingEntries + fillSlice + 1, viewport.expandedActivity,
                                         m_input.working, viewport.searching);
     // The visible entries: the first `reused` of the last ones, then `tail`.
     const std::size_t unchanged = std::exchange(m_unchanged, SIZE_MAX);
     TranscriptVisibleCache::Shown shown =
         opening ? TranscriptVisibleCache::Shown{0, std::move(*opening)}
-                : m_visible.visible(m_input.entries, unchanged, viewport.expandedActivity, m_input.working,
+                : m_visible.visible(entries, unchanged, viewport.expandedActivity, m_input.working,
                                     viewport.searching);
     std::size_t reused = shown.reused;
     TranscriptEntries &tail = shown.tail;
@@ -345,6 +373,10 @@ void TranscriptView::apply()
     const bool besideBar = fromTail && !text.verticalScrollBar()->isVisible();
     if (besideBar)
         text.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Building the last screen and drawing it each take a frame's worth on
+    // a cold start (Qt loads the fonts' engines at the layout and their
+    // glyphs at the paint), so the paint waits for the next turn.
+    const bool paintHeld = fromTail && holdPaintOneTurn();
     {
         // One edit: Qt lays the text out once, at its
         // end, for the removal and every rendering together.
@@ -487,12 +519,34 @@ void TranscriptView::apply()
         records.push_back({m_entries[index], int(start), m_lengths[index]});
     text.setRecords(std::move(records));
     hold.reset();
-    text.refreshControls();
+    if (!paintHeld)
+        text.refreshControls();
     text.publishTailState();
     // The first screen is drawn before the fill begins, where it can be.
     m_fillAfterPaint = fromTail && !text.viewport()->visibleRegion().isEmpty();
     if (!m_fillAfterPaint)
         scheduleFill();
+}
+
+bool TranscriptView::holdPaintOneTurn()
+{
+    QWidget &surface = *m_text->viewport();
+    if (!surface.updatesEnabled())
+        return false;
+    surface.setUpdatesEnabled(false);
+    // A timer started by one that fires waits for the loop's next turn;
+    // the first one fires in the very turn that ends this update. Enabling
+    // updates again repaints the whole viewport, in which the controls are
+    // placed in that turn too.
+    QTimer::singleShot(0, m_text, [text = QPointer<TranscriptTextView>(m_text)] {
+        QTimer::singleShot(0, text, [text] {
+            if (!text)
+                return;
+            text->viewport()->setUpdatesEnabled(true);
+            text->refreshControls();
+        });
+    });
+    return true;
 }
 
 std::size_t TranscriptView::unfilledBefore(std::size_t index) const
