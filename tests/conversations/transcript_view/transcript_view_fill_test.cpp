@@ -256,6 +256,29 @@ TEST(TranscriptViewFill, AVeryLongListOutlivesTheHostsListItOpenedFrom)
     EXPECT_EQ(differenceFromOnePass(pane), "");
 }
 
+TEST(TranscriptViewFill, ASliceEndsOnceRenderingItTookItsShareOfAFrame)
+{
+    Pane pane({});
+    settle();
+    // Each entry takes a millisecond to render.
+    pane.view->setRendering([&pane](const TranscriptRenderer &renderer, QTextDocument &into,
+                                    const TranscriptEntry &entry, bool expanded) {
+        pane.clock.advance(std::chrono::milliseconds(1));
+        renderer.render(into, entry, expanded);
+    });
+    pane.input.entries = longConversation(400);
+    pane.update();
+    const std::size_t opened = pane.text().records().size();
+    // One turn at a time: a slice goes in at each.
+    for (int turn = 0; turn < 100 && pane.text().records().size() == opened; ++turn)
+        QApplication::processEvents();
+    ASSERT_GT(pane.text().records().size(), opened);
+    EXPECT_LE(pane.text().records().size() - opened, 3u);
+    ASSERT_TRUE(filledIn(pane));
+    EXPECT_EQ(differenceFromOnePass(pane), "");
+    EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
+}
+
 TEST(TranscriptViewFill, TheScrollBarShowsOnlyWhereTheTextIsTallerThanThePane)
 {
     for (const int height : {500, 20000}) {

@@ -8,6 +8,7 @@
 #include "conversations/transcript/transcript_update_plan.h"
 #include "conversations/transcript/transcript_visible_cache.h"
 #include "conversations/views/transcript/transcript_viewport.h"
+#include "core/time/clock.h"
 #include "platform/desktop/file_reveal.h"
 #include "platform/theme/colour_scheme.h"
 #include "platform/views/browser_menus.h"
@@ -39,6 +40,9 @@ namespace {
 // `fillSlice` at a time, each slice well inside one frame.
 constexpr std::size_t openingEntries = 24;
 constexpr std::size_t fillSlice = 24;
+// A slice ends early once rendering it took this long: putting it in and
+// laying it out take about as long again, and the frame is drawn after.
+constexpr Duration fillRendering = std::chrono::milliseconds(3);
 // From how many entries arriving at once their copy is made aside.
 constexpr std::size_t copiedAside = 1000;
 
@@ -73,14 +77,16 @@ void cutLeadIn(QTextDocument &document, int start, int lead)
 }
 
 // Renders `count` entries, `entryAt(0)` first, at the end of the document
-// and gives the length of each one's text. When the entry the first
+// and gives the length of each one's text; fewer once `enough` holds after
+// one. When the entry the first
 // follows is not in the text, `before` is that entry: it is rendered first
 // and taken out again. Text after other text begins with the line feed of
 // its first paragraph; that of `before` stays, for the first entry.
 std::vector<int> renderRun(QTextDocument &into, std::size_t count,
                            const std::function<const TranscriptEntry &(std::size_t)> &entryAt,
                            const TranscriptEntry *before,
-                           const std::function<void(QTextDocument &, const TranscriptEntry &)> &render)
+                           const std::function<void(QTextDocument &, const TranscriptEntry &)> &render,
+                           const std::function<bool()> &enough = {})
 {
     const int start = into.characterCount() - 1;
     if (before && count > 0)
@@ -92,6 +98,8 @@ std::vector<int> renderRun(QTextDocument &into, std::size_t count,
         const int length = into.characterCount();
         render(into, entryAt(index));
         lengths.push_back(into.characterCount() - length);
+        if (enough && enough())
+            break;
     }
     if (lead > start) {
         const int length = into.characterCount();
@@ -114,7 +122,7 @@ TranscriptRenderer rendererFor(const TranscriptViewOptions &input, TranscriptIma
 
 TranscriptView::TranscriptView(TranscriptViewport &viewport, TranscriptLinkActions links, Clock &clock,
                                bool documentMode, QWidget *parent)
-    : QWidget(parent), m_viewport(&viewport), m_images(new TranscriptImageCache(this))
+    : QWidget(parent), m_viewport(&viewport), m_images(new TranscriptImageCache(this)), m_clock(clock)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -596,17 +604,21 @@ void TranscriptView::fillGap()
     }
     TranscriptTextView &text = *m_text;
     const std::size_t from = m_gapBegin;
-    const std::size_t to = std::min(m_gapEnd, from + fillSlice);
 
     // Rendered apart, where no layout follows each entry, after the entry
     // before them, and put in in one edit.
     QTextDocument slice;
     const TranscriptRenderer renderer = rendererFor(m_input, m_images, ColourScheme(m_scheme));
+    const Date started = m_clock.now();
     std::vector<int> lengths = renderRun(
-        slice, to - from, [&](std::size_t index) -> const TranscriptEntry & { return m_entries[from + index]; },
-        from > 0 ? &m_entries[from - 1] : nullptr, [&](QTextDocument &into, const TranscriptEntry &entry) {
+        slice, std::min(m_gapEnd, from + fillSlice) - from,
+        [&](std::size_t index) -> const TranscriptEntry & { return m_entries[from + index]; },
+        from > 0 ? &m_entries[from - 1] : nullptr,
+        [&](QTextDocument &into, const TranscriptEntry &entry) {
             m_rendering(renderer, into, entry, wasOpen(entry.id));
-        });
+        },
+        [&] { return m_clock.now() - started >= fillRendering; });
+    const std::size_t to = from + lengths.size();
     // The slice's text, and the line feed that now goes between it and the
     // text after the gap.
     const int sliceText = slice.characterCount() - 1;

@@ -113,6 +113,7 @@ private:
     TextFindBar *m_findBar;
     TranscriptTextView *m_text;
     TranscriptImageCache *m_images;
+    Clock &m_clock;
     Rendering m_rendering;
     TranscriptViewInput m_input;
 
