@@ -180,6 +180,105 @@ TEST(TranscriptViewFill, TheLastScreenIsDrawnBeforeAnyEarlierEntryFillsIn)
     EXPECT_EQ(differenceFromOnePass(pane), "");
 }
 
+// The turn of the event loop in which the viewport was first painted,
+// counted from 1, and the buttons the text held then.
+class PaintTurnWatch final : public QObject {
+public:
+    explicit PaintTurnWatch(TranscriptTextView &text) : m_text(text) { text.viewport()->installEventFilter(this); }
+    int turn = 0;
+    std::optional<int> paintedIn;
+    std::size_t buttons = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !paintedIn) {
+            paintedIn = turn;
+            buttons = m_text.buttons().size();
+        }
+        return false;
+    }
+
+private:
+    TranscriptTextView &m_text;
+};
+
+TEST(TranscriptViewFill, TheLastScreenIsLaidOutInOneTurnAndPaintedInALaterOne)
+{
+    // On a cold start, laying the last screen out loads the fonts and
+    // painting it their glyphs: together they take longer than a frame.
+    Pane pane({});
+    settle();
+    PaintTurnWatch watch(pane.text());
+    TranscriptEntries entries = longConversation(400);
+    for (TranscriptEntry &entry : entries)
+        entry.text += "\n\n```bash\nnpm test\n```\n";
+    pane.input.entries = std::move(entries);
+    pane.update();
+    // The text stands laid out at its end as the update returns.
+    ASSERT_GT(pane.bar().maximum(), 0);
+    EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
+    EXPECT_EQ(pane.text().records().size(), 24u);
+    for (watch.turn = 1; watch.turn < 100 && !watch.paintedIn; ++watch.turn)
+        QApplication::processEvents();
+    ASSERT_TRUE(watch.paintedIn.has_value());
+    EXPECT_GT(*watch.paintedIn, 1);
+    // Drawn with its code blocks' controls, placed in the turns between.
+    EXPECT_GT(watch.buttons, 0u);
+    EXPECT_EQ(pane.text().records().size(), 24u);
+    ASSERT_TRUE(filledIn(pane));
+    EXPECT_EQ(differenceFromOnePass(pane), "");
+    EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
+}
+
+TEST(TranscriptViewFill, AVeryLongListOutlivesTheHostsListItOpenedFrom)
+{
+    // Long enough for the view to copy it aside while it builds the text
+    // from the host's list.
+    Pane pane({});
+    {
+        TranscriptEntries host = longConversation(1200);
+        pane.view->update(host, pane.input);
+        pane.input.entries = host;
+    }
+    EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
+    ASSERT_TRUE(filledIn(pane));
+    // A search renders again from the view's own list.
+    pane.view->openFindBar();
+    ASSERT_TRUE(filledIn(pane));
+    EXPECT_EQ(differenceFromOnePass(pane), "");
+    // An update is told apart from that list.
+    pane.input.entries[5].text = "Answer number 5, written again.";
+    pane.input.entries.push_back(made("late", "Assistant", "A reply that came after the opening."));
+    pane.update();
+    EXPECT_TRUE(shows(pane, QStringLiteral("Answer number 5, written again.")));
+    ASSERT_TRUE(filledIn(pane));
+    EXPECT_EQ(differenceFromOnePass(pane), "");
+}
+
+TEST(TranscriptViewFill, ASliceEndsOnceRenderingItTookItsShareOfAFrame)
+{
+    Pane pane({});
+    settle();
+    // Each entry takes a millisecond to render.
+    pane.view->setRendering([&pane](const TranscriptRenderer &renderer, QTextDocument &into,
+                                    const TranscriptEntry &entry, bool expanded) {
+        pane.clock.advance(std::chrono::milliseconds(1));
+        renderer.render(into, entry, expanded);
+    });
+    pane.input.entries = longConversation(400);
+    pane.update();
+    const std::size_t opened = pane.text().records().size();
+    // One turn at a time: a slice goes in at each.
+    for (int turn = 0; turn < 100 && pane.text().records().size() == opened; ++turn)
+        QApplication::processEvents();
+    ASSERT_GT(pane.text().records().size(), opened);
+    EXPECT_LE(pane.text().records().size() - opened, 3u);
+    ASSERT_TRUE(filledIn(pane));
+    EXPECT_EQ(differenceFromOnePass(pane), "");
+    EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
+}
+
 TEST(TranscriptViewFill, TheScrollBarShowsOnlyWhereTheTextIsTallerThanThePane)
 {
     for (const int height : {500, 20000}) {

@@ -10,6 +10,9 @@ std::vector<std::size_t> TranscriptArrivals::arrived(const TranscriptEntries &en
     const bool learning = same == 0;
     const std::size_t from = std::min(same, m_unfinished.value_or(same));
     m_unfinished.reset();
+    // A long list learnt at once fills the set in one growth.
+    if (learning)
+        m_seen.reserve(m_seen.size() + entries.size() - std::min(from, entries.size()));
     for (std::size_t index = from; index < entries.size(); ++index) {
         const TranscriptEntry &entry = entries[index];
         if (m_seen.contains(entry.id))

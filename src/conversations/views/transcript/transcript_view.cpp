@@ -8,6 +8,7 @@
 #include "conversations/transcript/transcript_update_plan.h"
 #include "conversations/transcript/transcript_visible_cache.h"
 #include "conversations/views/transcript/transcript_viewport.h"
+#include "core/time/clock.h"
 #include "platform/desktop/file_reveal.h"
 #include "platform/theme/colour_scheme.h"
 #include "platform/views/browser_menus.h"
@@ -20,13 +21,16 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <numeric>
 #include <span>
+#include <system_error>
 
 namespace quorl {
 namespace {
@@ -36,6 +40,11 @@ namespace {
 // `fillSlice` at a time, each slice well inside one frame.
 constexpr std::size_t openingEntries = 24;
 constexpr std::size_t fillSlice = 24;
+// A slice ends early once rendering it took this long: putting it in and
+// laying it out take about as long again, and the frame is drawn after.
+constexpr Duration fillRendering = std::chrono::milliseconds(3);
+// From how many entries arriving at once their copy is made aside.
+constexpr std::size_t copiedAside = 1000;
 
 // While an update rewrites the text, the controls wait for its end.
 struct ControlsHold {
@@ -68,14 +77,16 @@ void cutLeadIn(QTextDocument &document, int start, int lead)
 }
 
 // Renders `count` entries, `entryAt(0)` first, at the end of the document
-// and gives the length of each one's text. When the entry the first
+// and gives the length of each one's text; fewer once `enough` holds after
+// one. When the entry the first
 // follows is not in the text, `before` is that entry: it is rendered first
 // and taken out again. Text after other text begins with the line feed of
 // its first paragraph; that of `before` stays, for the first entry.
 std::vector<int> renderRun(QTextDocument &into, std::size_t count,
                            const std::function<const TranscriptEntry &(std::size_t)> &entryAt,
                            const TranscriptEntry *before,
-                           const std::function<void(QTextDocument &, const TranscriptEntry &)> &render)
+                           const std::function<void(QTextDocument &, const TranscriptEntry &)> &render,
+                           const std::function<bool()> &enough = {})
 {
     const int start = into.characterCount() - 1;
     if (before && count > 0)
@@ -87,6 +98,8 @@ std::vector<int> renderRun(QTextDocument &into, std::size_t count,
         const int length = into.characterCount();
         render(into, entryAt(index));
         lengths.push_back(into.characterCount() - length);
+        if (enough && enough())
+            break;
     }
     if (lead > start) {
         const int length = into.characterCount();
@@ -109,7 +122,7 @@ TranscriptRenderer rendererFor(const TranscriptViewOptions &input, TranscriptIma
 
 TranscriptView::TranscriptView(TranscriptViewport &viewport, TranscriptLinkActions links, Clock &clock,
                                bool documentMode, QWidget *parent)
-    : QWidget(parent), m_viewport(&viewport), m_images(new TranscriptImageCache(this))
+    : QWidget(parent), m_viewport(&viewport), m_images(new TranscriptImageCache(this)), m_clock(clock)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -209,11 +222,34 @@ void TranscriptView::update(const TranscriptEntries &entries, const TranscriptVi
     const auto same = std::size_t(differs.first - kept.begin());
     m_unchanged = std::min(m_unchanged, same);
     kept.erase(differs.first, kept.end());
-    kept.insert(kept.end(), differs.second, entries.end());
+    // A long list that arrives whole, as a conversation opens, is copied on
+    // a thread of its own while the text is built from the host's list,
+    // which stays as it is until this returns.
+    TranscriptEntries arriving;
+    std::future<void> copying;
+    if (std::size_t(entries.end() - differs.second) >= copiedAside) {
+        try {
+            copying = std::async(std::launch::async,
+                                 [&arriving, from = differs.second, to = entries.end()] { arriving.assign(from, to); });
+        } catch (const std::system_error &) {
+            // No thread to be had: copied here.
+        }
+    }
+    if (!copying.valid())
+        kept.insert(kept.end(), differs.second, entries.end());
     const bool documentMode = m_input.documentMode;
     static_cast<TranscriptViewOptions &>(m_input) = options;
     m_input.documentMode = documentMode;
-    apply();
+    if (copying.valid()) {
+        apply(entries);
+        copying.get();
+        if (kept.empty())
+            kept = std::move(arriving);
+        else
+            kept.insert(kept.end(), std::make_move_iterator(arriving.begin()), std::make_move_iterator(arriving.end()));
+    } else {
+        apply(m_input.entries);
+    }
     if (documentMode)
         return;
     for (const std::size_t index : m_arrivals.arrived(kept, same, options.working))
@@ -223,7 +259,7 @@ void TranscriptView::update(const TranscriptEntries &entries, const TranscriptVi
 
 void TranscriptView::rerender()
 {
-    apply();
+    apply(m_input.entries);
 }
 
 bool TranscriptView::isOpen(const std::string &id) const
@@ -245,7 +281,7 @@ void TranscriptView::changeEvent(QEvent *event)
         rerender();
 }
 
-void TranscriptView::apply()
+void TranscriptView::apply(const TranscriptEntries &entries)
 {
     if (!m_viewport)
         return;
@@ -254,7 +290,7 @@ void TranscriptView::apply()
         QPointer<TranscriptView> self(this);
         text.heldUpdate = [self] {
             if (self)
-                self->apply();
+                self->rerender();
         };
         return;
     }
@@ -272,13 +308,13 @@ void TranscriptView::apply()
     // the entries from near it on are grouped now.
     std::optional<TranscriptEntries> opening;
     if (!m_input.documentMode && m_entries.empty() && text.document()->isEmpty())
-        opening = m_visible.lastVisible(m_input.entries, openingEntries + fillSlice + 1, viewport.expandedActivity,
+        opening = m_visible.lastVisible(entries, openingEntries + fillSlice + 1, viewport.expandedActivity,
                                         m_input.working, viewport.searching);
     // The visible entries: the first `reused` of the last ones, then `tail`.
     const std::size_t unchanged = std::exchange(m_unchanged, SIZE_MAX);
     TranscriptVisibleCache::Shown shown =
         opening ? TranscriptVisibleCache::Shown{0, std::move(*opening)}
-                : m_visible.visible(m_input.entries, unchanged, viewport.expandedActivity, m_input.working,
+                : m_visible.visible(entries, unchanged, viewport.expandedActivity, m_input.working,
                                     viewport.searching);
     std::size_t reused = shown.reused;
     TranscriptEntries &tail = shown.tail;
@@ -345,6 +381,10 @@ void TranscriptView::apply()
     const bool besideBar = fromTail && !text.verticalScrollBar()->isVisible();
     if (besideBar)
         text.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Building the last screen and drawing it each take a frame's worth on
+    // a cold start (Qt loads the fonts' engines at the layout and their
+    // glyphs at the paint), so the paint waits for the next turn.
+    const bool paintHeld = fromTail && holdPaintOneTurn();
     {
         // One edit: Qt lays the text out once, at its
         // end, for the removal and every rendering together.
@@ -487,12 +527,34 @@ void TranscriptView::apply()
         records.push_back({m_entries[index], int(start), m_lengths[index]});
     text.setRecords(std::move(records));
     hold.reset();
-    text.refreshControls();
+    if (!paintHeld)
+        text.refreshControls();
     text.publishTailState();
     // The first screen is drawn before the fill begins, where it can be.
     m_fillAfterPaint = fromTail && !text.viewport()->visibleRegion().isEmpty();
     if (!m_fillAfterPaint)
         scheduleFill();
+}
+
+bool TranscriptView::holdPaintOneTurn()
+{
+    QWidget &surface = *m_text->viewport();
+    if (!surface.updatesEnabled())
+        return false;
+    surface.setUpdatesEnabled(false);
+    // A timer started by one that fires waits for the loop's next turn;
+    // the first one fires in the very turn that ends this update. Enabling
+    // updates again repaints the whole viewport, in which the controls are
+    // placed in that turn too.
+    QTimer::singleShot(0, m_text, [text = QPointer<TranscriptTextView>(m_text)] {
+        QTimer::singleShot(0, text, [text] {
+            if (!text)
+                return;
+            text->viewport()->setUpdatesEnabled(true);
+            text->refreshControls();
+        });
+    });
+    return true;
 }
 
 std::size_t TranscriptView::unfilledBefore(std::size_t index) const
@@ -542,17 +604,21 @@ void TranscriptView::fillGap()
     }
     TranscriptTextView &text = *m_text;
     const std::size_t from = m_gapBegin;
-    const std::size_t to = std::min(m_gapEnd, from + fillSlice);
 
     // Rendered apart, where no layout follows each entry, after the entry
     // before them, and put in in one edit.
     QTextDocument slice;
     const TranscriptRenderer renderer = rendererFor(m_input, m_images, ColourScheme(m_scheme));
+    const Date started = m_clock.now();
     std::vector<int> lengths = renderRun(
-        slice, to - from, [&](std::size_t index) -> const TranscriptEntry & { return m_entries[from + index]; },
-        from > 0 ? &m_entries[from - 1] : nullptr, [&](QTextDocument &into, const TranscriptEntry &entry) {
+        slice, std::min(m_gapEnd, from + fillSlice) - from,
+        [&](std::size_t index) -> const TranscriptEntry & { return m_entries[from + index]; },
+        from > 0 ? &m_entries[from - 1] : nullptr,
+        [&](QTextDocument &into, const TranscriptEntry &entry) {
             m_rendering(renderer, into, entry, wasOpen(entry.id));
-        });
+        },
+        [&] { return m_clock.now() - started >= fillRendering; });
+    const std::size_t to = from + lengths.size();
     // The slice's text, and the line feed that now goes between it and the
     // text after the gap.
     const int sliceText = slice.characterCount() - 1;

@@ -87,7 +87,9 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    void apply();
+    // Renders `entries`, which hold what m_input's entries hold (or will,
+    // once their copy is made, when they are the host's list).
+    void apply(const TranscriptEntries &entries);
     void rerender();
     void installCallbacks();
     bool isOpen(const std::string &id) const;
@@ -101,6 +103,9 @@ private:
     // in front of them, as the opening saw the list and its open states.
     void groupEarlierEntries();
     void scheduleFill();
+    // Leaves the text unpainted, and its controls unplaced, until the event
+    // loop's next turn; false when the paint is held already.
+    bool holdPaintOneTurn();
     // How many of the entries before `index` are not in the text.
     std::size_t unfilledBefore(std::size_t index) const;
 
@@ -108,6 +113,7 @@ private:
     TextFindBar *m_findBar;
     TranscriptTextView *m_text;
     TranscriptImageCache *m_images;
+    Clock &m_clock;
     Rendering m_rendering;
     TranscriptViewInput m_input;
 
