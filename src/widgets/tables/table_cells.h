@@ -76,6 +76,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // The text's own size, as a label of it takes.
@@ -83,6 +84,10 @@ private:
 
     QString m_text;
     std::optional<QString> m_symbol;
+    // The text's size at the current font: a table asks a cell for its
+    // size several times while it makes and places a row, and laying the
+    // text out again on each ask was most of the cost of making one.
+    mutable std::optional<QSize> m_textSize;
 };
 
 } // namespace quorl
