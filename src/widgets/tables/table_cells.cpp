@@ -142,8 +142,9 @@ TableSecondary::TableSecondary(const QString &text, const std::optional<QString>
 
 QSize TableSecondary::textSize() const
 {
-    if (m_textSize)
+    if (m_textSize && m_measuredFont == font())
         return *m_textSize;
+    m_measuredFont = font();
     // A label of no text still takes a character's width and a line.
     const QFontMetrics metrics = fontMetrics();
     if (m_text.isEmpty())
@@ -154,13 +155,6 @@ QSize TableSecondary::textSize() const
                                        m_text)
                          .size();
     return *m_textSize;
-}
-
-void TableSecondary::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::FontChange)
-        m_textSize.reset();
-    QWidget::changeEvent(event);
 }
 
 QSize TableSecondary::sizeHint() const
