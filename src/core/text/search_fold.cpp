@@ -1,9 +1,16 @@
 #include "core/text/search_fold.h"
 
+#include <algorithm>
+
 namespace quorl {
 
 QString searchFolded(const QString &text)
 {
+    // Plain ASCII has nothing to decompose and no marks to drop; most titles
+    // are, and a search folds every title it looks through.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return text.toCaseFolded();
     const QString decomposed = text.normalized(QString::NormalizationForm_D);
     QString result;
     result.reserve(decomposed.size());

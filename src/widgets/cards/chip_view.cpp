@@ -53,7 +53,9 @@ double ChipView::leadingWidth() const
 
 double ChipView::titleWidth() const
 {
-    return QFontMetricsF(m_look.font).horizontalAdvance(m_look.text);
+    if (!m_titleWidth)
+        m_titleWidth = QFontMetricsF(m_look.font).horizontalAdvance(m_look.text);
+    return *m_titleWidth;
 }
 
 QSize ChipView::sizeHint() const

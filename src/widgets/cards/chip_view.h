@@ -65,6 +65,10 @@ private:
 
     ChipLook m_look;
     QWidget *m_leading = nullptr;
+    // The title's width in the look's font, which never changes: a table
+    // asks a chip for its size several times while it makes and places a
+    // row, and shaping the title on each ask was most of making one.
+    mutable std::optional<double> m_titleWidth;
 };
 
 } // namespace quorl

@@ -142,12 +142,19 @@ TableSecondary::TableSecondary(const QString &text, const std::optional<QString>
 
 QSize TableSecondary::textSize() const
 {
+    if (m_textSize && m_measuredFont == font())
+        return *m_textSize;
+    m_measuredFont = font();
     // A label of no text still takes a character's width and a line.
     const QFontMetrics metrics = fontMetrics();
     if (m_text.isEmpty())
-        return {metrics.averageCharWidth(), metrics.height()};
-    return metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs, m_text)
-        .size();
+        m_textSize = QSize(metrics.averageCharWidth(), metrics.height());
+    else
+        m_textSize = metrics
+                         .boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs,
+                                       m_text)
+                         .size();
+    return *m_textSize;
 }
 
 QSize TableSecondary::sizeHint() const

@@ -83,6 +83,11 @@ private:
 
     QString m_text;
     std::optional<QString> m_symbol;
+    // The text's size at the font it was measured in: a table asks a cell
+    // for its size several times while it makes and places a row, and
+    // laying the text out again on each ask was most of making one.
+    mutable std::optional<QSize> m_textSize;
+    mutable QFont m_measuredFont;
 };
 
 } // namespace quorl

@@ -339,6 +339,20 @@ TEST(TableSecondary, IsAsLargeAndDrawsAsASymbolAndALabelWould)
     }
 }
 
+// A secondary cell measured once keeps its size only while its font does:
+// at another font it is as large as a label at that font.
+TEST(TableSecondary, TakesTheSizeOfItsTextAtANewFont)
+{
+    const QString text = QStringLiteral("12 parts");
+    TableSecondary cell(text, std::nullopt);
+    const QSize before = cell.sizeHint();
+    const QFont larger = QuorlTheme::font(24);
+    cell.setFont(larger);
+    const ThemedLabel label(text, LifecycleStyle::mutedForeground, larger);
+    EXPECT_NE(cell.sizeHint(), before);
+    EXPECT_EQ(cell.sizeHint(), label.sizeHint());
+}
+
 // A title cell draws its title and note itself: it is as large as, and
 // draws exactly as, the two wrapping labels stacked it stands for, muted or
 // not, wrapped at a narrow width or in one line at a wide one.

@@ -218,21 +218,32 @@ std::vector<StoryEntry> WorkSnapshot::storyList() const
     return list;
 }
 
-std::vector<StoryEntry> WorkSnapshot::outsideEpics() const
+std::vector<const StoryEntry *> WorkSnapshot::outsideEpicEntries() const
 {
     // The story list's stories of no epic, without working out the planned
     // column, whose groups hold only stories of epics, and its queue
     // estimates: in every other column a story of no epic comes after
     // those of epics, by its priority alone.
-    std::vector<StoryEntry> list;
+    std::vector<const StoryEntry *> list;
     for (StoryColumn column : listedStoryColumns) {
         if (column == StoryColumn::planned)
             continue;
-        std::vector<StoryEntry> part
-            = filtered(stories, [column](const StoryEntry &story) { return story.column == column && !story.epicID; });
-        sortBy(part, [](const StoryEntry &story) { return story.priorityOrder; });
-        list.insert(list.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+        const auto first = list.end() - list.begin();
+        for (const StoryEntry &story : stories)
+            if (story.column == column && !story.epicID)
+                list.push_back(&story);
+        std::stable_sort(list.begin() + first, list.end(), [](const StoryEntry *a, const StoryEntry *b) {
+            return a->priorityOrder < b->priorityOrder;
+        });
     }
+    return list;
+}
+
+std::vector<StoryEntry> WorkSnapshot::outsideEpics() const
+{
+    std::vector<StoryEntry> list;
+    for (const StoryEntry *story : outsideEpicEntries())
+        list.push_back(*story);
     return list;
 }
 
@@ -254,6 +265,16 @@ static std::function<bool(const StoryEntry &)> goesTonight(const std::vector<Epi
 std::vector<StoryEntry> WorkSnapshot::tonight() const
 {
     return filtered(stories, goesTonight(epics));
+}
+
+std::vector<const StoryEntry *> WorkSnapshot::tonightEntries() const
+{
+    const auto goes = goesTonight(epics);
+    std::vector<const StoryEntry *> kept;
+    for (const StoryEntry &story : stories)
+        if (goes(story))
+            kept.push_back(&story);
+    return kept;
 }
 
 std::optional<std::string> WorkSnapshot::tonightNote() const

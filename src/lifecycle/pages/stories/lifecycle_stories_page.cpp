@@ -4,6 +4,7 @@
 #include "app/model/app_services.h"
 #include "conversations/lifecycle/lifecycle_time.h"
 #include "conversations/views/transcript/after_change.h"
+#include "core/text/search_fold.h"
 #include "lifecycle/engine/snapshot/work_board_model.h"
 #include "lifecycle/models/work_route.h"
 #include "lifecycle/pages/stories/stories_nothing_yet.h"
@@ -69,6 +70,14 @@ QWidget *storiesText(const std::string &text)
 {
     return new TableSecondary(QString::fromStdString(text), std::nullopt);
 }
+
+// The ready list's rows, in place in the snapshot that holds them.
+struct StoriesReadyShown {
+    std::shared_ptr<const WorkSnapshot> snapshot;
+    std::vector<const StoryEntry *> rows;
+
+    const StoryEntry &at(int row) const { return *rows[std::size_t(row)]; }
+};
 
 } // namespace
 
@@ -355,8 +364,8 @@ void LifecycleStoriesPage::rebuildNote()
         return;
     std::string help = "Tonight's batch: ";
     bool first = true;
-    for (const StoryEntry &story : snapshot->tonight()) {
-        help += (first ? "" : "; ") + story.title;
+    for (const StoryEntry *story : snapshot->tonightEntries()) {
+        help += (first ? "" : "; ") + story->title;
         first = false;
     }
     m_note = PageBar::note(QStringLiteral("moon"), QString::fromStdString(*note), QString::fromStdString(help));
@@ -369,17 +378,25 @@ void LifecycleStoriesPage::rebuildContent()
     const WorkSnapshot *listed = m_board->issue() || !m_model || m_pane != Pane::ready ? nullptr : m_board->snapshot();
     // Taken once per snapshot: a search only filters them.
     if (listed && m_outsideOf != m_publications) {
-        std::vector<StoryEntry> next = listed->outsideEpics();
+        // The entries are read where the snapshot keeps them: copying every
+        // story of no epic took as long as making the rows that show.
+        std::shared_ptr<const WorkSnapshot> held = m_board->sharedSnapshot();
+        std::vector<const StoryEntry *> next = held->outsideEpicEntries();
         QHash<QUuid, const StoryEntry *> before;
-        for (const StoryEntry &story : m_outside)
-            before.insert(story.id, &story);
+        before.reserve(qsizetype(m_outside.size()));
+        for (const StoryEntry *story : m_outside)
+            before.insert(story->id, story);
         // A story that shows as it did keeps its rows.
         QHash<QUuid, std::int64_t> since;
-        for (const StoryEntry &story : next) {
-            const StoryEntry *was = before.value(story.id);
-            since.insert(story.id, was && *was == story ? m_shownSince.value(story.id) : m_publications);
+        since.reserve(qsizetype(next.size()));
+        for (const StoryEntry *story : next) {
+            const StoryEntry *was = before.value(story->id);
+            const bool same = was && (was == story || *was == *story);
+            since.insert(story->id, same ? m_shownSince.value(story->id) : m_publications);
         }
         m_outside = std::move(next);
+        m_outsideSnapshot = std::move(held);
+        m_outsideFolded.clear();
         m_shownSince = std::move(since);
         m_outsideOf = m_publications;
     }
@@ -431,12 +448,14 @@ QWidget *LifecycleStoriesPage::readyList(const WorkSnapshot &snapshot)
 
 void LifecycleStoriesPage::fillReady(const WorkSnapshot &snapshot)
 {
-    auto rows = std::make_shared<const std::vector<StoryEntry>>(readyRows(m_outside, m_query, m_grouping));
+    // The rows point into the snapshot they hold, which outlives the page's
+    // next publication for as long as the table shows them.
+    auto shown = std::make_shared<const StoriesReadyShown>(StoriesReadyShown{m_outsideSnapshot, readyEntries()});
     LifecycleTable::Rows tableRows;
-    tableRows.count = static_cast<int>(rows->size());
-    tableRows.id = [rows](int row) { return (*rows)[std::size_t(row)].id.toString(); };
-    tableRows.cells = [rows, now = snapshot.now](int row) {
-        const StoryEntry &story = (*rows)[std::size_t(row)];
+    tableRows.count = static_cast<int>(shown->rows.size());
+    tableRows.id = [shown](int row) { return shown->at(row).id.toString(); };
+    tableRows.cells = [shown, now = snapshot.now](int row) {
+        const StoryEntry &story = shown->at(row);
         return std::vector<QWidget *>{
             storiesPriorityCell(story.priority),
             new TableTitle(QString::fromStdString(story.title), std::nullopt, QFont::Medium),
@@ -446,21 +465,46 @@ void LifecycleStoriesPage::fillReady(const WorkSnapshot &snapshot)
             storiesText(LifecycleTime::age(story.createdAt, now)),
         };
     };
-    tableRows.select = [this, rows](int row) { show((*rows)[std::size_t(row)]); };
-    tableRows.name = [rows](int row) { return QString::fromStdString((*rows)[std::size_t(row)].title); };
+    tableRows.select = [this, shown](int row) { show(shown->at(row)); };
+    tableRows.name = [shown](int row) { return QString::fromStdString(shown->at(row).title); };
     // A story's row shows the same while the story and its age do, so a
     // search or a new snapshot shows again the rows it made before.
-    tableRows.key = [rows, since = m_shownSince, now = snapshot.now](int row) {
-        const StoryEntry &story = (*rows)[std::size_t(row)];
+    tableRows.key = [shown, since = m_shownSince, now = snapshot.now](int row) {
+        const StoryEntry &story = shown->at(row);
         return story.id.toString() + QString::number(since.value(story.id))
              + QString::fromStdString(LifecycleTime::age(story.createdAt, now));
     };
     if (m_grouping != Grouping::none)
-        tableRows.group = [rows, grouping = m_grouping](int row) {
-            return QString::fromStdString(place(grouping, (*rows)[std::size_t(row)]).title);
+        tableRows.group = [shown, grouping = m_grouping](int row) {
+            return QString::fromStdString(place(grouping, shown->at(row)).title);
         };
     m_readyTable->setRows(std::move(tableRows));
-    m_readyList->caption()->setText(QString::fromStdString(readyCaption(*rows)));
+    m_readyList->caption()->setText(QString::fromStdString(readyCaption(shown->rows)));
+}
+
+std::vector<const StoryEntry *> LifecycleStoriesPage::readyEntries()
+{
+    std::vector<const StoryEntry *> rows;
+    if (m_query.isEmpty()) {
+        rows = m_outside;
+    } else {
+        // Each title is folded once per snapshot, not again on every letter typed.
+        if (m_outsideFolded.size() != m_outside.size()) {
+            m_outsideFolded.clear();
+            m_outsideFolded.reserve(m_outside.size());
+            for (const StoryEntry *story : m_outside)
+                m_outsideFolded.push_back(searchFolded(story->title));
+        }
+        const QString query = searchFolded(m_query);
+        for (std::size_t index = 0; index < m_outside.size(); ++index)
+            if (m_outsideFolded[index].contains(query))
+                rows.push_back(m_outside[index]);
+    }
+    if (m_grouping == Grouping::none)
+        return rows;
+    return TableGroups::ordered(rows, [grouping = m_grouping](const StoryEntry *story) {
+        return place(grouping, *story).rank;
+    });
 }
 
 QWidget *LifecycleStoriesPage::historyList(const WorkSnapshot &snapshot)

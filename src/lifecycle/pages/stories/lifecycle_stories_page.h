@@ -94,6 +94,7 @@ public:
                                              Grouping grouping);
     // "Ready to build · 2 stories · 1 in progress on their own".
     static std::string readyCaption(const std::vector<StoryEntry> &rows);
+    static std::string readyCaption(const std::vector<const StoryEntry *> &rows);
     // The last 30 days of stories on main, or all that match a search.
     static std::vector<StoryEntry> historyRows(const WorkSnapshot &snapshot, const QString &query);
     static std::string historyCaption(std::size_t rows, bool searching);
@@ -146,6 +147,8 @@ private:
     // The ready list's rows and caption from the snapshot's stories of no
     // epic, into the table shown.
     void fillReady(const WorkSnapshot &snapshot);
+    // The stories of no epic the search keeps, in their groups' order.
+    std::vector<const StoryEntry *> readyEntries();
     QWidget *historyList(const WorkSnapshot &snapshot);
 
     QPointer<AppModel> m_model;
@@ -171,9 +174,14 @@ private:
     QPointer<LifecycleTable> m_readyTable;
     std::optional<WorkOpen> m_cardFor;
     std::int64_t m_publications = 0;
-    // The stories of no epic of the snapshot of that publication, and the
-    // publication since which each shows as it does.
-    std::vector<StoryEntry> m_outside;
+    // The stories of no epic of the snapshot of that publication, read in
+    // place in the snapshot held with them, and the publication since which
+    // each shows as it does.
+    std::shared_ptr<const WorkSnapshot> m_outsideSnapshot;
+    std::vector<const StoryEntry *> m_outside;
+    // Their titles folded for the search, worked out at the first search
+    // of the snapshot, so a snapshot never searched costs none.
+    std::vector<QString> m_outsideFolded;
     QHash<QUuid, std::int64_t> m_shownSince;
     std::int64_t m_outsideOf = -1;
     std::int64_t m_cardPublication = -1;

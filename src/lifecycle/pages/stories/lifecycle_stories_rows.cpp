@@ -29,6 +29,15 @@ std::string storiesJoined(const std::vector<std::string> &parts)
     return joined;
 }
 
+std::string storiesReadyCaption(std::int64_t ready, std::int64_t rows)
+{
+    const auto onTheirOwn = rows - ready;
+    std::vector<std::string> parts{"Ready to build", WorkFormat::count(ready, "story", "stories")};
+    if (onTheirOwn > 0)
+        parts.push_back(std::to_string(onTheirOwn) + " in progress on their own");
+    return storiesJoined(parts);
+}
+
 } // namespace
 
 const char *const LifecycleStoriesPage::groupingKey = "lifecycleStoriesGrouping";
@@ -99,11 +108,14 @@ std::string LifecycleStoriesPage::readyCaption(const std::vector<StoryEntry> &ro
 {
     const auto ready = std::count_if(rows.begin(), rows.end(),
                                      [](const StoryEntry &story) { return story.column == StoryColumn::unallocated; });
-    const auto onTheirOwn = std::int64_t(rows.size()) - ready;
-    std::vector<std::string> parts{"Ready to build", WorkFormat::count(ready, "story", "stories")};
-    if (onTheirOwn > 0)
-        parts.push_back(std::to_string(onTheirOwn) + " in progress on their own");
-    return storiesJoined(parts);
+    return storiesReadyCaption(ready, std::int64_t(rows.size()));
+}
+
+std::string LifecycleStoriesPage::readyCaption(const std::vector<const StoryEntry *> &rows)
+{
+    const auto ready = std::count_if(rows.begin(), rows.end(),
+                                     [](const StoryEntry *story) { return story->column == StoryColumn::unallocated; });
+    return storiesReadyCaption(ready, std::int64_t(rows.size()));
 }
 
 std::vector<StoryEntry> LifecycleStoriesPage::historyRows(const WorkSnapshot &snapshot, const QString &query)
