@@ -371,13 +371,11 @@ TEST_F(EpicsBoardUpdateTest, ABoardMadeAColumnATurnEndsAsOneMadeAtOnce)
         const char *name;
         // The titles of the epics left out of the board.
         std::vector<std::string> without;
-        // The column whose cards come with the board.
-        std::size_t first;
     };
     const std::vector<Case> cases{
-        {"every column holds epics", {}, 0},
-        {"no proposals", {"P1"}, 1},
-        {"only the last column holds epics", {"P1", "Q1", "Q2", "I1"}, 3},
+        {"every column holds epics", {}},
+        {"no proposals", {"P1"}},
+        {"only the last column holds epics", {"P1", "Q1", "Q2", "I1"}},
     };
     for (const Case &each : cases) {
         std::vector<EpicEntry> shown = epics;
@@ -397,8 +395,8 @@ TEST_F(EpicsBoardUpdateTest, ABoardMadeAColumnATurnEndsAsOneMadeAtOnce)
         for (std::size_t at = 0; at < columns.size(); ++at) {
             EXPECT_EQ(epicsUpdateCount(*columns[at]), epicsUpdateCount(*whole[at]))
                 << each.name << ": the counts come with the board, column " << at;
-            EXPECT_EQ(epicsUpdateReading(*columns[at]).empty(), at != each.first)
-                << each.name << ": before the loop turns, only the first column with epics has cards, column " << at;
+            EXPECT_TRUE(epicsUpdateReading(*columns[at]).empty())
+                << each.name << ": the cards come once the loop turns, column " << at;
         }
         const auto finished = [&] {
             for (std::size_t at = 0; at < columns.size(); ++at)

@@ -319,18 +319,12 @@ void EpicsBoard::present(std::shared_ptr<const WorkSnapshot> shown)
     plainColumn(EpicColumn::inProgress, 2);
     plainColumn(EpicColumn::retro, 3);
 
-    // A board made column by column makes its first column with cards
-    // now and the others on the turns that follow, one a turn; a snapshot
-    // that comes meanwhile leaves the columns not yet made to their turns.
-    const bool waiting = std::any_of(m_waiting.begin(), m_waiting.end(), [](bool each) { return each; });
-    if (waiting) {
-        const auto first = std::find_if(wanted.begin(), wanted.end(), [](const auto &one) { return !one.empty(); });
-        m_waiting.fill(true);
-        if (first != wanted.end())
-            m_waiting[std::size_t(first - wanted.begin())] = false;
-        for (std::size_t at = 0; at < m_waiting.size(); ++at)
-            m_waiting[at] = m_waiting[at] && !wanted[at].empty() && m_items[at].empty();
-    }
+    // A board made column by column comes with its columns' headers and
+    // counts, and makes their cards on the turns that follow, a column a
+    // turn and then its reach below the view; a snapshot that comes
+    // meanwhile leaves the columns not yet made to their turns.
+    for (std::size_t at = 0; at < m_waiting.size(); ++at)
+        m_waiting[at] = m_waiting[at] && !wanted[at].empty() && m_items[at].empty();
     m_wanted = std::move(wanted);
 
     // Each column makes its first cards, with the headings among them, and
@@ -398,15 +392,20 @@ std::size_t EpicsBoard::firstItems(std::size_t column, std::size_t shown) const
 
 void EpicsBoard::makeWaitingColumn()
 {
-    const auto next = std::find(m_waiting.begin(), m_waiting.end(), true);
-    if (next == m_waiting.end())
+    const bool more = std::find(m_waiting.begin(), m_waiting.end(), true) != m_waiting.end();
+    if (const std::optional<std::size_t> made = std::exchange(m_reachNext, std::nullopt)) {
+        reachFurther(*made);
+        if (more)
+            m_columnTurn->start();
         return;
-    const auto column = std::size_t(next - m_waiting.begin());
-    *next = false;
+    }
+    if (!more)
+        return;
+    const auto column = std::size_t(std::find(m_waiting.begin(), m_waiting.end(), true) - m_waiting.begin());
+    m_waiting[column] = false;
     showItems(column, firstItems(column, 0));
-    QMetaObject::invokeMethod(this, [this, column] { reachFurther(column); }, Qt::QueuedConnection);
-    if (std::find(m_waiting.begin(), m_waiting.end(), true) != m_waiting.end())
-        m_columnTurn->start();
+    m_reachNext = column;
+    m_columnTurn->start();
 }
 
 void EpicsBoard::reachFurther(std::size_t column)

@@ -99,7 +99,8 @@ private:
     // More items for a column whose made items end within half a screen
     // below its view.
     void reachFurther(std::size_t column);
-    // The first cards of the next column still waiting for them.
+    // The reach of the column made last, or else the first cards of the
+    // next column still waiting for them.
     void makeWaitingColumn();
     // The items from the column's top that hold its first cards, and at
     // least `shown`.
@@ -119,8 +120,10 @@ private:
     // Columns of a board made column by column whose first cards are
     // still to come.
     std::array<bool, 4> m_waiting{};
-    // The next waiting column's turn of the event loop.
+    // The next waiting column's turn of the event loop, and the column
+    // made on the last one, whose reach below its view comes first.
     QTimer *m_columnTurn = nullptr;
+    std::optional<std::size_t> m_reachNext;
     QHash<QUuid, Card> m_cards;
     std::vector<std::pair<QString, QWidget *>> m_headings;
     // Kept cards that change columns in the update under way, each with
