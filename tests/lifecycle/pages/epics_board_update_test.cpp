@@ -1,5 +1,6 @@
 #include "app/model/app_model.h"
 #include "epics_board_fixture.h"
+#include "lifecycle/engine/lifecycle_loader.h"
 #include "lifecycle/engine/snapshot/work_board_model.h"
 #include "lifecycle/pages/epics/epics_board.h"
 #include "lifecycle/pages/epics/lifecycle_epics_page.h"
@@ -357,6 +358,78 @@ TEST_F(EpicsBoardUpdateTest, AColumnMakesCardsOnlyNearItsViewAndMoreAsItIsScroll
         QCoreApplication::processEvents();
     EXPECT_EQ(epicsUpdateCards(proposals).size(), epics.size());
     EXPECT_EQ(down.value(), at);
+}
+
+TEST_F(EpicsBoardUpdateTest, ABoardMadeAColumnATurnEndsAsOneMadeAtOnce)
+{
+    std::vector<EpicEntry> epics{epicsUpdateEntry("P1", EpicColumn::proposals, 1),
+                                 epicsUpdateEntry("Q1", EpicColumn::queued, 2, 1),
+                                 epicsUpdateEntry("Q2", EpicColumn::queued, 3, 2),
+                                 epicsUpdateEntry("I1", EpicColumn::inProgress, 4),
+                                 epicsUpdateEntry("R1", EpicColumn::retro, 5)};
+    struct Case {
+        const char *name;
+        // The titles of the epics left out of the board.
+        std::vector<std::string> without;
+    };
+    const std::vector<Case> cases{
+        {"every column holds epics", {}},
+        {"no proposals", {"P1"}},
+        {"only the last column holds epics", {"P1", "Q1", "Q2", "I1"}},
+    };
+    for (const Case &each : cases) {
+        std::vector<EpicEntry> shown = epics;
+        std::erase_if(shown, [&each](const EpicEntry &epic) {
+            return std::find(each.without.begin(), each.without.end(), epic.title) != each.without.end();
+        });
+        EpicsBoard atOnce(*session, nullptr, epicsUpdateSnapshot(shown), {});
+        QWidget window;
+        window.resize(1200, 700);
+        auto *board = new EpicsBoard(*session, nullptr, std::make_shared<const WorkSnapshot>(epicsUpdateSnapshot(shown)),
+                                     {}, &window, EpicsBoard::Making::columnByColumn);
+        board->resize(window.size());
+        window.show();
+        const std::vector<BoardColumn *> columns = epicsUpdateColumns(*board);
+        const std::vector<BoardColumn *> whole = epicsUpdateColumns(atOnce);
+        ASSERT_EQ(columns.size(), 4u);
+        for (std::size_t at = 0; at < columns.size(); ++at) {
+            EXPECT_EQ(epicsUpdateCount(*columns[at]), epicsUpdateCount(*whole[at]))
+                << each.name << ": the counts come with the board, column " << at;
+            EXPECT_TRUE(epicsUpdateReading(*columns[at]).empty())
+                << each.name << ": the cards come once the loop turns, column " << at;
+        }
+        const auto finished = [&] {
+            for (std::size_t at = 0; at < columns.size(); ++at)
+                if (epicsUpdateReading(*columns[at]) != epicsUpdateReading(*whole[at]))
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(waitUntil(finished)) << each.name << ": the columns come to read as the board made at once";
+    }
+}
+
+TEST_F(EpicsBoardUpdateTest, ALoadsClearedIssueLeavesThePageAsItsSnapshotMadeIt)
+{
+    queuedEpic("A", 1);
+    LifecycleEpicsPage page(*session, LifecycleEpicsPage::Pane::board);
+    // After the page's own handling of each announcement of the load.
+    std::vector<QPointer<QWidget>> notes;
+    std::vector<QPointer<EpicsBoard>> boards;
+    QObject::connect(&page.board().loading(), &LifecycleLoading::published, &page, [&] {
+        for (QWidget *child : page.findChildren<QWidget *>())
+            if (child->objectName() == QLatin1String("queueNote") || child->objectName() == QLatin1String("queuePause")) {
+                notes.emplace_back(child);
+                break;
+            }
+        boards.emplace_back(page.findChild<EpicsBoard *>());
+    });
+    runTask(page.board().load(session->record(), session->project()));
+    ASSERT_GE(notes.size(), 2u) << "the snapshot and the cleared issue are both announced";
+    for (const QPointer<QWidget> &note : notes)
+        EXPECT_EQ(note.data(), notes.back().data()) << "the queue's note is made once for one snapshot";
+    ASSERT_TRUE(boards.back());
+    for (const QPointer<EpicsBoard> &board : boards)
+        EXPECT_EQ(board.data(), boards.back().data());
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -163,7 +165,7 @@ EpicsBoard::EpicsBoard(AppModel &model, SceneRegistry *scenes, const WorkSnapsho
 }
 
 EpicsBoard::EpicsBoard(AppModel &model, SceneRegistry *scenes, std::shared_ptr<const WorkSnapshot> snapshot,
-                       Actions actions, QWidget *parent)
+                       Actions actions, QWidget *parent, Making making)
     : QWidget(parent), m_model(model), m_scenes(scenes), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("epicsBoard"));
@@ -185,6 +187,12 @@ EpicsBoard::EpicsBoard(AppModel &model, SceneRegistry *scenes, std::shared_ptr<c
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_board);
+    m_columnTurn = new QTimer(this);
+    m_columnTurn->setSingleShot(true);
+    m_columnTurn->setInterval(0);
+    connect(m_columnTurn, &QTimer::timeout, this, &EpicsBoard::makeWaitingColumn);
+    if (making == Making::columnByColumn)
+        m_waiting.fill(true);
     present(std::move(snapshot));
 }
 
@@ -260,7 +268,13 @@ void EpicsBoard::present(const WorkSnapshot &snapshot)
 
 void EpicsBoard::present(std::shared_ptr<const WorkSnapshot> shown)
 {
-    m_snapshot = std::move(shown);
+    // A snapshot of thousands of stories takes milliseconds to free, and
+    // the board often holds the last share of the one it showed: it is
+    // let go on a pool thread, with what the board wanted of it.
+    auto letGo = std::make_shared<std::pair<std::shared_ptr<const WorkSnapshot>, std::array<std::vector<Wanted>, 4>>>(
+        std::exchange(m_snapshot, std::move(shown)), std::move(m_wanted));
+    if (letGo->first)
+        QThreadPool::globalInstance()->start([letGo = std::move(letGo)]() mutable { letGo.reset(); });
     const WorkSnapshot &snapshot = *m_snapshot;
     const auto matches = [this](const EpicEntry &epic) { return !m_actions.matches || m_actions.matches(epic); };
     // The focused card's epic, to give the focus back to its card.
@@ -305,19 +319,25 @@ void EpicsBoard::present(std::shared_ptr<const WorkSnapshot> shown)
     plainColumn(EpicColumn::inProgress, 2);
     plainColumn(EpicColumn::retro, 3);
 
+    // A board made column by column comes with its columns' headers and
+    // counts, and makes their cards on the turns that follow, a column a
+    // turn and then its reach below the view; a snapshot that comes
+    // meanwhile leaves the columns not yet made to their turns.
+    for (std::size_t at = 0; at < m_waiting.size(); ++at)
+        m_waiting[at] = m_waiting[at] && !wanted[at].empty() && m_items[at].empty();
+    m_wanted = std::move(wanted);
+
     // Each column makes its first cards, with the headings among them, and
     // at least as far down as it did, so its scroll position stays.
     QHash<QUuid, Card> made;
     std::vector<std::pair<QString, QWidget *>> headings;
     std::array<std::vector<QWidget *>, 4> items;
     for (std::size_t at = 0; at < m_columns.size(); ++at) {
-        std::size_t cards = 0;
-        for (const Wanted &each : wanted[at]) {
-            if (items[at].size() >= m_items[at].size() && cards >= firstCards)
-                break;
-            cards += each.epic ? 1 : 0;
-            items[at].push_back(item(each, int(at), made, headings));
-        }
+        if (m_waiting[at])
+            continue;
+        const std::size_t until = firstItems(at, m_items[at].size());
+        for (std::size_t index = 0; index < until; ++index)
+            items[at].push_back(item(m_wanted[at][index], int(at), made, headings));
     }
 
     // A focused widget that leaves its place would hand the focus on and
@@ -335,7 +355,6 @@ void EpicsBoard::present(std::shared_ptr<const WorkSnapshot> shown)
     m_moving.clear();
     // The cards and headings not taken again leave with their columns'
     // new items.
-    m_wanted = std::move(wanted);
     m_items = std::move(items);
     m_cards = std::move(made);
     m_headings = std::move(headings);
@@ -351,11 +370,47 @@ void EpicsBoard::present(std::shared_ptr<const WorkSnapshot> shown)
         else if (const auto found = m_cards.constFind(*focused); found != m_cards.cend())
             found->frame->setFocus(Qt::OtherFocusReason);
     }
+    // A timer of its own, not a posted call: the loop delivers every
+    // posted event, those posted meanwhile too, before it turns again.
+    if (std::find(m_waiting.begin(), m_waiting.end(), true) != m_waiting.end())
+        m_columnTurn->start();
+}
+
+std::size_t EpicsBoard::firstItems(std::size_t column, std::size_t shown) const
+{
+    const std::vector<Wanted> &wanted = m_wanted[column];
+    std::size_t cards = 0;
+    std::size_t count = 0;
+    for (const Wanted &each : wanted) {
+        if (count >= shown && cards >= firstCards)
+            break;
+        cards += each.epic ? 1 : 0;
+        ++count;
+    }
+    return count;
+}
+
+void EpicsBoard::makeWaitingColumn()
+{
+    const bool more = std::find(m_waiting.begin(), m_waiting.end(), true) != m_waiting.end();
+    if (const std::optional<std::size_t> made = std::exchange(m_reachNext, std::nullopt)) {
+        reachFurther(*made);
+        if (more)
+            m_columnTurn->start();
+        return;
+    }
+    if (!more)
+        return;
+    const auto column = std::size_t(std::find(m_waiting.begin(), m_waiting.end(), true) - m_waiting.begin());
+    m_waiting[column] = false;
+    showItems(column, firstItems(column, 0));
+    m_reachNext = column;
+    m_columnTurn->start();
 }
 
 void EpicsBoard::reachFurther(std::size_t column)
 {
-    if (m_items[column].size() >= m_wanted[column].size())
+    if (m_waiting[column] || m_items[column].size() >= m_wanted[column].size())
         return;
     // The made items' height at the column's width, as the scroll bar
     // learns it only once the column is laid out again.

@@ -5,6 +5,7 @@
 #include "lifecycle/views/cards/story_cards.h"
 
 #include <QHash>
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
@@ -46,8 +47,14 @@ public:
         std::function<void(const QUuid &moved, const std::optional<QUuid> &before)> reorder;
     };
 
+    // How a new board makes its columns' first cards: all before the
+    // constructor returns, or on a board that comes on screen, one column
+    // a turn of the event loop, so that no turn makes and draws the whole
+    // board at once.
+    enum class Making { atOnce, columnByColumn };
+
     EpicsBoard(AppModel &model, SceneRegistry *scenes, std::shared_ptr<const WorkSnapshot> snapshot, Actions actions,
-               QWidget *parent = nullptr);
+               QWidget *parent = nullptr, Making making = Making::atOnce);
     EpicsBoard(AppModel &model, SceneRegistry *scenes, const WorkSnapshot &snapshot, Actions actions,
                QWidget *parent = nullptr);
     ~EpicsBoard() override;
@@ -92,6 +99,12 @@ private:
     // More items for a column whose made items end within half a screen
     // below its view.
     void reachFurther(std::size_t column);
+    // The reach of the column made last, or else the first cards of the
+    // next column still waiting for them.
+    void makeWaitingColumn();
+    // The items from the column's top that hold its first cards, and at
+    // least `shown`.
+    std::size_t firstItems(std::size_t column, std::size_t shown) const;
 
     AppModel &m_model;
     SceneRegistry *m_scenes;
@@ -104,6 +117,13 @@ private:
     std::array<std::vector<Wanted>, 4> m_wanted;
     // The items made of each column's wanted ones, from its top.
     std::array<std::vector<QWidget *>, 4> m_items;
+    // Columns of a board made column by column whose first cards are
+    // still to come.
+    std::array<bool, 4> m_waiting{};
+    // The next waiting column's turn of the event loop, and the column
+    // made on the last one, whose reach below its view comes first.
+    QTimer *m_columnTurn = nullptr;
+    std::optional<std::size_t> m_reachNext;
     QHash<QUuid, Card> m_cards;
     std::vector<std::pair<QString, QWidget *>> m_headings;
     // Kept cards that change columns in the update under way, each with

@@ -135,10 +135,7 @@ LifecycleEpicsPage::LifecycleEpicsPage(AppModel &model, Pane pane, Services serv
     column->addWidget(content, 1);
 
     m_peek = new WorkPeek(this, true, [this] { closeEpic(); }, m_services.motion);
-    connect(&m_board->loading(), &LifecycleLoading::published, this, [this] {
-        ++m_publications;
-        published();
-    });
+    connect(&m_board->loading(), &LifecycleLoading::published, this, [this] { published(); });
     connect(&WorkRoute::shared(), &WorkRoute::epicChanged, this, [this] {
         if (isVisible())
             follow();
@@ -340,6 +337,16 @@ void LifecycleEpicsPage::hideEvent(QHideEvent *event)
 
 void LifecycleEpicsPage::published()
 {
+    // A load announces its snapshot and then its cleared issue: the
+    // second brings nothing new, and making the notes and the board again
+    // for it would double the work of every load on the main thread.
+    std::shared_ptr<const WorkSnapshot> snapshot = m_board->sharedSnapshot();
+    const bool same = !snapshot.owner_before(m_publishedSnapshot) && !m_publishedSnapshot.owner_before(snapshot);
+    if (m_publications > 0 && same && m_board->issue() == m_publishedIssue)
+        return;
+    m_publishedSnapshot = snapshot;
+    m_publishedIssue = m_board->issue();
+    ++m_publications;
     rebuildNotes();
     rebuildContent();
     decidePeek();
@@ -408,7 +415,10 @@ void LifecycleEpicsPage::rebuildContent()
     actions.matches = [this](const EpicEntry &epic) { return matches(epic); };
     actions.open = [this](const EpicEntry &epic) { openEpic(epic.id, opensAt(epic)); };
     actions.reorder = [this](const QUuid &moved, const std::optional<QUuid> &before) { reorder(moved, before); };
-    m_epicsBoard = new EpicsBoard(*m_model, nullptr, m_board->sharedSnapshot(), std::move(actions));
+    // On screen, the board comes a column a turn rather than holding the
+    // window for the whole of it.
+    m_epicsBoard = new EpicsBoard(*m_model, nullptr, m_board->sharedSnapshot(), std::move(actions), nullptr,
+                                  isVisible() ? EpicsBoard::Making::columnByColumn : EpicsBoard::Making::atOnce);
     m_content->addWidget(m_epicsBoard);
 }
 

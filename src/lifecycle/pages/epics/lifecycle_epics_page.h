@@ -106,6 +106,11 @@ private:
     WorkPeek *m_peek = nullptr;
     QPointer<QWidget> m_card;
     std::optional<QUuid> m_cardFor;
+    // The snapshot and issue the page last showed, to pass over a
+    // publication that changes neither; not held, as the board lets its
+    // snapshot go where it is cheapest.
+    std::weak_ptr<const WorkSnapshot> m_publishedSnapshot;
+    std::optional<std::string> m_publishedIssue;
     std::int64_t m_publications = 0;
     std::int64_t m_cardPublication = -1;
     QHBoxLayout *m_toolbarRow = nullptr;
