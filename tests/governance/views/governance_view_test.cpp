@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -437,6 +438,34 @@ TEST_F(GovernanceViewTest, TheSummaryFollowsTheRegistryAndAChipNarrowsThePage)
     chip()->click();
     EXPECT_FALSE(view->syncFilter());
     EXPECT_EQ(madeCards(*view), 4u);
+}
+
+TEST_F(GovernanceViewTest, ARefreshThatFindsTheSameFilesKeepsTheHeroAndTheSummary)
+{
+    write(".quorl/patterns/errors.md", patternText("Errors"));
+    auto view = page(GovernanceKind::patterns);
+    QPointer<QWidget> hero = shownChild<QWidget>(*view, QStringLiteral("governanceHero"));
+    QPointer<QWidget> summary = shownChild<QWidget>(*view, QStringLiteral("syncSummary"));
+    ASSERT_TRUE(hero);
+    ASSERT_TRUE(summary);
+    const int listings = view->listings();
+    hub.postPath(ProjectFileEvents::changedNotification, project);
+    ASSERT_TRUE(waitUntil([&] { return view->listings() > listings && !view->loading(); }));
+    EXPECT_EQ(shownChild<QWidget>(*view, QStringLiteral("governanceHero")), hero.data());
+    EXPECT_EQ(shownChild<QWidget>(*view, QStringLiteral("syncSummary")), summary.data());
+
+    // A new file changes the count and the summary, and both follow.
+    write(".quorl/patterns/loose.md", patternText("Loose"));
+    hub.postPath(ProjectFileEvents::changedNotification, project);
+    ASSERT_TRUE(waitUntil([&] { return view->listing() && view->listing()->items.size() == 2 && !view->loading(); }));
+    QWidget *newHero = shownChild<QWidget>(*view, QStringLiteral("governanceHero"));
+    ASSERT_NE(newHero, nullptr);
+    EXPECT_NE(newHero, hero.data());
+    QStringList chips;
+    for (QAbstractButton *chip : view->content()->findChildren<QAbstractButton *>(QStringLiteral("syncChip")))
+        if (chip->isVisibleTo(view.get()))
+            chips << chip->text();
+    EXPECT_EQ(chips, QStringList{QStringLiteral("2 not published")});
 }
 
 TEST_F(GovernanceViewTest, RemovalMovesTheFileToTheTrashAndAnnouncesIt)

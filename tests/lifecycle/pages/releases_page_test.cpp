@@ -474,5 +474,41 @@ TEST_F(ReleasesPageTest, TheProjectWindowsReleasesTabMakesAReleaseAndOpensItsCar
     EXPECT_TRUE(page->releaseWindow());
 }
 
+TEST_F(ReleasesPageTest, TheBoardIsBuiltOncePerSnapshotNotOncePerPublication)
+{
+    open();
+    release({readyEpic("Checkout").id});
+    LifecycleReleasesPage page(*session, {});
+    // The boards built, counted as each publication finds them: one it
+    // replaces is only deleted later, so each is met while it lives.
+    int built = 0;
+    int publications = 0;
+    QObject::connect(&page.board().loading(), &LifecycleLoading::published, &page, [&] {
+        ++publications;
+        for (ReleasesBoard *board : page.findChildren<ReleasesBoard *>())
+            if (!board->property("counted").toBool()) {
+                board->setProperty("counted", true);
+                ++built;
+            }
+    });
+    page.resize(1300, 860);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.board().snapshot().has_value() && publications >= 2; }));
+    EXPECT_EQ(built, 1) << "a load publishes its snapshot, then its cleared issue: one board for both";
+
+    // A reload that finds the same record publishes again and keeps the board.
+    const int before = publications;
+    runTask(page.board().load(session->record(), project));
+    ASSERT_GT(publications, before);
+    settle();
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(page.findChildren<ReleasesBoard *>().size(), 1);
+
+    // Something new still builds it again.
+    release({readyEpic("Search").id});
+    ASSERT_TRUE(boardShows(page, [](const ReleasesSnapshot &snapshot) { return snapshot.entries.size() == 2; }));
+    EXPECT_EQ(built, 2);
+}
+
 } // namespace
 } // namespace quorl::testing

@@ -416,30 +416,41 @@ void GovernanceView::redraw()
 {
     redrawToolbar();
     const int count = m_listing ? int(m_listing->items.size()) : 0;
-    emptyLayoutLater(*m_heroHolder->layout());
-    std::function<void()> audit;
-    if (m_kind == GovernanceKind::patterns)
-        audit = [this] { showAudit(); };
-    m_hero = new GovernanceHero(m_kind, count, m_openCoverage, std::move(audit), m_heroHolder);
-    m_heroHolder->layout()->addWidget(m_hero);
+    // The hero and the sync summary are made again only when what they
+    // show changes: a page redraws at the start and the end of every
+    // refresh and on every change of the registry's copies, and each part
+    // made again is shown, laid out and painted again.
+    if (!m_hero || m_heroCount != count) {
+        emptyLayoutLater(*m_heroHolder->layout());
+        std::function<void()> audit;
+        if (m_kind == GovernanceKind::patterns)
+            audit = [this] { showAudit(); };
+        m_hero = new GovernanceHero(m_kind, count, m_openCoverage, std::move(audit), m_heroHolder);
+        m_heroHolder->layout()->addWidget(m_hero);
+        m_heroCount = count;
+    }
 
     if (m_callout)
         m_callout->setVisible(count > 0);
     if (m_summaryHolder) {
-        // A chip's own click redraws the row.
-        emptyLayoutLater(*m_summaryHolder->layout());
         std::vector<PatternSyncState> states;
         if (m_listing)
             for (const GovernanceItem &item : m_listing->items)
                 states.push_back(syncState(item));
-        auto *summary = new GovernanceSyncRow(
-            GovernanceSyncSummary::of(states), m_syncFilter, m_services.registry.lastChecked(),
-            [this](PatternSyncState state) {
-                setSyncFilter(m_syncFilter == state ? std::nullopt : std::optional<PatternSyncState>(state));
-            },
-            m_summaryHolder);
-        m_summaryHolder->layout()->addWidget(summary);
-        m_summaryHolder->setVisible(!summary->empty());
+        SummaryShown shown{GovernanceSyncSummary::of(states), m_syncFilter, m_services.registry.lastChecked()};
+        if (shown != m_summaryShown) {
+            // A chip's own click redraws the row.
+            emptyLayoutLater(*m_summaryHolder->layout());
+            auto *summary = new GovernanceSyncRow(
+                shown.summary, shown.filter, shown.lastChecked,
+                [this](PatternSyncState state) {
+                    setSyncFilter(m_syncFilter == state ? std::nullopt : std::optional<PatternSyncState>(state));
+                },
+                m_summaryHolder);
+            m_summaryHolder->layout()->addWidget(summary);
+            m_summaryHolder->setVisible(!summary->empty());
+            m_summaryShown = std::move(shown);
+        }
     }
     m_errorLine->setText(m_error ? QString::fromStdString(*m_error) : QString());
     m_errorLine->setVisible(m_error.has_value());

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "conversations/views/transcript/transcript_text_view.h"
+#include "core/time/date.h"
 #include "core/notification_hub.h"
 #include "governance/governance_collection.h"
 #include "governance/governance_item.h"
+#include "lifecycle/pages/governance/governance_view_parts.h"
 #include "registry/pattern_sync_state.h"
 
 #include <QCoro/QCoroTask>
@@ -201,6 +203,15 @@ private:
     bool m_lookPrevious = false;
     bool m_lookNext = false;
     QWidget *m_hero = nullptr;
+    // What the hero and the sync summary were last made for.
+    int m_heroCount = 0;
+    struct SummaryShown {
+        GovernanceSyncSummary summary;
+        std::optional<PatternSyncState> filter;
+        std::optional<Date> lastChecked;
+        bool operator==(const SummaryShown &) const = default;
+    };
+    std::optional<SummaryShown> m_summaryShown;
     QWidget *m_heroHolder = nullptr;
     QWidget *m_summaryHolder = nullptr;
     std::vector<NotificationHub::Subscription> m_subscriptions;

@@ -50,6 +50,7 @@ struct GovernanceSyncSummary {
     std::vector<std::pair<PatternSyncState, long long>> chips;
     bool upToDate = false;
 
+    bool operator==(const GovernanceSyncSummary &) const = default;
     static GovernanceSyncSummary of(const std::vector<PatternSyncState> &states);
 };
 

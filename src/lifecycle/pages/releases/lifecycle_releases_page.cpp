@@ -116,6 +116,16 @@ void LifecycleReleasesPage::hideEvent(QHideEvent *event)
 
 void LifecycleReleasesPage::published()
 {
+    // A load publishes its snapshot and then its cleared issue, and every
+    // reload that finds the record as it was publishes again: building the
+    // board is most of a switch to this page, so it is built again, and the
+    // peeks drawn again, only for something new.
+    const std::optional<ReleasesSnapshot> &snapshot = m_board->snapshot();
+    if (m_drawn && m_drawnIssue == m_board->issue() && m_drawnSnapshot == snapshot)
+        return;
+    m_drawn = true;
+    m_drawnIssue = m_board->issue();
+    m_drawnSnapshot = snapshot;
     ++m_publications;
     rebuildLiveNote();
     rebuildContent();

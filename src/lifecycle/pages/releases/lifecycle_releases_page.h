@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QHBoxLayout;
 class QVBoxLayout;
@@ -101,6 +102,10 @@ private:
     // Counts the board's publications, so a peek is redrawn once per new
     // snapshot rather than for every change of the session.
     std::int64_t m_publications = 0;
+    // What the content was last built for.
+    bool m_drawn = false;
+    std::optional<std::string> m_drawnIssue;
+    std::optional<ReleasesSnapshot> m_drawnSnapshot;
     std::int64_t m_windowGeneration = -1;
     QPointer<DeploymentPopout> m_deploymentPopout;
     std::optional<QUuid> m_popoutFor;
