@@ -84,7 +84,7 @@ function(quorl_list_header_types)
   add_custom_command(OUTPUT ${QUORL_HEADER_TYPES}
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/check_file_local_names.py --header-types
       ${PROJECT_SOURCE_DIR} ${QUORL_HEADER_TYPES}
-    DEPENDS ${headers} ${PROJECT_SOURCE_DIR}/cmake/check_file_local_names.py
+    DEPENDS ${headers} ${PROJECT_SOURCE_DIR}/cmake/check_file_local_names.py ${PROJECT_SOURCE_DIR}/cmake/cxx_source_text.py
     COMMENT "Listing the types the project's headers declare"
     VERBATIM)
   add_custom_target(quorl_header_types DEPENDS ${QUORL_HEADER_TYPES})
@@ -103,7 +103,7 @@ function(quorl_batch_sources name)
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/check_file_local_names.py
       ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}.dir/Unity ${checked} ${QUORL_HEADER_TYPES}
     DEPENDS $<FILTER:$<FILTER:$<TARGET_PROPERTY:${name},SOURCES>,INCLUDE,\\.cpp$>,EXCLUDE,_autogen/>
-      ${PROJECT_SOURCE_DIR}/cmake/check_file_local_names.py ${QUORL_HEADER_TYPES}
+      ${PROJECT_SOURCE_DIR}/cmake/check_file_local_names.py ${PROJECT_SOURCE_DIR}/cmake/cxx_source_text.py ${QUORL_HEADER_TYPES}
     COMMENT "Checking that the batched sources of ${name} name their file-local functions apart"
     VERBATIM)
   add_custom_target(${name}_file_local_names DEPENDS ${checked})

@@ -38,13 +38,8 @@ import pathlib
 import re
 import sys
 
-LEXEMES = re.compile(
-    r'R"(?P<delim>[^(\s]{0,16})\(.*?\)(?P=delim)"'
-    r"|//[^\n]*|/\*.*?\*/"
-    r'|"(?:\\.|[^"\\\n])*"'
-    r"|'(?:\\.|[^'\\\n])*'",
-    re.S)
-PREPROCESSOR = re.compile(r"^[ \t]*#(?:[^\n]*\\\n)*[^\n]*", re.M)
+from cxx_source_text import clean
+
 # Words after which a brace opens a block, not an object.
 BLOCK_WORDS = {"else", "do", "try", "mutable", "noexcept", "const", "override", "final", "constexpr",
                "consteval", "volatile", "namespace", "struct", "class", "union", "enum", "extern"}
@@ -58,13 +53,6 @@ TRIVIAL_TYPES = re.compile(
     r"std::chrono::\w+|QUuid|std::atomic<\w+>|std::atomic_bool|std::atomic_int)$")
 
 
-def blank(match):
-    text = match.group(0)
-    if "\n" not in text:
-        return " " * len(text)
-    return re.sub(r"[^\n]", " ", text)
-
-
 CLEANED = {}
 RAW = {}
 
@@ -73,10 +61,6 @@ def raw(path):
     if path not in RAW:
         RAW[path] = path.read_text(encoding="utf-8")
     return RAW[path]
-
-
-def clean(text):
-    return PREPROCESSOR.sub(blank, LEXEMES.sub(blank, text))
 
 
 def cleaned(path):
@@ -119,6 +103,19 @@ def last_char(text, at):
     return (text[k - 1], k - 1) if k else ("", -1)
 
 
+def opening_of(text, at, opening, closing):
+    """The offset of the bracket that `closing` at `at` closes (0 when none does)."""
+    depth = 0
+    for j in range(at, -1, -1):
+        if text[j] == closing:
+            depth += 1
+        elif text[j] == opening:
+            depth -= 1
+            if depth == 0:
+                return j
+    return 0
+
+
 def lambda_introducer(text, brace):
     """The offset of the `[` of the lambda whose body opens at `brace`, or None."""
     k = brace
@@ -140,25 +137,10 @@ def lambda_introducer(text, brace):
             break
     c, at = last_char(text, k)
     if c == ")":
-        depth = 0
-        for j in range(at, -1, -1):
-            if text[j] == ")":
-                depth += 1
-            elif text[j] == "(":
-                depth -= 1
-                if depth == 0:
-                    break
-        c, at = last_char(text, j)
+        c, at = last_char(text, opening_of(text, at, "(", ")"))
     if c != "]":
         return None
-    depth = 0
-    for j in range(at, -1, -1):
-        if text[j] == "]":
-            depth += 1
-        elif text[j] == "[":
-            depth -= 1
-            if depth == 0:
-                break
+    j = opening_of(text, at, "[", "]")
     before, _ = last_char(text, j)
     # A subscript follows a name or a closing bracket; an attribute is `[[`.
     if before and (before.isalnum() or before in "_)]") or text[j:j + 2] == "[[":

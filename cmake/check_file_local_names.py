@@ -19,15 +19,8 @@ import pathlib
 import re
 import sys
 
-# Comments, character and string literals (raw strings first), blanked so
-# that braces and parentheses inside them do not count.
-LEXEMES = re.compile(
-    r'R"(?P<delim>[^(\s]{0,16})\(.*?\)(?P=delim)"'
-    r"|//[^\n]*|/\*.*?\*/"
-    r'|"(?:\\.|[^"\\\n])*"'
-    r"|'(?:\\.|[^'\\\n])*'",
-    re.S)
-PREPROCESSOR = re.compile(r"^[ \t]*#(?:[^\n]*\\\n)*[^\n]*", re.M)
+from cxx_source_text import clean
+
 IDENTIFIER = re.compile(r"[A-Za-z_]\w*")
 MACRO = re.compile(r"[A-Z][A-Z0-9_]*")
 INCLUDED = re.compile(r'^#include "([^"]+)"', re.M)
@@ -37,15 +30,6 @@ NOT_FUNCTION_NAMES = {
     "new", "co_await", "co_return", "co_yield", "alignof", "typeid",
 }
 TYPE_HEAD = re.compile(r"^(?:template\s*<.*>\s*)?(?:struct|class|union|enum|using|typedef|namespace)\b", re.S)
-
-
-def blank(match):
-    return re.sub(r"[^\n]", " ", match.group(0))
-
-
-def clean(text):
-    text = LEXEMES.sub(blank, text)
-    return PREPROCESSOR.sub(blank, text)
 
 
 def strip_template_heads(text):
