@@ -53,8 +53,22 @@ KeyboardHold::KeyboardHold(QWidget &part) : QObject(&part), m_part(part)
 {
     part.installEventFilter(this);
     // Once the focused control has gone, and what replaces it has been made.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (!now && holding())
+    // A control of the page the part lies over that goes with the focus
+    // (the page drawn anew as the record changes, while the part was still
+    // being made and had nothing to take it) hands it on along the window,
+    // where Tab would walk what lies behind: the part takes it instead.
+    // What has the focus beside the part (the project manager's card) keeps
+    // it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        QWidget *area = holding();
+        if (!area)
+            return;
+        const QWidget *page = m_part.parentWidget();
+        const bool handedOnBehind = old && !old->isVisible() && page && page->isAncestorOf(old)
+                                    && !m_part.isAncestorOf(old) && now && !m_part.isAncestorOf(now);
+        if (handedOnBehind)
+            m_handedBehind = now;
+        if (!now || handedOnBehind)
             QMetaObject::invokeMethod(this, &KeyboardHold::takeBackLostFocus, Qt::QueuedConnection);
     });
 }
@@ -81,8 +95,14 @@ void KeyboardHold::focusFirst(QWidget &area)
 
 void KeyboardHold::takeBackLostFocus()
 {
-    // Lost with its window, the focus comes back with the window by itself.
-    if (QWidget *area = holding(); area && !QApplication::focusWidget() && area->isActiveWindow())
+    // Lost with its window, the focus comes back with the window by itself;
+    // where the person put it since, beside the part, it stays.
+    QWidget *area = holding();
+    const QPointer<QWidget> handed = std::exchange(m_handedBehind, nullptr);
+    if (!area || !area->isActiveWindow())
+        return;
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || focused == handed)
         focusFirst(*area);
 }
 

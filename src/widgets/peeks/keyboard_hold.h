@@ -46,6 +46,9 @@ private:
     QWidget &m_part;
     QPointer<QWidget> m_area;
     QPointer<QWidget> m_before;
+    // Where Qt handed the focus on along the page behind when the control
+    // that had it went.
+    QPointer<QWidget> m_handedBehind;
     // When it last took the keyboard, counted over every hold.
     quint64 m_taken = 0;
 };

@@ -56,6 +56,9 @@ protected:
         auto *card = new QWidget;
         card->setObjectName(name);
         auto *column = new QVBoxLayout(card);
+        // A pop-out whose record is still loading shows nothing yet.
+        if (name == QLatin1String("loading"))
+            return card;
         column->addWidget(new LifecycleParts::PopoutHead({[] {}, [this] { peek->setId(std::nullopt); }}, nullptr,
                                                          nullptr, card));
         auto *field = new QLineEdit(card);
@@ -155,6 +158,23 @@ TEST_F(PeekKeyboardTest, APopoutDrawnAnewUnderTheFocusKeepsItInside)
     ASSERT_TRUE(testing::waitFor([] { return QApplication::focusWidget() != nullptr; }));
     EXPECT_EQ(focusedName(), "drawn anew");
     EXPECT_EQ(pressed(Qt::Key_Tab, Qt::NoModifier, 2), (Names{"and again", "drawn anew"}));
+}
+
+// A pop-out opened while its record loads has nothing to take the focus,
+// which stays on the page; when the page is then drawn anew (the record
+// changed), Qt hands the focus on along the page behind, where Tab would
+// walk the page. The pop-out takes it once it has something to hold it.
+TEST_F(PeekKeyboardTest, AFocusedPageControlThatGoesUnderAPopoutHandsTheFocusIntoIt)
+{
+    QWidget *second = page.findChild<QWidget *>(QStringLiteral("second row"));
+    second->setFocus(Qt::TabFocusReason);
+    open(QStringLiteral("loading"));
+    ASSERT_EQ(focusedName(), "second row") << "nothing in the pop-out to take it yet";
+    QWidget *card = peek->popout();
+    card->layout()->addWidget(peekButton(QStringLiteral("loaded"), card));
+    second->hide();
+    ASSERT_TRUE(testing::waitFor([] { return focusedName() == "loaded"; })) << focusedName();
+    EXPECT_EQ(pressed(Qt::Key_Tab, Qt::NoModifier, 2), (Names{"loaded", "loaded"})) << "Tab stays inside";
 }
 
 } // namespace
