@@ -116,25 +116,22 @@ def opening_of(text, at, opening, closing):
     return 0
 
 
+def before_specifiers(text, at):
+    """The offset before the lambda specifiers (`mutable`, `noexcept`...) that end at `at`."""
+    while True:
+        word, start = previous_word(text, at)
+        if word not in ("mutable", "noexcept", "constexpr", "consteval"):
+            return at
+        at = start
+
+
 def lambda_introducer(text, brace):
     """The offset of the `[` of the lambda whose body opens at `brace`, or None."""
-    k = brace
-    while True:
-        word, start = previous_word(text, k)
-        if word in ("mutable", "noexcept", "constexpr", "consteval"):
-            k = start
-            continue
-        break
+    k = before_specifiers(text, brace)
     # A trailing return type: `-> QCoro::Task<void>` before the body.
     arrow = text.rfind("->", max(0, k - 200), k)
     if arrow >= 0 and re.fullmatch(r"[\w:<>,\s*&]*", text[arrow + 2:k]):
-        k = arrow
-        while True:
-            word, start = previous_word(text, k)
-            if word in ("mutable", "noexcept", "constexpr", "consteval"):
-                k = start
-                continue
-            break
+        k = before_specifiers(text, arrow)
     c, at = last_char(text, k)
     if c == ")":
         c, at = last_char(text, opening_of(text, at, "(", ")"))
