@@ -89,13 +89,14 @@ void AppModel::projectOpened(const fs::path &project)
     QPointer<AppModel> self(this);
     const std::uint64_t asks = ++m_projectSheetAsks;
     std::function<void(const OpeningSettingsRead &)> answer = [self, project, asks](const OpeningSettingsRead &found) {
-        // Another project opened, or the sheet was asked for or put away,
-        // since the read began: what it found no longer decides.
-        if (!self || self->m_projectSheetAsks != asks || self->project() != project)
+        // Another project opened since the read began: what it found is
+        // another's. The sheet asked for or put away meanwhile is decided;
+        // a file that could not be read is still said.
+        if (!self || self->project() != project)
             return;
         if (found.failure)
             self->setIssue("The project's settings could not be read: " + *found.failure);
-        else if (found.asksForSheet)
+        else if (found.asksForSheet && self->m_projectSheetAsks == asks)
             self->setPendingProjectSheet(true);
     };
     auto read = std::make_shared<ConnectionStart>();

@@ -146,6 +146,15 @@ TEST_F(AppModelSessions, ASettingsReadOvertakenByTheSessionDecidesNothing)
     EXPECT_FALSE(moving->pendingProjectSheet());
     const std::string logged = other->log().tail(AppLog::memoryLines);
     EXPECT_EQ(logged.find("The project's settings could not be read"), std::string::npos) << logged;
+
+    // A new project asks for its sheet as it opens, before the read ends:
+    // the file it could not read is still said.
+    auto third = makeRoot();
+    AppModel *asking = third->openSession(unreadable);
+    ASSERT_NE(asking, nullptr);
+    asking->setPendingProjectSheet(true);
+    ASSERT_TRUE(testing::waitUntil([asking] { return asking->issue().has_value(); }));
+    EXPECT_EQ(asking->issue()->rfind("The project's settings could not be read: ", 0), 0u) << *asking->issue();
 }
 
 TEST_F(AppModelSessions, CreatesConversationsAtTheFrontWithTheRoleDefaults)
