@@ -5,6 +5,8 @@
 #include "project/ordered_json.h"
 #include "project/project_queue_settings.h"
 
+#include <mutex>
+
 namespace quorl {
 namespace {
 
@@ -69,6 +71,10 @@ OrderedJSON ProjectQueueSettings::document(const fs::path &project, std::size_t 
 
 void ProjectQueueSettings::edit(const fs::path &project, const std::function<void(OrderedJSON &)> &change)
 {
+    // This program's own saves run on pool threads: one at a time, so that
+    // none reads the file between another's read and write and undoes it.
+    static std::mutex editing;
+    const std::lock_guard<std::mutex> held(editing);
     // A second program may save the file between the read and the write;
     // its edit is kept by making the same change again on what it wrote.
     for (int attempt = 0; attempt < 2; ++attempt)

@@ -102,8 +102,11 @@ ProjectCredentialSettings::Actions ProjectCredentialSettings::standardActions(Ap
             return std::nullopt;
         return fs::path(dialog.selectedFiles().front().toStdString());
     };
-    actions.rewriteKnowledge = [&model](const fs::path &project) {
-        startDetached(model.writeProjectKnowledge(project));
+    // Called once a write off the main thread has ended, when the project's
+    // window may be gone with its model.
+    actions.rewriteKnowledge = [model = QPointer<AppModel>(&model)](const fs::path &project) {
+        if (model)
+            startDetached(model->writeProjectKnowledge(project));
     };
     return actions;
 }
