@@ -247,7 +247,12 @@ def member_types(body):
                                        declaration):
             continue
         head = declaration.split("=")[0]
-        if "(" in head:
+        # A member function has parentheses outside its type's template
+        # arguments; `std::function<void()> save` is a member all the same.
+        bare = head
+        while re.search(r"<[^<>]*>", bare):
+            bare = re.sub(r"<[^<>]*>", "", bare)
+        if "(" in bare:
             if re.search(r"\bvirtual\b", head):
                 return None
             continue
@@ -351,7 +356,7 @@ def faults_in(path, root, types):
                 continue  # the elided body of a lambda, or empty braces
             c = statement[:m.start()].rstrip()[-1:] if statement[:m.start()].strip() else ""
             named = None
-            if c.isalnum() or c == "_" or c == ">":
+            if c.isalnum() or c == "_":
                 word, at = previous_word(statement, m.start())
                 named = word.split("::")[-1]
                 if not types.owns_destructible(named, path):

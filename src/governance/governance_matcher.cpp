@@ -97,7 +97,9 @@ QCoro::Task<GovernanceScan> scan(GovernanceMatcherSetup setup, fs::path project,
     JSONValue request = JSONValue::makeObject();
     request.set("project", project.lexically_normal().string());
     request.set("globs", matcherStrings(globs));
-    auto asking = matcherReply(setup, [request] { return request; }, setup.scanOutputLimit, setup.scanTimeout, "paths");
+    // Taken once, when the script is started: moved out, not copied.
+    std::function<JSONValue()> asked = [request = std::move(request)]() mutable { return std::move(request); };
+    auto asking = matcherReply(setup, std::move(asked), setup.scanOutputLimit, setup.scanTimeout, "paths");
     const JSONValue reply = co_await std::move(asking);
     GovernanceScan result;
     result.problems = matcherProblems(reply["problems"]);
@@ -120,8 +122,8 @@ QCoro::Task<GovernanceCovering> covering(GovernanceMatcherSetup setup, fs::path 
     // The paths travel under "globs", as the script expects them.
     request.set("globs", matcherStrings(paths));
     request.set("groups", matcherGroups(groups));
-    auto asking =
-        matcherReply(setup, [request] { return request; }, setup.scanOutputLimit, setup.scanTimeout, "covering");
+    std::function<JSONValue()> asked = [request = std::move(request)]() mutable { return std::move(request); };
+    auto asking = matcherReply(setup, std::move(asked), setup.scanOutputLimit, setup.scanTimeout, "covering");
     const JSONValue reply = co_await std::move(asking);
     GovernanceCovering result;
     for (const JSONValue &answer : reply["covering"].array()) {
@@ -153,7 +155,7 @@ QCoro::Task<std::vector<std::vector<std::int64_t>>> classifyOnceGiven(Governance
         co_return std::vector<std::vector<std::int64_t>>();
     auto pending = std::make_shared<PendingFiles>(std::move(files));
     auto fileCount = std::make_shared<std::size_t>(0);
-    const auto request = [pending, fileCount, groupList = matcherGroups(groups)] {
+    std::function<JSONValue()> request = [pending, fileCount, groupList = matcherGroups(groups)] {
         std::vector<std::string> given = pending->get();
         if (given.empty())
             throw NoFilesToClassify();
@@ -166,7 +168,8 @@ QCoro::Task<std::vector<std::vector<std::int64_t>>> classifyOnceGiven(Governance
     };
     JSONValue reply;
     try {
-        reply = co_await matcherReply(setup, request, setup.classifyOutputLimit, setup.classifyTimeout, "groups");
+        auto asking = matcherReply(setup, std::move(request), setup.classifyOutputLimit, setup.classifyTimeout, "groups");
+        reply = co_await std::move(asking);
     } catch (const NoFilesToClassify &) {
         co_return std::vector<std::vector<std::int64_t>>(groups.size());
     }

@@ -160,14 +160,14 @@ QCoro::Task<CoverageScan> CoverageScanner::scan(std::shared_ptr<GovernanceLibrar
     // The matcher is asked at once and given the scan's files once they are
     // inspected: its runtime takes about as long to start as a large
     // project takes to list.
-    auto names = std::make_shared<std::promise<std::vector<std::string>>>();
+    std::promise<std::vector<std::string>> names;
     std::optional<QCoro::Task<std::vector<std::vector<std::int64_t>>>> classifying;
     if (library) {
         std::vector<std::vector<std::string>> groups;
         groups.reserve(items.size());
         for (const GovernanceItem &item : items)
             groups.push_back(item.globs);
-        classifying.emplace(library->classifyOnceGiven(names->get_future(), std::move(groups)));
+        classifying.emplace(library->classifyOnceGiven(names.get_future(), std::move(groups)));
     }
 
     struct Listing {
@@ -204,7 +204,7 @@ QCoro::Task<CoverageScan> CoverageScanner::scan(std::shared_ptr<GovernanceLibrar
         throw QuorlError("The matcher of patterns and principles is not available.");
     // The matcher reads the paths alone, so it classifies the files while
     // their lines are counted.
-    names->set_value(std::move(*texts));
+    names.set_value(std::move(*texts));
     auto counting = runInBackground([inspected] { countLines(*inspected); });
     co_await std::move(counting);
     const std::vector<std::vector<std::int64_t>> matches = co_await std::move(*classifying);

@@ -1,7 +1,5 @@
 #include "shell/project_window/workspace_header.h"
 
-#include "widgets/style/focus_ring.h"
-
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "app/workspace_catalog.h"

@@ -1,5 +1,8 @@
 #include "lifecycle/pages/epics/epics_board.h"
 
+#include "app/detached_task.h"
+#include "app/model/app_model.h"
+#include "core/processes/background_work.h"
 #include "lifecycle/engine/snapshot/id_map.h"
 #include "lifecycle/pages/releases/epic_release_pointer_view.h"
 #include "lifecycle/views/cards/card_frame.h"
@@ -15,7 +18,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -273,8 +275,12 @@ void EpicsBoard::present(std::shared_ptr<const WorkSnapshot> shown)
     // let go on a pool thread, with what the board wanted of it.
     auto letGo = std::make_shared<std::pair<std::shared_ptr<const WorkSnapshot>, std::array<std::vector<Wanted>, 4>>>(
         std::exchange(m_snapshot, std::move(shown)), std::move(m_wanted));
-    if (letGo->first)
-        QThreadPool::globalInstance()->start([letGo = std::move(letGo)]() mutable { letGo.reset(); });
+    // On the background work the program's end waits for; the same snapshot
+    // shown again only drops a share.
+    if (letGo->first && letGo->first != m_snapshot) {
+        std::function<void()> release = [letGo = std::move(letGo)]() mutable { letGo.reset(); };
+        startDetached(runInBackground(std::move(release)), m_model.sharedLog());
+    }
     const WorkSnapshot &snapshot = *m_snapshot;
     const auto matches = [this](const EpicEntry &epic) { return !m_actions.matches || m_actions.matches(epic); };
     // The focused card's epic, to give the focus back to its card.
