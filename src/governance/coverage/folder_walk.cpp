@@ -1,19 +1,16 @@
 #include "governance/coverage/folder_walk.h"
 
+#include "governance/coverage/folder_entries.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace quorl {
 namespace fs = std::filesystem;
@@ -105,41 +102,24 @@ private:
             throw std::system_error(errno, std::generic_category(), path);
         }
         const std::unique_ptr<DIR, int (*)(DIR *)> closing(directory, ::closedir);
-        for (;;) {
-            errno = 0;
-            const dirent *entry = ::readdir(directory);
-            if (!entry) {
-                if (errno != 0)
-                    throw std::system_error(errno, std::generic_category(), path);
+        bool underLimit = true;
+        const int failure = visitFolderEntries(directory, [&](std::string_view name, FolderEntryKind kind) {
+            if (kind != FolderEntryKind::folder && kind != FolderEntryKind::file)
+                return true;
+            std::string inside = relative.empty() ? std::string(name) : relative + "/" + std::string(name);
+            if (kind == FolderEntryKind::folder) {
+                if (std::none_of(m_skips.begin(), m_skips.end(), [name](const char *skip) { return name == skip; }))
+                    folders.push_back(std::move(inside));
                 return true;
             }
-            const char *name = entry->d_name;
-            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-                continue;
-            // The entry itself, never a link's target. The listing gives
-            // most entries' type, so they cost no stat.
-            bool isFolder = entry->d_type == DT_DIR;
-            bool isFile = entry->d_type == DT_REG;
-            if (entry->d_type == DT_UNKNOWN) {
-                struct stat own {};
-                if (::fstatat(::dirfd(directory), name, &own, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue;
-                isFolder = S_ISDIR(own.st_mode);
-                isFile = S_ISREG(own.st_mode);
-            }
-            if (!isFolder && !isFile)
-                continue;
-            const std::string inside = relative.empty() ? std::string(name) : relative + "/" + name;
-            if (isFolder) {
-                if (std::none_of(m_skips.begin(), m_skips.end(),
-                                 [name](const char *skip) { return std::strcmp(skip, name) == 0; }))
-                    folders.push_back(inside);
-            } else {
-                if (m_count.fetch_add(1) >= m_limit)
-                    return false;
-                files.push_back(inside);
-            }
-        }
+            underLimit = m_count.fetch_add(1) < m_limit;
+            if (underLimit)
+                files.push_back(std::move(inside));
+            return underLimit;
+        });
+        if (failure != 0)
+            throw std::system_error(failure, std::generic_category(), path);
+        return underLimit;
     }
 
     const std::string m_root;

@@ -1,16 +1,15 @@
 #include "governance/coverage/git_file_listing.h"
 
 #include "core/quorl_error.h"
+#include "governance/coverage/folder_entries.h"
 #include "workspace/workspace_git.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <exception>
 #include <memory>
 #include <thread>
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 namespace quorl {
 namespace fs = std::filesystem;
@@ -41,35 +40,22 @@ std::optional<GitListedEntries> gitFolderEntries(const fs::path &folder, const s
         return std::nullopt;
     const std::unique_ptr<DIR, int (*)(DIR *)> closing(directory, ::closedir);
     GitListedEntries entries;
-    for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(directory);
-        if (!entry)
-            break;
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
+    bool whole = true;
+    const int failure = visitFolderEntries(directory, [&](std::string_view name, FolderEntryKind kind) {
         if (name == ".git") {
-            if (!inside.empty())
-                return std::nullopt;
             // Git lists nothing of its own folder.
-            continue;
+            whole = inside.empty();
+            return whole;
         }
         // The scan drops all of the application's own folder.
         if (inside.empty() && name == ".quorl")
-            continue;
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat own {};
-            isFolder = ::fstatat(::dirfd(directory), entry->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
-                       S_ISDIR(own.st_mode);
-        }
-        (isFolder ? entries.folders : entries.others)
+            return true;
+        (kind == FolderEntryKind::folder ? entries.folders : entries.others)
             .push_back(inside.empty() ? std::string(name) : inside + "/" + std::string(name));
-        if (entries.folders.size() + entries.others.size() > largestSplit)
-            return std::nullopt;
-    }
-    if (errno != 0)
+        whole = entries.folders.size() + entries.others.size() <= largestSplit;
+        return whole;
+    });
+    if (failure != 0 || !whole)
         return std::nullopt;
     return entries;
 }
