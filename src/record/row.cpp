@@ -1,8 +1,6 @@
 #include "record/row.h"
 
 #include "core/quorl_error.h"
-#include "record/timestamp.h"
-#include "record/uuid_text.h"
 
 #include <cstdint>
 #include <cstring>
@@ -130,31 +128,17 @@ void Row::fail(std::size_t column, std::string_view description) const
     fail(std::string_view(m_columns->names()[column]), description);
 }
 
-const std::string *Row::optionalTextCell(std::size_t column) const
+std::optional<std::string_view> Row::optionalTextCell(std::size_t column) const
 {
     const SQLValue &stored = m_cells[column];
     if (stored.isNull())
-        return nullptr;
+        return std::nullopt;
     if (!stored.text())
         fail(column, "text");
-    return stored.text();
+    return *stored.text();
 }
 
-std::optional<std::string> Row::optionalTextAt(std::size_t column) const
-{
-    if (const std::string *text = optionalTextCell(column))
-        return *text;
-    return std::nullopt;
-}
-
-std::string Row::textAt(std::size_t column) const
-{
-    if (const std::string *text = optionalTextCell(column))
-        return *text;
-    fail(column, "present");
-}
-
-std::optional<std::int64_t> Row::optionalIntegerAt(std::size_t column) const
+std::optional<std::int64_t> Row::optionalIntegerCell(std::size_t column) const
 {
     const SQLValue &stored = m_cells[column];
     if (stored.isNull())
@@ -164,73 +148,9 @@ std::optional<std::int64_t> Row::optionalIntegerAt(std::size_t column) const
     return *stored.integer();
 }
 
-std::int64_t Row::integerAt(std::size_t column) const
-{
-    if (const auto number = optionalIntegerAt(column))
-        return *number;
-    fail(column, "present");
-}
-
-bool Row::booleanAt(std::size_t column) const
-{
-    const std::int64_t number = integerAt(column);
-    if (number != 0 && number != 1)
-        fail(column, "a boolean");
-    return number == 1;
-}
-
-std::optional<QUuid> Row::optionalUUIDAt(std::size_t column) const
-{
-    const std::string *text = optionalTextCell(column);
-    if (!text)
-        return std::nullopt;
-    if (const auto id = uuidFromText(*text))
-        return id;
-    fail(column, "a UUID");
-}
-
-QUuid Row::uuidAt(std::size_t column) const
-{
-    if (const auto id = optionalUUIDAt(column))
-        return *id;
-    fail(column, "present");
-}
-
-std::optional<Date> Row::optionalDateAt(std::size_t column) const
-{
-    const std::string *text = optionalTextCell(column);
-    if (!text)
-        return std::nullopt;
-    return Timestamp::parse(*text);
-}
-
-Date Row::dateAt(std::size_t column) const
-{
-    if (const auto date = optionalDateAt(column))
-        return *date;
-    fail(column, "present");
-}
-
-std::optional<std::size_t> Row::optionalEnumIndex(std::size_t column,
-                                                  const std::vector<std::string_view> &rawValues) const
-{
-    const std::string *text = optionalTextCell(column);
-    if (!text)
-        return std::nullopt;
-    if (const auto index = rawValueIndex(rawValues, *text))
-        return index;
-    std::string list;
-    for (const std::string_view raw : rawValues) {
-        if (!list.empty())
-            list += ", ";
-        list += raw;
-    }
-    fail(column, "one of " + list + " but '" + *text + "'");
-}
-
 std::optional<Party> Row::optionalParty(std::string_view column) const
 {
-    if (const std::string *text = optionalTextCell(columnIndex(column)))
+    if (const auto text = optionalTextCell(columnIndex(column)))
         return Party(*text);
     return std::nullopt;
 }

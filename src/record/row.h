@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/time/date.h"
+#include "record/cell_reads.h"
 #include "record/sql_value.h"
 #include "record/store_enum.h"
 #include "record/store_record.h"
@@ -70,8 +71,11 @@ private:
 
 // One result row: its result's shared columns and one value per column.
 // Getters refuse a value of the wrong kind with
-// "<table>.<column> is not <description>.".
-class Row {
+// "<table>.<column> is not <description>.". The same reads by the column's
+// place (`CellReads`) are for readers of a long result that name their
+// columns in the statement and so know each place: a lookup by name for
+// every cell of every row costs more than the read.
+class Row : public CellReads<Row> {
 public:
     using Values = std::map<std::string, SQLValue, std::less<>>;
 
@@ -122,36 +126,6 @@ public:
         return requiredEnumAt<E>(columnIndex(column));
     }
 
-    // The same reads by the column's place, for readers of a long result
-    // that name their columns in the statement and so know each place: a
-    // lookup by name for every cell of every row costs more than the read.
-    // Their refusals name the column as the reads by name do.
-    QUuid uuidAt(std::size_t column) const;
-    std::optional<QUuid> optionalUUIDAt(std::size_t column) const;
-    Date dateAt(std::size_t column) const;
-    std::optional<Date> optionalDateAt(std::size_t column) const;
-    bool booleanAt(std::size_t column) const;
-    std::string textAt(std::size_t column) const;
-    std::optional<std::string> optionalTextAt(std::size_t column) const;
-    std::int64_t integerAt(std::size_t column) const;
-    std::optional<std::int64_t> optionalIntegerAt(std::size_t column) const;
-
-    template<StoreEnum E>
-    std::optional<E> optionalEnumAt(std::size_t column) const
-    {
-        if (const auto index = optionalEnumIndex(column, storeEnumRawValues<E>()))
-            return static_cast<E>(*index);
-        return std::nullopt;
-    }
-
-    template<StoreEnum E>
-    E requiredEnumAt(std::size_t column) const
-    {
-        if (const auto value = optionalEnumAt<E>(column))
-            return *value;
-        fail(column, "present");
-    }
-
     // The record with its four common fields read from the row.
     template<typename R>
     R stamped(R record) const
@@ -168,10 +142,11 @@ private:
     // Refills the cells of one row for each step of a statement.
     friend class SQLiteDatabase;
 
-    // The stored text, or null for a null value.
-    const std::string *optionalTextCell(std::size_t column) const;
-    std::optional<std::size_t> optionalEnumIndex(std::size_t column,
-                                                 const std::vector<std::string_view> &rawValues) const;
+    friend class CellReads<Row>;
+
+    // The stored text or integer, or none for a null value.
+    std::optional<std::string_view> optionalTextCell(std::size_t column) const;
+    std::optional<std::int64_t> optionalIntegerCell(std::size_t column) const;
     void stamp(StoreRecord &record) const;
 
     std::shared_ptr<const RowColumns> m_columns;

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/time/date.h"
-#include "record/store_enum.h"
+#include "record/cell_reads.h"
 
 #include <QUuid>
 
@@ -21,41 +20,16 @@ namespace quorl {
 // copying each cell into a value first cost a good part of the reading.
 // Each read and each refusal is that of Row's read by the same place. Valid
 // only while SQLiteDatabase::forEachCells hands it to its reader.
-class RowCells {
+class RowCells : public CellReads<RowCells> {
 public:
     RowCells(const RowCells &) = delete;
     RowCells &operator=(const RowCells &) = delete;
-
-    QUuid uuidAt(std::size_t column) const;
-    std::optional<QUuid> optionalUUIDAt(std::size_t column) const;
-    Date dateAt(std::size_t column) const;
-    std::optional<Date> optionalDateAt(std::size_t column) const;
-    bool booleanAt(std::size_t column) const;
-    std::string textAt(std::size_t column) const;
-    std::optional<std::string> optionalTextAt(std::size_t column) const;
-    std::int64_t integerAt(std::size_t column) const;
-    std::optional<std::int64_t> optionalIntegerAt(std::size_t column) const;
-
-    template<StoreEnum E>
-    std::optional<E> optionalEnumAt(std::size_t column) const
-    {
-        if (const auto index = optionalEnumIndex(column, storeEnumRawValues<E>()))
-            return static_cast<E>(*index);
-        return std::nullopt;
-    }
-
-    template<StoreEnum E>
-    E requiredEnumAt(std::size_t column) const
-    {
-        if (const auto value = optionalEnumAt<E>(column))
-            return *value;
-        fail(column, "present");
-    }
 
     [[noreturn]] void fail(std::size_t column, std::string_view description) const;
 
 private:
     friend class SQLiteDatabase;
+    friend class CellReads<RowCells>;
 
     struct Cell {
         sqlite3_value *value = nullptr;
@@ -68,10 +42,9 @@ private:
     // row into values refuses it.
     void take();
 
-    // The stored text, or none for a null value.
+    // The stored text or integer, or none for a null value.
     std::optional<std::string_view> optionalTextCell(std::size_t column) const;
-    std::optional<std::size_t> optionalEnumIndex(std::size_t column,
-                                                 const std::vector<std::string_view> &rawValues) const;
+    std::optional<std::int64_t> optionalIntegerCell(std::size_t column) const;
 
     sqlite3_stmt *m_statement;
     std::string_view m_table;
