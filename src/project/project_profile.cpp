@@ -36,7 +36,11 @@ std::optional<std::vector<std::string>> settingList(const OrderedJSON *value, co
 
 ProjectProfile ProjectProfile::load(const std::filesystem::path &project)
 {
-    const OrderedJSON document = ProjectQueueSettings::document(project);
+    return fromDocument(ProjectQueueSettings::document(project));
+}
+
+ProjectProfile ProjectProfile::fromDocument(const OrderedJSON &document)
+{
     const OrderedJSON quorl = ProjectQueueSettings::quorlObject(document);
     ProjectProfile profile;
     profile.name = ProjectQueueSettings::settingText(document["name"], "name");
@@ -82,30 +86,33 @@ void ProjectProfile::validate() const
 void ProjectProfile::save(const std::filesystem::path &project, const ProjectProfile &previous) const
 {
     validate();
-    ProjectQueueSettings::edit(project, [&](OrderedJSON &document) {
-        if (name != previous.name) {
-            const std::string trimmed = name ? trimmedOfWhitespaceAndLineBreaks(*name) : std::string();
-            document.set("name", trimmed.empty() ? std::nullopt : std::optional(OrderedJSON::string(trimmed)));
+    ProjectQueueSettings::edit(project, [&](OrderedJSON &document) { applyTo(document, previous); });
+}
+
+void ProjectProfile::applyTo(OrderedJSON &document, const ProjectProfile &previous) const
+{
+    if (name != previous.name) {
+        const std::string trimmed = name ? trimmedOfWhitespaceAndLineBreaks(*name) : std::string();
+        document.set("name", trimmed.empty() ? std::nullopt : std::optional(OrderedJSON::string(trimmed)));
+    }
+    if (conventions != previous.conventions) {
+        std::optional<OrderedJSON> list;
+        if (conventions) {
+            std::vector<OrderedJSON> ids;
+            for (const std::string &id : *conventions)
+                ids.push_back(OrderedJSON::string(id));
+            list = OrderedJSON::array(std::move(ids));
         }
-        if (conventions != previous.conventions) {
-            std::optional<OrderedJSON> list;
-            if (conventions) {
-                std::vector<OrderedJSON> ids;
-                for (const std::string &id : *conventions)
-                    ids.push_back(OrderedJSON::string(id));
-                list = OrderedJSON::array(std::move(ids));
-            }
-            document.set("conventions", std::move(list));
-        }
-        if (colour != previous.colour) {
-            OrderedJSON quorl = ProjectQueueSettings::quorlObject(document);
-            std::optional<std::string> widened;
-            if (colour)
-                widened = projectColour(trimmedOfBlanks(*colour));
-            quorl.set("colour", widened ? std::optional(OrderedJSON::string(*widened)) : std::nullopt);
-            ProjectQueueSettings::setQuorlObject(document, std::move(quorl));
-        }
-    });
+        document.set("conventions", std::move(list));
+    }
+    if (colour != previous.colour) {
+        OrderedJSON quorl = ProjectQueueSettings::quorlObject(document);
+        std::optional<std::string> widened;
+        if (colour)
+            widened = projectColour(trimmedOfBlanks(*colour));
+        quorl.set("colour", widened ? std::optional(OrderedJSON::string(*widened)) : std::nullopt);
+        ProjectQueueSettings::setQuorlObject(document, std::move(quorl));
+    }
 }
 
 } // namespace quorl

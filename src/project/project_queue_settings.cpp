@@ -88,7 +88,11 @@ void ProjectQueueSettings::setQuorlObject(OrderedJSON &document, OrderedJSON quo
 
 ProjectQueueSettings ProjectQueueSettings::load(const fs::path &project)
 {
-    const OrderedJSON document = ProjectQueueSettings::document(project);
+    return fromDocument(ProjectQueueSettings::document(project));
+}
+
+ProjectQueueSettings ProjectQueueSettings::fromDocument(const OrderedJSON &document)
+{
     const OrderedJSON quorl = quorlObject(document);
     ProjectQueueSettings settings;
     settings.tonightAt = settingText(quorl["tonightAt"], "quorl.tonightAt");
@@ -104,25 +108,28 @@ ProjectQueueSettings ProjectQueueSettings::load(const fs::path &project)
 
 void ProjectQueueSettings::save(const fs::path &project, const ProjectQueueSettings &previous) const
 {
+    edit(project, [&](OrderedJSON &document) { applyTo(document, previous); });
+}
+
+void ProjectQueueSettings::applyTo(OrderedJSON &document, const ProjectQueueSettings &previous) const
+{
     const std::optional<std::string> tonight = normalisedTonight(tonightAt);
-    edit(project, [&](OrderedJSON &document) {
-        OrderedJSON quorl = quorlObject(document);
-        if (diskFloorGB && diskFloorGB != previous.diskFloorGB)
-            quorl.set("diskFloorGB", OrderedJSON::number(std::to_string(*diskFloorGB)));
-        else if (!diskFloorGB && previous.diskFloorGB)
-            quorl.set("diskFloorGB", std::nullopt);
-        if (setupCommand != previous.setupCommand)
-            setText(quorl, "setupCommand", setupCommand);
-        if (stopCommand != previous.stopCommand)
-            setText(quorl, "stopCommand", stopCommand);
-        if (tonight && tonight != previous.tonightAt)
-            quorl.set("tonightAt", OrderedJSON::string(*tonight));
-        else if (!tonight && previous.tonightAt)
-            quorl.set("tonightAt", std::nullopt);
-        setQuorlObject(document, std::move(quorl));
-        if (worktreeDirectory != previous.worktreeDirectory)
-            setText(document, "worktreeDirectory", worktreeDirectory);
-    });
+    OrderedJSON quorl = quorlObject(document);
+    if (diskFloorGB && diskFloorGB != previous.diskFloorGB)
+        quorl.set("diskFloorGB", OrderedJSON::number(std::to_string(*diskFloorGB)));
+    else if (!diskFloorGB && previous.diskFloorGB)
+        quorl.set("diskFloorGB", std::nullopt);
+    if (setupCommand != previous.setupCommand)
+        setText(quorl, "setupCommand", setupCommand);
+    if (stopCommand != previous.stopCommand)
+        setText(quorl, "stopCommand", stopCommand);
+    if (tonight && tonight != previous.tonightAt)
+        quorl.set("tonightAt", OrderedJSON::string(*tonight));
+    else if (!tonight && previous.tonightAt)
+        quorl.set("tonightAt", std::nullopt);
+    setQuorlObject(document, std::move(quorl));
+    if (worktreeDirectory != previous.worktreeDirectory)
+        setText(document, "worktreeDirectory", worktreeDirectory);
 }
 
 std::optional<ProjectQueueSettings::Clock> ProjectQueueSettings::clock(std::string_view text)

@@ -80,12 +80,18 @@ struct ProjectQueueSettings {
     // or removes it when it holds nothing.
     static void setQuorlObject(OrderedJSON &document, OrderedJSON quorl);
     static ProjectQueueSettings load(const std::filesystem::path &project);
+    // The same from the file's document, read once by a reader of both the
+    // profile and these settings.
+    static ProjectQueueSettings fromDocument(const OrderedJSON &document);
     // A text member trimmed of white space and line breaks; none when absent,
     // null or blank. Throws "The project's <name> setting must be text."
     static std::optional<std::string> settingText(const OrderedJSON *value, const std::string &name);
     // Writes only the members whose values differ from `previous`, the
     // settings as loaded before the edit.
     void save(const std::filesystem::path &project, const ProjectQueueSettings &previous) const;
+    // The same change made on the document of an edit of the file, for a
+    // writer that saves more than these settings at once.
+    void applyTo(OrderedJSON &document, const ProjectQueueSettings &previous) const;
 
     // "HH:mm" with a one- or two-digit hour; none for anything else.
     static std::optional<Clock> clock(std::string_view text);

@@ -7,6 +7,7 @@
 #include "core/quorl_error.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
 #include "lifecycle/engine/tools/tool_result.h"
+#include "project/ordered_json.h"
 #include "project/project_profile.h"
 #include "project/project_queue_settings.h"
 #include "project/setup_checks.h"
@@ -71,7 +72,8 @@ struct SettingsToolWrite {
 
 SettingsToolWrite writeSettingsOfTool(const fs::path &project, const ToolArguments &arguments)
 {
-    const ProjectProfile previous = ProjectProfile::load(project);
+    const OrderedJSON document = ProjectQueueSettings::document(project);
+    const ProjectProfile previous = ProjectProfile::fromDocument(document);
     ProjectProfile profile = previous;
     SettingsToolWrite written;
     std::vector<std::string> &changed = written.changed;
@@ -98,7 +100,7 @@ SettingsToolWrite writeSettingsOfTool(const fs::path &project, const ToolArgumen
         given("conventions");
     }
 
-    const ProjectQueueSettings previousSettings = ProjectQueueSettings::load(project);
+    const ProjectQueueSettings previousSettings = ProjectQueueSettings::fromDocument(document);
     ProjectQueueSettings settings = previousSettings;
     const std::pair<const char *, std::optional<std::string> ProjectQueueSettings::*> texts[] = {
         {"worktree_directory", &ProjectQueueSettings::worktreeDirectory},
@@ -129,11 +131,13 @@ SettingsToolWrite writeSettingsOfTool(const fs::path &project, const ToolArgumen
         refuseUnsafeWorktreeDirectory(project, *settings.worktreeDirectory);
 
     // An unchanged value compares equal to what was read, so its key is left
-    // exactly as the file has it.
-    if (profile != previous)
-        profile.save(project, previous);
-    if (settings != previousSettings)
-        settings.save(project, previousSettings);
+    // exactly as the file has it. One edit writes both, so that a refused
+    // write leaves none of the call's changes behind.
+    if (profile != previous || settings != previousSettings)
+        ProjectQueueSettings::edit(project, [&](OrderedJSON &edited) {
+            profile.applyTo(edited, previous);
+            settings.applyTo(edited, previousSettings);
+        });
     written.identityChanged = profile.name != previous.name || profile.colour != previous.colour;
     return written;
 }
