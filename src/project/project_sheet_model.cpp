@@ -164,24 +164,42 @@ bool ProjectSheetModel::write(const ProjectProfile &profile)
     return true;
 }
 
-bool ProjectSheetModel::advance()
+std::optional<ProjectProfile> ProjectSheetModel::pageProfile() const
 {
-    ProjectProfile next;
     switch (m_page) {
     case Page::setup:
-        return false;
+        return std::nullopt;
     case Page::name:
-        next = {shownName(), m_colour, m_saved.conventions};
-        break;
+        return ProjectProfile{shownName(), m_colour, m_saved.conventions};
     case Page::conventions:
-        next = {m_saved.name, m_saved.colour, orderedConventions()};
-        break;
+        return ProjectProfile{m_saved.name, m_saved.colour, orderedConventions()};
     }
-    if (!write(next))
+    return std::nullopt;
+}
+
+bool ProjectSheetModel::advance()
+{
+    const std::optional<ProjectProfile> next = pageProfile();
+    if (!next || !write(*next))
         return false;
     m_page = m_page == Page::name ? Page::conventions : Page::setup;
     Q_EMIT changed();
     return true;
+}
+
+void ProjectSheetModel::advanced(Page from, const ProjectProfile &profile, std::optional<std::string> failure)
+{
+    if (failure) {
+        setError(std::move(failure));
+        return;
+    }
+    m_saved = profile;
+    m_error.reset();
+    // The file holds the page's part whichever page shows by now; only the
+    // page the write was asked from moves on.
+    if (m_page == from && from != Page::setup)
+        m_page = from == Page::name ? Page::conventions : Page::setup;
+    Q_EMIT changed();
 }
 
 void ProjectSheetModel::back()

@@ -75,6 +75,13 @@ public:
     // Writes the page's part and moves on; false, with the failure in
     // error(), when the write failed or there is no next page.
     bool advance();
+    // What advance writes from the page shown, none on the last page: for a
+    // sheet that writes it off the main thread against saved() and hands
+    // the end of the write to advanced().
+    std::optional<ProjectProfile> pageProfile() const;
+    // The end of a write of `from`'s part: the profile written and the next
+    // page, or the failure in error() and the page kept.
+    void advanced(Page from, const ProjectProfile &profile, std::optional<std::string> failure);
     void back();
     // Name, colour and conventions at once; the page stays.
     bool saveAll();

@@ -154,9 +154,10 @@ void ProjectCredentialSettings::read()
     // In line behind the writes asked for before it, so it never meets the
     // file as it was before them; the detection only looks at files, so it
     // holds no write back for long.
-    [[maybe_unused]] auto queued = m_fileWork.start([self, places = std::move(places), project, reading, newest] {
-        return listRead(self, places, project, reading, newest);
-    });
+    [[maybe_unused]] auto queued =
+        m_fileWork.start([self, places = std::move(places), project, home = services.home, reading, newest] {
+            return listRead(self, places, project, home, reading, newest);
+        });
 }
 
 void ProjectCredentialSettings::setDetected(CredentialDetection detected)
@@ -173,22 +174,27 @@ void ProjectCredentialSettings::loadList()
     QPointer<ProjectCredentialSettings> self(this);
     const fs::path project = m_project;
     const std::shared_ptr<int> newest = m_reading;
-    [[maybe_unused]] auto queued = m_fileWork.start(
-        [self, project, reading, newest] { return listRead(self, std::nullopt, project, reading, newest); });
+    [[maybe_unused]] auto queued = m_fileWork.start([self, project, home = m_model.services().home, reading, newest] {
+        return listRead(self, std::nullopt, project, home, reading, newest);
+    });
 }
 
 QCoro::Task<void> ProjectCredentialSettings::listRead(QPointer<ProjectCredentialSettings> settings,
                                                       std::optional<CredentialDetection::Places> places,
-                                                      fs::path project, int reading, std::shared_ptr<int> newest)
+                                                      fs::path project, fs::path home, int reading,
+                                                      std::shared_ptr<int> newest)
 {
     auto found = std::make_shared<std::optional<CredentialDetection>>();
     auto list = std::make_shared<std::optional<Sources>>();
     auto failure = std::make_shared<std::optional<std::string>>();
-    auto loading = runInBackground([places, found, project, list, failure] {
+    auto missing = std::make_shared<std::set<std::string>>();
+    auto loading = runInBackground([places, found, project, home, list, failure, missing] {
         if (places)
             *found = CredentialDetection::detect(*places);
         try {
             *list = ProjectCredentials::load(project);
+            if (*list)
+                *missing = missingEnvFiles(**list, project, home);
         } catch (const std::exception &error) {
             *failure = error.what();
         }
@@ -207,6 +213,7 @@ QCoro::Task<void> ProjectCredentialSettings::listRead(QPointer<ProjectCredential
         settings->m_error = QString::fromStdString(**failure);
     } else {
         settings->m_chosen = std::move(*list);
+        settings->m_missingEnvFiles = std::move(*missing);
         settings->m_error.reset();
     }
     settings->rebuild();
@@ -223,14 +230,13 @@ void ProjectCredentialSettings::change(Change change, std::function<void()> writ
     if (m_listProject == project)
         seen = m_chosen.value_or(Sources{});
     [[maybe_unused]] auto queued = m_fileWork.start(
-        [self, project, seen, change = std::move(change), written = std::move(written)] {
-            return listWrite(self, project, seen, change, written);
-        });
+        [self, project, home = m_model.services().home, seen, change = std::move(change),
+         written = std::move(written)] { return listWrite(self, project, home, seen, change, written); });
 }
 
 QCoro::Task<void> ProjectCredentialSettings::listWrite(QPointer<ProjectCredentialSettings> settings,
-                                                       fs::path project, std::optional<Sources> seen, Change change,
-                                                       std::function<void()> written)
+                                                       fs::path project, fs::path home, std::optional<Sources> seen,
+                                                       Change change, std::function<void()> written)
 {
     // The list as the writes before this one left it while the group still
     // holds that project's list, else as the person saw it; a project whose
@@ -250,12 +256,15 @@ QCoro::Task<void> ProjectCredentialSettings::listWrite(QPointer<ProjectCredentia
     if (settings)
         rewrite = settings->m_actions.rewriteKnowledge;
     auto failure = std::make_shared<std::optional<std::string>>();
-    auto writing = runInBackground([project, list = *list, failure] {
+    auto missing = std::make_shared<std::set<std::string>>();
+    auto writing = runInBackground([project, home, list = *list, failure, missing] {
         try {
             ProjectCredentials::save(list, project);
         } catch (const std::exception &error) {
             *failure = error.what();
+            return;
         }
+        *missing = missingEnvFiles(list, project, home);
     });
     co_await std::move(writing);
     // The file changed whether or not the group is still there to show it.
@@ -269,6 +278,7 @@ QCoro::Task<void> ProjectCredentialSettings::listWrite(QPointer<ProjectCredentia
         co_return;
     }
     settings->m_chosen = *list;
+    settings->m_missingEnvFiles = std::move(*missing);
     settings->m_error.reset();
     settings->rebuild();
     if (written)
@@ -388,6 +398,30 @@ fs::path ProjectCredentialSettings::resolvedEnvPath(const std::string &stored, c
 QString ProjectCredentialSettings::status(const AgentCredentialSource &source, const CredentialDetection &detected,
                                           const fs::path &project, const fs::path &home)
 {
+    bool found = true;
+    if (source.kind == Kind::envFile)
+        found = !missingEnvFiles({source}, project, home).contains(source.value.value_or(""));
+    return status(source, detected, found);
+}
+
+std::set<std::string> ProjectCredentialSettings::missingEnvFiles(const Sources &list, const fs::path &project,
+                                                                 const fs::path &home)
+{
+    std::set<std::string> missing;
+    for (const AgentCredentialSource &source : list) {
+        if (source.kind != Kind::envFile)
+            continue;
+        const std::string stored = source.value.value_or("");
+        std::error_code error;
+        if (!fs::exists(resolvedEnvPath(stored, project, home), error))
+            missing.insert(stored);
+    }
+    return missing;
+}
+
+QString ProjectCredentialSettings::status(const AgentCredentialSource &source, const CredentialDetection &detected,
+                                          bool envFileFound)
+{
     const QString value = credentialsText(source.value.value_or(""));
     switch (source.kind) {
     case Kind::keyhold:
@@ -402,11 +436,8 @@ QString ProjectCredentialSettings::status(const AgentCredentialSource &source, c
         if (detected.onePasswordApp)
             return QStringLiteral("Turn on Settings \u203a Developer \u203a Integrate with MCP clients in 1Password");
         return QStringLiteral("1Password is not installed");
-    case Kind::envFile: {
-        std::error_code error;
-        const bool found = fs::exists(resolvedEnvPath(source.value.value_or(""), project, home), error);
-        return found ? value : value + QStringLiteral(" \u00b7 not found");
-    }
+    case Kind::envFile:
+        return envFileFound ? value : value + QStringLiteral(" \u00b7 not found");
     case Kind::awsProfile: {
         const auto &profiles = detected.awsProfiles;
         const bool found = std::find(profiles.begin(), profiles.end(), source.value.value_or("")) != profiles.end();
@@ -473,8 +504,8 @@ QWidget *ProjectCredentialSettings::chosenRow(const AgentCredentialSource &sourc
 {
     auto *holder = new QWidget;
     QHBoxLayout *line = credentialsLine(holder, 8);
-    line->addWidget(new SettingsValue(status(source, m_detected, m_project, m_model.services().home)), 1,
-                    Qt::AlignVCenter);
+    const bool found = !m_missingEnvFiles.contains(source.value.value_or(""));
+    line->addWidget(new SettingsValue(status(source, m_detected, found)), 1, Qt::AlignVCenter);
     if (QWidget *fix = fixControl(source))
         line->addWidget(fix, 0, Qt::AlignVCenter);
     QToolButton *up = credentialsSymbolButton(QStringLiteral("chevron.up"), QStringLiteral("Look here earlier"),

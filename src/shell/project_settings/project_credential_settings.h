@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 class QLineEdit;
@@ -86,6 +88,14 @@ public:
                                                  const std::filesystem::path &home);
     static QString status(const AgentCredentialSource &source, const CredentialDetection &detected,
                           const std::filesystem::path &project, const std::filesystem::path &home);
+    // The same with an env file's existence already looked up, so a redraw
+    // touches no file.
+    static QString status(const AgentCredentialSource &source, const CredentialDetection &detected,
+                          bool envFileFound);
+    // The stored paths of the list's env files that point at no file; any
+    // thread may look.
+    static std::set<std::string> missingEnvFiles(const Sources &list, const std::filesystem::path &project,
+                                                 const std::filesystem::path &home);
 
 Q_SIGNALS:
     // After each read has taken its detection and the list.
@@ -101,9 +111,10 @@ private:
     // The detection, when given places to look, and the list.
     static QCoro::Task<void> listRead(QPointer<ProjectCredentialSettings> settings,
                                       std::optional<CredentialDetection::Places> places, std::filesystem::path project,
-                                      int reading, std::shared_ptr<int> newest);
+                                      std::filesystem::path home, int reading, std::shared_ptr<int> newest);
     static QCoro::Task<void> listWrite(QPointer<ProjectCredentialSettings> settings, std::filesystem::path project,
-                                       std::optional<Sources> seen, Change change, std::function<void()> written);
+                                       std::filesystem::path home, std::optional<Sources> seen, Change change,
+                                       std::function<void()> written);
     void loadList();
     // `written` follows a change written, or one that had nothing to write.
     void change(Change change, std::function<void()> written = {});
@@ -120,6 +131,10 @@ private:
     // The project whose list `m_chosen` is, none before its first read:
     // a change applies only to the list of its own project.
     std::optional<std::filesystem::path> m_listProject;
+    // The env files of `m_chosen` that were not there when the list was
+    // last read or written, looked for off the main thread in the list's
+    // own project.
+    std::set<std::string> m_missingEnvFiles;
     CredentialDetection m_detected;
     std::optional<QString> m_error;
     // The number of the newest read; only its detection is taken.

@@ -3,6 +3,8 @@
 #include "app/detached_task.h"
 #include "app/model/app_model.h"
 #include "app/project_manager.h"
+#include "core/processes/background_work.h"
+#include "core/quorl_error.h"
 #include "core/workspace_section.h"
 #include "lifecycle/engine/actions/housekeeping_decision.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
@@ -109,12 +111,19 @@ void sheetLabelled(QVBoxLayout &stack, const QString &label, QWidget *control)
     stack.addLayout(pair);
 }
 
+QCoro::Task<void> projectSheetStepBack(QPointer<ProjectSheet> sheet)
+{
+    if (sheet)
+        sheet->sheet().back();
+    co_return;
+}
+
 } // namespace
 
 ProjectSheet::ProjectSheet(AppModel &model, LifecycleOverviewModel &lifecycle, const std::filesystem::path &project,
-                           ProjectManagerAction ask, Page page, QWidget *parent)
-    : QWidget(parent), m_model(&model), m_lifecycle(&lifecycle), m_sheet(new ProjectSheetModel(project, this)),
-      m_ask(std::move(ask)), m_shownPage(page)
+                           ProjectSheetModel::Read read, ProjectManagerAction ask, Page page, QWidget *parent)
+    : QWidget(parent), m_model(&model), m_lifecycle(&lifecycle),
+      m_sheet(new ProjectSheetModel(project, std::move(read), this)), m_ask(std::move(ask)), m_shownPage(page)
 {
     setObjectName(QStringLiteral("projectSheet"));
     m_sheet->setPage(page);
@@ -343,20 +352,52 @@ void ProjectSheet::reloadOverview()
 
 void ProjectSheet::pressContinue()
 {
-    if (m_sheet->page() == Page::setup)
-        return;
-    if (m_sheet->advance()) {
-        if (m_model)
-            m_model->refreshProjectIdentity();
-        return;
+    // The page's part is taken when its turn comes, so a second press
+    // behind the first writes the page the first one moved to, as it
+    // would have had the first write been instant.
+    QPointer<ProjectSheet> self(this);
+    QPointer<AppModel> model = m_model;
+    [[maybe_unused]] auto queued = m_presses.start([self, model] { return continued(self, model); });
+}
+
+QCoro::Task<void> ProjectSheet::continued(QPointer<ProjectSheet> sheet, QPointer<AppModel> model)
+{
+    if (!sheet)
+        co_return;
+    const Page from = sheet->m_sheet->page();
+    const std::optional<ProjectProfile> next = sheet->m_sheet->pageProfile();
+    if (!next)
+        co_return;
+    const std::filesystem::path project = sheet->m_sheet->project();
+    const ProjectProfile previous = sheet->m_sheet->saved();
+    auto failure = std::make_shared<std::optional<std::string>>();
+    auto writing = runInBackground([project, profile = *next, previous, failure] {
+        try {
+            profile.save(project, previous);
+        } catch (...) {
+            *failure = errorDescription(std::current_exception());
+        }
+    });
+    co_await std::move(writing);
+    // The file holds the part whether or not the sheet is still open to
+    // show it, so the window's name follows it either way.
+    const bool written = !*failure;
+    if (sheet) {
+        sheet->m_sheet->advanced(from, *next, std::move(*failure));
+        // The failure shows under the page, which stays.
+        if (!written)
+            sheet->rebuild();
     }
-    // The failure shows under the page, which stays.
-    rebuild();
+    if (written && model)
+        model->refreshProjectIdentity();
 }
 
 void ProjectSheet::pressBack()
 {
-    m_sheet->back();
+    // Behind a Continue still writing, so it steps back from the page that
+    // one moves to.
+    QPointer<ProjectSheet> self(this);
+    [[maybe_unused]] auto queued = m_presses.start([self] { return projectSheetStepBack(self); });
 }
 
 void ProjectSheet::closeToHome()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/setup_refresh_chain.h"
 #include "platform/views/project_manager_action.h"
 #include "project/project_sheet_model.h"
 
@@ -22,9 +23,12 @@ class LifecycleOverviewModel;
 struct HousekeepingRow;
 
 // The sheet a project window shows while its project needs setting up:
-// Name, Conventions and Set up, in that order. Continuing writes the page's
-// part of the profile; from the last page the person closes it for later
-// or hands the setup to the project manager.
+// Name, Conventions and Set up, in that order. It starts from the profile
+// as a read made before it gave it. Continuing writes the page's part of
+// the profile off the main thread and moves on once it is written; Back
+// and Continue take their turns one after another in the order pressed.
+// From the last page the person closes it for later or hands the setup to
+// the project manager.
 class ProjectSheet final : public QWidget {
     Q_OBJECT
 
@@ -32,12 +36,16 @@ public:
     static constexpr int sheetWidth = 768;
 
     ProjectSheet(AppModel &model, LifecycleOverviewModel &lifecycle, const std::filesystem::path &project,
-                 ProjectManagerAction ask, ProjectSheetModel::Page page, QWidget *parent = nullptr);
+                 ProjectSheetModel::Read read, ProjectManagerAction ask, ProjectSheetModel::Page page,
+                 QWidget *parent = nullptr);
 
     ProjectSheetModel &sheet() const { return *m_sheet; }
 
     void pressContinue();
     void pressBack();
+    // Whether a press is still taking its turn: a page's write on its way,
+    // or a press waiting behind one.
+    bool busy() const { return m_presses.isActive(); }
     void later();
     // No row: the first setup row, else the whole setup from the start.
     void resolve(const std::optional<HousekeepingRow> &row);
@@ -51,6 +59,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    static QCoro::Task<void> continued(QPointer<ProjectSheet> sheet, QPointer<AppModel> model);
     void rebuild();
     void reloadOverview();
     void closeToHome();
@@ -63,6 +72,8 @@ private:
     ProjectSheetModel *m_sheet;
     ProjectManagerAction m_ask;
     ProjectSheetModel::Page m_shownPage;
+    // Back and Continue, one after another in the order pressed.
+    SetupRefreshChain m_presses;
     QLabel *m_title = nullptr;
     QLabel *m_name = nullptr;
     QHBoxLayout *m_steps = nullptr;

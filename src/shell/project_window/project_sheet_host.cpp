@@ -1,6 +1,8 @@
 #include "shell/project_window/project_sheet_host.h"
 
+#include "app/detached_task.h"
 #include "app/model/app_model.h"
+#include "core/processes/background_work.h"
 #include "conversations/views/transcript/after_change.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "platform/views/project_manager_action.h"
@@ -61,7 +63,7 @@ void ProjectSheetHost::follow()
         dismiss();
         return;
     }
-    if (m_dialog && m_project == *project)
+    if ((m_dialog || m_reading) && m_project == *project)
         return;
     if (!m_window.isVisible())
         return;
@@ -72,6 +74,32 @@ void ProjectSheetHost::follow()
 void ProjectSheetHost::present(const std::filesystem::path &project)
 {
     m_project = project;
+    m_reading = true;
+    startDetached(readThenShow(this, project, ++m_reads), m_model->sharedLog());
+}
+
+QCoro::Task<void> ProjectSheetHost::readThenShow(QPointer<ProjectSheetHost> host, std::filesystem::path project,
+                                                 std::uint64_t reading)
+{
+    auto read = std::make_shared<ProjectSheetModel::Read>();
+    auto reads = runInBackground([project, read] { *read = ProjectSheetModel::read(project); });
+    co_await std::move(reads);
+    // A read the session has moved past since (another project, the sheet
+    // no longer asked for) shows nothing.
+    if (!host || host->m_reads != reading)
+        co_return;
+    host->m_reading = false;
+    host->show(project, std::move(*read));
+}
+
+void ProjectSheetHost::show(const std::filesystem::path &project, ProjectSheetModel::Read read)
+{
+    if (!m_model || !m_lifecycle || !m_model->pendingProjectSheet() || m_model->project() != project
+        || !m_window.isVisible()) {
+        // The next change of the session, or the window's showing, asks again.
+        m_project.reset();
+        return;
+    }
     auto *dialog = new QDialog(&m_window);
     dialog->setObjectName(QStringLiteral("projectSheetDialog"));
     dialog->setWindowTitle(QStringLiteral("Project setup"));
@@ -80,7 +108,7 @@ void ProjectSheetHost::present(const std::filesystem::path &project)
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSizeConstraint(QLayout::SetFixedSize);
-    auto *sheet = new ProjectSheet(*m_model, *m_lifecycle, project, askProjectManager(&m_window),
+    auto *sheet = new ProjectSheet(*m_model, *m_lifecycle, project, std::move(read), askProjectManager(&m_window),
                                    ProjectSheetModel::Page::name, dialog);
     sheet->setMinimumHeight(520);
     column->addWidget(sheet);
@@ -105,6 +133,8 @@ void ProjectSheetHost::present(const std::filesystem::path &project)
 void ProjectSheetHost::dismiss()
 {
     m_project.reset();
+    m_reading = false;
+    ++m_reads;
     if (QDialog *dialog = m_dialog.data()) {
         m_dialog = nullptr;
         dialog->close();

@@ -116,7 +116,8 @@ QWidget *sheetScene(ViewFixture &fixture, ProjectSheetModel::Page page, bool wit
     auto *holder = new SheetHolder(page_, fixture, overview);
     auto *column = new QVBoxLayout(page_);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *sheet = new ProjectSheet(*holder->root, holder->lifecycle, folder, {}, page, page_);
+    auto *sheet = new ProjectSheet(*holder->root, holder->lifecycle, folder, ProjectSheetModel::read(folder), {}, page,
+                                   page_);
     if (page == ProjectSheetModel::Page::conventions)
         sheet->sheet().toggleExpanded("errors");
     column->addWidget(sheet);

@@ -1,6 +1,7 @@
 #include "app/app_model_fixture.h"
 #include "app/model/app_model.h"
 #include "shell/project_settings/project_credential_settings.h"
+#include "support/pool_hold.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 #include "workspace_kit/settings_layout.h"
@@ -309,6 +310,56 @@ TEST_F(ProjectCredentialSettingsTest, AChangeAskedWhileTheGroupMovesOnGoesToTheL
     const std::string harbour = settingsText();
     EXPECT_NE(harbour.find("\"kind\": \"keyhold\""), std::string::npos) << harbour;
     EXPECT_NE(harbour.find("\"profile\": \"dev\""), std::string::npos) << harbour;
+    EXPECT_EQ(settings->chosen(), std::nullopt) << "the quay's own list shows";
+}
+
+TEST_F(ProjectCredentialSettingsTest, AnEnvFilesRowSaysWhatTheLastReadFoundInItsOwnProject)
+{
+    write(project / ".quorl" / "project.json",
+          "{\"quorl\": {\"credentials\": [{\"kind\": \"env_file\", \"path\": \".env\"}]}}\n");
+    open();
+    const auto status = [this] {
+        auto *row = settings->group()->findChild<SettingsRow *>(QStringLiteral("source env_file:.env"));
+        if (!row)
+            return QStringLiteral("no row");
+        const QList<SettingsValue *> values = row->findChildren<SettingsValue *>();
+        return values.isEmpty() ? QStringLiteral("no value") : values.front()->text();
+    };
+    const auto redraw = [this] {
+        // A theme change draws the group anew from what it holds.
+        QPalette colours = settings->palette();
+        colours.setColor(QPalette::Window, colours.color(QPalette::Window).darker(110));
+        settings->setPalette(colours);
+    };
+    const auto reread = [this] {
+        QObject counting;
+        int reads = 0;
+        QObject::connect(settings.get(), &ProjectCredentialSettings::readFinished, &counting, [&reads] { ++reads; });
+        settings->read();
+        ASSERT_TRUE(testing::waitUntil([&reads] { return reads > 0; }));
+    };
+    EXPECT_EQ(status(), QStringLiteral(".env"));
+
+    // A redraw shows what the last read found and looks at no file.
+    fs::remove(project / ".env");
+    redraw();
+    EXPECT_EQ(status(), QStringLiteral(".env"));
+    reread();
+    EXPECT_EQ(status(), QStringLiteral(".env \u00b7 not found"));
+    write(project / ".env", "A=1\n");
+    reread();
+    EXPECT_EQ(status(), QStringLiteral(".env"));
+
+    // While another project's list is on its way the rows are still this
+    // project's, and so is the folder their paths are relative to.
+    const fs::path quay = makeProject("quay");
+    {
+        testing::PoolHold pool;
+        settings->setProject(quay);
+        redraw();
+        EXPECT_EQ(status(), QStringLiteral(".env"));
+    }
+    settle();
     EXPECT_EQ(settings->chosen(), std::nullopt) << "the quay's own list shows";
 }
 

@@ -4,13 +4,16 @@
 #include "project/project_profile.h"
 #include "project/workspace_conventions.h"
 #include "shell/project_window/project_sheet.h"
+#include "shell/project_window/project_sheet_host.h"
 #include "support/git_setup.h"
+#include "support/pool_hold.h"
 #include "support/run_task.h"
 #include "support/user_input.h"
 #include "support/wait_until.h"
 #include "widgets/cards/colour_swatches.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,7 +92,8 @@ protected:
     {
         session = root->openSession(folder);
         session->setPendingProjectSheet(true);
-        sheet = std::make_unique<ProjectSheet>(*session, *lifecycle, folder, ask, page);
+        sheet = std::make_unique<ProjectSheet>(*session, *lifecycle, folder, ProjectSheetModel::read(folder), ask,
+                                               page);
         sheet->show();
         settleSheet();
         return *sheet;
@@ -109,6 +113,8 @@ protected:
         QPushButton *found = button(name);
         ASSERT_NE(found, nullptr) << name;
         testing::mouseClick(found, Qt::LeftButton);
+        // Until what the press wrote has landed.
+        ASSERT_TRUE(testing::waitUntil([this] { return !sheet || !sheet->busy(); })) << name;
         settleSheet();
     }
 
@@ -257,6 +263,174 @@ TEST_F(ProjectSheetTest, ARowsVerdictsResolveOrDismissIt)
     press("doIt");
     EXPECT_FALSE(session->pendingProjectSheet());
     EXPECT_EQ(asked, std::vector<std::string>{"Set up this project. Start at readme."});
+}
+
+TEST_F(ProjectSheetTest, PressesTakeTheirTurnsInTheOrderPressedWhileAPageIsWritten)
+{
+    struct Case {
+        const char *what;
+        Page from;
+        std::vector<const char *> presses;
+        Page ends;
+        ProjectProfile written;
+    };
+    const std::vector<std::string> chosen{"general:dry", "general:kiss"};
+    const std::vector<Case> cases{
+        // The second Continue writes the page the first one moved to.
+        {"continue twice", Page::name, {"continue", "continue"}, Page::setup,
+         {"harbour", std::nullopt, chosen}},
+        // Back steps back from the page the write moved to, not from the
+        // page still shown while it was on its way.
+        {"continue, then back", Page::conventions, {"continue", "back"}, Page::conventions,
+         {std::nullopt, std::nullopt, chosen}},
+        {"back, then continue", Page::conventions, {"back", "continue"}, Page::conventions,
+         {"harbour", std::nullopt, std::nullopt}},
+    };
+    for (const Case &testCase : cases) {
+        write(folder / ".quorl" / "project.json", "{}\n");
+        open(testCase.from);
+        sheet->sheet().setConventions({chosen.begin(), chosen.end()});
+        {
+            sheet->setUpdatesEnabled(false);
+            testing::PoolHold pool;
+            for (const char *name : testCase.presses) {
+                QPushButton *found = button(name);
+                ASSERT_NE(found, nullptr) << testCase.what << ": " << name;
+                testing::mouseClick(found, Qt::LeftButton);
+                settleSheet();
+            }
+            EXPECT_TRUE(sheet->busy()) << testCase.what;
+        }
+        sheet->setUpdatesEnabled(true);
+        ASSERT_TRUE(testing::waitUntil([&] { return !sheet->busy(); })) << testCase.what;
+        settleSheet();
+        EXPECT_EQ(sheet->sheet().page(), testCase.ends) << testCase.what;
+        EXPECT_EQ(ProjectProfile::load(folder), testCase.written) << testCase.what;
+        EXPECT_EQ(sheet->sheet().error(), std::nullopt) << testCase.what;
+        sheet.reset();
+    }
+}
+
+TEST_F(ProjectSheetTest, APageWriteStillLandsWhenTheSheetClosesWhileItIsOnItsWay)
+{
+    open();
+    sheet->setUpdatesEnabled(false);
+    {
+        testing::PoolHold pool;
+        testing::mouseClick(button("continue"), Qt::LeftButton);
+        settleSheet();
+        ASSERT_TRUE(sheet->busy());
+        sheet.reset();
+    }
+    ASSERT_TRUE(testing::waitUntil([&] { return ProjectProfile::load(folder).name == "harbour"; }));
+}
+
+TEST_F(ProjectSheetTest, AFailedWriteSaysWhatTheSheetAlwaysSaidAndKeepsThePage)
+{
+    write(folder / ".quorl" / "project.json", R"({"name": "Harbour"})");
+    const ProjectSheetModel::Read before = ProjectSheetModel::read(folder);
+    open();
+    // The file turns into a folder after the sheet has read it.
+    fs::remove(folder / ".quorl" / "project.json");
+    fs::create_directories(folder / ".quorl" / "project.json");
+    ProjectSheetModel reference(folder, before);
+    ASSERT_FALSE(reference.advance());
+    ASSERT_TRUE(reference.error());
+    press("continue");
+    EXPECT_EQ(sheet->sheet().page(), Page::name);
+    EXPECT_EQ(sheet->sheet().error(), reference.error());
+    QLabel *error = nullptr;
+    for (QLabel *found : sheet->findChildren<QLabel *>(QStringLiteral("sheetError")))
+        if (found->isVisible())
+            error = found;
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->text(), QString::fromStdString(*reference.error()));
+}
+
+class ProjectSheetHostTest : public ProjectSheetTest {
+protected:
+    ProjectSheetHostTest()
+    {
+        other = makeProject("lighthouse");
+        write(other / ".quorl" / "project.json", R"({"name": "Lighthouse"})");
+        session = root->openSession(folder);
+        window.resize(900, 700);
+        window.show();
+    }
+    ~ProjectSheetHostTest() override { host.reset(); }
+
+    ProjectSheetHost &start()
+    {
+        host = std::make_unique<ProjectSheetHost>(*session, *lifecycle, window);
+        return *host;
+    }
+    int dialogs() const
+    {
+        int shown = 0;
+        for (QDialog *dialog : window.findChildren<QDialog *>(QStringLiteral("projectSheetDialog")))
+            shown += dialog->isVisible() ? 1 : 0;
+        return shown;
+    }
+
+    fs::path other;
+    QWidget window;
+    std::unique_ptr<ProjectSheetHost> host;
+};
+
+TEST_F(ProjectSheetHostTest, TheSheetShowsOnceItsProfileIsReadForTheProjectStillOpen)
+{
+    session->setPendingProjectSheet(true);
+    window.setUpdatesEnabled(false);
+    {
+        testing::PoolHold pool;
+        ProjectSheetHost &shown = start();
+        EXPECT_TRUE(shown.reading());
+        EXPECT_EQ(shown.sheet(), nullptr);
+        // Another project opens while the first one's profile is read.
+        session->setProject(other);
+        session->setPendingProjectSheet(true);
+        settleSheet();
+        EXPECT_EQ(shown.sheet(), nullptr);
+    }
+    window.setUpdatesEnabled(true);
+    ASSERT_TRUE(testing::waitUntil([&] { return host->sheet() && !host->reading(); }));
+    settleSheet();
+    EXPECT_EQ(dialogs(), 1);
+    EXPECT_EQ(host->sheet()->sheet().project(), other);
+    EXPECT_EQ(host->sheet()->findChild<QLabel *>(QStringLiteral("sheetName"))->text(),
+              QStringLiteral("\u00b7 Lighthouse"));
+}
+
+TEST_F(ProjectSheetHostTest, ASheetPutAwayWhileItsProfileIsReadNeverShows)
+{
+    session->setPendingProjectSheet(true);
+    window.setUpdatesEnabled(false);
+    {
+        testing::PoolHold pool;
+        start();
+        session->setPendingProjectSheet(false);
+        settleSheet();
+    }
+    window.setUpdatesEnabled(true);
+    QThreadPool::globalInstance()->waitForDone();
+    settleSheet();
+    EXPECT_EQ(host->sheet(), nullptr);
+    EXPECT_FALSE(host->reading());
+    EXPECT_EQ(dialogs(), 0);
+}
+
+TEST_F(ProjectSheetHostTest, AnUnreadableSettingsFileShowsItsSentenceOnTheSheet)
+{
+    write(folder / ".quorl" / "project.json", "{\"name\": ");
+    const ProjectSheetModel::Read expected = ProjectSheetModel::read(folder);
+    ASSERT_FALSE(expected.profile);
+    session->setPendingProjectSheet(true);
+    start();
+    ASSERT_TRUE(testing::waitUntil([&] { return host->sheet() != nullptr; }));
+    settleSheet();
+    QLabel *error = host->sheet()->findChild<QLabel *>(QStringLiteral("sheetError"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->text(), QString::fromStdString(expected.failure));
 }
 
 } // namespace

@@ -229,11 +229,14 @@ TEST_F(ApplicationEndToEndTest, AProjectWithoutANameOpensWithTheSetupSheetWhichT
     ASSERT_TRUE(name);
     EXPECT_EQ(dialog->focusWidget(), name);
     testing::keyClick(name, Qt::Key_Return);
+    // Each page's part is written off the main thread before the next shows.
+    ASSERT_TRUE(testing::waitUntil([&] { return !sheet->busy(); }));
     settle();
     EXPECT_EQ(sheet->sheet().page(), ProjectSheetModel::Page::conventions);
     QPushButton *next = button(dialog, QStringLiteral("Continue"));
     ASSERT_TRUE(next);
     testing::mouseClick(next, Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return !sheet->busy(); }));
     settle();
     EXPECT_EQ(sheet->sheet().page(), ProjectSheetModel::Page::setup);
     EXPECT_EQ(ProjectProfile::load(home / "fresh").name, "fresh");
