@@ -151,17 +151,15 @@ std::string ProjectSheetModel::count(const ConventionGroup &group) const
     return std::to_string(chosen) + "/" + std::to_string(group.items.size());
 }
 
-bool ProjectSheetModel::write(const ProjectProfile &profile)
+std::optional<std::string> ProjectSheetModel::save(const fs::path &project, const ProjectProfile &profile,
+                                                   const ProjectProfile &previous)
 {
     try {
-        profile.save(m_project, m_saved);
+        profile.save(project, previous);
     } catch (...) {
-        setError(errorDescription(std::current_exception()));
-        return false;
+        return errorDescription(std::current_exception());
     }
-    m_saved = profile;
-    m_error.reset();
-    return true;
+    return std::nullopt;
 }
 
 std::optional<ProjectProfile> ProjectSheetModel::pageProfile() const
@@ -180,11 +178,12 @@ std::optional<ProjectProfile> ProjectSheetModel::pageProfile() const
 bool ProjectSheetModel::advance()
 {
     const std::optional<ProjectProfile> next = pageProfile();
-    if (!next || !write(*next))
+    if (!next)
         return false;
-    m_page = m_page == Page::name ? Page::conventions : Page::setup;
-    Q_EMIT changed();
-    return true;
+    std::optional<std::string> failure = save(m_project, *next, m_saved);
+    const bool written = !failure;
+    advanced(m_page, *next, std::move(failure));
+    return written;
 }
 
 void ProjectSheetModel::advanced(Page from, const ProjectProfile &profile, std::optional<std::string> failure)
@@ -212,10 +211,11 @@ void ProjectSheetModel::back()
 
 bool ProjectSheetModel::saveAll()
 {
-    if (!write(wholeProfile()))
-        return false;
-    Q_EMIT changed();
-    return true;
+    const ProjectProfile whole = wholeProfile();
+    std::optional<std::string> failure = save(m_project, whole, m_saved);
+    const bool saved = !failure;
+    written(whole, std::move(failure));
+    return saved;
 }
 
 ProjectProfile ProjectSheetModel::wholeProfile() const

@@ -40,6 +40,10 @@ public:
     };
     // Reads the project's profile; any thread may.
     static Read read(const std::filesystem::path &project);
+    // Writes `profile` over `previous`, the profile as last read or written;
+    // why it failed, none when it was written. Any thread may.
+    static std::optional<std::string> save(const std::filesystem::path &project, const ProjectProfile &profile,
+                                           const ProjectProfile &previous);
 
     explicit ProjectSheetModel(std::filesystem::path project, QObject *parent = nullptr);
     // Starts from a profile read elsewhere, for a page that reads it off the
@@ -95,7 +99,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    bool write(const ProjectProfile &profile);
     void setError(std::optional<std::string> error);
 
     std::filesystem::path m_project;

@@ -4,7 +4,6 @@
 #include "app/model/app_model.h"
 #include "app/project_window_target.h"
 #include "core/processes/background_work.h"
-#include "core/quorl_error.h"
 #include "lifecycle/pages/project_manager_host.h"
 #include "lifecycle/views/lifecycle_record_issue.h"
 #include "lifecycle/views/project_manager_command.h"
@@ -162,13 +161,8 @@ QCoro::Task<void> settingsPageIdentitySave(QPointer<ProjectSheetModel> identity,
     if (identity)
         asked = {identity->project(), identity->wholeProfile(), identity->saved()};
     auto failure = std::make_shared<std::optional<std::string>>();
-    auto saving = runInBackground([asked, failure] {
-        try {
-            asked.profile.save(asked.project, asked.previous);
-        } catch (...) {
-            *failure = errorDescription(std::current_exception());
-        }
-    });
+    auto saving = runInBackground(
+        [asked, failure] { *failure = ProjectSheetModel::save(asked.project, asked.profile, asked.previous); });
     co_await std::move(saving);
     const bool written = !*failure;
     if (identity)

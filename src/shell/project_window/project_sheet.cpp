@@ -4,7 +4,6 @@
 #include "app/model/app_model.h"
 #include "app/project_manager.h"
 #include "core/processes/background_work.h"
-#include "core/quorl_error.h"
 #include "core/workspace_section.h"
 #include "lifecycle/engine/actions/housekeeping_decision.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
@@ -371,13 +370,8 @@ QCoro::Task<void> ProjectSheet::continued(QPointer<ProjectSheet> sheet, QPointer
     const std::filesystem::path project = sheet->m_sheet->project();
     const ProjectProfile previous = sheet->m_sheet->saved();
     auto failure = std::make_shared<std::optional<std::string>>();
-    auto writing = runInBackground([project, profile = *next, previous, failure] {
-        try {
-            profile.save(project, previous);
-        } catch (...) {
-            *failure = errorDescription(std::current_exception());
-        }
-    });
+    auto writing = runInBackground(
+        [project, profile = *next, previous, failure] { *failure = ProjectSheetModel::save(project, profile, previous); });
     co_await std::move(writing);
     // The file holds the part whether or not the sheet is still open to
     // show it, so the window's name follows it either way.
