@@ -56,6 +56,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -686,6 +687,54 @@ TEST_F(WorkspaceViewTest, ThePlanningRowTheKeyboardIsOnKeepsTheFocusThroughARelo
     testing::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), table->row(0)->findChild<LifecycleParts::MoreMenu *>())
         << "the actions of the new row above";
+}
+
+// A section's shortcut pressed inside a page replaces the page and the
+// control that had the focus with it. The focus goes to what names the new
+// section in the header, ringed, rather than to nothing, from where Tab
+// would start at the window's first control and Shift+Tab at its last.
+TEST_F(WorkspaceViewTest, ASectionChosenFromInsideAPageLeavesTheFocusOnItsNameInTheHeader)
+{
+    const ReadingTabOrder readingOrder;
+    const FocusRing ring;
+    session->setSection(S::home);
+    auto shown = view(*session);
+    shown->setSectionPages([](AppModel &, S, const WorkspacePageInputs &, QWidget *parent) -> QWidget * {
+        auto *page = new QWidget(parent);
+        page->setObjectName(QStringLiteral("madePage"));
+        (new QVBoxLayout(page))->addWidget(new QPushButton(QStringLiteral("In the page")));
+        return page;
+    });
+    QApplication::setActiveWindow(shown.get());
+    ASSERT_TRUE(testing::waitForWindowActive(shown.get()));
+    struct Case {
+        S section;
+        const char *names;
+    };
+    const Case cases[] = {{S::planning, "its tab"}, {S::git, "its icon button"}, {S::stories, "its tab"}};
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.names);
+        session->navigate(S::home);
+        settle();
+        auto *inPage = shown->page()->findChild<QPushButton *>();
+        ASSERT_NE(inPage, nullptr);
+        inPage->setFocus(Qt::TabFocusReason);
+        session->navigate(test.section);
+        settle();
+        ASSERT_EQ(session->section(), test.section);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "the focus is on nothing";
+        if (auto *tab = qobject_cast<SectionTab *>(focused)) {
+            EXPECT_EQ(tab, shownTab(*shown, test.section));
+        } else {
+            auto *icon = qobject_cast<HeaderIconButton *>(focused);
+            ASSERT_NE(icon, nullptr) << focused->metaObject()->className();
+            EXPECT_EQ(icon->section(), test.section);
+        }
+        EXPECT_EQ(ring.ringed(), focused);
+    }
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), shownTab(*shown, S::epics)) << "the next tab";
 }
 
 TEST_F(WorkspaceViewTest, CannotBeMadeSmallerThanItsMinimum)
