@@ -7,6 +7,7 @@
 #include "widgets/tables/table_cells.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QMenu>
@@ -61,29 +62,14 @@ public:
         else
             setAccessibleName(m_id);
         setAttribute(Qt::WA_Hover);
-        if (table.m_rows.key)
-            m_key = table.m_rows.key(index);
-        if (table.m_rows.cells)
-            m_cells = table.m_rows.cells(index);
-        // Cells beyond the columns are not shown.
-        while (m_cells.size() > table.m_columns.size()) {
-            delete m_cells.back();
-            m_cells.pop_back();
-        }
-        for (QWidget *cell : m_cells)
-            if (cell)
-                cell->setParent(this);
+        makeCells();
         follow();
         if (table.m_rows.menu)
             m_actions = new LifecycleParts::MoreMenu(
                 QStringLiteral("Actions"), [this](QMenu &menu) { m_table.m_rows.menu(m_index, menu); }, this);
         if (table.m_interactive && table.m_rows.select)
             setCursor(Qt::PointingHandCursor);
-        if (focusPolicy() != Qt::NoFocus)
-            m_tabStops.push_back(this);
-        for (QWidget *control : findChildren<QWidget *>())
-            if (control->focusPolicy() != Qt::NoFocus)
-                m_tabStops.push_back(control);
+        findTabStops();
     }
 
     int index() const { return m_index; }
@@ -98,6 +84,35 @@ public:
         const bool named = m_table.m_interactive && m_table.m_rows.select && m_table.m_rows.name;
         setAccessibleName(named ? m_table.m_rows.name(index) : m_id);
         follow();
+    }
+
+    // The row shown at `index` of a new list with what that list says of
+    // it, in this same widget: the keyboard focus on the row or its actions
+    // stays where it is, ring and all, while the list around it is made
+    // anew. A control of an old cell that had the focus hands it to the row.
+    void refill(int index)
+    {
+        const QWidget *focused = QApplication::focusWidget();
+        bool inCell = false;
+        for (QWidget *cell : m_cells)
+            inCell = inCell || (cell && focused && (cell == focused || cell->isAncestorOf(focused)));
+        for (QWidget *cell : m_cells)
+            delete cell;
+        m_cells.clear();
+        m_index = index;
+        makeCells();
+        move(index);
+        for (QWidget *cell : m_cells)
+            if (cell && !cell->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                cell->show();
+        if (m_actions)
+            m_actions->raise();
+        m_measuredAt.clear();
+        m_laidOut = false;
+        m_tabStops.clear();
+        findTabStops();
+        if (inCell && !m_tabStops.empty())
+            m_tabStops.front()->setFocus(Qt::OtherFocusReason);
     }
 
     // The row's height at the column widths, measured again only when the
@@ -222,6 +237,41 @@ protected:
     }
 
 private:
+    void makeCells()
+    {
+        m_key = m_table.m_rows.key ? m_table.m_rows.key(m_index) : QString();
+        if (m_table.m_rows.cells)
+            m_cells = m_table.m_rows.cells(m_index);
+        // Cells beyond the columns are not shown.
+        while (m_cells.size() > m_table.m_columns.size()) {
+            delete m_cells.back();
+            m_cells.pop_back();
+        }
+        for (QWidget *cell : m_cells)
+            if (cell)
+                cell->setParent(this);
+    }
+
+    // The row itself when it takes the focus, then its cells' controls in
+    // the cells' order, then its actions.
+    void findTabStops()
+    {
+        const auto add = [this](QWidget *part) {
+            if (!part)
+                return;
+            if (part->focusPolicy() != Qt::NoFocus)
+                m_tabStops.push_back(part);
+            for (QWidget *control : part->findChildren<QWidget *>())
+                if (control->focusPolicy() != Qt::NoFocus)
+                    m_tabStops.push_back(control);
+        };
+        if (focusPolicy() != Qt::NoFocus)
+            m_tabStops.push_back(this);
+        for (QWidget *cell : m_cells)
+            add(cell);
+        add(m_actions);
+    }
+
     // Cells draw their own colours; a title follows the row's.
     void follow()
     {
@@ -273,9 +323,19 @@ LifecycleTable::~LifecycleTable() = default;
 
 void LifecycleTable::setRows(Rows rows)
 {
+    // The row the keyboard is on stays through a new list that still holds
+    // it: deleting it would leave the window with no focus, so that the
+    // next Shift+Tab went to the window's last control.
+    RowView *focused = nullptr;
+    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+        for (RowView *view : m_made)
+            if (view && (view == focus || view->isAncestorOf(focus)))
+                focused = view;
     const bool keyed = m_rows.key && rows.key;
     for (RowView *view : m_made)
-        if (view && keyed)
+        if (!view || view == focused)
+            continue;
+        else if (keyed)
             keepSpare(view);
         else
             delete view;
@@ -291,12 +351,15 @@ void LifecycleTable::setRows(Rows rows)
     m_made.assign(std::size_t(std::max(0, m_rows.count)), nullptr);
     if (m_rows.look)
         measureEveryRow();
+    if (focused)
+        keepFocused(*focused);
     // Outside a scroll area the first screenful is made at once, whether
     // or not it shows yet; inside one, what comes into view.
     watchScrolling();
     if (!m_viewport)
         for (int index = 0; index < std::min(m_rows.count, eagerRows); ++index)
-            make(index);
+            if (!m_made[std::size_t(index)])
+                make(index);
     rebuildLines();
     makeVisibleRows();
 }
@@ -541,6 +604,29 @@ LifecycleTable::RowView *LifecycleTable::make(int index)
     m_made[std::size_t(index)] = view;
     m_untabbed.push_back(index);
     return view;
+}
+
+void LifecycleTable::keepFocused(RowView &view)
+{
+    int index = 0;
+    if (m_rows.id) {
+        while (index < m_rows.count && m_rows.id(index) != view.id())
+            ++index;
+    } else {
+        index = view.index();
+    }
+    if (index >= m_rows.count) {
+        delete &view;
+        return;
+    }
+    // A keyed row that shows the same is shown as it is.
+    if (m_rows.key && m_rows.key(index) == view.key())
+        view.move(index);
+    else
+        view.refill(index);
+    measure(view);
+    m_made[std::size_t(index)] = &view;
+    m_untabbed.push_back(index);
 }
 
 LifecycleTable::RowView *LifecycleTable::takeSpare(int index)

@@ -120,6 +120,9 @@ private:
     void makeVisibleRows();
     RowView *make(int index);
     RowView *takeSpare(int index);
+    // Puts the row that holds the keyboard focus at its place in the new
+    // rows, showing what they say of it; deletes it when they leave it out.
+    void keepFocused(RowView &view);
     void keepSpare(RowView *view);
     void measure(RowView &view);
     void measureEveryRow();

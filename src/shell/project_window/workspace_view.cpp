@@ -29,8 +29,10 @@
 #include "widgets/style/focus_ring.h"
 #include "widgets/text/themed_label.h"
 #include "window_kit/unavailable_content.h"
+#include "workspace_kit/workspace_navigation.h"
 #include "workspace_kit/workspace_catalog_page.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -456,6 +458,8 @@ void WorkspaceView::showPage()
     m_pageSection = section;
     m_pageWithProject = withProject;
     m_pageIssue = std::move(issue);
+    const QWidget *focused = QApplication::focusWidget();
+    const bool focusInPage = m_page && focused && (focused == m_page || m_page->isAncestorOf(focused));
     if (m_page) {
         m_main->removeWidget(m_page);
         delete m_page;
@@ -466,6 +470,23 @@ void WorkspaceView::showPage()
     m_main->addWidget(m_page, 1);
     if (m_dock)
         m_dock->bringForward();
+    if (focusInPage)
+        focusSection(section);
+}
+
+void WorkspaceView::focusSection(WorkspaceSection section)
+{
+    // The keyboard was in the page that went (a section's shortcut was
+    // pressed there) and would be on nothing: Tab would start again at the
+    // window's first control and Shift+Tab at its last. It goes to what
+    // names the new section in the header, as a tab chosen there keeps it.
+    QWidget *names = m_header->navigation() ? m_header->navigation()->tab(section) : nullptr;
+    if (!names)
+        for (HeaderIconButton *button : m_header->findChildren<HeaderIconButton *>())
+            if (button->section() == section && button->isVisibleTo(m_header))
+                names = button;
+    if (names)
+        names->setFocus(Qt::TabFocusReason);
 }
 
 QWidget *WorkspaceView::makePage(WorkspaceSection section)

@@ -110,6 +110,8 @@ private:
     void refreshFrame();
     void showPage();
     QWidget *makePage(WorkspaceSection section);
+    // Puts the keyboard focus on the header's control for `section`.
+    void focusSection(WorkspaceSection section);
     QWidget *openProjectPrompt();
     void reloadCatalog();
     QCoro::Task<void> catalogLoad();

@@ -2,6 +2,7 @@
 #include "app/workspace_catalog.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "support/user_input.h"
+#include "widgets/style/reading_tab_order.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -54,6 +55,35 @@ TEST_F(ReleasesPageTest, TheDialogSaysWhenTheRecordIsNotOpenAndCancelCreatesNoth
     testing::keyClick(&dialog, Qt::Key_Escape);
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_FALSE(finished[0]);
+}
+
+// The kinds are reached with Tab after the dialog's buttons, in reading
+// order, and Space chooses the one with the focus; Return still creates.
+TEST_F(ReleasesPageTest, TheDialogsKindsAreReachedWithTabAndChosenWithSpace)
+{
+    open();
+    const ReadingTabOrder readingOrder;
+    NewReleaseDialog dialog(*root, std::nullopt, std::nullopt, {});
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(testing::waitForWindowActive(&dialog));
+    ASSERT_EQ(QApplication::focusWidget(), &dialog.createButton()) << "it opens on Create";
+    std::vector<QString> walked;
+    for (int step = 0; step < 5; ++step) {
+        testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked.push_back(QApplication::focusWidget()->objectName());
+    }
+    EXPECT_EQ(walked, (std::vector<QString>{QStringLiteral("kind.Major"), QStringLiteral("kind.Minor"),
+                                            QStringLiteral("kind.Maintenance"), QStringLiteral("cancel"),
+                                            QStringLiteral("create")}));
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("kind.Maintenance"));
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(dialog.kind(), ReleaseKind::maintenance);
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(dialog.errorLine().text(), QStringLiteral("The project's record is not open."))
+        << "Return on a kind creates";
 }
 
 TEST_F(ReleasesPageTest, AFailedCreateShowsTheStoresSentenceAndKeepsTheDialogOpen)

@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -720,6 +721,82 @@ TEST(LifecycleTable, RowsMadeAfterTheWindowsOtherPartsStandWhereTheTableDoes)
         if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible())
             backward.insert(backward.begin(), widget);
     EXPECT_EQ(backward, expected);
+}
+
+// A page shows a new list each time its record is read again. The row the
+// keyboard is on, or its actions button, keeps the focus in the same
+// widget, at the row's new place and with what the new list says of it;
+// a keyed row that shows the same is kept as it is.
+TEST(LifecycleTable, ANewListKeepsTheFocusOnTheRowItWasOnShowingWhatItNowSays)
+{
+    const auto titled = [](std::vector<std::pair<QString, QString>> rows, bool keyed) {
+        auto shown = std::make_shared<std::vector<std::pair<QString, QString>>>(std::move(rows));
+        LifecycleTable::Rows made = namedRowsWithActions(int(shown->size()));
+        made.id = [shown](int row) { return (*shown)[std::size_t(row)].first; };
+        made.name = [shown](int row) { return (*shown)[std::size_t(row)].second; };
+        made.cells = [shown](int row) -> std::vector<QWidget *> {
+            return {new TableTitle((*shown)[std::size_t(row)].second, std::nullopt, QFont::Medium)};
+        };
+        if (keyed)
+            made.key = [shown](int row) { return (*shown)[std::size_t(row)].second; };
+        return made;
+    };
+    struct Case {
+        const char *name;
+        bool keyed;
+        bool onActions;
+        QString newTitle;
+    };
+    const Case cases[] = {
+        {"the row, its title changed", false, false, QStringLiteral("Bravo, renamed")},
+        {"its actions, its title changed", false, true, QStringLiteral("Bravo, renamed")},
+        {"a keyed row, its title changed", true, false, QStringLiteral("Bravo, renamed")},
+        {"a keyed row that shows the same", true, true, QStringLiteral("Bravo")},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *before = new QPushButton(QStringLiteral("Before"));
+        column->addWidget(before);
+        auto *scroller = new QScrollArea;
+        scroller->setWidgetResizable(true);
+        auto *table = new LifecycleTable({{QStringLiteral("Name"), Qt::AlignLeft | Qt::AlignVCenter, true}}, true);
+        scroller->setWidget(table);
+        column->addWidget(scroller);
+        window.resize(600, 400);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(testing::waitForWindowActive(&window));
+        const auto text = [](const char *latin) { return QString::fromLatin1(latin); };
+        table->setRows(titled({{text("a"), text("Alpha")}, {text("b"), text("Bravo")}}, test.keyed));
+        QApplication::processEvents();
+        QWidget *bravo = table->row(1);
+        ASSERT_NE(bravo, nullptr);
+        QWidget *focused = test.onActions ? bravo->findChild<LifecycleParts::MoreMenu *>() : bravo;
+        focused->setFocus(Qt::TabFocusReason);
+        const QPointer<QWidget> alpha = table->row(0);
+
+        table->setRows(
+            titled({{text("z"), text("Zulu")}, {text("a"), text("Alpha")}, {text("b"), test.newTitle}}, test.keyed));
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), focused);
+        ASSERT_EQ(table->row(2), bravo) << "the same row at its new place";
+        EXPECT_EQ(bravo->accessibleName(), test.newTitle);
+        const auto titles = bravo->findChildren<TableTitle *>();
+        ASSERT_EQ(titles.size(), 1);
+        EXPECT_EQ(titles.front()->text(), test.newTitle);
+        EXPECT_TRUE(titles.front()->isVisible());
+        EXPECT_EQ(tableTabStops(*table, 3),
+                  (std::vector<std::pair<int, bool>>{{0, true}, {0, false}, {1, true}, {1, false}, {2, true},
+                                                     {2, false}}));
+        if (!test.keyed) {
+            EXPECT_FALSE(alpha) << "the other rows are made anew";
+        }
+        testing::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(),
+                  test.onActions ? bravo : table->row(1)->findChild<LifecycleParts::MoreMenu *>());
+    }
 }
 
 TEST(LifecycleBoard, ColumnsShareTheWidthUntilTheRowMustScroll)

@@ -6,7 +6,10 @@
 #include "conversations/views/conversation_view.h"
 #include "conversations/windows/conversations_section.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
+#include "lifecycle/pages/lifecycle_section_pages.h"
+#include "lifecycle/pages/planning/lifecycle_planning_page.h"
 #include "lifecycle/views/lifecycle_record_issue.h"
+#include "lifecycle/views/lifecycle_table.h"
 #include "lifecycle/windows/decision/input_popout.h"
 #include "lifecycle/windows/lifecycle_peek_host.h"
 #include "lifecycle/windows/project_manager/project_manager_dock.h"
@@ -29,9 +32,11 @@
 #include "support/run_task.h"
 #include "support/user_input.h"
 #include "support/views/conversation_view_fixture.h"
+#include "support/views/recording_documents.h"
 #include "support/wait_until.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/style/reading_tab_order.h"
+#include "widgets/buttons/more_menu.h"
 #include "widgets/cards/colour_swatches.h"
 #include "widgets/peeks/lifecycle_peek_dim.h"
 #include "widgets/peeks/lifecycle_peek_dimming.h"
@@ -51,6 +56,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -597,6 +603,138 @@ TEST_F(WorkspaceViewTest, ASectionTabChosenFromTheKeyboardOrTheMouseKeepsTheFocu
     }
     testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), shownTab(*shown, S::surfaces)) << "the next tab";
+}
+
+// The Planning page reads its record again every 5 s and after each of its
+// changes, and shows a new list each time. The row the keyboard is on, or
+// its actions button, keeps the focus and its ring through it, wherever the
+// new list puts the row; Shift+Tab then walks back through the rows as the
+// list shows them, not to the status bar at the window's end.
+TEST_F(WorkspaceViewTest, ThePlanningRowTheKeyboardIsOnKeepsTheFocusThroughAReload)
+{
+    const ReadingTabOrder readingOrder;
+    const FocusRing ring;
+    ProjectStore &record = *session->record();
+    const auto insert = [&record](const std::string &title, ItemPriority priority, std::int64_t rank) {
+        return testing::runTask(record.insert(Item(title, "", priority, rank, ItemSourceKind::person, 1, std::nullopt,
+                                          std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                          std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
+                                          PrototypeWish::optional)));
+    };
+    insert("Login page", ItemPriority::low, 0);
+    insert("Dark mode", ItemPriority::low, 1);
+    session->setSection(S::home);
+    auto shown = view(*session);
+    testing::RecordingDocuments documents;
+    shown->setSectionPages(lifecycleSectionPages(documents, {&scenes, &host.services}));
+    QApplication::setActiveWindow(shown.get());
+    ASSERT_TRUE(testing::waitForWindowActive(shown.get()));
+    session->navigate(S::planning);
+    settle();
+    auto *page = qobject_cast<LifecyclePlanningPage *>(shown->page());
+    ASSERT_NE(page, nullptr);
+    auto *table = page->findChild<LifecycleTable *>(QStringLiteral("planningTable"));
+    ASSERT_NE(table, nullptr);
+    const auto rowsShown = [&](std::vector<QString> titles) {
+        return testing::waitUntil([&] {
+            if (!page->loader().value() || page->loader().value()->rows.size() != titles.size())
+                return false;
+            for (std::size_t index = 0; index < titles.size(); ++index)
+                if (!table->row(int(index)) || table->row(int(index))->accessibleName() != titles[index])
+                    return false;
+            return true;
+        });
+    };
+    ASSERT_TRUE(rowsShown({QStringLiteral("Login page"), QStringLiteral("Dark mode")}));
+    QWidget *login = table->row(0);
+    auto *actions = login->findChild<LifecycleParts::MoreMenu *>();
+    ASSERT_NE(actions, nullptr);
+    login->setFocus(Qt::TabFocusReason);
+    testing::keyClick(login, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), actions);
+
+    struct Reload {
+        const char *name;
+        std::function<void()> cause;
+        std::vector<QString> titles;
+    };
+    int published = 0;
+    QObject::connect(&page->loader(), &LifecycleLoading::published, page, [&published] { ++published; });
+    const Reload reloads[] = {
+        {"a new item below the row", [&] { insert("Search", ItemPriority::low, 2); },
+         {QStringLiteral("Login page"), QStringLiteral("Dark mode"), QStringLiteral("Search")}},
+        {"a new item above the row", [&] { insert("Outage", ItemPriority::high, 0); },
+         {QStringLiteral("Outage"), QStringLiteral("Login page"), QStringLiteral("Dark mode"),
+          QStringLiteral("Search")}},
+    };
+    for (const Reload &reload : reloads) {
+        SCOPED_TRACE(reload.name);
+        const int before = published;
+        const QPointer<QWidget> other = table->row(reload.titles.size() == 3 ? 1 : 2);
+        reload.cause();
+        hub.post(ProjectStore::didChange, &record);
+        ASSERT_TRUE(testing::waitUntil([&] { return published > before; }));
+        ASSERT_TRUE(rowsShown(reload.titles));
+        settle();
+        EXPECT_FALSE(other) << "the other rows are made anew";
+        EXPECT_EQ(QApplication::focusWidget(), actions) << "the focus stays on the actions";
+        EXPECT_EQ(ring.ringed(), actions);
+    }
+    ASSERT_EQ(table->row(1), login) << "the same row, at its new place";
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), login);
+    EXPECT_EQ(ring.ringed(), login);
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), table->row(0)->findChild<LifecycleParts::MoreMenu *>())
+        << "the actions of the new row above";
+}
+
+// A section's shortcut pressed inside a page replaces the page and the
+// control that had the focus with it. The focus goes to what names the new
+// section in the header, ringed, rather than to nothing, from where Tab
+// would start at the window's first control and Shift+Tab at its last.
+TEST_F(WorkspaceViewTest, ASectionChosenFromInsideAPageLeavesTheFocusOnItsNameInTheHeader)
+{
+    const ReadingTabOrder readingOrder;
+    const FocusRing ring;
+    session->setSection(S::home);
+    auto shown = view(*session);
+    shown->setSectionPages([](AppModel &, S, const WorkspacePageInputs &, QWidget *parent) -> QWidget * {
+        auto *page = new QWidget(parent);
+        page->setObjectName(QStringLiteral("madePage"));
+        (new QVBoxLayout(page))->addWidget(new QPushButton(QStringLiteral("In the page")));
+        return page;
+    });
+    QApplication::setActiveWindow(shown.get());
+    ASSERT_TRUE(testing::waitForWindowActive(shown.get()));
+    struct Case {
+        S section;
+        const char *names;
+    };
+    const Case cases[] = {{S::planning, "its tab"}, {S::git, "its icon button"}, {S::stories, "its tab"}};
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.names);
+        session->navigate(S::home);
+        settle();
+        auto *inPage = shown->page()->findChild<QPushButton *>();
+        ASSERT_NE(inPage, nullptr);
+        inPage->setFocus(Qt::TabFocusReason);
+        session->navigate(test.section);
+        settle();
+        ASSERT_EQ(session->section(), test.section);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "the focus is on nothing";
+        if (auto *tab = qobject_cast<SectionTab *>(focused)) {
+            EXPECT_EQ(tab, shownTab(*shown, test.section));
+        } else {
+            auto *icon = qobject_cast<HeaderIconButton *>(focused);
+            ASSERT_NE(icon, nullptr) << focused->metaObject()->className();
+            EXPECT_EQ(icon->section(), test.section);
+        }
+        EXPECT_EQ(ring.ringed(), focused);
+    }
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), shownTab(*shown, S::epics)) << "the next tab";
 }
 
 TEST_F(WorkspaceViewTest, CannotBeMadeSmallerThanItsMinimum)

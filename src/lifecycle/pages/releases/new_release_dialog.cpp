@@ -15,6 +15,7 @@
 #include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -45,6 +46,9 @@ public:
         next->setObjectName(QStringLiteral("version"));
         row->addWidget(next);
         setAccessibleName(QString::fromStdString(title(kind)));
+        // Reached with Tab and chosen with Space, as a radio button is;
+        // Return stays the dialog's, which creates.
+        setFocusPolicy(Qt::StrongFocus);
     }
 
     void setChosen(bool chosen)
@@ -62,6 +66,16 @@ protected:
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             m_choose(m_kind);
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+            m_choose(m_kind);
+            event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 
     void paintEvent(QPaintEvent *) override
@@ -156,6 +170,8 @@ NewReleaseDialog::NewReleaseDialog(AppModel &model, std::optional<ReleasesSnapsh
     buttons->addWidget(m_create);
     column->addLayout(buttons);
     choose(ReleaseKind::minor);
+    // The dialog opens with the focus on its default action.
+    m_create->setFocus();
 }
 
 QString NewReleaseDialog::subtitle() const
